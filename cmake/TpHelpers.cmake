@@ -1,0 +1,35 @@
+# tp_add_area_library(<area> SOURCES ... [DEPENDS ...])
+# Creates the static library tp_<area> (slashes become underscores) for src/<area>.
+# Headers are included as "<area>/File.h" from src/.
+function(tp_add_area_library area)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  string(REPLACE "/" "_" target "tp_${area}")
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# tp_add_area_test(<area> SOURCES ... [DEPENDS ...])
+# Creates the GoogleTest binary test_<area> with the shared test main.
+function(tp_add_area_test area)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  string(REPLACE "/" "_" name "${area}")
+  set(target test_${name})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE tp_test_main ${ARG_DEPENDS})
+  target_compile_definitions(${target} PRIVATE
+    TP_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  add_dependencies(${target} tp_stage_resources)
+  gtest_discover_tests(${target}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox"
+               TIMEOUT 300)
+endfunction()
+
+# tp_add_benchmark(<name> SOURCES ... [DEPENDS ...])
+function(tp_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(bench_${name} ${ARG_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE tp_bench_main ${ARG_DEPENDS})
+  add_dependencies(bench_${name} tp_stage_resources)
+endfunction()

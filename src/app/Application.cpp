@@ -1,0 +1,24 @@
+#include "app/Application.h"
+
+#include <QApplication>
+
+#include <unistd.h>
+
+namespace Application {
+
+void prepareEnvironment()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Chromium refuses to start its sandbox as root; the preview needs WebEngine.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+void describe(QCoreApplication &app)
+{
+    app.setOrganizationName(QStringLiteral("tallowPress"));
+    app.setApplicationName(QStringLiteral("tallowPress"));
+    app.setApplicationVersion(QStringLiteral(TALLOWPRESS_VERSION));
+}
+
+} // namespace Application

@@ -1,0 +1,14 @@
+#pragma once
+
+class QCoreApplication;
+
+namespace Application {
+
+// Process set-up that must happen before the QApplication exists
+// (WebEngine's shared GL context, its flags when running as root).
+void prepareEnvironment();
+
+// Names and metadata of the application object.
+void describe(QCoreApplication &app);
+
+} // namespace Application

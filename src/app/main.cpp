@@ -1,0 +1,26 @@
+#include "app/Application.h"
+#include "app/PlainDocumentWindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+int main(int argc, char *argv[])
+{
+    Application::prepareEnvironment();
+    QApplication app(argc, argv);
+    Application::describe(app);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("tallowPress Markdown editor"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Markdown file to open"), QStringLiteral("[FILE]"));
+    parser.process(app);
+
+    auto *window = new PlainDocumentWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!parser.positionalArguments().isEmpty())
+        window->openFile(parser.positionalArguments().constFirst());
+    window->show();
+    return app.exec();
+}

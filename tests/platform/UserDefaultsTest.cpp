@@ -1,0 +1,87 @@
+#include "platform/UserDefaults.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class UserDefaultsTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString iniPath() const { return dir.filePath(QStringLiteral("settings.ini")); }
+};
+
+TEST_F(UserDefaultsTest, TypedReadsSurviveAReopen)
+{
+    {
+        UserDefaults defaults(iniPath());
+        defaults.setValue(QStringLiteral("showLineNumbers"), false);
+        defaults.setValue(QStringLiteral("editorFontSize"), 17);
+        defaults.setValue(QStringLiteral("previewZoomLevel"), 1.25);
+        defaults.setValue(QStringLiteral("editorThemeRawValue"), QStringLiteral("nord"));
+        defaults.sync();
+    }
+    UserDefaults reopened(iniPath());
+    EXPECT_FALSE(reopened.boolValue(QStringLiteral("showLineNumbers"), true));
+    EXPECT_EQ(reopened.intValue(QStringLiteral("editorFontSize"), 14), 17);
+    EXPECT_DOUBLE_EQ(reopened.doubleValue(QStringLiteral("previewZoomLevel"), 1.0), 1.25);
+    EXPECT_EQ(reopened.stringValue(QStringLiteral("editorThemeRawValue")), QStringLiteral("nord"));
+}
+
+TEST_F(UserDefaultsTest, MissingOrUnreadableValuesGiveTheCallersDefault)
+{
+    UserDefaults defaults(iniPath());
+    EXPECT_TRUE(defaults.boolValue(QStringLiteral("scrollPastEnd"), true));
+    EXPECT_FALSE(defaults.boolValue(QStringLiteral("collapseHexColors"), false));
+    EXPECT_EQ(defaults.intValue(QStringLiteral("editorFontSize"), 14), 14);
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("selectedThemeId"), QStringLiteral("synthetic-editorial")),
+              QStringLiteral("synthetic-editorial"));
+
+    defaults.setValue(QStringLiteral("editorFontSize"), QStringLiteral("large"));
+    defaults.setValue(QStringLiteral("showLineNumbers"), QStringLiteral("maybe"));
+    EXPECT_EQ(defaults.intValue(QStringLiteral("editorFontSize"), 14), 14);
+    EXPECT_TRUE(defaults.boolValue(QStringLiteral("showLineNumbers"), true));
+}
+
+TEST_F(UserDefaultsTest, JsonBlobRoundTripsAsCompactText)
+{
+    UserDefaults defaults(iniPath());
+    QJsonArray themes;
+    themes.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("mine")},
+                              {QStringLiteral("baseFontSize"), 16}});
+    defaults.setJSON(QStringLiteral("customDocumentThemes"), QJsonDocument(themes));
+
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("customDocumentThemes")),
+              QStringLiteral(R"([{"baseFontSize":16,"id":"mine"}])"));
+    const auto read = defaults.json(QStringLiteral("customDocumentThemes"));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->array(), themes);
+}
+
+TEST_F(UserDefaultsTest, BadBlobDecodesToNothing)
+{
+    UserDefaults defaults(iniPath());
+    defaults.setValue(QStringLiteral("exportSettings"), QStringLiteral("{not json"));
+    EXPECT_FALSE(defaults.json(QStringLiteral("exportSettings")).has_value());
+    EXPECT_FALSE(defaults.json(QStringLiteral("neverWritten")).has_value());
+}
+
+TEST_F(UserDefaultsTest, ChangeSignalOnlyWhenTheValueChanges)
+{
+    UserDefaults defaults(iniPath());
+    QSignalSpy spy(&defaults, &UserDefaults::valueChanged);
+    defaults.setValue(QStringLiteral("spellCheckEnabled"), false);
+    defaults.setValue(QStringLiteral("spellCheckEnabled"), false);
+    defaults.setValue(QStringLiteral("spellCheckEnabled"), true);
+    defaults.remove(QStringLiteral("spellCheckEnabled"));
+    defaults.remove(QStringLiteral("spellCheckEnabled"));
+    ASSERT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("spellCheckEnabled"));
+}
+
+} // namespace
