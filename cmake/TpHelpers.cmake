@@ -33,3 +33,26 @@ function(tp_add_benchmark name)
   target_link_libraries(bench_${name} PRIVATE tp_bench_main ${ARG_DEPENDS})
   add_dependencies(bench_${name} tp_stage_resources)
 endfunction()
+
+# tp_add_globbed_area_library(<area> [DEPENDS ...]): tp_<area> from every .cpp/.h
+# in the folder (several people add files to the big areas at once).
+function(tp_add_globbed_area_library area)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT sources)
+    return()
+  endif()
+  tp_add_area_library(${area} SOURCES ${sources} DEPENDS ${ARG_DEPENDS})
+endfunction()
+
+# tp_add_globbed_area_test(<area> [DEPENDS ...]): test_<area> from every .cpp in the folder.
+function(tp_add_globbed_area_test area)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  string(REPLACE "/" "_" lib "tp_${area}")
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT sources OR NOT TARGET ${lib})
+    return()
+  endif()
+  tp_add_area_test(${area} SOURCES ${sources} DEPENDS ${lib} ${ARG_DEPENDS})
+endfunction()
