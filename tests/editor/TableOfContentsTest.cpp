@@ -1,0 +1,41 @@
+#include "editor/TableOfContents.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TocCase {
+    const char *name;
+    const char *document;
+    const char *expected;
+};
+
+const TocCase tocCases[] = {
+    {"no headings", "just text\nmore", "## Table of Contents\n\n"},
+    {"nested levels, contents heading left out", "# A\n## B c\n### Table of Contents\n#### D!\n",
+     "## Table of Contents\n\n- [A](#a)\n  - [B c](#b-c)\n      - [D!](#d)\n"},
+    {"punctuation dropped, hyphens collapsed", "# A & B", "## Table of Contents\n\n- [A & B](#a-b)\n"},
+    {"duplicates numbered like the renderer", "# Intro\n## Intro\n# Intro",
+     "## Table of Contents\n\n- [Intro](#intro)\n  - [Intro](#intro-1)\n- [Intro](#intro-2)\n"},
+    {"underscores and edge hyphens go", "# _snake_case_ -x-", "## Table of Contents\n\n- [_snake_case_ -x-](#snakecase-x)\n"},
+    {"punctuation only becomes heading", "# ???\n# !!!",
+     "## Table of Contents\n\n- [???](#heading)\n- [!!!](#heading-1)\n"},
+    {"a skipped contents heading still takes its id", "## table of contents\n# Table-of-Contents",
+     "## Table of Contents\n\n- [Table-of-Contents](#table-of-contents-1)\n"},
+    {"other scripts kept, title kept as written", "# Über Café 東京",
+     "## Table of Contents\n\n- [Über Café 東京](#über-café-東京)\n"},
+    {"no headings without a space, seven hashes, setext", "#Tag\n####### Seven\nTitle\n=====\nSub\n---",
+     "## Table of Contents\n\n"},
+    {"trailing spaces trimmed", "## Spaced   \t", "## Table of Contents\n\n  - [Spaced](#spaced)\n"},
+    {"a lone hash row takes the next line", "#\nNext line", "## Table of Contents\n\n- [Next line](#next-line)\n"},
+};
+
+} // namespace
+
+TEST(TableOfContents, Cases)
+{
+    for (const TocCase &row : tocCases) {
+        EXPECT_EQ(buildTableOfContents(QString::fromUtf8(row.document)), QString::fromUtf8(row.expected))
+            << row.name;
+    }
+}
