@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// The canonical form of `path` (symbolic links and ".." resolved) when it exists
+// and lies inside the folder `root` (or is that folder), else an empty string.
+// Every path that comes from outside (document text, wikilinks, page messages,
+// dropped files) goes through here before a file is opened, so that "../", an
+// absolute path or a symbolic link cannot lead out of the folder.
+QString canonicalInside(const QString &root, const QString &path);

@@ -1,0 +1,115 @@
+#include "vault/VaultManager.h"
+
+#include "platform/PathSafety.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+
+namespace {
+
+QString trimSpacesAndTabs(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && isBlank(text.at(start)))
+        ++start;
+    while (end > start && isBlank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+bool equalIgnoringCase(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+bool fileExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.isFile();
+}
+
+} // namespace
+
+std::optional<QUrl> VaultManager::insideVault(const QUrl &url) const
+{
+    if (!isVaultOpen() || canonicalInside(m_vaultURL.toLocalFile(), url.toLocalFile()).isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+std::optional<QUrl> VaultManager::resolveWikilink(const QString &target) const
+{
+    QString t = trimSpacesAndTabs(target);
+    if (t.endsWith(QLatin1String(".md")))
+        t.chop(3);
+    const qsizetype hash = t.indexOf(QLatin1Char('#'));
+    if (hash >= 0)
+        t.truncate(hash);
+
+    // A listed file may still be a symbolic link that points out of the vault:
+    // every hit goes through the containment check, and one that leaves the vault
+    // counts as absent.
+    for (const VaultFile &file : m_vaultFiles) {
+        if (!equalIgnoringCase(file.name, t))
+            continue;
+        if (auto found = insideVault(file.url))
+            return found;
+    }
+    const QString withSuffix = t + QLatin1String(".md");
+    for (const VaultFile &file : m_vaultFiles) {
+        if (!equalIgnoringCase(file.relativePath, withSuffix))
+            continue;
+        if (auto found = insideVault(file.url))
+            return found;
+    }
+    if (!isVaultOpen() || t.isEmpty())
+        return std::nullopt;
+    const QString location = m_vaultURL.toLocalFile() + QLatin1Char('/') + t;
+    if (!QFileInfo::exists(location))
+        return std::nullopt;
+    for (const QString &candidate : {location + QLatin1Char('/') + t + QLatin1String(".md"),
+                                     location + QLatin1String("/index.md")}) {
+        if (!fileExists(candidate))
+            continue;
+        if (auto found = insideVault(QUrl::fromLocalFile(candidate)))
+            return found;
+    }
+    return std::nullopt;
+}
+
+std::optional<QUrl> VaultManager::resolveEmbed(const QString &name) const
+{
+    if (!isVaultOpen())
+        return std::nullopt;
+    const QString n = trimSpacesAndTabs(name);
+    if (auto note = resolveWikilink(n))
+        return note;
+
+    const QString root = m_vaultURL.toLocalFile();
+    if (n.contains(QLatin1Char('/'))) {
+        const QString location = root + QLatin1Char('/') + n;
+        if (QFileInfo::exists(location)) {
+            if (auto found = insideVault(QUrl::fromLocalFile(location)))
+                return found;
+        }
+    }
+
+    const qsizetype slash = n.lastIndexOf(QLatin1Char('/'));
+    const QString lastComponent = slash >= 0 ? n.mid(slash + 1) : n;
+    if (lastComponent.isEmpty())
+        return std::nullopt;
+    // Hidden items are skipped and links to folders are not followed, so the walk
+    // stays inside the vault; a linked file is checked like every other hit.
+    QDirIterator walk(root, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        walk.next();
+        const QFileInfo info = walk.fileInfo();
+        if (!equalIgnoringCase(info.fileName(), lastComponent))
+            continue;
+        if (auto found = insideVault(QUrl::fromLocalFile(info.filePath())))
+            return found;
+    }
+    return std::nullopt;
+}
