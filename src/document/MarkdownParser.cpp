@@ -1,0 +1,440 @@
+#include "document/MarkdownParser.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+
+// Node types of the table and strikethrough extensions; the library exports
+// them but its public headers do not declare them.
+extern "C" {
+extern cmark_node_type CMARK_NODE_TABLE;
+extern cmark_node_type CMARK_NODE_TABLE_ROW;
+extern cmark_node_type CMARK_NODE_TABLE_CELL;
+extern cmark_node_type CMARK_NODE_STRIKETHROUGH;
+}
+
+namespace {
+
+QString literalOf(cmark_node *node)
+{
+    return QString::fromUtf8(cmark_node_get_literal(node));
+}
+
+std::optional<QString> nonEmpty(const char *text)
+{
+    if (!text || !*text)
+        return std::nullopt;
+    return QString::fromUtf8(text);
+}
+
+// Walks a subtree without recursion, so hostile nesting cannot exhaust the
+// stack; `visit` is called on entering every node below `root`.
+template <typename Visit>
+void forEachDescendant(cmark_node *root, Visit visit)
+{
+    cmark_iter *iter = cmark_iter_new(root);
+    for (cmark_event_type event = cmark_iter_next(iter); event != CMARK_EVENT_DONE; event = cmark_iter_next(iter)) {
+        cmark_node *node = cmark_iter_get_node(iter);
+        if (event == CMARK_EVENT_ENTER && node != root)
+            visit(node);
+    }
+    cmark_iter_free(iter);
+}
+
+// The text content of a node: text nodes give their literal, every other
+// node the texts of its children; code, HTML and breaks add nothing.
+QString literalText(cmark_node *node)
+{
+    if (cmark_node_get_type(node) == CMARK_NODE_TEXT)
+        return literalOf(node);
+    QString result;
+    forEachDescendant(node, [&](cmark_node *child) {
+        if (cmark_node_get_type(child) == CMARK_NODE_TEXT)
+            result += literalOf(child);
+    });
+    return result;
+}
+
+// Plain text of an image description.
+QString altText(cmark_node *image)
+{
+    QString result;
+    forEachDescendant(image, [&](cmark_node *child) {
+        switch (cmark_node_get_type(child)) {
+        case CMARK_NODE_TEXT:
+        case CMARK_NODE_HTML_INLINE:
+            result += literalOf(child);
+            break;
+        case CMARK_NODE_CODE:
+            result += QLatin1Char('`') + literalOf(child) + QLatin1Char('`');
+            break;
+        case CMARK_NODE_SOFTBREAK:
+            result += QLatin1Char(' ');
+            break;
+        case CMARK_NODE_LINEBREAK:
+            result += QLatin1Char('\n');
+            break;
+        default:
+            break;
+        }
+    });
+    return result;
+}
+
+std::optional<int> parseSize(const QString &digits)
+{
+    bool ok = false;
+    const int value = digits.toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+TableAlignment alignmentOf(uint8_t code)
+{
+    switch (code) {
+    case 'l': return TableAlignment::left;
+    case 'c': return TableAlignment::center;
+    case 'r': return TableAlignment::right;
+    default: return TableAlignment::none;
+    }
+}
+
+int childCount(cmark_node *node)
+{
+    int count = 0;
+    for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+        ++count;
+    return count;
+}
+
+// Walks cmark-gfm's finished tree once into MarkdownNode values. Made afresh
+// for every parse.
+class ASTConverter
+{
+public:
+    ASTConverter(const MarkdownParser::Options &options, int lineOffset, cmark_syntax_extension *tasklist)
+        : m_options(options), m_lineOffset(lineOffset), m_tasklist(tasklist)
+    {
+    }
+
+    MarkdownNodes convert(cmark_node *document)
+    {
+        return convertBlocks(document);
+    }
+
+private:
+    std::optional<int> sourceLine(cmark_node *node) const
+    {
+        const int line = cmark_node_get_start_line(node);
+        if (line <= 0)
+            return std::nullopt;
+        return line + m_lineOffset;
+    }
+
+    // Containers nested deeper than this keep only their text, so that no
+    // walk over the tree (here, in the renderer, in the exports) can run out
+    // of stack on a document of thousands of nested quotes or emphases.
+    static constexpr int maxNestingDepth = 100;
+
+    struct NestingGuard
+    {
+        explicit NestingGuard(int &depth) : m_depth(depth) { ++m_depth; }
+        ~NestingGuard() { --m_depth; }
+        int &m_depth;
+    };
+
+    bool tooDeep(cmark_node *node) const
+    {
+        return m_nesting >= maxNestingDepth && cmark_node_first_child(node);
+    }
+
+    MarkdownNodes convertBlocks(cmark_node *parent)
+    {
+        const NestingGuard guard(m_nesting);
+        MarkdownNodes result;
+        result.reserve(size_t(childCount(parent)));
+        for (cmark_node *child = cmark_node_first_child(parent); child; child = cmark_node_next(child)) {
+            if (auto node = convertBlock(child))
+                result.push_back(std::move(*node));
+        }
+        return result;
+    }
+
+    MarkdownNodes convertInlines(cmark_node *parent)
+    {
+        const NestingGuard guard(m_nesting);
+        MarkdownNodes result;
+        result.reserve(size_t(childCount(parent)));
+        for (cmark_node *child = cmark_node_first_child(parent); child; child = cmark_node_next(child))
+            appendInline(child, result);
+        return result;
+    }
+
+    std::optional<MarkdownNode> convertBlock(cmark_node *node)
+    {
+        if (tooDeep(node))
+            return textParagraph(node);
+        const cmark_node_type type = cmark_node_get_type(node);
+        switch (type) {
+        case CMARK_NODE_HEADING:
+            return MarkdownNode::makeHeading(std::clamp(cmark_node_get_heading_level(node), 1, 6),
+                                             convertInlines(node), sourceLine(node));
+        case CMARK_NODE_PARAGRAPH:
+            return MarkdownNode::makeParagraph(convertInlines(node), sourceLine(node));
+        case CMARK_NODE_CODE_BLOCK:
+            return MarkdownNode::makeCodeBlock(nonEmpty(cmark_node_get_fence_info(node)), literalOf(node),
+                                               sourceLine(node));
+        case CMARK_NODE_BLOCK_QUOTE:
+            return MarkdownNode::makeBlockquote(convertBlocks(node), sourceLine(node));
+        case CMARK_NODE_LIST:
+            return convertList(node);
+        case CMARK_NODE_THEMATIC_BREAK:
+            return MarkdownNode::makeThematicBreak(sourceLine(node));
+        case CMARK_NODE_HTML_BLOCK:
+            return MarkdownNode::makeHtml(literalOf(node));
+        default:
+            break;
+        }
+        if (type == CMARK_NODE_TABLE)
+            return convertTable(node);
+        return textParagraph(node);
+    }
+
+    std::optional<MarkdownNode> textParagraph(cmark_node *node) const
+    {
+        QString text = literalText(node);
+        if (text.isEmpty())
+            return std::nullopt;
+        return MarkdownNode::makeParagraph({MarkdownNode::makeText(std::move(text))}, sourceLine(node));
+    }
+
+    void appendInline(cmark_node *node, MarkdownNodes &out)
+    {
+        const cmark_node_type type = cmark_node_get_type(node);
+        if (type == CMARK_NODE_IMAGE) {
+            out.push_back(convertImage(node));
+            return;
+        }
+        if (tooDeep(node)) {
+            appendLiteralText(node, out);
+            return;
+        }
+        switch (type) {
+        case CMARK_NODE_TEXT:
+            out.push_back(MarkdownNode::makeText(literalOf(node)));
+            return;
+        case CMARK_NODE_EMPH:
+            out.push_back(MarkdownNode::makeEmphasis(convertInlines(node)));
+            return;
+        case CMARK_NODE_STRONG:
+            out.push_back(MarkdownNode::makeStrong(convertInlines(node)));
+            return;
+        case CMARK_NODE_CODE:
+            out.push_back(MarkdownNode::makeCode(literalOf(node)));
+            return;
+        case CMARK_NODE_LINK:
+            out.push_back(MarkdownNode::makeLink(QString::fromUtf8(cmark_node_get_url(node)),
+                                                 nonEmpty(cmark_node_get_title(node)), convertInlines(node)));
+            return;
+        case CMARK_NODE_SOFTBREAK:
+            out.push_back(MarkdownNode::makeText(QStringLiteral(" ")));
+            return;
+        case CMARK_NODE_LINEBREAK:
+            out.push_back(MarkdownNode::makeLineBreak());
+            return;
+        case CMARK_NODE_HTML_INLINE:
+            out.push_back(MarkdownNode::makeHtml(literalOf(node)));
+            return;
+        default:
+            break;
+        }
+        if (type == CMARK_NODE_STRIKETHROUGH) {
+            out.push_back(MarkdownNode::makeStrikethrough(convertInlines(node)));
+            return;
+        }
+        appendLiteralText(node, out);
+    }
+
+    static void appendLiteralText(cmark_node *node, MarkdownNodes &out)
+    {
+        QString text = literalText(node);
+        if (!text.isEmpty())
+            out.push_back(MarkdownNode::makeText(std::move(text)));
+    }
+
+    MarkdownNode convertList(cmark_node *list)
+    {
+        const std::optional<int> line = sourceLine(list);
+        if (m_listDepth >= m_options.maxListDepth)
+            return MarkdownNode::makeParagraph({MarkdownNode::makeText(QStringLiteral("[List too deeply nested]"))},
+                                               line);
+        ++m_listDepth;
+        std::vector<MarkdownNodes> items;
+        items.reserve(size_t(childCount(list)));
+        for (cmark_node *item = cmark_node_first_child(list); item; item = cmark_node_next(item)) {
+            if (cmark_node_get_type(item) != CMARK_NODE_ITEM)
+                continue;
+            if (m_tasklist && cmark_node_get_syntax_extension(item) == m_tasklist)
+                items.push_back({convertTaskItem(item)});
+            else
+                items.push_back(convertBlocks(item));
+        }
+        --m_listDepth;
+        if (cmark_node_get_list_type(list) == CMARK_ORDERED_LIST)
+            return MarkdownNode::makeOrderedList(std::move(items), cmark_node_get_list_start(list), line);
+        return MarkdownNode::makeUnorderedList(std::move(items), line);
+    }
+
+    // A task item's paragraphs run together; other blocks stay blocks.
+    MarkdownNode convertTaskItem(cmark_node *item)
+    {
+        MarkdownNodes content;
+        for (cmark_node *child = cmark_node_first_child(item); child; child = cmark_node_next(child)) {
+            if (cmark_node_get_type(child) == CMARK_NODE_PARAGRAPH) {
+                for (cmark_node *inl = cmark_node_first_child(child); inl; inl = cmark_node_next(inl))
+                    appendInline(inl, content);
+            } else if (auto block = convertBlock(child)) {
+                content.push_back(std::move(*block));
+            }
+        }
+        return MarkdownNode::makeTaskListItem(cmark_gfm_extensions_get_tasklist_item_checked(item),
+                                              std::move(content));
+    }
+
+    MarkdownNode convertTable(cmark_node *table)
+    {
+        const uint16_t columns = cmark_gfm_extensions_get_table_columns(table);
+        const uint8_t *alignments = cmark_gfm_extensions_get_table_alignments(table);
+        auto rowOf = [&](cmark_node *row) {
+            TableRow cells;
+            size_t column = 0;
+            for (cmark_node *cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell), ++column) {
+                const TableAlignment alignment =
+                    alignments && column < columns ? alignmentOf(alignments[column]) : TableAlignment::none;
+                cells.push_back(TableCell{convertInlines(cell), alignment});
+            }
+            return cells;
+        };
+        TableRow header;
+        std::vector<TableRow> rows;
+        for (cmark_node *row = cmark_node_first_child(table); row; row = cmark_node_next(row)) {
+            if (cmark_gfm_extensions_get_table_row_is_header(row))
+                header = rowOf(row);
+            else
+                rows.push_back(rowOf(row));
+        }
+        return MarkdownNode::makeTable(std::move(header), std::move(rows), sourceLine(table));
+    }
+
+    // A size suffix " =WxH" only survives cmark-gfm when the address is
+    // written in angle brackets, e.g. ![x](<photo.png =300x200>).
+    MarkdownNode convertImage(cmark_node *node)
+    {
+        static const QRegularExpression sizeAtEnd(QStringLiteral(" =(\\d+)(?:x(\\d+))?\\s*$"));
+        static const QRegularExpression sizeOnly(QStringLiteral(" =(\\d+)(?:x(\\d+))?"));
+        QString source = QString::fromUtf8(cmark_node_get_url(node));
+        std::optional<int> width;
+        std::optional<int> height;
+        const QRegularExpressionMatch match = sizeAtEnd.match(source);
+        if (match.hasMatch()) {
+            const QRegularExpressionMatch size = sizeOnly.match(match.captured(0));
+            if (size.hasMatch()) {
+                width = parseSize(size.captured(1));
+                if (size.hasCaptured(2))
+                    height = parseSize(size.captured(2));
+            }
+            source = trimSpacesAndTabs(source.left(match.capturedStart(0)));
+        }
+        return MarkdownNode::makeImage(std::move(source), altText(node), nonEmpty(cmark_node_get_title(node)), width,
+                                       height);
+    }
+
+    static QString trimSpacesAndTabs(const QString &text)
+    {
+        qsizetype begin = 0;
+        qsizetype end = text.size();
+        auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+        while (begin < end && blank(text.at(begin)))
+            ++begin;
+        while (end > begin && blank(text.at(end - 1)))
+            --end;
+        return text.mid(begin, end - begin);
+    }
+
+    const MarkdownParser::Options &m_options;
+    const int m_lineOffset;
+    cmark_syntax_extension *const m_tasklist;
+    int m_listDepth = 0;
+    int m_nesting = 0;
+};
+
+// A front-matter delimiter line: the marker, then at most trailing blanks
+// (a carriage return of a CRLF file included).
+bool isDelimiterLine(QStringView line, QLatin1String marker)
+{
+    if (!line.startsWith(marker))
+        return false;
+    for (QChar c : line.mid(marker.size())) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+MarkdownParser::FrontMatterSplit MarkdownParser::splitFrontMatter(const QString &text)
+{
+    qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+    if (lineEnd < 0 || !isDelimiterLine(QStringView(text).left(lineEnd), QLatin1String("---")))
+        return {};
+    int lines = 1;
+    qsizetype lineStart = lineEnd + 1;
+    while (lineStart <= text.size()) {
+        lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
+        const qsizetype end = lineEnd < 0 ? text.size() : lineEnd;
+        const QStringView line = QStringView(text).mid(lineStart, end - lineStart);
+        if (isDelimiterLine(line, QLatin1String("---")) || isDelimiterLine(line, QLatin1String("..."))) {
+            if (lineEnd < 0)
+                return {text.size(), lines};
+            return {lineEnd + 1, lines + 1};
+        }
+        if (lineEnd < 0)
+            break;
+        ++lines;
+        lineStart = lineEnd + 1;
+    }
+    return {};
+}
+
+MarkdownAST MarkdownParser::parse(const QString &text) const
+{
+    const FrontMatterSplit split = splitFrontMatter(text);
+    const QByteArray utf8 = QStringView(text).mid(split.bodyOffset).toUtf8();
+
+    cmark_gfm_core_extensions_ensure_registered();
+    int cmarkOptions = CMARK_OPT_SOURCEPOS;
+    if (m_options.enableSmartOpts)
+        cmarkOptions |= CMARK_OPT_SMART;
+    cmark_parser *parser = cmark_parser_new(cmarkOptions);
+    cmark_syntax_extension *tasklist = nullptr;
+    if (m_options.enableGFM) {
+        for (const char *name : {"table", "strikethrough", "tasklist"}) {
+            if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
+                cmark_parser_attach_syntax_extension(parser, extension);
+        }
+        tasklist = cmark_find_syntax_extension("tasklist");
+    }
+    cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
+    cmark_node *document = cmark_parser_finish(parser);
+
+    MarkdownAST ast;
+    ast.nodes = ASTConverter(m_options, split.linesBefore, tasklist).convert(document);
+
+    cmark_node_free(document);
+    cmark_parser_free(parser);
+    return ast;
+}
