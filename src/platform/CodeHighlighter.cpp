@@ -1,0 +1,113 @@
+#include "platform/CodeHighlighter.h"
+
+#include "platform/HighlightEngine.h"
+#include "platform/HighlightMarkup.h"
+#include "platform/HighlightThemeCatalog.h"
+#include "platform/Resources.h"
+
+#include <QFontDatabase>
+
+namespace {
+
+// The calling thread's engine for `script`, started on first use. A script
+// that failed to start is not tried again on the same thread.
+HighlightEngine *engineForThisThread(const QString &script)
+{
+    thread_local std::unique_ptr<HighlightEngine> engine;
+    thread_local QString failedScript;
+    if (engine && engine->script() == script)
+        return engine.get();
+    if (!failedScript.isNull() && failedScript == script)
+        return nullptr;
+    engine = HighlightEngine::start(script);
+    if (!engine)
+        failedScript = script;
+    return engine.get();
+}
+
+} // namespace
+
+std::unique_ptr<CodeHighlighter> CodeHighlighter::create()
+{
+    const QByteArray script = Resources::read(QStringLiteral("highlight.min"), QStringLiteral("js"),
+                                              QStringLiteral("highlight"));
+    if (script.isEmpty())
+        return nullptr;
+    std::unique_ptr<CodeHighlighter> highlighter(new CodeHighlighter(QString::fromUtf8(script)));
+    highlighter->setTheme(QStringLiteral("default"));
+    return highlighter;
+}
+
+CodeHighlighter::CodeHighlighter(QString script)
+    : m_script(std::move(script))
+    , m_codeFont(QFontDatabase::systemFont(QFontDatabase::FixedFont))
+{
+}
+
+bool CodeHighlighter::setTheme(const QString &name)
+{
+    auto theme = HighlightThemeCatalog::load(name);
+    if (!theme)
+        return false;
+    QMutexLocker lock(&m_mutex);
+    m_theme = std::move(*theme);
+    m_themeName = name;
+    return true;
+}
+
+QString CodeHighlighter::themeName() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_themeName;
+}
+
+QColor CodeHighlighter::themeBackground() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_theme.background();
+}
+
+QColor CodeHighlighter::themeForeground() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_theme.foreground();
+}
+
+void CodeHighlighter::setCodeFont(const QFont &font)
+{
+    QMutexLocker lock(&m_mutex);
+    m_codeFont = font;
+}
+
+QFont CodeHighlighter::codeFont() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_codeFont;
+}
+
+QFont CodeHighlighter::fontFor(const HighlightRun &run) const
+{
+    QFont font = codeFont();
+    font.setBold(run.bold);
+    font.setItalic(run.italic);
+    return font;
+}
+
+std::optional<HighlightedText> CodeHighlighter::highlight(const QString &code, const QString &language) const
+{
+    HighlightEngine *engine = engineForThisThread(m_script);
+    if (!engine)
+        return std::nullopt;
+    const auto html = engine->highlightHtml(code, language);
+    if (!html)
+        return std::nullopt;
+    auto scopes = readHighlightMarkup(*html);
+    if (!scopes || scopes->text != code)
+        return std::nullopt;
+    HighlightTheme theme;
+    {
+        QMutexLocker lock(&m_mutex);
+        theme = m_theme;
+    }
+    return theme.apply(*scopes);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/HighlightTheme.h"
+#include "platform/HighlightedText.h"
+
+#include <QColor>
+#include <QFont>
+#include <QMutex>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// Colours code with the highlight.js grammars and themes, run in Qt's
+// JavaScript engine. Used by the HTML renderer (spans with inline colours)
+// and the editor (text formats).
+//
+//   auto highlighter = CodeHighlighter::create();        // null: show code plain
+//   highlighter->setTheme(QStringLiteral("atom-one-dark"));
+//   if (auto coloured = highlighter->highlight(code, QStringLiteral("python")))
+//       for (const HighlightRun &run : coloured->runs) ...
+//
+// Threads: highlight() may be called from any thread, also from several at
+// once. Each thread that highlights gets its own JavaScript engine the first
+// time (starting one costs tens of milliseconds) and keeps it for the rest of
+// the thread's life, so later calls on that thread pay only for the
+// highlighting. Theme and font setters may run on another thread meanwhile;
+// a highlight() that is under way uses the theme it started with.
+class CodeHighlighter
+{
+public:
+    // Null when highlight.js is not among the program's resources. A script
+    // that is present but does not run makes every highlight() give none.
+    static std::unique_ptr<CodeHighlighter> create();
+
+    // Selects a theme by name (see HighlightThemeCatalog). Returns false and
+    // keeps the current theme when the name has no style sheet.
+    bool setTheme(const QString &name);
+    QString themeName() const;
+    // The theme's code background; invalid when the theme gives none.
+    QColor themeBackground() const;
+    // The theme's base text colour (black when the theme gives none).
+    QColor themeForeground() const;
+
+    // The font code is set in; runs that are bold or italic derive from it.
+    void setCodeFont(const QFont &font);
+    QFont codeFont() const;
+    QFont fontFor(const HighlightRun &run) const;
+
+    // `code` coloured as `language` (a highlight.js language name or alias,
+    // e.g. "markdown", "python", "plaintext"), or none when the language is
+    // unknown, the engine cannot start, or the result would not have exactly
+    // the characters of `code`.
+    std::optional<HighlightedText> highlight(const QString &code, const QString &language) const;
+
+private:
+    explicit CodeHighlighter(QString script);
+
+    const QString m_script;
+    mutable QMutex m_mutex; // guards the fields below
+    QString m_themeName;
+    HighlightTheme m_theme;
+    QFont m_codeFont;
+};
