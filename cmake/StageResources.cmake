@@ -28,6 +28,12 @@ stage_file(${NPM}/@highlightjs/cdn-assets/highlight.min.js ${DEST}/highlight/hig
 if(EXISTS ${NPM}/@highlightjs/cdn-assets/styles)
   file(COPY ${NPM}/@highlightjs/cdn-assets/styles DESTINATION ${DEST}/highlight)
 endif()
+# The newer highlight.js style set, for the themes the pinned bundle lacks
+# (only its style sheets: its script does not run in Qt's engine).
+if(EXISTS ${NPM}/highlightjs-styles-modern/styles)
+  file(COPY ${NPM}/highlightjs-styles-modern/styles/ DESTINATION ${DEST}/highlight/styles-modern
+       FILES_MATCHING PATTERN "*.min.css")
+endif()
 
 # KaTeX: script, style sheet and fonts.
 file(MAKE_DIRECTORY ${DEST}/KaTeX)

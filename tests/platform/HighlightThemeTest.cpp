@@ -22,25 +22,37 @@ HighlightTheme::Look lookInside(const HighlightTheme &theme, const QString &html
     return theme.resolve(scopes->paths)[scopes->runs.last().path];
 }
 
-// Every theme name the editor and the renderer set.
-const char *const kUsedThemeNames[] = {
-    "atom-one-dark", "monokai", "dracula", "nord", "tomorrow-night", "solarized-dark", "vs2015",
-    "odsibian", "androidstudio", "gruvbox-dark", "a11y-dark", "zenburn", "ir-black", "agate",
-    "hybrid", "night-owl", "onedark", "material-darker", "material-palenight", "tokyo-night-dark",
-    "rose-pine", "synth-midnight-terminal-dark", "shades-of-purple", "panda-syntax-dark",
-    "github-dark", "horizon-dark", "decaf", "outrun-dark", "darcula", "xcode-dark",
-    "atom-one-light", "github", "xcode", "solarized-light", "tomorrow", "vs", "idea", "a11y-light",
-    "googlecode", "github-gist", "one-light", "rose-pine-dawn", "tokyo-night-light",
-    "stackoverflow-light",
+// Every theme name the editor and the renderer set, and whether it is dark.
+struct UsedTheme
+{
+    const char *name;
+    bool dark;
+};
+const UsedTheme kUsedThemes[] = {
+    {"atom-one-dark", true}, {"monokai", true}, {"dracula", true}, {"nord", true},
+    {"tomorrow-night", true}, {"solarized-dark", true}, {"vs2015", true}, {"odsibian", true},
+    {"androidstudio", true}, {"gruvbox-dark", true}, {"a11y-dark", true}, {"zenburn", true},
+    {"ir-black", true}, {"agate", true}, {"hybrid", true}, {"night-owl", true}, {"onedark", true},
+    {"material-darker", true}, {"material-palenight", true}, {"tokyo-night-dark", true},
+    {"rose-pine", true}, {"synth-midnight-terminal-dark", true}, {"shades-of-purple", true},
+    {"panda-syntax-dark", true}, {"github-dark", true}, {"horizon-dark", true}, {"decaf", true},
+    {"outrun-dark", true}, {"darcula", true}, {"xcode-dark", true},
+    {"atom-one-light", false}, {"github", false}, {"xcode", false}, {"solarized-light", false},
+    {"tomorrow", false}, {"vs", false}, {"idea", false}, {"a11y-light", false},
+    {"googlecode", false}, {"github-gist", false}, {"one-light", false}, {"rose-pine-dawn", false},
+    {"tokyo-night-light", false}, {"stackoverflow-light", false},
 };
 
-TEST(HighlightThemeCatalog, EveryUsedNameHasAThemeWithRules)
+TEST(HighlightThemeCatalog, EveryUsedNameHasAThemeOfItsBrightness)
 {
-    for (const char *name : kUsedThemeNames) {
-        const auto theme = HighlightThemeCatalog::load(QString::fromLatin1(name));
-        ASSERT_TRUE(theme.has_value()) << name;
-        EXPECT_TRUE(theme->hasRules()) << name;
-        EXPECT_TRUE(theme->foreground().isValid()) << name;
+    for (const UsedTheme &used : kUsedThemes) {
+        const auto theme = HighlightThemeCatalog::load(QString::fromLatin1(used.name));
+        ASSERT_TRUE(theme.has_value()) << used.name;
+        EXPECT_TRUE(theme->hasRules()) << used.name;
+        // Sheets without a background leave the code area white.
+        const QColor background = theme->background().isValid() ? theme->background() : QColor(Qt::white);
+        EXPECT_EQ(background.lightnessF() < 0.5, used.dark) << used.name << " " << hex(background);
+        EXPECT_NE(theme->foreground(), background) << used.name;
     }
 }
 
@@ -52,6 +64,9 @@ TEST(HighlightThemeCatalog, KnownBackgrounds)
         {"atom-one-light", "#fafafa"},
         {"monokai", "#272822"},
         {"odsibian", "#282b2e"}, // highlight.js's obsidian
+        {"github-dark", "#0d1117"},
+        {"onedark", "#282c34"},
+        {"xcode-dark", "#282b35"},
     };
     for (const Case &c : cases) {
         const auto theme = HighlightThemeCatalog::load(QString::fromLatin1(c.name));
