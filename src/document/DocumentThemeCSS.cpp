@@ -1,0 +1,391 @@
+// The style sheet of a document theme. It is rebuilt for every rendered page and
+// the preview compares it as text with the loaded page's, so it is one plain
+// concatenation: the same theme always gives the same bytes.
+#include "document/DocumentTheme.h"
+
+#include <QLocale>
+
+namespace {
+
+// Shortest text that reads back to the same double, always with a fraction.
+QString lineHeightText(double value)
+{
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    const bool plainInteger = !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))
+                              && !text.contains(QLatin1String("n")) && !text.contains(QLatin1String("inf"));
+    if (plainInteger)
+        text += QLatin1String(".0");
+    return text;
+}
+
+class SheetWriter
+{
+public:
+    explicit SheetWriter(QString &out) : m_out(out) {}
+
+    // Selector, " {", one declaration per line indented by four spaces, "}".
+    void open(const char *selector)
+    {
+        m_out += QLatin1String(selector);
+        m_out += QLatin1String(" {\n");
+    }
+    void decl(const char *property, const QString &value)
+    {
+        m_out += QLatin1String("    ");
+        m_out += QLatin1String(property);
+        m_out += QLatin1String(": ");
+        m_out += value;
+        m_out += QLatin1String(";\n");
+    }
+    void decl(const char *property, const char *value) { decl(property, QString::fromLatin1(value)); }
+    void close() { m_out += QLatin1String("}"); }
+    void text(const char *text) { m_out += QLatin1String(text); }
+    void text(const QString &text) { m_out += text; }
+
+private:
+    QString &m_out;
+};
+
+QString px(int64_t value)
+{
+    return QString::number(value) + QLatin1String("px");
+}
+
+QString pxZero(int64_t value)
+{
+    return QString::number(value) + QLatin1String("px 0");
+}
+
+} // namespace
+
+QString DocumentTheme::css() const
+{
+    QString out;
+    out.reserve(6500);
+    SheetWriter w(out);
+    const QString halfHeading = px(int64_t(double(headingSpacing) * 0.5));
+    const QString twiceParagraph = pxZero(paragraphSpacing * 2);
+    const QString p = pxZero(paragraphSpacing);
+
+    w.open(":root");
+    w.decl("--bg-color", backgroundColor);
+    w.decl("--text-color", bodyTextColor);
+    w.decl("--heading-color", headingColor);
+    w.decl("--link-color", linkColor);
+    w.decl("--link-hover-color", linkHoverColor);
+    w.decl("--code-bg", codeBackgroundColor);
+    w.decl("--code-text", codeTextColor);
+    w.decl("--quote-border", blockquoteBorderColor);
+    w.decl("--quote-text", blockquoteTextColor);
+    w.decl("--table-border", tableBorderColor);
+    w.decl("--table-header-bg", tableHeaderBackground);
+    w.close();
+    w.text("\n\n");
+
+    w.open("*");
+    w.decl("box-sizing", "border-box");
+    w.close();
+    w.text("\n\n");
+
+    w.open("body");
+    w.decl("font-family", bodyFontFamily);
+    w.decl("font-size", QString::number(baseFontSize) + QLatin1String("pt"));
+    w.decl("line-height", lineHeightText(lineHeight));
+    w.decl("color", bodyTextColor);
+    w.decl("background-color", backgroundColor);
+    w.decl("margin", "0");
+    w.decl("padding", "24px");
+    w.decl("max-width", "800px");
+    w.decl("margin-left", "auto");
+    w.decl("margin-right", "auto");
+    w.close();
+    w.text("\n\n");
+
+    w.open("h1, h2, h3, h4, h5, h6");
+    w.decl("font-family", headingFontFamily);
+    w.decl("color", headingColor);
+    w.decl("margin-top", px(headingSpacing));
+    w.decl("margin-bottom", halfHeading);
+    w.decl("line-height", "1.3");
+    w.decl("letter-spacing", "-0.015em");
+    w.close();
+    w.text("\n\n");
+
+    w.text("h1 { font-size: 2em; }\n"
+           "h2 { font-size: 1.5em; }\n"
+           "h3 { font-size: 1.25em; }\n"
+           "h4 { font-size: 1.1em; }\n"
+           "h5 { font-size: 1em; }\n"
+           "h6 { font-size: 0.9em; color: ");
+    w.text(blockquoteTextColor);
+    w.text("; }\n\n");
+
+    w.open("p");
+    w.decl("margin-top", "0");
+    w.decl("margin-bottom", px(paragraphSpacing));
+    w.close();
+    w.text("\n\n");
+
+    w.text("/* Editorial link treatment: thin coloured underline at rest, theme's\n"
+           "   link colour for both text and underline so each theme stays cohesive. */\n");
+    w.open("a");
+    w.decl("color", linkColor);
+    w.decl("text-decoration", "underline");
+    w.decl("text-decoration-color", linkColor);
+    w.decl("text-decoration-thickness", "1px");
+    w.decl("text-underline-offset", "3px");
+    w.close();
+    w.text("\n\n");
+
+    w.open("a:hover");
+    w.decl("color", linkHoverColor);
+    w.decl("text-decoration-color", linkHoverColor);
+    w.close();
+    w.text("\n\n");
+
+    w.open("code");
+    w.decl("font-family", codeFontFamily);
+    w.decl("font-size", "0.9em");
+    w.decl("background-color", codeBackgroundColor);
+    w.decl("color", codeTextColor);
+    w.decl("padding", "2px 6px");
+    w.decl("border-radius", "4px");
+    w.close();
+    w.text("\n\n");
+
+    w.open("pre");
+    w.decl("background-color", codeBackgroundColor);
+    w.decl("padding", "16px");
+    w.decl("border-radius", "8px");
+    w.decl("overflow-x", "auto");
+    w.decl("margin", p);
+    w.close();
+    w.text("\n\n");
+
+    w.open("pre code");
+    w.decl("padding", "0");
+    w.decl("background", "none");
+    w.decl("font-size", "0.85em");
+    w.close();
+    w.text("\n\n");
+
+    w.open("blockquote");
+    w.decl("border-left", QLatin1String("4px solid ") + blockquoteBorderColor);
+    w.decl("color", blockquoteTextColor);
+    w.decl("margin", p);
+    w.decl("padding", "8px 16px");
+    w.decl("background-color", codeBackgroundColor);
+    w.close();
+    w.text("\n\n");
+
+    w.open("blockquote p:last-child");
+    w.decl("margin-bottom", "0");
+    w.close();
+    w.text("\n\n");
+
+    w.open("ul, ol");
+    w.decl("margin", p);
+    w.decl("padding-left", "24px");
+    w.close();
+    w.text("\n\n");
+
+    w.open("li");
+    w.decl("margin-bottom", "4px");
+    w.close();
+    w.text("\n\n");
+
+    w.open("li > ul, li > ol");
+    w.decl("margin", "4px 0");
+    w.close();
+    w.text("\n\n");
+
+    w.open("hr");
+    w.decl("border", "none");
+    w.decl("border-top", QLatin1String("1px solid ") + blockquoteBorderColor);
+    w.decl("margin", twiceParagraph);
+    w.close();
+    w.text("\n\n");
+
+    w.text("/* Page break visual indicator in preview */\n");
+    w.open("hr.page-break");
+    w.decl("border", "none");
+    w.decl("border-top", "2px dashed #999");
+    w.decl("margin", "2em 0");
+    w.decl("position", "relative");
+    w.close();
+    w.text("\n\n");
+
+    w.open("hr.page-break::after");
+    w.decl("content", "\"PAGE BREAK\"");
+    w.decl("position", "absolute");
+    w.decl("top", "-10px");
+    w.decl("left", "50%");
+    w.decl("transform", "translateX(-50%)");
+    w.decl("background", backgroundColor);
+    w.decl("color", "#999");
+    w.decl("font-size", "10px");
+    w.decl("padding", "0 8px");
+    w.decl("font-family", "-apple-system, BlinkMacSystemFont, sans-serif");
+    w.close();
+    w.text("\n\n");
+
+    w.open("table");
+    w.decl("border-collapse", "collapse");
+    w.decl("width", "100%");
+    w.decl("margin", p);
+    w.close();
+    w.text("\n\n");
+
+    w.open("th, td");
+    w.decl("border", QLatin1String("1px solid ") + tableBorderColor);
+    w.decl("padding", "8px 12px");
+    w.decl("text-align", "left");
+    w.close();
+    w.text("\n\n");
+
+    w.open("th");
+    w.decl("background-color", tableHeaderBackground);
+    w.decl("font-weight", "600");
+    w.close();
+    w.text("\n\n");
+
+    w.open("img");
+    w.decl("max-width", "100%");
+    w.decl("height", "auto");
+    w.close();
+    w.text("\n\n");
+
+    w.open(".task-list-item");
+    w.decl("list-style", "none");
+    w.decl("margin-left", "-20px");
+    w.close();
+    w.text("\n\n");
+
+    w.open(".task-list-item input[type=\"checkbox\"]");
+    w.decl("margin-right", "8px");
+    w.close();
+    w.text("\n\n");
+
+    w.text("/* Highlight/mark styling */\n");
+    w.open("mark");
+    w.decl("background-color", "#fff3cd");
+    w.decl("padding", "0.1em 0.2em");
+    w.decl("border-radius", "2px");
+    w.close();
+    w.text("\n\n");
+
+    w.text("/* Footnote styling */\n");
+    w.open(".footnote-ref a");
+    w.decl("color", linkColor);
+    w.decl("text-decoration", "none");
+    w.close();
+    w.text("\n\n");
+
+    w.open(".footnotes-sep");
+    w.decl("margin-top", "2em");
+    w.decl("border-top", QLatin1String("1px solid ") + blockquoteBorderColor);
+    w.close();
+    w.text("\n\n");
+
+    w.open(".footnotes");
+    w.decl("font-size", "0.9em");
+    w.decl("color", blockquoteTextColor);
+    w.close();
+    w.text("\n\n");
+
+    w.open(".footnotes-list");
+    w.decl("padding-left", "1.5em");
+    w.close();
+    w.text("\n\n");
+
+    w.open(".footnote-item");
+    w.decl("margin-bottom", "0.5em");
+    w.close();
+    w.text("\n\n");
+
+    w.open(".footnote-backref");
+    w.decl("color", linkColor);
+    w.decl("text-decoration", "none");
+    w.decl("margin-left", "0.5em");
+    w.close();
+    w.text("\n\n");
+
+    w.text("/* Wikilinks */\n");
+    w.open(".wikilink");
+    w.decl("color", linkColor);
+    w.decl("text-decoration", "none");
+    w.decl("border-bottom", QLatin1String("1px dashed ") + linkColor);
+    w.decl("padding-bottom", "1px");
+    w.close();
+    w.text("\n");
+
+    w.open(".wikilink:hover");
+    w.decl("border-bottom-style", "solid");
+    w.close();
+    w.text("\n\n");
+
+    w.text("/* Tags */\n");
+    w.open(".tag");
+    w.decl("color", blockquoteTextColor);
+    w.decl("background", codeBackgroundColor);
+    w.decl("padding", "1px 6px");
+    w.decl("border-radius", "10px");
+    w.decl("font-size", "0.85em");
+    w.decl("white-space", "nowrap");
+    w.close();
+    w.text("\n\n");
+
+    w.text("/* Callout blocks */\n");
+    w.open(".callout");
+    w.decl("border-radius", "6px");
+    w.decl("padding", "0");
+    w.decl("margin", p);
+    w.decl("border-left", QLatin1String("4px solid ") + linkColor);
+    w.decl("background", codeBackgroundColor);
+    w.decl("overflow", "hidden");
+    w.close();
+    w.text("\n");
+
+    w.open(".callout-title");
+    w.decl("font-weight", "600");
+    w.decl("padding", "8px 14px");
+    w.decl("font-size", "0.95em");
+    w.close();
+    w.text("\n");
+
+    w.open(".callout-content");
+    w.decl("padding", "4px 14px 12px");
+    w.close();
+    w.text("\n");
+
+    w.text(".callout-content p:last-child { margin-bottom: 0; }\n\n");
+
+    w.text(".callout-note { border-left-color: ");
+    w.text(linkColor);
+    w.text("; }\n"
+           ".callout-tip, .callout-hint { border-left-color: #10b981; }\n"
+           ".callout-important { border-left-color: #8b5cf6; }\n"
+           ".callout-warning, .callout-caution, .callout-attention { border-left-color: #f59e0b; }\n"
+           ".callout-danger, .callout-error { border-left-color: #ef4444; }\n"
+           ".callout-info { border-left-color: #3b82f6; }\n"
+           ".callout-success, .callout-check, .callout-done { border-left-color: #10b981; }\n"
+           ".callout-question, .callout-help, .callout-faq { border-left-color: #f59e0b; }\n"
+           ".callout-quote, .callout-cite { border-left-color: ");
+    w.text(blockquoteBorderColor);
+    w.text("; }\n"
+           ".callout-example { border-left-color: #8b5cf6; }\n"
+           ".callout-bug { border-left-color: #ef4444; }\n"
+           ".callout-abstract, .callout-summary, .callout-tldr { border-left-color: #06b6d4; }\n\n");
+
+    w.text("/* Embed placeholder */\n");
+    w.open(".embed-link");
+    w.decl("background", codeBackgroundColor);
+    w.decl("border", QLatin1String("1px dashed ") + blockquoteBorderColor);
+    w.decl("border-radius", "6px");
+    w.decl("padding", "8px 14px");
+    w.decl("margin", p);
+    w.decl("font-size", "0.9em");
+    w.decl("color", blockquoteTextColor);
+    w.close();
+    return out;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Theme colours and export colour overrides are read one way: trim, drop every
+// "#", scan one hexadecimal number (an optional "0x" prefix, digits up to the
+// first other character; no digit gives 0). Red is bits 16-23, green 8-15,
+// blue 0-7.
+namespace ThemeColor {
+
+uint64_t scanHexNumber(const QString &text);
+
+struct Rgb
+{
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+};
+
+// The scanned number's three bytes, each divided by 255.
+Rgb rgb(const QString &text);
+
+// 0.299 R + 0.587 G + 0.114 B: the Light/Dark badge of a theme.
+double perceivedBrightness(const QString &text);
+
+} // namespace ThemeColor
