@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QString>
+
+#include <optional>
+
+// Contents of embedded files, kept by path and checked against the file's
+// modification time and size: the page is rendered again 25 ms after every
+// keystroke, and a note that embeds a large image or CSV should not read it each
+// time. Safe to use from several threads.
+class EmbedFileCache
+{
+public:
+    // The cache the renderers share.
+    static EmbedFileCache &shared();
+
+    explicit EmbedFileCache(qint64 capacityBytes = 128 * 1024 * 1024);
+
+    // The whole file, or none when it cannot be read. A file larger than the
+    // capacity is read but not kept.
+    std::optional<QByteArray> read(const QString &path);
+
+    void clear();
+
+    // How many reads went to the disk (the rest came from memory).
+    int diskReads() const;
+
+private:
+    struct Entry
+    {
+        QDateTime modified;
+        qint64 size = 0;
+        QByteArray bytes;
+        quint64 lastUse = 0;
+    };
+    void evictUntilFits(qint64 incoming);
+
+    mutable QMutex m_mutex;
+    QHash<QString, Entry> m_entries;
+    qint64 m_capacity;
+    qint64 m_total = 0;
+    quint64 m_clock = 0;
+    int m_diskReads = 0;
+};

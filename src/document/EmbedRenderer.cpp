@@ -1,0 +1,289 @@
+#include "document/EmbedRenderer.h"
+
+#include "document/EmbedFileCache.h"
+#include "document/HTMLEntities.h"
+#include "document/RTFPlainText.h"
+#include "vault/VaultManager.h"
+
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace {
+
+enum class EmbedKind { image, audio, video, table, richText, note, text, pdf, other };
+
+EmbedKind kindOf(const QString &ext)
+{
+    static const QHash<QString, EmbedKind> kinds{
+        {QStringLiteral("png"), EmbedKind::image},   {QStringLiteral("jpg"), EmbedKind::image},
+        {QStringLiteral("jpeg"), EmbedKind::image},  {QStringLiteral("gif"), EmbedKind::image},
+        {QStringLiteral("webp"), EmbedKind::image},  {QStringLiteral("svg"), EmbedKind::image},
+        {QStringLiteral("bmp"), EmbedKind::image},   {QStringLiteral("heic"), EmbedKind::image},
+        {QStringLiteral("mp3"), EmbedKind::audio},   {QStringLiteral("m4a"), EmbedKind::audio},
+        {QStringLiteral("wav"), EmbedKind::audio},   {QStringLiteral("aac"), EmbedKind::audio},
+        {QStringLiteral("ogg"), EmbedKind::audio},   {QStringLiteral("flac"), EmbedKind::audio},
+        {QStringLiteral("mp4"), EmbedKind::video},   {QStringLiteral("mov"), EmbedKind::video},
+        {QStringLiteral("m4v"), EmbedKind::video},   {QStringLiteral("webm"), EmbedKind::video},
+        {QStringLiteral("csv"), EmbedKind::table},   {QStringLiteral("tsv"), EmbedKind::table},
+        {QStringLiteral("rtf"), EmbedKind::richText}, {QStringLiteral("md"), EmbedKind::note},
+        {QStringLiteral("markdown"), EmbedKind::note}, {QStringLiteral("txt"), EmbedKind::text},
+        {QStringLiteral("pdf"), EmbedKind::pdf},
+    };
+    return kinds.value(ext, EmbedKind::other);
+}
+
+QString markerOf(EmbedKind kind)
+{
+    switch (kind) {
+    case EmbedKind::image: return QStringLiteral("\U0001F5BC");
+    case EmbedKind::audio: return QStringLiteral("\U0001F50A");
+    case EmbedKind::video: return QStringLiteral("\U0001F3AC");
+    case EmbedKind::table: return QStringLiteral("\U0001F4CA");
+    case EmbedKind::richText:
+    case EmbedKind::note:
+    case EmbedKind::text: return QStringLiteral("\U0001F4C4");
+    case EmbedKind::pdf: return QStringLiteral("\U0001F4D5");
+    case EmbedKind::other: break;
+    }
+    return QStringLiteral("\U0001F4CE");
+}
+
+QString mimeType(const QString &ext)
+{
+    static const QHash<QString, QString> types{
+        {QStringLiteral("png"), QStringLiteral("image/png")},    {QStringLiteral("bmp"), QStringLiteral("image/png")},
+        {QStringLiteral("heic"), QStringLiteral("image/png")},   {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},
+        {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")},  {QStringLiteral("gif"), QStringLiteral("image/gif")},
+        {QStringLiteral("webp"), QStringLiteral("image/webp")},  {QStringLiteral("svg"), QStringLiteral("image/svg+xml")},
+        {QStringLiteral("mp3"), QStringLiteral("audio/mpeg")},   {QStringLiteral("m4a"), QStringLiteral("audio/mp4")},
+        {QStringLiteral("wav"), QStringLiteral("audio/wav")},    {QStringLiteral("aac"), QStringLiteral("audio/aac")},
+        {QStringLiteral("ogg"), QStringLiteral("audio/ogg")},    {QStringLiteral("flac"), QStringLiteral("audio/flac")},
+        {QStringLiteral("webm"), QStringLiteral("video/webm")},  {QStringLiteral("mp4"), QStringLiteral("video/mp4")},
+        {QStringLiteral("mov"), QStringLiteral("video/mp4")},    {QStringLiteral("m4v"), QStringLiteral("video/mp4")},
+    };
+    return types.value(ext);
+}
+
+constexpr qint64 inlineVideoLimit = 52'428'800; // 50 MiB
+
+QString dataURL(const QString &mime, const QByteArray &bytes)
+{
+    return QLatin1StringView("data:") + mime + QLatin1StringView(";base64,") + QLatin1StringView(bytes.toBase64());
+}
+
+QString notFoundCard(const QString &name)
+{
+    return QStringLiteral("<div class=\"embed-link\">\U0001F4CE ") + name
+        + QLatin1StringView(" <span style=\"opacity:0.5\">(not found)</span></div>");
+}
+
+QString cannotReadCard(EmbedKind kind, const QString &name)
+{
+    return QLatin1StringView("<div class=\"embed-link\">") + markerOf(kind) + QLatin1Char(' ') + name
+        + QLatin1StringView(" <span style=\"opacity:0.5\">(cannot read)</span></div>");
+}
+
+// Shown instead of a note that is already being rendered further out (a note
+// that embeds itself, or notes that embed each other) or that lies too deep.
+QString embedLimitCard(const QString &name)
+{
+    return QStringLiteral("<div class=\"embed-link\">\U0001F4C4 ") + name
+        + QLatin1StringView(" <span style=\"opacity:0.5\">(embed limit reached)</span></div>");
+}
+
+QString noteCard(const QString &name, const QString &body)
+{
+    return QLatin1StringView("<div class=\"embed-note\" style=\"border-left:3px solid var(--accent-color,#60adee);"
+                             "padding:8px 12px;margin:8px 0;opacity:0.85;\"><div style=\"font-size:0.75em;opacity:0.5;"
+                             "margin-bottom:4px;\">")
+        + name + QLatin1StringView("</div>") + body + QLatin1StringView("</div>");
+}
+
+QString videoCard(const QString &name, const QString &sizeText, const QString &captionEnd)
+{
+    return QLatin1StringView(
+               "<div style=\"position:relative;border-radius:8px;overflow:hidden;margin:8px 0;background:#181818;border:1px solid rgba(255,255,255,0.1);\">\n"
+               "    <div style=\"aspect-ratio:16/9;display:flex;align-items:center;justify-content:center;background:linear-gradient(135deg,#1a1a2e,#16213e);\">\n"
+               "        <div style=\"width:68px;height:48px;background:rgba(255,255,255,0.15);border-radius:12px;display:flex;align-items:center;justify-content:center;\">\n"
+               "            <div style=\"width:0;height:0;border-left:18px solid rgba(255,255,255,0.5);border-top:11px solid transparent;border-bottom:11px solid transparent;margin-left:4px;\"></div>\n"
+               "        </div>\n"
+               "    </div>\n"
+               "    <div style=\"padding:10px 12px;\">\n"
+               "        <div style=\"font-size:13px;font-weight:600;color:rgba(255,255,255,0.85);margin-bottom:2px;\">")
+        + name
+        + QStringLiteral("</div>\n"
+                         "        <div style=\"font-size:11px;color:rgba(255,255,255,0.4);\">\U0001F3AC ")
+        + sizeText + captionEnd
+        + QLatin1StringView("</div>\n"
+                            "    </div>\n"
+                            "</div>");
+}
+
+std::optional<QString> decodeUTF8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QString escapeAngles(QString text)
+{
+    text.replace(QLatin1Char('<'), QLatin1StringView("&lt;"));
+    text.replace(QLatin1Char('>'), QLatin1StringView("&gt;"));
+    return text;
+}
+
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+QString csvTable(const QString &text, QChar separator)
+{
+    QList<QStringView> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isLineBreak(text.at(i)))
+            continue;
+        if (i > start)
+            lines.append(QStringView(text).mid(start, i - start));
+        start = i + 1;
+    }
+
+    constexpr qsizetype shownRows = 100;
+    QString rows;
+    for (qsizetype i = 0; i < qMin(lines.size(), shownRows); ++i) {
+        const QLatin1StringView element(i == 0 ? "th" : "td");
+        const QLatin1StringView background(i == 0          ? "background:rgba(255,255,255,0.08);"
+                                           : (i % 2 == 1) ? ""
+                                                          : "background:rgba(255,255,255,0.03);");
+        rows += QLatin1StringView("<tr>");
+        for (const QStringView cell : lines.at(i).split(separator)) {
+            rows += QLatin1Char('<') + element
+                + QLatin1StringView(" style=\"padding:6px 10px;border:1px solid rgba(255,255,255,0.1);text-align:left;")
+                + background + QLatin1StringView("\">") + escapeAngles(cell.toString()) + QLatin1StringView("</")
+                + element + QLatin1Char('>');
+        }
+        rows += QLatin1StringView("</tr>");
+    }
+    QString result = QLatin1StringView("<div style=\"overflow-x:auto;margin:8px 0;\"><table style=\"width:100%;"
+                                       "border-collapse:collapse;font-size:12px;\">")
+        + rows + QLatin1StringView("</table></div>");
+    if (lines.size() > shownRows) {
+        result += QLatin1StringView("<div style=\"font-size:10px;opacity:0.4;text-align:center;\">Showing first 100 of ")
+            + QString::number(lines.size()) + QLatin1StringView(" rows</div>");
+    }
+    return result;
+}
+
+} // namespace
+
+EmbedRenderer::EmbedRenderer(const VaultManager *vault, Options options, QStringList noteChain,
+                             NoteBodyRenderer renderNoteBody, EmbedFileCache *cache)
+    : m_vault(vault)
+    , m_options(options)
+    , m_noteChain(std::move(noteChain))
+    , m_renderNoteBody(std::move(renderNoteBody))
+    , m_cache(cache ? cache : &EmbedFileCache::shared())
+{
+}
+
+QString EmbedRenderer::render(const QString &htmlName) const
+{
+    // The name comes from the rendered HTML, where "'", "&" and '"' stand as
+    // character references: it is looked up plain and shown escaped.
+    const QString plainName = unescapeHTML(htmlName);
+    const QString name = escapeHTMLText(plainName);
+
+    const std::optional<QUrl> url = m_vault ? m_vault->resolveEmbed(plainName) : std::nullopt;
+    if (!url)
+        return notFoundCard(name);
+
+    const QFileInfo info(url->toLocalFile());
+    const QString path = info.filePath();
+    const QString ext = info.suffix().toLower();
+    const EmbedKind kind = kindOf(ext);
+    const auto readBytes = [this, &path] { return m_cache->read(path); };
+    const auto readText = [&readBytes]() -> std::optional<QString> {
+        const auto bytes = readBytes();
+        return bytes ? decodeUTF8(*bytes) : std::nullopt;
+    };
+
+    switch (kind) {
+    case EmbedKind::image: {
+        const auto bytes = readBytes();
+        if (!bytes)
+            return cannotReadCard(kind, name);
+        return QLatin1StringView("<img src=\"") + dataURL(mimeType(ext), *bytes) + QLatin1StringView("\" alt=\"")
+            + name + QLatin1StringView("\" style=\"max-width:100%;border-radius:6px;\">");
+    }
+    case EmbedKind::audio: {
+        const auto bytes = readBytes();
+        if (!bytes)
+            return cannotReadCard(kind, name);
+        return QLatin1StringView("<audio controls src=\"") + dataURL(mimeType(ext), *bytes)
+            + QLatin1StringView("\" style=\"width:100%;border-radius:6px;\"></audio>");
+    }
+    case EmbedKind::video: {
+        const qint64 size = info.exists() ? info.size() : 0;
+        const QString sizeText = QString::asprintf("%.1f", double(size) / 1048576.0);
+        if (m_options.isPDFRender || m_options.embedScripts)
+            return videoCard(name, sizeText, QStringLiteral(" MB video"));
+        if (size <= inlineVideoLimit) {
+            if (const auto bytes = readBytes()) {
+                return QLatin1StringView("<div style=\"position:relative;border-radius:8px;overflow:hidden;margin:8px 0;"
+                                         "background:#0a0a0a;\">\n    <video controls preload=\"metadata\" src=\"")
+                    + dataURL(mimeType(ext), *bytes)
+                    + QLatin1StringView("\" style=\"width:100%;display:block;border-radius:6px;\"></video>\n</div>");
+            }
+        }
+        return videoCard(name, sizeText, QStringLiteral(" MB \u2014 open in File Manager to play"));
+    }
+    case EmbedKind::table: {
+        const auto text = readText();
+        if (!text)
+            return cannotReadCard(kind, name);
+        return csvTable(*text, ext == QLatin1String("tsv") ? QLatin1Char('\t') : QLatin1Char(','));
+    }
+    case EmbedKind::richText: {
+        const auto bytes = readBytes();
+        const auto plain = bytes ? RTFPlainText::read(*bytes) : std::nullopt;
+        if (!plain)
+            return cannotReadCard(kind, name);
+        // Text from a file goes into the page escaped, never as markup.
+        return noteCard(name, escapeHTMLText(*plain).replace(QLatin1Char('\n'), QLatin1StringView("<br>")));
+    }
+    case EmbedKind::note: {
+        const auto text = readText();
+        if (!text)
+            return cannotReadCard(kind, name);
+        const QString canonical = info.canonicalFilePath();
+        if (m_noteChain.contains(canonical) || m_noteChain.size() >= maxNoteDepth)
+            return embedLimitCard(name);
+        std::optional<QString> body;
+        if (m_renderNoteBody)
+            body = m_renderNoteBody(*text, QUrl::fromLocalFile(info.absolutePath()), m_noteChain + QStringList{canonical});
+        return noteCard(name, body ? *body : escapeAngles(*text));
+    }
+    case EmbedKind::text: {
+        const auto text = readText();
+        if (!text)
+            return cannotReadCard(kind, name);
+        return noteCard(name, escapeAngles(*text).replace(QLatin1Char('\n'), QLatin1StringView("<br>")));
+    }
+    case EmbedKind::pdf: {
+        const auto bytes = readBytes();
+        if (!bytes)
+            return cannotReadCard(kind, name);
+        return QLatin1StringView("<iframe src=\"") + dataURL(QStringLiteral("application/pdf"), *bytes)
+            + QLatin1StringView("\" style=\"width:100%;height:400px;border:none;border-radius:6px;\"></iframe>");
+    }
+    case EmbedKind::other:
+        break;
+    }
+    return QLatin1StringView("<div class=\"embed-link\"><a class=\"wikilink\" href=\"") + name
+        + QStringLiteral(".md\">\U0001F4CE ") + name + QLatin1StringView("</a></div>");
+}

@@ -1,0 +1,454 @@
+#include "document/HTMLPostProcessor.h"
+
+#include "document/EmbedRenderer.h"
+#include "document/HTMLEntities.h"
+
+#include <QList>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+using Match = QRegularExpressionMatch;
+
+QRegularExpression compiled(const QString &pattern, QRegularExpression::PatternOptions options = {})
+{
+    // Unicode classes so that \w and \s mean what they mean for the text's
+    // letters and spaces, not only ASCII.
+    QRegularExpression re(pattern, options | QRegularExpression::UseUnicodePropertiesOption);
+    re.optimize();
+    return re;
+}
+
+// Counts the occurrences of a needle that lie wholly before a position that only
+// moves forward, and remembers where the last of them starts. The guards of a
+// pass read the text before each match; sweeping forward once keeps a pass
+// linear on a large page.
+class PrefixScanner
+{
+public:
+    PrefixScanner(const QString &text, QLatin1StringView needle)
+        : m_text(text)
+        , m_needle(needle)
+        , m_next(text.indexOf(needle))
+    {
+    }
+
+    void advanceTo(qsizetype position)
+    {
+        while (m_next >= 0 && m_next + m_needle.size() <= position) {
+            ++m_count;
+            m_last = m_next;
+            m_next = m_text.indexOf(m_needle, m_next + m_needle.size());
+        }
+    }
+
+    qsizetype count() const { return m_count; }
+    qsizetype lastStart() const { return m_last; }
+
+private:
+    const QString &m_text;
+    QLatin1StringView m_needle;
+    qsizetype m_next;
+    qsizetype m_count = 0;
+    qsizetype m_last = -1;
+};
+
+// The count test over a growing prefix.
+class InsidePreOrCode
+{
+public:
+    explicit InsidePreOrCode(const QString &text)
+        : m_preOpen(text, QLatin1StringView("<pre"))
+        , m_preClose(text, QLatin1StringView("</pre"))
+        , m_codeOpen(text, QLatin1StringView("<code"))
+        , m_codeClose(text, QLatin1StringView("</code"))
+    {
+    }
+
+    bool operator()(qsizetype prefixEnd)
+    {
+        for (PrefixScanner *scanner : {&m_preOpen, &m_preClose, &m_codeOpen, &m_codeClose})
+            scanner->advanceTo(prefixEnd);
+        return m_preClose.count() < m_preOpen.count() || m_codeClose.count() < m_codeOpen.count();
+    }
+
+private:
+    PrefixScanner m_preOpen, m_preClose, m_codeOpen, m_codeClose;
+};
+
+// The last-code test: a match is allowed unless the last "<code" before it is
+// still open (no "</code>" after it).
+class OutsideLastCode
+{
+public:
+    explicit OutsideLastCode(const QString &text)
+        : m_open(text, QLatin1StringView("<code"))
+        , m_close(text, QLatin1StringView("</code>"))
+    {
+    }
+
+    bool operator()(qsizetype prefixEnd)
+    {
+        m_open.advanceTo(prefixEnd);
+        m_close.advanceTo(prefixEnd);
+        return m_open.count() == 0 || m_close.lastStart() > m_open.lastStart();
+    }
+
+private:
+    PrefixScanner m_open, m_close;
+};
+
+// The match driver shared by every pattern pass: all matches of the snapshot are
+// collected first, the guard sees them front to back (it reads only the
+// snapshot), the replacements are built from the last match to the first, and
+// the result is assembled in one go instead of rebuilding the text per match.
+template <typename Guard, typename Replace>
+QString runPass(const QString &text, const QRegularExpression &re, Guard guard, Replace replace)
+{
+    if (!re.isValid())
+        return text;
+    QList<Match> matches;
+    for (auto it = re.globalMatch(text); it.hasNext();)
+        matches.append(it.next());
+    if (matches.isEmpty())
+        return text;
+
+    QList<bool> accepted(matches.size());
+    for (qsizetype i = 0; i < matches.size(); ++i)
+        accepted[i] = guard(matches.at(i));
+
+    QStringList replacements(matches.size());
+    qsizetype grows = 0;
+    for (qsizetype i = matches.size() - 1; i >= 0; --i) {
+        if (!accepted.at(i))
+            continue;
+        replacements[i] = replace(matches.at(i));
+        grows += replacements.at(i).size() - matches.at(i).capturedLength();
+    }
+
+    QString result;
+    result.reserve(text.size() + qMax<qsizetype>(grows, 0));
+    qsizetype position = 0;
+    for (qsizetype i = 0; i < matches.size(); ++i) {
+        if (!accepted.at(i))
+            continue;
+        const Match &m = matches.at(i);
+        result += QStringView(text).mid(position, m.capturedStart() - position);
+        result += replacements.at(i);
+        position = m.capturedEnd();
+    }
+    result += QStringView(text).mid(position);
+    return result;
+}
+
+const auto noGuard = [](const Match &) { return true; };
+
+QString trimSpacesAndTabs(QStringView text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && isBlank(text.at(start)))
+        ++start;
+    while (end > start && isBlank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start).toString();
+}
+
+const QLatin1StringView markerStart("<!--PRE_BLOCK_");
+const QLatin1StringView markerEnd("-->");
+
+QString marker(qsizetype position)
+{
+    return markerStart + QString::number(position) + markerEnd;
+}
+
+// Pass 1: every <pre> element waits as a marker; the last element gets 0.
+QString protectPreformatted(const QString &text, QStringList &preBlocks)
+{
+    if (!text.contains(QLatin1StringView("<pre")))
+        return text;
+    static const QRegularExpression re =
+        compiled(QStringLiteral("<pre[^>]*>.*?</pre>"), QRegularExpression::DotMatchesEverythingOption);
+    return runPass(text, re, noGuard, [&preBlocks](const Match &m) {
+        preBlocks.append(m.captured(0));
+        return marker(preBlocks.size() - 1);
+    });
+}
+
+QString displayMath(const QString &text)
+{
+    if (!text.contains(QLatin1StringView("$$")))
+        return text;
+    static const QRegularExpression re =
+        compiled(QStringLiteral("\\$\\$(.+?)\\$\\$"), QRegularExpression::DotMatchesEverythingOption);
+    InsidePreOrCode inside(text);
+    return runPass(
+        text, re, [&inside](const Match &m) { return !inside(m.capturedStart()); },
+        [](const Match &m) {
+            return QLatin1StringView("<div class=\"math-display\">") + m.captured(1) + QLatin1StringView("</div>");
+        });
+}
+
+QString inlineMath(const QString &text)
+{
+    if (!text.contains(QLatin1Char('$')))
+        return text;
+    static const QRegularExpression re =
+        compiled(QStringLiteral(R"((?<![\\$])\$(?!\$)(.+?)(?<![\\$])\$(?!\$))"));
+    InsidePreOrCode inside(text);
+    return runPass(
+        text, re, [&inside](const Match &m) { return !inside(m.capturedStart()); },
+        [](const Match &m) {
+            return QLatin1StringView("<span class=\"math-inline\">") + m.captured(1) + QLatin1StringView("</span>");
+        });
+}
+
+// Pass 4. The output of an embed is protected like a <pre> element: it is a
+// finished page fragment (a nested render ran every pass over it already), and
+// running the later passes over it again would wrap its tags twice and turn
+// "#include" in its code into tags.
+QString embeds(const QString &text, const EmbedRenderer &renderer, QStringList &preBlocks)
+{
+    if (!text.contains(QLatin1StringView("![[")))
+        return text;
+    static const QRegularExpression re = compiled(QStringLiteral(R"(!\[\[([^\]]+?)\]\])"));
+    OutsideLastCode outside(text);
+    return runPass(
+        text, re, [&outside](const Match &m) { return outside(m.capturedStart()); },
+        [&renderer, &preBlocks](const Match &m) {
+            preBlocks.append(renderer.render(m.captured(1)));
+            return marker(preBlocks.size() - 1);
+        });
+}
+
+QString youTubeCard(const QString &url, const QString &label)
+{
+    // The address travels in an attribute and a fixed handler reads it, so a
+    // crafted link cannot put script into the handler.
+    return QLatin1StringView(
+               "<div data-url=\"")
+        + escapeHTMLText(url)
+        + QLatin1StringView(
+            "\" onclick=\"window.webkit.messageHandlers.fileHandler.postMessage({type:'openURL',url:this.getAttribute('data-url')})\" "
+            "style=\"cursor:pointer;position:relative;border-radius:8px;overflow:hidden;margin:8px 0;background:#181818;border:1px solid rgba(255,255,255,0.1);\">\n"
+            "    <div style=\"aspect-ratio:16/9;display:flex;align-items:center;justify-content:center;background:linear-gradient(135deg,#1a1a2e,#16213e);\">\n"
+            "        <div style=\"width:68px;height:48px;background:rgba(255,0,0,0.9);border-radius:12px;display:flex;align-items:center;justify-content:center;\">\n"
+            "            <div style=\"width:0;height:0;border-left:18px solid white;border-top:11px solid transparent;border-bottom:11px solid transparent;margin-left:4px;\"></div>\n"
+            "        </div>\n"
+            "    </div>\n"
+            "    <div style=\"padding:10px 12px;\">\n"
+            "        <div style=\"font-size:13px;font-weight:600;color:rgba(255,255,255,0.85);margin-bottom:2px;\">")
+        + label
+        + QLatin1StringView(
+            "</div>\n"
+            "        <div style=\"font-size:11px;color:rgba(255,255,255,0.4);\">&#9654; YouTube &middot; Click to watch</div>\n"
+            "    </div>\n"
+            "</div>");
+}
+
+QString youTubeCards(const QString &text)
+{
+    if (!text.contains(QLatin1StringView("youtu")))
+        return text;
+    static const QRegularExpression re = compiled(QStringLiteral(
+        R"re(<a[^>]*href="(https?://(?:www\.)?(?:youtube\.com/watch\?v=|youtu\.be/)([\w-]+)[^"]*)"[^>]*>([^<]*)</a>)re"));
+    return runPass(text, re, noGuard, [](const Match &m) {
+        QString label = trimSpacesAndTabs(m.capturedView(3));
+        if (label.isEmpty())
+            label = m.captured(2);
+        // The attribute value as written is HTML text; the page reads it back plain.
+        return youTubeCard(unescapeHTML(m.captured(1)), label);
+    });
+}
+
+QString aliasWikilinks(const QString &text)
+{
+    if (!text.contains(QLatin1StringView("[[")))
+        return text;
+    static const QRegularExpression re = compiled(QStringLiteral(R"(\[\[([^\]|]+?)\|([^\]]+?)\]\])"));
+    OutsideLastCode outside(text);
+    return runPass(
+        text, re, [&outside](const Match &m) { return outside(m.capturedStart()); },
+        [](const Match &m) {
+            return QLatin1StringView("<a class=\"wikilink\" href=\"") + m.captured(1) + QLatin1StringView(".md\">")
+                + m.captured(2) + QLatin1StringView("</a>");
+        });
+}
+
+QString wikilinks(const QString &text)
+{
+    if (!text.contains(QLatin1StringView("[[")))
+        return text;
+    static const QRegularExpression re = compiled(QStringLiteral(R"(\[\[([^\]]+?)\]\])"));
+    OutsideLastCode outside(text);
+    return runPass(
+        text, re, [&outside](const Match &m) { return outside(m.capturedStart()); },
+        [](const Match &m) {
+            return QLatin1StringView("<a class=\"wikilink\" href=\"") + m.captured(1) + QLatin1StringView(".md\">")
+                + m.captured(1) + QLatin1StringView("</a>");
+        });
+}
+
+QString tags(const QString &text)
+{
+    if (!text.contains(QLatin1Char('#')))
+        return text;
+    static const QRegularExpression re = compiled(QStringLiteral(R"((?<=[\s>])#([a-zA-Z][a-zA-Z0-9_/-]*))"));
+    PrefixScanner openings(text, QLatin1StringView("<"));
+    PrefixScanner closings(text, QLatin1StringView(">"));
+    auto guard = [&](const Match &m) {
+        const QStringView name = m.capturedView(1);
+        const qsizetype length = name.size();
+        if (HTMLPostProcessor::isAllHexDigits(name) && (length == 3 || length == 4 || length == 6 || length == 8))
+            return false;
+        const qsizetype start = m.capturedStart();
+        if (start >= 2) {
+            const QChar before = text.at(start - 2);
+            if (before == QLatin1Char(':') || before == QLatin1Char(';'))
+                return false;
+        }
+        openings.advanceTo(start);
+        closings.advanceTo(start);
+        if (openings.count() == 0)
+            return true;
+        return closings.lastStart() > openings.lastStart();
+    };
+    return runPass(text, re, guard, [](const Match &m) {
+        return QLatin1StringView("<span class=\"tag\">#") + m.captured(1) + QLatin1StringView("</span>");
+    });
+}
+
+QString callouts(const QString &text)
+{
+    if (!text.contains(QLatin1StringView("[!")))
+        return text;
+    static const QRegularExpression re = compiled(
+        QStringLiteral(R"(<blockquote[^>]*>\s*<p[^>]*>\[!(\w+)\][-+]?\s*(.*?)</p>\s*(.*?)</blockquote>)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return runPass(text, re, noGuard, [](const Match &m) {
+        const QString type = m.captured(1).toLower();
+        QString title = trimSpacesAndTabs(m.capturedView(2));
+        if (title.isEmpty() && !type.isEmpty())
+            title = type.at(0).toUpper() + type.mid(1);
+        const QString content = m.capturedView(3).trimmed().toString();
+        return QLatin1StringView("<div class=\"callout callout-") + type + QLatin1StringView("\">\n")
+            + QLatin1StringView("<div class=\"callout-title\">") + HTMLPostProcessor::calloutIcon(type)
+            + QLatin1Char(' ') + title + QLatin1StringView("</div>\n") + QLatin1StringView("<div class=\"callout-content\">")
+            + content + QLatin1StringView("</div>\n</div>");
+    });
+}
+
+QString dataviewCards(const QString &text)
+{
+    const QLatin1StringView plainOpening("<code class=\"language-dataview\">");
+    if (!text.contains(QLatin1StringView("<code class=\"language-dataview\"")))
+        return text;
+    QString result = text;
+    result.replace(plainOpening, QLatin1StringView("<code class=\"language-dataview\" style=\"color:#a9c7ff;\">"));
+    static const QRegularExpression re =
+        compiled(QStringLiteral(R"(<pre><code class="language-dataview"[^>]*>(.*?)</code></pre>)"),
+                 QRegularExpression::DotMatchesEverythingOption);
+    return runPass(result, re, noGuard, [](const Match &m) {
+        return QStringLiteral("<div class=\"embed-link\" style=\"font-family:monospace;font-size:11px;\">"
+                              "\u2699\uFE0F Dataview Query<br><span style=\"opacity:0.6\">")
+            + m.captured(1) + QLatin1StringView("</span></div>");
+    });
+}
+
+// Pass 11: every marker that names an entry gets the entry back. Entries are not
+// searched for markers again: a marker inside a restored element is text the
+// user wrote there.
+QString restore(const QString &text, const QStringList &preBlocks)
+{
+    if (preBlocks.isEmpty() || !text.contains(markerStart))
+        return text;
+    QString result;
+    result.reserve(text.size());
+    qsizetype position = 0;
+    for (qsizetype found = text.indexOf(markerStart); found >= 0; found = text.indexOf(markerStart, found + 1)) {
+        qsizetype digitsEnd = found + markerStart.size();
+        while (digitsEnd < text.size() && text.at(digitsEnd).isDigit() && text.at(digitsEnd).unicode() < 128)
+            ++digitsEnd;
+        const QStringView digits = QStringView(text).mid(found + markerStart.size(), digitsEnd - found - markerStart.size());
+        if (digits.isEmpty() || (digits.size() > 1 && digits.at(0) == QLatin1Char('0'))
+            || !QStringView(text).mid(digitsEnd).startsWith(markerEnd))
+            continue;
+        bool ok = false;
+        const qsizetype number = digits.toLongLong(&ok);
+        if (!ok || number >= preBlocks.size())
+            continue;
+        result += QStringView(text).mid(position, found - position);
+        result += preBlocks.at(number);
+        position = digitsEnd + markerEnd.size();
+        found = position - 1;
+    }
+    result += QStringView(text).mid(position);
+    return result;
+}
+
+} // namespace
+
+namespace HTMLPostProcessor {
+
+QString postProcess(const QString &fragment, const EmbedRenderer &embedRenderer)
+{
+    QStringList preBlocks;
+    QString text = protectPreformatted(fragment, preBlocks);
+    text = displayMath(text);
+    text = inlineMath(text);
+    text = embeds(text, embedRenderer, preBlocks);
+    text = youTubeCards(text);
+    text = aliasWikilinks(text);
+    text = wikilinks(text);
+    text = tags(text);
+    text = callouts(text);
+    text = dataviewCards(text);
+    return restore(text, preBlocks);
+}
+
+bool isInsidePreOrCode(QStringView prefix)
+{
+    const auto count = [prefix](QLatin1StringView needle) { return prefix.count(needle); };
+    return count(QLatin1StringView("</pre")) < count(QLatin1StringView("<pre"))
+        || count(QLatin1StringView("</code")) < count(QLatin1StringView("<code"));
+}
+
+QString calloutIcon(const QString &type)
+{
+    static const QList<std::pair<QStringList, QString>> icons{
+        {{QStringLiteral("note")}, QStringLiteral("\U0001F4DD")},
+        {{QStringLiteral("tip"), QStringLiteral("hint")}, QStringLiteral("\U0001F4A1")},
+        {{QStringLiteral("important")}, QStringLiteral("\u2757")},
+        {{QStringLiteral("warning"), QStringLiteral("caution"), QStringLiteral("attention")},
+         QStringLiteral("\u26A0\uFE0F")},
+        {{QStringLiteral("danger"), QStringLiteral("error")}, QStringLiteral("\U0001F534")},
+        {{QStringLiteral("info")}, QStringLiteral("\u2139\uFE0F")},
+        {{QStringLiteral("success"), QStringLiteral("check"), QStringLiteral("done")}, QStringLiteral("\u2705")},
+        {{QStringLiteral("question"), QStringLiteral("help"), QStringLiteral("faq")}, QStringLiteral("\u2753")},
+        {{QStringLiteral("quote"), QStringLiteral("cite")}, QStringLiteral("\U0001F4AC")},
+        {{QStringLiteral("example")}, QStringLiteral("\U0001F4CB")},
+        {{QStringLiteral("bug")}, QStringLiteral("\U0001F41B")},
+        {{QStringLiteral("abstract"), QStringLiteral("summary"), QStringLiteral("tldr")},
+         QStringLiteral("\U0001F4C4")},
+    };
+    for (const auto &[types, icon] : icons) {
+        if (types.contains(type))
+            return icon;
+    }
+    return QStringLiteral("\U0001F4CC");
+}
+
+bool isAllHexDigits(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool hex = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+        if (!hex)
+            return false;
+    }
+    return true;
+}
+
+} // namespace HTMLPostProcessor
