@@ -187,3 +187,34 @@ TEST(MarkdownParser, SplitsFrontMatterOnlyWhenClosed)
         EXPECT_EQ(split.linesBefore, c.lines) << c.text;
     }
 }
+
+namespace {
+
+int depthOf(const MarkdownNodes &nodes)
+{
+    int deepest = 0;
+    for (const MarkdownNode &node : nodes) {
+        int inner = depthOf(node.content);
+        for (const MarkdownNodes &item : node.items)
+            inner = std::max(inner, depthOf(item));
+        deepest = std::max(deepest, 1 + inner);
+    }
+    return deepest;
+}
+
+} // namespace
+
+TEST(MarkdownParser, HostileNestingKeepsTextWithoutDeepTree)
+{
+    const QString cases[] = {
+        QString(20000, QLatin1Char('>')) + QStringLiteral(" deep"),
+        QStringLiteral("*a ").repeated(5000) + QStringLiteral("deep") + QStringLiteral(" a*").repeated(5000),
+        QStringLiteral("![") + QStringLiteral("*a ").repeated(5000) + QStringLiteral("deep")
+            + QStringLiteral(" a*").repeated(5000) + QStringLiteral("](p.png)"),
+    };
+    for (const QString &markdown : cases) {
+        const MarkdownAST ast = parse(markdown);
+        EXPECT_LE(depthOf(ast.nodes), 110);
+        EXPECT_TRUE(MarkdownNode::plainTextOfNodes(ast.nodes).contains(QStringLiteral("deep")));
+    }
+}
