@@ -1,0 +1,414 @@
+#include "preview/DocumentViewModel.h"
+
+#include "document/HTMLRenderer.h"
+#include "document/MarkdownParser.h"
+#include "document/ThemeManager.h"
+#include "export/ExportSettingsJSON.h"
+#include "platform/Debouncer.h"
+#include "platform/UserDefaults.h"
+#include "preview/BrowserPage.h"
+#include "preview/DocumentTitle.h"
+#include "preview/DocumentTypeRules.h"
+#include "preview/FileManagerReveal.h"
+#include "preview/FolderAccess.h"
+#include "preview/PreviewPages.h"
+#include "preview/StartPage.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+const QString SelectedThemeIdKey = QStringLiteral("selectedThemeId");
+const QString TextDirectionKey = QStringLiteral("textDirection");
+
+constexpr int StatisticsDelayMs = 300;
+
+// The stored export settings while the user has them remembered, else the
+// defaults; a stored value that does not decode also gives the defaults.
+ExportSettings loadExportSettings()
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    if (!defaults.boolValue(QStringLiteral("rememberExportSettings"), false))
+        return ExportSettings::defaults();
+    const QByteArray stored = defaults.value(QStringLiteral("exportSettings")).toByteArray();
+    if (stored.isEmpty())
+        return ExportSettings::defaults();
+    return decodeExportSettings(stored).value_or(ExportSettings::defaults());
+}
+
+// Runs `apply` with the future's result on the owner's thread once it is
+// ready. The watcher belongs to the owner, so a result that arrives after the
+// owner is gone goes nowhere.
+template <typename T, typename Apply>
+void whenFinished(QObject *owner, QFuture<T> future, Apply apply)
+{
+    auto *watcher = new QFutureWatcher<T>(owner);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, apply = std::move(apply)] {
+        watcher->deleteLater();
+        apply(watcher->result());
+    });
+    watcher->setFuture(std::move(future));
+}
+
+template <typename T, typename Signal>
+void assignObserved(DocumentViewModel *model, T &member, const T &value, Signal changed)
+{
+    if (member == value)
+        return;
+    member = value;
+    Q_EMIT (model->*changed)();
+}
+
+} // namespace
+
+const QString &DocumentViewModel::loadingPlaceholderPage()
+{
+    static const QString page = QStringLiteral(
+        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"UTF-8\">\n<style>\n"
+        "body { font-family: -apple-system, sans-serif; padding: 40px; background: #ffffff; color: #333; }\n"
+        "h1 { color: #007AFF; }\n"
+        "</style>\n</head>\n<body>\n"
+        "<h1>Loading Preview...</h1>\n"
+        "<p>If you can see this, the web view is working.</p>\n"
+        "</body>\n</html>\n");
+    return page;
+}
+
+DocumentViewModel::DocumentViewModel(std::unique_ptr<MarkdownParsing> parser, std::unique_ptr<HTMLRenderer> renderer,
+                                     QObject *parent)
+    : QObject(parent)
+    , m_selectedTheme(ThemeManager::defaultTheme())
+    , m_exportSettings(loadExportSettings())
+    , m_renderedHTML(loadingPlaceholderPage())
+    , m_parser(std::move(parser))
+    , m_renderer(std::move(renderer))
+    , m_renderDebouncer(std::make_unique<Debouncer>(renderDebounceMs()))
+    , m_statisticsDebouncer(std::make_unique<Debouncer>(StatisticsDelayMs))
+{
+    m_renderThread.setMaxThreadCount(1);
+    m_renderThread.setExpiryTimeout(-1);
+
+    const QString themeId =
+        UserDefaults::standard().stringValue(SelectedThemeIdKey, ThemeManager::defaultThemeId());
+    // The setter runs once here: it writes the id back (a stale id becomes the
+    // default's) and schedules the first render.
+    setSelectedTheme(ThemeManager::shared().themeOrDefault(themeId));
+}
+
+DocumentViewModel::~DocumentViewModel()
+{
+    // A running render finishes first; its result then has nowhere to go.
+    m_renderThread.waitForDone();
+}
+
+QString DocumentViewModel::extractTitle(const QString &text)
+{
+    return DocumentTitle::extractTitle(text);
+}
+
+void DocumentViewModel::setSelectedTheme(const DocumentTheme &theme)
+{
+    assignObserved(this, m_selectedTheme, theme, &DocumentViewModel::selectedThemeChanged);
+    UserDefaults::standard().setValue(SelectedThemeIdKey, theme.id);
+    scheduleRender();
+}
+
+void DocumentViewModel::setDocumentType(DocumentType type)
+{
+    if (m_documentType == type)
+        return;
+    m_documentType = type;
+    Q_EMIT documentTypeChanged();
+    scheduleRender();
+}
+
+void DocumentViewModel::setDocumentTypeOverridden(bool overridden)
+{
+    assignObserved(this, m_documentTypeOverridden, overridden, &DocumentViewModel::documentTypeOverriddenChanged);
+}
+
+void DocumentViewModel::setSuggestedDocumentType(std::optional<DocumentType> type)
+{
+    assignObserved(this, m_suggestedDocumentType, type, &DocumentViewModel::suggestedDocumentTypeChanged);
+}
+
+void DocumentViewModel::setExportSettings(const ExportSettings &settings)
+{
+    assignObserved(this, m_exportSettings, settings, &DocumentViewModel::exportSettingsChanged);
+}
+
+void DocumentViewModel::setRenderedHTML(const QString &page)
+{
+    assignObserved(this, m_renderedHTML, page, &DocumentViewModel::renderedHTMLChanged);
+}
+
+void DocumentViewModel::setStatistics(const DocumentStatistics &statistics)
+{
+    m_statistics = statistics;
+    Q_EMIT statisticsChanged();
+}
+
+void DocumentViewModel::setIsExporting(bool exporting)
+{
+    assignObserved(this, m_isExporting, exporting, &DocumentViewModel::isExportingChanged);
+}
+
+void DocumentViewModel::setExportError(const std::optional<QString> &error)
+{
+    m_exportError = error;
+    Q_EMIT exportErrorChanged();
+}
+
+void DocumentViewModel::setShowPDFPreviewSheet(bool show)
+{
+    assignObserved(this, m_showPDFPreviewSheet, show, &DocumentViewModel::showPDFPreviewSheetChanged);
+}
+
+void DocumentViewModel::setLastExportedPath(const QString &path)
+{
+    assignObserved(this, m_lastExportedPath, path, &DocumentViewModel::lastExportedPathChanged);
+}
+
+void DocumentViewModel::setHasFolderAccess(bool access)
+{
+    assignObserved(this, m_hasFolderAccess, access, &DocumentViewModel::hasFolderAccessChanged);
+}
+
+void DocumentViewModel::setDocumentFileURL(const QUrl &url)
+{
+    assignObserved(this, m_documentFileURL, url, &DocumentViewModel::documentFileURLChanged);
+    refreshFolderAccess();
+}
+
+QString DocumentViewModel::fileExtension() const
+{
+    if (m_documentFileURL.isEmpty())
+        return {};
+    return QFileInfo(m_documentFileURL.path()).suffix().toLower();
+}
+
+QString DocumentViewModel::suggestedFileName() const
+{
+    if (m_documentFileURL.isEmpty())
+        return extractTitle(m_currentContent);
+    // The file keeps its own name, only its last extension goes; a name that
+    // begins with its only dot has no extension.
+    const QString name = QFileInfo(m_documentFileURL.path()).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) : name;
+}
+
+// ---- folder access ------------------------------------------------------
+
+void DocumentViewModel::refreshFolderAccess()
+{
+    const QString folder = FolderAccess::documentFolder(m_documentFileURL);
+    if (folder.isEmpty()) {
+        m_documentBaseURL.reset();
+        m_folderBookmarkData.reset();
+        m_renderer->documentBaseURL.reset();
+        m_renderer->folderBookmarkData.reset();
+        setHasFolderAccess(false);
+        return;
+    }
+
+    const bool accessible = FolderAccess::isAccessible(folder);
+    m_documentBaseURL = QUrl::fromLocalFile(folder);
+    m_folderBookmarkData = FolderAccess::storedBookmark(UserDefaults::standard(), folder);
+    if (!m_folderBookmarkData && accessible)
+        m_folderBookmarkData = folder.toUtf8();
+    m_renderer->documentBaseURL = m_documentBaseURL;
+    m_renderer->folderBookmarkData = m_folderBookmarkData;
+    setHasFolderAccess(accessible);
+
+    if (!m_documentTypeOverridden)
+        detectDocumentType();
+}
+
+// ---- content road -------------------------------------------------------
+
+void DocumentViewModel::updateContent(const QString &text)
+{
+    const bool changed = text != m_currentContent;
+    if (changed) {
+        m_currentContent = text;
+        Q_EMIT currentContentChanged();
+        assignObserved(this, m_isDirty, true, &DocumentViewModel::isDirtyChanged);
+    }
+    restartStatistics(text);
+
+    if (!changed && !m_renderedHTML.isEmpty())
+        return;
+    if (!m_renderedHTML.isEmpty() && !text.isEmpty()) {
+        scheduleRender();
+        return;
+    }
+    renderNow();
+}
+
+void DocumentViewModel::scheduleRender()
+{
+    m_renderDebouncer->schedule([this] {
+        refreshSuggestedDocumentType();
+        render();
+    });
+}
+
+void DocumentViewModel::renderNow()
+{
+    m_renderDebouncer->cancel();
+    render();
+}
+
+void DocumentViewModel::flushPendingRender()
+{
+    m_renderDebouncer->flush();
+}
+
+bool DocumentViewModel::hasPendingRender() const
+{
+    return m_renderDebouncer->isPending();
+}
+
+void DocumentViewModel::render()
+{
+    const quint64 generation = ++m_renderGeneration;
+
+    if (m_currentContent.isEmpty()) {
+        setRenderedHTML(StartPage::generateStartPageHTML(m_selectedTheme));
+        return;
+    }
+
+    switch (m_documentType) {
+    case DocumentType::code:
+    case DocumentType::plainText: {
+        const QString extension = fileExtension();
+        if (extension == u"csv")
+            setRenderedHTML(PreviewPages::generateTablePage(m_currentContent, QStringLiteral(","), m_selectedTheme,
+                                                            m_documentFileURL));
+        else if (extension == u"tsv")
+            setRenderedHTML(PreviewPages::generateTablePage(m_currentContent, QStringLiteral("\t"), m_selectedTheme,
+                                                            m_documentFileURL));
+        else
+            setRenderedHTML(PreviewPages::generateSourcePage(m_currentContent, m_selectedTheme, m_documentType,
+                                                             m_documentFileURL));
+        return;
+    }
+    case DocumentType::html:
+        setRenderedHTML(PreviewPages::generateHTMLDocumentPage(m_currentContent, m_selectedTheme));
+        return;
+    case DocumentType::markdown:
+        break;
+    }
+
+    MarkdownPageRequest request = markdownRequest(m_currentContent, false);
+    const MarkdownParsing *parser = m_parser.get();
+    ++m_rendersInFlight;
+    const auto job = [parser, request = std::move(request)] { return renderMarkdownPage(*parser, request); };
+    whenFinished(this, QtConcurrent::run(&m_renderThread, job), [this, generation](const MarkdownPageResult &result) {
+        --m_rendersInFlight;
+        // A newer render has started meanwhile: its page is the one to show.
+        if (generation == m_renderGeneration)
+            setRenderedHTML(result.page);
+    });
+}
+
+MarkdownPageRequest DocumentViewModel::markdownRequest(const QString &text, bool forBrowser) const
+{
+    MarkdownPageRequest request;
+    request.text = text;
+    request.theme = m_selectedTheme;
+    request.forBrowser = forBrowser;
+    if (!forBrowser) {
+        const QString direction = UserDefaults::standard().stringValue(TextDirectionKey, QStringLiteral("ltr"));
+        request.direction = direction == u"rtl" ? TextDirection::rtl : TextDirection::ltr;
+    }
+    request.documentBaseURL = m_documentBaseURL;
+    request.folderBookmarkData = m_folderBookmarkData;
+    return request;
+}
+
+void DocumentViewModel::refreshSuggestedDocumentType()
+{
+    setSuggestedDocumentType(DocumentTypeRules::suggestion(m_currentContent, m_documentType));
+}
+
+// ---- statistics ---------------------------------------------------------
+
+void DocumentViewModel::restartStatistics(const QString &text)
+{
+    // A count of an older text that is still running is dropped on arrival.
+    const quint64 generation = ++m_statisticsGeneration;
+    m_statisticsDebouncer->schedule([this, text, generation] {
+        const auto count = [text] { return DocumentStatistics(text); };
+        whenFinished(this, QtConcurrent::run(count), [this, generation](const DocumentStatistics &statistics) {
+            if (generation == m_statisticsGeneration)
+                setStatistics(statistics);
+        });
+    });
+}
+
+void DocumentViewModel::flushPendingStatistics()
+{
+    m_statisticsDebouncer->flush();
+}
+
+// ---- document type ------------------------------------------------------
+
+void DocumentViewModel::detectDocumentType()
+{
+    setDocumentType(DocumentTypeRules::detect(m_currentContent, fileExtension()));
+}
+
+void DocumentViewModel::overrideDocumentType(DocumentType type)
+{
+    setDocumentTypeOverridden(true);
+    setDocumentType(type);
+    setSuggestedDocumentType(std::nullopt);
+    renderNow();
+}
+
+// ---- browser, exports ---------------------------------------------------
+
+void DocumentViewModel::openInBrowser()
+{
+    const auto openPage = [this](const QString &page) {
+        if (page.isEmpty())
+            return;
+        const QString path = BrowserPage::write(page);
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        Q_EMIT browserPageOpened(path);
+    };
+
+    if (m_documentType == DocumentType::html) {
+        openPage(m_currentContent);
+        return;
+    }
+    // Rendered on the render thread, where the highlighter already lives.
+    const MarkdownParsing *parser = m_parser.get();
+    const auto job = [parser, request = markdownRequest(m_currentContent, true)] {
+        return renderMarkdownPage(*parser, request);
+    };
+    whenFinished(this, QtConcurrent::run(&m_renderThread, job), [this, openPage](const MarkdownPageResult &result) {
+        openPage(result.failed ? m_renderedHTML : result.page);
+    });
+}
+
+void DocumentViewModel::requestPDFPreview()
+{
+    if (m_documentType == DocumentType::html) {
+        setExportError(QStringLiteral("HTML documents cannot be exported to PDF or DOCX. "
+                                      "Use 'Open in Browser' to view and print from there."));
+        return;
+    }
+    setShowPDFPreviewSheet(true);
+}
+
+void DocumentViewModel::revealLastExport()
+{
+    if (!m_lastExportedPath.isEmpty())
+        revealInFileManager(m_lastExportedPath);
+}

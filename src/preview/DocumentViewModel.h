@@ -1,0 +1,185 @@
+#pragma once
+
+#include "document/DocumentTheme.h"
+#include "document/DocumentType.h"
+#include "export/ExportSettings.h"
+#include "preview/DocumentStatistics.h"
+#include "preview/MarkdownPageRender.h"
+
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class Debouncer;
+class HTMLRenderer;
+class MarkdownParsing;
+
+// The per-window model behind the preview: takes the editor's text, renders
+// the preview page off the main thread, keeps the statistics, the theme, the
+// document type and the folder state. Every member is used on the main thread.
+//
+// Observed properties notify only when their value changes (statistics always
+// notify). Renders are debounced by 25 ms, statistics by 0.3 s; a render whose
+// text has been superseded by a newer render is dropped, so the page always
+// ends on the newest text.
+class DocumentViewModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString renderedHTML READ renderedHTML NOTIFY renderedHTMLChanged)
+    Q_PROPERTY(QString currentContent READ currentContent NOTIFY currentContentChanged)
+    Q_PROPERTY(bool isDirty READ isDirty NOTIFY isDirtyChanged)
+    Q_PROPERTY(bool documentTypeOverridden READ documentTypeOverridden WRITE setDocumentTypeOverridden
+                   NOTIFY documentTypeOverriddenChanged)
+    Q_PROPERTY(QUrl documentFileURL READ documentFileURL WRITE setDocumentFileURL NOTIFY documentFileURLChanged)
+    Q_PROPERTY(bool hasFolderAccess READ hasFolderAccess NOTIFY hasFolderAccessChanged)
+    Q_PROPERTY(bool isExporting READ isExporting WRITE setIsExporting NOTIFY isExportingChanged)
+    Q_PROPERTY(bool showPDFPreviewSheet READ showPDFPreviewSheet WRITE setShowPDFPreviewSheet
+                   NOTIFY showPDFPreviewSheetChanged)
+    Q_PROPERTY(QString suggestedFileName READ suggestedFileName)
+
+public:
+    // The placeholder page shown until the first render.
+    static const QString &loadingPlaceholderPage();
+
+    DocumentViewModel(std::unique_ptr<MarkdownParsing> parser, std::unique_ptr<HTMLRenderer> renderer,
+                      QObject *parent = nullptr);
+    ~DocumentViewModel() override;
+
+    // The title of a text for untitled documents, safe as a file name.
+    static QString extractTitle(const QString &text);
+
+    const DocumentTheme &selectedTheme() const { return m_selectedTheme; }
+    // Stores the theme's id under "selectedThemeId" and schedules a render.
+    void setSelectedTheme(const DocumentTheme &theme);
+
+    DocumentType documentType() const { return m_documentType; }
+    void setDocumentType(DocumentType type);
+    bool documentTypeOverridden() const { return m_documentTypeOverridden; }
+    void setDocumentTypeOverridden(bool overridden);
+    std::optional<DocumentType> suggestedDocumentType() const { return m_suggestedDocumentType; }
+
+    const ExportSettings &exportSettings() const { return m_exportSettings; }
+    void setExportSettings(const ExportSettings &settings);
+
+    const QString &renderedHTML() const { return m_renderedHTML; }
+    const std::optional<DocumentStatistics> &statistics() const { return m_statistics; }
+    const QString &currentContent() const { return m_currentContent; }
+    bool isDirty() const { return m_isDirty; }
+
+    bool isExporting() const { return m_isExporting; }
+    void setIsExporting(bool exporting);
+    // The last export failure as the user reads it; none after success.
+    const std::optional<QString> &exportError() const { return m_exportError; }
+    void setExportError(const std::optional<QString> &error);
+    bool showPDFPreviewSheet() const { return m_showPDFPreviewSheet; }
+    void setShowPDFPreviewSheet(bool show);
+    // Local path of the last written export; empty when none.
+    const QString &lastExportedPath() const { return m_lastExportedPath; }
+    void setLastExportedPath(const QString &path);
+
+    const QUrl &documentFileURL() const { return m_documentFileURL; }
+    // Refreshes the folder state and, unless the type was chosen by hand,
+    // detects the document type again.
+    void setDocumentFileURL(const QUrl &url);
+    bool hasFolderAccess() const { return m_hasFolderAccess; }
+
+    // The file's name without its extension, else the title of the text.
+    QString suggestedFileName() const;
+
+    // Hands in the editor's whole text; called after every change.
+    void updateContent(const QString &text);
+
+    // Type from the text, then from the file's extension.
+    void detectDocumentType();
+    // The user's choice: kept until automatic detection is chosen again.
+    void overrideDocumentType(DocumentType type);
+
+    // Writes the page into a private temporary folder and opens it with the
+    // desktop's browser.
+    void openInBrowser();
+    void requestPDFPreview();
+    // Shows the last export selected in the file manager.
+    void revealLastExport();
+
+    int renderDebounceMs() const { return 25; }
+
+    // Runs a pending debounced render or statistics update at once (tests and
+    // benchmarks; the window never needs them).
+    void flushPendingRender();
+    void flushPendingStatistics();
+    bool hasPendingRender() const;
+    // True while a Markdown render runs in the background.
+    bool isRendering() const { return m_rendersInFlight > 0; }
+
+Q_SIGNALS:
+    void selectedThemeChanged();
+    void documentTypeChanged();
+    void documentTypeOverriddenChanged();
+    void suggestedDocumentTypeChanged();
+    void exportSettingsChanged();
+    void renderedHTMLChanged();
+    void statisticsChanged();
+    void isExportingChanged();
+    void exportErrorChanged();
+    void showPDFPreviewSheetChanged();
+    void lastExportedPathChanged();
+    void isDirtyChanged();
+    void hasFolderAccessChanged();
+    void documentFileURLChanged();
+    void currentContentChanged();
+    // Emitted when a page that "Open in Browser" wrote is handed to the desktop.
+    void browserPageOpened(const QString &path);
+
+private:
+    void setRenderedHTML(const QString &page);
+    void setSuggestedDocumentType(std::optional<DocumentType> type);
+    void setHasFolderAccess(bool access);
+    void setStatistics(const DocumentStatistics &statistics);
+
+    void scheduleRender();
+    void renderNow();
+    void render();
+    void refreshSuggestedDocumentType();
+    void restartStatistics(const QString &text);
+    void refreshFolderAccess();
+    MarkdownPageRequest markdownRequest(const QString &text, bool forBrowser) const;
+    QString fileExtension() const;
+
+    DocumentTheme m_selectedTheme;
+    DocumentType m_documentType = DocumentType::markdown;
+    bool m_documentTypeOverridden = false;
+    std::optional<DocumentType> m_suggestedDocumentType;
+    ExportSettings m_exportSettings;
+    QString m_renderedHTML;
+    std::optional<DocumentStatistics> m_statistics;
+    bool m_isExporting = false;
+    std::optional<QString> m_exportError;
+    bool m_showPDFPreviewSheet = false;
+    QString m_lastExportedPath;
+    bool m_isDirty = false;
+    bool m_hasFolderAccess = false;
+    QUrl m_documentFileURL;
+    QString m_currentContent;
+
+    std::unique_ptr<MarkdownParsing> m_parser;
+    std::unique_ptr<HTMLRenderer> m_renderer;
+    // The folder that relative image paths resolve against and the access
+    // granted for it; copied into every background render.
+    std::optional<QUrl> m_documentBaseURL;
+    std::optional<QByteArray> m_folderBookmarkData;
+
+    std::unique_ptr<Debouncer> m_renderDebouncer;
+    std::unique_ptr<Debouncer> m_statisticsDebouncer;
+    // Each render takes the next number; a finished render is applied only
+    // while its number is still the newest.
+    quint64 m_renderGeneration = 0;
+    quint64 m_statisticsGeneration = 0;
+    int m_rendersInFlight = 0;
+    // One long-lived thread for Markdown renders, so that the code
+    // highlighter engine that lives on it is loaded once and reused.
+    QThreadPool m_renderThread;
+};

@@ -1,0 +1,338 @@
+#include "preview/DocumentViewModel.h"
+
+#include "document/HTMLRenderer.h"
+#include "document/MarkdownParser.h"
+#include "document/ThemeManager.h"
+#include "platform/UserDefaults.h"
+#include "preview/StartPage.h"
+
+#include "QStringPrinter.h"
+#include "TestSupport.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+// The real parser, counting its parses; while gated, each parse waits for
+// one release, so a test decides when background renders finish.
+class GatedParser : public MarkdownParsing
+{
+public:
+    MarkdownAST parse(const QString &text) const override
+    {
+        ++parses;
+        if (gated)
+            gate.acquire();
+        return MarkdownParser().parse(text);
+    }
+
+    mutable std::atomic<int> parses{0};
+    mutable QSemaphore gate;
+    std::atomic<bool> gated{false};
+};
+
+struct Model
+{
+    Model()
+    {
+        auto ownedParser = std::make_unique<GatedParser>();
+        parser = ownedParser.get();
+        model = std::make_unique<DocumentViewModel>(std::move(ownedParser), std::make_unique<HTMLRenderer>());
+    }
+
+    // Runs the pending debounced render and waits for its page.
+    void render()
+    {
+        model->flushPendingRender();
+        ASSERT_TRUE(waitUntil([this] { return !model->isRendering(); }));
+    }
+
+    GatedParser *parser = nullptr;
+    std::unique_ptr<DocumentViewModel> model;
+};
+
+void resetSettings()
+{
+    UserDefaults::standard().remove(QStringLiteral("selectedThemeId"));
+    UserDefaults::standard().remove(QStringLiteral("textDirection"));
+}
+
+} // namespace
+
+class DocumentViewModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { resetSettings(); }
+    void TearDown() override { resetSettings(); }
+};
+
+TEST_F(DocumentViewModelTest, UnknownThemeIdFallsBackAndIsRewritten)
+{
+    UserDefaults::standard().setValue(QStringLiteral("selectedThemeId"), QStringLiteral("no-such-theme"));
+    Model m;
+    EXPECT_EQ(m.model->selectedTheme().id, QStringLiteral("synthetic-editorial"));
+    EXPECT_EQ(UserDefaults::standard().stringValue(QStringLiteral("selectedThemeId")),
+              QStringLiteral("synthetic-editorial"));
+    EXPECT_EQ(m.model->renderedHTML(), DocumentViewModel::loadingPlaceholderPage());
+    EXPECT_FALSE(m.model->statistics().has_value());
+}
+
+TEST_F(DocumentViewModelTest, BurstOfEditsRendersOnce)
+{
+    Model m;
+    m.model->updateContent(QStringLiteral("# One"));
+    m.model->updateContent(QStringLiteral("# One and two"));
+    EXPECT_TRUE(m.model->hasPendingRender());
+    EXPECT_EQ(m.parser->parses, 0);
+
+    m.render();
+    EXPECT_EQ(m.parser->parses, 1);
+    EXPECT_TRUE(m.model->renderedHTML().contains(QStringLiteral("One and two")));
+    EXPECT_TRUE(m.model->isDirty());
+}
+
+TEST_F(DocumentViewModelTest, SupersededRenderNeverOverwritesANewerPage)
+{
+    Model m;
+    QSignalSpy pages(m.model.get(), &DocumentViewModel::renderedHTMLChanged);
+    m.parser->gated = true;
+
+    m.model->updateContent(QStringLiteral("old text"));
+    m.model->flushPendingRender();               // starts, waits at the gate
+    m.model->updateContent(QStringLiteral("new text"));
+    m.model->flushPendingRender();               // queued behind it
+    m.parser->gate.release(2);
+    ASSERT_TRUE(waitUntil([&] { return !m.model->isRendering(); }));
+
+    EXPECT_EQ(m.parser->parses, 2);
+    EXPECT_EQ(pages.count(), 1);
+    EXPECT_TRUE(m.model->renderedHTML().contains(QStringLiteral("new text")));
+    EXPECT_FALSE(m.model->renderedHTML().contains(QStringLiteral("old text")));
+}
+
+TEST_F(DocumentViewModelTest, EmptyTextShowsTheStartPageAtOnceEvenWithARenderInFlight)
+{
+    Model m;
+    m.parser->gated = true;
+    m.model->updateContent(QStringLiteral("some text"));
+    m.model->flushPendingRender();
+
+    m.model->updateContent(QString());
+    EXPECT_FALSE(m.model->hasPendingRender());
+    const QString startPage = StartPage::generateStartPageHTML(m.model->selectedTheme());
+    EXPECT_EQ(m.model->renderedHTML(), startPage);
+
+    m.parser->gate.release();
+    ASSERT_TRUE(waitUntil([&] { return !m.model->isRendering(); }));
+    EXPECT_EQ(m.model->renderedHTML(), startPage);
+}
+
+TEST_F(DocumentViewModelTest, SameTextDoesNotRenderAgain)
+{
+    Model m;
+    m.model->updateContent(QStringLiteral("text"));
+    m.render();
+    QSignalSpy dirty(m.model.get(), &DocumentViewModel::isDirtyChanged);
+
+    m.model->updateContent(QStringLiteral("text"));
+    EXPECT_FALSE(m.model->hasPendingRender());
+    EXPECT_EQ(dirty.count(), 0);
+    EXPECT_EQ(m.parser->parses, 1);
+}
+
+TEST_F(DocumentViewModelTest, StatisticsCountTheLatestTextOnly)
+{
+    Model m;
+    QSignalSpy counts(m.model.get(), &DocumentViewModel::statisticsChanged);
+    m.model->updateContent(QStringLiteral("one"));
+    m.model->updateContent(QStringLiteral("one two three"));
+    EXPECT_FALSE(m.model->statistics().has_value());
+
+    m.model->flushPendingStatistics();
+    ASSERT_TRUE(waitUntil([&] { return m.model->statistics().has_value(); }));
+    EXPECT_EQ(m.model->statistics()->wordCount, 3);
+    EXPECT_EQ(counts.count(), 1);
+}
+
+TEST_F(DocumentViewModelTest, OlderCountNeverOverwritesANewerOne)
+{
+    Model m;
+    m.model->updateContent(QStringLiteral("one"));
+    m.model->flushPendingStatistics();
+    m.model->updateContent(QStringLiteral("one two"));
+    m.model->flushPendingStatistics();
+    ASSERT_TRUE(waitUntil([&] { return m.model->statistics() && m.model->statistics()->wordCount == 2; }));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.model->statistics()->wordCount, 2);
+}
+
+TEST_F(DocumentViewModelTest, RightToLeftSettingAppliesToThePreview)
+{
+    UserDefaults::standard().setValue(QStringLiteral("textDirection"), QStringLiteral("rtl"));
+    Model m;
+    m.model->updateContent(QStringLiteral("text"));
+    m.render();
+    EXPECT_TRUE(m.model->renderedHTML().contains(QStringLiteral("dir=\"rtl\"")));
+}
+
+// ---- document type -------------------------------------------------------
+
+TEST_F(DocumentViewModelTest, TypedHTMLPageIsSuggestedAndAcceptedAtOnce)
+{
+    Model m;
+    m.model->updateContent(QStringLiteral("<!DOCTYPE html><html><body><p>hi</p></body></html>"));
+    m.render();
+    EXPECT_EQ(m.model->documentType(), DocumentType::markdown);
+    ASSERT_TRUE(m.model->suggestedDocumentType().has_value());
+    EXPECT_EQ(*m.model->suggestedDocumentType(), DocumentType::html);
+
+    m.model->overrideDocumentType(DocumentType::html);
+    EXPECT_FALSE(m.model->suggestedDocumentType().has_value());
+    EXPECT_TRUE(m.model->documentTypeOverridden());
+    EXPECT_FALSE(m.model->hasPendingRender());
+    EXPECT_TRUE(m.model->renderedHTML().startsWith(QStringLiteral("<!DOCTYPE html><html>")));
+}
+
+TEST_F(DocumentViewModelTest, OverrideToTheSameTypeStillRendersAtOnce)
+{
+    Model m;
+    m.model->updateContent(QStringLiteral("plain words"));
+    m.model->overrideDocumentType(DocumentType::markdown);
+    EXPECT_TRUE(m.model->documentTypeOverridden());
+    EXPECT_FALSE(m.model->hasPendingRender());
+    ASSERT_TRUE(waitUntil([&] { return !m.model->isRendering(); }));
+    EXPECT_EQ(m.parser->parses, 1);
+}
+
+TEST_F(DocumentViewModelTest, OverriddenTypeSurvivesANewFile)
+{
+    Model m;
+    m.model->updateContent(QStringLiteral("just words"));
+    m.model->overrideDocumentType(DocumentType::code);
+    m.model->setDocumentFileURL(QUrl::fromLocalFile(QStringLiteral("/tmp/notes.md")));
+    EXPECT_EQ(m.model->documentType(), DocumentType::code);
+}
+
+TEST_F(DocumentViewModelTest, PlainTextDocumentIsNeverOfferedPlainText)
+{
+    Model m;
+    m.model->setDocumentFileURL(QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt")));
+    m.model->updateContent(QStringLiteral("just words"));
+    m.model->detectDocumentType();
+    EXPECT_EQ(m.model->documentType(), DocumentType::plainText);
+    m.render();
+    EXPECT_FALSE(m.model->suggestedDocumentType().has_value());
+}
+
+TEST_F(DocumentViewModelTest, PageFollowsTheFileExtension)
+{
+    struct Case
+    {
+        const char *file;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"/tmp/data.TSV", "<td style=\"background:transparent\">1,2</td>"},
+        {"/tmp/data.csv", "<td style=\"background:transparent\">1</td>"},
+        {"/tmp/data.txt", "<pre>a\tb\n1,2\t3</pre>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        Model m;
+        m.model->updateContent(QStringLiteral("a\tb\n1,2\t3"));
+        m.model->setDocumentFileURL(QUrl::fromLocalFile(QString::fromLatin1(c.file)));
+        m.model->overrideDocumentType(DocumentType::code);
+        EXPECT_TRUE(m.model->renderedHTML().contains(QString::fromLatin1(c.expected)));
+    }
+}
+
+TEST_F(DocumentViewModelTest, PDFPreviewIsRefusedForHTMLDocuments)
+{
+    Model m;
+    m.model->overrideDocumentType(DocumentType::html);
+    m.model->requestPDFPreview();
+    EXPECT_FALSE(m.model->showPDFPreviewSheet());
+    ASSERT_TRUE(m.model->exportError().has_value());
+
+    m.model->overrideDocumentType(DocumentType::markdown);
+    m.model->requestPDFPreview();
+    EXPECT_TRUE(m.model->showPDFPreviewSheet());
+}
+
+TEST_F(DocumentViewModelTest, SuggestedFileName)
+{
+    Model m;
+    m.model->updateContent(QStringLiteral("# Trip: Plans?"));
+    EXPECT_EQ(m.model->suggestedFileName(), QStringLiteral("Trip Plans"));
+    m.model->setDocumentFileURL(QUrl::fromLocalFile(QStringLiteral("/tmp/Trip: Plans?.draft.md")));
+    EXPECT_EQ(m.model->suggestedFileName(), QStringLiteral("Trip: Plans?.draft"));
+}
+
+// ---- open in browser -----------------------------------------------------
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
+
+TEST_F(DocumentViewModelTest, HTMLDocumentOpensInBrowserUnchangedFromAPrivateFolder)
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    Model m;
+    const QString page = QStringLiteral("<p>as <b>typed</b></p>");
+    m.model->updateContent(page);
+    m.model->overrideDocumentType(DocumentType::html);
+    m.model->openInBrowser();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    ASSERT_EQ(catcher.urls.size(), 1);
+    const QString path = catcher.urls.first().toLocalFile();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^tallowpress_preview_[0-9A-F]{8}\\.html$"))
+                    .match(QFileInfo(path).fileName())
+                    .hasMatch());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), page);
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    EXPECT_EQ(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther), 0);
+    QDir(folder.absoluteFilePath()).removeRecursively();
+}
+
+TEST_F(DocumentViewModelTest, MarkdownOpensInBrowserLeftToRight)
+{
+    UserDefaults::standard().setValue(QStringLiteral("textDirection"), QStringLiteral("rtl"));
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    Model m;
+    m.model->updateContent(QStringLiteral("# Heading"));
+    m.model->openInBrowser();
+    ASSERT_TRUE(waitUntil([&] { return !catcher.urls.isEmpty(); }));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    const QString path = catcher.urls.first().toLocalFile();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(written.contains(QStringLiteral("Heading")));
+    EXPECT_FALSE(written.contains(QStringLiteral("dir=\"rtl\"")));
+    QDir(QFileInfo(path).absolutePath()).removeRecursively();
+}
+
+#include "DocumentViewModelTest.moc"
