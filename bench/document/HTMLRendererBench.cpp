@@ -1,0 +1,87 @@
+// renderBody of a 1 MB GFM text (no code blocks) next to cmark-gfm's own HTML
+// renderer on the same text: render alone, and parse plus render.
+#include "BenchSupport.h"
+#include "document/HTMLRenderer.h"
+#include "document/MarkdownParser.h"
+#include "document/ThemeManager.h"
+
+#include <benchmark/benchmark.h>
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int options = CMARK_OPT_SOURCEPOS | CMARK_OPT_SMART;
+
+cmark_parser *newParser()
+{
+    cmark_gfm_core_extensions_ensure_registered();
+    cmark_parser *parser = cmark_parser_new(options);
+    for (const char *name : {"table", "strikethrough", "tasklist"})
+        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+    return parser;
+}
+
+} // namespace
+
+static void BM_RawCmarkRenderHtmlOnly(benchmark::State &state)
+{
+    const QByteArray text = makeGfmText(int(state.range(0)));
+    cmark_parser *parser = newParser();
+    cmark_parser_feed(parser, text.constData(), size_t(text.size()));
+    cmark_node *document = cmark_parser_finish(parser);
+    for (auto _ : state) {
+        char *html = cmark_render_html(document, options, cmark_parser_get_syntax_extensions(parser));
+        benchmark::DoNotOptimize(html);
+        free(html);
+    }
+    cmark_node_free(document);
+    cmark_parser_free(parser);
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+BENCHMARK(BM_RawCmarkRenderHtmlOnly)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+static void BM_HTMLRendererRenderBody(benchmark::State &state)
+{
+    const QByteArray text = makeGfmText(int(state.range(0)));
+    const MarkdownAST ast = MarkdownParser().parse(QString::fromUtf8(text));
+    HTMLRenderer renderer(HTMLRenderingOptions::preview());
+    for (auto _ : state) {
+        QString html = renderer.renderBody(ast, ThemeManager::defaultTheme());
+        benchmark::DoNotOptimize(html.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+BENCHMARK(BM_HTMLRendererRenderBody)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+static void BM_RawCmarkParseAndRenderHtml(benchmark::State &state)
+{
+    const QByteArray text = makeGfmText(int(state.range(0)));
+    for (auto _ : state) {
+        cmark_parser *parser = newParser();
+        cmark_parser_feed(parser, text.constData(), size_t(text.size()));
+        cmark_node *document = cmark_parser_finish(parser);
+        char *html = cmark_render_html(document, options, cmark_parser_get_syntax_extensions(parser));
+        benchmark::DoNotOptimize(html);
+        free(html);
+        cmark_node_free(document);
+        cmark_parser_free(parser);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+BENCHMARK(BM_RawCmarkParseAndRenderHtml)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+static void BM_ParseAndRenderBody(benchmark::State &state)
+{
+    const QByteArray bytes = makeGfmText(int(state.range(0)));
+    const QString text = QString::fromUtf8(bytes);
+    HTMLRenderer renderer(HTMLRenderingOptions::preview());
+    for (auto _ : state) {
+        QString html = renderer.renderBody(MarkdownParser().parse(text), ThemeManager::defaultTheme());
+        benchmark::DoNotOptimize(html.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+BENCHMARK(BM_ParseAndRenderBody)->Arg(1 << 20)->Unit(benchmark::kMillisecond);

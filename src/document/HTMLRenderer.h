@@ -1,0 +1,130 @@
+#pragma once
+
+#include "document/DocumentTheme.h"
+#include "document/HTMLRenderingOptions.h"
+#include "document/MarkdownAST.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QUrl>
+
+#include <optional>
+
+struct ExportSettings;
+
+// One heading of the last render (recorded only while heading ids are on).
+struct HeadingAnchor
+{
+    int level = 1;     // as emitted, 1...6
+    QString text;      // rendered inner HTML with every tag removed
+    QString id;        // the heading's id attribute
+
+    bool operator==(const HeadingAnchor &) const = default;
+};
+
+// MarkdownAST to HTML: a screen page, a body fragment or a print page. One
+// pipeline behind every view of a document: reset the per-render state, emit
+// every top-level node, append the footnote section, post-process the whole
+// fragment, then wrap (or not) by entry point.
+//
+// Rendering never fails: every problem met on the way (an unreadable image, a
+// block that cannot be coloured) is absorbed where it occurs and leaves usable
+// HTML. Raw HTML of the document passes through HtmlSanitizer, so no page the
+// renderer makes can run script from the document.
+//
+// One render at a time per object: the per-render state lives here. Nested
+// renders (embedded notes) use their own renderer.
+class HTMLRenderer
+{
+public:
+    explicit HTMLRenderer(HTMLRenderingOptions options = HTMLRenderingOptions::defaultOptions());
+    ~HTMLRenderer();
+    HTMLRenderer(const HTMLRenderer &) = delete;
+    HTMLRenderer &operator=(const HTMLRenderer &) = delete;
+
+    const HTMLRenderingOptions &options() const { return m_options; }
+
+    // The screen page when options().generateCompleteDocument, else the same
+    // fragment renderBody() gives.
+    QString render(const MarkdownAST &ast, const DocumentTheme &theme);
+    // The post-processed body fragment, whatever the options say.
+    QString renderBody(const MarkdownAST &ast, const DocumentTheme &theme);
+    // The complete print page for the PDF exporter.
+    QString renderForPDF(const MarkdownAST &ast, const DocumentTheme &theme, const ExportSettings &settings);
+
+    // The HTML of the nodes joined with nothing between them (block emitters
+    // end their own output with a line feed).
+    QString renderNodes(const MarkdownNodes &nodes, const DocumentTheme &theme);
+    QString renderNode(const MarkdownNode &node, const DocumentTheme &theme);
+
+    // The footnote section of the current render, or empty text when nothing
+    // was referenced.
+    QString renderFootnotes() const;
+
+    // The headings of the last render, in document order.
+    const QList<HeadingAnchor> &headingAnchors() const { return m_headingAnchors; }
+
+    // True only while renderForPDF() runs (the embed pass reads it).
+    bool isPDFRender() const { return m_isPDFRender; }
+
+    // Folder that relative image paths resolve against; kept between renders.
+    std::optional<QUrl> documentBaseURL;
+    // Access grant for that folder; kept between renders.
+    std::optional<QByteArray> folderBookmarkData;
+    // Canonical paths of the notes whose embedding led to this render,
+    // outermost first; empty for a top-level render.
+    QStringList embedChain;
+
+    // "&", "<", ">", '"' and "'" as character references, code point by code
+    // point; a text without any of them comes back unchanged (shared data).
+    static QString escapeHTML(const QString &text);
+    static void appendEscaped(QString &out, QStringView text);
+    // True when the text is a URL whose scheme is exactly "http" or "https".
+    static bool isExternalURL(const QString &text);
+    // ' style="text-align: …"' for left, center and right; empty for none.
+    static QString alignmentStyle(TableAlignment alignment);
+
+    // The id of a heading with this content, registered as used.
+    QString headingId(const MarkdownNodes &content);
+    // Highlight marks, superscripts and footnote references of escaped text.
+    QString renderInlineExtensions(const QString &escapedText);
+
+    // The page-break element for markers outside paragraphs.
+    static QLatin1String pageBreakDiv();
+
+private:
+    void resetRenderState();
+    QString renderFragment(const MarkdownAST &ast, const DocumentTheme &theme);
+    QString postProcess(const QString &html, const DocumentTheme &theme);
+    QString wrapInDocument(const QString &body, const DocumentTheme &theme) const;
+    QString wrapInPrintDocument(const QString &body, const DocumentTheme &theme, const ExportSettings &settings) const;
+
+    void appendNodes(QString &out, const MarkdownNodes &nodes, const DocumentTheme &theme);
+    void appendNode(QString &out, const MarkdownNode &node, const DocumentTheme &theme);
+    void appendText(QString &out, const QString &text);
+    void appendInlineExtensions(QString &out, QStringView escaped);
+    void appendHeading(QString &out, const MarkdownNode &node, const DocumentTheme &theme);
+    void appendParagraph(QString &out, const MarkdownNode &node, const DocumentTheme &theme);
+    void appendList(QString &out, const MarkdownNode &node, const DocumentTheme &theme);
+    void appendTaskListItem(QString &out, const MarkdownNode &node, const DocumentTheme &theme);
+    void appendTable(QString &out, const MarkdownNode &node, const DocumentTheme &theme);
+    void appendLink(QString &out, const MarkdownNode &node, const DocumentTheme &theme);
+    void appendImage(QString &out, const MarkdownNode &node);
+    void appendRawHtml(QString &out, const QString &html);
+    void appendCodeBlock(QString &out, const MarkdownNode &node, const DocumentTheme &theme);
+
+    QString resolveImageSource(const QString &source) const;
+    QString rewriteImageSources(const QString &html) const;
+
+    const HTMLRenderingOptions m_options;
+    bool m_isPDFRender = false;
+    QList<HeadingAnchor> m_headingAnchors;
+    QSet<QString> m_usedIds;
+    QHash<QString, QString> m_footnoteDefinitions;
+    QStringList m_footnoteReferences;
+};

@@ -1,0 +1,394 @@
+// The node emitters: the exact text every node kind becomes. Everything appends
+// into one output string; block elements end with a line feed and carry
+// data-source-line (the preview scrolls by it), inline elements carry neither.
+#include "document/HTMLRenderer.h"
+
+#include "document/HtmlSanitizer.h"
+
+namespace {
+
+void appendSourceLine(QString &out, const std::optional<int> &line)
+{
+    if (!line)
+        return;
+    out += QLatin1String(" data-source-line=\"");
+    out += QString::number(*line);
+    out += QLatin1Char('"');
+}
+
+bool isPageBreakText(const QString &trimmed)
+{
+    return trimmed == QLatin1String("[pagebreak]") || trimmed == QLatin1String("<!-- pagebreak -->")
+           || (trimmed.contains(QLatin1String("page-break-after")) && trimmed.startsWith(QLatin1String("<div"))
+               && trimmed.endsWith(QLatin1String("</div>")));
+}
+
+bool holdsPageBreakMarker(const QString &trimmed)
+{
+    return trimmed.contains(QLatin1String("[pagebreak]")) || trimmed.contains(QLatin1String("<!-- pagebreak -->"))
+           || (trimmed.contains(QLatin1String("page-break-after")) && trimmed.contains(QLatin1String("<div")));
+}
+
+bool isLineTerminator(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\n': case u'\v': case u'\f': case u'\r': case 0x85: case 0x2028: case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ^\[\^([^\]]+)\]:\s*(.+)$ on a trimmed text: the label and the definition.
+std::optional<std::pair<QString, QString>> footnoteDefinition(const QString &t)
+{
+    if (!t.startsWith(QLatin1String("[^")))
+        return std::nullopt;
+    const qsizetype close = t.indexOf(QLatin1Char(']'), 2);
+    if (close <= 2 || close + 1 >= t.size() || t.at(close + 1) != QLatin1Char(':'))
+        return std::nullopt;
+    qsizetype start = close + 2;
+    while (start < t.size() && t.at(start).isSpace())
+        ++start;
+    const QStringView definition = QStringView(t).mid(start);
+    if (definition.isEmpty() || std::any_of(definition.begin(), definition.end(), isLineTerminator))
+        return std::nullopt;
+    return std::make_pair(t.mid(2, close - 2), definition.toString());
+}
+
+// Strips every <…> tag: the anchor text of a heading.
+QString withoutTags(const QString &html)
+{
+    if (!html.contains(QLatin1Char('<')))
+        return html;
+    QString out;
+    out.reserve(html.size());
+    qsizetype i = 0;
+    while (i < html.size()) {
+        const qsizetype open = html.indexOf(QLatin1Char('<'), i);
+        const qsizetype close = open < 0 ? -1 : html.indexOf(QLatin1Char('>'), open + 1);
+        if (open < 0 || close < 0 || close == open + 1) {
+            // "<>" is no tag for <[^>]+>; keep the "<" and go on after it.
+            const qsizetype upTo = (open >= 0 && close == open + 1) ? open + 1 : html.size();
+            out += QStringView(html).mid(i, upTo - i);
+            i = upTo;
+            continue;
+        }
+        out += QStringView(html).mid(i, open - i);
+        i = close + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+QString HTMLRenderer::renderNodes(const MarkdownNodes &nodes, const DocumentTheme &theme)
+{
+    QString out;
+    appendNodes(out, nodes, theme);
+    return out;
+}
+
+QString HTMLRenderer::renderNode(const MarkdownNode &node, const DocumentTheme &theme)
+{
+    QString out;
+    appendNode(out, node, theme);
+    return out;
+}
+
+void HTMLRenderer::appendNodes(QString &out, const MarkdownNodes &nodes, const DocumentTheme &theme)
+{
+    for (const MarkdownNode &node : nodes)
+        appendNode(out, node, theme);
+}
+
+void HTMLRenderer::appendNode(QString &out, const MarkdownNode &node, const DocumentTheme &theme)
+{
+    using Kind = MarkdownNodeKind;
+    switch (node.kind) {
+    case Kind::heading:
+        appendHeading(out, node, theme);
+        break;
+    case Kind::paragraph:
+        appendParagraph(out, node, theme);
+        break;
+    case Kind::codeBlock:
+        appendCodeBlock(out, node, theme);
+        break;
+    case Kind::blockquote:
+        out += QLatin1String("<blockquote");
+        appendSourceLine(out, node.sourceLine);
+        out += QLatin1String(">\n");
+        appendNodes(out, node.content, theme);
+        out += QLatin1String("</blockquote>\n");
+        break;
+    case Kind::unorderedList:
+    case Kind::orderedList:
+        appendList(out, node, theme);
+        break;
+    case Kind::listItem:
+        out += QLatin1String("<li");
+        appendSourceLine(out, node.sourceLine);
+        out += QLatin1Char('>');
+        appendNodes(out, node.content, theme);
+        out += QLatin1String("</li>\n");
+        break;
+    case Kind::thematicBreak:
+        out += QLatin1String("<hr");
+        appendSourceLine(out, node.sourceLine);
+        out += QLatin1String(">\n");
+        break;
+    case Kind::table:
+        appendTable(out, node, theme);
+        break;
+    case Kind::text:
+        appendText(out, node.text);
+        break;
+    case Kind::emphasis:
+        out += QLatin1String("<em>");
+        appendNodes(out, node.content, theme);
+        out += QLatin1String("</em>");
+        break;
+    case Kind::strong:
+        out += QLatin1String("<strong>");
+        appendNodes(out, node.content, theme);
+        out += QLatin1String("</strong>");
+        break;
+    case Kind::strikethrough:
+        out += QLatin1String("<del>");
+        appendNodes(out, node.content, theme);
+        out += QLatin1String("</del>");
+        break;
+    case Kind::code:
+        out += QLatin1String("<code>");
+        appendEscaped(out, node.text);
+        out += QLatin1String("</code>");
+        break;
+    case Kind::link:
+        appendLink(out, node, theme);
+        break;
+    case Kind::image:
+        appendImage(out, node);
+        break;
+    case Kind::taskListItem:
+        appendTaskListItem(out, node, theme);
+        break;
+    case Kind::html:
+        appendRawHtml(out, node.text);
+        break;
+    case Kind::lineBreak:
+        out += QLatin1String("<br>\n");
+        break;
+    case Kind::softBreak:
+        out += QLatin1Char('\n');
+        break;
+    }
+}
+
+void HTMLRenderer::appendText(QString &out, const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (isPageBreakText(trimmed)) {
+        out += pageBreakDiv();
+        return;
+    }
+    if (trimmed.startsWith(QLatin1String("[^"))) {
+        if (const auto definition = footnoteDefinition(trimmed)) {
+            m_footnoteDefinitions.insert(definition->first, definition->second);
+            return;
+        }
+    }
+    const QString escaped = escapeHTML(text);
+    appendInlineExtensions(out, escaped);
+}
+
+void HTMLRenderer::appendHeading(QString &out, const MarkdownNode &node, const DocumentTheme &theme)
+{
+    // Content first, so footnotes inside a heading are numbered before later ones.
+    const QString content = renderNodes(node.content, theme);
+    const int level = std::clamp(node.level, 1, 6);
+    const QString tag = QLatin1Char('h') + QString::number(level);
+    out += QLatin1Char('<');
+    out += tag;
+    if (m_options.addHeadingIds) {
+        const QString id = headingId(node.content);
+        m_headingAnchors.append({level, withoutTags(content), id});
+        out += QLatin1String(" id=\"");
+        out += id;
+        out += QLatin1Char('"');
+    }
+    appendSourceLine(out, node.sourceLine);
+    out += QLatin1Char('>');
+    out += content;
+    out += QLatin1String("</");
+    out += tag;
+    out += QLatin1String(">\n");
+}
+
+void HTMLRenderer::appendParagraph(QString &out, const MarkdownNode &node, const DocumentTheme &theme)
+{
+    for (const MarkdownNode &child : node.content) {
+        if (child.kind == MarkdownNodeKind::text && holdsPageBreakMarker(child.text.trimmed())) {
+            out += QLatin1String("<hr class=\"page-break\">\n");
+            return;
+        }
+    }
+    out += QLatin1String("<p");
+    appendSourceLine(out, node.sourceLine);
+    out += QLatin1Char('>');
+    appendNodes(out, node.content, theme);
+    out += QLatin1String("</p>\n");
+}
+
+void HTMLRenderer::appendList(QString &out, const MarkdownNode &node, const DocumentTheme &theme)
+{
+    const bool ordered = node.kind == MarkdownNodeKind::orderedList;
+    out += ordered ? QLatin1String("<ol") : QLatin1String("<ul");
+    if (ordered && node.start != 1) {
+        out += QLatin1String(" start=\"");
+        out += QString::number(node.start);
+        out += QLatin1Char('"');
+    }
+    appendSourceLine(out, node.sourceLine);
+    out += QLatin1String(">\n");
+    for (const MarkdownNodes &item : node.items) {
+        if (item.empty()) {
+            out += QLatin1String("<li></li>\n");
+        } else if (item.front().kind == MarkdownNodeKind::taskListItem) {
+            // The task-list item brings its own li.
+            appendNodes(out, item, theme);
+        } else {
+            out += QLatin1String("<li>");
+            appendNodes(out, item, theme);
+            out += QLatin1String("</li>\n");
+        }
+    }
+    out += ordered ? QLatin1String("</ol>\n") : QLatin1String("</ul>\n");
+}
+
+void HTMLRenderer::appendTaskListItem(QString &out, const MarkdownNode &node, const DocumentTheme &theme)
+{
+    // Always disabled: the page cannot change the document's task state.
+    out += QLatin1String("<li class=\"task-list-item\">\n    <input type=\"checkbox\"");
+    out += node.checked ? QLatin1String(" checked disabled") : QLatin1String(" disabled");
+    out += QLatin1String(">\n    <span>");
+    appendNodes(out, node.content, theme);
+    out += QLatin1String("</span>\n</li>\n");
+}
+
+void HTMLRenderer::appendTable(QString &out, const MarkdownNode &node, const DocumentTheme &theme)
+{
+    out += QLatin1String("<table");
+    appendSourceLine(out, node.sourceLine);
+    out += QLatin1String(">\n");
+    if (!node.header.empty()) {
+        out += QLatin1String("<thead>\n<tr>\n");
+        for (const TableCell &cell : node.header) {
+            out += QLatin1String("<th");
+            out += alignmentStyle(cell.alignment);
+            out += QLatin1Char('>');
+            appendNodes(out, cell.content, theme);
+            out += QLatin1String("</th>\n");
+        }
+        out += QLatin1String("</tr>\n</thead>\n");
+    }
+    if (!node.rows.empty()) {
+        out += QLatin1String("<tbody>\n");
+        for (const TableRow &row : node.rows) {
+            out += QLatin1String("<tr>\n");
+            for (size_t column = 0; column < row.size(); ++column) {
+                const TableCell &cell = row[column];
+                const TableAlignment alignment =
+                    column < node.header.size() ? node.header[column].alignment : cell.alignment;
+                out += QLatin1String("<td");
+                out += alignmentStyle(alignment);
+                out += QLatin1Char('>');
+                appendNodes(out, cell.content, theme);
+                out += QLatin1String("</td>\n");
+            }
+            out += QLatin1String("</tr>\n");
+        }
+        out += QLatin1String("</tbody>\n");
+    }
+    out += QLatin1String("</table>\n");
+}
+
+void HTMLRenderer::appendLink(QString &out, const MarkdownNode &node, const DocumentTheme &theme)
+{
+    out += QLatin1String("<a");
+    // A javascript: link would run document text as script in the page; it
+    // stays visible as a link without a target.
+    if (!HtmlSanitizer::isScriptURL(node.destination)) {
+        out += QLatin1String(" href=\"");
+        appendEscaped(out, node.destination);
+        out += QLatin1Char('"');
+    }
+    if (node.title) {
+        out += QLatin1String(" title=\"");
+        appendEscaped(out, *node.title);
+        out += QLatin1Char('"');
+    }
+    if (m_options.openExternalLinksInNewTab && isExternalURL(node.destination))
+        out += QLatin1String(" target=\"_blank\" rel=\"noopener noreferrer\"");
+    out += QLatin1Char('>');
+    appendNodes(out, node.content, theme);
+    out += QLatin1String("</a>");
+}
+
+void HTMLRenderer::appendImage(QString &out, const MarkdownNode &node)
+{
+    const QString source =
+        HtmlSanitizer::isScriptURL(node.source) ? QString() : resolveImageSource(node.source);
+    out += QLatin1String("<img src=\"");
+    appendEscaped(out, source);
+    out += QLatin1String("\" alt=\"");
+    appendEscaped(out, node.alt);
+    out += QLatin1Char('"');
+    if (node.title) {
+        out += QLatin1String(" title=\"");
+        appendEscaped(out, *node.title);
+        out += QLatin1Char('"');
+    }
+    if (node.width) {
+        out += QLatin1String(" width=\"");
+        out += QString::number(*node.width);
+        out += QLatin1Char('"');
+    }
+    if (node.height) {
+        out += QLatin1String(" height=\"");
+        out += QString::number(*node.height);
+        out += QLatin1Char('"');
+    }
+    if (!source.startsWith(QLatin1String("data:")))
+        out += QLatin1String(" loading=\"lazy\"");
+    out += QLatin1String(">\n");
+}
+
+void HTMLRenderer::appendRawHtml(QString &out, const QString &html)
+{
+    if (html.trimmed() == QLatin1String("<!-- pagebreak -->")) {
+        out += pageBreakDiv();
+        return;
+    }
+    out += rewriteImageSources(HtmlSanitizer::sanitize(html));
+}
+
+QString HTMLRenderer::renderFootnotes() const
+{
+    if (m_footnoteReferences.isEmpty())
+        return {};
+    QString out = QStringLiteral("<hr class=\"footnotes-sep\">\n<section class=\"footnotes\">\n<ol class=\"footnotes-list\">\n");
+    for (const QString &label : m_footnoteReferences) {
+        out += QLatin1String("<li id=\"fn-");
+        out += label;
+        out += QLatin1String("\" class=\"footnote-item\">\n<p>");
+        appendEscaped(out, m_footnoteDefinitions.value(label));
+        out += QLatin1String(" <a href=\"#fnref-");
+        out += label;
+        out += QLatin1String("\" class=\"footnote-backref\">");
+        out += QChar(0x21A9);
+        out += QLatin1String("</a></p>\n</li>\n");
+    }
+    out += QLatin1String("</ol>\n</section>\n");
+    return out;
+}

@@ -1,0 +1,380 @@
+#include "document/HtmlSanitizer.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+bool isAsciiLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+
+bool isHtmlSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\f';
+}
+
+// Characters a plain tag or attribute name is made of; anything else in a name
+// is a trick to make browsers and this cleaner disagree.
+bool isNameChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return isAsciiLetter(c) || (u >= u'0' && u <= u'9') || u == u'-' || u == u'_' || u == u':' || u == u'.';
+}
+
+QString asciiLower(QStringView text)
+{
+    QString lower = text.toString();
+    for (QChar &c : lower) {
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return lower;
+}
+
+// Undoes character references as a browser does in attribute values, numeric
+// ones with or without their semicolon and the named ones that spell URL syntax.
+QString decodeReferences(QStringView text)
+{
+    if (!text.contains(QLatin1Char('&')))
+        return text.toString();
+    static const std::array<std::pair<const char *, char16_t>, 8> named{{
+        {"colon", u':'}, {"tab", u'\t'}, {"newline", u'\n'}, {"sol", u'/'},
+        {"lpar", u'('}, {"rpar", u')'}, {"amp", u'&'}, {"nbsp", u' '},
+    }};
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('&')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        if (j < text.size() && text.at(j) == QLatin1Char('#')) {
+            ++j;
+            const bool hex = j < text.size() && (text.at(j) == QLatin1Char('x') || text.at(j) == QLatin1Char('X'));
+            if (hex)
+                ++j;
+            const qsizetype digitsStart = j;
+            char32_t value = 0;
+            while (j < text.size()) {
+                const char16_t u = text.at(j).unicode();
+                int digit = -1;
+                if (u >= u'0' && u <= u'9')
+                    digit = u - u'0';
+                else if (hex && u >= u'a' && u <= u'f')
+                    digit = u - u'a' + 10;
+                else if (hex && u >= u'A' && u <= u'F')
+                    digit = u - u'A' + 10;
+                if (digit < 0)
+                    break;
+                value = std::min<char32_t>(value * (hex ? 16 : 10) + char32_t(digit), 0x110000);
+                ++j;
+            }
+            if (j > digitsStart) {
+                if (j < text.size() && text.at(j) == QLatin1Char(';'))
+                    ++j;
+                if (value == 0 || value >= 0x110000)
+                    value = 0xFFFD;
+                out += QString::fromUcs4(&value, 1);
+                i = j;
+                continue;
+            }
+        } else {
+            qsizetype end = j;
+            while (end < text.size() && isAsciiLetter(text.at(end)))
+                ++end;
+            const QString name = asciiLower(text.mid(j, end - j));
+            const auto known = std::find_if(named.begin(), named.end(),
+                                            [&](const auto &entry) { return name == QLatin1String(entry.first); });
+            if (known != named.end()) {
+                if (end < text.size() && text.at(end) == QLatin1Char(';'))
+                    ++end;
+                out += QChar(known->second);
+                i = end;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+// The value as a URL parser sees its scheme: references decoded, white space
+// and control characters gone (browsers drop tabs and line breaks anywhere in a
+// URL and ignore leading controls), ASCII lower-cased.
+QString normalizedForSchemeCheck(QStringView value)
+{
+    const QString decoded = decodeReferences(value);
+    QString out;
+    out.reserve(decoded.size());
+    for (const QChar c : decoded) {
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7f)
+            continue;
+        out += (c.unicode() >= u'A' && c.unicode() <= u'Z') ? QChar(c.unicode() + 32) : c;
+    }
+    return out;
+}
+
+bool startsWithScriptScheme(const QString &normalized)
+{
+    return normalized.startsWith(QLatin1String("javascript:")) || normalized.startsWith(QLatin1String("vbscript:"));
+}
+
+bool containsScriptScheme(const QString &normalized)
+{
+    return normalized.contains(QLatin1String("javascript:")) || normalized.contains(QLatin1String("vbscript:"));
+}
+
+// Attributes whose whole value is one URL; in any other attribute (style, SVG
+// animation values, meta content) a script URL may stand anywhere in the value.
+bool isUrlAttribute(const QString &lowerName)
+{
+    static const char *const names[] = {
+        "href", "src", "xlink:href", "action", "formaction", "background", "poster", "data", "codebase",
+        "cite", "longdesc", "usemap", "lowsrc", "dynsrc", "ping", "manifest", "icon", "profile", "archive",
+        "classid",
+    };
+    return std::any_of(std::begin(names), std::end(names),
+                       [&](const char *name) { return lowerName == QLatin1String(name); });
+}
+
+enum class Treatment { keep, dropTag, dropElement };
+
+Treatment treatmentOf(const QString &lowerName)
+{
+    if (lowerName == QLatin1String("script") || lowerName == QLatin1String("iframe"))
+        return Treatment::dropElement;
+    if (lowerName == QLatin1String("object") || lowerName == QLatin1String("embed") || lowerName == QLatin1String("form"))
+        return Treatment::dropTag;
+    return Treatment::keep;
+}
+
+struct Attribute
+{
+    QStringView name;
+    QStringView value;
+    bool hasValue = false;
+};
+
+struct Tag
+{
+    bool isEnd = false;
+    bool selfClosing = false;
+    QStringView name;
+    QList<Attribute> attributes;
+    qsizetype end = 0;   // index just past the closing ">"
+};
+
+// Reads the tag starting at html[start] ("<" followed by a letter, or "</" and a
+// letter) the way the HTML tokenizer does. None when the tag does not end in
+// this piece or its name holds characters a plain name never has.
+std::optional<Tag> readTag(const QString &html, qsizetype start)
+{
+    Tag tag;
+    qsizetype i = start + 1;
+    if (html.at(i) == QLatin1Char('/')) {
+        tag.isEnd = true;
+        ++i;
+    }
+    const qsizetype nameStart = i;
+    while (i < html.size() && !isHtmlSpace(html.at(i)) && html.at(i) != QLatin1Char('/') && html.at(i) != QLatin1Char('>'))
+        ++i;
+    tag.name = QStringView(html).mid(nameStart, i - nameStart);
+    if (!std::all_of(tag.name.begin(), tag.name.end(), isNameChar))
+        return std::nullopt;
+
+    const qsizetype n = html.size();
+    while (true) {
+        while (i < n && (isHtmlSpace(html.at(i)) || html.at(i) == QLatin1Char('/'))) {
+            tag.selfClosing = html.at(i) == QLatin1Char('/');
+            ++i;
+        }
+        if (i >= n)
+            return std::nullopt;
+        if (html.at(i) == QLatin1Char('>')) {
+            tag.end = i + 1;
+            return tag;
+        }
+        tag.selfClosing = false;
+        Attribute attribute;
+        const qsizetype attrStart = i;
+        ++i;   // a first "=" belongs to the name
+        while (i < n && !isHtmlSpace(html.at(i)) && html.at(i) != QLatin1Char('/') && html.at(i) != QLatin1Char('>')
+               && html.at(i) != QLatin1Char('='))
+            ++i;
+        attribute.name = QStringView(html).mid(attrStart, i - attrStart);
+        qsizetype j = i;
+        while (j < n && isHtmlSpace(html.at(j)))
+            ++j;
+        if (j < n && html.at(j) == QLatin1Char('=')) {
+            ++j;
+            while (j < n && isHtmlSpace(html.at(j)))
+                ++j;
+            if (j >= n)
+                return std::nullopt;
+            attribute.hasValue = true;
+            const QChar quote = html.at(j);
+            if (quote == QLatin1Char('"') || quote == QLatin1Char('\'')) {
+                const qsizetype close = html.indexOf(quote, j + 1);
+                if (close < 0)
+                    return std::nullopt;
+                attribute.value = QStringView(html).mid(j + 1, close - j - 1);
+                i = close + 1;
+            } else {
+                qsizetype k = j;
+                while (k < n && !isHtmlSpace(html.at(k)) && html.at(k) != QLatin1Char('>'))
+                    ++k;
+                attribute.value = QStringView(html).mid(j, k - j);
+                i = k;
+            }
+        }
+        tag.attributes.append(attribute);
+    }
+}
+
+bool isDangerousAttribute(const Attribute &attribute)
+{
+    if (!std::all_of(attribute.name.begin(), attribute.name.end(), isNameChar))
+        return true;
+    const QString name = asciiLower(attribute.name);
+    if (name.startsWith(QLatin1String("on")))
+        return true;
+    if (!attribute.hasValue)
+        return false;
+    const QString normalized = normalizedForSchemeCheck(attribute.value);
+    return isUrlAttribute(name) ? startsWithScriptScheme(normalized) : containsScriptScheme(normalized);
+}
+
+void appendRebuilt(QString &out, const Tag &tag, const QList<bool> &keep)
+{
+    out += QLatin1Char('<');
+    if (tag.isEnd)
+        out += QLatin1Char('/');
+    out += tag.name;
+    for (qsizetype a = 0; a < tag.attributes.size(); ++a) {
+        if (!keep[a])
+            continue;
+        const Attribute &attribute = tag.attributes[a];
+        out += QLatin1Char(' ');
+        out += attribute.name;
+        if (!attribute.hasValue)
+            continue;
+        out += QLatin1String("=\"");
+        for (const QChar c : attribute.value) {
+            if (c == QLatin1Char('"'))
+                out += QLatin1String("&quot;");
+            else if (c == QLatin1Char('<'))
+                out += QLatin1String("&lt;");
+            else if (c == QLatin1Char('>'))
+                out += QLatin1String("&gt;");
+            else
+                out += c;
+        }
+        out += QLatin1Char('"');
+    }
+    if (tag.selfClosing)
+        out += QLatin1String(" /");
+    out += QLatin1Char('>');
+}
+
+// Index just past the end tag of a script or iframe element opened before
+// `from`, or the end of the piece when it is not closed here.
+qsizetype endOfElement(const QString &html, qsizetype from, const QString &lowerName)
+{
+    const QString closing = QLatin1String("</") + lowerName;
+    qsizetype at = from;
+    while ((at = html.indexOf(closing, at, Qt::CaseInsensitive)) >= 0) {
+        const qsizetype after = at + closing.size();
+        if (after >= html.size())
+            return html.size();
+        const QChar next = html.at(after);
+        if (isHtmlSpace(next) || next == QLatin1Char('/') || next == QLatin1Char('>')) {
+            const qsizetype close = html.indexOf(QLatin1Char('>'), after);
+            return close < 0 ? html.size() : close + 1;
+        }
+        at = after;
+    }
+    return html.size();
+}
+
+} // namespace
+
+namespace HtmlSanitizer {
+
+bool isScriptURL(QStringView url)
+{
+    return startsWithScriptScheme(normalizedForSchemeCheck(url));
+}
+
+QString sanitize(const QString &html)
+{
+    QString out;
+    out.reserve(html.size());
+    qsizetype i = 0;
+    const qsizetype n = html.size();
+    while (i < n) {
+        const qsizetype lt = html.indexOf(QLatin1Char('<'), i);
+        if (lt < 0) {
+            out += QStringView(html).mid(i);
+            break;
+        }
+        out += QStringView(html).mid(i, lt - i);
+        i = lt;
+        const bool startsTag = lt + 1 < n
+                               && (isAsciiLetter(html.at(lt + 1))
+                                   || (html.at(lt + 1) == QLatin1Char('/') && lt + 2 < n && isAsciiLetter(html.at(lt + 2))));
+        if (!startsTag) {
+            out += QLatin1Char('<');
+            ++i;
+            continue;
+        }
+        const std::optional<Tag> tag = readTag(html, lt);
+        if (!tag) {
+            // A tag that does not end here would swallow whatever a browser
+            // reads next; shown as text instead.
+            out += QLatin1String("&lt;");
+            ++i;
+            continue;
+        }
+        const QString lowerName = asciiLower(tag->name);
+        switch (treatmentOf(lowerName)) {
+        case Treatment::dropElement:
+            i = tag->isEnd ? tag->end : endOfElement(html, tag->end, lowerName);
+            continue;
+        case Treatment::dropTag:
+            i = tag->end;
+            continue;
+        case Treatment::keep:
+            break;
+        }
+        QList<bool> keep(tag->attributes.size(), true);
+        bool rebuild = false;
+        for (qsizetype a = 0; a < tag->attributes.size(); ++a) {
+            if (isDangerousAttribute(tag->attributes[a])) {
+                keep[a] = false;
+                rebuild = true;
+            }
+        }
+        const QStringView inner = QStringView(html).mid(lt + 1, tag->end - lt - 2);
+        if (inner.contains(QLatin1Char('<')) || inner.contains(QLatin1Char('>')))
+            rebuild = true;
+        if (rebuild)
+            appendRebuilt(out, *tag, keep);
+        else
+            out += QStringView(html).mid(lt, tag->end - lt);
+        i = tag->end;
+    }
+    return out;
+}
+
+} // namespace HtmlSanitizer

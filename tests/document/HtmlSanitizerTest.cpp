@@ -1,0 +1,112 @@
+#include "document/HtmlSanitizer.h"
+
+#include <gtest/gtest.h>
+
+TEST(HtmlSanitizer, KeepsTheMarkupDocumentsUse)
+{
+    const char *kept[] = {
+        "<span style=\"color: red\">",
+        "</span>",
+        "<div align=center class='note'>",
+        "<img src=\"pics/a.png\" alt=\"A\" width=40>",
+        "<details open><summary>More</summary>",
+        "<table><tr><td colspan=2>x</td></tr></table>",
+        "<kbd>Ctrl</kbd>+<kbd>C</kbd>",
+        "<a href=\"https://example.org/?q=1&amp;r=2\" title=\"x\">",
+        "<a href=\"mailto:me@example.org\">",
+        "<br/>",
+        "<!-- a comment -->",
+        "<p>a < b and c > d</p>",
+        "<sup>2</sup><sub>i</sub><mark>m</mark>",
+        "<video src=\"clip.mp4\" controls></video>",
+        "<svg width=\"10\" height=\"10\"><circle r=\"4\"/></svg>",
+    };
+    for (const char *html : kept)
+        EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(html)).toStdString(), html);
+}
+
+TEST(HtmlSanitizer, RemovesEverythingThatRunsScript)
+{
+    const struct
+    {
+        const char *input;
+        const char *expected;
+    } cases[] = {
+        {"<img src=x onerror=alert(1)>", "<img src=\"x\">"},
+        {"<IMG SRC=x ONERROR=alert(1)>", "<IMG SRC=\"x\">"},
+        {"<img src=x oNeRrOr='alert(1)' alt=\"a\">", "<img src=\"x\" alt=\"a\">"},
+        {"<img/onerror=alert(1)/src=x>", "<img>"},
+        {"<svg onload=alert(1)>", "<svg>"},
+        {"<svg/onload=alert(1)>", "<svg>"},
+        {"<body onload=x>", "<body>"},
+        {"<details open ontoggle=alert(1)>", "<details open>"},
+        {"<a href=\"javascript:alert(1)\">x</a>", "<a>x</a>"},
+        {"<a href=\"JaVaScRiPt:alert(1)\">x</a>", "<a>x</a>"},
+        {"<a href=\" \tjava\nscript:alert(1)\">x</a>", "<a>x</a>"},
+        {"<a href=\"&#106;avascript:alert(1)\">x</a>", "<a>x</a>"},
+        {"<a href=\"&#x6A;avascript&#x3A;alert(1)\">x</a>", "<a>x</a>"},
+        {"<a href=\"javascript&colon;alert(1)\">x</a>", "<a>x</a>"},
+        {"<a href=\"jav&Tab;ascript:alert(1)\">x</a>", "<a>x</a>"},
+        {"<a href=\"&#0000106avascript:alert(1)\">x</a>", "<a>x</a>"},
+        {"<a href=vbscript:msgbox(1)>x</a>", "<a>x</a>"},
+        {"<iframe src=\"javascript:alert(1)\"></iframe>", ""},
+        {"<form action=\"javascript:alert(1)\"><input name=q></form>", "<input name=q>"},
+        {"<object data=\"x.swf\"><param name=a value=b></object>", "<param name=a value=b>"},
+        {"<embed src=\"x.swf\">", ""},
+        {"<script>alert(1)</script>", ""},
+        {"a<ScRiPt type=\"text/javascript\">alert(1)</sCrIpT >b", "ab"},
+        {"<script>alert(1)", ""},
+        {"<scr<script>ipt>alert(1)</script>", "&lt;scr"},
+        {"<svg><script>alert(1)</script></svg>", "<svg></svg>"},
+        {"<svg><a xlink:href=\"javascript:alert(1)\"><text>t</text></a></svg>", "<svg><a><text>t</text></a></svg>"},
+        {"<svg><animate attributeName=href values=\"javascript:alert(1)\"/></svg>",
+         "<svg><animate attributeName=\"href\" /></svg>"},
+        {"<meta http-equiv=\"refresh\" content=\"0;url=javascript:alert(1)\">", "<meta http-equiv=\"refresh\">"},
+        {"<div style=\"background:url(javascript:alert(1))\">", "<div>"},
+        {"<math><maction actiontype=statusline xlink:href=\"javascript:alert(1)\">",
+         "<math><maction actiontype=\"statusline\">"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.input)).toStdString(), c.expected) << c.input;
+}
+
+TEST(HtmlSanitizer, NoBrowserStateCanRevealAHiddenTag)
+{
+    const struct
+    {
+        const char *input;
+        const char *expected;
+    } cases[] = {
+        // A tag that does not end in this piece would swallow the page after it.
+        {"<div title=\"x", "&lt;div title=\"x"},
+        {"<img src=x onerror=alert(1)//", "&lt;img src=x onerror=alert(1)//"},
+        // Markup hidden in attribute values is escaped, so a comment or raw-text
+        // element left open elsewhere cannot turn it into a live tag.
+        {"<x title=\"--><img src=x onerror=alert(1)>\">", "<x title=\"--&gt;&lt;img src=x onerror=alert(1)&gt;\">"},
+        {"<noscript><p title=\"</noscript><img src=x onerror=alert(1)>\">",
+         "<noscript><p title=\"&lt;/noscript&gt;&lt;img src=x onerror=alert(1)&gt;\">"},
+        // Tags inside comments and style elements are cleaned as well.
+        {"<!--<img src=x onerror=alert(1)>-->", "<!--<img src=\"x\">-->"},
+        {"<style><img src=x onerror=alert(1)></style>", "<style><img src=\"x\"></style>"},
+        // Attribute names only of plain characters.
+        {"<a \"onclick=alert(1)>x", "<a>x"},
+        {"<img src=x `onerror=alert(1)>", "<img src=\"x\">"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.input)).toStdString(), c.expected) << c.input;
+}
+
+TEST(HtmlSanitizer, ScriptUrls)
+{
+    const struct
+    {
+        const char *url;
+        bool script;
+    } cases[] = {
+        {"javascript:alert(1)", true}, {" JAVASCRIPT:x", true}, {"java\tscript:x", true},
+        {"&#106;avascript:x", true},   {"vbscript:x", true},    {"https://example.org/javascript:x", false},
+        {"notes/javascript.md", false}, {"#javascript", false}, {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HtmlSanitizer::isScriptURL(QString::fromUtf8(c.url)), c.script) << c.url;
+}
