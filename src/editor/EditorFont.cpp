@@ -1,0 +1,38 @@
+#include "editor/EditorFont.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace {
+
+QFont systemMonospacedFont(qreal pointSize, QFont::Weight weight)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(pointSize);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+QFont editorFont(const QString &family, qreal pointSize, QFont::Weight weight)
+{
+    if (family.isEmpty())
+        return systemMonospacedFont(pointSize, weight);
+    if (QFontDatabase::hasFamily(family)) {
+        QFont font(family);
+        font.setPointSizeF(pointSize);
+        return font;
+    }
+    // A family name written differently from the installed one (case, or a
+    // member such as "Family Bold"): take the first installed family it starts with.
+    const QStringList families = QFontDatabase::families();
+    for (const QString &installed : families) {
+        if (family.startsWith(installed, Qt::CaseInsensitive) && !installed.isEmpty()) {
+            QFont font(installed);
+            font.setPointSizeF(pointSize);
+            return font;
+        }
+    }
+    return systemMonospacedFont(pointSize, weight);
+}

@@ -1,0 +1,331 @@
+#include "editor/HighlightingTextView.h"
+
+#include "editor/BlockFormatLayers.h"
+#include "editor/EditorText.h"
+#include "editor/LineNumberRuler.h"
+#include "editor/SpellCheckLayer.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <cmath>
+
+QColor editorHighlightColor()
+{
+    static const QColor color = QColor::fromRgbF(1, 1, 0, 0.35f);
+    return color;
+}
+
+HighlightingTextView::HighlightingTextView(QWidget *parent)
+    : QPlainTextEdit(parent)
+    , m_layers(new BlockFormatLayers(document()))
+    , m_spellCheck(new SpellCheckLayer(this, m_layers))
+    , m_ruler(new LineNumberRuler(this, Qt::LeftToRight))
+{
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document()->setDocumentMargin(16);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    QPalette colors = palette();
+    colors.setColor(QPalette::Highlight, editorHighlightColor());
+    colors.setColor(QPalette::Inactive, QPalette::Highlight, editorHighlightColor());
+    setPalette(colors);
+
+    connect(m_ruler, &LineNumberRuler::ruleThicknessChanged, this, &HighlightingTextView::updateRulerGeometry);
+    connect(this, &QPlainTextEdit::blockCountChanged, m_ruler, &LineNumberRuler::updateLineCount);
+    connect(this, &QPlainTextEdit::updateRequest, m_ruler, [this](const QRect &rect, int dy) {
+        if (dy != 0)
+            m_ruler->update();
+        else
+            m_ruler->update(0, rect.y(), m_ruler->width(), rect.height());
+    });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &HighlightingTextView::extendScrollRange);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &HighlightingTextView::keepCaretBeforeCarriageReturn);
+    updateRulerGeometry();
+}
+
+HighlightingTextView::~HighlightingTextView() = default;
+
+QString HighlightingTextView::documentText() const
+{
+    return EditorText::fromEditor(document()->toRawText());
+}
+
+void HighlightingTextView::setDocumentText(const QString &text)
+{
+    setPlainText(EditorText::toEditor(text));
+}
+
+void HighlightingTextView::setScrollPastEndSpace(qreal space)
+{
+    if (m_scrollPastEndSpace == space)
+        return;
+    m_scrollPastEndSpace = space;
+    QScrollBar *bar = verticalScrollBar();
+    extendScrollRange(bar->minimum(), m_naturalScrollMaximum);
+}
+
+void HighlightingTextView::extendScrollRange(int minimum, int maximum)
+{
+    if (m_adjustingScrollRange)
+        return;
+    m_naturalScrollMaximum = maximum;
+    // The plain text layout scrolls by lines: the extra room is counted in
+    // lines, and kept below one page so the top line always exists.
+    int extraLines = 0;
+    if (m_scrollPastEndSpace > 0) {
+        const qreal lineHeight = std::max<qreal>(1, fontMetrics().lineSpacing());
+        extraLines = std::min(int(std::ceil(m_scrollPastEndSpace / lineHeight)), std::max(0, verticalScrollBar()->pageStep() - 1));
+    }
+    m_adjustingScrollRange = true;
+    verticalScrollBar()->setRange(minimum, maximum + extraLines);
+    m_adjustingScrollRange = false;
+}
+
+void HighlightingTextView::setTextDirection(Qt::LayoutDirection direction)
+{
+    m_textDirection = direction;
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(direction);
+    option.setAlignment(direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    document()->setDefaultTextOption(option);
+    document()->markContentsDirty(0, document()->characterCount());
+    m_ruler->setTextDirection(direction);
+}
+
+void HighlightingTextView::setEditorColors(const QColor &background, const QColor &text, const QColor &caret)
+{
+    Q_UNUSED(caret) // the plain text view draws its caret in the text colour
+    QPalette colors = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colors.setColor(group, QPalette::Base, background);
+        colors.setColor(group, QPalette::Window, background);
+        colors.setColor(group, QPalette::Text, text);
+        // The selection only tints: the text keeps the typing colour on it.
+        colors.setColor(group, QPalette::HighlightedText, text);
+        colors.setColor(group, QPalette::Highlight, editorHighlightColor());
+    }
+    setPalette(colors);
+    viewport()->update();
+}
+
+void HighlightingTextView::setLineNumbersVisible(bool visible)
+{
+    if (m_ruler->isVisibleTo(this) == visible && !m_ruler->isHidden() == visible)
+        return;
+    m_ruler->setVisible(visible);
+    updateRulerGeometry();
+}
+
+bool HighlightingTextView::lineNumbersVisible() const
+{
+    return !m_ruler->isHidden();
+}
+
+void HighlightingTextView::updateRulerGeometry()
+{
+    const int thickness = m_ruler->isHidden() ? 0 : int(std::ceil(m_ruler->ruleThickness()));
+    setViewportMargins(thickness, 0, 0, 0);
+    const QRect contents = contentsRect();
+    m_ruler->setGeometry(contents.left(), contents.top(), thickness, contents.height());
+}
+
+void HighlightingTextView::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    updateRulerGeometry();
+}
+
+QList<HighlightingTextView::VisibleLine> HighlightingTextView::visibleLineTops() const
+{
+    QList<VisibleLine> lines;
+    QTextBlock block = firstVisibleBlock();
+    const QPointF offset = contentOffset();
+    const qreal bottom = viewport()->height();
+    while (block.isValid()) {
+        const QRectF geometry = blockBoundingGeometry(block).translated(offset);
+        if (geometry.top() > bottom)
+            break;
+        if (block.isVisible()) {
+            const QTextLayout *layout = block.layout();
+            const qreal firstLineY = layout && layout->lineCount() > 0 ? layout->lineAt(0).y() : 0;
+            lines << VisibleLine{block.blockNumber() + 1, geometry.top() + firstLineY};
+        }
+        block = block.next();
+    }
+    if (lines.isEmpty())
+        lines << VisibleLine{1, document()->documentMargin()};
+    return lines;
+}
+
+int HighlightingTextView::topVisibleLine() const
+{
+    const QTextBlock block = firstVisibleBlock();
+    return block.isValid() ? block.blockNumber() + 1 : 1;
+}
+
+void HighlightingTextView::keyPressEvent(QKeyEvent *event)
+{
+    if (isStreamLocked) {
+        event->accept();
+        return;
+    }
+    const Qt::KeyboardModifiers commandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (event->key() == Qt::Key_Tab && !(event->modifiers() & commandModifiers)) {
+        // A typed tab becomes four spaces.
+        textCursor().insertText(QStringLiteral("    "));
+        ensureCursorVisible();
+        event->accept();
+        return;
+    }
+    if (event->modifiers() == Qt::NoModifier && !textCursor().hasSelection()) {
+        if ((event->key() == Qt::Key_Backspace && deleteLineEndPair(true))
+            || (event->key() == Qt::Key_Delete && deleteLineEndPair(false))) {
+            event->accept();
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+// A CRLF line end is one block separator after an invisible carriage-return
+// mark; deleting the line end removes both, as one character would.
+bool HighlightingTextView::deleteLineEndPair(bool backwards)
+{
+    QTextCursor cursor = textCursor();
+    const int position = cursor.position();
+    QTextDocument *doc = document();
+    int start = -1;
+    if (backwards && cursor.atBlockStart() && position >= 2 && doc->characterAt(position - 2) == EditorText::carriageReturnMark)
+        start = position - 2;
+    else if (!backwards && doc->characterAt(position) == EditorText::carriageReturnMark
+             && doc->characterAt(position + 1) == QChar::ParagraphSeparator && position + 2 < doc->characterCount())
+        start = position;
+    if (start < 0)
+        return false;
+    cursor.setPosition(start);
+    cursor.setPosition(start + 2, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+    return true;
+}
+
+// The caret never stands between a carriage-return mark and its line end, so
+// that typing at the end of a CRLF line goes before the "\r".
+void HighlightingTextView::keepCaretBeforeCarriageReturn()
+{
+    QTextCursor cursor = textCursor();
+    const int position = cursor.position();
+    QTextDocument *doc = document();
+    if (position > 0 && doc->characterAt(position - 1) == EditorText::carriageReturnMark
+        && doc->characterAt(position) == QChar::ParagraphSeparator) {
+        // One step right from before the mark goes on to the next line; any
+        // other way of arriving here lands before the mark.
+        const bool movingForward = m_lastCaretPosition == position - 1 && cursor.block().next().isValid();
+        const int target = movingForward ? position + 1 : position - 1;
+        cursor.setPosition(target, cursor.hasSelection() ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        m_lastCaretPosition = target;
+        setTextCursor(cursor);
+        return;
+    }
+    m_lastCaretPosition = position;
+}
+
+void HighlightingTextView::mousePressEvent(QMouseEvent *event)
+{
+    if (isStreamLocked) {
+        event->accept();
+        return;
+    }
+    // Alt+click picks a colour; window managers often take Alt+drag, so
+    // Ctrl+Alt+click does the same.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    const bool swatchModifiers = modifiers == Qt::AltModifier || modifiers == (Qt::AltModifier | Qt::ControlModifier);
+    if (event->button() == Qt::LeftButton && swatchModifiers && onColorSwatchClick
+        && onColorSwatchClick(event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void HighlightingTextView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (isStreamLocked) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+}
+
+void HighlightingTextView::wheelEvent(QWheelEvent *event)
+{
+    QPlainTextEdit::wheelEvent(event);
+    if (isStreamLocked && event->angleDelta().y() != 0 && streamScrollCallback)
+        streamScrollCallback();
+}
+
+bool HighlightingTextView::canInsertFromMimeData(const QMimeData *source) const
+{
+    return QPlainTextEdit::canInsertFromMimeData(source) || (onInsertMimeData && source->hasImage());
+}
+
+void HighlightingTextView::insertFromMimeData(const QMimeData *source)
+{
+    if (onInsertMimeData && onInsertMimeData(source))
+        return;
+    if (!source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QString text = source->text();
+    // A pasted lone tab is a tab key press; a tab among other text stays.
+    if (text == QLatin1String("\t"))
+        text = QStringLiteral("    ");
+    textCursor().insertText(EditorText::toEditor(text));
+    ensureCursorVisible();
+}
+
+bool HighlightingTextView::addSpellingSuggestions(QMenu *menu, const QPoint &viewportPoint)
+{
+    if (!m_spellCheck->isEnabled())
+        return false;
+    const auto misspelling = m_spellCheck->misspellingAt(cursorForPosition(viewportPoint).position());
+    if (!misspelling)
+        return false;
+    QAction *first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+    QList<QAction *> added;
+    const QStringList suggestions = m_spellCheck->suggestions(misspelling->word);
+    for (const QString &suggestion : suggestions.mid(0, 8)) {
+        auto *action = new QAction(suggestion, menu);
+        connect(action, &QAction::triggered, this, [this, start = misspelling->start, length = misspelling->length, suggestion] {
+            QTextCursor cursor(document());
+            cursor.setPosition(start);
+            cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+            cursor.insertText(suggestion);
+        });
+        added << action;
+    }
+    if (added.isEmpty()) {
+        auto *none = new QAction(tr("No Guesses Found"), menu);
+        none->setEnabled(false);
+        added << none;
+    }
+    menu->insertActions(first, added);
+    if (first)
+        menu->insertSeparator(first);
+    return true;
+}
+
+void HighlightingTextView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu(event->pos());
+    addSpellingSuggestions(menu, event->pos());
+    menu->exec(event->globalPos());
+    delete menu;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QColor>
+#include <QPlainTextEdit>
+
+#include <functional>
+
+class BlockFormatLayers;
+class LineNumberRuler;
+class QMenu;
+class SpellCheckLayer;
+
+// The editor's one highlight colour: yellow at alpha 0.35, used for the
+// selection, the find match and other temporary backgrounds.
+QColor editorHighlightColor();
+
+// The text view the Markdown source is edited in. It stays a QPlainTextEdit
+// (block-based layout that only lays out what is shown), keeps colours outside
+// the document (BlockFormatLayers), can be locked while an AI answer streams
+// in, and keeps an empty space below the last line.
+class HighlightingTextView : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit HighlightingTextView(QWidget *parent = nullptr);
+    ~HighlightingTextView() override;
+
+    // The whole text as the document has it (line ends as they were read) and
+    // the replacement of it; UTF-16 offsets are the same on both sides.
+    QString documentText() const;
+    void setDocumentText(const QString &text);
+
+    // True while an AI answer streams into the editor: keys and clicks are dropped.
+    bool isStreamLocked = false;
+    // Called when the wheel moves vertically while locked.
+    std::function<void()> streamScrollCallback;
+    // An Alt+click or Ctrl+Alt+click at a point of the viewport; true takes the click.
+    std::function<bool(const QPoint &)> onColorSwatchClick;
+    bool colorPickerSessionActive = false;
+    // First chance at pasted and dropped data; true when it was handled (images).
+    std::function<bool(const QMimeData *)> onInsertMimeData;
+
+    // Extra scroll room below the last line, in pixels (300 or 0).
+    qreal scrollPastEndSpace() const { return m_scrollPastEndSpace; }
+    void setScrollPastEndSpace(qreal space);
+    // The scroll bar's maximum without the extra room; the scroll fraction is
+    // taken against it so that it reaches 1 with the last line at the bottom.
+    int scrollMaximumWithoutPadding() const { return m_naturalScrollMaximum; }
+
+    void setTextDirection(Qt::LayoutDirection direction);
+    Qt::LayoutDirection textDirection() const { return m_textDirection; }
+
+    // Theme colours: background, typed text and caret.
+    void setEditorColors(const QColor &background, const QColor &text, const QColor &caret);
+
+    LineNumberRuler *lineNumberRuler() const { return m_ruler; }
+    void setLineNumbersVisible(bool visible);
+    bool lineNumbersVisible() const;
+
+    BlockFormatLayers *formatLayers() const { return m_layers; }
+    SpellCheckLayer *spellCheck() const { return m_spellCheck; }
+
+    // Adds "replace with suggestion" entries for a misspelt word at a viewport
+    // point to a context menu (at its top); false when there is none there.
+    bool addSpellingSuggestions(QMenu *menu, const QPoint &viewportPoint);
+
+    // The source lines shown now: 1-based number and top y in viewport
+    // coordinates of each block's first visual line.
+    struct VisibleLine
+    {
+        int number = 0;
+        qreal top = 0;
+    };
+    QList<VisibleLine> visibleLineTops() const;
+
+    // The 1-based source line at the top of the visible area.
+    int topVisibleLine() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+
+private:
+    void updateRulerGeometry();
+    void extendScrollRange(int minimum, int maximum);
+    void keepCaretBeforeCarriageReturn();
+    bool deleteLineEndPair(bool backwards);
+
+    BlockFormatLayers *m_layers;
+    SpellCheckLayer *m_spellCheck;
+    LineNumberRuler *m_ruler;
+    qreal m_scrollPastEndSpace = 0;
+    int m_naturalScrollMaximum = 0;
+    bool m_adjustingScrollRange = false;
+    int m_lastCaretPosition = 0;
+    Qt::LayoutDirection m_textDirection = Qt::LeftToRight;
+};

@@ -1,0 +1,93 @@
+#include "editor/LineNumberRuler.h"
+
+#include "editor/HighlightingTextView.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPaintEvent>
+
+#include <cmath>
+
+namespace LineNumberRulerMetrics {
+
+qreal wantedThickness(int lineCount, qreal pointSize)
+{
+    const int digits = int(QString::number(std::max(lineCount, 1)).size());
+    return pointSize * std::max(digits, 3) * 0.65 + 20;
+}
+
+qreal nextThickness(qreal currentThickness, int lineCount, qreal pointSize)
+{
+    const qreal wanted = wantedThickness(lineCount, pointSize);
+    return std::abs(wanted - currentThickness) > 10 ? wanted : currentThickness;
+}
+
+} // namespace LineNumberRulerMetrics
+
+namespace {
+const QColor kRulerBackground = QColor::fromRgbF(0.063f, 0.078f, 0.102f);
+const QColor kSeparator = QColor::fromRgbF(0.271f, 0.278f, 0.294f, 0.1f);
+} // namespace
+
+LineNumberRuler::LineNumberRuler(HighlightingTextView *textView, Qt::LayoutDirection direction)
+    : QWidget(textView)
+    , m_textView(textView)
+    , m_lineNumberFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont))
+    , m_lineNumberColor(QColor::fromRgbF(0.769f, 0.776f, 0.816f))
+    , m_textDirection(direction)
+{
+    m_lineNumberFont.setPointSizeF(LineNumberRulerMetrics::fontPointSize);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The ruler sits on the left whatever the writing direction; only the
+    // numbers' alignment follows it.
+    setLayoutDirection(Qt::LeftToRight);
+}
+
+void LineNumberRuler::setTextDirection(Qt::LayoutDirection direction)
+{
+    if (m_textDirection == direction)
+        return;
+    m_textDirection = direction;
+    update();
+}
+
+void LineNumberRuler::updateLineCount()
+{
+    const qreal next = LineNumberRulerMetrics::nextThickness(m_ruleThickness, m_textView->document()->blockCount(),
+                                                             m_lineNumberFont.pointSizeF());
+    if (next != m_ruleThickness) {
+        m_ruleThickness = next;
+        Q_EMIT ruleThicknessChanged(next);
+    }
+    update();
+}
+
+QSize LineNumberRuler::sizeHint() const
+{
+    return QSize(int(std::ceil(m_ruleThickness)), 0);
+}
+
+void LineNumberRuler::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const QRect rect = event->rect();
+    painter.fillRect(QRectF(0, rect.top(), m_ruleThickness, rect.height()), kRulerBackground);
+    painter.setPen(QPen(kSeparator, 1));
+    painter.drawLine(QPointF(m_ruleThickness - 1, rect.top()), QPointF(m_ruleThickness - 1, rect.bottom() + 1));
+
+    painter.setFont(m_lineNumberFont);
+    painter.setPen(m_lineNumberColor);
+    const QFontMetricsF metrics(m_lineNumberFont);
+    const qreal height = metrics.height();
+    const bool rtl = m_textDirection == Qt::RightToLeft;
+    const qreal x = rtl ? 8 : 4;
+    const Qt::Alignment alignment = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignTop;
+    // Block tops are in viewport coordinates; the viewport starts at the ruler's top.
+    for (const auto &line : m_textView->visibleLineTops()) {
+        const qreal y = line.top + (metrics.ascent() - height) * 0.5 + 2;
+        if (y > rect.bottom() || y + height < rect.top())
+            continue;
+        painter.drawText(QRectF(x, y, m_ruleThickness - 12, height), alignment, QString::number(line.number));
+    }
+}

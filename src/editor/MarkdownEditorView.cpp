@@ -1,0 +1,68 @@
+#include "editor/MarkdownEditorView.h"
+
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
+#include "platform/UserDefaults.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+void MarkdownEditorView::Configuration::takeSettings(const EditorSettings &settings)
+{
+    showLineNumbers = settings.showLineNumbers;
+    fontSize = settings.fontSize;
+    fontFamily = settings.fontFamily;
+    editorTheme = settings.editorTheme;
+    disableHighlighting = settings.disableHighlighting;
+    scrollPastEnd = settings.scrollPastEnd;
+    spellCheckEnabled = settings.spellCheckEnabled;
+    collapseHexColors = settings.collapseHexColors;
+    textDirection = settings.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+MarkdownEditorView::MarkdownEditorView(const Configuration &configuration, Callbacks callbacks, QWidget *parent)
+    : QWidget(parent)
+    , m_configuration(configuration)
+    , m_callbacks(std::move(callbacks))
+    , m_textView(new HighlightingTextView(this))
+    , m_coordinator(new MarkdownEditorCoordinator(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_textView);
+    m_coordinator->attach(m_textView);
+    // The window learns of the coordinator once the view is in place.
+    QTimer::singleShot(0, m_coordinator, [this] {
+        if (m_callbacks.onCoordinatorReady)
+            m_callbacks.onCoordinatorReady(m_coordinator);
+    });
+}
+
+MarkdownEditorView::~MarkdownEditorView() = default;
+
+void MarkdownEditorView::update(const Configuration &configuration)
+{
+    m_configuration = configuration;
+    m_coordinator->viewDidUpdate();
+}
+
+void MarkdownEditorView::setContent(const QString &text)
+{
+    m_content = text;
+    m_coordinator->viewDidUpdate();
+}
+
+void MarkdownEditorView::followUserDefaults(UserDefaults &defaults)
+{
+    Configuration next = m_configuration;
+    next.takeSettings(EditorSettings::read(defaults));
+    update(next);
+    connect(&defaults, &UserDefaults::valueChanged, this, [this, &defaults](const QString &key) {
+        if (!EditorSettingKeys::all().contains(key))
+            return;
+        Configuration changed = m_configuration;
+        changed.takeSettings(EditorSettings::read(defaults));
+        if (!(changed == m_configuration))
+            update(changed);
+    });
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "editor/EditorSettings.h"
+#include "editor/EditorTheme.h"
+
+#include <QImage>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class HighlightingTextView;
+class MarkdownEditorCoordinator;
+class UserDefaults;
+
+// The document window's Markdown source editor: a HighlightingTextView with
+// its line-number ruler, configured from the window's settings. Other parts of
+// the program change the text only through the coordinator.
+class MarkdownEditorView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using Coordinator = MarkdownEditorCoordinator;
+
+    // What the window passes in; update() carries changes into the editor.
+    struct Configuration
+    {
+        bool showLineNumbers = true;
+        double fontSize = 14;
+        QString fontFamily; // empty: the system monospaced font
+        EditorTheme editorTheme = EditorTheme::veskDark;
+        QString highlightLanguage = QStringLiteral("markdown");
+        QUrl documentURL;
+        bool disableHighlighting = false;
+        bool scrollPastEnd = true;
+        bool spellCheckEnabled = true;
+        bool collapseHexColors = false;
+        Qt::LayoutDirection textDirection = Qt::LeftToRight;
+
+        // The settings part; language and document stay as given.
+        void takeSettings(const EditorSettings &settings);
+        bool operator==(const Configuration &) const = default;
+    };
+
+    // Callbacks out of the editor, all on the main thread.
+    struct Callbacks
+    {
+        // The whole text after each user edit (and each change made through the coordinator).
+        std::function<void(const QString &)> onContentChange;
+        // Once, right after the view is built (from the event loop).
+        std::function<void(Coordinator *)> onCoordinatorReady;
+        // Scroll position 0...1, and the 1-based source line at the top.
+        std::function<void(double)> onScrollChanged;
+        std::function<void(int)> onVisibleLineChanged;
+        // Saves a pasted image and gives the Markdown that refers to it.
+        std::function<std::optional<QString>(const QImage &)> onSaveImage;
+    };
+
+    MarkdownEditorView(const Configuration &configuration, Callbacks callbacks, QWidget *parent = nullptr);
+    ~MarkdownEditorView() override;
+
+    const Configuration &configuration() const { return m_configuration; }
+    const Callbacks &callbacks() const { return m_callbacks; }
+    void update(const Configuration &configuration);
+
+    // The bound document text. setContent is a change from outside (a template
+    // applied, a file reverted): the editor takes it unless the user's own edit
+    // or a streamed answer is being handed over right now.
+    const QString &content() const { return m_content; }
+    void setContent(const QString &text);
+
+    Coordinator *coordinator() const { return m_coordinator; }
+    HighlightingTextView *textView() const { return m_textView; }
+
+    // Keeps the configuration in step with the user's editor settings.
+    void followUserDefaults(UserDefaults &defaults);
+
+private:
+    friend class MarkdownEditorCoordinator;
+    void storeContentFromEditor(const QString &text) { m_content = text; }
+
+    Configuration m_configuration;
+    Callbacks m_callbacks;
+    QString m_content;
+    HighlightingTextView *m_textView;
+    Coordinator *m_coordinator;
+};

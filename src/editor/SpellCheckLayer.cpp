@@ -1,0 +1,117 @@
+#include "editor/SpellCheckLayer.h"
+
+#include "editor/BlockFormatLayers.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace {
+
+// A block's user state holds the document revision it was last checked at.
+constexpr int kUnchecked = -1;
+
+QTextCharFormat misspellingFormat()
+{
+    QTextCharFormat format;
+    format.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+    format.setUnderlineColor(Qt::red);
+    return format;
+}
+
+} // namespace
+
+SpellCheckLayer::SpellCheckLayer(QPlainTextEdit *view, BlockFormatLayers *layers)
+    : QObject(view)
+    , m_view(view)
+    , m_layers(layers)
+{
+    m_checkTimer.setSingleShot(true);
+    m_checkTimer.setInterval(0);
+    connect(&m_checkTimer, &QTimer::timeout, this, &SpellCheckLayer::checkVisibleBlocks);
+    connect(view, &QPlainTextEdit::updateRequest, this, &SpellCheckLayer::scheduleCheck);
+    connect(view->document(), &QTextDocument::contentsChange, this, &SpellCheckLayer::scheduleCheck);
+}
+
+SpellChecker &SpellCheckLayer::checker()
+{
+    if (!m_checker)
+        m_checker = std::make_unique<SpellChecker>();
+    return *m_checker;
+}
+
+void SpellCheckLayer::setEnabled(bool enabled)
+{
+    if (m_enabled == enabled)
+        return;
+    m_enabled = enabled;
+    if (enabled) {
+        scheduleCheck();
+        return;
+    }
+    m_checkTimer.stop();
+    QTextDocument *document = m_view->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        block.setUserState(kUnchecked);
+        if (!m_layers->blockFormats(block, BlockFormatLayers::Spelling).isEmpty()) {
+            m_layers->setBlockFormats(block, BlockFormatLayers::Spelling, {});
+            m_layers->markDirty(block.position(), block.position() + block.length());
+        }
+    }
+}
+
+void SpellCheckLayer::scheduleCheck()
+{
+    if (m_enabled && !m_checkTimer.isActive())
+        m_checkTimer.start();
+}
+
+void SpellCheckLayer::checkVisibleBlocks()
+{
+    if (!m_enabled)
+        return;
+    const QRect viewport = m_view->viewport()->rect();
+    const QTextCharFormat format = misspellingFormat();
+    QTextBlock block = m_view->cursorForPosition(QPoint(0, 0)).block();
+    int checked = 0;
+    while (block.isValid()) {
+        if (block.userState() != block.revision()) {
+            QList<QTextLayout::FormatRange> ranges;
+            for (const SpellChecker::WordRange &word : checker().misspellings(block.text()))
+                ranges << QTextLayout::FormatRange{word.start, word.length, format};
+            const bool hadRanges = !m_layers->blockFormats(block, BlockFormatLayers::Spelling).isEmpty();
+            m_layers->setBlockFormats(block, BlockFormatLayers::Spelling, ranges);
+            block.setUserState(block.revision());
+            if (hadRanges || !ranges.isEmpty())
+                m_layers->markDirty(block.position(), block.position() + block.length());
+        }
+        // Blocks of this screen are those whose top lies above its bottom.
+        const QTextCursor cursor(block);
+        if (m_view->cursorRect(cursor).top() > viewport.bottom() || ++checked > 1000)
+            break;
+        block = block.next();
+    }
+}
+
+std::optional<SpellCheckLayer::Misspelling> SpellCheckLayer::misspellingAt(int position)
+{
+    const QTextBlock block = m_view->document()->findBlock(position);
+    if (!block.isValid())
+        return std::nullopt;
+    const int offset = position - block.position();
+    const QString text = block.text();
+    for (const SpellChecker::WordRange &word : SpellChecker::words(text)) {
+        if (offset < word.start || offset > word.start + word.length)
+            continue;
+        const QString candidate = text.mid(word.start, word.length);
+        if (checker().isCorrect(candidate))
+            return std::nullopt;
+        return Misspelling{block.position() + word.start, word.length, candidate};
+    }
+    return std::nullopt;
+}
+
+QStringList SpellCheckLayer::suggestions(const QString &word)
+{
+    return checker().suggestions(word);
+}

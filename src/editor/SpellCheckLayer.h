@@ -1,0 +1,49 @@
+#pragma once
+
+#include "editor/SpellChecker.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <optional>
+
+class BlockFormatLayers;
+class QPlainTextEdit;
+
+// Continuous spell checking of the editor: misspelt words get a red wavy
+// underline. Only blocks on screen that changed since they were last checked
+// are looked at, so a keystroke in a large document checks one line.
+class SpellCheckLayer : public QObject
+{
+    Q_OBJECT
+
+public:
+    SpellCheckLayer(QPlainTextEdit *view, BlockFormatLayers *layers);
+
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+
+    struct Misspelling
+    {
+        int start = 0; // UTF-16 offset in the text
+        int length = 0;
+        QString word;
+    };
+    // The misspelt word at a text position, if any.
+    std::optional<Misspelling> misspellingAt(int position);
+    QStringList suggestions(const QString &word);
+
+    // Checks the changed blocks on screen now (otherwise done right after the
+    // event that changed or scrolled the text).
+    void checkVisibleBlocks();
+
+private:
+    void scheduleCheck();
+    SpellChecker &checker();
+
+    QPlainTextEdit *m_view;
+    BlockFormatLayers *m_layers;
+    std::unique_ptr<SpellChecker> m_checker; // loaded on first use
+    QTimer m_checkTimer;
+    bool m_enabled = false;
+};

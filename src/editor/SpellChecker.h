@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class Hunspell;
+
+// One word list (hunspell, US English) with a cache of answers, so that
+// re-checking a screenful of text costs hash look-ups.
+class SpellChecker
+{
+public:
+    // The system dictionary /usr/share/hunspell/en_US.{aff,dic}.
+    SpellChecker();
+    SpellChecker(const QString &affixPath, const QString &dictionaryPath);
+    ~SpellChecker();
+
+    bool isAvailable() const { return m_hunspell != nullptr; }
+    // True for words the dictionary knows, and for everything when no dictionary loaded.
+    bool isCorrect(const QString &word);
+    QStringList suggestions(const QString &word);
+
+    struct WordRange
+    {
+        int start = 0;
+        int length = 0;
+        bool operator==(const WordRange &) const = default;
+    };
+    // Words to check in a line: runs of letters with inner apostrophes; words
+    // with digits or underscores, and words inside URLs, are left alone.
+    static QList<WordRange> words(const QString &line);
+    // The misspelt words of a line.
+    QList<WordRange> misspellings(const QString &line);
+
+private:
+    std::unique_ptr<Hunspell> m_hunspell;
+    QHash<QString, bool> m_cache;
+};

@@ -1,0 +1,166 @@
+#include "editor/BlockFormatLayers.h"
+#include "editor/HighlightingTextView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void press(QWidget *widget, int key, const QString &text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Pasting without a clipboard: the view's own insertion of pasted data.
+struct PasteableView : HighlightingTextView
+{
+    using HighlightingTextView::insertFromMimeData;
+};
+
+} // namespace
+
+TEST(HighlightingTextViewTest, DocumentTextRoundTripsUnchanged)
+{
+    // Line ends and separators a file may carry come back exactly as read.
+    const QString cases[] = {
+        QStringLiteral("one\r\ntwo\r\n"),
+        QStringLiteral("mixed\r\nends\nhere\r\n\r\n"),
+        QString::fromUtf8("line\u2028break inside a paragraph\n"),
+        QString::fromUtf8("para\u2029graph and old\rmac"),
+        QString::fromUtf8("non\u00a0breaking space and \U0001F600 emoji"),
+        QString(),
+    };
+    for (const QString &text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        HighlightingTextView view;
+        view.setDocumentText(text);
+        EXPECT_EQ(view.documentText(), text);
+        // Offsets are the same on both sides.
+        EXPECT_EQ(view.document()->characterCount() - 1, text.size());
+    }
+}
+
+TEST(HighlightingTextViewTest, TypedTabBecomesFourSpaces)
+{
+    HighlightingTextView view;
+    view.setDocumentText(QStringLiteral("ab"));
+    QTextCursor cursor = view.textCursor();
+    cursor.setPosition(1);
+    view.setTextCursor(cursor);
+    press(&view, Qt::Key_Tab, QStringLiteral("\t"));
+    EXPECT_EQ(view.documentText(), QStringLiteral("a    b"));
+    EXPECT_EQ(view.textCursor().position(), 5);
+}
+
+TEST(HighlightingTextViewTest, PastedTextKeepsTabsButALoneTabIsFourSpaces)
+{
+    struct Case
+    {
+        QString pasted;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("\t"), QStringLiteral("x    ")},
+        {QStringLiteral("a\tb"), QStringLiteral("xa\tb")},
+        {QStringLiteral("l1\r\nl2"), QStringLiteral("xl1\r\nl2")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pasted.toStdString());
+        PasteableView view;
+        view.setDocumentText(QStringLiteral("x"));
+        view.moveCursor(QTextCursor::End);
+        QMimeData data;
+        data.setText(c.pasted);
+        view.insertFromMimeData(&data);
+        EXPECT_EQ(view.documentText(), c.expected);
+    }
+}
+
+TEST(HighlightingTextViewTest, TypingAtTheEndOfACrlfLineKeepsTheLineEnd)
+{
+    HighlightingTextView view;
+    view.setDocumentText(QStringLiteral("ab\r\ncd"));
+    view.moveCursor(QTextCursor::Start);
+    view.moveCursor(QTextCursor::EndOfLine);
+    press(&view, Qt::Key_X, QStringLiteral("X"));
+    EXPECT_EQ(view.documentText(), QStringLiteral("abX\r\ncd"));
+
+    // Backspace at the start of the next line removes the whole line end.
+    view.moveCursor(QTextCursor::Down);
+    view.moveCursor(QTextCursor::StartOfLine);
+    press(&view, Qt::Key_Backspace);
+    EXPECT_EQ(view.documentText(), QStringLiteral("abXcd"));
+}
+
+TEST(HighlightingTextViewTest, StreamLockDropsKeys)
+{
+    HighlightingTextView view;
+    view.setDocumentText(QStringLiteral("abc"));
+    view.isStreamLocked = true;
+    press(&view, Qt::Key_Z, QStringLiteral("z"));
+    press(&view, Qt::Key_Tab, QStringLiteral("\t"));
+    EXPECT_EQ(view.documentText(), QStringLiteral("abc"));
+    view.isStreamLocked = false;
+    press(&view, Qt::Key_Z, QStringLiteral("z"));
+    EXPECT_EQ(view.documentText().size(), 4);
+}
+
+TEST(HighlightingTextViewTest, ColouringNeverEntersTheUndoHistory)
+{
+    HighlightingTextView view;
+    view.setDocumentText(QStringLiteral("# Title\nbody"));
+    ASSERT_FALSE(view.document()->isUndoAvailable());
+    QTextCharFormat red;
+    red.setForeground(Qt::red);
+    const QTextBlock block = view.document()->firstBlock();
+    view.formatLayers()->setBlockFormats(block, BlockFormatLayers::Highlighting, {{0, 7, red}});
+    view.formatLayers()->markDirty(0, view.document()->characterCount());
+    EXPECT_FALSE(view.document()->isUndoAvailable());
+    EXPECT_EQ(view.document()->firstBlock().layout()->formats().size(), 1);
+}
+
+TEST(HighlightingTextViewTest, ColoursFollowTypingInsideTheirLine)
+{
+    HighlightingTextView view;
+    view.setDocumentText(QStringLiteral("ab cd"));
+    QTextCharFormat red;
+    red.setForeground(Qt::red);
+    BlockFormatLayers *layers = view.formatLayers();
+    const QTextBlock block = view.document()->firstBlock();
+    layers->setBlockFormats(block, BlockFormatLayers::Highlighting, {{0, 2, red}, {3, 2, red}});
+    layers->markDirty(0, view.document()->characterCount());
+    QTextCursor cursor(view.document());
+    cursor.setPosition(2);
+    cursor.insertText(QStringLiteral("XY")); // typed at the end of "ab": joins it
+    const auto ranges = layers->blockFormats(view.document()->firstBlock(), BlockFormatLayers::Highlighting);
+    ASSERT_EQ(ranges.size(), 2);
+    EXPECT_EQ(ranges[0].start, 0);
+    EXPECT_EQ(ranges[0].length, 4);
+    EXPECT_EQ(ranges[1].start, 5);
+    EXPECT_EQ(ranges[1].length, 2);
+}
+
+TEST(HighlightingTextViewTest, ScrollPastEndAddsRoomBelowTheText)
+{
+    HighlightingTextView view;
+    view.resize(400, 300);
+    view.show();
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QStringLiteral("line");
+    view.setDocumentText(lines.join(QLatin1Char('\n')));
+    QApplication::processEvents();
+    const int natural = view.scrollMaximumWithoutPadding();
+    ASSERT_GT(natural, 0);
+    view.setScrollPastEndSpace(300);
+    EXPECT_GT(view.verticalScrollBar()->maximum(), natural);
+    EXPECT_EQ(view.scrollMaximumWithoutPadding(), natural);
+    view.setScrollPastEndSpace(0);
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), natural);
+}

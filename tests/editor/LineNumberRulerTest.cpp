@@ -1,0 +1,72 @@
+#include "editor/HighlightingTextView.h"
+#include "editor/LineNumberRuler.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+QString linesOf(int count, const QString &lineEnd = QStringLiteral("\n"))
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    return lines.join(lineEnd);
+}
+} // namespace
+
+TEST(LineNumberRulerTest, WidthStepsStartingFrom36)
+{
+    struct Case
+    {
+        int lines;
+        qreal expected;
+    };
+    // Each single step of 7.15 points is within the 10-point tolerance, so the
+    // ruler widens first at 1,000 lines and next at 100,000.
+    const Case cases[] = {{1, 36}, {999, 36}, {1000, 48.6}, {99999, 48.6}, {100000, 62.9}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines);
+        qreal thickness = LineNumberRulerMetrics::initialThickness;
+        for (int lines : {1, 999, 1000, 10000, 99999, 100000}) {
+            if (lines > c.lines)
+                break;
+            thickness = LineNumberRulerMetrics::nextThickness(thickness, lines, 11);
+        }
+        EXPECT_NEAR(thickness, c.expected, 1e-9);
+    }
+    EXPECT_NEAR(LineNumberRulerMetrics::wantedThickness(12345, 11), 55.75, 1e-9);
+    EXPECT_NEAR(LineNumberRulerMetrics::wantedThickness(1, 11), 41.45, 1e-9);
+}
+
+TEST(LineNumberRulerTest, RulerOfTheTextViewWidensAtOneThousandLines)
+{
+    HighlightingTextView view;
+    view.resize(600, 400);
+    view.setDocumentText(linesOf(999));
+    EXPECT_NEAR(view.lineNumberRuler()->ruleThickness(), 36, 1e-9);
+    view.setDocumentText(linesOf(1000));
+    EXPECT_NEAR(view.lineNumberRuler()->ruleThickness(), 48.6, 1e-9);
+    // CRLF ends count once per line.
+    view.setDocumentText(linesOf(999, QStringLiteral("\r\n")));
+    EXPECT_EQ(view.document()->blockCount(), 999);
+}
+
+TEST(LineNumberRulerTest, VisibleLinesAreNumberedOncePerSourceLine)
+{
+    HighlightingTextView view;
+    view.resize(300, 400);
+    view.show();
+    // The second line wraps over several visual lines and still gets one number.
+    view.setDocumentText(QStringLiteral("first\n") + QString(400, QLatin1Char('w')).replace(QStringLiteral("wwww"), QStringLiteral("www ")) + QStringLiteral("\nthird"));
+    const auto lines = view.visibleLineTops();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].number, 1);
+    EXPECT_EQ(lines[1].number, 2);
+    EXPECT_EQ(lines[2].number, 3);
+    EXPECT_LT(lines[0].top, lines[1].top);
+    EXPECT_GT(lines[2].top - lines[1].top, 3 * (lines[1].top - lines[0].top));
+
+    view.setDocumentText(QString());
+    const auto empty = view.visibleLineTops();
+    ASSERT_EQ(empty.size(), 1);
+    EXPECT_EQ(empty[0].number, 1);
+}

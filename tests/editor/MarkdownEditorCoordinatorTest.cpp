@@ -1,0 +1,114 @@
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
+#include "editor/MarkdownEditorView.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct EditorFixture
+{
+    QStringList changes;
+    MarkdownEditorView view;
+
+    explicit EditorFixture(const QString &text)
+        : view(MarkdownEditorView::Configuration{}, callbacks())
+    {
+        view.setContent(text);
+        changes.clear();
+    }
+
+    MarkdownEditorView::Callbacks callbacks()
+    {
+        MarkdownEditorView::Callbacks result;
+        result.onContentChange = [this](const QString &text) { changes << text; };
+        return result;
+    }
+
+    MarkdownEditorCoordinator &coordinator() { return *view.coordinator(); }
+    HighlightingTextView &text() { return *view.textView(); }
+};
+
+} // namespace
+
+TEST(MarkdownEditorCoordinatorTest, ReplaceTextIsOneUndoStepAndReachesTheBinding)
+{
+    struct Case
+    {
+        TextRange range;
+        QString insert;
+        QString expected;
+        TextRange caretAfter;
+    };
+    const Case cases[] = {
+        {{0, 0}, QStringLiteral("# "), QStringLiteral("# hello world"), {2, 0}},
+        {{6, 5}, QStringLiteral("there"), QStringLiteral("hello there"), {11, 0}},
+        {{5, 100}, QStringLiteral("!"), QStringLiteral("hello!"), {6, 0}},           // clamped range
+        {{50, 3}, QStringLiteral("\r\nend"), QStringLiteral("hello world\r\nend"), {16, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        EditorFixture editor(QStringLiteral("hello world"));
+        // Typing first, so the call must not merge into the typed step.
+        editor.text().moveCursor(QTextCursor::End);
+        editor.coordinator().replaceText(c.range, c.insert);
+        EXPECT_EQ(editor.text().documentText(), c.expected);
+        EXPECT_EQ(editor.view.content(), c.expected);
+        ASSERT_FALSE(editor.changes.isEmpty());
+        EXPECT_EQ(editor.changes.last(), c.expected);
+        EXPECT_EQ(editor.coordinator().selectedRange(), c.caretAfter);
+        editor.text().undo();
+        EXPECT_EQ(editor.text().documentText(), QStringLiteral("hello world"));
+        EXPECT_EQ(editor.view.content(), QStringLiteral("hello world"));
+    }
+}
+
+TEST(MarkdownEditorCoordinatorTest, SelectionAfterReplacementIsClamped)
+{
+    EditorFixture editor(QStringLiteral("abc"));
+    editor.coordinator().replaceText({0, 3}, QStringLiteral("xy"), TextRange{1, 50});
+    EXPECT_EQ(editor.coordinator().selectedRange(), (TextRange{1, 1}));
+    editor.coordinator().setSelectedRange({-5, 2});
+    EXPECT_EQ(editor.coordinator().selectedRange(), (TextRange{0, 0}));
+}
+
+TEST(MarkdownEditorCoordinatorTest, OutsideReplacementKeepsTheSelectionClampedAndIsNoUserEdit)
+{
+    EditorFixture editor(QStringLiteral("a long first text"));
+    editor.coordinator().setSelectedRange({7, 5});
+    editor.view.setContent(QStringLiteral("short"));
+    EXPECT_EQ(editor.text().documentText(), QStringLiteral("short"));
+    EXPECT_EQ(editor.coordinator().selectedRange(), (TextRange{5, 0}));
+    EXPECT_TRUE(editor.changes.isEmpty());
+
+    editor.coordinator().setSelectedRange({1, 2});
+    editor.view.setContent(QStringLiteral("longer text again"));
+    EXPECT_EQ(editor.coordinator().selectedRange(), (TextRange{1, 2}));
+
+    // While a stream is handing text over, the bound text is not copied in.
+    editor.coordinator().isStreamingInsert = true;
+    editor.view.setContent(QStringLiteral("ignored"));
+    EXPECT_EQ(editor.text().documentText(), QStringLiteral("longer text again"));
+}
+
+TEST(MarkdownEditorCoordinatorTest, UserEditsReachTheBindingOnce)
+{
+    EditorFixture editor(QStringLiteral("x"));
+    editor.text().moveCursor(QTextCursor::End);
+    editor.text().insertPlainText(QStringLiteral("y"));
+    ASSERT_EQ(editor.changes.size(), 1);
+    EXPECT_EQ(editor.changes.first(), QStringLiteral("xy"));
+    EXPECT_EQ(editor.view.content(), QStringLiteral("xy"));
+}
+
+TEST(MarkdownEditorCoordinatorTest, CoordinatorIsReportedOnceAfterBuilding)
+{
+    int reports = 0;
+    MarkdownEditorView::Callbacks callbacks;
+    callbacks.onCoordinatorReady = [&](MarkdownEditorCoordinator *) { ++reports; };
+    MarkdownEditorView view(MarkdownEditorView::Configuration{}, callbacks);
+    EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(waitUntil([&] { return reports == 1; }));
+}
