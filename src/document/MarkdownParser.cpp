@@ -1,5 +1,7 @@
 #include "document/MarkdownParser.h"
 
+#include "platform/TextTrim.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -157,8 +159,7 @@ private:
         MarkdownNodes result;
         result.reserve(size_t(childCount(parent)));
         for (cmark_node *child = cmark_node_first_child(parent); child; child = cmark_node_next(child)) {
-            if (auto node = convertBlock(child))
-                result.push_back(std::move(*node));
+            appendBlock(child, result);
         }
         return result;
     }
@@ -173,42 +174,52 @@ private:
         return result;
     }
 
-    std::optional<MarkdownNode> convertBlock(cmark_node *node)
+    // Appends the node that a block converts to, when it converts to one.
+    void appendBlock(cmark_node *node, MarkdownNodes &out)
     {
-        if (tooDeep(node))
-            return textParagraph(node);
+        if (tooDeep(node)) {
+            appendTextParagraph(node, out);
+            return;
+        }
         const cmark_node_type type = cmark_node_get_type(node);
         switch (type) {
         case CMARK_NODE_HEADING:
-            return MarkdownNode::makeHeading(std::clamp(cmark_node_get_heading_level(node), 1, 6),
-                                             convertInlines(node), sourceLine(node));
+            out.push_back(MarkdownNode::makeHeading(std::clamp(cmark_node_get_heading_level(node), 1, 6),
+                                                    convertInlines(node), sourceLine(node)));
+            return;
         case CMARK_NODE_PARAGRAPH:
-            return MarkdownNode::makeParagraph(convertInlines(node), sourceLine(node));
+            out.push_back(MarkdownNode::makeParagraph(convertInlines(node), sourceLine(node)));
+            return;
         case CMARK_NODE_CODE_BLOCK:
-            return MarkdownNode::makeCodeBlock(nonEmpty(cmark_node_get_fence_info(node)), literalOf(node),
-                                               sourceLine(node));
+            out.push_back(MarkdownNode::makeCodeBlock(nonEmpty(cmark_node_get_fence_info(node)), literalOf(node),
+                                                      sourceLine(node)));
+            return;
         case CMARK_NODE_BLOCK_QUOTE:
-            return MarkdownNode::makeBlockquote(convertBlocks(node), sourceLine(node));
+            out.push_back(MarkdownNode::makeBlockquote(convertBlocks(node), sourceLine(node)));
+            return;
         case CMARK_NODE_LIST:
-            return convertList(node);
+            out.push_back(convertList(node));
+            return;
         case CMARK_NODE_THEMATIC_BREAK:
-            return MarkdownNode::makeThematicBreak(sourceLine(node));
+            out.push_back(MarkdownNode::makeThematicBreak(sourceLine(node)));
+            return;
         case CMARK_NODE_HTML_BLOCK:
-            return MarkdownNode::makeHtml(literalOf(node));
+            out.push_back(MarkdownNode::makeHtml(literalOf(node)));
+            return;
         default:
             break;
         }
         if (type == CMARK_NODE_TABLE)
-            return convertTable(node);
-        return textParagraph(node);
+            out.push_back(convertTable(node));
+        else
+            appendTextParagraph(node, out);
     }
 
-    std::optional<MarkdownNode> textParagraph(cmark_node *node) const
+    void appendTextParagraph(cmark_node *node, MarkdownNodes &out) const
     {
         QString text = literalText(node);
-        if (text.isEmpty())
-            return std::nullopt;
-        return MarkdownNode::makeParagraph({MarkdownNode::makeText(std::move(text))}, sourceLine(node));
+        if (!text.isEmpty())
+            out.push_back(MarkdownNode::makeParagraph({MarkdownNode::makeText(std::move(text))}, sourceLine(node)));
     }
 
     void appendInline(cmark_node *node, MarkdownNodes &out)
@@ -224,7 +235,8 @@ private:
         }
         switch (type) {
         case CMARK_NODE_TEXT:
-            out.push_back(MarkdownNode::makeText(literalOf(node)));
+            // The most frequent node: built in place.
+            out.emplace_back().text = literalOf(node);
             return;
         case CMARK_NODE_EMPH:
             out.push_back(MarkdownNode::makeEmphasis(convertInlines(node)));
@@ -296,8 +308,8 @@ private:
             if (cmark_node_get_type(child) == CMARK_NODE_PARAGRAPH) {
                 for (cmark_node *inl = cmark_node_first_child(child); inl; inl = cmark_node_next(inl))
                     appendInline(inl, content);
-            } else if (auto block = convertBlock(child)) {
-                content.push_back(std::move(*block));
+            } else {
+                appendBlock(child, content);
             }
         }
         return MarkdownNode::makeTaskListItem(cmark_gfm_extensions_get_tasklist_item_checked(item),
@@ -350,18 +362,6 @@ private:
         }
         return MarkdownNode::makeImage(std::move(source), altText(node), nonEmpty(cmark_node_get_title(node)), width,
                                        height);
-    }
-
-    static QString trimSpacesAndTabs(const QString &text)
-    {
-        qsizetype begin = 0;
-        qsizetype end = text.size();
-        auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-        while (begin < end && blank(text.at(begin)))
-            ++begin;
-        while (end > begin && blank(text.at(end - 1)))
-            --end;
-        return text.mid(begin, end - begin);
     }
 
     const MarkdownParser::Options &m_options;
