@@ -56,6 +56,20 @@ static void BM_HTMLRendererRenderBody(benchmark::State &state)
 }
 BENCHMARK(BM_HTMLRendererRenderBody)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
+// The emitters alone (no post-processing passes), to tell the two costs apart.
+static void BM_HTMLRendererEmitOnly(benchmark::State &state)
+{
+    const QByteArray text = makeGfmText(int(state.range(0)));
+    const MarkdownAST ast = MarkdownParser().parse(QString::fromUtf8(text));
+    HTMLRenderer renderer(HTMLRenderingOptions::preview());
+    for (auto _ : state) {
+        QString html = renderer.renderNodes(ast.nodes, ThemeManager::defaultTheme());
+        benchmark::DoNotOptimize(html.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+BENCHMARK(BM_HTMLRendererEmitOnly)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
 static void BM_RawCmarkParseAndRenderHtml(benchmark::State &state)
 {
     const QByteArray text = makeGfmText(int(state.range(0)));

@@ -17,6 +17,7 @@ void HTMLRenderer::resetRenderState()
 {
     m_headingAnchors.clear();
     m_usedIds.clear();
+    m_nextIdSuffix.clear();
     m_footnoteDefinitions.clear();
     m_footnoteReferences.clear();
 }

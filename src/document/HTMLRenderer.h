@@ -125,6 +125,7 @@ private:
     bool m_isPDFRender = false;
     QList<HeadingAnchor> m_headingAnchors;
     QSet<QString> m_usedIds;
+    QHash<QString, int> m_nextIdSuffix;   // last suffix handed out per slug
     QHash<QString, QString> m_footnoteDefinitions;
     QStringList m_footnoteReferences;
 };

@@ -16,15 +16,26 @@ void appendSourceLine(QString &out, const std::optional<int> &line)
     out += QLatin1Char('"');
 }
 
-bool isPageBreakText(const QString &trimmed)
+// Every page-break marker holds "[" or "<"; most texts hold neither, and
+// this check spares them the substring searches.
+bool mayHoldMarker(QStringView text)
 {
+    return text.contains(QLatin1Char('[')) || text.contains(QLatin1Char('<'));
+}
+
+bool isPageBreakText(QStringView trimmed)
+{
+    if (!mayHoldMarker(trimmed))
+        return false;
     return trimmed == QLatin1String("[pagebreak]") || trimmed == QLatin1String("<!-- pagebreak -->")
            || (trimmed.contains(QLatin1String("page-break-after")) && trimmed.startsWith(QLatin1String("<div"))
                && trimmed.endsWith(QLatin1String("</div>")));
 }
 
-bool holdsPageBreakMarker(const QString &trimmed)
+bool holdsPageBreakMarker(QStringView trimmed)
 {
+    if (!mayHoldMarker(trimmed))
+        return false;
     return trimmed.contains(QLatin1String("[pagebreak]")) || trimmed.contains(QLatin1String("<!-- pagebreak -->"))
            || (trimmed.contains(QLatin1String("page-break-after")) && trimmed.contains(QLatin1String("<div")));
 }
@@ -40,7 +51,7 @@ bool isLineTerminator(QChar c)
 }
 
 // ^\[\^([^\]]+)\]:\s*(.+)$ on a trimmed text: the label and the definition.
-std::optional<std::pair<QString, QString>> footnoteDefinition(const QString &t)
+std::optional<std::pair<QString, QString>> footnoteDefinition(QStringView t)
 {
     if (!t.startsWith(QLatin1String("[^")))
         return std::nullopt;
@@ -53,7 +64,7 @@ std::optional<std::pair<QString, QString>> footnoteDefinition(const QString &t)
     const QStringView definition = QStringView(t).mid(start);
     if (definition.isEmpty() || std::any_of(definition.begin(), definition.end(), isLineTerminator))
         return std::nullopt;
-    return std::make_pair(t.mid(2, close - 2), definition.toString());
+    return std::make_pair(t.mid(2, close - 2).toString(), definition.toString());
 }
 
 // Strips every <…> tag: the anchor text of a heading.
@@ -187,7 +198,7 @@ void HTMLRenderer::appendNode(QString &out, const MarkdownNode &node, const Docu
 
 void HTMLRenderer::appendText(QString &out, const QString &text)
 {
-    const QString trimmed = text.trimmed();
+    const QStringView trimmed = QStringView(text).trimmed();
     if (isPageBreakText(trimmed)) {
         out += pageBreakDiv();
         return;
@@ -228,7 +239,7 @@ void HTMLRenderer::appendHeading(QString &out, const MarkdownNode &node, const D
 void HTMLRenderer::appendParagraph(QString &out, const MarkdownNode &node, const DocumentTheme &theme)
 {
     for (const MarkdownNode &child : node.content) {
-        if (child.kind == MarkdownNodeKind::text && holdsPageBreakMarker(child.text.trimmed())) {
+        if (child.kind == MarkdownNodeKind::text && holdsPageBreakMarker(QStringView(child.text).trimmed())) {
             out += QLatin1String("<hr class=\"page-break\">\n");
             return;
         }

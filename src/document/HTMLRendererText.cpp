@@ -114,15 +114,25 @@ QString HTMLRenderer::headingId(const MarkdownNodes &content)
     QString slug;
     slug.reserve(lowered.size());
     bool lastWasHyphen = false;
-    for (const char32_t c : QStringView(lowered).toUcs4()) {
-        const char32_t mapped = c == U' ' ? U'-' : c;
-        if (!isIdCharacter(mapped))
+    for (qsizetype at = 0; at < lowered.size();) {
+        const bool pair = lowered.at(at).isHighSurrogate() && at + 1 < lowered.size()
+                          && lowered.at(at + 1).isLowSurrogate();
+        const qsizetype width = pair ? 2 : 1;
+        char32_t c = pair ? QChar::surrogateToUcs4(lowered.at(at), lowered.at(at + 1)) : lowered.at(at).unicode();
+        const QStringView character = QStringView(lowered).mid(at, width);
+        at += width;
+        if (c == U' ')
+            c = U'-';
+        if (!isIdCharacter(c))
             continue;
         // Runs of hyphens collapse into one.
-        if (mapped == U'-' && lastWasHyphen)
+        if (c == U'-' && lastWasHyphen)
             continue;
-        lastWasHyphen = mapped == U'-';
-        slug += QString::fromUcs4(&mapped, 1);
+        lastWasHyphen = c == U'-';
+        if (c == U'-')
+            slug += QLatin1Char('-');
+        else
+            slug += character;
     }
     while (slug.startsWith(QLatin1Char('-')))
         slug.remove(0, 1);
@@ -132,8 +142,16 @@ QString HTMLRenderer::headingId(const MarkdownNodes &content)
         slug = QStringLiteral("heading");
 
     QString id = slug;
-    for (int suffix = 1; m_usedIds.contains(id); ++suffix)
-        id = slug + QLatin1Char('-') + QString::number(suffix);
+    if (m_usedIds.contains(id)) {
+        // Ids are only ever added during a render, so suffixes tried before for
+        // this slug are still taken: go on from the last one instead of from 1
+        // (a document with many equal headings would otherwise take quadratic time).
+        int &suffix = m_nextIdSuffix[slug];
+        do {
+            ++suffix;
+            id = slug + QLatin1Char('-') + QString::number(suffix);
+        } while (m_usedIds.contains(id));
+    }
     m_usedIds.insert(id);
     return id;
 }
