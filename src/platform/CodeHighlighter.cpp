@@ -1,11 +1,14 @@
 #include "platform/CodeHighlighter.h"
 
 #include "platform/HighlightEngine.h"
-#include "platform/HighlightMarkup.h"
 #include "platform/HighlightThemeCatalog.h"
 #include "platform/Resources.h"
 
 #include <QFontDatabase>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <mutex>
 
 namespace {
 
@@ -23,6 +26,32 @@ HighlightEngine *engineForThisThread(const QString &script)
     if (!engine)
         failedScript = script;
     return engine.get();
+}
+
+std::optional<HighlightedText> highlightWith(const QString &script, const HighlightTheme &theme,
+                                             const QString &code, const QString &language)
+{
+    HighlightEngine *engine = engineForThisThread(script);
+    if (!engine)
+        return std::nullopt;
+    const auto scopes = engine->highlight(code, language);
+    if (!scopes || scopes->text != code)
+        return std::nullopt;
+    return theme.apply(*scopes);
+}
+
+// The one thread behind highlightInBackground(). It never expires, so its
+// engine and chunk cache live as long as the program.
+QThreadPool &highlightingThread()
+{
+    static QThreadPool pool;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        pool.setMaxThreadCount(1);
+        pool.setExpiryTimeout(-1);
+        pool.setObjectName(QStringLiteral("CodeHighlighter"));
+    });
+    return pool;
 }
 
 } // namespace
@@ -93,21 +122,19 @@ QFont CodeHighlighter::fontFor(const HighlightRun &run) const
     return font;
 }
 
+HighlightTheme CodeHighlighter::theme() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_theme;
+}
+
 std::optional<HighlightedText> CodeHighlighter::highlight(const QString &code, const QString &language) const
 {
-    HighlightEngine *engine = engineForThisThread(m_script);
-    if (!engine)
-        return std::nullopt;
-    const auto html = engine->highlightHtml(code, language);
-    if (!html)
-        return std::nullopt;
-    auto scopes = readHighlightMarkup(*html);
-    if (!scopes || scopes->text != code)
-        return std::nullopt;
-    HighlightTheme theme;
-    {
-        QMutexLocker lock(&m_mutex);
-        theme = m_theme;
-    }
-    return theme.apply(*scopes);
+    return highlightWith(m_script, theme(), code, language);
+}
+
+QFuture<std::optional<HighlightedText>> CodeHighlighter::highlightInBackground(const QString &code,
+                                                                               const QString &language) const
+{
+    return QtConcurrent::run(&highlightingThread(), highlightWith, m_script, theme(), code, language);
 }

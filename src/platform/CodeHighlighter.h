@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFuture>
 #include <QMutex>
 #include <QString>
 
@@ -22,10 +23,13 @@
 //
 // Threads: highlight() may be called from any thread, also from several at
 // once. Each thread that highlights gets its own JavaScript engine the first
-// time (starting one costs tens of milliseconds) and keeps it for the rest of
-// the thread's life, so later calls on that thread pay only for the
-// highlighting. Theme and font setters may run on another thread meanwhile;
-// a highlight() that is under way uses the theme it started with.
+// time (starting one costs tens of milliseconds) and keeps it, with a cache
+// of recently highlighted chunks, for the rest of the thread's life, so later
+// calls on that thread pay only for what changed. Whole documents belong off
+// the main thread: highlightInBackground() runs on one long-lived highlighting
+// thread, whose engine and cache stay warm from call to call. Theme and font
+// setters may run on another thread meanwhile; a highlight that is under way
+// uses the theme it started with.
 class CodeHighlighter
 {
 public:
@@ -53,8 +57,14 @@ public:
     // the characters of `code`.
     std::optional<HighlightedText> highlight(const QString &code, const QString &language) const;
 
+    // highlight() on the highlighting thread. The job holds its own copy of
+    // the current theme, so the highlighter may be destroyed before it ends.
+    QFuture<std::optional<HighlightedText>> highlightInBackground(const QString &code,
+                                                                  const QString &language) const;
+
 private:
     explicit CodeHighlighter(QString script);
+    HighlightTheme theme() const;
 
     const QString m_script;
     mutable QMutex m_mutex; // guards the fields below

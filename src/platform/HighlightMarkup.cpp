@@ -1,7 +1,5 @@
 #include "platform/HighlightMarkup.h"
 
-#include <QHash>
-
 namespace {
 
 // The character an entity at html[at] stands for, and how long the entity is.
@@ -39,18 +37,9 @@ std::optional<HighlightScopes> readHighlightMarkup(QStringView html)
     static constexpr QStringView open = u"<span class=\"";
     static constexpr QStringView close = u"</span>";
 
-    HighlightScopes scopes;
-    QString &text = scopes.text;
-    text.reserve(html.size());
-    QHash<std::pair<int, QString>, int> interned;
+    HighlightScopesBuilder builder;
+    builder.reserve(html.size());
     QVector<int> stack{0};
-    qsizetype runStart = 0;
-
-    auto endRun = [&] {
-        if (text.size() > runStart)
-            scopes.runs.append({int(runStart), int(text.size() - runStart), stack.last()});
-        runStart = text.size();
-    };
 
     const QChar *data = html.data();
     const qsizetype size = html.size();
@@ -59,8 +48,7 @@ std::optional<HighlightScopes> readHighlightMarkup(QStringView html)
         qsizetype plain = i;
         while (plain < size && data[plain] != u'<' && data[plain] != u'&')
             ++plain;
-        if (plain > i)
-            text.append(data + i, plain - i);
+        builder.append(html.mid(i, plain - i), stack.last());
         i = plain;
         if (i >= size)
             break;
@@ -70,10 +58,10 @@ std::optional<HighlightScopes> readHighlightMarkup(QStringView html)
                 return std::nullopt;
             const char32_t code = entity->first;
             if (QChar::requiresSurrogates(code)) {
-                text.append(QChar(QChar::highSurrogate(code)));
-                text.append(QChar(QChar::lowSurrogate(code)));
+                const QChar pair[2] = {QChar(QChar::highSurrogate(code)), QChar(QChar::lowSurrogate(code))};
+                builder.append(QStringView(pair, 2), stack.last());
             } else {
-                text.append(QChar(char16_t(code)));
+                builder.append(QChar(char16_t(code)), stack.last());
             }
             i += entity->second;
         } else if (html.mid(i, open.size()) == open) {
@@ -81,20 +69,11 @@ std::optional<HighlightScopes> readHighlightMarkup(QStringView html)
             const qsizetype quote = html.indexOf(u'"', classStart);
             if (quote < 0 || quote + 1 >= size || data[quote + 1] != u'>')
                 return std::nullopt;
-            endRun();
-            const QString classAttribute = html.mid(classStart, quote - classStart).toString();
-            const int parent = stack.last();
-            int &path = interned[{parent, classAttribute}];
-            if (path == 0) {
-                path = int(scopes.paths.size());
-                scopes.paths.append({parent, classAttribute.split(u' ', Qt::SkipEmptyParts)});
-            }
-            stack.append(path);
+            stack.append(builder.path(stack.last(), html.mid(classStart, quote - classStart).toString()));
             i = quote + 2;
         } else if (html.mid(i, close.size()) == close) {
             if (stack.size() < 2)
                 return std::nullopt;
-            endRun();
             stack.removeLast();
             i += close.size();
         } else {
@@ -103,6 +82,5 @@ std::optional<HighlightScopes> readHighlightMarkup(QStringView html)
     }
     if (stack.size() != 1)
         return std::nullopt;
-    endRun();
-    return scopes;
+    return builder.take();
 }

@@ -126,6 +126,17 @@ TEST_F(CodeHighlighterTest, WorkerThreadsGiveTheSameResult)
         EXPECT_EQ(result, onMain);
 }
 
+TEST_F(CodeHighlighterTest, BackgroundThreadGivesTheSameResult)
+{
+    const QString code = QStringLiteral("# Title\n\n```js\nlet x = 1;\n```\n");
+    const auto here = highlighter->highlight(code, QStringLiteral("markdown"));
+    auto future = highlighter->highlightInBackground(code, QStringLiteral("markdown"));
+    highlighter.reset(); // the job keeps what it needs
+    future.waitForFinished();
+    ASSERT_TRUE(here.has_value());
+    EXPECT_EQ(future.result(), here);
+}
+
 class CodeHighlighterFailure : public ::testing::Test
 {
 protected:

@@ -1,0 +1,93 @@
+#include "platform/HighlightEngine.h"
+#include "platform/HighlightMarkup.h"
+#include "platform/HighlightThemeCatalog.h"
+#include "platform/Resources.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<HighlightEngine> startEngine()
+{
+    return HighlightEngine::start(QString::fromUtf8(
+        Resources::read(QStringLiteral("highlight.min"), QStringLiteral("js"), QStringLiteral("highlight"))));
+}
+
+// A long text whose multi-line constructs cross many chunk boundaries.
+QString longText(const QString &language)
+{
+    QString text;
+    for (int i = 0; text.size() < 20000; ++i) {
+        if (language == u"python") {
+            text += QStringLiteral("def f%1(x):\n    \"\"\"Doc string\n\n    that spans a blank line.\n\n    \"\"\"\n"
+                                   "    return x + %1  # comment\n\n").arg(i);
+            if (i % 7 == 0)
+                text += QString(QStringLiteral("s = '''")) + QString(1500, u'q') + QStringLiteral("\n\n'''\n");
+        } else {
+            text += QStringLiteral("# Heading %1\n\nSome *emphasis* and **bold** with [a link](http://x/%1).\n\n"
+                                   "```python\ndef g():\n\n    return %1\n```\n\n- item\n- [ ] task\n\n"
+                                   "> quote\n\n").arg(i);
+            if (i % 5 == 0)
+                text += QStringLiteral("```\n") + QString(1500, u'c') + QStringLiteral("\n\nmore code\n```\n\n");
+        }
+    }
+    return text;
+}
+
+// The coloured text as highlight.js gives it for the text in one piece.
+HighlightedText wholeText(HighlightEngine &engine, const HighlightTheme &theme, const QString &code,
+                          const QString &language)
+{
+    const auto html = engine.highlightHtml(code, language);
+    EXPECT_TRUE(html.has_value());
+    const auto scopes = readHighlightMarkup(html.value_or(QString()));
+    EXPECT_TRUE(scopes.has_value());
+    return theme.apply(scopes.value_or(HighlightScopes()));
+}
+
+TEST(HighlightEngine, ChunksGiveTheColoursOfTheWholeText)
+{
+    auto engine = startEngine();
+    ASSERT_NE(engine, nullptr);
+    const HighlightTheme theme = *HighlightThemeCatalog::load(QStringLiteral("atom-one-dark"));
+    for (const QString language : {QStringLiteral("markdown"), QStringLiteral("python")}) {
+        const QString text = longText(language);
+        const auto chunked = engine->highlight(text, language);
+        ASSERT_TRUE(chunked.has_value());
+        EXPECT_TRUE(theme.apply(*chunked) == wholeText(*engine, theme, text, language)) << language.toStdString();
+    }
+}
+
+TEST(HighlightEngine, EditedTextIsNotServedFromTheCache)
+{
+    auto engine = startEngine();
+    ASSERT_NE(engine, nullptr);
+    const HighlightTheme theme = *HighlightThemeCatalog::load(QStringLiteral("atom-one-dark"));
+    const QString language = QStringLiteral("python");
+    QString text = longText(language);
+    ASSERT_TRUE(engine->highlight(text, language).has_value());
+    // Opening a string in the middle changes the state of every chunk after it.
+    text.insert(text.size() / 2, QStringLiteral("\nt = \"\"\"\n"));
+    const auto edited = engine->highlight(text, language);
+    ASSERT_TRUE(edited.has_value());
+    EXPECT_TRUE(theme.apply(*edited) == wholeText(*engine, theme, text, language));
+}
+
+TEST(HighlightEngine, ChunkBoundaries)
+{
+    struct Case { const char *text; int start, minimum, maximum, end; };
+    const Case cases[] = {
+        {"short", 0, 10, 20, 5},
+        {"aaaa\n\nbbbb\n\ncccc\n", 0, 3, 20, 5},   // the first blank line past the minimum
+        {"aaaa\n\nbbbb\n\ncccc\n", 0, 6, 20, 11},
+        {"aaaa\n\nbbbb\n\ncccc\n", 5, 3, 20, 11},
+        {"aaaa\nbbbb\ncccc\ndddd\n", 0, 2, 6, 10}, // no blank line: the first line end past the maximum
+        {"aaaaaaaaaaaaaaaaaaaa", 0, 2, 6, 20},     // no line end at all
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(HighlightEngine::chunkEnd(QString::fromLatin1(c.text), c.start, c.minimum, c.maximum), c.end)
+            << c.text << " from " << c.start;
+    }
+}
+
+} // namespace
