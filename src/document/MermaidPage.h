@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The minimal page that draws one Mermaid diagram off screen. The diagram source
+// is shown escaped in the page and handed to the drawing script as JSON data
+// only, never as script text; Mermaid runs in its strict mode so a diagram
+// cannot add script or links. The page marks its pre.mermaid element: an svg
+// inside (or "data-processed") once drawn, "data-render-failed" when Mermaid is
+// missing or rejects the source.
+QString mermaidPageHTML(const QString &source);
+
+// Evaluates in the page to "ready", "failed" or "pending".
+QString mermaidReadinessScript();
