@@ -49,7 +49,7 @@ namespace DocumentTitle {
 
 QString extractTitle(const QString &text)
 {
-    const QString head = Graphemes::prefix(text, MaxScannedCharacters);
+    const QStringView head = Graphemes::prefix(text, MaxScannedCharacters);
     if (head.isEmpty())
         return Untitled;
 
@@ -62,7 +62,7 @@ QString extractTitle(const QString &text)
         qsizetype end = start;
         while (end < head.size() && !(head.at(end) == u'\n' && (end == 0 || head.at(end - 1) != u'\r')))
             ++end;
-        const QStringView trimmed = trimmedBlanks(QStringView(head).mid(start, end - start));
+        const QStringView trimmed = trimmedBlanks(head.mid(start, end - start));
         start = end + 1;
 
         if (trimmed.isEmpty() || trimmed.startsWith(u"```") || trimmed.startsWith(u"---"))
@@ -95,7 +95,7 @@ QString sanitizeFileName(const QString &text)
     name = trimmedBlanks(name).toString();
 
     if (Graphemes::count(name) > MaxTitleCharacters) {
-        name = Graphemes::prefix(name, MaxTitleCharacters);
+        name = Graphemes::prefix(name, MaxTitleCharacters).toString();
         const qsizetype lastBlank = name.lastIndexOf(u' ');
         if (lastBlank != -1)
             name.truncate(lastBlank);

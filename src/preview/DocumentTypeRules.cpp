@@ -1,10 +1,41 @@
 #include "preview/DocumentTypeRules.h"
 
+#include "preview/Graphemes.h"
+
+namespace {
+
+// Detection by content reads only the first 2000 characters after leading
+// white space, but may analyse all of the text it is given; hand it no more
+// than it reads, plus what keeps its trimming at the end unchanged (the white
+// space after those characters and one character more).
+QString detectionWindow(const QString &text)
+{
+    constexpr qsizetype DetectionCharacters = 2000;
+    if (text.size() <= 2 * DetectionCharacters)
+        return text;
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start).isSpace())
+        ++start;
+    qsizetype end = start + Graphemes::prefix(QStringView(text).mid(start), DetectionCharacters).size();
+    while (end < text.size() && text.at(end).isSpace())
+        ++end;
+    if (end < text.size())
+        ++end;
+    return text.left(end);
+}
+
+DocumentType detectFromContent(const QString &content)
+{
+    return DocumentType::detectFromContent(detectionWindow(content));
+}
+
+} // namespace
+
 namespace DocumentTypeRules {
 
 DocumentType detect(const QString &content, const QString &fileExtension)
 {
-    const DocumentType byContent = DocumentType::detectFromContent(content);
+    const DocumentType byContent = detectFromContent(content);
     if (byContent == DocumentType::markdown || byContent == DocumentType::html)
         return byContent;
     if (!fileExtension.isEmpty())
@@ -14,7 +45,7 @@ DocumentType detect(const QString &content, const QString &fileExtension)
 
 std::optional<DocumentType> suggestion(const QString &content, DocumentType current)
 {
-    const DocumentType byContent = DocumentType::detectFromContent(content);
+    const DocumentType byContent = detectFromContent(content);
     if (byContent != DocumentType::plainText && byContent != current)
         return byContent;
     return std::nullopt;

@@ -304,16 +304,31 @@ void DocumentViewModel::render()
         break;
     }
 
+    // The new page is compared with the shown one on the render thread: pages
+    // of large documents are megabytes long and differ only near an edit.
     MarkdownPageRequest request = markdownRequest(m_currentContent, false);
     const MarkdownParsing *parser = m_parser.get();
+    const QString shownPage = m_renderedHTML;
     ++m_rendersInFlight;
-    const auto job = [parser, request = std::move(request)] { return renderMarkdownPage(*parser, request); };
-    whenFinished(this, QtConcurrent::run(&m_renderThread, job), [this, generation](const MarkdownPageResult &result) {
-        --m_rendersInFlight;
-        // A newer render has started meanwhile: its page is the one to show.
-        if (generation == m_renderGeneration)
-            setRenderedHTML(result.page);
-    });
+    const auto job = [parser, request = std::move(request), shownPage] {
+        MarkdownPageResult result = renderMarkdownPage(*parser, request);
+        const bool unchanged = result.page == shownPage;
+        return std::pair{std::move(result), unchanged};
+    };
+    whenFinished(this, QtConcurrent::run(&m_renderThread, job),
+                 [this, generation, shownPage](const std::pair<MarkdownPageResult, bool> &finished) {
+                     --m_rendersInFlight;
+                     // A newer render has started meanwhile: its page is the one to show.
+                     if (generation != m_renderGeneration)
+                         return;
+                     const auto &[result, unchanged] = finished;
+                     if (m_renderedHTML.constData() != shownPage.constData()) {
+                         setRenderedHTML(result.page);
+                     } else if (!unchanged) {
+                         m_renderedHTML = result.page;
+                         Q_EMIT renderedHTMLChanged();
+                     }
+                 });
 }
 
 MarkdownPageRequest DocumentViewModel::markdownRequest(const QString &text, bool forBrowser) const

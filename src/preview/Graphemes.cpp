@@ -24,13 +24,13 @@ qsizetype count(const QString &text)
     return characters;
 }
 
-QString prefix(const QString &text, qsizetype limit)
+QStringView prefix(QStringView text, qsizetype limit)
 {
     if (limit <= 0)
         return {};
     if (text.size() <= limit)
         return text;
-    if (isOneUnitPerCharacter(QStringView(text).left(limit + 1)))
+    if (isOneUnitPerCharacter(text.left(limit + 1)))
         return text.left(limit);
 
     // The boundary finder analyses all the text it is given, so give it a window
@@ -39,8 +39,8 @@ QString prefix(const QString &text, qsizetype limit)
     qsizetype window = limit * 4 + 16;
     for (;;) {
         const bool whole = window >= text.size();
-        const QString part = whole ? text : text.left(window);
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, part);
+        const QStringView part = whole ? text : text.left(window);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, part.data(), part.size());
         qsizetype taken = 0;
         qsizetype end = 0;
         while (taken < limit) {

@@ -14,6 +14,6 @@ qsizetype count(const QString &text);
 
 // The first `limit` user-perceived characters of text (all of it when shorter).
 // Looks at no more of the text than it returns.
-QString prefix(const QString &text, qsizetype limit);
+QStringView prefix(QStringView text, qsizetype limit);
 
 } // namespace Graphemes

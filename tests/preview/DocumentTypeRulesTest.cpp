@@ -20,6 +20,12 @@ TEST(DocumentTypeRulesTest, ContentDecidesOverTheExtensionWhenRecognised)
         {"unknown extension", QStringLiteral("just words"), QStringLiteral("xyz"), DocumentType::code},
         {"no extension", QStringLiteral("just words"), QString(), DocumentType::plainText},
         {"no file, Markdown", QStringLiteral("**bold**"), QString(), DocumentType::markdown},
+        {"long text, tag within the first 2000 characters",
+         QString(5000, u' ') + QString(1990, u'a') + QStringLiteral("<div>") + QString(10000, u'c'), QString(),
+         DocumentType::html},
+        {"long text, tag cut by the limit",
+         QString(5000, u' ') + QString(1998, u'a') + QStringLiteral("<div>") + QString(10000, u'c'), QString(),
+         DocumentType::plainText},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
