@@ -139,6 +139,8 @@ void BM_PostProcess1MB(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(HTMLPostProcessor::postProcess(fragment, noVault));
     state.SetBytesProcessed(int64_t(state.iterations()) * fragment.size() * 2);
+    // Each sprinkled sentence gives one inline math, one wikilink and one tag.
+    state.counters["sentences"] = double(fragment.count(QLatin1String("[[Some Note|alias]]")));
 }
 BENCHMARK(BM_PostProcess1MB)->Unit(benchmark::kMillisecond);
 

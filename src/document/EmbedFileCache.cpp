@@ -31,7 +31,7 @@ std::optional<QByteArray> EmbedFileCache::read(const QString &path)
                 found->lastUse = ++m_clock;
                 return found->bytes;
             }
-            m_total -= found->bytes.size();
+            m_total -= footprint(*found);
             m_entries.erase(found);
         }
     }
@@ -48,14 +48,44 @@ std::optional<QByteArray> EmbedFileCache::read(const QString &path)
     if (bytes.size() <= m_capacity) {
         // Another thread may have read the same file meanwhile.
         if (auto existing = m_entries.find(path); existing != m_entries.end()) {
-            m_total -= existing->bytes.size();
+            m_total -= footprint(*existing);
             m_entries.erase(existing);
         }
         evictUntilFits(bytes.size());
-        m_entries.insert(path, Entry{modified, size, bytes, ++m_clock});
+        m_entries.insert(path, Entry{.modified = modified, .size = size, .bytes = bytes, .lastUse = ++m_clock});
         m_total += bytes.size();
     }
     return bytes;
+}
+
+std::optional<QString> EmbedFileCache::readBase64(const QString &path)
+{
+    const std::optional<QByteArray> bytes = read(path);
+    if (!bytes)
+        return std::nullopt;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto found = m_entries.constFind(path);
+        if (found != m_entries.constEnd() && found->bytes.isSharedWith(*bytes) && !found->base64.isNull())
+            return found->base64;
+    }
+    const QString base64 = QString::fromLatin1(bytes->toBase64());
+    QMutexLocker lock(&m_mutex);
+    auto found = m_entries.find(path);
+    // Kept only beside the very bytes it was made from.
+    if (found != m_entries.end() && found->bytes.isSharedWith(*bytes) && found->base64.isNull()) {
+        const qint64 grows = base64.size() * qint64(sizeof(QChar));
+        if (m_total + grows <= m_capacity) {
+            found->base64 = base64;
+            m_total += grows;
+        }
+    }
+    return base64;
+}
+
+qint64 EmbedFileCache::footprint(const Entry &entry)
+{
+    return entry.bytes.size() + entry.base64.size() * qint64(sizeof(QChar));
 }
 
 void EmbedFileCache::evictUntilFits(qint64 incoming)
@@ -66,7 +96,7 @@ void EmbedFileCache::evictUntilFits(qint64 incoming)
             if (it->lastUse < oldest->lastUse)
                 oldest = it;
         }
-        m_total -= oldest->bytes.size();
+        m_total -= footprint(*oldest);
         m_entries.erase(oldest);
     }
 }

@@ -23,6 +23,9 @@ public:
     // The whole file, or none when it cannot be read. A file larger than the
     // capacity is read but not kept.
     std::optional<QByteArray> read(const QString &path);
+    // The file's Base64 text (standard alphabet, padded, one line), kept beside
+    // the bytes: images, PDFs and videos go into the page as data URLs.
+    std::optional<QString> readBase64(const QString &path);
 
     void clear();
 
@@ -35,9 +38,11 @@ private:
         QDateTime modified;
         qint64 size = 0;
         QByteArray bytes;
+        QString base64; // filled on first use
         quint64 lastUse = 0;
     };
     void evictUntilFits(qint64 incoming);
+    static qint64 footprint(const Entry &entry);
 
     mutable QMutex m_mutex;
     QHash<QString, Entry> m_entries;

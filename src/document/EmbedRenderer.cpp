@@ -66,9 +66,18 @@ QString mimeType(const QString &ext)
 
 constexpr qint64 inlineVideoLimit = 52'428'800; // 50 MiB
 
-QString dataURL(const QString &mime, const QByteArray &bytes)
+// The parts joined into one text, allocated once: data URLs of large files
+// make these texts megabytes long.
+QString joined(std::initializer_list<QStringView> parts)
 {
-    return QLatin1StringView("data:") + mime + QLatin1StringView(";base64,") + QLatin1StringView(bytes.toBase64());
+    qsizetype size = 0;
+    for (const QStringView part : parts)
+        size += part.size();
+    QString result;
+    result.reserve(size);
+    for (const QStringView part : parts)
+        result += part;
+    return result;
 }
 
 QString notFoundCard(const QString &name)
@@ -207,6 +216,7 @@ QString EmbedRenderer::render(const QString &htmlName) const
     const QString ext = info.suffix().toLower();
     const EmbedKind kind = kindOf(ext);
     const auto readBytes = [this, &path] { return m_cache->read(path); };
+    const auto readBase64 = [this, &path] { return m_cache->readBase64(path); };
     const auto readText = [&readBytes]() -> std::optional<QString> {
         const auto bytes = readBytes();
         return bytes ? decodeUTF8(*bytes) : std::nullopt;
@@ -214,18 +224,18 @@ QString EmbedRenderer::render(const QString &htmlName) const
 
     switch (kind) {
     case EmbedKind::image: {
-        const auto bytes = readBytes();
-        if (!bytes)
+        const auto base64 = readBase64();
+        if (!base64)
             return cannotReadCard(kind, name);
-        return QLatin1StringView("<img src=\"") + dataURL(mimeType(ext), *bytes) + QLatin1StringView("\" alt=\"")
-            + name + QLatin1StringView("\" style=\"max-width:100%;border-radius:6px;\">");
+        return joined({u"<img src=\"data:", mimeType(ext), u";base64,", *base64, u"\" alt=\"", name,
+                       u"\" style=\"max-width:100%;border-radius:6px;\">"});
     }
     case EmbedKind::audio: {
-        const auto bytes = readBytes();
-        if (!bytes)
+        const auto base64 = readBase64();
+        if (!base64)
             return cannotReadCard(kind, name);
-        return QLatin1StringView("<audio controls src=\"") + dataURL(mimeType(ext), *bytes)
-            + QLatin1StringView("\" style=\"width:100%;border-radius:6px;\"></audio>");
+        return joined({u"<audio controls src=\"data:", mimeType(ext), u";base64,", *base64,
+                       u"\" style=\"width:100%;border-radius:6px;\"></audio>"});
     }
     case EmbedKind::video: {
         const qint64 size = info.exists() ? info.size() : 0;
@@ -233,11 +243,11 @@ QString EmbedRenderer::render(const QString &htmlName) const
         if (m_options.isPDFRender || m_options.embedScripts)
             return videoCard(name, sizeText, QStringLiteral(" MB video"));
         if (size <= inlineVideoLimit) {
-            if (const auto bytes = readBytes()) {
-                return QLatin1StringView("<div style=\"position:relative;border-radius:8px;overflow:hidden;margin:8px 0;"
-                                         "background:#0a0a0a;\">\n    <video controls preload=\"metadata\" src=\"")
-                    + dataURL(mimeType(ext), *bytes)
-                    + QLatin1StringView("\" style=\"width:100%;display:block;border-radius:6px;\"></video>\n</div>");
+            if (const auto base64 = readBase64()) {
+                return joined({u"<div style=\"position:relative;border-radius:8px;overflow:hidden;margin:8px 0;"
+                               u"background:#0a0a0a;\">\n    <video controls preload=\"metadata\" src=\"data:",
+                               mimeType(ext), u";base64,", *base64,
+                               u"\" style=\"width:100%;display:block;border-radius:6px;\"></video>\n</div>"});
             }
         }
         return videoCard(name, sizeText, QStringLiteral(" MB \u2014 open in File Manager to play"));
@@ -275,11 +285,11 @@ QString EmbedRenderer::render(const QString &htmlName) const
         return noteCard(name, escapeAngles(*text).replace(QLatin1Char('\n'), QLatin1StringView("<br>")));
     }
     case EmbedKind::pdf: {
-        const auto bytes = readBytes();
-        if (!bytes)
+        const auto base64 = readBase64();
+        if (!base64)
             return cannotReadCard(kind, name);
-        return QLatin1StringView("<iframe src=\"") + dataURL(QStringLiteral("application/pdf"), *bytes)
-            + QLatin1StringView("\" style=\"width:100%;height:400px;border:none;border-radius:6px;\"></iframe>");
+        return joined({u"<iframe src=\"data:application/pdf;base64,", *base64,
+                       u"\" style=\"width:100%;height:400px;border:none;border-radius:6px;\"></iframe>"});
     }
     case EmbedKind::other:
         break;

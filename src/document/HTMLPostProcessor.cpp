@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QRegularExpression>
+#include <QStringMatcher>
 #include <QStringList>
 
 namespace {
@@ -20,38 +21,84 @@ QRegularExpression compiled(const QString &pattern, QRegularExpression::PatternO
     return re;
 }
 
-// Counts the occurrences of a needle that lie wholly before a position that only
-// moves forward, and remembers where the last of them starts. The guards of a
-// pass read the text before each match; sweeping forward once keeps a pass
-// linear on a large page.
+// Walks the text once, forward, up to each position a guard asks about, and
+// keeps what the guards of the passes need to know about the text before it:
+// the "<pre", "</pre", "<code" and "</code" elements and the last "<" and ">".
+// (The guards ask at the start of a match, which is never inside one of these
+// element names.) Sweeping forward once keeps a pass linear on a large page.
 class PrefixScanner
 {
 public:
-    PrefixScanner(const QString &text, QLatin1StringView needle)
+    enum class Closings { ignored, tracked };
+
+    explicit PrefixScanner(const QString &text, Closings closings = Closings::ignored)
         : m_text(text)
-        , m_needle(needle)
-        , m_next(text.indexOf(needle))
+        , m_tracksClosings(closings == Closings::tracked)
     {
     }
 
     void advanceTo(qsizetype position)
     {
-        while (m_next >= 0 && m_next + m_needle.size() <= position) {
-            ++m_count;
-            m_last = m_next;
-            m_next = m_text.indexOf(m_needle, m_next + m_needle.size());
+        const QChar *chars = m_text.constData();
+        if (!m_tracksClosings) {
+            // Only elements matter: jump from "<" to "<".
+            for (qsizetype at = m_text.indexOf(QLatin1Char('<'), m_scanned); at >= 0 && at < position;
+                 at = m_text.indexOf(QLatin1Char('<'), at + 1)) {
+                m_scanned = at;
+                m_lastOpening = at;
+                element(QStringView(chars + at, m_text.size() - at));
+            }
+            m_scanned = qMax(m_scanned, position);
+            return;
+        }
+        for (; m_scanned < position; ++m_scanned) {
+            const QChar c = chars[m_scanned];
+            if (c == QLatin1Char('>')) {
+                m_lastClosing = m_scanned;
+            } else if (c == QLatin1Char('<')) {
+                m_lastOpening = m_scanned;
+                element(QStringView(chars + m_scanned, m_text.size() - m_scanned));
+            }
         }
     }
 
-    qsizetype count() const { return m_count; }
-    qsizetype lastStart() const { return m_last; }
+    qsizetype preOpenings = 0;     // "<pre"
+    qsizetype preClosings = 0;     // "</pre"
+    qsizetype codeOpenings = 0;    // "<code"
+    qsizetype codeClosings = 0;    // "</code"
+    qsizetype lastCodeOpening = -1;
+    qsizetype lastCodeClosing = -1; // start of the last whole "</code>"
+
+    qsizetype lastOpening() const { return m_lastOpening; }
+    qsizetype lastClosing() const { return m_lastClosing; }
 
 private:
+    void element(QStringView rest)
+    {
+        if (rest.size() < 4)
+            return;
+        const QChar next = rest.at(1) == QLatin1Char('/') ? rest.at(2) : rest.at(1);
+        if (next != QLatin1Char('p') && next != QLatin1Char('c'))
+            return;
+        if (rest.startsWith(u"<pre")) {
+            ++preOpenings;
+        } else if (rest.startsWith(u"</pre")) {
+            ++preClosings;
+        } else if (rest.startsWith(u"<code")) {
+            ++codeOpenings;
+            lastCodeOpening = m_scanned;
+        } else if (rest.startsWith(u"</code")) {
+            ++codeClosings;
+            if (rest.startsWith(u"</code>"))
+                lastCodeClosing = m_scanned;
+        }
+    }
+
     const QString &m_text;
-    QLatin1StringView m_needle;
-    qsizetype m_next;
-    qsizetype m_count = 0;
-    qsizetype m_last = -1;
+    const bool m_tracksClosings;
+    qsizetype m_scanned = 0;
+    qsizetype m_lastOpening = -1;
+    qsizetype m_lastClosing = -1;
 };
 
 // The count test over a growing prefix.
@@ -59,22 +106,18 @@ class InsidePreOrCode
 {
 public:
     explicit InsidePreOrCode(const QString &text)
-        : m_preOpen(text, QLatin1StringView("<pre"))
-        , m_preClose(text, QLatin1StringView("</pre"))
-        , m_codeOpen(text, QLatin1StringView("<code"))
-        , m_codeClose(text, QLatin1StringView("</code"))
+        : m_scanner(text)
     {
     }
 
     bool operator()(qsizetype prefixEnd)
     {
-        for (PrefixScanner *scanner : {&m_preOpen, &m_preClose, &m_codeOpen, &m_codeClose})
-            scanner->advanceTo(prefixEnd);
-        return m_preClose.count() < m_preOpen.count() || m_codeClose.count() < m_codeOpen.count();
+        m_scanner.advanceTo(prefixEnd);
+        return m_scanner.preClosings < m_scanner.preOpenings || m_scanner.codeClosings < m_scanner.codeOpenings;
     }
 
 private:
-    PrefixScanner m_preOpen, m_preClose, m_codeOpen, m_codeClose;
+    PrefixScanner m_scanner;
 };
 
 // The last-code test: a match is allowed unless the last "<code" before it is
@@ -83,21 +126,36 @@ class OutsideLastCode
 {
 public:
     explicit OutsideLastCode(const QString &text)
-        : m_open(text, QLatin1StringView("<code"))
-        , m_close(text, QLatin1StringView("</code>"))
+        : m_scanner(text)
     {
     }
 
     bool operator()(qsizetype prefixEnd)
     {
-        m_open.advanceTo(prefixEnd);
-        m_close.advanceTo(prefixEnd);
-        return m_open.count() == 0 || m_close.lastStart() > m_open.lastStart();
+        m_scanner.advanceTo(prefixEnd);
+        return m_scanner.codeOpenings == 0 || m_scanner.lastCodeClosing > m_scanner.lastCodeOpening;
     }
 
 private:
-    PrefixScanner m_open, m_close;
+    PrefixScanner m_scanner;
 };
+
+// Whether the text holds the literal at all, so that a pass whose marker is
+// absent steps aside at once. Short markers start with a character that is rare
+// in HTML ("$", "!", "[") and are found by that character; longer ones with a
+// skip table.
+bool holds(const QString &text, QStringView literal)
+{
+    if (literal.size() <= 3) {
+        const QChar first = literal.front();
+        for (qsizetype at = text.indexOf(first); at >= 0; at = text.indexOf(first, at + 1)) {
+            if (QStringView(text).mid(at).startsWith(literal))
+                return true;
+        }
+        return false;
+    }
+    return QStringMatcher(literal).indexIn(text) >= 0;
+}
 
 // The match driver shared by every pattern pass: all matches of the snapshot are
 // collected first, the guard sees them front to back (it reads only the
@@ -156,18 +214,18 @@ QString trimSpacesAndTabs(QStringView text)
     return text.mid(start, end - start).toString();
 }
 
-const QLatin1StringView markerStart("<!--PRE_BLOCK_");
-const QLatin1StringView markerEnd("-->");
+constexpr QStringView markerStart = u"<!--PRE_BLOCK_";
+constexpr QStringView markerEnd = u"-->";
 
 QString marker(qsizetype position)
 {
-    return markerStart + QString::number(position) + markerEnd;
+    return markerStart.toString() + QString::number(position) + markerEnd.toString();
 }
 
 // Pass 1: every <pre> element waits as a marker; the last element gets 0.
 QString protectPreformatted(const QString &text, QStringList &preBlocks)
 {
-    if (!text.contains(QLatin1StringView("<pre")))
+    if (!holds(text, u"<pre"))
         return text;
     static const QRegularExpression re =
         compiled(QStringLiteral("<pre[^>]*>.*?</pre>"), QRegularExpression::DotMatchesEverythingOption);
@@ -179,7 +237,7 @@ QString protectPreformatted(const QString &text, QStringList &preBlocks)
 
 QString displayMath(const QString &text)
 {
-    if (!text.contains(QLatin1StringView("$$")))
+    if (!holds(text, u"$$"))
         return text;
     static const QRegularExpression re =
         compiled(QStringLiteral("\\$\\$(.+?)\\$\\$"), QRegularExpression::DotMatchesEverythingOption);
@@ -211,7 +269,7 @@ QString inlineMath(const QString &text)
 // "#include" in its code into tags.
 QString embeds(const QString &text, const EmbedRenderer &renderer, QStringList &preBlocks)
 {
-    if (!text.contains(QLatin1StringView("![[")))
+    if (!holds(text, u"![["))
         return text;
     static const QRegularExpression re = compiled(QStringLiteral(R"(!\[\[([^\]]+?)\]\])"));
     OutsideLastCode outside(text);
@@ -250,7 +308,7 @@ QString youTubeCard(const QString &url, const QString &label)
 
 QString youTubeCards(const QString &text)
 {
-    if (!text.contains(QLatin1StringView("youtu")))
+    if (!holds(text, u"youtu"))
         return text;
     static const QRegularExpression re = compiled(QStringLiteral(
         R"re(<a[^>]*href="(https?://(?:www\.)?(?:youtube\.com/watch\?v=|youtu\.be/)([\w-]+)[^"]*)"[^>]*>([^<]*)</a>)re"));
@@ -265,7 +323,7 @@ QString youTubeCards(const QString &text)
 
 QString aliasWikilinks(const QString &text)
 {
-    if (!text.contains(QLatin1StringView("[[")))
+    if (!holds(text, u"[["))
         return text;
     static const QRegularExpression re = compiled(QStringLiteral(R"(\[\[([^\]|]+?)\|([^\]]+?)\]\])"));
     OutsideLastCode outside(text);
@@ -279,7 +337,7 @@ QString aliasWikilinks(const QString &text)
 
 QString wikilinks(const QString &text)
 {
-    if (!text.contains(QLatin1StringView("[[")))
+    if (!holds(text, u"[["))
         return text;
     static const QRegularExpression re = compiled(QStringLiteral(R"(\[\[([^\]]+?)\]\])"));
     OutsideLastCode outside(text);
@@ -296,8 +354,7 @@ QString tags(const QString &text)
     if (!text.contains(QLatin1Char('#')))
         return text;
     static const QRegularExpression re = compiled(QStringLiteral(R"((?<=[\s>])#([a-zA-Z][a-zA-Z0-9_/-]*))"));
-    PrefixScanner openings(text, QLatin1StringView("<"));
-    PrefixScanner closings(text, QLatin1StringView(">"));
+    PrefixScanner angles(text, PrefixScanner::Closings::tracked);
     auto guard = [&](const Match &m) {
         const QStringView name = m.capturedView(1);
         const qsizetype length = name.size();
@@ -309,11 +366,10 @@ QString tags(const QString &text)
             if (before == QLatin1Char(':') || before == QLatin1Char(';'))
                 return false;
         }
-        openings.advanceTo(start);
-        closings.advanceTo(start);
-        if (openings.count() == 0)
+        angles.advanceTo(start);
+        if (angles.lastOpening() < 0)
             return true;
-        return closings.lastStart() > openings.lastStart();
+        return angles.lastClosing() > angles.lastOpening();
     };
     return runPass(text, re, guard, [](const Match &m) {
         return QLatin1StringView("<span class=\"tag\">#") + m.captured(1) + QLatin1StringView("</span>");
@@ -322,7 +378,7 @@ QString tags(const QString &text)
 
 QString callouts(const QString &text)
 {
-    if (!text.contains(QLatin1StringView("[!")))
+    if (!holds(text, u"[!"))
         return text;
     static const QRegularExpression re = compiled(
         QStringLiteral(R"(<blockquote[^>]*>\s*<p[^>]*>\[!(\w+)\][-+]?\s*(.*?)</p>\s*(.*?)</blockquote>)"),
@@ -343,7 +399,7 @@ QString callouts(const QString &text)
 QString dataviewCards(const QString &text)
 {
     const QLatin1StringView plainOpening("<code class=\"language-dataview\">");
-    if (!text.contains(QLatin1StringView("<code class=\"language-dataview\"")))
+    if (!holds(text, u"<code class=\"language-dataview\""))
         return text;
     QString result = text;
     result.replace(plainOpening, QLatin1StringView("<code class=\"language-dataview\" style=\"color:#a9c7ff;\">"));
@@ -362,7 +418,7 @@ QString dataviewCards(const QString &text)
 // user wrote there.
 QString restore(const QString &text, const QStringList &preBlocks)
 {
-    if (preBlocks.isEmpty() || !text.contains(markerStart))
+    if (preBlocks.isEmpty() || !holds(text, markerStart))
         return text;
     QString result;
     result.reserve(text.size());

@@ -27,6 +27,9 @@ const PassCase passCases[] = {
     {"display math over lines", "<p>$$\na\n$$</p>", "<p><div class=\"math-display\">\na\n</div></p>"},
     {"display math in fenced code", "<pre><code>$$x$$</code></pre>\n", "<pre><code>$$x$$</code></pre>\n"},
     {"inline math never spans lines", "<p>$a\nb$</p>", "<p>$a\nb$</p>"},
+    {"math between code spans", "<p><code>a</code> $x$ <code>b $y$</code> $z$</p>",
+     "<p><code>a</code> <span class=\"math-inline\">x</span> <code>b $y$</code> <span class=\"math-inline\">z</span></p>"},
+    {"math after an unclosed pre", "<pre>open $x$", "<pre>open $x$"},
     // Wikilinks
     {"alias", "<p>[[Note|shown]]</p>", "<p><a class=\"wikilink\" href=\"Note.md\">shown</a></p>"},
     {"heading part", "<p>[[Note#Part]]</p>", "<p><a class=\"wikilink\" href=\"Note#Part.md\">Note#Part</a></p>"},
