@@ -6,6 +6,7 @@
 
 #include "platform/CodeHighlighter.h"
 #include "platform/HighlightEngine.h"
+#include "platform/HighlightPass.h"
 #include "platform/HighlightMarkup.h"
 #include "platform/HighlightThemeCatalog.h"
 #include "platform/Resources.h"
@@ -51,22 +52,25 @@ void BM_EngineStart(benchmark::State &state)
 }
 BENCHMARK(BM_EngineStart)->Unit(benchmark::kMillisecond);
 
-// A text met for the first time: a started engine with an empty cache.
+// A text met for the first time (no chunk of it cached), on a thread whose
+// engine has started. Every iteration changes every chunk a little.
 void firstPass(benchmark::State &state, const QString &text, const QString &language)
 {
-    const QString source = script();
-    const HighlightTheme theme = *HighlightThemeCatalog::load(QStringLiteral("atom-one-dark"));
+    auto highlighter = CodeHighlighter::create();
+    highlighter->setTheme(QStringLiteral("atom-one-dark"));
+    highlighter->highlight(QStringLiteral("x"), language);
+    int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto engine = HighlightEngine::start(source);
+        QString fresh = text;
+        const QString mark = QStringLiteral("%1").arg(++round, 6, 10, QLatin1Char('0'));
+        for (qsizetype at = 0; at < fresh.size(); at += 512)
+            fresh.replace(at, mark.size(), mark);
         state.ResumeTiming();
-        const auto scopes = engine->highlight(text, language);
-        if (!scopes)
+        auto coloured = highlighter->highlight(fresh, language);
+        if (!coloured)
             state.SkipWithError("no result");
-        benchmark::DoNotOptimize(theme.apply(*scopes));
-        state.PauseTiming();
-        engine.reset();
-        state.ResumeTiming();
+        benchmark::DoNotOptimize(coloured);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
 }

@@ -1,57 +1,22 @@
 #include "platform/CodeHighlighter.h"
 
-#include "platform/HighlightEngine.h"
+#include "platform/HighlightPass.h"
 #include "platform/HighlightThemeCatalog.h"
 #include "platform/Resources.h"
 
 #include <QFontDatabase>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <mutex>
 
 namespace {
 
-// The calling thread's engine for `script`, started on first use. A script
-// that failed to start is not tried again on the same thread.
-HighlightEngine *engineForThisThread(const QString &script)
-{
-    thread_local std::unique_ptr<HighlightEngine> engine;
-    thread_local QString failedScript;
-    if (engine && engine->script() == script)
-        return engine.get();
-    if (!failedScript.isNull() && failedScript == script)
-        return nullptr;
-    engine = HighlightEngine::start(script);
-    if (!engine)
-        failedScript = script;
-    return engine.get();
-}
-
-std::optional<HighlightedText> highlightWith(const QString &script, const HighlightTheme &theme,
+std::optional<HighlightedText> highlightWith(const HighlightScript &script, const HighlightTheme &theme,
                                              const QString &code, const QString &language)
 {
-    HighlightEngine *engine = engineForThisThread(script);
-    if (!engine)
-        return std::nullopt;
-    const auto scopes = engine->highlight(code, language);
+    const auto scopes = HighlightPass::highlight(script, code, language);
     if (!scopes || scopes->text != code)
         return std::nullopt;
     return theme.apply(*scopes);
-}
-
-// The one thread behind highlightInBackground(). It never expires, so its
-// engine and chunk cache live as long as the program.
-QThreadPool &highlightingThread()
-{
-    static QThreadPool pool;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        pool.setMaxThreadCount(1);
-        pool.setExpiryTimeout(-1);
-        pool.setObjectName(QStringLiteral("CodeHighlighter"));
-    });
-    return pool;
 }
 
 } // namespace
@@ -62,12 +27,12 @@ std::unique_ptr<CodeHighlighter> CodeHighlighter::create()
                                               QStringLiteral("highlight"));
     if (script.isEmpty())
         return nullptr;
-    std::unique_ptr<CodeHighlighter> highlighter(new CodeHighlighter(QString::fromUtf8(script)));
+    std::unique_ptr<CodeHighlighter> highlighter(new CodeHighlighter(HighlightScript(QString::fromUtf8(script))));
     highlighter->setTheme(QStringLiteral("default"));
     return highlighter;
 }
 
-CodeHighlighter::CodeHighlighter(QString script)
+CodeHighlighter::CodeHighlighter(HighlightScript script)
     : m_script(std::move(script))
     , m_codeFont(QFontDatabase::systemFont(QFontDatabase::FixedFont))
 {
@@ -136,5 +101,5 @@ std::optional<HighlightedText> CodeHighlighter::highlight(const QString &code, c
 QFuture<std::optional<HighlightedText>> CodeHighlighter::highlightInBackground(const QString &code,
                                                                                const QString &language) const
 {
-    return QtConcurrent::run(&highlightingThread(), highlightWith, m_script, theme(), code, language);
+    return QtConcurrent::run(&HighlightPass::backgroundThread(), highlightWith, m_script, theme(), code, language);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/HighlightPass.h"
 #include "platform/HighlightTheme.h"
 #include "platform/HighlightedText.h"
 
@@ -63,10 +64,10 @@ public:
                                                                   const QString &language) const;
 
 private:
-    explicit CodeHighlighter(QString script);
+    explicit CodeHighlighter(HighlightScript script);
     HighlightTheme theme() const;
 
-    const QString m_script;
+    const HighlightScript m_script;
     mutable QMutex m_mutex; // guards the fields below
     QString m_themeName;
     HighlightTheme m_theme;

@@ -25,40 +25,80 @@ var console = { log: function () {}, info: function () {}, warn: function () {},
 )";
 
 // The same quirk copies that null into hljs's prototype; give it back the
-// ordinary one. Grammar states that a chunk ends in are handed to C++ as
-// numbers (0: the language's start) and back as the next chunk's start; only
-// the older call form of highlight() takes such a continuation.
+// ordinary one.
+//
+// Grammar states: highlight.js's `top` is a chain of objects, each made from
+// a compiled mode, up to the language itself. Compiled modes are numbered in
+// breadth-first order over `contains` and `starts` (the same in every
+// engine), and a state is written as its chain's numbers, outermost first,
+// joined by "."; "" is the language's start. A mode outside that numbering
+// (none is known) gets a "#" name that only this engine understands. Only
+// the older call form of highlight() takes a state to continue from.
 constexpr auto kFunctions = R"((function () {
     Object.setPrototypeOf(hljs, Object.prototype);
-    var states = [undefined];
-    var numbers = new Map();
-    function numberOf(state) {
-        if (!state)
-            return 0;
-        var number = numbers.get(state);
-        if (number === undefined) {
-            number = states.length;
-            states.push(state);
-            numbers.set(state, number);
+    var grammars = new Map();
+    var localStates = [];
+    function grammarOf(language) {
+        var root = hljs.getLanguage(language);
+        var grammar = grammars.get(root);
+        if (grammar)
+            return grammar;
+        if (!root.isCompiled)
+            hljs.highlight(language, "", true);
+        grammar = { root: root, numbers: new Map([[root, 0]]), modes: [root] };
+        for (var i = 0; i < grammar.modes.length; i++) {
+            var mode = grammar.modes[i];
+            var next = (mode.contains || []).concat(mode.starts ? [mode.starts] : []);
+            for (var j = 0; j < next.length; j++) {
+                var child = next[j];
+                if (child && typeof child === "object" && !grammar.numbers.has(child)) {
+                    grammar.numbers.set(child, grammar.modes.length);
+                    grammar.modes.push(child);
+                }
+            }
         }
-        return number;
+        grammars.set(root, grammar);
+        return grammar;
+    }
+    function nameOf(grammar, top) {
+        var path = [];
+        for (var at = top; at && at !== grammar.root; at = at.parent) {
+            var number = grammar.numbers.get(Object.getPrototypeOf(at));
+            if (number === undefined) {
+                localStates.push(top);
+                return "#" + (localStates.length - 1);
+            }
+            path.push(number);
+        }
+        return path.reverse().join(".");
+    }
+    function stateOf(grammar, name) {
+        if (name === "")
+            return undefined;
+        if (name.charAt(0) === "#")
+            return localStates[Number(name.substring(1))];
+        var numbers = name.split(".");
+        var top = grammar.root;
+        for (var i = 0; i < numbers.length; i++)
+            top = Object.create(grammar.modes[Number(numbers[i])], { parent: { value: top } });
+        return top;
     }
     return {
         knows: function (language) { return !!hljs.getLanguage(language); },
         chunk: function (code, language, state) {
-            var result = hljs.highlight(language, code, true, states[state]);
-            return [result.value, numberOf(result.top)];
+            if (!hljs.getLanguage(language))
+                return null;
+            var grammar = grammarOf(language);
+            var result = hljs.highlight(language, code, true, stateOf(grammar, state));
+            return [result.value, nameOf(grammar, result.top)];
         },
         whole: function (code, language) {
+            if (!hljs.getLanguage(language))
+                return null;
             return hljs.highlight(code, { language: language, ignoreIllegals: true }).value;
         }
     };
 })())";
-
-constexpr qsizetype kChunkMinimum = 1024;
-constexpr qsizetype kChunkMaximum = 4096;
-// Characters of chunk text kept per generation of the cache.
-constexpr qsizetype kCacheGeneration = 2 * 1024 * 1024;
 
 // The engine's compiler lints the minified bundle ("used before its
 // declaration") on every start; those lines say nothing about our program.
@@ -98,72 +138,26 @@ std::unique_ptr<HighlightEngine> HighlightEngine::start(const QString &script)
     return engine;
 }
 
-qsizetype HighlightEngine::chunkEnd(QStringView text, qsizetype start, qsizetype minimum, qsizetype maximum)
-{
-    if (text.size() - start <= minimum)
-        return text.size();
-    const qsizetype blank = text.indexOf(u"\n\n", start + minimum);
-    if (blank >= 0 && blank - start < maximum)
-        return blank + 1;
-    if (start + maximum >= text.size())
-        return text.size();
-    const qsizetype lineEnd = text.indexOf(u'\n', start + maximum);
-    return lineEnd < 0 ? text.size() : lineEnd + 1;
-}
-
-const HighlightEngine::Chunk *HighlightEngine::chunk(const QString &text, const QString &language, int startState)
-{
-    const ChunkKey key{language, startState, text};
-    if (auto recent = m_recent.constFind(key); recent != m_recent.cend())
-        return &recent.value();
-    std::optional<Chunk> found;
-    if (auto older = m_older.find(key); older != m_older.end()) {
-        found = std::move(older.value());
-        m_older.erase(older);
-    }
-    if (!found) {
-        const QJSValue result = m_highlightChunk.call({QJSValue(text), QJSValue(language), QJSValue(startState)});
-        if (result.isError() || !result.isArray())
-            return nullptr;
-        auto scopes = readHighlightMarkup(result.property(0).toString());
-        if (!scopes || scopes->text != text)
-            return nullptr;
-        found = Chunk{std::move(*scopes), result.property(1).toInt()};
-    }
-    if (m_recentSize + text.size() > kCacheGeneration) {
-        m_older = std::move(m_recent);
-        m_recent.clear();
-        m_recentSize = 0;
-    }
-    m_recentSize += text.size();
-    return &m_recent.insert(key, std::move(*found)).value();
-}
-
-std::optional<HighlightScopes> HighlightEngine::highlight(const QString &code, const QString &language)
+bool HighlightEngine::knowsLanguage(const QString &language)
 {
     const QJSValue knows = m_knowsLanguage.call({QJSValue(language)});
-    if (!knows.isBool() || !knows.toBool())
+    return knows.isBool() && knows.toBool();
+}
+
+std::optional<HighlightChunkCache::Chunk> HighlightEngine::highlightChunk(const QString &text, const QString &language,
+                                                                          const QString &startState)
+{
+    const QJSValue result = m_highlightChunk.call({QJSValue(text), QJSValue(language), QJSValue(startState)});
+    if (result.isError() || !result.isArray())
         return std::nullopt;
-    HighlightScopesBuilder builder;
-    builder.reserve(code.size());
-    int state = 0;
-    for (qsizetype start = 0; start < code.size();) {
-        const qsizetype end = chunkEnd(code, start, kChunkMinimum, kChunkMaximum);
-        const Chunk *piece = chunk(code.mid(start, end - start), language, state);
-        if (!piece)
-            return std::nullopt;
-        builder.append(piece->scopes);
-        state = piece->endState;
-        start = end;
-    }
-    return builder.take();
+    auto scopes = readHighlightMarkup(result.property(0).toString());
+    if (!scopes || scopes->text != text)
+        return std::nullopt;
+    return HighlightChunkCache::Chunk{std::move(*scopes), result.property(1).toString()};
 }
 
 std::optional<QString> HighlightEngine::highlightHtml(const QString &code, const QString &language)
 {
-    const QJSValue knows = m_knowsLanguage.call({QJSValue(language)});
-    if (!knows.isBool() || !knows.toBool())
-        return std::nullopt;
     const QJSValue result = m_highlightWhole.call({QJSValue(code), QJSValue(language)});
     if (result.isError() || !result.isString())
         return std::nullopt;

@@ -1,23 +1,31 @@
 #include "platform/HighlightEngine.h"
 #include "platform/HighlightMarkup.h"
+#include "platform/HighlightPass.h"
 #include "platform/HighlightThemeCatalog.h"
 #include "platform/Resources.h"
+
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+HighlightScript bundledScript()
+{
+    return HighlightScript(QString::fromUtf8(
+        Resources::read(QStringLiteral("highlight.min"), QStringLiteral("js"), QStringLiteral("highlight"))));
+}
+
 std::unique_ptr<HighlightEngine> startEngine()
 {
-    return HighlightEngine::start(QString::fromUtf8(
-        Resources::read(QStringLiteral("highlight.min"), QStringLiteral("js"), QStringLiteral("highlight"))));
+    return HighlightEngine::start(bundledScript().source);
 }
 
 // A long text whose multi-line constructs cross many chunk boundaries.
 QString longText(const QString &language)
 {
     QString text;
-    for (int i = 0; text.size() < 20000; ++i) {
+    for (int i = 0; text.size() < 40000; ++i) {
         if (language == u"python") {
             text += QStringLiteral("def f%1(x):\n    \"\"\"Doc string\n\n    that spans a blank line.\n\n    \"\"\"\n"
                                    "    return x + %1  # comment\n\n").arg(i);
@@ -45,35 +53,49 @@ HighlightedText wholeText(HighlightEngine &engine, const HighlightTheme &theme, 
     return theme.apply(scopes.value_or(HighlightScopes()));
 }
 
-TEST(HighlightEngine, ChunksGiveTheColoursOfTheWholeText)
+TEST(HighlightPass, ChunksGiveTheColoursOfTheWholeText)
 {
     auto engine = startEngine();
     ASSERT_NE(engine, nullptr);
+    const HighlightScript script = bundledScript();
     const HighlightTheme theme = *HighlightThemeCatalog::load(QStringLiteral("atom-one-dark"));
     for (const QString language : {QStringLiteral("markdown"), QStringLiteral("python")}) {
         const QString text = longText(language);
-        const auto chunked = engine->highlight(text, language);
+        const HighlightedText whole = wholeText(*engine, theme, text, language);
+        const auto chunked = HighlightPass::highlight(script, text, language);
         ASSERT_TRUE(chunked.has_value());
-        EXPECT_TRUE(theme.apply(*chunked) == wholeText(*engine, theme, text, language)) << language.toStdString();
+        EXPECT_TRUE(theme.apply(*chunked) == whole) << language.toStdString();
+        // Again on another thread, from the chunks this one left in the cache.
+        const auto elsewhere = QtConcurrent::run([&] { return HighlightPass::highlight(script, text, language); }).result();
+        ASSERT_TRUE(elsewhere.has_value());
+        EXPECT_TRUE(theme.apply(*elsewhere) == whole) << language.toStdString();
     }
 }
 
-TEST(HighlightEngine, EditedTextIsNotServedFromTheCache)
+TEST(HighlightPass, EditedTextIsNotServedFromTheCache)
 {
     auto engine = startEngine();
     ASSERT_NE(engine, nullptr);
+    const HighlightScript script = bundledScript();
     const HighlightTheme theme = *HighlightThemeCatalog::load(QStringLiteral("atom-one-dark"));
     const QString language = QStringLiteral("python");
     QString text = longText(language);
-    ASSERT_TRUE(engine->highlight(text, language).has_value());
+    ASSERT_TRUE(HighlightPass::highlight(script, text, language).has_value());
     // Opening a string in the middle changes the state of every chunk after it.
     text.insert(text.size() / 2, QStringLiteral("\nt = \"\"\"\n"));
-    const auto edited = engine->highlight(text, language);
+    const auto edited = HighlightPass::highlight(script, text, language);
     ASSERT_TRUE(edited.has_value());
     EXPECT_TRUE(theme.apply(*edited) == wholeText(*engine, theme, text, language));
 }
 
-TEST(HighlightEngine, ChunkBoundaries)
+TEST(HighlightPass, UnknownLanguageGivesNothingEvenForEmptyText)
+{
+    const HighlightScript script = bundledScript();
+    EXPECT_FALSE(HighlightPass::highlight(script, QString(), QStringLiteral("klingon")).has_value());
+    EXPECT_FALSE(HighlightPass::highlight(script, longText(QStringLiteral("python")), QStringLiteral("klingon")).has_value());
+}
+
+TEST(HighlightPass, ChunkBoundaries)
 {
     struct Case { const char *text; int start, minimum, maximum, end; };
     const Case cases[] = {
@@ -85,7 +107,7 @@ TEST(HighlightEngine, ChunkBoundaries)
         {"aaaaaaaaaaaaaaaaaaaa", 0, 2, 6, 20},     // no line end at all
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(HighlightEngine::chunkEnd(QString::fromLatin1(c.text), c.start, c.minimum, c.maximum), c.end)
+        EXPECT_EQ(HighlightPass::chunkEnd(QString::fromLatin1(c.text), c.start, c.minimum, c.maximum), c.end)
             << c.text << " from " << c.start;
     }
 }

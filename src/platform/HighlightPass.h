@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/HighlightScopes.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+class HighlightEngine;
+class QThreadPool;
+
+// One highlight of a whole text, in chunks of whole lines (HighlightEngine).
+// Two reasons for chunks: Qt's engine slows down quadratically on one long
+// string (every regular-expression match counts the whole string again
+// towards its next garbage collection), and chunks recur: a chunk met again
+// in the same grammar state comes from the shared HighlightChunkCache, so
+// highlighting an edited document again costs about one chunk. A long text
+// met for the first time is also split among helper threads, each
+// highlighting a later part of it into the cache from the grammar's start,
+// while this thread works from the beginning; when a part did not in fact
+// begin at the grammar's start, this thread highlights it itself, so the
+// result is always that of one pass from the top.
+// The highlight.js bundle, with a fingerprint that keeps chunks of
+// different bundles apart in the cache.
+struct HighlightScript
+{
+    QString source;
+    size_t fingerprint = 0;
+
+    explicit HighlightScript(QString text = {}) : source(std::move(text)), fingerprint(qHash(source)) {}
+};
+
+namespace HighlightPass {
+
+// The scopes of `code` in `language`; none when the engine cannot start, the
+// language is unknown or a chunk fails.
+std::optional<HighlightScopes> highlight(const HighlightScript &script, const QString &code, const QString &language);
+
+// The calling thread's engine for `script`, started on first use and kept
+// for the thread's life; null when it cannot start (not retried).
+HighlightEngine *engineForThisThread(const QString &script);
+
+// The one long-lived thread for highlighting in the background.
+QThreadPool &backgroundThread();
+
+// Where the chunk that starts at `start` ends: after the first blank line at
+// least `minimum` characters on, else after the first line end at least
+// `maximum` characters on, else at the end of the text. The cut depends on
+// the text near it only, so an edit moves no boundary beyond its own chunk.
+qsizetype chunkEnd(QStringView text, qsizetype start, qsizetype minimum, qsizetype maximum);
+
+} // namespace HighlightPass
