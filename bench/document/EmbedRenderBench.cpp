@@ -5,8 +5,10 @@
 
 #include "document/EmbedFileCache.h"
 #include "document/EmbedRenderer.h"
-#include "document/HTMLEntities.h"
 #include "document/HTMLPostProcessor.h"
+#include "document/HTMLRenderer.h"
+#include "document/MarkdownParser.h"
+#include "document/ThemeManager.h"
 #include "vault/VaultManager.h"
 
 #include <benchmark/benchmark.h>
@@ -38,13 +40,12 @@ QByteArray randomBytes(int size)
     return bytes;
 }
 
-// A vault of 20 embeddable files (images, CSV tables, notes, PDFs, text) and the
-// page fragment that embeds each of them once.
+// A vault of 20 embeddable files (images, CSV tables, notes, PDFs, text), opened
+// in the shared vault manager, and a document that embeds each of them once.
 struct EmbedVault
 {
     QTemporaryDir folder;
-    VaultManager vault;
-    QString fragment;
+    MarkdownAST document;
 
     EmbedVault()
     {
@@ -68,21 +69,21 @@ struct EmbedVault
             names << QStringLiteral("log%1.txt").arg(i);
             writeFile(folder.filePath(names.last()), csv);
         }
+        QString markdown;
         for (const QString &name : names)
-            fragment += QStringLiteral("<p>Some words before the embed.</p>\n<p>![[%1]]</p>\n").arg(name);
+            markdown += QStringLiteral("Some words before the embed.\n\n![[%1]]\n\n").arg(name);
+        document = MarkdownParser().parse(markdown);
 
+        VaultManager &vault = VaultManager::shared();
         vault.openVault(QUrl::fromLocalFile(folder.path()));
         while (vault.isScanning())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
-    QString render(EmbedFileCache &cache)
+    QString render() const
     {
-        EmbedRenderer::NoteBodyRenderer renderNote = [&](const QString &text, const QUrl &, const QStringList &chain) {
-            return std::optional(HTMLPostProcessor::postProcess(
-                "<p>" + escapeHTMLText(text) + "</p>", EmbedRenderer(&vault, {}, chain, renderNote, &cache)));
-        };
-        return HTMLPostProcessor::postProcess(fragment, EmbedRenderer(&vault, {}, {}, renderNote, &cache));
+        HTMLRenderer renderer(HTMLRenderingOptions::preview());
+        return renderer.renderBody(document, ThemeManager::defaultTheme());
     }
 };
 
@@ -96,8 +97,8 @@ void BM_RenderWith20Embeds_First(benchmark::State &state)
 {
     EmbedVault &vault = embedVault();
     for (auto _ : state) {
-        EmbedFileCache cache;
-        benchmark::DoNotOptimize(vault.render(cache));
+        EmbedFileCache::shared().clear();
+        benchmark::DoNotOptimize(vault.render());
     }
 }
 BENCHMARK(BM_RenderWith20Embeds_First)->Unit(benchmark::kMillisecond);
@@ -105,10 +106,9 @@ BENCHMARK(BM_RenderWith20Embeds_First)->Unit(benchmark::kMillisecond);
 void BM_RenderWith20Embeds_Second(benchmark::State &state)
 {
     EmbedVault &vault = embedVault();
-    EmbedFileCache cache;
-    vault.render(cache);
+    vault.render();
     for (auto _ : state)
-        benchmark::DoNotOptimize(vault.render(cache));
+        benchmark::DoNotOptimize(vault.render());
 }
 BENCHMARK(BM_RenderWith20Embeds_Second)->Unit(benchmark::kMillisecond);
 

@@ -137,11 +137,27 @@ std::optional<QString> decodeUTF8(const QByteArray &bytes)
     return text;
 }
 
-QString escapeAngles(QString text)
+// Only "<" and ">" become references, as the table and text cards want.
+void appendAnglesEscaped(QString &out, QStringView text)
 {
-    text.replace(QLatin1Char('<'), QLatin1StringView("&lt;"));
-    text.replace(QLatin1Char('>'), QLatin1StringView("&gt;"));
-    return text;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('<') && c != QLatin1Char('>'))
+            continue;
+        out += text.mid(copied, i - copied);
+        out += c == QLatin1Char('<') ? QLatin1StringView("&lt;") : QLatin1StringView("&gt;");
+        copied = i + 1;
+    }
+    out += text.mid(copied);
+}
+
+QString escapeAngles(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    appendAnglesEscaped(out, text);
+    return out;
 }
 
 bool isLineBreak(QChar c)
@@ -171,10 +187,15 @@ QString csvTable(const QString &text, QChar separator)
                                                           : "background:rgba(255,255,255,0.03);");
         rows += QLatin1StringView("<tr>");
         for (const QStringView cell : lines.at(i).split(separator)) {
-            rows += QLatin1Char('<') + element
-                + QLatin1StringView(" style=\"padding:6px 10px;border:1px solid rgba(255,255,255,0.1);text-align:left;")
-                + background + QLatin1StringView("\">") + escapeAngles(cell.toString()) + QLatin1StringView("</")
-                + element + QLatin1Char('>');
+            rows += QLatin1Char('<');
+            rows += element;
+            rows += QLatin1StringView(" style=\"padding:6px 10px;border:1px solid rgba(255,255,255,0.1);text-align:left;");
+            rows += background;
+            rows += QLatin1StringView("\">");
+            appendAnglesEscaped(rows, cell);
+            rows += QLatin1StringView("</");
+            rows += element;
+            rows += QLatin1Char('>');
         }
         rows += QLatin1StringView("</tr>");
     }
