@@ -5,7 +5,6 @@
 #include <QHashFunctions>
 #include <QJsonValue>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -55,21 +54,6 @@ constexpr IntegerField integerFields[] = {
     {"pageMarginRight", &DocumentTheme::pageMarginRight},
 };
 
-bool isHexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
-}
-
-// "#" and 3, 4, 6 or 8 hexadecimal digits, nothing else.
-bool isHexColor(const QString &text)
-{
-    const qsizetype digits = text.size() - 1;
-    if (!text.startsWith(QLatin1Char('#')) || (digits != 3 && digits != 4 && digits != 6 && digits != 8))
-        return false;
-    return std::all_of(text.begin() + 1, text.end(), isHexDigit);
-}
-
 bool isSafeFontStack(const QString &text)
 {
     for (const QChar c : text) {
@@ -101,7 +85,7 @@ QString DocumentTheme::validationError() const
 {
     for (int i = firstColorField; i < firstFontField; ++i) {
         const QString &value = this->*textFields[i].member;
-        if (!isHexColor(value))
+        if (!ThemeColor::isHexColor(value))
             return QStringLiteral("The colour \"%1\" of %2 is not a hex colour such as #1a2b3c.")
                 .arg(value, QLatin1String(textFields[i].key));
     }

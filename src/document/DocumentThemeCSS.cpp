@@ -3,69 +3,16 @@
 // concatenation: the same theme always gives the same bytes.
 #include "document/DocumentTheme.h"
 
-#include <QLocale>
-
-namespace {
-
-// Shortest text that reads back to the same double, always with a fraction.
-QString lineHeightText(double value)
-{
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    const bool plainInteger = !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))
-                              && !text.contains(QLatin1String("n")) && !text.contains(QLatin1String("inf"));
-    if (plainInteger)
-        text += QLatin1String(".0");
-    return text;
-}
-
-class SheetWriter
-{
-public:
-    explicit SheetWriter(QString &out) : m_out(out) {}
-
-    // Selector, " {", one declaration per line indented by four spaces, "}".
-    void open(const char *selector)
-    {
-        m_out += QLatin1String(selector);
-        m_out += QLatin1String(" {\n");
-    }
-    void decl(const char *property, const QString &value)
-    {
-        m_out += QLatin1String("    ");
-        m_out += QLatin1String(property);
-        m_out += QLatin1String(": ");
-        m_out += value;
-        m_out += QLatin1String(";\n");
-    }
-    void decl(const char *property, const char *value) { decl(property, QString::fromLatin1(value)); }
-    void close() { m_out += QLatin1String("}"); }
-    void text(const char *text) { m_out += QLatin1String(text); }
-    void text(const QString &text) { m_out += text; }
-
-private:
-    QString &m_out;
-};
-
-QString px(int64_t value)
-{
-    return QString::number(value) + QLatin1String("px");
-}
-
-QString pxZero(int64_t value)
-{
-    return QString::number(value) + QLatin1String("px 0");
-}
-
-} // namespace
+#include "document/CssWriter.h"
 
 QString DocumentTheme::css() const
 {
     QString out;
     out.reserve(6500);
-    SheetWriter w(out);
-    const QString halfHeading = px(int64_t(double(headingSpacing) * 0.5));
-    const QString twiceParagraph = pxZero(paragraphSpacing * 2);
-    const QString p = pxZero(paragraphSpacing);
+    CssWriter w(out);
+    const QString halfHeading = CssWriter::px(int64_t(double(headingSpacing) * 0.5));
+    const QString twiceParagraph = CssWriter::pxZero(paragraphSpacing * 2);
+    const QString p = CssWriter::pxZero(paragraphSpacing);
 
     w.open(":root");
     w.decl("--bg-color", backgroundColor);
@@ -90,7 +37,7 @@ QString DocumentTheme::css() const
     w.open("body");
     w.decl("font-family", bodyFontFamily);
     w.decl("font-size", QString::number(baseFontSize) + QLatin1String("pt"));
-    w.decl("line-height", lineHeightText(lineHeight));
+    w.decl("line-height", CssWriter::number(lineHeight));
     w.decl("color", bodyTextColor);
     w.decl("background-color", backgroundColor);
     w.decl("margin", "0");
@@ -104,7 +51,7 @@ QString DocumentTheme::css() const
     w.open("h1, h2, h3, h4, h5, h6");
     w.decl("font-family", headingFontFamily);
     w.decl("color", headingColor);
-    w.decl("margin-top", px(headingSpacing));
+    w.decl("margin-top", CssWriter::px(headingSpacing));
     w.decl("margin-bottom", halfHeading);
     w.decl("line-height", "1.3");
     w.decl("letter-spacing", "-0.015em");
@@ -122,7 +69,7 @@ QString DocumentTheme::css() const
 
     w.open("p");
     w.decl("margin-top", "0");
-    w.decl("margin-bottom", px(paragraphSpacing));
+    w.decl("margin-bottom", CssWriter::px(paragraphSpacing));
     w.close();
     w.text("\n\n");
 

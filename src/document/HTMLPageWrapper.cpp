@@ -1,46 +1,533 @@
-// The screen page and the print page around a rendered body.
-#include "document/HTMLRenderer.h"
+#include "document/HTMLPageWrapper.h"
 
+#include "document/CssWriter.h"
+#include "document/HTMLRenderer.h"
+#include "document/PageResources.h"
+#include "document/ThemeColor.h"
 #include "export/ExportSettings.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
 
 namespace {
 
-void appendPageStart(QString &out, bool rtl)
+bool hasDiagram(const QString &body)
 {
-    out += QLatin1String("<!DOCTYPE html>\n<html lang=\"en\" dir=\"");
-    out += rtl ? QLatin1String("rtl") : QLatin1String("ltr");
-    out += QLatin1String("\">\n<head>\n    <meta charset=\"UTF-8\">\n");
+    return body.contains(QLatin1String("class=\"mermaid\""));
+}
+
+bool hasMath(const QString &body)
+{
+    return body.contains(QLatin1String("class=\"math-display\"")) || body.contains(QLatin1String("class=\"math-inline\""));
+}
+
+void appendLibraryScript(QString &out, const std::optional<QString> &script)
+{
+    out += QLatin1String("<script>");
+    if (script)
+        out += *script;
+    out += QLatin1String("</script>");
+}
+
+// Export colour overrides are written into the print style sheet; only real
+// hex colours may get there (stored settings can hold any text).
+std::optional<QString> colourOverride(const std::optional<QString> &value)
+{
+    if (value && ThemeColor::isHexColor(*value))
+        return value;
+    return std::nullopt;
+}
+
+QString printHeadingColour(const DocumentTheme &theme, const std::optional<QString> &background,
+                           const std::optional<QString> &text)
+{
+    if (text)
+        return *text;
+    if (!background)
+        return theme.headingColor;
+    const bool backgroundDark = ThemeColor::relativeLuminance(*background) < 0.5;
+    const bool headingLight = ThemeColor::relativeLuminance(theme.headingColor) >= 0.5;
+    if (backgroundDark == headingLight)
+        return theme.headingColor;
+    return backgroundDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#1a1a1a");
+}
+
+int64_t printFontSize(const DocumentTheme &theme, double scale)
+{
+    const double size = std::round(scale * double(theme.baseFontSize));
+    // Scale factors come from the export settings; a broken one must not
+    // overflow the conversion.
+    if (!std::isfinite(size) || std::abs(size) > 1e15)
+        return theme.baseFontSize;
+    return int64_t(size);
 }
 
 } // namespace
 
-QString HTMLRenderer::wrapInDocument(const QString &body, const DocumentTheme &theme) const
+namespace HTMLPageWrapper {
+
+QString titleHTML(const QString &body, const HTMLRenderingOptions &options)
 {
+    if (options.documentTitle)
+        return HTMLRenderer::escapeHTML(*options.documentTitle);
+    static const QRegularExpression firstHeading(QStringLiteral("<h1[^>]*>([^<]+)</h1>"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = firstHeading.match(body);
+    if (!match.hasMatch())
+        return QStringLiteral("Document");
+    // The heading's text comes from the rendered body, where it is HTML text
+    // already (and holds no "<"); escaping it again would show "&amp;".
+    return match.captured(1);
+}
+
+QLatin1String rtlCSS()
+{
+    return QLatin1String("/* RTL (Right-to-Left) Support */\n"
+                         "body {\n    direction: rtl;\n    text-align: right;\n}\n\n"
+                         "/* Keep code blocks LTR (programming languages are always LTR) */\n"
+                         "pre, code {\n    direction: ltr !important;\n    text-align: left !important;\n}\n\n"
+                         "/* Flip blockquote border from left to right */\n"
+                         "blockquote {\n    border-left: none;\n    border-right: 4px solid var(--quote-border, #ccc);\n"
+                         "    padding-left: 0;\n    padding-right: 16px;\n}\n\n"
+                         "/* Flip list padding */\n"
+                         "ul, ol {\n    padding-left: 0;\n    padding-right: 24px;\n}\n\n"
+                         "/* Task list adjustments */\n"
+                         ".task-list-item {\n    margin-left: 0;\n    margin-right: -20px;\n}\n\n"
+                         ".task-list-item input[type=\"checkbox\"] {\n    margin-left: 8px;\n    margin-right: 0;\n}\n\n"
+                         "/* Table RTL support */\n"
+                         "table {\n    direction: rtl;\n}\n\n"
+                         "th, td {\n    text-align: right;\n}");
+}
+
+QLatin1String mermaidCSS()
+{
+    return QLatin1String("\n/* Mermaid Diagrams */\n"
+                         "pre.mermaid {\n    background: transparent !important;\n    border: none !important;\n"
+                         "    padding: 16px 0 !important;\n    text-align: center;\n    overflow: visible !important;\n}\n"
+                         "pre.mermaid svg {\n    max-width: 100%;\n    height: auto;\n}");
+}
+
+QLatin1String mathStartupScript()
+{
+    return QLatin1String("</script>\n<script>\n(function() {\n"
+                         "    document.querySelectorAll('.math-display').forEach(function(el) {\n"
+                         "        katex.render(el.textContent, el, { displayMode: true, throwOnError: false });\n"
+                         "    });\n"
+                         "    document.querySelectorAll('.math-inline').forEach(function(el) {\n"
+                         "        katex.render(el.textContent, el, { displayMode: false, throwOnError: false });\n"
+                         "    });\n"
+                         "})();\n</script>");
+}
+
+QString syntaxHighlightingCSS(const DocumentTheme &theme)
+{
+    const bool dark = ThemeColor::isDarkForPage(theme.backgroundColor);
     QString out;
-    out.reserve(body.size() + 8192);
-    appendPageStart(out, m_options.textDirection == TextDirection::rtl);
-    out += QLatin1String("    <meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">\n    <title>");
-    appendEscaped(out, m_options.documentTitle.value_or(QStringLiteral("Document")));
-    out += QLatin1String("</title>\n    <style>\n\n\n");
-    out += theme.css();
-    out += QLatin1String("\n    </style>\n\n</head>\n<body>\n    <article class=\"markdown-body\">\n");
-    out += body;
-    out += QLatin1String("\n    </article>\n\n</body>\n</html>");
+    out.reserve(2000);
+    CssWriter w(out);
+    w.text(dark ? "/* Dark theme syntax highlighting */\n" : "/* Light theme syntax highlighting */\n");
+    w.open("pre code");
+    w.decl("color", theme.codeTextColor);
+    w.close();
+
+    w.text("\n\n/* Keywords - control flow, declarations */\n");
+    w.open(".hljs-keyword,\n.hljs-selector-tag,\n.hljs-literal,\n.hljs-section,\n.hljs-link");
+    w.decl("color", dark ? "#ff7b72" : "#d73a49");
+    w.decl("font-weight", "500");
+    w.close();
+
+    w.text("\n\n/* Strings and regular expressions */\n");
+    w.open(".hljs-string,\n.hljs-regexp,\n.hljs-addition,\n.hljs-attribute,\n.hljs-meta .hljs-string");
+    w.decl("color", dark ? "#a5d6ff" : "#032f62");
+    w.close();
+
+    w.text("\n\n/* Comments */\n");
+    w.open(".hljs-comment,\n.hljs-quote");
+    w.decl("color", dark ? "#8b949e" : "#6a737d");
+    w.decl("font-style", "italic");
+    w.close();
+
+    w.text("\n\n/* Variables, template literals */\n");
+    w.open(".hljs-variable,\n.hljs-template-variable,\n.hljs-attr,\n.hljs-tag,\n.hljs-name");
+    w.decl("color", dark ? "#7ee787" : "#22863a");
+    w.close();
+
+    w.text("\n\n/* Numbers and constants */\n");
+    w.open(".hljs-number,\n.hljs-symbol,\n.hljs-bullet,\n.hljs-meta");
+    w.decl("color", dark ? "#79c0ff" : "#005cc5");
+    w.close();
+
+    w.text("\n\n/* Functions and classes */\n");
+    w.open(".hljs-built_in,\n.hljs-builtin-name,\n.hljs-class .hljs-title,\n.hljs-title.class_,\n.hljs-title.function_");
+    w.decl("color", dark ? "#d2a8ff" : "#6f42c1");
+    w.close();
+
+    w.text("\n\n/* Types */\n");
+    w.open(".hljs-type,\n.hljs-params");
+    w.decl("color", dark ? "#ff7b72" : "#d73a49");
+    w.close();
+
+    w.text("\n\n/* Deletion in diffs */\n");
+    w.open(".hljs-deletion");
+    w.decl("color", dark ? "#ffa198" : "#b31d28");
+    w.decl("background-color", dark ? "rgba(248, 81, 73, 0.15)" : "#ffeef0");
+    w.close();
+
+    if (dark) {
+        w.text("\n\n/* Addition in diffs */\n");
+        w.open(".hljs-addition");
+        w.decl("color", "#7ee787");
+        w.decl("background-color", "rgba(46, 160, 67, 0.15)");
+        w.close();
+    }
+
+    w.text("\n\n/* Emphasis */\n");
+    w.open(".hljs-emphasis");
+    w.decl("font-style", "italic");
+    w.close();
+
+    w.text("\n\n");
+    w.open(".hljs-strong");
+    w.decl("font-weight", "bold");
+    w.close();
     return out;
 }
 
-QString HTMLRenderer::wrapInPrintDocument(const QString &body, const DocumentTheme &theme,
-                                          const ExportSettings &settings) const
+QString mermaidInitScript(const DocumentTheme &theme)
 {
+    const bool dark = ThemeColor::isDarkForPage(theme.backgroundColor);
+    return QLatin1String("<script>\nif (typeof mermaid !== 'undefined') {\n    mermaid.initialize({\n"
+                         "        startOnLoad: true,\n        theme: '")
+           + (dark ? QLatin1String("dark") : QLatin1String("default"))
+           + QLatin1String("',\n        themeVariables: {\n            background: 'transparent',\n"
+                           "            textColor: '")
+           + theme.bodyTextColor + QLatin1String("',\n            titleColor: '") + theme.bodyTextColor
+           + QLatin1String("',\n            fontFamily: '-apple-system, BlinkMacSystemFont, sans-serif'\n"
+                           "        },\n        flowchart: { useMaxWidth: true },\n"
+                           "        sequence: { useMaxWidth: true }\n    });\n}\n</script>");
+}
+
+QString printCSS(const DocumentTheme &theme, const ExportSettings &settings)
+{
+    const PDFExportOptions &pdf = settings.pdfOptions;
+    const std::optional<QString> backgroundOverride = colourOverride(pdf.backgroundColorOverride);
+    const std::optional<QString> codeBackgroundOverride = colourOverride(pdf.codeBackgroundColorOverride);
+    const std::optional<QString> textOverride = colourOverride(pdf.textColorOverride);
+    const QString background = backgroundOverride.value_or(theme.backgroundColor);
+    const QString codeBackground = codeBackgroundOverride.value_or(theme.codeBackgroundColor);
+    const QString textColour = textOverride.value_or(theme.bodyTextColor);
+    const QString headingColour = printHeadingColour(theme, backgroundOverride, textOverride);
+    const QString bodyFont = pdf.fontFamilyOverride ? cssFontStack(*pdf.fontFamilyOverride) : theme.bodyFontFamily;
+    const QString headingFont =
+        pdf.fontFamilyOverride ? cssFontStack(*pdf.fontFamilyOverride) : theme.headingFontFamily;
+    const QString p = CssWriter::pxZero(theme.paragraphSpacing);
+
     QString out;
-    out.reserve(body.size() + 8192);
-    appendPageStart(out, settings.textDirection == TextDirection::rtl);
-    out += QLatin1String("    <title>");
-    appendEscaped(out, m_options.documentTitle.value_or(QStringLiteral("Document")));
-    out += QLatin1String("</title>\n    <style>\n");
-    out += theme.css();
-    out += QLatin1String("\n    </style>\n\n</head>\n<body>\n    <article class=\"markdown-body\">\n");
-    out += body;
-    out += QLatin1String("\n    </article>\n\n</body>\n</html>");
+    out.reserve(5000);
+    CssWriter w(out);
+    w.text("\n\n/* Note: @page rule removed - we use PDFKit for custom pagination with page numbers\n"
+           "   This ensures WebKit generates a single tall PDF that we then paginate ourselves */\n\n"
+           "/* Base typography from theme with appearance overrides */\n");
+    w.open("*");
+    w.decl("box-sizing", "border-box");
+    w.close();
+    w.text("\n\n");
+
+    w.open("html, body");
+    w.decl("margin", "0");
+    w.decl("padding", "0");
+    w.decl("height", "auto");
+    w.decl("min-height", "0");
+    w.close();
+    w.text("\n\n/* Main content styling */\n");
+
+    w.open("body");
+    w.decl("font-family", bodyFont);
+    w.decl("font-size", QString::number(printFontSize(theme, pdf.fontSizeScale)) + QLatin1String("pt"));
+    w.decl("line-height", CssWriter::number(theme.lineHeight));
+    w.decl("color", textColour);
+    w.decl("background-color", background);
+    w.decl("margin", "0");
+    w.decl("padding", "0");
+    w.decl("orphans", "3");
+    w.decl("widows", "3");
+    w.close();
+    w.text("\n\n/* Strip scroll-past-end padding from PDF output */\n");
+
+    w.open("body::after");
+    w.decl("display", "none !important");
+    w.decl("height", "0 !important");
+    w.decl("content", "none !important");
+    w.close();
+    w.text("\n\n");
+
+    w.open(".markdown-body");
+    w.decl("padding-bottom", "0 !important");
+    w.decl("margin-bottom", "0 !important");
+    w.close();
+    w.text("\n\n/* Headings should not be separated from following content */\n");
+
+    w.open("h1, h2, h3, h4, h5, h6");
+    w.decl("font-family", headingFont);
+    w.decl("color", headingColour);
+    w.decl("margin-top", CssWriter::px(theme.headingSpacing));
+    w.decl("margin-bottom", CssWriter::px(int64_t(double(theme.headingSpacing) * 0.5)));
+    w.decl("line-height", "1.3");
+    w.decl("page-break-after", "avoid");
+    w.decl("page-break-inside", "avoid");
+    w.close();
+    w.text("\n\n");
+
+    w.text("h1 { font-size: 2em; }\n"
+           "h2 { font-size: 1.5em; }\n"
+           "h3 { font-size: 1.25em; }\n"
+           "h4 { font-size: 1.1em; }\n"
+           "h5 { font-size: 1em; }\n"
+           "h6 { font-size: 0.9em; color: ");
+    w.text(theme.blockquoteTextColor);
+    w.text("; }\n\n");
+
+    w.open("p");
+    w.decl("margin-top", "0");
+    w.decl("margin-bottom", CssWriter::px(theme.paragraphSpacing));
+    w.decl("page-break-inside", "avoid");
+    w.close();
+    w.text("\n\n");
+
+    w.open("a");
+    w.decl("color", theme.linkColor);
+    w.decl("text-decoration", "none");
+    w.close();
+    w.text("\n\n");
+
+    w.open("code");
+    w.decl("font-family", theme.codeFontFamily);
+    w.decl("font-size", "0.9em");
+    w.decl("background-color", codeBackground);
+    w.decl("color", theme.codeTextColor);
+    w.decl("padding", "2px 6px");
+    w.decl("border-radius", "4px");
+    w.close();
+    w.text("\n\n");
+
+    w.open("pre");
+    w.decl("background-color", codeBackground);
+    w.decl("padding", "16px");
+    w.decl("border-radius", "8px");
+    w.decl("overflow-x", "auto");
+    w.decl("margin", p);
+    w.decl("page-break-inside", "avoid");
+    w.decl("white-space", "pre-wrap");
+    w.decl("word-wrap", "break-word");
+    w.close();
+    w.text("\n\n");
+
+    w.open("pre code");
+    w.decl("padding", "0");
+    w.decl("background", "none");
+    w.decl("font-size", "0.85em");
+    w.decl("white-space", "pre-wrap");
+    w.close();
+    w.text("\n\n");
+
+    w.open("blockquote");
+    w.decl("border-left", QLatin1String("4px solid ") + theme.blockquoteBorderColor);
+    w.decl("color", theme.blockquoteTextColor);
+    w.decl("margin", p);
+    w.decl("padding", "8px 16px");
+    w.decl("background-color", codeBackground);
+    w.close();
+    w.text("\n\n");
+
+    w.open("blockquote p:last-child");
+    w.decl("margin-bottom", "0");
+    w.close();
+    w.text("\n\n");
+
+    w.open("ul, ol");
+    w.decl("margin", p);
+    w.decl("padding-left", "24px");
+    w.close();
+    w.text("\n\n");
+
+    w.open("li");
+    w.decl("margin-bottom", "4px");
+    w.close();
+    w.text("\n\n");
+
+    w.open("hr");
+    w.decl("border", "none");
+    w.decl("border-top", QLatin1String("1px solid ") + theme.blockquoteBorderColor);
+    w.decl("margin", CssWriter::pxZero(theme.paragraphSpacing * 2));
+    w.close();
+    w.text("\n\n");
+
+    w.open("table");
+    w.decl("border-collapse", "collapse");
+    w.decl("width", "100%");
+    w.decl("margin", p);
+    w.decl("page-break-inside", "auto");
+    w.close();
+    w.text("\n\n");
+
+    w.open("th, td");
+    w.decl("border", QLatin1String("1px solid ") + theme.tableBorderColor);
+    w.decl("padding", "8px 12px");
+    w.decl("text-align", "left");
+    w.close();
+    w.text("\n\n");
+
+    w.open("th");
+    w.decl("background-color", theme.tableHeaderBackground);
+    w.decl("font-weight", "600");
+    w.close();
+    w.text("\n\n");
+
+    w.open("img");
+    w.decl("max-width", "100%");
+    w.decl("height", "auto");
+    w.decl("page-break-inside", "avoid");
+    w.close();
+    w.text("\n\n");
+
+    w.open(".task-list-item");
+    w.decl("list-style", "none");
+    w.decl("margin-left", "-20px");
+    w.close();
+    w.text("\n\n");
+
+    w.open(".task-list-item input[type=\"checkbox\"]");
+    w.decl("margin-right", "8px");
+    w.close();
+    w.text("\n\n");
+
+    w.open(".markdown-body");
+    w.decl("padding", "0");
+    w.close();
+    w.text("\n\n/* Page break markers for PDF export - invisible but detected by JS */\n");
+
+    w.open("hr.page-break,\n.page-break,\ndiv[style*=\"page-break-after\"]");
+    w.decl("height", "0 !important");
+    w.decl("max-height", "0 !important");
+    w.decl("margin", "0 !important");
+    w.decl("padding", "0 !important");
+    w.decl("border", "none !important");
+    w.decl("overflow", "hidden !important");
+    w.decl("visibility", "hidden");
+    w.decl("page-break-after", "always");
+    w.decl("break-after", "page");
+    w.close();
+    out += QString::fromUtf8("\n\n/* Video/audio print placeholders \u2014 swap media for static card in PDF */\n"
+                             "@media print {\n"
+                             "    video, audio { display: none !important; }\n"
+                             "    .video-print-placeholder { display: block !important; }\n"
+                             "}\n\n/* Syntax Highlighting */\n");
     return out;
 }
+
+QString wrapInDocument(const QString &body, const DocumentTheme &theme, const HTMLRenderingOptions &options)
+{
+    const bool diagram = hasDiagram(body);
+    const bool math = hasMath(body);
+    QString out;
+    out.reserve(body.size() + 16384);
+    out += QLatin1String("<!DOCTYPE html>\n<html lang=\"en\" dir=\"");
+    out += options.textDirection == TextDirection::rtl ? QLatin1String("rtl") : QLatin1String("ltr");
+    out += QLatin1String("\">\n<head>\n    <meta charset=\"UTF-8\">\n"
+                         "    <meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">\n    <title>");
+    out += titleHTML(body, options);
+    out += QLatin1String("</title>\n    <style>\n");
+    out += PageResources::fontFaceCSS();
+    out += QLatin1String("\n\n");
+    out += theme.css();
+    out += QLatin1String("\n\n/* Syntax Highlighting */\n");
+    out += syntaxHighlightingCSS(theme);
+    out += QLatin1String("\n\n");
+    if (options.textDirection == TextDirection::rtl)
+        out += rtlCSS();
+    out += QLatin1String("\n\n");
+    if (options.customCSS)
+        out += *options.customCSS;
+    out += QLatin1Char('\n');
+    if (diagram)
+        out += mermaidCSS();
+    out += QLatin1Char('\n');
+    if (math) {
+        out += QLatin1String("\n/* KaTeX Math */\n");
+        out += PageResources::katexCSS();
+    }
+    out += QLatin1String("\n    </style>\n");
+    if (diagram && options.embedScripts)
+        appendLibraryScript(out, PageResources::mermaidScript());
+    out += QLatin1Char('\n');
+    if (diagram)
+        out += mermaidInitScript(theme);
+    out += QLatin1String("\n</head>\n<body>\n    <article class=\"markdown-body\">\n");
+    out += body;
+    out += QLatin1String("\n    </article>\n");
+    if (options.customJS && !options.customJS->isEmpty()) {
+        out += QLatin1String("<script>");
+        out += *options.customJS;
+        out += QLatin1String("</script>");
+    }
+    out += QLatin1Char('\n');
+    if (math && options.embedScripts) {
+        if (const std::optional<QString> katex = PageResources::katexScript()) {
+            out += QLatin1String("<script>");
+            out += *katex;
+            out += mathStartupScript();
+        }
+    }
+    out += QLatin1String("\n</body>\n</html>");
+    return out;
+}
+
+QString wrapInPrintDocument(const QString &body, const DocumentTheme &theme, const HTMLRenderingOptions &options,
+                            const ExportSettings &settings)
+{
+    const bool diagram = hasDiagram(body);
+    const bool math = hasMath(body);
+    const bool rtl = settings.textDirection == TextDirection::rtl;
+    QString out;
+    out.reserve(body.size() + 16384);
+    out += QLatin1String("<!DOCTYPE html>\n<html lang=\"en\" dir=\"");
+    out += rtl ? QLatin1String("rtl") : QLatin1String("ltr");
+    out += QLatin1String("\">\n<head>\n    <meta charset=\"UTF-8\">\n    <title>");
+    out += titleHTML(body, options);
+    out += QLatin1String("</title>\n    <style>\n");
+    out += PageResources::fontFaceCSS();
+    out += printCSS(theme, settings);
+    out += syntaxHighlightingCSS(theme);
+    out += QLatin1String("\n\n");
+    if (rtl)
+        out += rtlCSS();
+    out += QLatin1Char('\n');
+    if (diagram)
+        out += mermaidCSS();
+    out += QLatin1Char('\n');
+    if (math) {
+        out += QLatin1String("\n/* KaTeX Math */\n");
+        out += PageResources::katexCSS();
+    }
+    out += QLatin1String("\n    </style>\n");
+    if (diagram && options.embedScripts)
+        appendLibraryScript(out, PageResources::mermaidScript());
+    out += QLatin1String("\n</head>\n<body>\n    <article class=\"markdown-body\">\n");
+    out += body;
+    out += QLatin1String("\n    </article>\n");
+    if (diagram)
+        out += mermaidInitScript(theme);
+    out += QLatin1Char('\n');
+    if (math) {
+        if (const std::optional<QString> katex = PageResources::katexScript()) {
+            out += QLatin1String("<script>");
+            out += *katex;
+            out += mathStartupScript();
+        }
+    }
+    out += QLatin1String("\n</body>\n</html>");
+    return out;
+}
+
+} // namespace HTMLPageWrapper

@@ -1,9 +1,13 @@
 #include "document/HTMLRenderer.h"
 
 #include "document/EmbedRenderer.h"
+#include "document/HTMLPageWrapper.h"
 #include "document/HTMLPostProcessor.h"
 #include "document/MarkdownParser.h"
+#include "document/ThemeManager.h"
 #include "export/ExportSettings.h"
+#include "platform/CodeHighlighter.h"
+#include "platform/Log.h"
 #include "vault/VaultManager.h"
 
 HTMLRenderer::HTMLRenderer(HTMLRenderingOptions options)
@@ -22,6 +26,20 @@ void HTMLRenderer::resetRenderState()
     m_footnoteReferences.clear();
 }
 
+namespace {
+
+// Theme values are written into style sheets and a script as they stand; a
+// theme that fails its checks (an edited one, a caller's own) never gets there.
+const DocumentTheme &usableTheme(const DocumentTheme &theme)
+{
+    if (theme.isValid())
+        return theme;
+    qCWarning(lcDocument) << "Rendering with the default theme:" << theme.validationError();
+    return ThemeManager::defaultTheme();
+}
+
+} // namespace
+
 QString HTMLRenderer::renderFragment(const MarkdownAST &ast, const DocumentTheme &theme)
 {
     resetRenderState();
@@ -31,19 +49,22 @@ QString HTMLRenderer::renderFragment(const MarkdownAST &ast, const DocumentTheme
     return postProcess(html, theme);
 }
 
-QString HTMLRenderer::render(const MarkdownAST &ast, const DocumentTheme &theme)
+QString HTMLRenderer::render(const MarkdownAST &ast, const DocumentTheme &requestedTheme)
 {
+    const DocumentTheme &theme = usableTheme(requestedTheme);
     const QString body = renderFragment(ast, theme);
     return m_options.generateCompleteDocument ? wrapInDocument(body, theme) : body;
 }
 
 QString HTMLRenderer::renderBody(const MarkdownAST &ast, const DocumentTheme &theme)
 {
-    return renderFragment(ast, theme);
+    return renderFragment(ast, usableTheme(theme));
 }
 
-QString HTMLRenderer::renderForPDF(const MarkdownAST &ast, const DocumentTheme &theme, const ExportSettings &settings)
+QString HTMLRenderer::renderForPDF(const MarkdownAST &ast, const DocumentTheme &requestedTheme,
+                                   const ExportSettings &settings)
 {
+    const DocumentTheme &theme = usableTheme(requestedTheme);
     struct PdfRenderFlag
     {
         bool &flag;
@@ -69,4 +90,15 @@ QString HTMLRenderer::postProcess(const QString &html, const DocumentTheme &them
             return nested.renderBody(MarkdownParser().parse(noteText), theme);
         });
     return HTMLPostProcessor::postProcess(html, embeds);
+}
+
+QString HTMLRenderer::wrapInDocument(const QString &body, const DocumentTheme &theme) const
+{
+    return HTMLPageWrapper::wrapInDocument(body, theme, m_options);
+}
+
+QString HTMLRenderer::wrapInPrintDocument(const QString &body, const DocumentTheme &theme,
+                                          const ExportSettings &settings) const
+{
+    return HTMLPageWrapper::wrapInPrintDocument(body, theme, m_options, settings);
 }

@@ -13,8 +13,11 @@
 #include <QStringView>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
+class CodeHighlighter;
+class QColor;
 struct ExportSettings;
 
 // One heading of the last render (recorded only while heading ids are on).
@@ -97,6 +100,30 @@ public:
     // The page-break element for markers outside paragraphs.
     static QLatin1String pageBreakDiv();
 
+    // The coloured HTML of code (spans with inline colours), or none when it
+    // cannot be coloured. Keeps one highlighter per colour scheme.
+    std::optional<QString> highlightCode(const QString &code, const QString &language, const DocumentTheme &theme);
+    // "atom-one-dark" or "atom-one-light" by the theme's background.
+    static QString highlighterThemeName(const DocumentTheme &theme);
+    // "#" and six lower-case hex digits of the colour's sRGB red, green, blue.
+    static QString colorHexString(const QColor &color);
+    // The theme name the cached highlighter was set up with (empty before the
+    // first coloured block).
+    const QString &cachedHighlighterTheme() const { return m_cachedHighlighterTheme; }
+    const CodeHighlighter *cachedHighlighter() const { return m_cachedHighlighter.get(); }
+
+    // An image source as the page gets it: a data URL for a readable local
+    // image file, else the source as written.
+    QString resolveImageSource(const QString &source) const;
+    // Raw HTML with the source of every <img> naming a readable local image
+    // replaced by its data URL.
+    QString rewriteImageSources(const QString &html) const;
+    // The MIME type of an image file extension; image/png for any other.
+    static QString imageMIMEType(const QString &extension);
+    // The file as a data URL when the granted folder can be read, else the
+    // file's URL text.
+    static QString readImageThroughBookmark(const QString &filePath, const QByteArray &bookmark);
+
 private:
     void resetRenderState();
     QString renderFragment(const MarkdownAST &ast, const DocumentTheme &theme);
@@ -118,9 +145,6 @@ private:
     void appendRawHtml(QString &out, const QString &html);
     void appendCodeBlock(QString &out, const MarkdownNode &node, const DocumentTheme &theme);
 
-    QString resolveImageSource(const QString &source) const;
-    QString rewriteImageSources(const QString &html) const;
-
     const HTMLRenderingOptions m_options;
     bool m_isPDFRender = false;
     QList<HeadingAnchor> m_headingAnchors;
@@ -128,4 +152,6 @@ private:
     QHash<QString, int> m_nextIdSuffix;   // last suffix handed out per slug
     QHash<QString, QString> m_footnoteDefinitions;
     QStringList m_footnoteReferences;
+    std::unique_ptr<CodeHighlighter> m_cachedHighlighter;
+    QString m_cachedHighlighterTheme;
 };

@@ -1,6 +1,10 @@
 // Code blocks: diagrams, display math and program code.
 #include "document/HTMLRenderer.h"
 
+#include "document/CodeLanguage.h"
+#include "document/ThemeColor.h"
+#include "platform/CodeHighlighter.h"
+
 namespace {
 
 void appendSourceLineAttribute(QString &out, const std::optional<int> &line)
@@ -43,9 +47,64 @@ QString joinInitDirective(const QString &code)
 
 } // namespace
 
+QString HTMLRenderer::colorHexString(const QColor &color)
+{
+    const QColor rgb = color.toRgb();
+    if (!rgb.isValid())
+        return QStringLiteral("#000000");
+    // Each component times 255 with the fraction cut off; the tiny allowance
+    // keeps colours made from whole bytes exact despite binary fractions.
+    const auto byte = [](float component) {
+        return qBound(0, int(double(component) * 255.0 + 1e-6), 255);
+    };
+    return QStringLiteral("#%1%2%3")
+        .arg(byte(rgb.redF()), 2, 16, QLatin1Char('0'))
+        .arg(byte(rgb.greenF()), 2, 16, QLatin1Char('0'))
+        .arg(byte(rgb.blueF()), 2, 16, QLatin1Char('0'));
+}
+
+QString HTMLRenderer::highlighterThemeName(const DocumentTheme &theme)
+{
+    return ThemeColor::isDarkForPage(theme.backgroundColor) ? QStringLiteral("atom-one-dark")
+                                                            : QStringLiteral("atom-one-light");
+}
+
+std::optional<QString> HTMLRenderer::highlightCode(const QString &code, const QString &language,
+                                                   const DocumentTheme &theme)
+{
+    const QString themeName = highlighterThemeName(theme);
+    if (!m_cachedHighlighter || m_cachedHighlighterTheme != themeName) {
+        std::unique_ptr<CodeHighlighter> highlighter = CodeHighlighter::create();
+        if (!highlighter)
+            return std::nullopt;
+        highlighter->setTheme(themeName);
+        m_cachedHighlighter = std::move(highlighter);
+        m_cachedHighlighterTheme = themeName;
+    }
+    const std::optional<HighlightedText> coloured = m_cachedHighlighter->highlight(code, normalizeCodeLanguage(language));
+    if (!coloured)
+        return std::nullopt;
+    // Colours are written into the page as inline styles, never through the
+    // highlighter's own HTML: the page needs no highlighter style sheet.
+    QString html;
+    html.reserve(code.size() * 2);
+    for (const HighlightRun &run : coloured->runs) {
+        const QStringView text = QStringView(coloured->text).mid(run.start, run.length);
+        if (!run.foreground.isValid()) {
+            appendEscaped(html, text);
+            continue;
+        }
+        html += QLatin1String("<span style=\"color:");
+        html += colorHexString(run.foreground);
+        html += QLatin1String("\">");
+        appendEscaped(html, text);
+        html += QLatin1String("</span>");
+    }
+    return html;
+}
+
 void HTMLRenderer::appendCodeBlock(QString &out, const MarkdownNode &node, const DocumentTheme &theme)
 {
-    Q_UNUSED(theme);
     const QString code = trimLineBreaks(node.text);
     const QString lowered = node.language ? node.language->toLower() : QString();
 
@@ -74,14 +133,19 @@ void HTMLRenderer::appendCodeBlock(QString &out, const MarkdownNode &node, const
     appendSourceLineAttribute(out, node.sourceLine);
     if (node.language && m_options.enableSyntaxHighlighting && !node.language->isEmpty()) {
         const QString language = escapeHTML(*node.language);
-        out += QLatin1String("><code class=\"language-");
+        const std::optional<QString> coloured = highlightCode(code, *node.language, theme);
+        out += coloured ? QLatin1String("><code class=\"hljs language-") : QLatin1String("><code class=\"language-");
         out += language;
         out += QLatin1String("\" data-language=\"");
         out += language;
         out += QLatin1String("\">");
+        if (coloured)
+            out += *coloured;
+        else
+            appendEscaped(out, code);
     } else {
         out += QLatin1String("><code>");
+        appendEscaped(out, code);
     }
-    appendEscaped(out, code);
     out += QLatin1String("</code></pre>\n");
 }

@@ -42,4 +42,35 @@ double perceivedBrightness(const QString &text)
     return 0.299 * c.red + 0.587 * c.green + 0.114 * c.blue;
 }
 
+double relativeLuminance(const QString &text)
+{
+    const QString digits = text.trimmed().remove(QLatin1Char('#'));
+    QString widened = text;
+    if ((digits.size() == 3 || digits.size() == 4) && isHexColor(QLatin1Char('#') + digits)) {
+        widened.clear();
+        for (int i = 0; i < 3; ++i)
+            widened += QString(2, digits.at(i));
+    }
+    const Rgb c = rgb(widened);
+    return 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue;
+}
+
+bool isDarkForPage(const QString &text)
+{
+    return relativeLuminance(text) < 0.5;
+}
+
+bool isHexColor(const QString &text)
+{
+    const qsizetype digits = text.size() - 1;
+    if (!text.startsWith(QLatin1Char('#')) || (digits != 3 && digits != 4 && digits != 6 && digits != 8))
+        return false;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')))
+            return false;
+    }
+    return true;
+}
+
 } // namespace ThemeColor

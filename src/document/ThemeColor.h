@@ -25,4 +25,15 @@ Rgb rgb(const QString &text);
 // 0.299 R + 0.587 G + 0.114 B: the Light/Dark badge of a theme.
 double perceivedBrightness(const QString &text);
 
+// 0.2126 R + 0.7152 G + 0.0722 B: code colours, the Mermaid theme and print
+// headings. Here the short forms "#RGB" and "#RGBA" are first widened to
+// "#RRGGBB", so "#fff" counts as white rather than as the number 0xfff.
+double relativeLuminance(const QString &text);
+
+// relativeLuminance below one half.
+bool isDarkForPage(const QString &text);
+
+// "#" and 3, 4, 6 or 8 hexadecimal digits, nothing else.
+bool isHexColor(const QString &text);
+
 } // namespace ThemeColor

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "document/DocumentTheme.h"
+#include "document/HTMLRenderingOptions.h"
+
+#include <QString>
+
+struct ExportSettings;
+
+// The complete pages around a rendered body: the screen page (preview, HTML
+// export, browser page) and the print page the PDF exporter loads. Both are
+// plain concatenations of fixed texts and values, so equal inputs give equal
+// pages (the preview compares their first style blocks as text).
+namespace HTMLPageWrapper {
+
+QString wrapInDocument(const QString &body, const DocumentTheme &theme, const HTMLRenderingOptions &options);
+
+QString wrapInPrintDocument(const QString &body, const DocumentTheme &theme, const HTMLRenderingOptions &options,
+                            const ExportSettings &settings);
+
+// The page title as HTML text: the options' title escaped, else the text of
+// the first tag-free level-1 heading of the body (already HTML text there, so
+// written as it stands), else "Document".
+QString titleHTML(const QString &body, const HTMLRenderingOptions &options);
+
+// Code colour rules for a dark or light theme background.
+QString syntaxHighlightingCSS(const DocumentTheme &theme);
+
+// The script element that sets Mermaid up for the theme.
+QString mermaidInitScript(const DocumentTheme &theme);
+
+// The right-to-left rules of both pages.
+QLatin1String rtlCSS();
+
+// The rules of diagram blocks (starting with a line break).
+QLatin1String mermaidCSS();
+
+// "</script>", then a script that renders the math elements with KaTeX.
+QLatin1String mathStartupScript();
+
+// The print page's own sheet (font sizes scaled, export colour overrides),
+// ending with the "/* Syntax Highlighting */" line.
+QString printCSS(const DocumentTheme &theme, const ExportSettings &settings);
+
+} // namespace HTMLPageWrapper
