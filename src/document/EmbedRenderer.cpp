@@ -2,6 +2,7 @@
 
 #include "document/EmbedFileCache.h"
 #include "document/HTMLEntities.h"
+#include "document/HTMLRenderer.h"
 #include "document/RTFPlainText.h"
 #include "vault/VaultManager.h"
 
@@ -226,7 +227,7 @@ QString EmbedRenderer::render(const QString &htmlName) const
     // The name comes from the rendered HTML, where "'", "&" and '"' stand as
     // character references: it is looked up plain and shown escaped.
     const QString plainName = unescapeHTML(htmlName);
-    const QString name = escapeHTMLText(plainName);
+    const QString name = HTMLRenderer::escapeHTML(plainName);
 
     const std::optional<QUrl> url = m_vault ? m_vault->resolveEmbed(plainName) : std::nullopt;
     if (!url)
@@ -285,7 +286,7 @@ QString EmbedRenderer::render(const QString &htmlName) const
         if (!plain)
             return cannotReadCard(kind, name);
         // Text from a file goes into the page escaped, never as markup.
-        return noteCard(name, escapeHTMLText(*plain).replace(QLatin1Char('\n'), QLatin1StringView("<br>")));
+        return noteCard(name, HTMLRenderer::escapeHTML(*plain).replace(QLatin1Char('\n'), QLatin1StringView("<br>")));
     }
     case EmbedKind::note: {
         const auto text = readText();

@@ -37,20 +37,3 @@ QString unescapeHTML(const QString &text)
     }
     return result;
 }
-
-QString escapeHTMLText(const QString &text)
-{
-    QString result;
-    result.reserve(text.size() + 20);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&': result += QLatin1String("&amp;"); break;
-        case '<': result += QLatin1String("&lt;"); break;
-        case '>': result += QLatin1String("&gt;"); break;
-        case '"': result += QLatin1String("&quot;"); break;
-        case '\'': result += QLatin1String("&#39;"); break;
-        default: result += c;
-        }
-    }
-    return result;
-}

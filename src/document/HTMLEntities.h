@@ -6,6 +6,3 @@
 // "&gt;", "&quot;", "&#39;"); other references stay as they are. Names found in
 // the rendered HTML (embeds, link targets) are looked up in their plain form.
 QString unescapeHTML(const QString &text);
-
-// Stand-in for HTMLRenderer::escapeHTML until the renderer is in the tree.
-QString escapeHTMLText(const QString &text);

@@ -2,6 +2,7 @@
 
 #include "document/EmbedRenderer.h"
 #include "document/HTMLEntities.h"
+#include "document/HTMLRenderer.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -287,7 +288,7 @@ QString youTubeCard(const QString &url, const QString &label)
     // crafted link cannot put script into the handler.
     return QLatin1StringView(
                "<div data-url=\"")
-        + escapeHTMLText(url)
+        + HTMLRenderer::escapeHTML(url)
         + QLatin1StringView(
             "\" onclick=\"window.webkit.messageHandlers.fileHandler.postMessage({type:'openURL',url:this.getAttribute('data-url')})\" "
             "style=\"cursor:pointer;position:relative;border-radius:8px;overflow:hidden;margin:8px 0;background:#181818;border:1px solid rgba(255,255,255,0.1);\">\n"

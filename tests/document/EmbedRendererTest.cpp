@@ -1,6 +1,6 @@
 #include "document/EmbedFileCache.h"
 #include "document/EmbedRenderer.h"
-#include "document/HTMLEntities.h"
+#include "document/HTMLRenderer.h"
 #include "document/HTMLPostProcessor.h"
 #include "vault/VaultManager.h"
 
@@ -74,7 +74,7 @@ protected:
         openVault(vault, testDataPath(QStringLiteral("embed-vault")));
         renderNote = [this](const QString &text, const QUrl &, const QStringList &chain) -> std::optional<QString> {
             ++noteRenders;
-            return HTMLPostProcessor::postProcess("<p>" + escapeHTMLText(text.trimmed()) + "</p>", embedder(chain));
+            return HTMLPostProcessor::postProcess("<p>" + HTMLRenderer::escapeHTML(text.trimmed()) + "</p>", embedder(chain));
         };
     }
 
