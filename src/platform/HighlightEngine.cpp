@@ -121,7 +121,6 @@ std::unique_ptr<HighlightEngine> HighlightEngine::start(const QString &script)
     std::call_once(quietCompiler, [] { previousFilter = QLoggingCategory::installFilter(withoutCompilerLint); });
 
     std::unique_ptr<HighlightEngine> engine(new HighlightEngine);
-    engine->m_script = script;
     QJSEngine &js = engine->m_engine;
     if (js.evaluate(QString::fromLatin1(kPrelude)).isError())
         return nullptr;

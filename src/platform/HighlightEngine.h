@@ -34,8 +34,6 @@ public:
     // highlight.js's own HTML for `code` in one piece.
     std::optional<QString> highlightHtml(const QString &code, const QString &language);
 
-    const QString &script() const { return m_script; }
-
 private:
     HighlightEngine() = default;
 
@@ -43,5 +41,4 @@ private:
     QJSValue m_knowsLanguage;
     QJSValue m_highlightChunk;
     QJSValue m_highlightWhole;
-    QString m_script;
 };

@@ -16,12 +16,12 @@ class QThreadPool;
 // string (every regular-expression match counts the whole string again
 // towards its next garbage collection), and chunks recur: a chunk met again
 // in the same grammar state comes from the shared HighlightChunkCache, so
-// highlighting an edited document again costs about one chunk. A long text
-// met for the first time is also split among helper threads, each
-// highlighting a later part of it into the cache from the grammar's start,
-// while this thread works from the beginning; when a part did not in fact
-// begin at the grammar's start, this thread highlights it itself, so the
-// result is always that of one pass from the top.
+// highlighting an edited document again costs about one chunk, whichever
+// thread highlighted it before.
+//
+// (Splitting a new text among threads does not pay: each part would have to
+// guess the grammar state it starts in, and in Markdown an unclosed "_" or
+// "*" keeps highlight.js in emphasis across paragraphs, so guesses fail.)
 // The highlight.js bundle, with a fingerprint that keeps chunks of
 // different bundles apart in the cache.
 struct HighlightScript
@@ -40,7 +40,7 @@ std::optional<HighlightScopes> highlight(const HighlightScript &script, const QS
 
 // The calling thread's engine for `script`, started on first use and kept
 // for the thread's life; null when it cannot start (not retried).
-HighlightEngine *engineForThisThread(const QString &script);
+HighlightEngine *engineForThisThread(const HighlightScript &script);
 
 // The one long-lived thread for highlighting in the background.
 QThreadPool &backgroundThread();
