@@ -12,8 +12,10 @@
 #include "preview/FileManagerReveal.h"
 #include "preview/FolderAccess.h"
 #include "preview/PreviewPages.h"
+#include "preview/RecentDocuments.h"
 #include "preview/StartPage.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -140,9 +142,13 @@ void DocumentViewModel::setExportSettings(const ExportSettings &settings)
     assignObserved(this, m_exportSettings, settings, &DocumentViewModel::exportSettingsChanged);
 }
 
-void DocumentViewModel::setRenderedHTML(const QString &page)
+void DocumentViewModel::setRenderedHTML(const QString &page, bool isProgramPage)
 {
-    assignObserved(this, m_renderedHTML, page, &DocumentViewModel::renderedHTMLChanged);
+    if (m_renderedHTML == page && m_renderedHTMLIsProgramPage == isProgramPage)
+        return;
+    m_renderedHTML = page;
+    m_renderedHTMLIsProgramPage = isProgramPage;
+    Q_EMIT renderedHTMLChanged();
 }
 
 void DocumentViewModel::setStatistics(const DocumentStatistics &statistics)
@@ -228,6 +234,109 @@ void DocumentViewModel::refreshFolderAccess()
         detectDocumentType();
 }
 
+void DocumentViewModel::setShowImageResizeSuggestion(bool show)
+{
+    assignObserved(this, m_showImageResizeSuggestion, show, &DocumentViewModel::showImageResizeSuggestionChanged);
+}
+
+void DocumentViewModel::setShowFolderAccessNotification(bool show)
+{
+    assignObserved(this, m_showFolderAccessNotification, show,
+                   &DocumentViewModel::showFolderAccessNotificationChanged);
+}
+
+void DocumentViewModel::requestFolderAccess()
+{
+    const QString folder = FolderAccess::documentFolder(m_documentFileURL);
+    if (!folder.isEmpty())
+        Q_EMIT folderAccessRequested(folder);
+}
+
+void DocumentViewModel::saveFolderBookmark(const QString &folderPath)
+{
+    // The grant is a readable folder; anything else is silently not stored.
+    if (!FolderAccess::isAccessible(folderPath))
+        return;
+    const QString documentFolder = FolderAccess::documentFolder(m_documentFileURL);
+    FolderAccess::storeBookmark(UserDefaults::standard(), folderPath, documentFolder);
+
+    m_folderBookmarkData = FolderAccess::storedBookmark(UserDefaults::standard(), folderPath);
+    m_renderer->folderBookmarkData = m_folderBookmarkData;
+    setHasFolderAccess(true);
+    setShowFolderAccessNotification(false);
+    renderNow();
+}
+
+void DocumentViewModel::checkImageResizeSuggestion(const QString &text)
+{
+    if (!m_imageResizeSuggestionDismissed)
+        applyImageResizeCheck(ImageReferences::hasSizedMarkdownImageIn(text));
+}
+
+void DocumentViewModel::checkFolderAccessNotification(const QString &text)
+{
+    const bool relevant = !m_folderAccessNotificationDismissed && !m_hasFolderAccess && !m_documentFileURL.isEmpty();
+    applyFolderAccessCheck(relevant && ImageReferences::hasLocalImageIn(text));
+}
+
+void DocumentViewModel::applyImageReferences(const ImageReferences &references)
+{
+    applyImageResizeCheck(references.hasSizedMarkdownImage);
+    applyFolderAccessCheck(references.hasLocalImage);
+}
+
+void DocumentViewModel::applyImageResizeCheck(bool hasSizedImage)
+{
+    // The hint is only ever shown by this check, never hidden.
+    if (!m_imageResizeSuggestionDismissed && hasSizedImage)
+        setShowImageResizeSuggestion(true);
+}
+
+void DocumentViewModel::applyFolderAccessCheck(bool hasLocalImage)
+{
+    if (!m_folderAccessNotificationDismissed && !m_hasFolderAccess && !m_documentFileURL.isEmpty()) {
+        if (hasLocalImage)
+            setShowFolderAccessNotification(true);
+        return;
+    }
+    if (m_showFolderAccessNotification && m_hasFolderAccess)
+        setShowFolderAccessNotification(false);
+}
+
+void DocumentViewModel::dismissFolderAccessNotification()
+{
+    setShowFolderAccessNotification(false);
+    assignObserved(this, m_folderAccessNotificationDismissed, true,
+                   &DocumentViewModel::folderAccessNotificationDismissedChanged);
+}
+
+void DocumentViewModel::dismissImageResizeSuggestion()
+{
+    setShowImageResizeSuggestion(false);
+    assignObserved(this, m_imageResizeSuggestionDismissed, true,
+                   &DocumentViewModel::imageResizeSuggestionDismissedChanged);
+}
+
+PastedImages::PasteOutcome DocumentViewModel::savePastedImage(const QImage &image)
+{
+    PastedImages::PasteOutcome outcome;
+    if (m_documentFileURL.isEmpty()) {
+        outcome.alert = PastedImages::saveDocumentFirstAlert();
+        return outcome;
+    }
+    const QString folder = FolderAccess::documentFolder(m_documentFileURL);
+    if (!FolderAccess::isAccessible(folder)) {
+        outcome.folderAccessRequired = true;
+        return outcome;
+    }
+    const PastedImages::SaveResult saved =
+        PastedImages::save(image, folder, QDateTime::currentSecsSinceEpoch());
+    outcome.markdown = saved.markdown;
+    if (!saved.markdown && !saved.errorDescription.isEmpty())
+        outcome.alert = PastedImages::failedToSaveAlert(saved.errorDescription);
+    return outcome;
+}
+
 // ---- content road -------------------------------------------------------
 
 void DocumentViewModel::updateContent(const QString &text)
@@ -278,7 +387,8 @@ void DocumentViewModel::render()
     const quint64 generation = ++m_renderGeneration;
 
     if (m_currentContent.isEmpty()) {
-        setRenderedHTML(StartPage::generateStartPageHTML(m_selectedTheme));
+        setRenderedHTML(
+            StartPage::generateStartPageHTML(m_selectedTheme, RecentDocuments(UserDefaults::standard()).paths()));
         return;
     }
 
@@ -298,7 +408,7 @@ void DocumentViewModel::render()
         return;
     }
     case DocumentType::html:
-        setRenderedHTML(PreviewPages::generateHTMLDocumentPage(m_currentContent, m_selectedTheme));
+        setRenderedHTML(PreviewPages::generateHTMLDocumentPage(m_currentContent, m_selectedTheme), false);
         return;
     case DocumentType::markdown:
         break;
@@ -322,7 +432,7 @@ void DocumentViewModel::render()
                      if (generation != m_renderGeneration)
                          return;
                      const auto &[result, unchanged] = finished;
-                     if (m_renderedHTML.constData() != shownPage.constData()) {
+                     if (m_renderedHTML.constData() != shownPage.constData() || !m_renderedHTMLIsProgramPage) {
                          setRenderedHTML(result.page);
                      } else if (!unchanged) {
                          m_renderedHTML = result.page;
@@ -358,11 +468,16 @@ void DocumentViewModel::restartStatistics(const QString &text)
     // A count of an older text that is still running is dropped on arrival.
     const quint64 generation = ++m_statisticsGeneration;
     m_statisticsDebouncer->schedule([this, text, generation] {
-        const auto count = [text] { return DocumentStatistics(text); };
-        whenFinished(this, QtConcurrent::run(count), [this, generation](const DocumentStatistics &statistics) {
-            if (generation == m_statisticsGeneration)
-                setStatistics(statistics);
-        });
+        // The image patterns run over the whole text, so they are matched
+        // here too, off the main thread.
+        const auto count = [text] { return std::pair{DocumentStatistics(text), ImageReferences::scan(text)}; };
+        whenFinished(this, QtConcurrent::run(count),
+                     [this, generation](const std::pair<DocumentStatistics, ImageReferences> &counted) {
+                         if (generation != m_statisticsGeneration)
+                             return;
+                         setStatistics(counted.first);
+                         applyImageReferences(counted.second);
+                     });
     });
 }
 

@@ -4,7 +4,9 @@
 #include "document/DocumentType.h"
 #include "export/ExportSettings.h"
 #include "preview/DocumentStatistics.h"
+#include "preview/ImageReferences.h"
 #include "preview/MarkdownPageRender.h"
+#include "preview/PastedImages.h"
 
 #include <QObject>
 #include <QString>
@@ -30,6 +32,7 @@ class DocumentViewModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString renderedHTML READ renderedHTML NOTIFY renderedHTMLChanged)
+    Q_PROPERTY(bool renderedHTMLIsProgramPage READ renderedHTMLIsProgramPage NOTIFY renderedHTMLChanged)
     Q_PROPERTY(QString currentContent READ currentContent NOTIFY currentContentChanged)
     Q_PROPERTY(bool isDirty READ isDirty NOTIFY isDirtyChanged)
     Q_PROPERTY(bool documentTypeOverridden READ documentTypeOverridden WRITE setDocumentTypeOverridden
@@ -40,6 +43,14 @@ class DocumentViewModel : public QObject
     Q_PROPERTY(bool showPDFPreviewSheet READ showPDFPreviewSheet WRITE setShowPDFPreviewSheet
                    NOTIFY showPDFPreviewSheetChanged)
     Q_PROPERTY(QString suggestedFileName READ suggestedFileName)
+    Q_PROPERTY(bool showImageResizeSuggestion READ showImageResizeSuggestion WRITE setShowImageResizeSuggestion
+                   NOTIFY showImageResizeSuggestionChanged)
+    Q_PROPERTY(bool imageResizeSuggestionDismissed READ imageResizeSuggestionDismissed
+                   NOTIFY imageResizeSuggestionDismissedChanged)
+    Q_PROPERTY(bool showFolderAccessNotification READ showFolderAccessNotification
+                   WRITE setShowFolderAccessNotification NOTIFY showFolderAccessNotificationChanged)
+    Q_PROPERTY(bool folderAccessNotificationDismissed READ folderAccessNotificationDismissed
+                   NOTIFY folderAccessNotificationDismissedChanged)
 
 public:
     // The placeholder page shown until the first render.
@@ -66,6 +77,9 @@ public:
     void setExportSettings(const ExportSettings &settings);
 
     const QString &renderedHTML() const { return m_renderedHTML; }
+    // False while the page is the user's own HTML document: such a page must
+    // never get the program's script bridge.
+    bool renderedHTMLIsProgramPage() const { return m_renderedHTMLIsProgramPage; }
     const std::optional<DocumentStatistics> &statistics() const { return m_statistics; }
     const QString &currentContent() const { return m_currentContent; }
     bool isDirty() const { return m_isDirty; }
@@ -86,6 +100,27 @@ public:
     // detects the document type again.
     void setDocumentFileURL(const QUrl &url);
     bool hasFolderAccess() const { return m_hasFolderAccess; }
+
+    // Folder access and the two notices about images.
+    bool showImageResizeSuggestion() const { return m_showImageResizeSuggestion; }
+    void setShowImageResizeSuggestion(bool show);
+    bool imageResizeSuggestionDismissed() const { return m_imageResizeSuggestionDismissed; }
+    bool showFolderAccessNotification() const { return m_showFolderAccessNotification; }
+    void setShowFolderAccessNotification(bool show);
+    bool folderAccessNotificationDismissed() const { return m_folderAccessNotificationDismissed; }
+
+    // Asks the window to let the user choose the folder (folderAccessRequested);
+    // nothing without a document file.
+    void requestFolderAccess();
+    // Records the folder the user chose, for it and for the document's folder,
+    // and renders again at once.
+    void saveFolderBookmark(const QString &folderPath);
+    void checkImageResizeSuggestion(const QString &text);
+    void checkFolderAccessNotification(const QString &text);
+    void dismissFolderAccessNotification();
+    void dismissImageResizeSuggestion();
+    // Saves a pasted image beside the document; see PastedImages::PasteOutcome.
+    PastedImages::PasteOutcome savePastedImage(const QImage &image);
 
     // The file's name without its extension, else the title of the text.
     QString suggestedFileName() const;
@@ -131,11 +166,21 @@ Q_SIGNALS:
     void hasFolderAccessChanged();
     void documentFileURLChanged();
     void currentContentChanged();
+    void showImageResizeSuggestionChanged();
+    void imageResizeSuggestionDismissedChanged();
+    void showFolderAccessNotificationChanged();
+    void folderAccessNotificationDismissedChanged();
+    // The window shows a folder chooser starting at startFolder, titled
+    // FolderAccess::panelTitle(), and calls saveFolderBookmark with the choice.
+    void folderAccessRequested(const QString &startFolder);
     // Emitted when a page that "Open in Browser" wrote is handed to the desktop.
     void browserPageOpened(const QString &path);
 
 private:
-    void setRenderedHTML(const QString &page);
+    void setRenderedHTML(const QString &page, bool isProgramPage = true);
+    void applyImageReferences(const ImageReferences &references);
+    void applyImageResizeCheck(bool hasSizedImage);
+    void applyFolderAccessCheck(bool hasLocalImage);
     void setSuggestedDocumentType(std::optional<DocumentType> type);
     void setHasFolderAccess(bool access);
     void setStatistics(const DocumentStatistics &statistics);
@@ -155,6 +200,7 @@ private:
     std::optional<DocumentType> m_suggestedDocumentType;
     ExportSettings m_exportSettings;
     QString m_renderedHTML;
+    bool m_renderedHTMLIsProgramPage = true;
     std::optional<DocumentStatistics> m_statistics;
     bool m_isExporting = false;
     std::optional<QString> m_exportError;
@@ -162,6 +208,10 @@ private:
     QString m_lastExportedPath;
     bool m_isDirty = false;
     bool m_hasFolderAccess = false;
+    bool m_showImageResizeSuggestion = false;
+    bool m_imageResizeSuggestionDismissed = false;
+    bool m_showFolderAccessNotification = false;
+    bool m_folderAccessNotificationDismissed = false;
     QUrl m_documentFileURL;
     QString m_currentContent;
 

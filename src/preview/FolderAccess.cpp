@@ -50,6 +50,22 @@ void storeBookmark(UserDefaults &store, const QString &grantedFolder, const QStr
         store.setValue(bookmarkKey(documentFolder), bookmark);
 }
 
+QString panelTitle()
+{
+    return QStringLiteral("Grant Folder Access for Images");
+}
+
+QString panelMessage()
+{
+    return QStringLiteral("Select the folder containing your images. Choose a parent folder if images are in "
+                          "multiple locations.");
+}
+
+QString panelPrompt()
+{
+    return QStringLiteral("Grant Access");
+}
+
 bool isAccessible(const QString &folderPath)
 {
     const QFileInfo info(folderPath);

@@ -29,6 +29,11 @@ std::optional<QByteArray> storedBookmark(UserDefaults &store, const QString &fol
 // under the key of the document's folder as well.
 void storeBookmark(UserDefaults &store, const QString &grantedFolder, const QString &documentFolder);
 
+// Texts of the folder chooser that asks for the grant.
+QString panelTitle();   // "Grant Folder Access for Images"
+QString panelMessage();
+QString panelPrompt();  // "Grant Access"
+
 // The folder exists and its entries can be read.
 bool isAccessible(const QString &folderPath);
 

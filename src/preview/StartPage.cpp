@@ -1,11 +1,378 @@
 #include "preview/StartPage.h"
 
+#include "document/HTMLRenderer.h"
+#include "preview/PreviewPages.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+
+struct StartPalette
+{
+    QString text;
+    QString muted;
+    QString surface;
+    QString border;
+    QString accent;
+    QString chip;
+    QString hover;
+};
+
+StartPalette startPalette(bool dark)
+{
+    if (dark)
+        return {QStringLiteral("rgba(255,255,255,0.7)"), QStringLiteral("rgba(255,255,255,0.5)"),
+                QStringLiteral("rgba(255,255,255,0.05)"), QStringLiteral("rgba(255,255,255,0.1)"),
+                QStringLiteral("#6CB4EE"), QStringLiteral("rgba(255,255,255,0.1)"),
+                QStringLiteral("rgba(255,255,255,0.08)")};
+    return {QStringLiteral("rgba(0,0,0,0.6)"), QStringLiteral("rgba(0,0,0,0.4)"), QStringLiteral("rgba(0,0,0,0.03)"),
+            QStringLiteral("rgba(0,0,0,0.08)"), QStringLiteral("#007AFF"), QStringLiteral("rgba(0,0,0,0.06)"),
+            QStringLiteral("rgba(0,0,0,0.05)")};
+}
+
+// The last page built and its key, shared by every window for the whole run.
+struct StartPageCache
+{
+    QString key;
+    QString html;
+    bool filled = false;
+};
+
+StartPageCache &startPageCache()
+{
+    static StartPageCache cache;
+    return cache;
+}
+
+QString styleSheet(const DocumentTheme &theme, const StartPalette &p)
+{
+    QString css = QStringLiteral(R"(* { box-sizing: border-box; }
+body { font-family: -apple-system, BlinkMacSystemFont, 'SF Pro Text', sans-serif; margin: 0; padding: 40px 24px; background-color: @background; color: @text; -webkit-font-smoothing: antialiased; line-height: 1.5; }
+.header { text-align: center; margin-bottom: 32px; }
+.header h1 { font-size: 28px; font-weight: 700; margin: 0 0 8px 0; color: @text; }
+.header p { font-size: 15px; color: @muted; margin: 0; }
+.grid { display: grid; grid-template-columns: repeat(auto-fit, minmax(280px, 1fr)); gap: 20px; max-width: 900px; margin: 0 auto; }
+.card { background: @surface; border-radius: 12px; padding: 20px; border: 1px solid @border; }
+.card-title { font-weight: 600; font-size: 13px; text-transform: uppercase; letter-spacing: 0.5px; margin-bottom: 16px; color: @accent; display: flex; align-items: center; gap: 8px; }
+.card-title .icon { font-size: 16px; }
+.tip-row { display: flex; align-items: center; margin-bottom: 10px; font-size: 13px; }
+.tip-row:last-child { margin-bottom: 0; }
+.kbd { font-family: 'SF Mono', Menlo, monospace; font-size: 11px; background: @chip; padding: 4px 8px; border-radius: 5px; margin-right: 12px; white-space: nowrap; min-width: 70px; text-align: center; color: @accent; font-weight: 500; }
+.code { font-family: 'SF Mono', Menlo, monospace; font-size: 12px; background: @chip; padding: 3px 7px; border-radius: 4px; color: @accent; }
+.syntax-row { display: flex; align-items: center; margin-bottom: 10px; font-size: 13px; gap: 12px; }
+.syntax-row:last-child { margin-bottom: 0; }
+.syntax-input { font-family: 'SF Mono', Menlo, monospace; font-size: 11px; background: @chip; padding: 4px 8px; border-radius: 5px; min-width: 140px; color: @muted; }
+.syntax-arrow { color: @muted; font-size: 12px; }
+.syntax-output { color: @text; }
+.syntax-output b { font-weight: 600; }
+.syntax-output i { font-style: italic; }
+.syntax-output s { text-decoration: line-through; }
+.feature-row { margin-bottom: 14px; font-size: 13px; }
+.feature-row:last-child { margin-bottom: 0; }
+.feature-title { font-weight: 600; color: @text; margin-bottom: 4px; display: flex; align-items: center; gap: 6px; }
+.feature-desc { color: @muted; font-size: 12px; line-height: 1.4; }
+.divider { height: 1px; background: @border; margin: 14px 0; }
+.footer { text-align: center; margin-top: 32px; font-size: 12px; color: @muted; }
+.footer .kbd { display: inline-block; min-width: auto; margin: 0 2px; }
+.action-btn { display: inline-flex; align-items: center; gap: 6px; padding: 10px 20px; background: @accent; color: white; border: none; border-radius: 8px; font-size: 14px; font-weight: 500; cursor: pointer; transition: opacity 0.15s; }
+.action-btn:hover { opacity: 0.85; }
+.action-btn.secondary { background: @surface; color: @text; border: 1px solid @border; }
+.action-btn.secondary:hover { background: @hover; }
+.actions { display: flex; gap: 12px; justify-content: center; margin-top: 16px; }
+.top-section { display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); gap: 20px; max-width: 900px; margin: 0 auto 24px auto; }
+@media (max-width: 700px) { .top-section { grid-template-columns: 1fr; } }
+.recent-section { background: @surface; border-radius: 12px; padding: 20px; border: 1px solid @border; overflow: hidden; min-width: 0; }
+.tips-card { min-height: 0; overflow: hidden; }
+.recent-title { font-weight: 600; font-size: 13px; text-transform: uppercase; letter-spacing: 0.5px; margin-bottom: 16px; color: @accent; display: flex; align-items: center; gap: 8px; }
+.recent-title .icon { font-size: 16px; }
+.recent-item { display: flex; align-items: center; gap: 12px; padding: 10px 14px; background: @surface; border: 1px solid @border; border-radius: 8px; margin-bottom: 8px; cursor: pointer; transition: background 0.15s; text-decoration: none; }
+.recent-item:hover { background: @hover; }
+.recent-item:last-child { margin-bottom: 0; }
+.recent-icon { font-size: 20px; opacity: 0.6; }
+.recent-info { flex: 1; min-width: 0; }
+.recent-name { font-size: 14px; font-weight: 500; color: @text; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
+.recent-path { font-size: 11px; color: @muted; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
+)");
+    // Longer names first, so "@text" never eats the start of another name.
+    css.replace(QStringLiteral("@background"), theme.backgroundColor);
+    css.replace(QStringLiteral("@surface"), p.surface);
+    css.replace(QStringLiteral("@border"), p.border);
+    css.replace(QStringLiteral("@accent"), p.accent);
+    css.replace(QStringLiteral("@muted"), p.muted);
+    css.replace(QStringLiteral("@hover"), p.hover);
+    css.replace(QStringLiteral("@chip"), p.chip);
+    css.replace(QStringLiteral("@text"), p.text);
+    return css;
+}
+
+QString recentSection(const QStringList &recentPaths, const StartPalette &p)
+{
+    QString html = QStringLiteral("<div class=\"recent-section\">\n"
+                                  "<div class=\"recent-title\"><span class=\"icon\">📂</span> Recent Documents</div>\n");
+    if (recentPaths.isEmpty()) {
+        html += QStringLiteral("<div style=\"text-align: center; padding: 24px 0; color: %1; font-size: 13px;\">"
+                               "<div style=\"font-size: 32px; margin-bottom: 8px; opacity: 0.5;\">📝</div>"
+                               "No recent documents yet.<br>Open or create a file to get started.</div>\n")
+                    .arg(p.muted);
+    } else {
+        const QString home = QDir::homePath();
+        for (const QString &path : recentPaths) {
+            const QFileInfo info(path);
+            QString folder = info.path();
+            if (!home.isEmpty())
+                folder.replace(home, QStringLiteral("~"));
+            html += QStringLiteral("<div class=\"recent-item\" data-path=\"") + HTMLRenderer::escapeHTML(path)
+                    + QStringLiteral("\" onclick=\"openRecent(this)\"><span class=\"recent-icon\">📄</span>"
+                                     "<div class=\"recent-info\"><div class=\"recent-name\">")
+                    + HTMLRenderer::escapeHTML(info.completeBaseName().isEmpty() ? info.fileName()
+                                                                                   : info.completeBaseName())
+                    + QStringLiteral("</div><div class=\"recent-path\">") + HTMLRenderer::escapeHTML(folder)
+                    + QStringLiteral("</div></div></div>\n");
+        }
+    }
+    return html + QStringLiteral("</div>\n");
+}
+
+QString card(const QString &symbol, const QString &title, const QString &rows, const QString &classes = {})
+{
+    return QStringLiteral("<div class=\"card%1\">\n<div class=\"card-title\"><span class=\"icon\">%2</span> %3</div>\n")
+               .arg(classes.isEmpty() ? QString() : QStringLiteral(" ") + classes, symbol, title)
+           + rows + QStringLiteral("</div>\n");
+}
+
+QString feature(const QString &title, const QString &description)
+{
+    return QStringLiteral("<div class=\"feature-row\"><div class=\"feature-title\">") + title
+           + QStringLiteral("</div><div class=\"feature-desc\">") + description + QStringLiteral("</div></div>\n");
+}
+
+QString syntaxRow(const QString &input, const QString &output, const QString &outputStyle = {})
+{
+    const QString style = outputStyle.isEmpty() ? QString() : QStringLiteral(" style=\"") + outputStyle + u'"';
+    return QStringLiteral("<div class=\"syntax-row\"><span class=\"syntax-input\">") + input
+           + QStringLiteral("</span><span class=\"syntax-arrow\">→</span><span class=\"syntax-output\"") + style
+           + u'>' + output + QStringLiteral("</span></div>\n");
+}
+
+QString shortcutRow(const QString &keys, const QString &label)
+{
+    return QStringLiteral("<div class=\"tip-row\"><span class=\"kbd\">") + keys + QStringLiteral("</span><span>")
+           + label + QStringLiteral("</span></div>\n");
+}
+
+const QString Divider = QStringLiteral("<div class=\"divider\"></div>\n");
+
+QString code(const QString &text)
+{
+    return QStringLiteral("<span class=\"code\">") + text + QStringLiteral("</span>");
+}
+
+QString quickStartCard()
+{
+    return card(QStringLiteral("🚀"), QStringLiteral("Quick Start"),
+                feature(QStringLiteral("✨ AI-Powered Writing"),
+                        QStringLiteral("Select text and press %1 for AI quick actions, or open the AI panel with %2 "
+                                       "to chat with your model.")
+                            .arg(code(QStringLiteral("Ctrl+J")), code(QStringLiteral("Ctrl+Shift+A"))))
+                    + feature(QStringLiteral("📊 Mermaid Diagrams"),
+                              QStringLiteral("Create flowcharts, sequence diagrams, and more with %1 code blocks. "
+                                             "Live preview and export support.")
+                                  .arg(code(QStringLiteral("```mermaid"))))
+                    + feature(QStringLiteral("📄 Export Anywhere"),
+                              QStringLiteral("PDF, Word, and HTML export with custom themes. Quick export with %1 "
+                                             "or full options with %2.")
+                                  .arg(code(QStringLiteral("Ctrl+E")), code(QStringLiteral("Ctrl+Shift+E"))))
+                    + feature(QStringLiteral("🔗 File Vault"),
+                              QStringLiteral("Open any vault folder. Browse files, click [[wikilinks]], hover for "
+                                             "previews, embed images with ![[image]]."))
+                    + feature(QStringLiteral("🎙️ Voice Notes"),
+                              QStringLiteral("Record voice notes with the mic button, or use live dictation to type "
+                                             "by speaking. On-device transcription included.")),
+                QStringLiteral("tips-card"));
+}
+
+QString gridCards(const StartPalette &p)
+{
+    const QString aiWorkspace = card(
+        QStringLiteral("✨"), QStringLiteral("AI Workspace"),
+        feature(QStringLiteral("Quick Actions ") + code(QStringLiteral("Ctrl+J")),
+                QStringLiteral("Select text and press Ctrl+J (or right-click) for instant AI actions: summarize, "
+                               "rewrite, explain, change tone, continue writing, fix grammar."))
+            + feature(QStringLiteral("AI Chat Panel ") + code(QStringLiteral("Ctrl+Shift+A")),
+                      QStringLiteral("Open the AI sidebar to chat with your model. Attach document context, stream "
+                                     "responses directly into the editor, or ask questions about your content."))
+            + feature(QStringLiteral("Local &amp; Cloud Models"),
+                      QStringLiteral("Connect to Ollama, LM Studio, MLX, Claude, OpenRouter, or any "
+                                     "OpenAI-compatible endpoint. Configure in Settings → AI."))
+            + feature(QStringLiteral("Smart Insertion"),
+                      QStringLiteral("AI text is highlighted with a subtle indicator. Undo or keep with one click, or "
+                                     "just start typing to accept."))
+            + feature(QStringLiteral("File Attachments"),
+                      QStringLiteral("Click the 📎 button to attach text files or PDFs as context for your AI "
+                                     "conversation.")));
+
+    const QString mermaid = code(QStringLiteral("```mermaid"));
+    const QString diagrams = card(
+        QStringLiteral("📊"), QStringLiteral("Mermaid Diagrams"),
+        feature(QStringLiteral("Live Diagram Rendering"),
+                QStringLiteral("Use %1 code blocks to create diagrams that render live in preview and export to PDF, "
+                               "HTML, and Word.")
+                    .arg(mermaid))
+            + feature(QStringLiteral("16 Diagram Types"),
+                      QStringLiteral("Flowcharts, sequence diagrams, class diagrams, state diagrams, ER diagrams, "
+                                     "Gantt charts, pie charts, mind maps, timelines, git graphs, and more."))
+            + feature(QStringLiteral("Config Support"),
+                      QStringLiteral("Use YAML frontmatter inside mermaid blocks to customize themes, colors, and "
+                                     "layout options."))
+            + QStringLiteral("<div class=\"feature-row\" style=\"margin-top: 4px;\"><div class=\"feature-desc\">"
+                             "Quick insert from Insert &gt; Diagrams menu, or type %1 directly.</div></div>\n")
+                  .arg(mermaid));
+
+    const QString vault = card(
+        QStringLiteral("🔗"), QStringLiteral("Vault &amp; Wikilinks"),
+        feature(QStringLiteral("Open Vault"),
+                QStringLiteral("Browse any folder of Markdown files. Click the folder icon in the toolbar or use the "
+                               "Files tab in the sidebar."))
+            + feature(QStringLiteral("[[Wikilinks]]"),
+                      QStringLiteral("Click to open linked files, hover for a preview. Supports %1 and %2 syntax.")
+                          .arg(code(QStringLiteral("[[page|display]]")), code(QStringLiteral("[[folder/page]]"))))
+            + feature(QStringLiteral("Callouts &amp; Tags"),
+                      QStringLiteral("%1 callout blocks with 14 types. %2 render as styled pills.")
+                          .arg(code(QStringLiteral("&gt; [!note]")), code(QStringLiteral("#tags"))))
+            + feature(QStringLiteral("Media Embeds"),
+                      QStringLiteral("%1 embeds images, audio, video, PDFs, and text files inline. YouTube links "
+                                     "auto-embed.")
+                          .arg(code(QStringLiteral("![[file]]"))))
+            + feature(QStringLiteral("Knowledge Graph"),
+                      QStringLiteral("Interactive graph of vault files and wikilink connections. Open from the "
+                                     "toolbar or sidebar."))
+            + feature(QStringLiteral("Backlinks &amp; Quick Switcher"),
+                      QStringLiteral("See which files link to the current page. Quickly jump between vault files.")));
+
+    const QString previewExport = card(
+        QStringLiteral("📄"), QStringLiteral("Preview &amp; Export"),
+        feature(QStringLiteral("Export Formats"),
+                QStringLiteral("Export to PDF, Word (.docx), or HTML. Use %1 for quick PDF or %2 for all options.")
+                    .arg(code(QStringLiteral("Ctrl+E")), code(QStringLiteral("Ctrl+Shift+E"))))
+            + feature(QStringLiteral("Custom Themes"),
+                      QStringLiteral("5 built-in themes + create your own with custom colors, fonts, and sizes. Use "
+                                     "the toolbar theme picker or Settings &gt; Themes."))
+            + feature(QStringLiteral("PDF Preview &amp; Document Map"),
+                      QStringLiteral("Live PDF preview with real-time updates. Grid view to see all pages at once."))
+            + feature(QStringLiteral("CSS Styling"),
+                      QStringLiteral("Inline HTML/CSS for colored text, highlights, underlines, and custom layouts "
+                                     "in PDF exports.")));
+
+    const QString power = card(
+        QStringLiteral("💡"), QStringLiteral("Power Features"),
+        feature(QStringLiteral("🖼️ Drag &amp; Drop Images"),
+                QStringLiteral("Drag images into the editor or paste from clipboard. Auto-saved next to your "
+                               "document."))
+            + feature(QStringLiteral("📑 Auto Table of Contents"),
+                      QStringLiteral("Generate a clickable TOC from headings with %1.")
+                          .arg(code(QStringLiteral("Ctrl+Shift+T"))))
+            + feature(QStringLiteral("🎯 Focus Mode"),
+                      QStringLiteral("Press %1 to hide all chrome for distraction-free writing.")
+                          .arg(code(QStringLiteral("Ctrl+Shift+F"))))
+            + feature(QStringLiteral("🔄 Session Restore"),
+                      QStringLiteral("All open documents are restored on relaunch, exactly where you left off."))
+            + feature(QStringLiteral("📝 Special Syntax"),
+                      QStringLiteral("%1 for page breaks, %2 for task lists, GFM tables, fenced code blocks with "
+                                     "syntax highlighting.")
+                          .arg(code(QStringLiteral("[pagebreak]")), code(QStringLiteral("- [ ]"))))
+            + feature(QStringLiteral("🧮 LaTeX Math"),
+                      QStringLiteral("Inline %1 and block %2 math expressions rendered with KaTeX.")
+                          .arg(code(QStringLiteral("$E=mc^2$")), code(QStringLiteral("$$...$$"))))
+            + feature(QStringLiteral("🎨 Color Picker"),
+                      QStringLiteral("Alt-click any %1 color to edit it with the color picker. Alt-click elsewhere "
+                                     "to insert a new color.")
+                          .arg(code(QStringLiteral("#hex"))))
+            + feature(QStringLiteral("📋 Custom Templates"),
+                      QStringLiteral("Save any document as a reusable template. Your templates appear in the "
+                                     "template picker and File &gt; New from Template."))
+            + feature(QStringLiteral("⌨️ Command Palette"),
+                      QStringLiteral("Press %1 to search and execute any command — formatting, diagrams, "
+                                     "templates, view modes, settings, and more.")
+                          .arg(code(QStringLiteral("Ctrl+/")))));
+
+    const QString syntax = card(
+        QStringLiteral("📝"), QStringLiteral("Markdown Syntax"),
+        syntaxRow(QStringLiteral("# Heading 1"), QStringLiteral("Heading 1"),
+                  QStringLiteral("font-size: 16px; font-weight: 700;"))
+            + syntaxRow(QStringLiteral("**bold**"), QStringLiteral("<b>bold</b>"))
+            + syntaxRow(QStringLiteral("*italic*"), QStringLiteral("<i>italic</i>"))
+            + syntaxRow(QStringLiteral("~~strike~~"), QStringLiteral("<s>strike</s>"))
+            + syntaxRow(QStringLiteral("`code`"), code(QStringLiteral("code")))
+            + syntaxRow(QStringLiteral("[link](url)"), QStringLiteral("link"),
+                        QStringLiteral("color: %1; text-decoration: underline;").arg(p.accent))
+            + syntaxRow(QStringLiteral("- list item"), QStringLiteral("• list item")));
+
+    const QString shortcuts = card(
+        QStringLiteral("⌨️"), QStringLiteral("Keyboard Shortcuts"),
+        shortcutRow(QStringLiteral("Ctrl+J"), QStringLiteral("AI Quick Actions"))
+            + shortcutRow(QStringLiteral("Ctrl+Shift+A"), QStringLiteral("Toggle AI panel")) + Divider
+            + shortcutRow(QStringLiteral("Ctrl+B"), QStringLiteral("Bold selection"))
+            + shortcutRow(QStringLiteral("Ctrl+I"), QStringLiteral("Italic selection"))
+            + shortcutRow(QStringLiteral("Ctrl+K"), QStringLiteral("Insert link")) + Divider
+            + shortcutRow(QStringLiteral("Ctrl+E"), QStringLiteral("Quick export PDF"))
+            + shortcutRow(QStringLiteral("Ctrl+F"), QStringLiteral("Enhanced Find"))
+            + shortcutRow(QStringLiteral("Ctrl+Shift+F"), QStringLiteral("Focus Mode")) + Divider
+            + shortcutRow(QStringLiteral("Ctrl+Shift+/"), QStringLiteral("All shortcuts")));
+
+    return aiWorkspace + diagrams + vault + previewExport + power + syntax + shortcuts;
+}
+
+const QString Script = QStringLiteral(R"(<script>
+function openFile() { window.webkit.messageHandlers.fileHandler.postMessage({ type: 'openFile' }); }
+function openUserGuide() { window.webkit.messageHandlers.fileHandler.postMessage({ type: 'openUserGuide' }); }
+function openRecent(element) {
+    var path = element.getAttribute('data-path');
+    if (path) { window.webkit.messageHandlers.fileHandler.postMessage({ type: 'openRecent', path: path }); }
+}
+</script>
+)");
+
+QString buildPage(const DocumentTheme &theme, const QStringList &recentPaths)
+{
+    const StartPalette palette = startPalette(PreviewPages::isDarkColor(theme.backgroundColor));
+    return QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"UTF-8\">\n<style>\n")
+           + styleSheet(theme, palette) + QStringLiteral("</style>\n") + Script
+           + QStringLiteral("</head>\n<body>\n<div class=\"header\">\n<h1>Ready When You Are</h1>\n"
+                            "<p>Type in the editor on the left, or open an existing file.</p>\n"
+                            "<div class=\"actions\">"
+                            "<button class=\"action-btn secondary\" onclick=\"openFile()\">📂 Open File...</button>"
+                            "<button class=\"action-btn secondary\" onclick=\"openUserGuide()\">📖 User Guide</button>"
+                            "</div>\n</div>\n<div class=\"top-section\">\n")
+           + recentSection(recentPaths, palette) + quickStartCard() + QStringLiteral("</div>\n<div class=\"grid\">\n")
+           + gridCards(palette)
+           + QStringLiteral("</div>\n<div class=\"footer\">Press <span class=\"kbd\">Ctrl+Shift+/</span> anytime to "
+                            "see all keyboard shortcuts<div style=\"margin-top: 8px; font-size: 11px; opacity: 0.7;\">"
+                            "💡 Tip: New documents open as tabs in the current window.</div></div>\n"
+                            "</body>\n</html>\n");
+}
+
+} // namespace
+
 namespace StartPage {
 
-QString generateStartPageHTML(const DocumentTheme &theme)
+QString cacheKey(const DocumentTheme &theme, const QStringList &recentPaths)
 {
-    return QStringLiteral("<!DOCTYPE html><html><body style=\"background:%1\"><h1>Ready When You Are</h1></body></html>")
-        .arg(theme.backgroundColor);
+    return theme.id + u'_' + QString::number(qHash(recentPaths.mid(0, RecentCount).join(u'|')));
+}
+
+QString generateStartPageHTML(const DocumentTheme &theme, const QStringList &recentPaths)
+{
+    const QStringList listed = recentPaths.mid(0, RecentCount);
+    const QString key = cacheKey(theme, listed);
+    StartPageCache &cache = startPageCache();
+    if (cache.filled && cache.key == key)
+        return cache.html;
+    cache.html = buildPage(theme, listed);
+    cache.key = key;
+    cache.filled = true;
+    return cache.html;
 }
 
 } // namespace StartPage

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+// Pasted images are stored beside their document, in its "images" folder, as
+// "image-" + whole seconds since 1970 + ".png". A name already taken gets
+// "-1", "-2", … before ".png", so two pastes within one second keep both
+// images.
+namespace PastedImages {
+
+struct SaveResult
+{
+    // The Markdown that shows the image, relative to the document's folder.
+    std::optional<QString> markdown;
+    // Why nothing was written, worded for the user; empty when the image
+    // could not be made into a PNG (nothing to say) or on success.
+    QString errorDescription;
+};
+
+// A message the window shows; the model never shows one itself.
+struct Alert
+{
+    QString message;
+    QString informativeText;
+    bool warning = false; // else informational
+};
+
+// The end of one paste as the window sees it.
+struct PasteOutcome
+{
+    // The text to put in place of the selection.
+    std::optional<QString> markdown;
+    // Shown after the paste with one button "OK".
+    std::optional<Alert> alert;
+    // The document's folder cannot be read or written: the window asks with
+    // folderAccessRequiredAlert() ("Grant Access" / "Cancel"); on "Grant
+    // Access" it lets the user choose the folder and pastes once more, and a
+    // second refusal ends silently.
+    bool folderAccessRequired = false;
+};
+
+Alert saveDocumentFirstAlert();
+Alert folderAccessRequiredAlert();
+Alert failedToSaveAlert(const QString &errorDescription);
+
+// "image-<seconds>.png", or with "-<n>" when n > 0.
+QString fileName(qint64 secondsSince1970, int attempt);
+
+// Writes image as PNG into documentFolder/images (created when missing) under
+// the first free name for the given second. A failed write leaves no file.
+SaveResult save(const QImage &image, const QString &documentFolder, qint64 secondsSince1970);
+
+} // namespace PastedImages

@@ -1,0 +1,395 @@
+#include "preview/PreviewPageScripts.h"
+
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace PreviewPageScripts {
+namespace {
+
+const QString ScrollPastEndOn = QStringLiteral(
+    "<style>:root { --scroll-past-end: 70vh; } "
+    "body::after { content: ''; display: block; height: var(--scroll-past-end); }</style>");
+const QString ScrollPastEndOff = QStringLiteral("<style>:root { --scroll-past-end: 0px; }</style>");
+
+const QString WikilinkPreviewStyle = QStringLiteral(R"(<style>
+.wikilink-preview { position: fixed; max-width: 420px; max-height: 400px; overflow-y: auto; background: #1c2026;
+  border: 1px solid rgba(69,71,75,0.3); border-radius: 8px; padding: 12px 16px; font-size: 12px; line-height: 1.5;
+  color: #c4c6d0; box-shadow: 0 8px 24px rgba(0,0,0,0.5); z-index: 10000; pointer-events: auto; opacity: 0;
+  transition: opacity 0.15s; }
+.wikilink-preview.visible { opacity: 1; }
+.wikilink-preview .wikilink { pointer-events: none; color: #a9c7ff; text-decoration: none; }
+.wikilink-preview h1, .wikilink-preview h2, .wikilink-preview h3 { color: #a9c7ff; margin: 0 0 4px 0; font-size: 14px; font-weight: 600; }
+.wikilink-preview p { margin: 3px 0; }
+.wikilink-preview strong { color: #e3e2e6; }
+.wikilink-preview em { color: #c4c6d0; font-style: italic; }
+.wikilink-preview code { background: #262a31; padding: 1px 4px; border-radius: 3px; font-size: 11px; color: #ffaaf7; }
+.wikilink-preview hr { border: none; border-top: 1px solid rgba(255,255,255,0.08); margin: 6px 0; }
+.wikilink-preview .callout { background: rgba(255,255,255,0.05) !important; border-color: rgba(255,255,255,0.12) !important; }
+.wikilink-preview .callout-title { color: #c4c6d0 !important; }
+.wikilink-preview blockquote { background: rgba(255,255,255,0.05) !important; border-left-color: rgba(255,255,255,0.15) !important; }
+</style>)");
+
+// Scroll synchronisation both ways and the in-place body update.
+const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
+(function() {
+  var _cachedPadding = null, _syncPaused = false, _pausedAtPct = 0, _lastSyncPct = 0;
+  var _isUserScrolling = false, scrollPending = false;
+  function post(name, body) {
+    try { window.webkit.messageHandlers[name].postMessage(body); } catch (e) {}
+  }
+  function getScrollPastEndPadding() {
+    var v = getComputedStyle(document.documentElement).getPropertyValue('--scroll-past-end').trim();
+    if (v.endsWith('vh')) return window.innerHeight * parseFloat(v) / 100;
+    return 0;
+  }
+  window.addEventListener('resize', function() { _cachedPadding = null; }, { passive: true });
+  window._scrollToPercent = function(pct) {
+    if (_cachedPadding === null) _cachedPadding = getScrollPastEndPadding();
+    var el = document.documentElement;
+    var total = el.scrollHeight - el.clientHeight;
+    var content = total - _cachedPadding;
+    if (_syncPaused && Math.abs(pct - _pausedAtPct) > 0.03) _syncPaused = false;
+    if (_syncPaused) { _lastSyncPct = pct; return; }
+    _lastSyncPct = pct;
+    var target = pct >= 0.98 ? content : content * pct;
+    window.scrollTo(0, target);
+  };
+  window.addEventListener('wheel', function() { _isUserScrolling = true; }, { passive: true });
+  window.addEventListener('mousedown', function() { _isUserScrolling = true; }, { passive: true });
+  function report() {
+    var padding = getScrollPastEndPadding();
+    var el = document.documentElement;
+    var total = el.scrollHeight - el.clientHeight;
+    var content = total - padding;
+    var top = window.pageYOffset || el.scrollTop;
+    var fraction = content > 0 ? Math.min(top, content) / content : 0;
+    post('scrollHandler', { type: 'scroll', percentage: fraction });
+  }
+  window.addEventListener('scroll', function() {
+    if (_isUserScrolling) { _syncPaused = true; _pausedAtPct = _lastSyncPct; }
+    setTimeout(function() { _isUserScrolling = false; }, 50);
+    if (!scrollPending) {
+      scrollPending = true;
+      requestAnimationFrame(function() { scrollPending = false; report(); });
+    }
+  }, { passive: true });
+  function decodeBase64UTF8(b64) {
+    var binary = atob(b64);
+    var bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return new TextDecoder('utf-8').decode(bytes);
+  }
+  window._decodeBase64UTF8 = decodeBase64UTF8;
+  function isProtected(node) {
+    return node.nodeName === 'STYLE' || (node.classList && node.classList.contains('wikilink-preview'));
+  }
+  window.updateBodyContentBase64 = function(b64) {
+    var doc = new DOMParser().parseFromString(decodeBase64UTF8(b64), 'text/html');
+    var y = window.pageYOffset;
+    if (typeof morphdom !== 'undefined') {
+      morphdom(document.body, doc.body, {
+        childrenOnly: true,
+        onBeforeElUpdated: function(from, to) {
+          if (isProtected(from)) return false;
+          if (from.classList && from.classList.contains('mermaid') && from.querySelector('svg')) {
+            var source = from.getAttribute('data-original') || from.textContent;
+            if (source.trim() === to.textContent.trim()) return false;
+          }
+          return true;
+        },
+        onBeforeNodeDiscarded: function(node) { return !isProtected(node); }
+      });
+    } else {
+      document.body.innerHTML = doc.body.innerHTML;
+    }
+    window.scrollTo(0, y);
+    if (typeof mermaid !== 'undefined') {
+      var pending = Array.prototype.filter.call(document.querySelectorAll('pre.mermaid'),
+                                                function(e) { return !e.querySelector('svg'); });
+      if (pending.length) {
+        var ts = Date.now();
+        pending.forEach(function(e, i) {
+          e.id = 'mermaid-' + ts + '-' + i;
+          e.removeAttribute('data-processed');
+          if (!e.hasAttribute('data-original')) e.setAttribute('data-original', e.textContent);
+        });
+        try {
+          Promise.resolve(mermaid.run({ nodes: pending })).then(function() { window.scrollTo(0, y); }, function() {});
+        } catch (e) {}
+      }
+    }
+    if (typeof katex !== 'undefined') {
+      document.querySelectorAll('.math-display').forEach(function(e) {
+        if (!e.querySelector('.katex')) try { katex.render(e.textContent, e, { displayMode: true, throwOnError: false }); } catch (x) {}
+      });
+      document.querySelectorAll('.math-inline').forEach(function(e) {
+        if (!e.querySelector('.katex')) try { katex.render(e.textContent, e, { displayMode: false, throwOnError: false }); } catch (x) {}
+      });
+    }
+  };
+})();
+</script>)");
+
+const QString WikilinkScript = QStringLiteral(R"(<script>
+(function() {
+  var box = document.createElement('div');
+  box.className = 'wikilink-preview';
+  document.body.appendChild(box);
+  var hideTimer = null, lastLink = null;
+  function post(body) {
+    try { window.webkit.messageHandlers.wikilinkHover.postMessage(body); } catch (e) {}
+  }
+  function hide() {
+    box.classList.remove('visible');
+    box.scrollTop = 0;
+    box.innerHTML = '';
+  }
+  function cancelHide() { if (hideTimer) { clearTimeout(hideTimer); hideTimer = null; } }
+  function linkOf(target) { return target && target.closest ? target.closest('.wikilink') : null; }
+  document.addEventListener('click', function(event) {
+    var link = linkOf(event.target);
+    if (!link || box.contains(link)) return;
+    event.preventDefault();
+    event.stopPropagation();
+    var href = link.getAttribute('href');
+    if (href) post({ type: 'click', filename: href });
+  });
+  document.addEventListener('mouseover', function(event) {
+    var link = linkOf(event.target);
+    if (!link || box.contains(link) || link === lastLink) return;
+    lastLink = link;
+    cancelHide();
+    var href = link.getAttribute('href');
+    if (href) {
+      var r = link.getBoundingClientRect();
+      post({ type: 'hover', filename: href, x: r.left, y: r.bottom });
+    }
+  });
+  document.addEventListener('mouseout', function(event) {
+    var link = linkOf(event.target);
+    if (!link || box.contains(link)) return;
+    lastLink = null;
+    cancelHide();
+    hideTimer = setTimeout(hide, 300);
+  });
+  box.addEventListener('mouseenter', cancelHide);
+  box.addEventListener('mouseleave', function() { cancelHide(); hide(); lastLink = null; });
+  window.showWikilinkPreview = function(html, x, y) {
+    box.innerHTML = html;
+    var top = y + 8;
+    if (top + 400 > window.innerHeight) top = y - 410;
+    if (top < 10) top = 10;
+    var left = Math.max(Math.min(x, window.innerWidth - 440), 10);
+    box.style.top = top + 'px';
+    box.style.left = left + 'px';
+    box.classList.add('visible');
+  };
+  window.showWikilinkPreviewB64 = function(b64, x, y) {
+    try {
+      window.showWikilinkPreview(window._decodeBase64UTF8(b64), x, y);
+    } catch (e) {
+      box.innerHTML = '<em style="opacity:0.5">Preview error</em>';
+      box.classList.add('visible');
+    }
+  };
+})();
+</script>)");
+
+const QString MathAutoRenderScript = QStringLiteral(R"(<script>
+document.addEventListener('DOMContentLoaded', function() {
+  if (typeof katex === 'undefined') return;
+  document.querySelectorAll('.math-display').forEach(function(e) {
+    try { katex.render(e.textContent, e, { displayMode: true, throwOnError: false }); } catch (x) {}
+  });
+  document.querySelectorAll('.math-inline').forEach(function(e) {
+    try { katex.render(e.textContent, e, { displayMode: false, throwOnError: false }); } catch (x) {}
+  });
+});
+</script>)");
+
+// The page's own bridge: the names the page scripts post to, each a queue
+// until the channel to the program is up. Only the top frame gets it.
+const QString ShimScript = QStringLiteral(R"(
+(function() {
+  if (window.top !== window) return;
+  var queue = [], bridge = null;
+  function send(name, body) {
+    if (bridge) bridge.postMessage(name, body); else queue.push([name, body]);
+  }
+  function handler(name) { return Object.freeze({ postMessage: function(body) { send(name, body); } }); }
+  var handlers = Object.freeze({
+    scrollHandler: handler('scrollHandler'),
+    fileHandler: handler('fileHandler'),
+    wikilinkHover: handler('wikilinkHover')
+  });
+  window.webkit = { messageHandlers: handlers };
+  if (typeof qt === 'undefined' || !qt.webChannelTransport || typeof QWebChannel === 'undefined') return;
+  new QWebChannel(qt.webChannelTransport, function(channel) {
+    bridge = channel.objects.previewBridge;
+    queue.splice(0).forEach(function(m) { bridge.postMessage(m[0], m[1]); });
+  });
+})();
+)");
+
+QString readQtWebChannelScript()
+{
+    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+qsizetype indexOfHeadEnd(const QString &html)
+{
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = html.indexOf(QLatin1String("<head"), from, Qt::CaseInsensitive);
+        if (at < 0)
+            return -1;
+        const qsizetype after = at + 5;
+        if (after < html.size() && (html.at(after) == QLatin1Char('>') || html.at(after).isSpace())) {
+            const qsizetype close = html.indexOf(QLatin1Char('>'), after);
+            return close < 0 ? -1 : close + 1;
+        }
+        from = after;
+    }
+}
+
+qsizetype indexAfterDoctype(const QString &html)
+{
+    const QString trimmedStart = html.left(64).trimmed();
+    if (!trimmedStart.startsWith(QLatin1String("<!doctype"), Qt::CaseInsensitive))
+        return 0;
+    const qsizetype close = html.indexOf(QLatin1Char('>'));
+    return close < 0 ? 0 : close + 1;
+}
+
+} // namespace
+
+QString injectedBlock(bool scrollPastEnd)
+{
+    QString block;
+    block += scrollPastEnd ? ScrollPastEndOn : ScrollPastEndOff;
+    block += QLatin1Char('\n');
+    block += WikilinkPreviewStyle;
+    block += ScrollAndUpdateScript;
+    block += WikilinkScript;
+    block += MathAutoRenderScript;
+    return block;
+}
+
+QString injectPreviewAssets(const QString &html, bool scrollPastEnd)
+{
+    const QString block = injectedBlock(scrollPastEnd);
+    const qsizetype at = html.indexOf(QLatin1String("</body>"), 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return html + block;
+    QString page;
+    page.reserve(html.size() + block.size());
+    page += QStringView(html).left(at);
+    page += block;
+    page += QStringView(html).mid(at);
+    return page;
+}
+
+size_t styleHash(const QString &html)
+{
+    const QLatin1String open("<style>");
+    const qsizetype start = html.indexOf(open);
+    if (start < 0)
+        return 0;
+    const qsizetype contentStart = start + open.size();
+    const qsizetype end = html.indexOf(QLatin1String("</style>"), contentStart);
+    if (end < 0)
+        return 0;
+    return qHash(QStringView(html).mid(contentStart, end - contentStart));
+}
+
+QString contentSecurityPolicy()
+{
+    return QStringLiteral(
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+        "img-src tallowpress: data: blob: http: https:; media-src tallowpress: data: blob:; "
+        "style-src tallowpress: data: 'unsafe-inline'; font-src tallowpress: data:; "
+        "script-src tallowpress: 'unsafe-inline' 'unsafe-eval'; connect-src 'none'; frame-src 'none'; "
+        "child-src 'none'; object-src 'none'; form-action 'none'; base-uri 'self'\">");
+}
+
+QString withContentSecurityPolicy(const QString &html)
+{
+    // First in the head, so that it governs everything after it; a policy a
+    // document brings of its own can only narrow this one further.
+    qsizetype at = indexOfHeadEnd(html);
+    if (at < 0)
+        at = indexAfterDoctype(html);
+    QString page;
+    page.reserve(html.size() + 512);
+    page += QStringView(html).left(at);
+    page += contentSecurityPolicy();
+    page += QStringView(html).mid(at);
+    return page;
+}
+
+QString base64UTF8(const QString &text)
+{
+    return QString::fromLatin1(text.toUtf8().toBase64());
+}
+
+QString jsNumber(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString updateBodyCall(const QString &html)
+{
+    return QLatin1String("window.updateBodyContentBase64('") + base64UTF8(html) + QLatin1String("');");
+}
+
+QString scrollToPercentCall(double fraction)
+{
+    return QLatin1String("window._scrollToPercent(") + jsNumber(std::clamp(fraction, 0.0, 1.0))
+        + QLatin1String(");");
+}
+
+QString scrollToSourceLineScript(int line)
+{
+    return QStringLiteral(R"((function(target) {
+  var elements = document.querySelectorAll('[data-source-line]');
+  if (!elements.length) return false;
+  var best = 0, bestElement = null;
+  for (var i = 0; i < elements.length; i++) {
+    var line = parseInt(elements[i].getAttribute('data-source-line'), 10);
+    if (line <= target && line > best) { best = line; bestElement = elements[i]; }
+  }
+  if (!bestElement) return false;
+  bestElement.scrollIntoView({ behavior: 'auto', block: 'start' });
+  return true;
+})(%1);)")
+        .arg(line);
+}
+
+QString scrollPositionScript()
+{
+    return QStringLiteral(
+        "(function() { var el = document.documentElement; var range = el.scrollHeight - el.clientHeight; "
+        "var top = window.pageYOffset || el.scrollTop; return range > 0 ? top / range : 0; })();");
+}
+
+QString showWikilinkPreviewCall(const QString &html, double x, double y)
+{
+    return QLatin1String("window.showWikilinkPreviewB64('") + base64UTF8(html) + QLatin1String("', ") + jsNumber(x)
+        + QLatin1String(", ") + jsNumber(y) + QLatin1String(");");
+}
+
+QString messageHandlerShim()
+{
+    return readQtWebChannelScript() + ShimScript;
+}
+
+} // namespace PreviewPageScripts

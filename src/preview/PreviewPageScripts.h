@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+// The texts the preview puts into its pages and the small scripts it runs in
+// them. Everything the program sends into a script literal travels as Base64
+// of the UTF-8 bytes, so that no document text can end the literal.
+namespace PreviewPageScripts {
+
+// The block inserted before the page's "</body>": scroll-past-end style, the
+// hover box's style sheet, the scroll and in-place update script, the wikilink
+// script and the math auto-render script.
+QString injectedBlock(bool scrollPastEnd);
+// `html` with the block before its first "</body>" (any letter case), or
+// appended when the page has none.
+QString injectPreviewAssets(const QString &html, bool scrollPastEnd);
+
+// Hash of the text between the first "<style>" and the next "</style>"; 0
+// when either is missing. Stable within one run only.
+size_t styleHash(const QString &html);
+
+// The page's own content security policy as a meta element, put first into
+// the head: nothing but images may come from the network, and the page may not
+// fetch, open sockets, submit forms or embed frames.
+QString contentSecurityPolicy();
+QString withContentSecurityPolicy(const QString &html);
+
+// Standard Base64 of the UTF-8 bytes, no line breaks.
+QString base64UTF8(const QString &text);
+// The shortest decimal that reads back as the same double.
+QString jsNumber(double value);
+
+// Script calls the program evaluates in its own pages.
+QString updateBodyCall(const QString &html);
+QString scrollToPercentCall(double fraction);
+QString scrollToSourceLineScript(int line);
+QString scrollPositionScript();
+QString showWikilinkPreviewCall(const QString &html, double x, double y);
+
+// The user script that gives the page `window.webkit.messageHandlers.<name>.
+// postMessage` over the web channel, queueing messages until the channel is up.
+// Main frame only.
+QString messageHandlerShim();
+
+} // namespace PreviewPageScripts

@@ -1,0 +1,39 @@
+#include "preview/RecentDocuments.h"
+
+#include "platform/UserDefaults.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString RecentDocumentsKey = QStringLiteral("recentDocumentPaths");
+
+} // namespace
+
+RecentDocuments::RecentDocuments(UserDefaults &store)
+    : m_store(store)
+{
+}
+
+QStringList RecentDocuments::paths() const
+{
+    return m_store.stringListValue(RecentDocumentsKey);
+}
+
+void RecentDocuments::noteOpened(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QStringList list = paths();
+    list.removeAll(absolute);
+    list.prepend(absolute);
+    while (list.size() > MaximumCount)
+        list.removeLast();
+    m_store.setValue(RecentDocumentsKey, list);
+}
+
+void RecentDocuments::clear()
+{
+    m_store.remove(RecentDocumentsKey);
+}

@@ -1,0 +1,99 @@
+#include "preview/StartPage.h"
+
+#include "document/ThemeManager.h"
+#include "platform/UserDefaults.h"
+#include "preview/RecentDocuments.h"
+
+#include "QStringPrinter.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList paths(int count)
+{
+    QStringList list;
+    for (int i = 1; i <= count; ++i)
+        list << QStringLiteral("/docs/note%1.md").arg(i);
+    return list;
+}
+
+} // namespace
+
+TEST(StartPageTest, CacheKeyFollowsThemeIdAndRecentList)
+{
+    DocumentTheme theme = ThemeManager::defaultTheme();
+    const QString key = StartPage::cacheKey(theme, paths(2));
+    EXPECT_TRUE(key.startsWith(theme.id + QStringLiteral("_")));
+    EXPECT_EQ(StartPage::cacheKey(theme, paths(2)), key);
+    EXPECT_NE(StartPage::cacheKey(theme, paths(3)), key);
+    EXPECT_NE(StartPage::cacheKey(theme, {QStringLiteral("/docs/other.md"), paths(2)[1]}), key);
+
+    DocumentTheme recoloured = theme;
+    recoloured.backgroundColor = QStringLiteral("#000000");
+    EXPECT_EQ(StartPage::cacheKey(recoloured, paths(2)), key);
+    DocumentTheme renamed = theme;
+    renamed.id = QStringLiteral("another");
+    EXPECT_NE(StartPage::cacheKey(renamed, paths(2)), key);
+    // Only the five listed documents count.
+    EXPECT_EQ(StartPage::cacheKey(theme, paths(6)), StartPage::cacheKey(theme, paths(5)));
+}
+
+TEST(StartPageTest, SameKeyGivesTheCachedPage)
+{
+    DocumentTheme theme = ThemeManager::defaultTheme();
+    theme.id = QStringLiteral("start-page-cache-test");
+    const QString first = StartPage::generateStartPageHTML(theme, paths(1));
+    DocumentTheme recoloured = theme;
+    recoloured.backgroundColor = QStringLiteral("#123456");
+    // Same id and list: the cached page, even though the colour changed.
+    EXPECT_EQ(StartPage::generateStartPageHTML(recoloured, paths(1)).constData(), first.constData());
+    EXPECT_FALSE(StartPage::generateStartPageHTML(theme, paths(2)).contains(QStringLiteral("#123456")));
+}
+
+TEST(StartPageTest, RecentSection)
+{
+    const DocumentTheme theme = ThemeManager::defaultTheme();
+    const QString none = StartPage::generateStartPageHTML(theme, {});
+    EXPECT_TRUE(none.contains(QStringLiteral("No recent documents yet.<br>Open or create a file to get started.")));
+    EXPECT_FALSE(none.contains(QStringLiteral("class=\"recent-item\"")));
+
+    const QString seven = StartPage::generateStartPageHTML(theme, paths(7));
+    EXPECT_EQ(seven.count(QStringLiteral("class=\"recent-item\"")), 5);
+    EXPECT_TRUE(seven.contains(QStringLiteral("<div class=\"recent-name\">note5</div>")));
+    EXPECT_FALSE(seven.contains(QStringLiteral("note6")));
+
+    const QString odd = StartPage::generateStartPageHTML(theme, {QStringLiteral("/docs/Q&A <\"it's\">.md")});
+    EXPECT_TRUE(odd.contains(QStringLiteral("data-path=\"/docs/Q&amp;A &lt;&quot;it&#39;s&quot;&gt;.md\"")));
+
+    const QString home = StartPage::generateStartPageHTML(theme, {QDir::homePath() + QStringLiteral("/notes/a.md")});
+    EXPECT_TRUE(home.contains(QStringLiteral("<div class=\"recent-path\">~/notes</div>")));
+}
+
+TEST(StartPageTest, LinuxTexts)
+{
+    const QString page = StartPage::generateStartPageHTML(ThemeManager::defaultTheme(), {});
+    EXPECT_TRUE(page.contains(QStringLiteral("💡 Tip: New documents open as tabs in the current window.")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<h1>Ready When You Are</h1>")));
+    EXPECT_FALSE(page.contains(QStringLiteral("⌘")));
+    EXPECT_FALSE(page.contains(QStringLiteral("System Settings")));
+}
+
+TEST(RecentDocumentsTest, MostRecentFirstWithoutDuplicates)
+{
+    QTemporaryDir folder;
+    UserDefaults store(folder.filePath(QStringLiteral("settings.ini")));
+    RecentDocuments recents(store);
+    recents.noteOpened(QStringLiteral("/a.md"));
+    recents.noteOpened(QStringLiteral("/b.md"));
+    recents.noteOpened(QStringLiteral("/a.md"));
+    EXPECT_EQ(recents.paths(), (QStringList{QStringLiteral("/a.md"), QStringLiteral("/b.md")}));
+
+    for (int i = 0; i < RecentDocuments::MaximumCount + 3; ++i)
+        recents.noteOpened(QStringLiteral("/n%1.md").arg(i));
+    EXPECT_EQ(recents.paths().size(), RecentDocuments::MaximumCount);
+    EXPECT_EQ(recents.paths().first(), QStringLiteral("/n%1.md").arg(RecentDocuments::MaximumCount + 2));
+}
