@@ -1,12 +1,20 @@
 #include "vault/VaultManager.h"
 
+#include <QCoreApplication>
 #include <QFutureWatcher>
+#include <QReadLocker>
+#include <QWriteLocker>
 #include <QtConcurrent/QtConcurrentRun>
 
 VaultManager &VaultManager::shared()
 {
-    static VaultManager instance;
-    return instance;
+    static VaultManager *const instance = [] {
+        auto *manager = new VaultManager;
+        if (QCoreApplication::instance() && manager->thread() != QCoreApplication::instance()->thread())
+            manager->moveToThread(QCoreApplication::instance()->thread());
+        return manager;
+    }();
+    return *instance;
 }
 
 VaultManager::VaultManager(QObject *parent)
@@ -21,18 +29,24 @@ void VaultManager::openVault(const QUrl &folder)
 {
     if (isVaultOpen())
         closeVault();
-    m_vaultURL = folder;
+    {
+        QWriteLocker lock(&m_lock);
+        m_vaultURL = folder;
+    }
     emit vaultURLChanged();
     scan();
 }
 
 void VaultManager::closeVault()
 {
-    if (isVaultOpen()) {
+    const bool wasOpen = isVaultOpen();
+    {
+        QWriteLocker lock(&m_lock);
         m_vaultURL = QUrl();
-        emit vaultURLChanged();
+        m_vaultFiles.clear();
     }
-    m_vaultFiles.clear();
+    if (wasOpen)
+        emit vaultURLChanged();
     m_vaultTree = VaultFolder{};
     m_vaultTree.url = QUrl::fromLocalFile(QStringLiteral("/"));
     emit filesChanged();
@@ -60,7 +74,10 @@ void VaultManager::scan()
             return;
         ScanResult result = watcher->result();
         m_vaultTree = std::move(result.tree);
-        m_vaultFiles = std::move(result.files);
+        {
+            QWriteLocker lock(&m_lock);
+            m_vaultFiles = std::move(result.files);
+        }
         setScanning(false);
         emit filesChanged();
     });

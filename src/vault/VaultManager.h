@@ -3,6 +3,7 @@
 #include "vault/VaultFile.h"
 
 #include <QObject>
+#include <QReadWriteLock>
 #include <QUrl>
 
 #include <optional>
@@ -10,6 +11,8 @@
 // The one shared model of the open vault (a folder of notes). A main-thread
 // object. This is its core: the open folder, the scanned file list and tree, and
 // the resolution of wikilink targets and embed names to files inside the vault.
+// The two resolve operations may also be called from a render thread: they work
+// on a copy of the folder and file list taken under a lock.
 class VaultManager : public QObject
 {
     Q_OBJECT
@@ -17,7 +20,8 @@ class VaultManager : public QObject
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
 
 public:
-    // The process's vault manager, created on first use.
+    // The process's vault manager, created on first use (it lives on the main
+    // thread whichever thread asks first).
     static VaultManager &shared();
 
     explicit VaultManager(QObject *parent = nullptr);
@@ -61,9 +65,17 @@ signals:
 
 private:
     void setScanning(bool scanning);
-    // The URL when its file lies inside the vault, else none.
-    std::optional<QUrl> insideVault(const QUrl &url) const;
+    struct Snapshot
+    {
+        QUrl vaultURL;
+        QList<VaultFile> files;
+    };
+    Snapshot snapshot() const;
+    static std::optional<QUrl> resolveWikilink(const Snapshot &vault, const QString &target);
 
+    // Guards m_vaultURL and m_vaultFiles against readers on other threads; they
+    // are only written on the main thread.
+    mutable QReadWriteLock m_lock;
     QUrl m_vaultURL;
     bool m_isScanning = false;
     QList<VaultFile> m_vaultFiles;

@@ -30,17 +30,31 @@ bool fileExists(const QString &path)
     return info.exists() && info.isFile();
 }
 
-} // namespace
-
-std::optional<QUrl> VaultManager::insideVault(const QUrl &url) const
+// The URL when its file lies inside the vault folder, else none.
+std::optional<QUrl> insideVault(const QUrl &vaultURL, const QUrl &url)
 {
-    if (!isVaultOpen() || canonicalInside(m_vaultURL.toLocalFile(), url.toLocalFile()).isEmpty())
+    if (canonicalInside(vaultURL.toLocalFile(), url.toLocalFile()).isEmpty())
         return std::nullopt;
     return url;
 }
 
+} // namespace
+
+VaultManager::Snapshot VaultManager::snapshot() const
+{
+    QReadLocker lock(&m_lock);
+    return {m_vaultURL, m_vaultFiles};
+}
+
 std::optional<QUrl> VaultManager::resolveWikilink(const QString &target) const
 {
+    return resolveWikilink(snapshot(), target);
+}
+
+std::optional<QUrl> VaultManager::resolveWikilink(const Snapshot &vault, const QString &target)
+{
+    if (vault.vaultURL.isEmpty())
+        return std::nullopt;
     QString t = trimSpacesAndTabs(target);
     if (t.endsWith(QLatin1String(".md")))
         t.chop(3);
@@ -51,29 +65,29 @@ std::optional<QUrl> VaultManager::resolveWikilink(const QString &target) const
     // A listed file may still be a symbolic link that points out of the vault:
     // every hit goes through the containment check, and one that leaves the vault
     // counts as absent.
-    for (const VaultFile &file : m_vaultFiles) {
+    for (const VaultFile &file : vault.files) {
         if (!equalIgnoringCase(file.name, t))
             continue;
-        if (auto found = insideVault(file.url))
+        if (auto found = insideVault(vault.vaultURL, file.url))
             return found;
     }
     const QString withSuffix = t + QLatin1String(".md");
-    for (const VaultFile &file : m_vaultFiles) {
+    for (const VaultFile &file : vault.files) {
         if (!equalIgnoringCase(file.relativePath, withSuffix))
             continue;
-        if (auto found = insideVault(file.url))
+        if (auto found = insideVault(vault.vaultURL, file.url))
             return found;
     }
-    if (!isVaultOpen() || t.isEmpty())
+    if (t.isEmpty())
         return std::nullopt;
-    const QString location = m_vaultURL.toLocalFile() + QLatin1Char('/') + t;
+    const QString location = vault.vaultURL.toLocalFile() + QLatin1Char('/') + t;
     if (!QFileInfo::exists(location))
         return std::nullopt;
     for (const QString &candidate : {location + QLatin1Char('/') + t + QLatin1String(".md"),
                                      location + QLatin1String("/index.md")}) {
         if (!fileExists(candidate))
             continue;
-        if (auto found = insideVault(QUrl::fromLocalFile(candidate)))
+        if (auto found = insideVault(vault.vaultURL, QUrl::fromLocalFile(candidate)))
             return found;
     }
     return std::nullopt;
@@ -81,17 +95,18 @@ std::optional<QUrl> VaultManager::resolveWikilink(const QString &target) const
 
 std::optional<QUrl> VaultManager::resolveEmbed(const QString &name) const
 {
-    if (!isVaultOpen())
+    const Snapshot vault = snapshot();
+    if (vault.vaultURL.isEmpty())
         return std::nullopt;
     const QString n = trimSpacesAndTabs(name);
-    if (auto note = resolveWikilink(n))
+    if (auto note = resolveWikilink(vault, n))
         return note;
 
-    const QString root = m_vaultURL.toLocalFile();
+    const QString root = vault.vaultURL.toLocalFile();
     if (n.contains(QLatin1Char('/'))) {
         const QString location = root + QLatin1Char('/') + n;
         if (QFileInfo::exists(location)) {
-            if (auto found = insideVault(QUrl::fromLocalFile(location)))
+            if (auto found = insideVault(vault.vaultURL, QUrl::fromLocalFile(location)))
                 return found;
         }
     }
@@ -108,7 +123,7 @@ std::optional<QUrl> VaultManager::resolveEmbed(const QString &name) const
         const QFileInfo info = walk.fileInfo();
         if (!equalIgnoringCase(info.fileName(), lastComponent))
             continue;
-        if (auto found = insideVault(QUrl::fromLocalFile(info.filePath())))
+        if (auto found = insideVault(vault.vaultURL, QUrl::fromLocalFile(info.filePath())))
             return found;
     }
     return std::nullopt;
