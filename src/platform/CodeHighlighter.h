@@ -24,13 +24,14 @@
 //
 // Threads: highlight() may be called from any thread, also from several at
 // once. Each thread that highlights gets its own JavaScript engine the first
-// time (starting one costs tens of milliseconds) and keeps it, with a cache
-// of recently highlighted chunks, for the rest of the thread's life, so later
-// calls on that thread pay only for what changed. Whole documents belong off
-// the main thread: highlightInBackground() runs on one long-lived highlighting
-// thread, whose engine and cache stay warm from call to call. Theme and font
-// setters may run on another thread meanwhile; a highlight that is under way
-// uses the theme it started with.
+// time it meets code nobody has highlighted yet (starting one costs about
+// 40 ms) and keeps it for the rest of the thread's life. Highlighted chunks
+// of text are cached for all threads, so highlighting an edited document, or
+// a code block the editor already coloured, costs only what changed.
+// Whole documents belong off the main thread: highlightInBackground() runs on
+// one long-lived highlighting thread. Theme and font setters may run on
+// another thread meanwhile; a highlight under way keeps the theme it started
+// with.
 class CodeHighlighter
 {
 public:

@@ -11,6 +11,16 @@
 class HighlightEngine;
 class QThreadPool;
 
+// The highlight.js bundle, with a fingerprint that keeps chunks of
+// different bundles apart in the cache.
+struct HighlightScript
+{
+    QString source;
+    size_t fingerprint = 0;
+
+    explicit HighlightScript(QString text = {}) : source(std::move(text)), fingerprint(qHash(source)) {}
+};
+
 // One highlight of a whole text, in chunks of whole lines (HighlightEngine).
 // Two reasons for chunks: Qt's engine slows down quadratically on one long
 // string (every regular-expression match counts the whole string again
@@ -22,16 +32,6 @@ class QThreadPool;
 // (Splitting a new text among threads does not pay: each part would have to
 // guess the grammar state it starts in, and in Markdown an unclosed "_" or
 // "*" keeps highlight.js in emphasis across paragraphs, so guesses fail.)
-// The highlight.js bundle, with a fingerprint that keeps chunks of
-// different bundles apart in the cache.
-struct HighlightScript
-{
-    QString source;
-    size_t fingerprint = 0;
-
-    explicit HighlightScript(QString text = {}) : source(std::move(text)), fingerprint(qHash(source)) {}
-};
-
 namespace HighlightPass {
 
 // The scopes of `code` in `language`; none when the engine cannot start, the

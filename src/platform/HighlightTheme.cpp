@@ -294,22 +294,16 @@ HighlightTheme::Look HighlightTheme::lookOf(const QVector<HighlightScopes::Path>
         if (!matches(rule, paths, path))
             continue;
         const Declarations &d = rule.declarations;
-        if (d.foreground && rule.specificity >= foregroundRank) {
-            look.foreground = *d.foreground;
-            foregroundRank = rule.specificity;
-        }
-        if (d.background && rule.specificity >= backgroundRank) {
-            look.background = *d.background;
-            backgroundRank = rule.specificity;
-        }
-        if (d.bold && rule.specificity >= boldRank) {
-            look.bold = *d.bold;
-            boldRank = rule.specificity;
-        }
-        if (d.italic && rule.specificity >= italicRank) {
-            look.italic = *d.italic;
-            italicRank = rule.specificity;
-        }
+        auto take = [&rule](const auto &declared, auto &property, int &rank) {
+            if (declared && rule.specificity >= rank) {
+                property = *declared;
+                rank = rule.specificity;
+            }
+        };
+        take(d.foreground, look.foreground, foregroundRank);
+        take(d.background, look.background, backgroundRank);
+        take(d.bold, look.bold, boldRank);
+        take(d.italic, look.italic, italicRank);
     }
     return look;
 }
