@@ -9,19 +9,20 @@ struct TemplateRow {
     DocumentTemplate documentTemplate;
     const char *raw;
     const char *displayName;
+    const char *symbolName;
 };
 
 using T = DocumentTemplate;
 
 constexpr TemplateRow templateRows[] = {
-    {T::readme, "readme", "README"},
-    {T::meetingNotes, "meetingNotes", "Meeting Notes"},
-    {T::blogPost, "blogPost", "Blog Post"},
-    {T::projectPlan, "projectPlan", "Project Plan"},
-    {T::changelog, "changelog", "Changelog"},
-    {T::vaultNote, "vaultNote", "Vault Note"},
-    {T::vaultMeeting, "vaultMeeting", "Vault Meeting"},
-    {T::vaultDaily, "vaultDaily", "Vault Daily"},
+    {T::readme, "readme", "README", "doc.text"},
+    {T::meetingNotes, "meetingNotes", "Meeting Notes", "person.3"},
+    {T::blogPost, "blogPost", "Blog Post", "newspaper"},
+    {T::projectPlan, "projectPlan", "Project Plan", "list.clipboard"},
+    {T::changelog, "changelog", "Changelog", "clock.arrow.circlepath"},
+    {T::vaultNote, "vaultNote", "Vault Note", "link"},
+    {T::vaultMeeting, "vaultMeeting", "Vault Meeting", "person.2.circle"},
+    {T::vaultDaily, "vaultDaily", "Vault Daily", "calendar"},
 };
 
 const TemplateRow &rowOf(DocumentTemplate documentTemplate)
@@ -148,6 +149,11 @@ std::optional<DocumentTemplate> fromRaw(const QString &raw)
 QString displayName(DocumentTemplate documentTemplate)
 {
     return QString::fromLatin1(rowOf(documentTemplate).displayName);
+}
+
+QString symbolName(DocumentTemplate documentTemplate)
+{
+    return QString::fromLatin1(rowOf(documentTemplate).symbolName);
 }
 
 QString dateStamp(const QDate &date)

@@ -29,6 +29,8 @@ QString toRaw(DocumentTemplate documentTemplate);
 std::optional<DocumentTemplate> fromRaw(const QString &raw);
 
 QString displayName(DocumentTemplate documentTemplate);
+// Symbol name of the image menus and the palette show beside the name.
+QString symbolName(DocumentTemplate documentTemplate);
 
 // The template's Markdown body; dated templates carry the given day in the
 // user's long date form (e.g. "March 5, 2025").

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "document/templates/DocumentTemplate.h"
+#include "editor/MarkdownInsertItem.h"
+#include "editor/TextRange.h"
+
+#include <QString>
+
+class MarkdownEditorCoordinator;
+
+// Changes the editor makes on behalf of menus and the slash palette. Each goes
+// through the coordinator's replaceText: one undo step that reaches the
+// document. A read-only editor refuses them and nothing changes.
+namespace MarkdownInsertion {
+
+struct Plan {
+    TextRange range;  // what is replaced
+    QString text;     // by what
+    int caretPosition; // an empty selection here afterwards
+
+    bool operator==(const Plan &) const = default;
+};
+
+// Inserting the item at the selection of a text: the selection is replaced by
+// the item's snippet (the table of contents is built from the whole text).
+Plan plan(const QString &documentText, TextRange selection, MarkdownInsertItem item);
+
+// Applies the item at the editor's current selection.
+void insertMarkdown(MarkdownEditorCoordinator &coordinator, MarkdownInsertItem item);
+
+// The template's body in place of the selection; the caret after it.
+void insertTemplateContent(MarkdownEditorCoordinator &coordinator, DocumentTemplate documentTemplate);
+
+// The template's body in place of the whole text, undoable like any other edit.
+void replaceDocumentWithTemplate(MarkdownEditorCoordinator &coordinator, DocumentTemplate documentTemplate);
+
+} // namespace MarkdownInsertion
