@@ -1,6 +1,7 @@
 #include "editor/HighlightingTextView.h"
 
 #include "editor/BlockFormatLayers.h"
+#include "editor/EditorContextMenu.h"
 #include "editor/EditorText.h"
 #include "editor/LineNumberRuler.h"
 #include "editor/SpellCheckLayer.h"
@@ -324,7 +325,7 @@ bool HighlightingTextView::addSpellingSuggestions(QMenu *menu, const QPoint &vie
 
 void HighlightingTextView::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu *menu = createStandardContextMenu(event->pos());
+    QMenu *menu = EditorContextMenu::build(this, this);
     addSpellingSuggestions(menu, event->pos());
     menu->exec(event->globalPos());
     delete menu;
