@@ -3,6 +3,7 @@
 #include "document/EmbedRenderer.h"
 #include "document/HTMLEntities.h"
 #include "document/HTMLRenderer.h"
+#include "platform/TextTrim.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -203,18 +204,6 @@ QString runPass(const QString &text, const QRegularExpression &re, Guard guard, 
 
 const auto noGuard = [](const Match &) { return true; };
 
-QString trimSpacesAndTabs(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && isBlank(text.at(start)))
-        ++start;
-    while (end > start && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start).toString();
-}
-
 constexpr QStringView markerStart = u"<!--PRE_BLOCK_";
 constexpr QStringView markerEnd = u"-->";
 
@@ -322,32 +311,31 @@ QString youTubeCards(const QString &text)
     });
 }
 
-QString aliasWikilinks(const QString &text)
+// Passes 6 and 7: [[target|alias]] first, then [[target]]; the link reads the
+// group `labelGroup` of the match.
+QString wikilinks(const QString &text, const QRegularExpression &re, int labelGroup)
 {
     if (!holds(text, u"[["))
         return text;
-    static const QRegularExpression re = compiled(QStringLiteral(R"(\[\[([^\]|]+?)\|([^\]]+?)\]\])"));
     OutsideLastCode outside(text);
     return runPass(
         text, re, [&outside](const Match &m) { return outside(m.capturedStart()); },
-        [](const Match &m) {
+        [labelGroup](const Match &m) {
             return QLatin1StringView("<a class=\"wikilink\" href=\"") + m.captured(1) + QLatin1StringView(".md\">")
-                + m.captured(2) + QLatin1StringView("</a>");
+                + m.captured(labelGroup) + QLatin1StringView("</a>");
         });
 }
 
-QString wikilinks(const QString &text)
+QString aliasWikilinks(const QString &text)
 {
-    if (!holds(text, u"[["))
-        return text;
+    static const QRegularExpression re = compiled(QStringLiteral(R"(\[\[([^\]|]+?)\|([^\]]+?)\]\])"));
+    return wikilinks(text, re, 2);
+}
+
+QString plainWikilinks(const QString &text)
+{
     static const QRegularExpression re = compiled(QStringLiteral(R"(\[\[([^\]]+?)\]\])"));
-    OutsideLastCode outside(text);
-    return runPass(
-        text, re, [&outside](const Match &m) { return outside(m.capturedStart()); },
-        [](const Match &m) {
-            return QLatin1StringView("<a class=\"wikilink\" href=\"") + m.captured(1) + QLatin1StringView(".md\">")
-                + m.captured(1) + QLatin1StringView("</a>");
-        });
+    return wikilinks(text, re, 1);
 }
 
 QString tags(const QString &text)
@@ -458,7 +446,7 @@ QString postProcess(const QString &fragment, const EmbedRenderer &embedRenderer)
     text = embeds(text, embedRenderer, preBlocks);
     text = youTubeCards(text);
     text = aliasWikilinks(text);
-    text = wikilinks(text);
+    text = plainWikilinks(text);
     text = tags(text);
     text = callouts(text);
     text = dataviewCards(text);

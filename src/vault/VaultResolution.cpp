@@ -1,23 +1,12 @@
 #include "vault/VaultManager.h"
 
 #include "platform/PathSafety.h"
+#include "platform/TextTrim.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
 
 namespace {
-
-QString trimSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && isBlank(text.at(start)))
-        ++start;
-    while (end > start && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
 
 bool equalIgnoringCase(const QString &a, const QString &b)
 {
