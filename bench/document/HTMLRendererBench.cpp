@@ -15,30 +15,42 @@ namespace {
 
 constexpr int options = CMARK_OPT_SOURCEPOS | CMARK_OPT_SMART;
 
-cmark_parser *newParser()
+// One cmark-gfm parse with the extensions the program attaches.
+struct CmarkDocument
 {
-    cmark_gfm_core_extensions_ensure_registered();
-    cmark_parser *parser = cmark_parser_new(options);
-    for (const char *name : {"table", "strikethrough", "tasklist"})
-        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
-    return parser;
-}
+    cmark_parser *parser;
+    cmark_node *root;
+
+    explicit CmarkDocument(const QByteArray &text)
+    {
+        cmark_gfm_core_extensions_ensure_registered();
+        parser = cmark_parser_new(options);
+        for (const char *name : {"table", "strikethrough", "tasklist"})
+            cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+        cmark_parser_feed(parser, text.constData(), size_t(text.size()));
+        root = cmark_parser_finish(parser);
+    }
+    ~CmarkDocument()
+    {
+        cmark_node_free(root);
+        cmark_parser_free(parser);
+    }
+    void renderHtml() const
+    {
+        char *html = cmark_render_html(root, options, cmark_parser_get_syntax_extensions(parser));
+        benchmark::DoNotOptimize(html);
+        free(html);
+    }
+};
 
 } // namespace
 
 static void BM_RawCmarkRenderHtmlOnly(benchmark::State &state)
 {
     const QByteArray text = makeGfmText(int(state.range(0)));
-    cmark_parser *parser = newParser();
-    cmark_parser_feed(parser, text.constData(), size_t(text.size()));
-    cmark_node *document = cmark_parser_finish(parser);
-    for (auto _ : state) {
-        char *html = cmark_render_html(document, options, cmark_parser_get_syntax_extensions(parser));
-        benchmark::DoNotOptimize(html);
-        free(html);
-    }
-    cmark_node_free(document);
-    cmark_parser_free(parser);
+    const CmarkDocument document(text);
+    for (auto _ : state)
+        document.renderHtml();
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
 }
 BENCHMARK(BM_RawCmarkRenderHtmlOnly)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
@@ -74,14 +86,8 @@ static void BM_RawCmarkParseAndRenderHtml(benchmark::State &state)
 {
     const QByteArray text = makeGfmText(int(state.range(0)));
     for (auto _ : state) {
-        cmark_parser *parser = newParser();
-        cmark_parser_feed(parser, text.constData(), size_t(text.size()));
-        cmark_node *document = cmark_parser_finish(parser);
-        char *html = cmark_render_html(document, options, cmark_parser_get_syntax_extensions(parser));
-        benchmark::DoNotOptimize(html);
-        free(html);
-        cmark_node_free(document);
-        cmark_parser_free(parser);
+        const CmarkDocument document(text);
+        document.renderHtml();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
 }

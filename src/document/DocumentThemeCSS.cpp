@@ -4,6 +4,7 @@
 #include "document/DocumentTheme.h"
 
 #include "document/CssWriter.h"
+#include "document/ThemeSheetRules.h"
 
 QString DocumentTheme::css() const
 {
@@ -11,7 +12,6 @@ QString DocumentTheme::css() const
     out.reserve(6500);
     CssWriter w(out);
     const QString halfHeading = CssWriter::px(int64_t(double(headingSpacing) * 0.5));
-    const QString twiceParagraph = CssWriter::pxZero(paragraphSpacing * 2);
     const QString p = CssWriter::pxZero(paragraphSpacing);
 
     w.open(":root");
@@ -58,14 +58,7 @@ QString DocumentTheme::css() const
     w.close();
     w.text("\n\n");
 
-    w.text("h1 { font-size: 2em; }\n"
-           "h2 { font-size: 1.5em; }\n"
-           "h3 { font-size: 1.25em; }\n"
-           "h4 { font-size: 1.1em; }\n"
-           "h5 { font-size: 1em; }\n"
-           "h6 { font-size: 0.9em; color: ");
-    w.text(blockquoteTextColor);
-    w.text("; }\n\n");
+    ThemeSheetRules::headingSizes(w, *this);
 
     w.open("p");
     w.decl("margin-top", "0");
@@ -90,68 +83,17 @@ QString DocumentTheme::css() const
     w.close();
     w.text("\n\n");
 
-    w.open("code");
-    w.decl("font-family", codeFontFamily);
-    w.decl("font-size", "0.9em");
-    w.decl("background-color", codeBackgroundColor);
-    w.decl("color", codeTextColor);
-    w.decl("padding", "2px 6px");
-    w.decl("border-radius", "4px");
-    w.close();
-    w.text("\n\n");
-
-    w.open("pre");
-    w.decl("background-color", codeBackgroundColor);
-    w.decl("padding", "16px");
-    w.decl("border-radius", "8px");
-    w.decl("overflow-x", "auto");
-    w.decl("margin", p);
-    w.close();
-    w.text("\n\n");
-
-    w.open("pre code");
-    w.decl("padding", "0");
-    w.decl("background", "none");
-    w.decl("font-size", "0.85em");
-    w.close();
-    w.text("\n\n");
-
-    w.open("blockquote");
-    w.decl("border-left", QLatin1String("4px solid ") + blockquoteBorderColor);
-    w.decl("color", blockquoteTextColor);
-    w.decl("margin", p);
-    w.decl("padding", "8px 16px");
-    w.decl("background-color", codeBackgroundColor);
-    w.close();
-    w.text("\n\n");
-
-    w.open("blockquote p:last-child");
-    w.decl("margin-bottom", "0");
-    w.close();
-    w.text("\n\n");
-
-    w.open("ul, ol");
-    w.decl("margin", p);
-    w.decl("padding-left", "24px");
-    w.close();
-    w.text("\n\n");
-
-    w.open("li");
-    w.decl("margin-bottom", "4px");
-    w.close();
-    w.text("\n\n");
+    ThemeSheetRules::code(w, *this, codeBackgroundColor);
+    ThemeSheetRules::preformatted(w, *this, codeBackgroundColor, ThemeSheetRules::Sheet::screen);
+    ThemeSheetRules::blockquote(w, *this, codeBackgroundColor);
+    ThemeSheetRules::lists(w, *this);
 
     w.open("li > ul, li > ol");
     w.decl("margin", "4px 0");
     w.close();
     w.text("\n\n");
 
-    w.open("hr");
-    w.decl("border", "none");
-    w.decl("border-top", QLatin1String("1px solid ") + blockquoteBorderColor);
-    w.decl("margin", twiceParagraph);
-    w.close();
-    w.text("\n\n");
+    ThemeSheetRules::rule(w, *this);
 
     w.text("/* Page break visual indicator in preview */\n");
     w.open("hr.page-break");
@@ -176,42 +118,9 @@ QString DocumentTheme::css() const
     w.close();
     w.text("\n\n");
 
-    w.open("table");
-    w.decl("border-collapse", "collapse");
-    w.decl("width", "100%");
-    w.decl("margin", p);
-    w.close();
-    w.text("\n\n");
-
-    w.open("th, td");
-    w.decl("border", QLatin1String("1px solid ") + tableBorderColor);
-    w.decl("padding", "8px 12px");
-    w.decl("text-align", "left");
-    w.close();
-    w.text("\n\n");
-
-    w.open("th");
-    w.decl("background-color", tableHeaderBackground);
-    w.decl("font-weight", "600");
-    w.close();
-    w.text("\n\n");
-
-    w.open("img");
-    w.decl("max-width", "100%");
-    w.decl("height", "auto");
-    w.close();
-    w.text("\n\n");
-
-    w.open(".task-list-item");
-    w.decl("list-style", "none");
-    w.decl("margin-left", "-20px");
-    w.close();
-    w.text("\n\n");
-
-    w.open(".task-list-item input[type=\"checkbox\"]");
-    w.decl("margin-right", "8px");
-    w.close();
-    w.text("\n\n");
+    ThemeSheetRules::tables(w, *this, ThemeSheetRules::Sheet::screen);
+    ThemeSheetRules::image(w, ThemeSheetRules::Sheet::screen);
+    ThemeSheetRules::taskList(w);
 
     w.text("/* Highlight/mark styling */\n");
     w.open("mark");

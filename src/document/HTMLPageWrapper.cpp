@@ -4,6 +4,7 @@
 #include "document/HTMLRenderer.h"
 #include "document/PageResources.h"
 #include "document/ThemeColor.h"
+#include "document/ThemeSheetRules.h"
 #include "export/ExportSettings.h"
 
 #include <QRegularExpression>
@@ -20,14 +21,6 @@ bool hasDiagram(const QString &body)
 bool hasMath(const QString &body)
 {
     return body.contains(QLatin1String("class=\"math-display\"")) || body.contains(QLatin1String("class=\"math-inline\""));
-}
-
-void appendLibraryScript(QString &out, const std::optional<QString> &script)
-{
-    out += QLatin1String("<script>");
-    if (script)
-        out += *script;
-    out += QLatin1String("</script>");
 }
 
 // Export colour overrides are written into the print style sheet; only real
@@ -221,7 +214,6 @@ QString printCSS(const DocumentTheme &theme, const ExportSettings &settings)
     const QString bodyFont = pdf.fontFamilyOverride ? cssFontStack(*pdf.fontFamilyOverride) : theme.bodyFontFamily;
     const QString headingFont =
         pdf.fontFamilyOverride ? cssFontStack(*pdf.fontFamilyOverride) : theme.headingFontFamily;
-    const QString p = CssWriter::pxZero(theme.paragraphSpacing);
 
     QString out;
     out.reserve(5000);
@@ -279,14 +271,7 @@ QString printCSS(const DocumentTheme &theme, const ExportSettings &settings)
     w.close();
     w.text("\n\n");
 
-    w.text("h1 { font-size: 2em; }\n"
-           "h2 { font-size: 1.5em; }\n"
-           "h3 { font-size: 1.25em; }\n"
-           "h4 { font-size: 1.1em; }\n"
-           "h5 { font-size: 1em; }\n"
-           "h6 { font-size: 0.9em; color: ");
-    w.text(theme.blockquoteTextColor);
-    w.text("; }\n\n");
+    ThemeSheetRules::headingSizes(w, theme);
 
     w.open("p");
     w.decl("margin-top", "0");
@@ -301,106 +286,14 @@ QString printCSS(const DocumentTheme &theme, const ExportSettings &settings)
     w.close();
     w.text("\n\n");
 
-    w.open("code");
-    w.decl("font-family", theme.codeFontFamily);
-    w.decl("font-size", "0.9em");
-    w.decl("background-color", codeBackground);
-    w.decl("color", theme.codeTextColor);
-    w.decl("padding", "2px 6px");
-    w.decl("border-radius", "4px");
-    w.close();
-    w.text("\n\n");
-
-    w.open("pre");
-    w.decl("background-color", codeBackground);
-    w.decl("padding", "16px");
-    w.decl("border-radius", "8px");
-    w.decl("overflow-x", "auto");
-    w.decl("margin", p);
-    w.decl("page-break-inside", "avoid");
-    w.decl("white-space", "pre-wrap");
-    w.decl("word-wrap", "break-word");
-    w.close();
-    w.text("\n\n");
-
-    w.open("pre code");
-    w.decl("padding", "0");
-    w.decl("background", "none");
-    w.decl("font-size", "0.85em");
-    w.decl("white-space", "pre-wrap");
-    w.close();
-    w.text("\n\n");
-
-    w.open("blockquote");
-    w.decl("border-left", QLatin1String("4px solid ") + theme.blockquoteBorderColor);
-    w.decl("color", theme.blockquoteTextColor);
-    w.decl("margin", p);
-    w.decl("padding", "8px 16px");
-    w.decl("background-color", codeBackground);
-    w.close();
-    w.text("\n\n");
-
-    w.open("blockquote p:last-child");
-    w.decl("margin-bottom", "0");
-    w.close();
-    w.text("\n\n");
-
-    w.open("ul, ol");
-    w.decl("margin", p);
-    w.decl("padding-left", "24px");
-    w.close();
-    w.text("\n\n");
-
-    w.open("li");
-    w.decl("margin-bottom", "4px");
-    w.close();
-    w.text("\n\n");
-
-    w.open("hr");
-    w.decl("border", "none");
-    w.decl("border-top", QLatin1String("1px solid ") + theme.blockquoteBorderColor);
-    w.decl("margin", CssWriter::pxZero(theme.paragraphSpacing * 2));
-    w.close();
-    w.text("\n\n");
-
-    w.open("table");
-    w.decl("border-collapse", "collapse");
-    w.decl("width", "100%");
-    w.decl("margin", p);
-    w.decl("page-break-inside", "auto");
-    w.close();
-    w.text("\n\n");
-
-    w.open("th, td");
-    w.decl("border", QLatin1String("1px solid ") + theme.tableBorderColor);
-    w.decl("padding", "8px 12px");
-    w.decl("text-align", "left");
-    w.close();
-    w.text("\n\n");
-
-    w.open("th");
-    w.decl("background-color", theme.tableHeaderBackground);
-    w.decl("font-weight", "600");
-    w.close();
-    w.text("\n\n");
-
-    w.open("img");
-    w.decl("max-width", "100%");
-    w.decl("height", "auto");
-    w.decl("page-break-inside", "avoid");
-    w.close();
-    w.text("\n\n");
-
-    w.open(".task-list-item");
-    w.decl("list-style", "none");
-    w.decl("margin-left", "-20px");
-    w.close();
-    w.text("\n\n");
-
-    w.open(".task-list-item input[type=\"checkbox\"]");
-    w.decl("margin-right", "8px");
-    w.close();
-    w.text("\n\n");
+    ThemeSheetRules::code(w, theme, codeBackground);
+    ThemeSheetRules::preformatted(w, theme, codeBackground, ThemeSheetRules::Sheet::print);
+    ThemeSheetRules::blockquote(w, theme, codeBackground);
+    ThemeSheetRules::lists(w, theme);
+    ThemeSheetRules::rule(w, theme);
+    ThemeSheetRules::tables(w, theme, ThemeSheetRules::Sheet::print);
+    ThemeSheetRules::image(w, ThemeSheetRules::Sheet::print);
+    ThemeSheetRules::taskList(w);
 
     w.open(".markdown-body");
     w.decl("padding", "0");
@@ -426,30 +319,28 @@ QString printCSS(const DocumentTheme &theme, const ExportSettings &settings)
     return out;
 }
 
-QString wrapInDocument(const QString &body, const DocumentTheme &theme, const HTMLRenderingOptions &options)
+namespace {
+
+// Pieces both pages share, in page order.
+
+void appendHeadStart(QString &out, bool rtl)
 {
-    const bool diagram = hasDiagram(body);
-    const bool math = hasMath(body);
-    QString out;
-    out.reserve(body.size() + 16384);
     out += QLatin1String("<!DOCTYPE html>\n<html lang=\"en\" dir=\"");
-    out += options.textDirection == TextDirection::rtl ? QLatin1String("rtl") : QLatin1String("ltr");
-    out += QLatin1String("\">\n<head>\n    <meta charset=\"UTF-8\">\n"
-                         "    <meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">\n    <title>");
+    out += rtl ? QLatin1String("rtl") : QLatin1String("ltr");
+    out += QLatin1String("\">\n<head>\n    <meta charset=\"UTF-8\">\n");
+}
+
+void appendTitleAndStyleStart(QString &out, const QString &body, const HTMLRenderingOptions &options)
+{
+    out += QLatin1String("    <title>");
     out += titleHTML(body, options);
     out += QLatin1String("</title>\n    <style>\n");
     out += PageResources::fontFaceCSS();
-    out += QLatin1String("\n\n");
-    out += theme.css();
-    out += QLatin1String("\n\n/* Syntax Highlighting */\n");
-    out += syntaxHighlightingCSS(theme);
-    out += QLatin1String("\n\n");
-    if (options.textDirection == TextDirection::rtl)
-        out += rtlCSS();
-    out += QLatin1String("\n\n");
-    if (options.customCSS)
-        out += *options.customCSS;
-    out += QLatin1Char('\n');
+}
+
+// Diagram rules, KaTeX sheet, end of style, the Mermaid library.
+void appendStyleEnd(QString &out, bool diagram, bool math, bool embedScripts)
+{
     if (diagram)
         out += mermaidCSS();
     out += QLatin1Char('\n');
@@ -458,27 +349,65 @@ QString wrapInDocument(const QString &body, const DocumentTheme &theme, const HT
         out += PageResources::katexCSS();
     }
     out += QLatin1String("\n    </style>\n");
-    if (diagram && options.embedScripts)
-        appendLibraryScript(out, PageResources::mermaidScript());
-    out += QLatin1Char('\n');
-    if (diagram)
-        out += mermaidInitScript(theme);
+    if (diagram && embedScripts) {
+        out += QLatin1String("<script>");
+        out += PageResources::mermaidScript().value_or(QString());
+        out += QLatin1String("</script>");
+    }
+}
+
+void appendArticle(QString &out, const QString &body)
+{
     out += QLatin1String("\n</head>\n<body>\n    <article class=\"markdown-body\">\n");
     out += body;
     out += QLatin1String("\n    </article>\n");
+}
+
+void appendMathScripts(QString &out)
+{
+    if (const std::optional<QString> katex = PageResources::katexScript()) {
+        out += QLatin1String("<script>");
+        out += *katex;
+        out += mathStartupScript();
+    }
+}
+
+} // namespace
+
+QString wrapInDocument(const QString &body, const DocumentTheme &theme, const HTMLRenderingOptions &options)
+{
+    const bool diagram = hasDiagram(body);
+    const bool math = hasMath(body);
+    const bool rtl = options.textDirection == TextDirection::rtl;
+    QString out;
+    out.reserve(body.size() + 16384);
+    appendHeadStart(out, rtl);
+    out += QLatin1String("    <meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">\n");
+    appendTitleAndStyleStart(out, body, options);
+    out += QLatin1String("\n\n");
+    out += theme.css();
+    out += QLatin1String("\n\n/* Syntax Highlighting */\n");
+    out += syntaxHighlightingCSS(theme);
+    out += QLatin1String("\n\n");
+    if (rtl)
+        out += rtlCSS();
+    out += QLatin1String("\n\n");
+    if (options.customCSS)
+        out += *options.customCSS;
+    out += QLatin1Char('\n');
+    appendStyleEnd(out, diagram, math, options.embedScripts);
+    out += QLatin1Char('\n');
+    if (diagram)
+        out += mermaidInitScript(theme);
+    appendArticle(out, body);
     if (options.customJS && !options.customJS->isEmpty()) {
         out += QLatin1String("<script>");
         out += *options.customJS;
         out += QLatin1String("</script>");
     }
     out += QLatin1Char('\n');
-    if (math && options.embedScripts) {
-        if (const std::optional<QString> katex = PageResources::katexScript()) {
-            out += QLatin1String("<script>");
-            out += *katex;
-            out += mathStartupScript();
-        }
-    }
+    if (math && options.embedScripts)
+        appendMathScripts(out);
     out += QLatin1String("\n</body>\n</html>");
     return out;
 }
@@ -491,41 +420,22 @@ QString wrapInPrintDocument(const QString &body, const DocumentTheme &theme, con
     const bool rtl = settings.textDirection == TextDirection::rtl;
     QString out;
     out.reserve(body.size() + 16384);
-    out += QLatin1String("<!DOCTYPE html>\n<html lang=\"en\" dir=\"");
-    out += rtl ? QLatin1String("rtl") : QLatin1String("ltr");
-    out += QLatin1String("\">\n<head>\n    <meta charset=\"UTF-8\">\n    <title>");
-    out += titleHTML(body, options);
-    out += QLatin1String("</title>\n    <style>\n");
-    out += PageResources::fontFaceCSS();
+    appendHeadStart(out, rtl);
+    appendTitleAndStyleStart(out, body, options);
     out += printCSS(theme, settings);
     out += syntaxHighlightingCSS(theme);
     out += QLatin1String("\n\n");
     if (rtl)
         out += rtlCSS();
     out += QLatin1Char('\n');
-    if (diagram)
-        out += mermaidCSS();
-    out += QLatin1Char('\n');
-    if (math) {
-        out += QLatin1String("\n/* KaTeX Math */\n");
-        out += PageResources::katexCSS();
-    }
-    out += QLatin1String("\n    </style>\n");
-    if (diagram && options.embedScripts)
-        appendLibraryScript(out, PageResources::mermaidScript());
-    out += QLatin1String("\n</head>\n<body>\n    <article class=\"markdown-body\">\n");
-    out += body;
-    out += QLatin1String("\n    </article>\n");
+    appendStyleEnd(out, diagram, math, options.embedScripts);
+    appendArticle(out, body);
     if (diagram)
         out += mermaidInitScript(theme);
     out += QLatin1Char('\n');
-    if (math) {
-        if (const std::optional<QString> katex = PageResources::katexScript()) {
-            out += QLatin1String("<script>");
-            out += *katex;
-            out += mathStartupScript();
-        }
-    }
+    // The print page always carries KaTeX: nothing else renders its math.
+    if (math)
+        appendMathScripts(out);
     out += QLatin1String("\n</body>\n</html>");
     return out;
 }
