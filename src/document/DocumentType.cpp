@@ -3,12 +3,9 @@
 #include <QHash>
 #include <QTextBoundaryFinder>
 
-#include <array>
 #include <initializer_list>
 
 namespace {
-
-constexpr std::array<const char *, 4> rawValues{"markdown", "html", "code", "plainText"};
 
 // The first `count` user-perceived characters (grapheme clusters) of text,
 // or all of it when it is shorter.
@@ -131,22 +128,20 @@ bool showsMarkdown(QStringView head)
 
 QString DocumentType::rawValue() const
 {
-    return QString::fromLatin1(rawValues[m_value]);
+    return toRaw(m_value);
 }
 
 std::optional<DocumentType> DocumentType::fromRawValue(const QString &raw)
 {
-    for (size_t i = 0; i < rawValues.size(); ++i) {
-        if (raw == QLatin1String(rawValues[i]))
-            return DocumentType(Value(i));
-    }
+    if (const auto value = fromRaw<Value>(raw))
+        return DocumentType(*value);
     return std::nullopt;
 }
 
 DocumentType DocumentType::fromFileExtension(const QString &extension)
 {
     const QString raw = documentTypeByExtension().value(extension.toLower(), QStringLiteral("code"));
-    return *fromRawValue(raw);
+    return *fromRaw<Value>(raw);
 }
 
 DocumentType DocumentType::detectFromContent(const QString &text)

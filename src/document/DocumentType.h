@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RawValueTable.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -33,4 +35,15 @@ public:
 
 private:
     Value m_value;
+};
+
+template <>
+struct RawValues<DocumentType::Value>
+{
+    static constexpr std::array<std::pair<DocumentType::Value, const char *>, 4> table{{
+        {DocumentType::markdown, "markdown"},
+        {DocumentType::html, "html"},
+        {DocumentType::code, "code"},
+        {DocumentType::plainText, "plainText"},
+    }};
 };

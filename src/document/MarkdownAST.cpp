@@ -2,11 +2,8 @@
 
 #include <QHash>
 
-#include <array>
 
 namespace {
-
-constexpr std::array<const char *, 4> alignmentRawValues{"left", "center", "right", "none"};
 
 QString plainTextOfItem(const MarkdownNodes &item)
 {
@@ -23,20 +20,6 @@ QString plainTextOfRow(const TableRow &row)
 }
 
 } // namespace
-
-QString toRaw(TableAlignment alignment)
-{
-    return QString::fromLatin1(alignmentRawValues[size_t(alignment)]);
-}
-
-std::optional<TableAlignment> tableAlignmentFromRaw(const QString &raw)
-{
-    for (size_t i = 0; i < alignmentRawValues.size(); ++i) {
-        if (raw == QLatin1String(alignmentRawValues[i]))
-            return TableAlignment(i);
-    }
-    return std::nullopt;
-}
 
 size_t qHash(TableAlignment alignment, size_t seed) noexcept
 {

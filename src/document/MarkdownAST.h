@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RawValueTable.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -43,9 +45,18 @@ enum class MarkdownNodeKind : std::uint8_t {
 
 enum class TableAlignment : std::uint8_t { left, center, right, none };
 
-QString toRaw(TableAlignment alignment);
-// Any text but "left", "center", "right" or "none" gives nothing.
-std::optional<TableAlignment> tableAlignmentFromRaw(const QString &raw);
+// toRaw(alignment), fromRaw<TableAlignment>(text): any other text gives none.
+template <>
+struct RawValues<TableAlignment>
+{
+    static constexpr std::array<std::pair<TableAlignment, const char *>, 4> table{{
+        {TableAlignment::left, "left"},
+        {TableAlignment::center, "center"},
+        {TableAlignment::right, "right"},
+        {TableAlignment::none, "none"},
+    }};
+};
+
 size_t qHash(TableAlignment alignment, size_t seed = 0) noexcept;
 
 struct MarkdownNode;

@@ -52,8 +52,8 @@ TEST(MarkdownAST, AlignmentRawValues)
 {
     for (TableAlignment alignment :
          {TableAlignment::left, TableAlignment::center, TableAlignment::right, TableAlignment::none})
-        EXPECT_EQ(tableAlignmentFromRaw(toRaw(alignment)), alignment);
-    EXPECT_EQ(tableAlignmentFromRaw(QStringLiteral("center")), TableAlignment::center);
+        EXPECT_EQ(fromRaw<TableAlignment>(toRaw(alignment)), alignment);
+    EXPECT_EQ(fromRaw<TableAlignment>(u"center"), TableAlignment::center);
     for (const char *bad : {"", "Center", "middle", "none "})
-        EXPECT_FALSE(tableAlignmentFromRaw(QString::fromLatin1(bad)).has_value()) << bad;
+        EXPECT_FALSE(fromRaw<TableAlignment>(QString::fromLatin1(bad)).has_value()) << bad;
 }
