@@ -415,7 +415,10 @@ MarkdownAST MarkdownParser::parse(const QString &text) const
     const FrontMatterSplit split = splitFrontMatter(text);
     const QByteArray utf8 = QStringView(text).mid(split.bodyOffset).toUtf8();
 
-    cmark_gfm_core_extensions_ensure_registered();
+    // Registration writes the library's global extension list: once, before
+    // any parse, whichever thread parses first.
+    static const bool registered = (cmark_gfm_core_extensions_ensure_registered(), true);
+    Q_UNUSED(registered);
     int cmarkOptions = CMARK_OPT_SOURCEPOS;
     if (m_options.enableSmartOpts)
         cmarkOptions |= CMARK_OPT_SMART;
