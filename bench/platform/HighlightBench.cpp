@@ -64,7 +64,7 @@ void firstPass(benchmark::State &state, const QString &text, const QString &lang
         state.PauseTiming();
         QString fresh = text;
         const QString mark = QStringLiteral("%1").arg(++round, 6, 10, QLatin1Char('0'));
-        for (qsizetype at = 0; at < fresh.size(); at += 512)
+        for (qsizetype at = 0; at < fresh.size(); at += 128)
             fresh.replace(at, mark.size(), mark);
         state.ResumeTiming();
         auto coloured = highlighter->highlight(fresh, language);
