@@ -94,6 +94,10 @@ public:
 
     // The id of a heading with this content, registered as used.
     QString headingId(const MarkdownNodes &content);
+    // A heading's id before duplicates are numbered: lower-cased, spaces as
+    // hyphens, letters, marks, numbers and single hyphens kept, no edge
+    // hyphens, "heading" when nothing is left. The table of contents links with it.
+    static QString headingSlug(const QString &plainText);
     // Highlight marks, superscripts and footnote references of escaped text.
     QString renderInlineExtensions(const QString &escapedText);
 

@@ -108,9 +108,9 @@ bool isIdCharacter(char32_t c)
 
 } // namespace
 
-QString HTMLRenderer::headingId(const MarkdownNodes &content)
+QString HTMLRenderer::headingSlug(const QString &plainText)
 {
-    const QString lowered = MarkdownNode::plainTextOfNodes(content).toLower();
+    const QString lowered = plainText.toLower();
     QString slug;
     slug.reserve(lowered.size());
     bool lastWasHyphen = false;
@@ -140,7 +140,12 @@ QString HTMLRenderer::headingId(const MarkdownNodes &content)
         slug.chop(1);
     if (slug.isEmpty())
         slug = QStringLiteral("heading");
+    return slug;
+}
 
+QString HTMLRenderer::headingId(const MarkdownNodes &content)
+{
+    const QString slug = headingSlug(MarkdownNode::plainTextOfNodes(content));
     QString id = slug;
     if (m_usedIds.contains(id)) {
         // Ids are only ever added during a render, so suffixes tried before for

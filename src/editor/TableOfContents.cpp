@@ -1,6 +1,10 @@
 #include "editor/TableOfContents.h"
 
+#include "document/HTMLRenderer.h"
+#include "document/MarkdownParser.h"
+
 #include <QRegularExpression>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -18,39 +22,40 @@ QString trimSpacesAndTabs(const QString &text)
     return text.mid(start, end - start);
 }
 
-// The renderer's heading-id rule: lower-case, spaces to hyphens, keep letters,
-// marks, numbers and hyphens, collapse doubled hyphens, trim edge hyphens,
-// "heading" when nothing is left, and "-1", "-2" … for ids already used.
-QString headingAnchorId(const QString &title, QSet<QString> &usedIds)
+// The heading's text as the renderer reads it: the title parsed as a heading,
+// so emphasis marks, link targets and closing hashes are left out.
+QString renderedHeadingText(const QString &title)
 {
-    QString id;
-    const QString lowered = title.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
-    for (qsizetype i = 0; i < lowered.size(); ++i) {
-        const QChar c = lowered.at(i);
-        if (c.isHighSurrogate() && i + 1 < lowered.size() && lowered.at(i + 1).isLowSurrogate()) {
-            const char32_t code = QChar::surrogateToUcs4(c, lowered.at(i + 1));
-            if (QChar::isLetterOrNumber(code) || QChar::isMark(code))
-                id.append(lowered.mid(i, 2));
-            ++i;
-        } else if (c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('-')) {
-            id.append(c);
-        }
-    }
-    while (id.contains(QStringLiteral("--")))
-        id.replace(QStringLiteral("--"), QStringLiteral("-"));
-    while (id.startsWith(QLatin1Char('-')))
-        id.remove(0, 1);
-    while (id.endsWith(QLatin1Char('-')))
-        id.chop(1);
-    if (id.isEmpty())
-        id = QStringLiteral("heading");
-
-    QString unique = id;
-    for (int suffix = 1; usedIds.contains(unique); ++suffix)
-        unique = id + QLatin1Char('-') + QString::number(suffix);
-    usedIds.insert(unique);
-    return unique;
+    static const MarkdownParser parser;
+    const MarkdownAST ast = parser.parse(QStringLiteral("# ") + title);
+    if (ast.nodes.size() == 1 && ast.nodes.front().kind == MarkdownNodeKind::heading)
+        return MarkdownNode::plainTextOfNodes(ast.nodes.front().content);
+    return title;
 }
+
+// The ids the renderer gives the document's headings, numbered alike: the
+// first of a kind keeps its slug, later ones get "-1", "-2" … past ids in use.
+class HeadingIds
+{
+public:
+    QString next(const QString &title)
+    {
+        const QString slug = HTMLRenderer::headingSlug(renderedHeadingText(title));
+        QString id = slug;
+        if (m_used.contains(id)) {
+            int &suffix = m_nextSuffix[slug];
+            do {
+                id = slug + QLatin1Char('-') + QString::number(++suffix);
+            } while (m_used.contains(id));
+        }
+        m_used.insert(id);
+        return id;
+    }
+
+private:
+    QSet<QString> m_used;
+    QHash<QString, int> m_nextSuffix;
+};
 
 } // namespace
 
@@ -60,7 +65,7 @@ QString buildTableOfContents(const QString &documentText)
                                                    QRegularExpression::MultilineOption);
 
     QStringList lines{QStringLiteral("## Table of Contents\n")};
-    QSet<QString> usedIds;
+    HeadingIds headingIds;
     auto matches = headingPattern.globalMatch(documentText);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
@@ -68,7 +73,7 @@ QString buildTableOfContents(const QString &documentText)
         const QString title = trimSpacesAndTabs(match.captured(2));
         // The renderer numbers every heading, a skipped contents heading included,
         // so its id is taken before the entries that follow it.
-        const QString anchor = headingAnchorId(title, usedIds);
+        const QString anchor = headingIds.next(title);
         if (title.toLower() == QLatin1String("table of contents"))
             continue;
         lines.append(QString(2 * (level - 1), QLatin1Char(' ')) + QStringLiteral("- [") + title

@@ -1,6 +1,12 @@
 #include "editor/TableOfContents.h"
 
+#include "document/HTMLRenderer.h"
+#include "document/MarkdownParser.h"
+#include "document/ThemeManager.h"
+
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -28,6 +34,8 @@ const TocCase tocCases[] = {
      "## Table of Contents\n\n"},
     {"trailing spaces trimmed", "## Spaced   \t", "## Table of Contents\n\n  - [Spaced](#spaced)\n"},
     {"a lone hash row takes the next line", "#\nNext line", "## Table of Contents\n\n- [Next line](#next-line)\n"},
+    {"ids from the heading's rendered text", "# [Docs](https://x.example/a_b) *here*\n## Title ##",
+     "## Table of Contents\n\n- [[Docs](https://x.example/a_b) *here*](#docs-here)\n  - [Title ##](#title)\n"},
 };
 
 } // namespace
@@ -38,4 +46,26 @@ TEST(TableOfContents, Cases)
         EXPECT_EQ(buildTableOfContents(QString::fromUtf8(row.document)), QString::fromUtf8(row.expected))
             << row.name;
     }
+}
+
+TEST(TableOfContents, AnchorsAreTheRenderedHeadingIds)
+{
+    const QString document = QStringLiteral(
+        "# Intro\n\ntext\n\n## Intro\n\n### C++ & C#\n\n## intro-1\n\n# Intro\n\n## ???\n\n"
+        "## `code_span` and **bold**\n\n## Über -- Straße\n");
+    HTMLRenderer renderer;
+    renderer.renderBody(MarkdownParser().parse(document), ThemeManager::defaultTheme());
+    QStringList renderedIds;
+    for (const HeadingAnchor &anchor : renderer.headingAnchors())
+        renderedIds << anchor.id;
+
+    static const QRegularExpression link(QStringLiteral("\\]\\(#([^)]*)\\)$"));
+    QStringList tocIds;
+    for (const QString &line : buildTableOfContents(document).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = link.match(line);
+        if (match.hasMatch())
+            tocIds << match.captured(1);
+    }
+    EXPECT_EQ(tocIds, renderedIds);
+    EXPECT_EQ(tocIds.size(), 8);
 }
