@@ -2,6 +2,12 @@
 #include "platform/HighlightTheme.h"
 #include "platform/HighlightThemeCatalog.h"
 
+#include "platform/Resources.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,6 +85,23 @@ TEST(HighlightThemeCatalog, NamesWithoutASheet)
 {
     for (const char *name : {"", "no-such-theme", "../styles/monokai", ".hidden", "Monokai"})
         EXPECT_FALSE(HighlightThemeCatalog::load(QString::fromLatin1(name)).has_value()) << name;
+}
+
+TEST(HighlightThemeCatalog, WithoutTheNewerStyleSetTheNearestBundledSheetStandsIn)
+{
+    const auto bundled = HighlightThemeCatalog::sheetFor(QStringLiteral("atom-one-dark"));
+    ASSERT_TRUE(bundled.has_value());
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("highlight/styles")));
+    ASSERT_TRUE(QFile::copy(bundled->path, dir.filePath(QStringLiteral("highlight/styles/atom-one-dark.min.css"))));
+    Resources::setRootOverride(dir.path());
+    const auto sheet = HighlightThemeCatalog::sheetFor(QStringLiteral("onedark"));
+    const auto missing = HighlightThemeCatalog::sheetFor(QStringLiteral("github-dark"));
+    Resources::setRootOverride({});
+    ASSERT_TRUE(sheet.has_value());
+    EXPECT_TRUE(sheet->path.endsWith(QStringLiteral("highlight/styles/atom-one-dark.min.css")));
+    EXPECT_EQ(sheet->vocabulary, HighlightTheme::Vocabulary::Classic);
+    EXPECT_FALSE(missing.has_value()); // its stand-in is not in this folder either
 }
 
 TEST(HighlightTheme, ParsesColourForms)
