@@ -312,7 +312,10 @@ QString youTubeCards(const QString &text)
 }
 
 // Passes 6 and 7: [[target|alias]] first, then [[target]]; the link reads the
-// group `labelGroup` of the match.
+// group `labelGroup` of the match. The target goes into an attribute: text from
+// the emitters is escaped already, but raw HTML of the document is not, and a
+// quote there would end the attribute; so it is escaped again from its plain
+// form (which leaves escaped text as it was).
 QString wikilinks(const QString &text, const QRegularExpression &re, int labelGroup)
 {
     if (!holds(text, u"[["))
@@ -321,8 +324,8 @@ QString wikilinks(const QString &text, const QRegularExpression &re, int labelGr
     return runPass(
         text, re, [&outside](const Match &m) { return outside(m.capturedStart()); },
         [labelGroup](const Match &m) {
-            return QLatin1StringView("<a class=\"wikilink\" href=\"") + m.captured(1) + QLatin1StringView(".md\">")
-                + m.captured(labelGroup) + QLatin1StringView("</a>");
+            return QLatin1StringView("<a class=\"wikilink\" href=\"") + HTMLRenderer::escapeHTML(unescapeHTML(m.captured(1)))
+                + QLatin1StringView(".md\">") + m.captured(labelGroup) + QLatin1StringView("</a>");
         });
 }
 
