@@ -5,6 +5,7 @@
 #include "platform/Resources.h"
 
 #include <QFontDatabase>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 
@@ -28,6 +29,10 @@ std::unique_ptr<CodeHighlighter> CodeHighlighter::create()
     if (script.isEmpty())
         return nullptr;
     std::unique_ptr<CodeHighlighter> highlighter(new CodeHighlighter(HighlightScript(QString::fromUtf8(script))));
+    // Start the background thread's engine now, so the first document to be
+    // coloured there does not wait for it.
+    HighlightPass::backgroundThread().start(
+        [script = highlighter->m_script] { HighlightPass::engineForThisThread(script); });
     highlighter->setTheme(QStringLiteral("default"));
     return highlighter;
 }
