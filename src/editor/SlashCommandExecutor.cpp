@@ -52,15 +52,13 @@ const QStringList &SlashCommandExecutor::windowActionNames()
 bool SlashCommandExecutor::toggleDefault(const QString &key)
 {
     const EditorSettings defaults;
-    if (key == EditorSettingKeys::showLineNumbers)
-        return defaults.showLineNumbers;
-    if (key == EditorSettingKeys::scrollSyncEnabled)
-        return defaults.scrollSyncEnabled;
-    if (key == EditorSettingKeys::spellCheckEnabled)
-        return defaults.spellCheckEnabled;
-    if (key == EditorSettingKeys::collapseHexColors)
-        return defaults.collapseHexColors;
-    return false;
+    const QHash<QString, bool> shownWhenAbsent = {
+        {EditorSettingKeys::showLineNumbers, defaults.showLineNumbers},
+        {EditorSettingKeys::scrollSyncEnabled, defaults.scrollSyncEnabled},
+        {EditorSettingKeys::spellCheckEnabled, defaults.spellCheckEnabled},
+        {EditorSettingKeys::collapseHexColors, defaults.collapseHexColors},
+    };
+    return shownWhenAbsent.value(key, false);
 }
 
 void SlashCommandExecutor::execute(const SlashCommand &command) const

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 
 namespace SlashPaletteStyle {
 
@@ -35,13 +36,20 @@ QLabel *label(const QString &text, int pixelSize, const QColor &color, QFont::We
 QPixmap symbol(const QString &name, int pixelSize, const QColor &color)
 {
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap = Icons::icon(name).pixmap(QSize(pixelSize, pixelSize), ratio);
+    // The palette is rebuilt on every keystroke; the drawn symbols are kept.
+    const QString key = QStringLiteral("slashPalette:%1:%2:%3:%4").arg(name).arg(pixelSize).arg(color.name(QColor::HexArgb)).arg(ratio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = Icons::icon(name).pixmap(QSize(pixelSize, pixelSize), ratio);
     if (pixmap.isNull())
         return pixmap;
     // The bundled symbols are single-colour line drawings: paint them in the wanted colour.
     QPainter painter(&pixmap);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(pixmap.rect(), color);
+    painter.end();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

@@ -1,5 +1,7 @@
 #include "editor/SlashCommandSearch.h"
 
+#include "platform/TextTrim.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -22,14 +24,7 @@ namespace SlashCommandSearch {
 
 QString normalizedQuery(const QString &text)
 {
-    const QString lowered = text.toLower();
-    qsizetype start = 0;
-    qsizetype end = lowered.size();
-    while (start < end && isHorizontalSpace(lowered.at(start)))
-        ++start;
-    while (end > start && isHorizontalSpace(lowered.at(end - 1)))
-        --end;
-    return lowered.mid(start, end - start);
+    return trimmedBy(text.toLower(), isHorizontalSpace).toString();
 }
 
 int score(const SlashCommand &command, const QString &query)

@@ -2,6 +2,7 @@
 
 #include "document/HTMLRenderer.h"
 #include "document/MarkdownParser.h"
+#include "platform/TextTrim.h"
 
 #include <QRegularExpression>
 #include <QHash>
@@ -9,18 +10,6 @@
 #include <QStringList>
 
 namespace {
-
-QString trimSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && isBlank(text.at(start)))
-        ++start;
-    while (end > start && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
 
 // The heading's text as the renderer reads it: the title parsed as a heading,
 // so emphasis marks, link targets and closing hashes are left out.

@@ -1,5 +1,7 @@
 #include "document/templates/UserTemplateManager.h"
 
+#include "platform/TextTrim.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QFile>
@@ -14,18 +16,6 @@ namespace {
 
 const QString untitledName = QStringLiteral("Untitled Template");
 constexpr int titleSearchLines = 10;
-
-QString trimSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && isBlank(text.at(start)))
-        ++start;
-    while (end > start && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
 
 // Cuts the name to at most maxBytes of UTF-8 without splitting a character.
 QString limitUtf8Bytes(const QString &name, int maxBytes)
