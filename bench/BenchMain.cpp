@@ -1,5 +1,7 @@
 // Shared main of the benchmarks: a QApplication (offscreen unless a display is
 // asked for) in test mode, so benchmarks never touch the user's settings.
+#include "platform/PreviewScheme.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 
@@ -15,6 +17,7 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PreviewScheme::registerScheme();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

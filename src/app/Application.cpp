@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include "platform/PreviewScheme.h"
+
 #include <QApplication>
 
 #include <unistd.h>
@@ -9,6 +11,7 @@ namespace Application {
 void prepareEnvironment()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PreviewScheme::registerScheme();
     // Chromium refuses to start its sandbox as root; the preview needs WebEngine.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

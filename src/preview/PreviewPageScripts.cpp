@@ -58,6 +58,11 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     var target = pct >= 0.98 ? content : content * pct;
     window.scrollTo(0, target);
   };
+  // A javascript: link would run its text as script; the program's pages never follow one.
+  document.addEventListener('click', function(event) {
+    var link = event.target && event.target.closest ? event.target.closest('a[href]') : null;
+    if (link && /^\s*javascript:/i.test(link.getAttribute('href'))) { event.preventDefault(); event.stopPropagation(); }
+  }, true);
   window.addEventListener('wheel', function() { _isUserScrolling = true; }, { passive: true });
   window.addEventListener('mousedown', function() { _isUserScrolling = true; }, { passive: true });
   function report() {

@@ -1,5 +1,7 @@
 // Shared main of every test binary: a QApplication on the offscreen platform,
 // settings and data folders in test mode, and a fixed locale.
+#include "platform/PreviewScheme.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <QStandardPaths>
@@ -20,6 +22,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("tallowPress"));
     // WebEngine needs the shared GL context attribute before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PreviewScheme::registerScheme();
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,286 @@
+#include "preview/PreviewPaneCoordinator.h"
+
+#include "platform/PreviewScheme.h"
+#include "platform/Resources.h"
+#include "preview/PreviewBridge.h"
+#include "preview/PreviewMessage.h"
+#include "preview/PreviewPageScripts.h"
+#include "preview/PreviewRequestGuard.h"
+#include "preview/PreviewSchemeHandler.h"
+#include "preview/PreviewWebPage.h"
+#include "vault/VaultManager.h"
+
+#include <QFileInfo>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+namespace {
+
+constexpr int ScrollRestoreDelayMs = 50;
+
+// The libraries every program page gets at document creation, read once per
+// process; a missing one is left out.
+const QList<QWebEngineScript> &libraryScripts()
+{
+    static const QList<QWebEngineScript> scripts = [] {
+        const struct
+        {
+            const char *name;
+            const char *resource;
+            const char *subfolder;
+        } libraries[] = {
+            {"tallowpress-morphdom", "morphdom.min", ""},
+            {"tallowpress-mermaid", "mermaid.min", ""},
+            {"tallowpress-katex", "katex.min", "KaTeX"},
+        };
+        QList<QWebEngineScript> list;
+        auto add = [&list](const QString &name, const QString &source) {
+            QWebEngineScript script;
+            script.setName(name);
+            script.setSourceCode(source);
+            script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+            script.setWorldId(QWebEngineScript::MainWorld);
+            script.setRunsOnSubFrames(false);
+            list.append(script);
+        };
+        add(QStringLiteral("tallowpress-bridge"), PreviewPageScripts::messageHandlerShim());
+        for (const auto &library : libraries) {
+            const QByteArray source = Resources::read(QString::fromLatin1(library.resource), QStringLiteral("js"),
+                                                      QString::fromLatin1(library.subfolder));
+            if (!source.isEmpty())
+                add(QString::fromLatin1(library.name), QString::fromUtf8(source));
+        }
+        return list;
+    }();
+    return scripts;
+}
+
+} // namespace
+
+PreviewPaneCoordinator::PreviewPaneCoordinator(QWebEngineView *view, VaultManager *vault, QObject *parent)
+    : QObject(parent)
+    , m_view(view)
+    , m_vault(vault)
+    , m_profile(new QWebEngineProfile(this))
+    , m_schemeHandler(new PreviewSchemeHandler(this))
+    , m_requestGuard(new PreviewRequestGuard(this))
+    , m_page(nullptr)
+    , m_channel(new QWebChannel(this))
+    , m_bridge(new PreviewBridge(this))
+{
+    // A profile of its own, kept in memory: the preview's gate and scheme
+    // apply to its pages only, and it leaves nothing on disk.
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    m_profile->setUrlRequestInterceptor(m_requestGuard);
+    m_profile->installUrlSchemeHandler(PreviewScheme::name(), m_schemeHandler);
+
+    m_page = new PreviewWebPage(m_profile, this);
+    m_channel->registerObject(QStringLiteral("previewBridge"), m_bridge);
+    connect(m_bridge, &PreviewBridge::messageReceived, this, &PreviewPaneCoordinator::handleMessage);
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        // Only the load the program started counts; an aborted earlier load
+        // must not end the one in flight.
+        if (info.url().adjusted(QUrl::RemoveFragment) != m_page->expectedURL())
+            return;
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+            loadFinished(true);
+        else if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+            loadFinished(false);
+    });
+    if (m_view)
+        m_view->setPage(m_page);
+}
+
+PreviewPaneCoordinator::~PreviewPaneCoordinator()
+{
+    // The page must go before its profile.
+    if (m_view && m_view->page() == m_page)
+        m_view->setPage(nullptr);
+    delete m_page;
+}
+
+void PreviewPaneCoordinator::setZoomLevel(double zoom)
+{
+    m_zoomLevel = zoom;
+    if (m_page->zoomFactor() != zoom)
+        m_page->setZoomFactor(zoom);
+}
+
+bool PreviewPaneCoordinator::isShowingProgramPage() const
+{
+    return m_loadedProgramPage && !m_schemeHandler->pageURL().isEmpty()
+        && m_page->url().adjusted(QUrl::RemoveFragment) == m_schemeHandler->pageURL();
+}
+
+void PreviewPaneCoordinator::loadHTML(const QString &html)
+{
+    if (html.isEmpty() || !m_view)
+        return;
+    m_lastHTML = html;
+    m_isLoadingContent = true;
+    if (!m_hasLoadedInitialContent)
+        loadFullDocument(html);
+    else
+        saveScrollAndReload(html);
+    m_hasLoadedInitialContent = true;
+}
+
+void PreviewPaneCoordinator::updateHTML(const QString &html)
+{
+    if (!m_view)
+        return;
+    m_lastHTML = html;
+    if (!m_hasLoadedInitialContent) {
+        m_isLoadingContent = true;
+        loadFullDocument(html);
+        return;
+    }
+    if (m_isLoadingContent) {
+        saveScrollAndReload(html);
+        return;
+    }
+    const size_t hash = PreviewPageScripts::styleHash(html);
+    if (hash == m_lastStyleHash && m_programPage && isShowingProgramPage()) {
+        QPointer<PreviewPaneCoordinator> self(this);
+        m_page->runJavaScript(PreviewPageScripts::updateBodyCall(html), [self](const QVariant &) {
+            if (self)
+                Q_EMIT self->pagePatched();
+        });
+        return;
+    }
+    m_lastStyleHash = hash;
+    m_isLoadingContent = true;
+    saveScrollAndReload(html);
+}
+
+void PreviewPaneCoordinator::saveScrollAndReload(const QString &html)
+{
+    if (!isShowingProgramPage()) {
+        // Nothing is asked of a page that is not the program's own.
+        loadFullDocument(html);
+        return;
+    }
+    QPointer<PreviewPaneCoordinator> self(this);
+    m_page->runJavaScript(PreviewPageScripts::scrollPositionScript(), [self, html](const QVariant &result) {
+        if (!self)
+            return;
+        bool isNumber = false;
+        const double fraction = result.toDouble(&isNumber);
+        if (isNumber && result.isValid()) {
+            self->m_savedScrollPercentage = fraction;
+            self->m_shouldRestoreScroll = true;
+        }
+        self->loadFullDocument(html);
+    });
+}
+
+void PreviewPaneCoordinator::loadFullDocument(const QString &html)
+{
+    const bool programPage = m_programPage;
+    QString page = programPage ? PreviewPageScripts::injectPreviewAssets(html, m_scrollPastEnd) : html;
+    page = PreviewPageScripts::withContentSecurityPolicy(page);
+    applyPageKind(programPage);
+    m_loadedProgramPage = programPage;
+    const QUrl url = m_schemeHandler->setPage(page, baseFolder());
+    m_page->setExpectedURL(url);
+    m_page->load(url);
+}
+
+void PreviewPaneCoordinator::applyPageKind(bool programPage)
+{
+    const int kind = programPage ? 1 : 0;
+    if (kind == m_appliedPageKind)
+        return;
+    m_appliedPageKind = kind;
+    // A document's own HTML gets neither the channel nor the program's scripts.
+    QWebEngineScriptCollection &scripts = m_page->scripts();
+    scripts.clear();
+    if (programPage) {
+        scripts.insert(libraryScripts());
+        m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
+    } else {
+        m_page->setWebChannel(nullptr);
+    }
+}
+
+QString PreviewPaneCoordinator::baseFolder() const
+{
+    if (m_vault && m_vault->isVaultOpen() && m_vault->vaultURL().isLocalFile())
+        return m_vault->vaultURL().toLocalFile();
+    if (m_documentURL.isLocalFile())
+        return QFileInfo(m_documentURL.toLocalFile()).absolutePath();
+    return Resources::root();
+}
+
+void PreviewPaneCoordinator::runInPage(const QString &script)
+{
+    if (!m_view || m_isLoadingContent || !isShowingProgramPage())
+        return;
+    m_page->runJavaScript(script);
+}
+
+void PreviewPaneCoordinator::scrollToPercentage(double fraction)
+{
+    runInPage(PreviewPageScripts::scrollToPercentCall(fraction));
+}
+
+void PreviewPaneCoordinator::scrollToSourceLine(int line)
+{
+    runInPage(PreviewPageScripts::scrollToSourceLineScript(line));
+}
+
+void PreviewPaneCoordinator::showWikilinkPreview(const QString &html, double x, double y)
+{
+    if (!m_view || !isShowingProgramPage())
+        return;
+    m_page->runJavaScript(PreviewPageScripts::showWikilinkPreviewCall(html, x, y));
+}
+
+void PreviewPaneCoordinator::handleMessage(const QString &channel, const QJsonValue &body)
+{
+    // Whatever page is shown can reach the channel's transport; only the
+    // program's own page is heard.
+    if (!isShowingProgramPage())
+        return;
+    const PreviewMessage::Message message = PreviewMessage::parse(channel, body);
+    if (const auto *scroll = std::get_if<PreviewMessage::Scroll>(&message)) {
+        if (onScrollChanged)
+            onScrollChanged(scroll->percentage);
+    } else if (const auto *action = std::get_if<PreviewMessage::FileAction>(&message)) {
+        QPointer<PreviewPaneCoordinator> self(this);
+        QTimer::singleShot(0, this, [self, action = *action] {
+            if (self)
+                performFileAction(action, self->fileActions);
+        });
+    } else if (const auto *click = std::get_if<PreviewMessage::WikilinkClick>(&message)) {
+        if (onWikilinkClick)
+            onWikilinkClick(click->filename);
+    } else if (const auto *hover = std::get_if<PreviewMessage::WikilinkHover>(&message)) {
+        if (onWikilinkHover)
+            onWikilinkHover(hover->filename, hover->x, hover->y);
+    }
+}
+
+void PreviewPaneCoordinator::loadFinished(bool ok)
+{
+    m_isLoadingContent = false;
+    if (ok) {
+        if (m_page->zoomFactor() != m_zoomLevel)
+            m_page->setZoomFactor(m_zoomLevel);
+        if (m_shouldRestoreScroll) {
+            m_shouldRestoreScroll = false;
+            const double fraction = m_savedScrollPercentage;
+            QTimer::singleShot(ScrollRestoreDelayMs, this, [this, fraction] {
+                if (!m_isLoadingContent)
+                    runInPage(PreviewPageScripts::scrollToPercentCall(fraction));
+            });
+        }
+    }
+    Q_EMIT pageLoadFinished(ok);
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "preview/PreviewFileActions.h"
+
+#include <QJsonValue>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <functional>
+
+class PreviewBridge;
+class PreviewRequestGuard;
+class PreviewSchemeHandler;
+class PreviewWebPage;
+class QWebChannel;
+class QWebEngineProfile;
+class VaultManager;
+
+// The long-lived state behind the preview pane's one web view: decides whether
+// a new page is patched in place or loaded again, keeps the scroll position
+// across reloads, hears the page's messages and runs the program's scripts in
+// the page. Main thread only.
+//
+// Only the program's own page hears and is spoken to: messages arrive and
+// scripts run only while the view shows a page the program loaded as its own
+// (setShowsProgramPage); a document's own HTML page is shown without them.
+class PreviewPaneCoordinator : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `vault` (may be null) gives the base folder while a vault is open.
+    PreviewPaneCoordinator(QWebEngineView *view, VaultManager *vault, QObject *parent = nullptr);
+    ~PreviewPaneCoordinator() override;
+
+    // Inputs copied from the pane on every update.
+    void setDocumentURL(const QUrl &url) { m_documentURL = url; }
+    void setScrollPastEnd(bool on) { m_scrollPastEnd = on; }
+    void setZoomLevel(double zoom);
+    // Whether the next pages are the program's own (Markdown, source, table
+    // and start pages) rather than a document's HTML shown as it is.
+    void setShowsProgramPage(bool programPage) { m_programPage = programPage; }
+
+    // The first page, or the page after leaving another mode.
+    void loadHTML(const QString &html);
+    // Every later page: patched in place while the first style block is the
+    // one last loaded in full, else reloaded keeping the scroll position.
+    void updateHTML(const QString &html);
+
+    // Editor-driven scrolling; dropped while a load is in flight.
+    void scrollToPercentage(double fraction);
+    void scrollToSourceLine(int line);
+    // Shows HTML in the page's hover box near a point.
+    void showWikilinkPreview(const QString &html, double x, double y);
+
+    const QString &lastHTML() const { return m_lastHTML; }
+    bool isLoadingContent() const { return m_isLoadingContent; }
+    bool hasLoadedInitialContent() const { return m_hasLoadedInitialContent; }
+    // True while the view shows the page the program last loaded as its own.
+    bool isShowingProgramPage() const;
+
+    PreviewWebPage *page() const { return m_page; }
+    QWebEngineView *view() const { return m_view; }
+
+    // The page's scroll fraction.
+    std::function<void(double)> onScrollChanged;
+    std::function<void(const QString &filename)> onWikilinkClick;
+    std::function<void(const QString &filename, double x, double y)> onWikilinkHover;
+    // The start page's buttons and the link cards of rendered pages.
+    PreviewFileActionHandlers fileActions;
+
+Q_SIGNALS:
+    // A full load ended (successfully or not).
+    void pageLoadFinished(bool ok);
+    // The page finished an in-place update.
+    void pagePatched();
+
+private:
+    void saveScrollAndReload(const QString &html);
+    void loadFullDocument(const QString &html);
+    void applyPageKind(bool programPage);
+    QString baseFolder() const;
+    void runInPage(const QString &script);
+    void handleMessage(const QString &channel, const QJsonValue &body);
+    void loadFinished(bool ok);
+
+    QPointer<QWebEngineView> m_view;
+    VaultManager *m_vault;
+    QWebEngineProfile *m_profile;
+    PreviewSchemeHandler *m_schemeHandler;
+    PreviewRequestGuard *m_requestGuard;
+    PreviewWebPage *m_page;
+    QWebChannel *m_channel;
+    PreviewBridge *m_bridge;
+
+    QString m_lastHTML;
+    bool m_isLoadingContent = false;
+    bool m_hasLoadedInitialContent = false;
+    double m_savedScrollPercentage = 0;
+    bool m_shouldRestoreScroll = false;
+    QUrl m_documentURL;
+    bool m_scrollPastEnd = true;
+    double m_zoomLevel = 1.0;
+    size_t m_lastStyleHash = 0;
+    bool m_programPage = true;
+    // Whether the page loading or shown was loaded as the program's own.
+    bool m_loadedProgramPage = false;
+    // The kind the page's scripts and channel are set up for; none yet.
+    int m_appliedPageKind = -1;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class PreviewPaneCoordinator;
+class QWebEngineView;
+class VaultManager;
+
+// The preview pane: the one web view that shows the window's rendered page.
+// The window hands it its inputs on every change; the coordinator behind it
+// decides how each new page reaches the view.
+class PreviewPaneView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Inputs
+    {
+        // The complete rendered page (DocumentViewModel::renderedHTML).
+        QString html;
+        QUrl documentURL;
+        bool scrollPastEnd = true;
+        double zoomLevel = 1.0;
+        // False for a document's own HTML page, which is shown as it is and
+        // never gets the program's scripts or bridge.
+        bool isProgramPage = true;
+    };
+
+    // `onCoordinatorReady` runs 0.1 s after the view is built.
+    PreviewPaneView(const Inputs &inputs, VaultManager *vault,
+                    std::function<void(PreviewPaneCoordinator *)> onCoordinatorReady = {}, QWidget *parent = nullptr);
+    ~PreviewPaneView() override;
+
+    // The update decision: the page goes in place or by reload; the same page
+    // again does nothing.
+    void update(const Inputs &inputs);
+
+    PreviewPaneCoordinator *coordinator() const { return m_coordinator; }
+    QWebEngineView *webView() const { return m_webView; }
+
+private:
+    QWebEngineView *m_webView;
+    PreviewPaneCoordinator *m_coordinator;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <QWebEngineUrlSchemeHandler>
+
+// Serves the preview's page and the files beside it through our URL scheme:
+// the page from memory at its own address, any other address as the file at
+// that path when it lies inside the page's base folder. Nothing outside that
+// folder is ever read.
+class PreviewSchemeHandler : public QWebEngineUrlSchemeHandler
+{
+    Q_OBJECT
+
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+    // Makes `html` the page served at the returned address, inside
+    // `baseFolder` (empty: no folder; then no file is served). Each call gives
+    // a new address, so a page is never confused with the one before it.
+    QUrl setPage(const QString &html, const QString &baseFolder);
+    const QUrl &pageURL() const { return m_pageURL; }
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override;
+
+    // The file a request may read, or empty when it lies outside the folder.
+    static QString localFileFor(const QUrl &url, const QString &baseFolder);
+
+private:
+    QUrl m_pageURL;
+    QByteArray m_page;
+    QString m_baseFolder;
+    quint64 m_pageNumber = 0;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QUrl>
+#include <QWebEnginePage>
+
+#include <functional>
+
+// The preview's page. Its one job is deciding navigation: the page stays on
+// what the program loads; web and mail links go to the desktop; anything else
+// (other schemes, local files, form posts, redirects) is refused.
+class PreviewWebPage : public QWebEnginePage
+{
+    Q_OBJECT
+
+public:
+    explicit PreviewWebPage(QWebEngineProfile *profile, QObject *parent = nullptr);
+
+    // The address the program is loading; the only main-frame navigation
+    // that is not a click on a link.
+    void setExpectedURL(const QUrl &url) { m_expectedURL = url; }
+    const QUrl &expectedURL() const { return m_expectedURL; }
+
+    // Opens addresses in the desktop's browser or mail program; replaceable
+    // so that tests see the call instead of the desktop.
+    std::function<void(const QUrl &)> openExternally;
+
+Q_SIGNALS:
+    void navigationRefused(const QUrl &url);
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+
+private:
+    QUrl m_expectedURL;
+};

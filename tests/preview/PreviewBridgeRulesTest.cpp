@@ -1,0 +1,215 @@
+// The preview's decisions that need no web view: navigation, messages, file
+// actions, requests, files served through the scheme and the page texts.
+#include "platform/PreviewScheme.h"
+#include "preview/PreviewFileActions.h"
+#include "preview/PreviewMessage.h"
+#include "preview/PreviewNavigationPolicy.h"
+#include "preview/PreviewPageScripts.h"
+#include "preview/PreviewRequestGuard.h"
+#include "preview/PreviewSchemeHandler.h"
+
+#include "QStringPrinter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Decision = PreviewNavigationPolicy::Decision;
+using Kind = PreviewNavigationPolicy::Kind;
+
+const QUrl Page(QStringLiteral("tallowpress://preview/docs/.tallowpress-preview-2.html"));
+
+TEST(PreviewNavigationPolicyTest, DecidesEveryNavigationOfThePage)
+{
+    const struct
+    {
+        const char *url;
+        Kind kind;
+        bool mainFrame;
+        Decision expected;
+    } cases[] = {
+        {"tallowpress://preview/docs/.tallowpress-preview-2.html", Kind::other, true, Decision::allow},
+        {"tallowpress://preview/docs/.tallowpress-preview-2.html#intro", Kind::linkClicked, true, Decision::allow},
+        {"https://example.com/a", Kind::linkClicked, true, Decision::openExternally},
+        {"http://example.com", Kind::linkClicked, true, Decision::openExternally},
+        {"mailto:someone@example.com", Kind::linkClicked, true, Decision::openExternally},
+        {"https://example.com/a", Kind::other, true, Decision::refuse},
+        {"file:///etc/passwd", Kind::linkClicked, true, Decision::refuse},
+        {"javascript:alert(1)", Kind::linkClicked, true, Decision::refuse},
+        {"tallowpress://preview/docs/other.md", Kind::linkClicked, true, Decision::refuse},
+        {"tallowpress://preview/docs/.tallowpress-preview-1.html", Kind::other, true, Decision::refuse},
+        {"data:text/html,<p>x</p>", Kind::linkClicked, true, Decision::refuse},
+        {"about:blank", Kind::other, false, Decision::allow},
+        {"https://example.com/frame", Kind::other, false, Decision::refuse},
+        {"file:///tmp/frame.html", Kind::other, false, Decision::refuse},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(PreviewNavigationPolicy::decide(QUrl(QString::fromUtf8(c.url)), c.kind, c.mainFrame, Page, Page),
+                  c.expected)
+            << c.url;
+    }
+}
+
+TEST(PreviewMessageTest, ReadsOnlyWellFormedMessages)
+{
+    auto parse = [](const char *channel, const char *json) {
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(json));
+        const QJsonValue body = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(QString::fromUtf8(json));
+        return PreviewMessage::parse(QString::fromUtf8(channel), body);
+    };
+    using namespace PreviewMessage;
+    EXPECT_EQ(std::get<Scroll>(parse("scrollHandler", R"({"type":"scroll","percentage":0.25})")).percentage, 0.25);
+    EXPECT_TRUE(std::holds_alternative<Ignored>(parse("scrollHandler", R"({"type":"scroll","percentage":"x"})")));
+    EXPECT_TRUE(std::holds_alternative<Ignored>(parse("scrollHandler", R"({"percentage":0.5})")));
+    EXPECT_TRUE(std::holds_alternative<Ignored>(parse("scrollHandler", "not an object")));
+    EXPECT_EQ(std::get<FileAction>(parse("fileHandler", R"({"type":"openRecent","path":"/a.md"})")).path, "/a.md");
+    EXPECT_EQ(std::get<FileAction>(parse("fileHandler", R"({"type":"openRecent","path":3})")).path, QString());
+    EXPECT_EQ(std::get<WikilinkClick>(parse("wikilinkHover", R"({"type":"click","filename":"Note"})")).filename,
+              "Note");
+    const auto hover = std::get<WikilinkHover>(parse("wikilinkHover", R"({"type":"hover","filename":"N","x":4,"y":9})"));
+    EXPECT_EQ(hover.x, 4);
+    EXPECT_EQ(hover.y, 9);
+    EXPECT_TRUE(std::holds_alternative<Ignored>(parse("wikilinkHover", R"({"type":"click"})")));
+    EXPECT_TRUE(std::holds_alternative<Ignored>(parse("wikilinkHover", R"({"type":"drag","filename":"N"})")));
+    EXPECT_TRUE(std::holds_alternative<Ignored>(parse("otherHandler", R"({"type":"scroll","percentage":0.5})")));
+}
+
+TEST(PreviewFileActionsTest, OpensOnlyRecentPathsAndWebAddresses)
+{
+    QStringList opened;
+    QList<QUrl> external;
+    int newDocuments = 0;
+    PreviewFileActionHandlers handlers;
+    handlers.newDocument = [&] { ++newDocuments; };
+    handlers.openDocument = [&](const QString &path, const QString &) { opened << path; };
+    handlers.recentPaths = [] { return QStringList{QStringLiteral("/home/u/notes/a.md")}; };
+    handlers.openExternalURL = [&](const QUrl &url) { external << url; };
+
+    const struct
+    {
+        const char *type;
+        const char *path;
+        const char *url;
+        bool done;
+    } cases[] = {
+        {"openRecent", "/home/u/notes/a.md", "", true},
+        {"openRecent", "/home/u/notes/../notes/a.md", "", true},
+        {"openRecent", "/home/u/.ssh/id_rsa", "", false},
+        {"openRecent", "", "", false},
+        {"openURL", "", "https://example.com/x", true},
+        {"openURL", "", "mailto:a@example.com", true},
+        {"openURL", "", "file:///etc/passwd", false},
+        {"openURL", "", "javascript:alert(1)", false},
+        {"openURL", "", "http://exa mple.com", false},
+        {"openURL", "", "", false},
+        {"newFile", "", "", true},
+        {"deleteEverything", "", "", false},
+    };
+    for (const auto &c : cases) {
+        const PreviewMessage::FileAction action{QString::fromUtf8(c.type), QString::fromUtf8(c.path),
+                                                QString::fromUtf8(c.url)};
+        EXPECT_EQ(performFileAction(action, handlers), c.done) << c.type << " " << c.path << c.url;
+    }
+    EXPECT_EQ(opened, (QStringList{"/home/u/notes/a.md", "/home/u/notes/a.md"}));
+    EXPECT_EQ(external.size(), 2);
+    EXPECT_EQ(newDocuments, 1);
+}
+
+TEST(PreviewRequestGuardTest, LetsTheNetworkServeImagesOnly)
+{
+    using Info = QWebEngineUrlRequestInfo;
+    const struct
+    {
+        const char *url;
+        Info::ResourceType type;
+        bool allowed;
+    } cases[] = {
+        {"tallowpress://preview/docs/img.png", Info::ResourceTypeImage, true},
+        {"tallowpress://elsewhere/img.png", Info::ResourceTypeImage, false},
+        {"data:image/png;base64,AAAA", Info::ResourceTypeImage, true},
+        {"https://example.com/a.png", Info::ResourceTypeImage, true},
+        {"https://example.com/api", Info::ResourceTypeXhr, false},
+        {"https://example.com/s.js", Info::ResourceTypeScript, false},
+        {"https://example.com/", Info::ResourceTypeMainFrame, false},
+        {"file:///etc/passwd", Info::ResourceTypeImage, false},
+        {"ftp://example.com/a.png", Info::ResourceTypeImage, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PreviewRequestGuard::isAllowed(QUrl(QString::fromUtf8(c.url)), c.type), c.allowed) << c.url;
+}
+
+TEST(PreviewSchemeHandlerTest, ServesOnlyFilesInsideTheBaseFolder)
+{
+    QTemporaryDir dir;
+    const QString base = dir.path() + "/docs";
+    QDir().mkpath(base + "/images");
+    for (const QString &name : {base + "/images/a.png", dir.path() + "/secret.txt"}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    QFile::link(dir.path() + "/secret.txt", base + "/link.txt");
+    auto urlOf = [](const QString &path) {
+        QUrl url;
+        url.setScheme("tallowpress");
+        url.setHost(PreviewScheme::host());
+        url.setPath(path);
+        return url;
+    };
+    EXPECT_EQ(PreviewSchemeHandler::localFileFor(urlOf(base + "/images/a.png"), base),
+              QFileInfo(base + "/images/a.png").canonicalFilePath());
+    EXPECT_EQ(PreviewSchemeHandler::localFileFor(urlOf(base + "/../secret.txt"), base), QString());
+    EXPECT_EQ(PreviewSchemeHandler::localFileFor(urlOf(dir.path() + "/secret.txt"), base), QString());
+    EXPECT_EQ(PreviewSchemeHandler::localFileFor(urlOf(base + "/link.txt"), base), QString());
+    EXPECT_EQ(PreviewSchemeHandler::localFileFor(urlOf(base + "/images"), base), QString());
+    EXPECT_EQ(PreviewSchemeHandler::localFileFor(urlOf(base + "/images/a.png"), QString()), QString());
+}
+
+TEST(PreviewPageScriptsTest, HashesTheFirstStyleBlockOnly)
+{
+    const QString a = "<head><style>body{color:red}</style><style>x</style></head><body>one</body>";
+    const QString sameStyle = "<head><style>body{color:red}</style><style>y</style></head><body>two</body>";
+    const QString otherStyle = "<head><style>body{color:blue}</style></head><body>one</body>";
+    EXPECT_EQ(PreviewPageScripts::styleHash(a), PreviewPageScripts::styleHash(sameStyle));
+    EXPECT_NE(PreviewPageScripts::styleHash(a), PreviewPageScripts::styleHash(otherStyle));
+    EXPECT_EQ(PreviewPageScripts::styleHash("<body>no style</body>"), 0u);
+    EXPECT_EQ(PreviewPageScripts::styleHash("<style>never closed"), 0u);
+    EXPECT_EQ(PreviewPageScripts::styleHash("<STYLE>upper</STYLE>"), 0u);
+}
+
+TEST(PreviewPageScriptsTest, InjectsBeforeTheFirstBodyEndInAnyCase)
+{
+    const QString block = PreviewPageScripts::injectedBlock(true);
+    EXPECT_EQ(PreviewPageScripts::injectPreviewAssets("<p>a</p></BODY></body>", true), "<p>a</p>" + block + "</BODY></body>");
+    EXPECT_EQ(PreviewPageScripts::injectPreviewAssets("<p>fragment</p>", true), "<p>fragment</p>" + block);
+    EXPECT_TRUE(PreviewPageScripts::injectedBlock(false).startsWith("<style>:root { --scroll-past-end: 0px; }</style>\n"));
+}
+
+TEST(PreviewPageScriptsTest, PutsThePolicyFirstInTheHead)
+{
+    const QString policy = PreviewPageScripts::contentSecurityPolicy();
+    EXPECT_EQ(PreviewPageScripts::withContentSecurityPolicy("<!DOCTYPE html><html><header></header><head lang=x><title>"),
+              "<!DOCTYPE html><html><header></header><head lang=x>" + policy + "<title>");
+    EXPECT_EQ(PreviewPageScripts::withContentSecurityPolicy("<!doctype html><p>x"), "<!doctype html>" + policy + "<p>x");
+    EXPECT_EQ(PreviewPageScripts::withContentSecurityPolicy("<p>x"), policy + "<p>x");
+}
+
+TEST(PreviewPageScriptsTest, WritesScriptCallsWithBase64AndShortestNumbers)
+{
+    EXPECT_EQ(PreviewPageScripts::updateBodyCall("é'</script>"),
+              "window.updateBodyContentBase64('" + QString::fromLatin1(QString("é'</script>").toUtf8().toBase64())
+                  + "');");
+    EXPECT_EQ(PreviewPageScripts::scrollToPercentCall(0.1), "window._scrollToPercent(0.1);");
+    EXPECT_EQ(PreviewPageScripts::scrollToPercentCall(1.5), "window._scrollToPercent(1);");
+    EXPECT_EQ(PreviewPageScripts::scrollToPercentCall(-2), "window._scrollToPercent(0);");
+    EXPECT_EQ(PreviewPageScripts::showWikilinkPreviewCall("x", 12.5, 40),
+              "window.showWikilinkPreviewB64('eA==', 12.5, 40);");
+}
+
+} // namespace

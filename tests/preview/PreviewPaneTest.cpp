@@ -1,0 +1,154 @@
+// The preview host in a real (offscreen) web view: loading through the scheme,
+// the in-place patch, and what pages and links may not do. Every wait is
+// bounded.
+#include "preview/PreviewPaneCoordinator.h"
+#include "preview/PreviewWebPage.h"
+
+#include "QStringPrinter.h"
+#include "TestSupport.h"
+
+#include <QSignalSpy>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int LoadTimeoutMs = 20000;
+
+struct Pane
+{
+    QWebEngineView view;
+    PreviewPaneCoordinator coordinator{&view, nullptr};
+
+    Pane()
+    {
+        view.resize(800, 600);
+        view.show();
+        coordinator.setScrollPastEnd(false);
+    }
+
+    // Runs a script in the page and waits for its result.
+    QVariant evaluate(const QString &script)
+    {
+        auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+        coordinator.page()->runJavaScript(script, [result](const QVariant &value) {
+            *result = {true, value};
+        });
+        waitUntil([&] { return result->first; }, LoadTimeoutMs);
+        return result->second;
+    }
+
+    bool loadAndWait(const QString &html, bool update = false)
+    {
+        QSignalSpy finished(&coordinator, &PreviewPaneCoordinator::pageLoadFinished);
+        if (update)
+            coordinator.updateHTML(html);
+        else
+            coordinator.loadHTML(html);
+        return waitUntil([&] { return !finished.isEmpty(); }, LoadTimeoutMs) && finished.constLast().at(0).toBool();
+    }
+};
+
+QString tallPage(const QString &style, int version)
+{
+    QString body;
+    for (int i = 1; i <= 200; ++i)
+        body += QStringLiteral("<p data-source-line=\"%1\" style=\"height:40px\">Paragraph %1</p>\n").arg(i);
+    return QStringLiteral("<!DOCTYPE html><html><head><style>%1</style></head><body>%2<p id=\"v%3\">v</p></body></html>")
+        .arg(style, body)
+        .arg(version);
+}
+
+TEST(PreviewPaneTest, LoadsAPageLargerThanTwoMegabytesThroughTheScheme)
+{
+    Pane pane;
+    const QString filler = QStringLiteral("word ").repeated(640 * 1024);
+    const QString page = QStringLiteral("<html><head><style>p{}</style></head><body><p>%1</p><p id=\"end\">é end</p></body></html>")
+                             .arg(filler);
+    ASSERT_TRUE(pane.loadAndWait(page));
+    EXPECT_EQ(pane.coordinator.page()->url().scheme(), "tallowpress");
+    EXPECT_EQ(pane.evaluate("document.getElementById('end').textContent").toString(), "é end");
+    EXPECT_GT(pane.evaluate("document.body.textContent.length").toDouble(), 3.0 * 1024 * 1024);
+}
+
+TEST(PreviewPaneTest, PatchesInPlaceKeepingTheScrollAndReloadsWhenTheStyleChanges)
+{
+    Pane pane;
+    const QString style = "body { margin: 0; }";
+    ASSERT_TRUE(pane.loadAndWait(tallPage(style, 1)));
+    // The first update after the first load reloads in full.
+    ASSERT_TRUE(pane.loadAndWait(tallPage(style, 2), true));
+
+    pane.evaluate("window.scrollTo(0, 1500)");
+    ASSERT_TRUE(waitUntil([&] { return pane.evaluate("window.pageYOffset").toInt() == 1500; }));
+
+    QSignalSpy loads(pane.coordinator.page(), &QWebEnginePage::loadStarted);
+    QSignalSpy patched(&pane.coordinator, &PreviewPaneCoordinator::pagePatched);
+    pane.coordinator.updateHTML(tallPage(style, 3));
+    ASSERT_TRUE(waitUntil([&] { return !patched.isEmpty(); }, LoadTimeoutMs));
+    EXPECT_TRUE(loads.isEmpty());
+    EXPECT_TRUE(pane.evaluate("document.getElementById('v3') !== null").toBool());
+    EXPECT_EQ(pane.evaluate("window.pageYOffset").toInt(), 1500);
+    // The injected hover box survives the patch.
+    EXPECT_EQ(pane.evaluate("document.querySelectorAll('.wikilink-preview').length").toInt(), 1);
+
+    ASSERT_TRUE(pane.loadAndWait(tallPage("body { margin: 0; color: red; }", 4), true));
+    EXPECT_EQ(loads.size(), 1);
+    EXPECT_TRUE(waitUntil([&] { return std::abs(pane.evaluate("window.pageYOffset").toInt() - 1500) <= 2; }));
+}
+
+TEST(PreviewPaneTest, HearsItsOwnPageButNotAForeignOne)
+{
+    Pane pane;
+    int newDocuments = 0;
+    pane.coordinator.fileActions.newDocument = [&] { ++newDocuments; };
+    ASSERT_TRUE(pane.loadAndWait(tallPage("p {}", 1)));
+    pane.evaluate("window.webkit.messageHandlers.fileHandler.postMessage({type: 'newFile'})");
+    ASSERT_TRUE(waitUntil([&] { return newDocuments == 1; }));
+
+    // A document's own HTML page: shown, but without the bridge.
+    pane.coordinator.setShowsProgramPage(false);
+    ASSERT_TRUE(pane.loadAndWait("<html><body><p>foreign</p></body></html>", true));
+    EXPECT_FALSE(pane.coordinator.isShowingProgramPage());
+    EXPECT_EQ(pane.evaluate("typeof window.webkit").toString(), "undefined");
+    pane.evaluate("try { qt.webChannelTransport.send(JSON.stringify({type: 6, object: 'previewBridge', "
+                  "method: 'postMessage', args: ['fileHandler', {type: 'newFile'}], id: 1})); } catch (e) {}");
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(newDocuments, 1);
+    // Nor is anything asked of it: the foreign page gets no patch.
+    QSignalSpy patched(&pane.coordinator, &PreviewPaneCoordinator::pagePatched);
+    ASSERT_TRUE(pane.loadAndWait("<html><body><p>foreign 2</p></body></html>", true));
+    EXPECT_TRUE(patched.isEmpty());
+}
+
+TEST(PreviewPaneTest, LinksNeverNavigateThePreview)
+{
+    Pane pane;
+    QList<QUrl> external;
+    pane.coordinator.page()->openExternally = [&](const QUrl &url) { external << url; };
+    const QString page = "<html><head><style>p{}</style></head><body>"
+                         "<a id=\"file\" href=\"file:///etc/hostname\">f</a>"
+                         "<a id=\"js\" href=\"javascript:document.title='ran'\">j</a>"
+                         "<a id=\"web\" href=\"https://example.com/page\">w</a>"
+                         "<a id=\"local\" href=\"other.md\">o</a></body></html>";
+    ASSERT_TRUE(pane.loadAndWait(page));
+    const QUrl shown = pane.coordinator.page()->url();
+
+    for (const char *id : {"file", "js", "local"}) {
+        pane.evaluate(QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(id)));
+        waitUntil([] { return false; }, 300);
+        EXPECT_EQ(pane.coordinator.page()->url(), shown) << id;
+    }
+    EXPECT_NE(pane.evaluate("document.title").toString(), "ran");
+    EXPECT_TRUE(external.isEmpty());
+
+    pane.evaluate("document.getElementById('web').click()");
+    ASSERT_TRUE(waitUntil([&] { return !external.isEmpty(); }));
+    EXPECT_EQ(external.constFirst(), QUrl("https://example.com/page"));
+    EXPECT_EQ(pane.coordinator.page()->url(), shown);
+}
+
+} // namespace
