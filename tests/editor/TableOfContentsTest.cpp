@@ -33,7 +33,12 @@ const TocCase tocCases[] = {
     {"no headings without a space, seven hashes, setext", "#Tag\n####### Seven\nTitle\n=====\nSub\n---",
      "## Table of Contents\n\n"},
     {"trailing spaces trimmed", "## Spaced   \t", "## Table of Contents\n\n  - [Spaced](#spaced)\n"},
-    {"a lone hash row takes the next line", "#\nNext line", "## Table of Contents\n\n- [Next line](#next-line)\n"},
+    {"a lone hash row takes the next line, linked to the empty heading the page shows", "#\nNext line", "## Table of Contents\n\n- [Next line](#heading)\n"},
+    {"code-block lines listed but take no id; setext headings do",
+     "```bash\n# Setup\n```\nSetup\n=====\n# Setup\n",
+     "## Table of Contents\n\n- [Setup](#setup)\n- [Setup](#setup-1)\n"},
+    {"front matter counted in lines", "---\ntitle: x\n---\n# Doc\n## Doc\n",
+     "## Table of Contents\n\n- [Doc](#doc)\n  - [Doc](#doc-1)\n"},
     {"ids from the heading's rendered text", "# [Docs](https://x.example/a_b) *here*\n## Title ##",
      "## Table of Contents\n\n- [[Docs](https://x.example/a_b) *here*](#docs-here)\n  - [Title ##](#title)\n"},
 };
@@ -44,7 +49,7 @@ TEST(TableOfContents, Cases)
 {
     for (const TocCase &row : tocCases) {
         EXPECT_EQ(buildTableOfContents(QString::fromUtf8(row.document)), QString::fromUtf8(row.expected))
-            << row.name;
+            << row.name << ": " << buildTableOfContents(QString::fromUtf8(row.document)).toStdString();
     }
 }
 
