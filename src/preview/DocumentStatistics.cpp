@@ -2,6 +2,7 @@
 
 #include "export/ContentAnalyzer.h"
 #include "preview/Graphemes.h"
+#include "preview/LineBreaks.h"
 
 #include <QTextBoundaryFinder>
 
@@ -16,12 +17,6 @@ namespace {
 bool isWhitespace(QChar c)
 {
     return c.isSpace();
-}
-
-bool isNewline(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
 // A character is whitespace when its first scalar is, so a space followed by a
@@ -48,7 +43,7 @@ int countLines(const QString &text)
 {
     int lines = 1;
     for (const QChar c : text) {
-        if (isNewline(c))
+        if (isLineBreak(c))
             ++lines;
     }
     return lines;

@@ -1,6 +1,7 @@
 #include "preview/DocumentTitle.h"
 
 #include "preview/Graphemes.h"
+#include "preview/LineBreaks.h"
 
 #include <QRegularExpression>
 
@@ -15,9 +16,7 @@ const QString Untitled = QStringLiteral("Untitled");
 // Spaces and tabs in the wide sense: white space that ends no line.
 bool isBlankNotNewline(QChar c)
 {
-    const char16_t u = c.unicode();
-    const bool newline = (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-    return c.isSpace() && !newline;
+    return c.isSpace() && !isLineBreak(c);
 }
 
 QStringView trimmedBlanks(QStringView text)

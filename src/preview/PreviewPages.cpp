@@ -1,6 +1,7 @@
 #include "preview/PreviewPages.h"
 
 #include "preview/DocumentTypeRules.h"
+#include "preview/LineBreaks.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -22,12 +23,6 @@ PagePalette pagePalette(const DocumentTheme &theme)
         return {"#e0e0e0", "rgba(255,255,255,0.1)", "rgba(255,255,255,0.08)", "rgba(255,255,255,0.03)",
                 "rgba(255,255,255,0.05)"};
     return {"#333333", "rgba(0,0,0,0.1)", "rgba(0,0,0,0.06)", "rgba(0,0,0,0.02)", "rgba(0,0,0,0.03)"};
-}
-
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
 QStringList nonEmptyLines(const QString &text)

@@ -4,6 +4,8 @@
 #include "document/MarkdownParser.h"
 #include "document/ThemeManager.h"
 #include "platform/UserDefaults.h"
+#include "preview/FolderAccess.h"
+#include "preview/RecentDocuments.h"
 #include "preview/StartPage.h"
 
 #include "QStringPrinter.h"
@@ -130,7 +132,8 @@ TEST_F(DocumentViewModelTest, EmptyTextShowsTheStartPageAtOnceEvenWithARenderInF
 
     m.model->updateContent(QString());
     EXPECT_FALSE(m.model->hasPendingRender());
-    const QString startPage = StartPage::generateStartPageHTML(m.model->selectedTheme());
+    const QString startPage = StartPage::generateStartPageHTML(m.model->selectedTheme(),
+                                                               RecentDocuments(UserDefaults::standard()).paths());
     EXPECT_EQ(m.model->renderedHTML(), startPage);
 
     m.parser->gate.release();
@@ -278,6 +281,144 @@ TEST_F(DocumentViewModelTest, SuggestedFileName)
     EXPECT_EQ(m.model->suggestedFileName(), QStringLiteral("Trip Plans"));
     m.model->setDocumentFileURL(QUrl::fromLocalFile(QStringLiteral("/tmp/Trip: Plans?.draft.md")));
     EXPECT_EQ(m.model->suggestedFileName(), QStringLiteral("Trip: Plans?.draft"));
+}
+
+// ---- images and folder access --------------------------------------------
+
+namespace {
+
+// Runs the statistics step for the text, which also checks the two notices.
+void countNow(Model &m, const QString &text)
+{
+    QSignalSpy counted(m.model.get(), &DocumentViewModel::statisticsChanged);
+    m.model->updateContent(text);
+    m.model->flushPendingStatistics();
+    ASSERT_TRUE(waitUntil([&] { return counted.count() > 0; }));
+}
+
+const QUrl UnreadableFolderFile = QUrl::fromLocalFile(QStringLiteral("/nonexistent-folder/doc.md"));
+
+} // namespace
+
+TEST_F(DocumentViewModelTest, ImageSizeHint)
+{
+    struct Case
+    {
+        QString text;
+        bool shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("![x](a.png =300x200)"), true},
+        {QStringLiteral("![x](a.png =300)"), true},
+        {QStringLiteral("![x](a.png)"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        Model m;
+        countNow(m, c.text);
+        EXPECT_EQ(m.model->showImageResizeSuggestion(), c.shown);
+    }
+}
+
+TEST_F(DocumentViewModelTest, FolderNoticeForLocalImagesWithoutAccess)
+{
+    struct Case
+    {
+        QString text;
+        bool shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("![x](images/a.png)"), true},
+        {QStringLiteral("<IMG alt=\"\" SRC='pic.png'>"), true},
+        {QStringLiteral("![x](https://example.com/a.png)"), false},
+        {QStringLiteral("![x](data:image/png;base64,AAAA)"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        Model m;
+        m.model->setDocumentFileURL(UnreadableFolderFile);
+        EXPECT_FALSE(m.model->hasFolderAccess());
+        countNow(m, c.text);
+        EXPECT_EQ(m.model->showFolderAccessNotification(), c.shown);
+    }
+}
+
+TEST_F(DocumentViewModelTest, DismissedFolderNoticeStaysAway)
+{
+    Model m;
+    m.model->setDocumentFileURL(UnreadableFolderFile);
+    countNow(m, QStringLiteral("![x](a.png)"));
+    ASSERT_TRUE(m.model->showFolderAccessNotification());
+    m.model->dismissFolderAccessNotification();
+    countNow(m, QStringLiteral("![y](b.png)"));
+    EXPECT_FALSE(m.model->showFolderAccessNotification());
+    EXPECT_TRUE(m.model->folderAccessNotificationDismissed());
+}
+
+TEST_F(DocumentViewModelTest, ReadableFolderNeedsNoGrant)
+{
+    QTemporaryDir folder;
+    Model m;
+    m.model->setDocumentFileURL(QUrl::fromLocalFile(folder.filePath(QStringLiteral("doc.md"))));
+    EXPECT_TRUE(m.model->hasFolderAccess());
+    countNow(m, QStringLiteral("![x](a.png)"));
+    EXPECT_FALSE(m.model->showFolderAccessNotification());
+}
+
+TEST_F(DocumentViewModelTest, GrantingAFolderHidesTheNotice)
+{
+    QTemporaryDir parent;
+    Model m;
+    m.model->setDocumentFileURL(UnreadableFolderFile);
+    countNow(m, QStringLiteral("![x](a.png)"));
+    ASSERT_TRUE(m.model->showFolderAccessNotification());
+
+    m.model->saveFolderBookmark(parent.path());
+    EXPECT_TRUE(m.model->hasFolderAccess());
+    EXPECT_FALSE(m.model->showFolderAccessNotification());
+    EXPECT_TRUE(UserDefaults::standard().contains(FolderAccess::bookmarkKey(parent.path())));
+    EXPECT_TRUE(UserDefaults::standard().contains(FolderAccess::bookmarkKey(QStringLiteral("/nonexistent-folder"))));
+    UserDefaults::standard().remove(FolderAccess::bookmarkKey(parent.path()));
+    UserDefaults::standard().remove(FolderAccess::bookmarkKey(QStringLiteral("/nonexistent-folder")));
+}
+
+TEST_F(DocumentViewModelTest, PastingImages)
+{
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::green);
+
+    Model untitled;
+    const auto refused = untitled.model->savePastedImage(image);
+    EXPECT_FALSE(refused.markdown.has_value());
+    ASSERT_TRUE(refused.alert.has_value());
+    EXPECT_EQ(refused.alert->message, QStringLiteral("Save Document First"));
+
+    Model unreadable;
+    unreadable.model->setDocumentFileURL(UnreadableFolderFile);
+    const auto needsAccess = unreadable.model->savePastedImage(image);
+    EXPECT_TRUE(needsAccess.folderAccessRequired);
+    EXPECT_FALSE(needsAccess.markdown.has_value());
+
+    QTemporaryDir folder;
+    Model saved;
+    saved.model->setDocumentFileURL(QUrl::fromLocalFile(folder.filePath(QStringLiteral("doc.md"))));
+    const auto pasted = saved.model->savePastedImage(image);
+    ASSERT_TRUE(pasted.markdown.has_value());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^!\[(image-\d+\.png)\]\(images/\1\)$)"))
+                    .match(*pasted.markdown)
+                    .hasMatch());
+    EXPECT_FALSE(pasted.alert.has_value());
+}
+
+TEST_F(DocumentViewModelTest, UsersHTMLIsNotTheProgramsPage)
+{
+    Model m;
+    m.model->updateContent(QStringLiteral("<p>mine</p>"));
+    m.model->overrideDocumentType(DocumentType::html);
+    EXPECT_FALSE(m.model->renderedHTMLIsProgramPage());
+    m.model->overrideDocumentType(DocumentType::markdown);
+    ASSERT_TRUE(waitUntil([&] { return !m.model->isRendering(); }));
+    EXPECT_TRUE(m.model->renderedHTMLIsProgramPage());
 }
 
 // ---- open in browser -----------------------------------------------------
