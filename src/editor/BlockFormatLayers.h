@@ -16,8 +16,9 @@ class BlockFormatLayers : public QObject
     Q_OBJECT
 
 public:
-    enum Layer { Highlighting = 0, Spelling = 1 };
-    static constexpr int layerCount = 2;
+    // In drawing order: a later layer wins where two set the same property.
+    enum Layer { Highlighting = 0, Swatches = 1, Spelling = 2 };
+    static constexpr int layerCount = 3;
 
     explicit BlockFormatLayers(QTextDocument *document);
 

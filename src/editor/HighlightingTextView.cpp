@@ -3,10 +3,13 @@
 #include "editor/BlockFormatLayers.h"
 #include "editor/EditorContextMenu.h"
 #include "editor/EditorText.h"
+#include "editor/HexColorSwatches.h"
 #include "editor/LineNumberRuler.h"
 #include "editor/SpellCheckLayer.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -115,6 +118,53 @@ void HighlightingTextView::setEditorColors(const QColor &background, const QColo
     viewport()->update();
 }
 
+void HighlightingTextView::setTypingColor(const QColor &color)
+{
+    QPalette colors = palette();
+    if (colors.color(QPalette::Text) == color)
+        return;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colors.setColor(group, QPalette::Text, color);
+        colors.setColor(group, QPalette::HighlightedText, color);
+    }
+    setPalette(colors);
+}
+
+std::optional<int> HighlightingTextView::characterIndexAt(const QPoint &viewportPoint) const
+{
+    const QTextCursor cursor = cursorForPosition(viewportPoint);
+    int index = cursor.position();
+    // The nearest caret gap lies after the character when the point is on its right half.
+    const QRect gap = cursorRect(cursor);
+    const bool beforeGap = m_textDirection == Qt::RightToLeft ? viewportPoint.x() > gap.x() : viewportPoint.x() < gap.x();
+    if (beforeGap && index > cursor.block().position())
+        --index;
+    if (index >= document()->characterCount() - 1 || viewportPoint.y() > cursorRect(cursor).bottom())
+        return std::nullopt;
+    if (document()->characterAt(index) == QChar::ParagraphSeparator)
+        return std::nullopt;
+    return index;
+}
+
+bool HighlightingTextView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QPoint point = viewport()->mapFrom(this, help->pos());
+        if (const auto index = characterIndexAt(point)) {
+            const QTextBlock block = document()->findBlock(*index);
+            if (HexColorSwatches::codeAt(block.text(), *index - block.position())) {
+                QToolTip::showText(help->globalPos(), tr("Alt+Click or Ctrl+Alt+Click to pick the color"), this);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QPlainTextEdit::event(event);
+}
+
 void HighlightingTextView::setLineNumbersVisible(bool visible)
 {
     if (m_ruler->isVisibleTo(this) == visible && !m_ruler->isHidden() == visible)
@@ -140,6 +190,44 @@ void HighlightingTextView::resizeEvent(QResizeEvent *event)
 {
     QPlainTextEdit::resizeEvent(event);
     updateRulerGeometry();
+}
+
+void HighlightingTextView::setTemporaryHighlight(const QString &kind, const QList<QPair<int, int>> &ranges, const QColor &background)
+{
+    QList<QTextEdit::ExtraSelection> selections;
+    const int last = document()->characterCount() - 1;
+    for (const auto &[start, length] : ranges) {
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(document());
+        selection.cursor.setPosition(std::clamp(start, 0, last));
+        selection.cursor.setPosition(std::clamp(start + length, 0, last), QTextCursor::KeepAnchor);
+        selection.format.setBackground(background);
+        selections << selection;
+    }
+    m_temporaryHighlights.insert(kind, selections);
+    updateExtraSelections();
+}
+
+void HighlightingTextView::clearTemporaryHighlight(const QString &kind)
+{
+    if (m_temporaryHighlights.remove(kind))
+        updateExtraSelections();
+}
+
+QList<QPair<int, int>> HighlightingTextView::temporaryHighlight(const QString &kind) const
+{
+    QList<QPair<int, int>> ranges;
+    for (const QTextEdit::ExtraSelection &selection : m_temporaryHighlights.value(kind))
+        ranges << qMakePair(selection.cursor.selectionStart(), selection.cursor.selectionEnd() - selection.cursor.selectionStart());
+    return ranges;
+}
+
+void HighlightingTextView::updateExtraSelections()
+{
+    QList<QTextEdit::ExtraSelection> all;
+    for (const auto &selections : std::as_const(m_temporaryHighlights))
+        all += selections;
+    setExtraSelections(all);
 }
 
 QList<HighlightingTextView::VisibleLine> HighlightingTextView::visibleLineTops() const

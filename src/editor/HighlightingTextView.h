@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QMap>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <functional>
+#include <optional>
 
 class BlockFormatLayers;
 class LineNumberRuler;
@@ -54,6 +57,13 @@ public:
     // Theme colours: background, typed text and caret.
     void setEditorColors(const QColor &background, const QColor &text, const QColor &caret);
 
+    // The colour of text without a colour of its own (what is typed until the next recolouring).
+    void setTypingColor(const QColor &color);
+
+    // The character under a viewport point (not the caret gap nearest to it);
+    // none beyond the end of the text.
+    std::optional<int> characterIndexAt(const QPoint &viewportPoint) const;
+
     LineNumberRuler *lineNumberRuler() const { return m_ruler; }
     void setLineNumbersVisible(bool visible);
     bool lineNumbersVisible() const;
@@ -64,6 +74,13 @@ public:
     // Adds "replace with suggestion" entries for a misspelt word at a viewport
     // point to a context menu (at its top); false when there is none there.
     bool addSpellingSuggestions(QMenu *menu, const QPoint &viewportPoint);
+
+    // Temporary backgrounds (the find match, the marker of an AI insertion),
+    // kept apart from the colouring so that recolouring never clears them.
+    // Each kind has its own ranges; they follow edits like the caret does.
+    void setTemporaryHighlight(const QString &kind, const QList<QPair<int, int>> &ranges, const QColor &background);
+    void clearTemporaryHighlight(const QString &kind);
+    QList<QPair<int, int>> temporaryHighlight(const QString &kind) const;
 
     // The source lines shown now: 1-based number and top y in viewport
     // coordinates of each block's first visual line.
@@ -78,6 +95,7 @@ public:
     int topVisibleLine() const;
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -93,6 +111,9 @@ private:
     void keepCaretBeforeCarriageReturn();
     bool deleteLineEndPair(bool backwards);
 
+    void updateExtraSelections();
+
+    QMap<QString, QList<QTextEdit::ExtraSelection>> m_temporaryHighlights;
     BlockFormatLayers *m_layers;
     SpellCheckLayer *m_spellCheck;
     LineNumberRuler *m_ruler;

@@ -1,27 +1,44 @@
 #include "editor/MarkdownEditorCoordinator.h"
 
 #include "editor/BlockFormatLayers.h"
+#include "editor/HexColorSwatches.h"
+#include "editor/HighlightApplier.h"
+#include "editor/HighlightingPass.h"
 #include "editor/EditorFont.h"
 #include "editor/EditorText.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/LineNumberRuler.h"
 #include "editor/MarkdownEditorView.h"
+#include "editor/MarkdownInsertion.h"
 #include "editor/SpellCheckLayer.h"
+#include "document/CodeLanguage.h"
+#include "platform/CodeHighlighter.h"
 #include "platform/Debouncer.h"
 
+#include <QColorDialog>
+#include <QFutureWatcher>
 #include <QScrollBar>
+#include <QtConcurrent>
 #include <QTextBlock>
 #include <QTimer>
 
 namespace {
 constexpr int kHighlightDelayMs = 100;
 constexpr int kVisibleLineReportDelayMs = 16;
+constexpr int kColorPickCooldownMs = 250;
 constexpr qreal kScrollPastEndSpace = 300;
 
 QColor plainTextColor(bool dark)
 {
     return dark ? QColor(Qt::white) : QColor(Qt::black);
 }
+
+Qt::LayoutDirection layoutDirection(TextDirection direction)
+{
+    return direction == TextDirection::rtl ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+using PassResult = std::shared_ptr<const HighlightingPass::Result>;
 } // namespace
 
 MarkdownEditorCoordinator::MarkdownEditorCoordinator(MarkdownEditorView *parent)
@@ -36,20 +53,24 @@ MarkdownEditorCoordinator::~MarkdownEditorCoordinator() = default;
 void MarkdownEditorCoordinator::attach(HighlightingTextView *textView)
 {
     m_textView = textView;
+    m_applier = new HighlightApplier(textView);
     const MarkdownEditorView::Configuration &configuration = m_parent->configuration();
     documentURL = configuration.documentURL;
     currentFontFamily = configuration.fontFamily;
     textView->setFont(editorFont(configuration.fontFamily, configuration.fontSize));
     textView->spellCheck()->setEnabled(configuration.spellCheckEnabled);
-    textView->setTextDirection(configuration.textDirection);
+    textView->setTextDirection(layoutDirection(configuration.textDirection));
     textView->streamScrollCallback = [guard = QPointer(this)] {
         if (guard)
             guard->streamScrollWatch();
     };
 
+    textView->onColorSwatchClick = [guard = QPointer(this)](const QPoint &point) {
+        return guard && guard->handleColorSwatchClick(point);
+    };
+    connect(textView->document(), &QTextDocument::contentsChange, this, [this] { ++m_textRevision; });
     connect(textView->document(), &QTextDocument::contentsChanged, this, &MarkdownEditorCoordinator::textDidChange);
     connect(textView, &QPlainTextEdit::cursorPositionChanged, this, &MarkdownEditorCoordinator::selectionDidChange);
-    connect(textView, &QPlainTextEdit::selectionChanged, this, &MarkdownEditorCoordinator::selectionDidChange);
     connect(textView->verticalScrollBar(), &QScrollBar::valueChanged, this, &MarkdownEditorCoordinator::reportVisibleLine);
 
     applyTheme(configuration.editorTheme, configuration.fontSize);
@@ -67,8 +88,8 @@ void MarkdownEditorCoordinator::viewDidUpdate()
     documentURL = configuration.documentURL;
     view->setScrollPastEndSpace(configuration.scrollPastEnd ? kScrollPastEndSpace : 0);
     view->spellCheck()->setEnabled(configuration.spellCheckEnabled);
-    if (view->textDirection() != configuration.textDirection)
-        view->setTextDirection(configuration.textDirection);
+    if (view->textDirection() != layoutDirection(configuration.textDirection))
+        view->setTextDirection(layoutDirection(configuration.textDirection));
     view->setLineNumbersVisible(configuration.showLineNumbers);
 
     if (configuration.disableHighlighting != highlightingDisabled) {
@@ -145,6 +166,27 @@ void MarkdownEditorCoordinator::textDidChange()
 void MarkdownEditorCoordinator::selectionDidChange()
 {
     QTimer::singleShot(kVisibleLineReportDelayMs, this, &MarkdownEditorCoordinator::reportVisibleLine);
+    if (m_parent->configuration().collapseHexColors)
+        recolorCaretSwatches();
+}
+
+// With collapsed swatches the code under the caret opens up: only the line
+// the caret left and the line it entered are painted again.
+void MarkdownEditorCoordinator::recolorCaretSwatches()
+{
+    HighlightingTextView *view = m_textView;
+    if (!view || m_parent->configuration().disableHighlighting)
+        return;
+    const QTextCursor cursor = view->textCursor();
+    const int caret = cursor.position();
+    const QTextBlock current = cursor.block();
+    QTextDocument *document = view->document();
+    for (const QTextBlock &block : {document->findBlockByNumber(m_lastCaretBlock), current}) {
+        if (!block.isValid())
+            continue;
+        m_applier->setBlockSwatches(block, HexColorSwatches::swatches(block.text(), block.position(), true, caret));
+    }
+    m_lastCaretBlock = current.blockNumber();
 }
 
 void MarkdownEditorCoordinator::reportVisibleLine()
@@ -180,14 +222,23 @@ void MarkdownEditorCoordinator::applyTheme(EditorTheme theme, double fontSize)
     HighlightingTextView *view = m_textView;
     if (!view)
         return;
+    if (!highlighter)
+        highlighter = std::shared_ptr<CodeHighlighter>(CodeHighlighter::create());
     const bool dark = EditorThemes::isDark(theme);
+    const QFont font = editorFont(currentFontFamily, fontSize);
+    if (highlighter) {
+        highlighter->setTheme(EditorThemes::highlightThemeName(theme));
+        highlighter->setCodeFont(font);
+    }
     if (const auto palette = EditorThemes::palette(theme)) {
         view->setEditorColors(palette->background, palette->text, palette->heading);
     } else {
+        const QColor themeBackground = highlighter ? highlighter->themeBackground() : QColor();
+        const QColor background = themeBackground.isValid() ? themeBackground : (dark ? QColor(Qt::black) : QColor(Qt::white));
         const QColor plain = plainTextColor(dark);
-        view->setEditorColors(dark ? QColor(Qt::black) : QColor(Qt::white), plain, plain);
+        view->setEditorColors(background, plain, plain);
     }
-    view->setFont(editorFont(currentFontFamily, fontSize));
+    view->setFont(font);
     scheduleHighlighting();
 }
 
@@ -207,8 +258,66 @@ void MarkdownEditorCoordinator::flushHighlighting()
     m_highlightDebouncer->flush();
 }
 
+bool MarkdownEditorCoordinator::isHighlightingPending() const
+{
+    return m_highlightDebouncer->isPending() || m_passRunning || (m_applier && m_applier->isApplying());
+}
+
+qint64 MarkdownEditorCoordinator::longestApplySliceNs() const
+{
+    return m_applier ? m_applier->longestSliceNs() : 0;
+}
+
+// The pass runs on a worker (the highlighter's own thread does the grammar
+// work); the result is laid over the text only while the text is still the
+// one it was computed for, the screen first and the rest between events.
 void MarkdownEditorCoordinator::applyHighlighting()
 {
+    HighlightingTextView *view = m_textView;
+    const MarkdownEditorView::Configuration &configuration = m_parent->configuration();
+    if (!view || !highlighter || configuration.disableHighlighting)
+        return;
+    if (m_passRunning) {
+        m_passRequestedMeanwhile = true;
+        return;
+    }
+    HighlightingPass::Request request;
+    request.text = view->documentText();
+    if (request.text.isEmpty())
+        return;
+    request.language = configuration.highlightLanguage;
+    request.palette = EditorThemes::palette(currentTheme);
+    request.boldFontAvailable = currentFontFamily.isEmpty();
+    request.collapseHexColors = configuration.collapseHexColors;
+    request.caret = view->textCursor().position();
+    m_lastCaretBlock = view->textCursor().blockNumber();
+
+    const quint64 revision = m_textRevision;
+    m_passRunning = true;
+    const std::shared_ptr<CodeHighlighter> engine = highlighter;
+    QFuture<PassResult> future = QtConcurrent::run([request, engine]() -> PassResult {
+        const auto highlight = [&engine](const QString &code, const QString &language) {
+            return engine->highlightInBackground(code, language).result();
+        };
+        return std::make_shared<const HighlightingPass::Result>(HighlightingPass::run(request, highlight, normalizeCodeLanguage));
+    });
+    auto *watcher = new QFutureWatcher<PassResult>(this);
+    connect(watcher, &QFutureWatcher<PassResult>::finished, this, [this, watcher, revision] {
+        const PassResult result = watcher->result();
+        watcher->deleteLater();
+        m_passRunning = false;
+        if (m_passRequestedMeanwhile) {
+            m_passRequestedMeanwhile = false;
+            scheduleHighlighting();
+        }
+        HighlightingTextView *view = m_textView;
+        if (!view || revision != m_textRevision || m_parent->configuration().disableHighlighting || !result->valid)
+            return;
+        if (result->typingColor)
+            view->setTypingColor(*result->typingColor);
+        m_applier->apply(result, [this, revision] { return revision == m_textRevision; });
+    });
+    watcher->setFuture(future);
 }
 
 void MarkdownEditorCoordinator::applyDisabledHighlighting()
@@ -217,8 +326,14 @@ void MarkdownEditorCoordinator::applyDisabledHighlighting()
     if (!view)
         return;
     m_highlightDebouncer->cancel();
-    // Colours go; backgrounds (colour swatches) stay until colouring is back.
-    view->formatLayers()->removeProperty(BlockFormatLayers::Highlighting, QTextFormat::ForegroundBrush);
+    m_applier->cancel();
+    // Colours and font faces go; backgrounds (colour swatches) stay until
+    // colouring is back.
+    BlockFormatLayers *layers = view->formatLayers();
+    for (int property : {int(QTextFormat::ForegroundBrush), int(QTextFormat::FontWeight), int(QTextFormat::FontItalic)}) {
+        layers->removeProperty(BlockFormatLayers::Highlighting, property);
+        layers->removeProperty(BlockFormatLayers::Swatches, property);
+    }
     const QColor plain = plainTextColor(EditorThemes::isDark(currentTheme));
     const QPalette colors = view->palette();
     view->setEditorColors(colors.color(QPalette::Base), plain, plain);
@@ -245,6 +360,11 @@ void MarkdownEditorCoordinator::replaceText(TextRange range, const QString &text
     view->ensureCursorVisible();
 }
 
+void MarkdownEditorCoordinator::insertMarkdown(MarkdownInsertItem item)
+{
+    MarkdownInsertion::insertMarkdown(*this, item);
+}
+
 TextRange MarkdownEditorCoordinator::selectedRange() const
 {
     if (!m_textView)
@@ -263,4 +383,69 @@ void MarkdownEditorCoordinator::setSelectedRange(TextRange range)
     cursor.setPosition(clamped.location);
     cursor.setPosition(clamped.end(), QTextCursor::KeepAnchor);
     view->setTextCursor(cursor);
+}
+
+QColorDialog *MarkdownEditorCoordinator::colorDialog()
+{
+    if (!m_colorDialog) {
+        m_colorDialog = new QColorDialog(m_textView);
+        m_colorDialog->setOption(QColorDialog::NoButtons);
+        m_colorDialog->setModal(false);
+        // Every change in the dialog is written back while the user adjusts it.
+        connect(m_colorDialog, &QColorDialog::currentColorChanged, this, [this](const QColor &color) {
+            if (m_textView && m_textView->colorPickerSessionActive && !m_settingDialogColor)
+                applyPickedColor(color);
+        });
+    }
+    return m_colorDialog;
+}
+
+bool MarkdownEditorCoordinator::handleColorSwatchClick(const QPoint &viewportPoint)
+{
+    HighlightingTextView *view = m_textView;
+    if (!view)
+        return false;
+    const std::optional<int> index = view->characterIndexAt(viewportPoint);
+    if (!index)
+        return false;
+    const QTextBlock block = view->document()->findBlock(*index);
+    const auto code = HexColorSwatches::codeAt(block.text(), *index - block.position());
+    QColorDialog *dialog = colorDialog();
+    if (code) {
+        const TextRange range{block.position() + code->start, code->length};
+        colorPickerRange = range;
+        setSelectedRange({range.end(), 0});
+        m_settingDialogColor = true;
+        dialog->setCurrentColor(code->color);
+        m_settingDialogColor = false;
+    } else {
+        colorPickerRange.reset();
+    }
+    view->colorPickerSessionActive = true;
+    dialog->show();
+    dialog->raise();
+    return true;
+}
+
+void MarkdownEditorCoordinator::applyPickedColor(const QColor &color)
+{
+    HighlightingTextView *view = m_textView;
+    if (colorPickCooldown || !view)
+        return;
+    const QString code = HexColorSwatches::hexCode(color);
+    const int length = view->document()->characterCount() - 1;
+    const int caret = view->textCursor().position();
+    TextRange target{caret, 0};
+    if (colorPickerRange && colorPickerRange->end() <= length && caret == colorPickerRange->end())
+        target = *colorPickerRange;
+    if (!view->isReadOnly()) {
+        replaceText(target, code);
+        colorPickerRange = TextRange{target.location, int(code.size())};
+        const QTextBlock block = view->document()->findBlock(target.location);
+        m_applier->setBlockSwatches(block, {{target.location, 1, color}});
+    }
+    view->activateWindow();
+    view->setFocus();
+    colorPickCooldown = true;
+    QTimer::singleShot(kColorPickCooldownMs, this, [this] { colorPickCooldown = false; });
 }

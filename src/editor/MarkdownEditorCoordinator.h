@@ -1,16 +1,21 @@
 #pragma once
 
 #include "editor/EditorTheme.h"
+#include "editor/MarkdownInsertItem.h"
 #include "editor/TextRange.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
+class CodeHighlighter;
 class Debouncer;
+class HighlightApplier;
 class HighlightingTextView;
+class QColorDialog;
 class MarkdownEditorView;
 
 // The one door into the editor for the rest of the program, and the owner of
@@ -32,6 +37,8 @@ public:
     // hands the new text to the binding, then selects `selectionAfter`
     // (clamped) or puts the caret after the inserted text.
     void replaceText(TextRange range, const QString &text, std::optional<TextRange> selectionAfter = std::nullopt);
+    // Inserts a snippet at the selection (one undo step).
+    void insertMarkdown(MarkdownInsertItem item);
     // The current selection, in UTF-16 offsets of the document text.
     TextRange selectedRange() const;
     void setSelectedRange(TextRange range);
@@ -44,6 +51,20 @@ public:
     void flushHighlighting();
     // Reports the scroll fraction and the top line (when the text does not fit).
     void reportVisibleLine();
+
+    // The colour swatches: Alt+click (or Ctrl+Alt+click) on a hex code opens
+    // the colour dialog with its colour; a picked colour replaces the code.
+    bool handleColorSwatchClick(const QPoint &viewportPoint);
+    void applyPickedColor(const QColor &color);
+    std::optional<TextRange> colorPickerRange;
+    bool colorPickCooldown = false;
+
+    // The code highlighter of this editor (none when highlight.js is missing).
+    std::shared_ptr<CodeHighlighter> highlighter;
+    // Whether a recolouring is waiting, computing or being laid over the text.
+    bool isHighlightingPending() const;
+    // The longest single main-thread step of laying the last result over the text.
+    qint64 longestApplySliceNs() const;
 
     // State read by the window and the AI chat.
     EditorTheme currentTheme = EditorTheme::system;
@@ -71,9 +92,18 @@ private:
     void streamScrollWatch();
     void applyDisabledHighlighting();
     void applyHighlighting();
+    void recolorCaretSwatches();
+    QColorDialog *colorDialog();
 
     MarkdownEditorView *m_parent;
     QPointer<HighlightingTextView> m_textView;
     Debouncer *m_highlightDebouncer;
     qreal m_lastStreamScrollY = 0;
+    HighlightApplier *m_applier = nullptr;
+    quint64 m_textRevision = 0; // counts every change of the text
+    bool m_passRunning = false;
+    bool m_passRequestedMeanwhile = false;
+    int m_lastCaretBlock = -1;
+    QPointer<QColorDialog> m_colorDialog;
+    bool m_settingDialogColor = false;
 };

@@ -17,7 +17,7 @@ void MarkdownEditorView::Configuration::takeSettings(const EditorSettings &setti
     scrollPastEnd = settings.scrollPastEnd;
     spellCheckEnabled = settings.spellCheckEnabled;
     collapseHexColors = settings.collapseHexColors;
-    textDirection = settings.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+    textDirection = settings.rightToLeft ? TextDirection::rtl : TextDirection::ltr;
 }
 
 MarkdownEditorView::MarkdownEditorView(const Configuration &configuration, Callbacks callbacks, QWidget *parent)

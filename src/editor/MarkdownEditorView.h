@@ -2,6 +2,7 @@
 
 #include "editor/EditorSettings.h"
 #include "editor/EditorTheme.h"
+#include "export/TextDirection.h"
 
 #include <QImage>
 #include <QUrl>
@@ -37,7 +38,7 @@ public:
         bool scrollPastEnd = true;
         bool spellCheckEnabled = true;
         bool collapseHexColors = false;
-        Qt::LayoutDirection textDirection = Qt::LeftToRight;
+        TextDirection textDirection = TextDirection::ltr;
 
         // The settings part; language and document stay as given.
         void takeSettings(const EditorSettings &settings);

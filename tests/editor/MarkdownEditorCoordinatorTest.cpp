@@ -112,3 +112,14 @@ TEST(MarkdownEditorCoordinatorTest, CoordinatorIsReportedOnceAfterBuilding)
     EXPECT_EQ(reports, 0);
     EXPECT_TRUE(waitUntil([&] { return reports == 1; }));
 }
+
+TEST(MarkdownEditorCoordinatorTest, InsertMarkdownIsOneUndoStep)
+{
+    EditorFixture editor(QStringLiteral("text"));
+    editor.coordinator().setSelectedRange({4, 0});
+    editor.coordinator().insertMarkdown(MarkdownInsertItem::horizontalRule);
+    EXPECT_NE(editor.view.content(), QStringLiteral("text"));
+    EXPECT_EQ(editor.changes.size(), 1);
+    editor.text().undo();
+    EXPECT_EQ(editor.view.content(), QStringLiteral("text"));
+}

@@ -1,0 +1,164 @@
+// The editor under load: keystrokes in a 1 MB document with colouring on, and
+// the whole-text colouring pass (worker part and the main-thread part that lays
+// the result over the text), 100 KB and 1 MB.
+#include "BenchSupport.h"
+
+#include "editor/HighlightApplier.h"
+#include "editor/HighlightingPass.h"
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
+#include "editor/MarkdownEditorView.h"
+
+#include "document/CodeLanguage.h"
+#include "platform/CodeHighlighter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void waitFor(const std::function<bool()> &condition, int timeoutMs = 120000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+std::unique_ptr<MarkdownEditorView> shownEditor(int bytes)
+{
+    auto view = std::make_unique<MarkdownEditorView>(MarkdownEditorView::Configuration{}, MarkdownEditorView::Callbacks{});
+    view->resize(1000, 800);
+    view->show();
+    view->setContent(QString::fromUtf8(makeGfmText(bytes, true)));
+    view->textView()->moveCursor(QTextCursor::Start);
+    for (int i = 0; i < 40; ++i)
+        view->textView()->moveCursor(QTextCursor::Down);
+    QCoreApplication::processEvents();
+    view->coordinator()->flushHighlighting();
+    waitFor([&] { return !view->coordinator()->isHighlightingPending(); });
+    return view;
+}
+
+void typeCharacter(QWidget *target)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(target, &release);
+}
+
+// Main-thread time of one keystroke: the key event and the event loop run
+// until it is idle (layout and painting of the changed line included).
+void BM_KeystrokeIn1MBDocument(benchmark::State &state)
+{
+    auto view = shownEditor(1 << 20);
+    QWidget *target = view->textView();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        typeCharacter(target);
+        QCoreApplication::processEvents();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_KeystrokeIn1MBDocument)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// Typing bursts with pauses long enough for recolouring, while a 1 ms probe
+// timer measures the longest time the main thread was not free.
+void BM_MainThreadStallWhileTypingIn1MBDocument(benchmark::State &state)
+{
+    auto view = shownEditor(1 << 20);
+    QWidget *target = view->textView();
+    qint64 longestGapNs = 0;
+    qint64 longestKeystrokeNs = 0;
+    qint64 longestSliceNs = 0;
+    qint64 passes = 0;
+    for (auto _ : state) {
+        QElapsedTimer sinceProbe;
+        sinceProbe.start();
+        QTimer probe;
+        probe.setInterval(1);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            longestGapNs = std::max(longestGapNs, sinceProbe.nsecsElapsed());
+            sinceProbe.restart();
+        });
+        probe.start();
+        for (int burst = 0; burst < 5; ++burst) {
+            for (int key = 0; key < 10; ++key) {
+                QElapsedTimer keystroke;
+                keystroke.start();
+                typeCharacter(target);
+                longestKeystrokeNs = std::max(longestKeystrokeNs, keystroke.nsecsElapsed());
+                QElapsedTimer pause;
+                pause.start();
+                while (pause.elapsed() < 50)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            }
+            // A pause: the recolouring runs and is laid over the text.
+            waitFor([&] { return !view->coordinator()->isHighlightingPending(); });
+            longestSliceNs = std::max(longestSliceNs, view->coordinator()->longestApplySliceNs());
+            ++passes;
+        }
+        probe.stop();
+    }
+    state.counters["longest_stall_ms"] = double(longestGapNs) / 1e6;
+    state.counters["longest_key_event_ms"] = double(longestKeystrokeNs) / 1e6;
+    state.counters["longest_apply_slice_ms"] = double(longestSliceNs) / 1e6;
+    state.counters["passes"] = double(passes);
+}
+BENCHMARK(BM_MainThreadStallWhileTypingIn1MBDocument)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The worker part of one pass: highlighter, code blocks, patterns, swatches.
+void BM_HighlightingPassOffMainThread(benchmark::State &state)
+{
+    const std::shared_ptr<CodeHighlighter> highlighter(CodeHighlighter::create());
+    if (!highlighter) {
+        state.SkipWithError("no highlighter");
+        return;
+    }
+    highlighter->setTheme(QStringLiteral("atom-one-dark"));
+    HighlightingPass::Request request;
+    request.text = QString::fromUtf8(makeGfmText(int(state.range(0)), true));
+    request.palette = VeskThemeCSS::ColorPalette::dark();
+    const auto highlight = [&](const QString &code, const QString &language) {
+        return highlighter->highlightInBackground(code, language).result();
+    };
+    for (auto _ : state) {
+        // A changed character each time, so no cache answers the whole text.
+        request.text[int(request.text.size()) / 2] = QChar(char16_t(u'a' + state.iterations() % 20));
+        const HighlightingPass::Result result = HighlightingPass::run(request, highlight, normalizeCodeLanguage);
+        benchmark::DoNotOptimize(result.runs.size());
+    }
+}
+BENCHMARK(BM_HighlightingPassOffMainThread)->Arg(100 << 10)->Arg(1 << 20)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The main-thread part of one pass: laying a result over every block.
+void BM_HighlightingPassOnMainThread(benchmark::State &state)
+{
+    auto view = shownEditor(int(state.range(0)));
+    const std::shared_ptr<CodeHighlighter> highlighter(CodeHighlighter::create());
+    highlighter->setTheme(QStringLiteral("atom-one-dark"));
+    HighlightingPass::Request request;
+    request.text = view->textView()->documentText();
+    request.palette = VeskThemeCSS::ColorPalette::dark();
+    const auto result = std::make_shared<const HighlightingPass::Result>(HighlightingPass::run(
+        request, [&](const QString &code, const QString &language) { return highlighter->highlightInBackground(code, language).result(); },
+        normalizeCodeLanguage));
+    HighlightApplier applier(view->textView());
+    qint64 longest = 0;
+    for (auto _ : state) {
+        applier.apply(result, [] { return true; });
+        applier.finishNow();
+        QCoreApplication::processEvents();
+        longest = std::max(longest, applier.longestSliceNs());
+    }
+    state.counters["longest_slice_ms"] = double(longest) / 1e6;
+}
+BENCHMARK(BM_HighlightingPassOnMainThread)->Arg(100 << 10)->Arg(1 << 20)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace

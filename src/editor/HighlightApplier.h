@@ -1,0 +1,62 @@
+#pragma once
+
+#include "editor/HighlightingPass.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class HighlightingTextView;
+
+// Lays a highlighting result over the text view's blocks without holding up
+// typing: the blocks on screen first, then the rest in slices of a few
+// milliseconds between events. A result is dropped as soon as the text it was
+// computed for has changed.
+class HighlightApplier : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit HighlightApplier(HighlightingTextView *view);
+
+    // `stillCurrent` tells, before every slice, whether the text is still the one
+    // the result was made for.
+    void apply(std::shared_ptr<const HighlightingPass::Result> result, std::function<bool()> stillCurrent);
+    void cancel();
+    bool isApplying() const { return m_result != nullptr; }
+    // Applies whatever is left at once (tests and benchmarks).
+    void finishNow();
+
+    // Slice budget in milliseconds.
+    static constexpr int sliceBudgetMs = 4;
+    // The longest slice of the last result, for the benchmarks.
+    qint64 longestSliceNs() const { return m_longestSliceNs; }
+
+    // The swatches of one block, recomputed (a caret move with collapsed swatches).
+    void setBlockSwatches(const QTextBlock &block, const QVector<HexColorSwatches::Swatch> &swatches);
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    void applyVisibleBlocks();
+    void applySlice();
+    void applyBlock(const QTextBlock &block, int position);
+    void markOffScreenDirty(int from, int to);
+    void finish();
+
+    HighlightingTextView *m_view;
+    std::shared_ptr<const HighlightingPass::Result> m_result;
+    std::function<bool()> m_stillCurrent;
+    QVector<QTextCharFormat> m_formats;
+    QTextBlock m_next; // next block of the background sweep
+    QTextBlock m_visibleFirst; // the blocks of the screen, done first
+    QTextBlock m_afterVisible;
+    QTimer m_sliceTimer;
+    qint64 m_longestSliceNs = 0;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "editor/EditorTheme.h"
+#include "editor/HexColorSwatches.h"
+#include "editor/TextRange.h"
+
+#include "platform/HighlightedText.h"
+
+#include <QColor>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+// The editor's whole-text colouring, computed away from the widgets so it can
+// run on a worker thread: the document's language, fenced code blocks in their
+// own languages, the Markdown patterns of palette themes, then colour swatches.
+// The result is a list of styled runs the text view lays over its blocks.
+namespace HighlightingPass {
+
+struct CodeBlockInfo
+{
+    QString language; // the word after the opening fence, as written
+    TextRange codeRange; // between the fence lines, without their line breaks
+    QString code;
+
+    bool operator==(const CodeBlockInfo &) const = default;
+};
+
+// Fenced code blocks: fences of 6, 5, 4, then 3 backticks at a line start; a
+// block inside a longer fence's block is not another block. Sorted by position.
+QVector<CodeBlockInfo> findCodeBlocks(const QString &text);
+
+// How a stretch of text looks; an invalid colour leaves the view's own.
+struct Style
+{
+    QColor foreground;
+    QColor background;
+    bool bold = false;
+    bool italic = false;
+    bool strikethrough = false;
+
+    bool operator==(const Style &) const = default;
+};
+
+struct StyledRun
+{
+    int start = 0;
+    int length = 0;
+    int style = 0; // index into Result::styles
+};
+
+struct Request
+{
+    QString text;
+    QString language = QStringLiteral("markdown");
+    std::optional<VeskThemeCSS::ColorPalette> palette;
+    // Headings, bold text and page breaks turn bold only with the system
+    // monospaced font; a chosen family keeps its face.
+    bool boldFontAvailable = true;
+    bool collapseHexColors = false;
+    int caret = -1;
+};
+
+struct Result
+{
+    // False when the highlighter gave nothing for the whole text: nothing changes.
+    bool valid = false;
+    QVector<Style> styles;
+    QVector<StyledRun> runs; // sorted, not overlapping
+    QVector<HexColorSwatches::Swatch> swatches;
+    std::optional<QColor> typingColor;
+};
+
+// The code highlighter as the pass uses it: code and a language to coloured runs.
+using Highlight = std::function<std::optional<HighlightedText>(const QString &code, const QString &language)>;
+// Fence languages to highlighter language names.
+using NormalizeLanguage = std::function<QString(const QString &language)>;
+
+Result run(const Request &request, const Highlight &highlight, const NormalizeLanguage &normalizeLanguage);
+
+} // namespace HighlightingPass

@@ -1,0 +1,143 @@
+#include "editor/BlockFormatLayers.h"
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
+#include "editor/MarkdownEditorView.h"
+
+#include "TestSupport.h"
+
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ColouredEditor
+{
+    MarkdownEditorView view;
+
+    explicit ColouredEditor(const QString &text, MarkdownEditorView::Configuration configuration = {})
+        : view(configuration, {})
+    {
+        view.resize(800, 600);
+        view.show();
+        view.setContent(text);
+        recolour();
+    }
+
+    void recolour()
+    {
+        view.coordinator()->flushHighlighting();
+        EXPECT_TRUE(waitUntil([this] { return !view.coordinator()->isHighlightingPending(); }, 20000));
+    }
+
+    QList<QTextLayout::FormatRange> layer(int blockNumber, BlockFormatLayers::Layer which)
+    {
+        HighlightingTextView *text = view.textView();
+        return text->formatLayers()->blockFormats(text->document()->findBlockByNumber(blockNumber), which);
+    }
+
+    QColor foregroundAt(int blockNumber, int offset)
+    {
+        QColor color;
+        for (const auto &range : layer(blockNumber, BlockFormatLayers::Highlighting)) {
+            if (offset >= range.start && offset < range.start + range.length && range.format.hasProperty(QTextFormat::ForegroundBrush))
+                color = range.format.foreground().color();
+        }
+        return color;
+    }
+};
+
+} // namespace
+
+TEST(EditorHighlightingTest, PassColoursThePaletteThemeAndKeepsTemporaryHighlights)
+{
+    ColouredEditor editor(QStringLiteral("plain\n# Heading\nfind me"));
+    ASSERT_NE(editor.view.coordinator()->highlighter, nullptr);
+    HighlightingTextView *text = editor.view.textView();
+    text->setTemporaryHighlight(QStringLiteral("find"), {{16, 4}}, editorHighlightColor());
+    text->setTemporaryHighlight(QStringLiteral("ai"), {{0, 5}}, QColor::fromRgbF(1, 0.667f, 0.969f, 0.08f));
+
+    // An edit and the recolouring after it leave both tints where they were.
+    text->moveCursor(QTextCursor::End);
+    text->insertPlainText(QStringLiteral("!"));
+    editor.recolour();
+    const auto &dark = VeskThemeCSS::ColorPalette::dark();
+    EXPECT_EQ(editor.foregroundAt(1, 0), dark.heading);
+    EXPECT_EQ(editor.foregroundAt(0, 0), dark.text);
+    EXPECT_EQ(text->temporaryHighlight(QStringLiteral("find")), (QList<QPair<int, int>>{{16, 4}}));
+    EXPECT_EQ(text->temporaryHighlight(QStringLiteral("ai")), (QList<QPair<int, int>>{{0, 5}}));
+    EXPECT_EQ(text->extraSelections().size(), 2);
+    // Colouring is no edit: one undo step, the typed "!".
+    EXPECT_EQ(text->document()->availableUndoSteps(), 1);
+}
+
+TEST(EditorHighlightingTest, SwatchesOnTheHashAndCollapsedWhereTheCaretIsNot)
+{
+    MarkdownEditorView::Configuration configuration;
+    configuration.collapseHexColors = true;
+    ColouredEditor editor(QStringLiteral("start\ncolour #ff0000 here\nend"), configuration);
+    HighlightingTextView *text = editor.view.textView();
+    text->moveCursor(QTextCursor::Start);
+    auto swatches = editor.layer(1, BlockFormatLayers::Swatches);
+    ASSERT_EQ(swatches.size(), 1);
+    EXPECT_EQ(swatches.first().start, 7);
+    EXPECT_EQ(swatches.first().length, 7);
+    EXPECT_EQ(swatches.first().format.background().color(), QColor(Qt::red));
+
+    // The caret entering the code opens it at once: only the "#" stays painted.
+    editor.view.coordinator()->setSelectedRange({6 + 10, 0});
+    swatches = editor.layer(1, BlockFormatLayers::Swatches);
+    ASSERT_EQ(swatches.size(), 1);
+    EXPECT_EQ(swatches.first().length, 1);
+    // Leaving it collapses it again.
+    editor.view.coordinator()->setSelectedRange({1, 0});
+    EXPECT_EQ(editor.layer(1, BlockFormatLayers::Swatches).first().length, 7);
+}
+
+TEST(EditorHighlightingTest, PickedColourReplacesTheCodeWithACooldown)
+{
+    ColouredEditor editor(QStringLiteral("a #00ff00 b"));
+    MarkdownEditorCoordinator *coordinator = editor.view.coordinator();
+    coordinator->colorPickerRange = TextRange{2, 7};
+    coordinator->setSelectedRange({9, 0});
+    coordinator->applyPickedColor(QColor(Qt::red));
+    EXPECT_EQ(editor.view.content(), QStringLiteral("a #ff0000 b"));
+    EXPECT_EQ(coordinator->colorPickerRange, (TextRange{2, 7}));
+    // A second change within the cooldown is dropped.
+    coordinator->applyPickedColor(QColor(Qt::blue));
+    EXPECT_EQ(editor.view.content(), QStringLiteral("a #ff0000 b"));
+    EXPECT_TRUE(waitUntil([&] { return !coordinator->colorPickCooldown; }));
+    // With the caret elsewhere the colour is inserted as a new code.
+    coordinator->setSelectedRange({0, 0});
+    coordinator->applyPickedColor(QColor(Qt::blue));
+    EXPECT_EQ(editor.view.content(), QStringLiteral("#0000ffa #ff0000 b"));
+}
+
+TEST(EditorHighlightingTest, AltClickOnAnEightDigitCodeHashPicksIt)
+{
+    ColouredEditor editor(QStringLiteral("x #ff00ff80 y"));
+    HighlightingTextView *text = editor.view.textView();
+    QTextCursor cursor(text->document());
+    cursor.setPosition(2);
+    const QRect hash = text->cursorRect(cursor);
+    MarkdownEditorCoordinator *coordinator = editor.view.coordinator();
+    EXPECT_TRUE(coordinator->handleColorSwatchClick(QPoint(hash.x() + 2, hash.center().y())));
+    EXPECT_EQ(coordinator->colorPickerRange, (TextRange{2, 9}));
+    EXPECT_EQ(coordinator->selectedRange(), (TextRange{11, 0}));
+    EXPECT_TRUE(text->colorPickerSessionActive);
+}
+
+TEST(EditorHighlightingTest, TurningHighlightingOffDropsColoursButKeepsSwatchBackgrounds)
+{
+    ColouredEditor editor(QStringLiteral("# Head #abc"));
+    MarkdownEditorView::Configuration off = editor.view.configuration();
+    off.disableHighlighting = true;
+    editor.view.update(off);
+    EXPECT_FALSE(editor.foregroundAt(0, 0).isValid());
+    const auto swatches = editor.layer(0, BlockFormatLayers::Swatches);
+    ASSERT_EQ(swatches.size(), 1);
+    EXPECT_TRUE(swatches.first().format.hasProperty(QTextFormat::BackgroundBrush));
+    EXPECT_FALSE(swatches.first().format.hasProperty(QTextFormat::ForegroundBrush));
+    EXPECT_EQ(editor.view.textView()->palette().color(QPalette::Text), QColor(Qt::white));
+    EXPECT_FALSE(editor.view.coordinator()->isHighlightingPending());
+}
