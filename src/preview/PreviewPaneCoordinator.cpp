@@ -148,7 +148,8 @@ void PreviewPaneCoordinator::updateHTML(const QString &html)
     const size_t hash = PreviewPageScripts::styleHash(html);
     if (hash == m_lastStyleHash && m_programPage && isShowingProgramPage()) {
         QPointer<PreviewPaneCoordinator> self(this);
-        m_page->runJavaScript(PreviewPageScripts::updateBodyCall(html), [self](const QVariant &) {
+        const QString page = PreviewSchemeHandler::withResourceURLs(html, Resources::root());
+        m_page->runJavaScript(PreviewPageScripts::updateBodyCall(page), [self](const QVariant &) {
             if (self)
                 Q_EMIT self->pagePatched();
         });
@@ -184,6 +185,7 @@ void PreviewPaneCoordinator::loadFullDocument(const QString &html)
 {
     const bool programPage = m_programPage;
     QString page = programPage ? PreviewPageScripts::injectPreviewAssets(html, m_scrollPastEnd) : html;
+    page = PreviewSchemeHandler::withResourceURLs(page, Resources::root());
     page = PreviewPageScripts::withContentSecurityPolicy(page);
     applyPageKind(programPage);
     m_loadedProgramPage = programPage;

@@ -2,6 +2,7 @@
 
 #include "platform/PathSafety.h"
 #include "platform/PreviewScheme.h"
+#include "platform/Resources.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -10,16 +11,40 @@
 #include <QMimeDatabase>
 #include <QWebEngineUrlRequestJob>
 
+namespace {
+
+// Where the program's resources appear in this scheme's addresses.
+const QString ResourcesFolder = QStringLiteral("/.tallowpress-resources");
+
+QUrl schemeURL(const QString &path)
+{
+    QUrl url;
+    url.setScheme(QString::fromLatin1(PreviewScheme::name()));
+    url.setHost(PreviewScheme::host());
+    url.setPath(path);
+    return url;
+}
+
+} // namespace
+
+QString PreviewSchemeHandler::withResourceURLs(const QString &html, const QString &resourceRoot)
+{
+    if (resourceRoot.isEmpty())
+        return html;
+    const QString fileFolder = QUrl::fromLocalFile(QDir::cleanPath(resourceRoot) + QLatin1Char('/')).toString();
+    if (!html.contains(fileFolder))
+        return html;
+    QString page = html;
+    page.replace(fileFolder, schemeURL(ResourcesFolder + QLatin1Char('/')).toString());
+    return page;
+}
+
 QUrl PreviewSchemeHandler::setPage(const QString &html, const QString &baseFolder)
 {
     m_baseFolder = baseFolder.isEmpty() ? QString() : QDir::cleanPath(baseFolder);
     m_page = html.toUtf8();
-    QUrl url;
-    url.setScheme(QString::fromLatin1(PreviewScheme::name()));
-    url.setHost(PreviewScheme::host());
     const QString folder = m_baseFolder == QLatin1String("/") ? QString() : m_baseFolder;
-    url.setPath(folder + QStringLiteral("/.tallowpress-preview-%1.html").arg(++m_pageNumber));
-    m_pageURL = url;
+    m_pageURL = schemeURL(folder + QStringLiteral("/.tallowpress-preview-%1.html").arg(++m_pageNumber));
     return m_pageURL;
 }
 
@@ -50,7 +75,10 @@ void PreviewSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
         job->reply(QByteArrayLiteral("text/html;charset=utf-8"), buffer);
         return;
     }
-    const QString file = localFileFor(url, m_baseFolder);
+    const QString path = url.path(QUrl::FullyDecoded);
+    const QString file = path.startsWith(ResourcesFolder + QLatin1Char('/'))
+        ? localFileFor(schemeURL(Resources::root() + path.mid(ResourcesFolder.size())), Resources::root())
+        : localFileFor(url, m_baseFolder);
     if (file.isEmpty()) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;

@@ -6,9 +6,10 @@
 #include <QWebEngineUrlSchemeHandler>
 
 // Serves the preview's page and the files beside it through our URL scheme:
-// the page from memory at its own address, any other address as the file at
-// that path when it lies inside the page's base folder. Nothing outside that
-// folder is ever read.
+// the page from memory at its own address, the program's resources (fonts of
+// the page's style sheets) under one fixed folder name, any other address as
+// the file at that path when it lies inside the page's base folder. Nothing
+// outside those two folders is ever read.
 class PreviewSchemeHandler : public QWebEngineUrlSchemeHandler
 {
     Q_OBJECT
@@ -26,6 +27,10 @@ public:
 
     // The file a request may read, or empty when it lies outside the folder.
     static QString localFileFor(const QUrl &url, const QString &baseFolder);
+
+    // The page with its file: links into the program's resources turned into
+    // addresses of this scheme; pages may not read file: URLs.
+    static QString withResourceURLs(const QString &html, const QString &resourceRoot);
 
 private:
     QUrl m_pageURL;

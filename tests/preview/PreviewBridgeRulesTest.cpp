@@ -171,6 +171,23 @@ TEST(PreviewSchemeHandlerTest, ServesOnlyFilesInsideTheBaseFolder)
     EXPECT_EQ(PreviewSchemeHandler::localFileFor(urlOf(base + "/images/a.png"), QString()), QString());
 }
 
+TEST(PreviewSchemeHandlerTest, TurnsResourceFileLinksIntoSchemeAddresses)
+{
+    const struct
+    {
+        const char *html;
+        const char *expected;
+    } cases[] = {
+        {"url(file:///opt/tp/res/KaTeX/fonts//a.woff2)", "url(tallowpress://preview/.tallowpress-resources/KaTeX/fonts//a.woff2)"},
+        {"src: url('file:///opt/tp/res/Fonts/S.ttf')", "src: url('tallowpress://preview/.tallowpress-resources/Fonts/S.ttf')"},
+        {"url(file:///opt/tp/resources-other/a.ttf)", "url(file:///opt/tp/resources-other/a.ttf)"},
+        {"url(file:///etc/passwd)", "url(file:///etc/passwd)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PreviewSchemeHandler::withResourceURLs(QString::fromUtf8(c.html), "/opt/tp/res"),
+                  QString::fromUtf8(c.expected));
+}
+
 TEST(PreviewPageScriptsTest, HashesTheFirstStyleBlockOnly)
 {
     const QString a = "<head><style>body{color:red}</style><style>x</style></head><body>one</body>";
