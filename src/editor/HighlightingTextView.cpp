@@ -2,6 +2,7 @@
 
 #include "editor/BlockFormatLayers.h"
 #include "editor/EditorContextMenu.h"
+#include "editor/EditorContextMenu.h"
 #include "editor/EditorText.h"
 #include "editor/HexColorSwatches.h"
 #include "editor/LineNumberRuler.h"

@@ -2,36 +2,12 @@
 #include "editor/MarkdownEditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
 
+#include "EditorInsertionFixture.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-
-struct EditorFixture
-{
-    QStringList changes;
-    MarkdownEditorView view;
-
-    explicit EditorFixture(const QString &text)
-        : view(MarkdownEditorView::Configuration{}, callbacks())
-    {
-        view.setContent(text);
-        changes.clear();
-    }
-
-    MarkdownEditorView::Callbacks callbacks()
-    {
-        MarkdownEditorView::Callbacks result;
-        result.onContentChange = [this](const QString &text) { changes << text; };
-        return result;
-    }
-
-    MarkdownEditorCoordinator &coordinator() { return *view.coordinator(); }
-    HighlightingTextView &text() { return *view.textView(); }
-};
-
-} // namespace
+using EditorFixture = EditorInsertionFixture;
 
 TEST(MarkdownEditorCoordinatorTest, ReplaceTextIsOneUndoStepAndReachesTheBinding)
 {
@@ -52,15 +28,15 @@ TEST(MarkdownEditorCoordinatorTest, ReplaceTextIsOneUndoStepAndReachesTheBinding
         SCOPED_TRACE(c.expected.toStdString());
         EditorFixture editor(QStringLiteral("hello world"));
         // Typing first, so the call must not merge into the typed step.
-        editor.text().moveCursor(QTextCursor::End);
+        editor.textView().moveCursor(QTextCursor::End);
         editor.coordinator().replaceText(c.range, c.insert);
-        EXPECT_EQ(editor.text().documentText(), c.expected);
+        EXPECT_EQ(editor.textView().documentText(), c.expected);
         EXPECT_EQ(editor.view.content(), c.expected);
         ASSERT_FALSE(editor.changes.isEmpty());
         EXPECT_EQ(editor.changes.last(), c.expected);
         EXPECT_EQ(editor.coordinator().selectedRange(), c.caretAfter);
-        editor.text().undo();
-        EXPECT_EQ(editor.text().documentText(), QStringLiteral("hello world"));
+        editor.textView().undo();
+        EXPECT_EQ(editor.textView().documentText(), QStringLiteral("hello world"));
         EXPECT_EQ(editor.view.content(), QStringLiteral("hello world"));
     }
 }
@@ -79,7 +55,7 @@ TEST(MarkdownEditorCoordinatorTest, OutsideReplacementKeepsTheSelectionClampedAn
     EditorFixture editor(QStringLiteral("a long first text"));
     editor.coordinator().setSelectedRange({7, 5});
     editor.view.setContent(QStringLiteral("short"));
-    EXPECT_EQ(editor.text().documentText(), QStringLiteral("short"));
+    EXPECT_EQ(editor.textView().documentText(), QStringLiteral("short"));
     EXPECT_EQ(editor.coordinator().selectedRange(), (TextRange{5, 0}));
     EXPECT_TRUE(editor.changes.isEmpty());
 
@@ -90,14 +66,14 @@ TEST(MarkdownEditorCoordinatorTest, OutsideReplacementKeepsTheSelectionClampedAn
     // While a stream is handing text over, the bound text is not copied in.
     editor.coordinator().isStreamingInsert = true;
     editor.view.setContent(QStringLiteral("ignored"));
-    EXPECT_EQ(editor.text().documentText(), QStringLiteral("longer text again"));
+    EXPECT_EQ(editor.textView().documentText(), QStringLiteral("longer text again"));
 }
 
 TEST(MarkdownEditorCoordinatorTest, UserEditsReachTheBindingOnce)
 {
     EditorFixture editor(QStringLiteral("x"));
-    editor.text().moveCursor(QTextCursor::End);
-    editor.text().insertPlainText(QStringLiteral("y"));
+    editor.textView().moveCursor(QTextCursor::End);
+    editor.textView().insertPlainText(QStringLiteral("y"));
     ASSERT_EQ(editor.changes.size(), 1);
     EXPECT_EQ(editor.changes.first(), QStringLiteral("xy"));
     EXPECT_EQ(editor.view.content(), QStringLiteral("xy"));
@@ -120,6 +96,6 @@ TEST(MarkdownEditorCoordinatorTest, InsertMarkdownIsOneUndoStep)
     editor.coordinator().insertMarkdown(MarkdownInsertItem::horizontalRule);
     EXPECT_NE(editor.view.content(), QStringLiteral("text"));
     EXPECT_EQ(editor.changes.size(), 1);
-    editor.text().undo();
+    editor.textView().undo();
     EXPECT_EQ(editor.view.content(), QStringLiteral("text"));
 }
