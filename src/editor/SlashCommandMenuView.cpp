@@ -113,7 +113,13 @@ SlashCommandMenuView::SlashCommandMenuView(QList<SlashCommand> commands,
     setFocusPolicy(Qt::StrongFocus);
     setObjectName(QStringLiteral("slashCommandPalette"));
     setStyleSheet(QStringLiteral("#slashCommandPalette { background: %1; border: 1px solid rgba(69, 71, 75, 38);"
-                                 " border-radius: 10px; }")
+                                 " border-radius: 10px; }"
+                                 " QLabel { background: transparent; }"
+                                 " QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
+                                 " QScrollBar::handle:vertical { background: rgba(196, 198, 208, 60);"
+                                 " border-radius: 3px; min-height: 24px; }"
+                                 " QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                                 " QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
                       .arg(QLatin1String(panelBackground)));
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setColor(color("#000000", 0.4));
@@ -143,6 +149,10 @@ SlashCommandMenuView::SlashCommandMenuView(QList<SlashCommand> commands,
     layout->addWidget(divider());
     layout->addWidget(footer(m_countLabel));
 
+    m_scrollAnimation = new QPropertyAnimation(m_scrollArea->verticalScrollBar(), "value", this);
+    m_scrollAnimation->setDuration(100);
+    m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
+
     connect(m_model, &SlashCommandPaletteModel::rowsChanged, this, &SlashCommandMenuView::rebuildRows);
     connect(m_model, &SlashCommandPaletteModel::selectedIndexChanged, this, [this](int index) {
         updateRowStates();
@@ -161,16 +171,24 @@ void SlashCommandMenuView::setExternalFilter(const QString &filter)
 
 void SlashCommandMenuView::rebuildRows()
 {
-    qDeleteAll(m_listContent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
     m_rows.clear();
+    // Shown at once: the list's height is taken from its rows right below.
+    const auto addToList = [this](QWidget *widget) {
+        m_listLayout->addWidget(widget);
+        widget->show();
+    };
 
     if (m_model->rows().isEmpty()) {
         QLabel *empty = label(QStringLiteral("No commands found"), 12, color(secondaryText, 0.5));
         empty->setContentsMargins(16, 18, 16, 18);
-        m_listLayout->addWidget(empty);
+        addToList(empty);
     }
     for (const SlashCommandSearch::Group &group : m_model->groups()) {
-        m_listLayout->addWidget(sectionHeader(group.category));
+        addToList(sectionHeader(group.category));
         for (const SlashCommand &command : group.commands) {
             auto *row = new SlashCommandRow(command);
             connect(row, &SlashCommandRow::hovered, m_model, [this](const QString &id) { m_model->setHoveredID(id); });
@@ -179,15 +197,17 @@ void SlashCommandMenuView::rebuildRows()
                 if (m_onExecute)
                     m_onExecute(chosen);
             });
-            m_listLayout->addWidget(row);
+            addToList(row);
             m_rows.append(row);
         }
     }
     m_listLayout->addStretch(1);
+    m_listLayout->activate();
     // The list is as tall as its rows, up to the limit, then scrolls.
     m_scrollArea->setFixedHeight(std::min(m_listContent->sizeHint().height(), listMaximumHeight));
     m_countLabel->setText(m_model->footerText());
     updateRowStates();
+    m_scrollAnimation->stop();
     m_scrollArea->verticalScrollBar()->setValue(0);
 }
 
@@ -204,14 +224,14 @@ void SlashCommandMenuView::scrollToSelection(int index)
 {
     if (index < 0 || index >= m_rows.size())
         return;
+    // Row positions are read from the finished layout of the current rows.
+    m_listLayout->activate();
     QWidget *row = m_rows.at(index);
     QScrollBar *bar = m_scrollArea->verticalScrollBar();
     const int centred = row->y() + row->height() / 2 - m_scrollArea->viewport()->height() / 2;
-    auto *animation = new QPropertyAnimation(bar, "value", this);
-    animation->setDuration(100);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    animation->setEndValue(std::clamp(centred, bar->minimum(), bar->maximum()));
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    m_scrollAnimation->stop();
+    m_scrollAnimation->setEndValue(std::clamp(centred, bar->minimum(), bar->maximum()));
+    m_scrollAnimation->start();
 }
 
 bool SlashCommandMenuView::handleKey(int key)

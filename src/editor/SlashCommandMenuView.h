@@ -8,6 +8,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPropertyAnimation;
 class QScrollArea;
 class QVBoxLayout;
 class SlashCommandPaletteModel;
@@ -54,4 +55,5 @@ private:
     QVBoxLayout *m_listLayout;
     QLabel *m_countLabel;
     QList<SlashCommandRow *> m_rows;
+    QPropertyAnimation *m_scrollAnimation = nullptr;
 };
