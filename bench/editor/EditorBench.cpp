@@ -19,7 +19,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace {
+
+// CPU time of the calling thread: what the main thread itself spent, whatever
+// else runs on a loaded machine.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 void waitFor(const std::function<bool()> &condition, int timeoutMs = 120000)
 {
@@ -58,13 +69,20 @@ void BM_KeystrokeIn1MBDocument(benchmark::State &state)
 {
     auto view = shownEditor(1 << 20);
     QWidget *target = view->textView();
+    qint64 cpuNs = 0;
+    qint64 longestNs = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpuStart = threadCpuNs();
         typeCharacter(target);
         QCoreApplication::processEvents();
+        cpuNs += threadCpuNs() - cpuStart;
+        longestNs = std::max(longestNs, timer.nsecsElapsed());
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     }
+    state.counters["cpu_ms_per_key"] = double(cpuNs) / 1e6 / double(state.iterations());
+    state.counters["longest_key_ms"] = double(longestNs) / 1e6;
 }
 BENCHMARK(BM_KeystrokeIn1MBDocument)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
@@ -75,17 +93,22 @@ void BM_MainThreadStallWhileTypingIn1MBDocument(benchmark::State &state)
     auto view = shownEditor(1 << 20);
     QWidget *target = view->textView();
     qint64 longestGapNs = 0;
+    qint64 longestBusyNs = 0;
     qint64 longestKeystrokeNs = 0;
     qint64 longestSliceNs = 0;
     qint64 passes = 0;
     for (auto _ : state) {
         QElapsedTimer sinceProbe;
         sinceProbe.start();
+        qint64 cpuAtProbe = threadCpuNs();
         QTimer probe;
         probe.setInterval(1);
         QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 cpu = threadCpuNs();
             longestGapNs = std::max(longestGapNs, sinceProbe.nsecsElapsed());
+            longestBusyNs = std::max(longestBusyNs, cpu - cpuAtProbe);
             sinceProbe.restart();
+            cpuAtProbe = cpu;
         });
         probe.start();
         for (int burst = 0; burst < 5; ++burst) {
@@ -107,6 +130,7 @@ void BM_MainThreadStallWhileTypingIn1MBDocument(benchmark::State &state)
         probe.stop();
     }
     state.counters["longest_stall_ms"] = double(longestGapNs) / 1e6;
+    state.counters["longest_stall_cpu_ms"] = double(longestBusyNs) / 1e6;
     state.counters["longest_key_event_ms"] = double(longestKeystrokeNs) / 1e6;
     state.counters["longest_apply_slice_ms"] = double(longestSliceNs) / 1e6;
     state.counters["passes"] = double(passes);

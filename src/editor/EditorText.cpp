@@ -14,10 +14,13 @@ QString toEditor(const QString &documentText)
     return result;
 }
 
-QString fromEditor(const QString &rawEditorText)
+QString fromEditor(QString rawEditorText)
 {
-    QString result = rawEditorText;
+    QString result = std::move(rawEditorText);
     for (QChar &ch : result) {
+        // Every character changed here is at or above U+2029; most text is below.
+        if (ch.unicode() < QChar::ParagraphSeparator)
+            continue;
         if (ch == QChar::ParagraphSeparator)
             ch = QLatin1Char('\n');
         else if (ch == carriageReturnMark)

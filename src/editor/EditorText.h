@@ -17,6 +17,6 @@ inline constexpr QChar paragraphSeparatorMark{0xFFF1};
 
 QString toEditor(const QString &documentText);
 // From QTextDocument::toRawText() (U+2029 between blocks) back to the document text.
-QString fromEditor(const QString &rawEditorText);
+QString fromEditor(QString rawEditorText);
 
 } // namespace EditorText

@@ -1,9 +1,12 @@
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
+#include "platform/UserDefaults.h"
 
 #include "EditorInsertionFixture.h"
 #include "TestSupport.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -98,4 +101,27 @@ TEST(MarkdownEditorCoordinatorTest, InsertMarkdownIsOneUndoStep)
     EXPECT_EQ(editor.changes.size(), 1);
     editor.textView().undo();
     EXPECT_EQ(editor.view.content(), QStringLiteral("text"));
+}
+
+TEST(MarkdownEditorCoordinatorTest, SettingsAreFollowedLive)
+{
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.filePath(QStringLiteral("settings.ini")));
+    EditorFixture editor(QStringLiteral("text"));
+    editor.view.followUserDefaults(defaults);
+    EXPECT_TRUE(editor.textView().lineNumbersVisible());
+
+    defaults.setValue(EditorSettingKeys::showLineNumbers, false);
+    EXPECT_FALSE(editor.view.configuration().showLineNumbers);
+    EXPECT_FALSE(editor.textView().lineNumbersVisible());
+
+    defaults.setValue(EditorSettingKeys::editorThemeRawValue, QStringLiteral("nord"));
+    EXPECT_EQ(editor.coordinator().currentTheme, EditorTheme::nord);
+    defaults.setValue(EditorSettingKeys::editorThemeRawValue, QStringLiteral("unknown"));
+    EXPECT_EQ(editor.coordinator().currentTheme, EditorTheme::system);
+
+    defaults.setValue(EditorSettingKeys::textDirection, QStringLiteral("rtl"));
+    EXPECT_EQ(editor.textView().textDirection(), Qt::RightToLeft);
+    defaults.setValue(EditorSettingKeys::editorFontSize, 20);
+    EXPECT_EQ(editor.textView().font().pointSizeF(), 20);
 }
