@@ -5,6 +5,8 @@
 
 #include "document/HtmlSanitizer.h"
 
+#include <algorithm>
+
 namespace {
 
 void appendSourceLine(QString &out, const std::optional<int> &line)
@@ -30,14 +32,6 @@ bool isPageBreakText(QStringView trimmed)
     return trimmed == QLatin1String("[pagebreak]") || trimmed == QLatin1String("<!-- pagebreak -->")
            || (trimmed.contains(QLatin1String("page-break-after")) && trimmed.startsWith(QLatin1String("<div"))
                && trimmed.endsWith(QLatin1String("</div>")));
-}
-
-bool holdsPageBreakMarker(QStringView trimmed)
-{
-    if (!mayHoldMarker(trimmed))
-        return false;
-    return trimmed.contains(QLatin1String("[pagebreak]")) || trimmed.contains(QLatin1String("<!-- pagebreak -->"))
-           || (trimmed.contains(QLatin1String("page-break-after")) && trimmed.contains(QLatin1String("<div")));
 }
 
 bool isLineTerminator(QChar c)
@@ -238,8 +232,16 @@ void HTMLRenderer::appendHeading(QString &out, const MarkdownNode &node, const D
 
 void HTMLRenderer::appendParagraph(QString &out, const MarkdownNode &node, const DocumentTheme &theme)
 {
-    for (const MarkdownNode &child : node.content) {
-        if (child.kind == MarkdownNodeKind::text && holdsPageBreakMarker(QStringView(child.text).trimmed())) {
+    // Only a paragraph that holds nothing but the marker becomes a page break;
+    // a marker among words must not swallow the words around it.
+    const bool onlyText = std::all_of(node.content.begin(), node.content.end(), [](const MarkdownNode &child) {
+        return child.kind == MarkdownNodeKind::text;
+    });
+    if (onlyText && !node.content.empty()) {
+        QString whole;
+        for (const MarkdownNode &child : node.content)
+            whole += child.text;
+        if (isPageBreakText(QStringView(whole).trimmed())) {
             out += QLatin1String("<hr class=\"page-break\">\n");
             return;
         }

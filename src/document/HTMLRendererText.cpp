@@ -166,8 +166,11 @@ namespace {
 // Every non-overlapping `open X close` with X a non-empty run free of `stop`,
 // left to right, becomes `<tag>X</tag>`: the hand-written form of ==([^=]+)==
 // and \^([^\^]+)\^.
+// Wraps delimiter-enclosed runs in tags. A delimiter right after notAfter is
+// no delimiter at all: footnote references ("[^1]") must stay out of
+// superscripts, or "A[^1] and B[^2]" loses both references.
 QString wrapDelimited(QStringView text, QStringView delimiter, QChar stop, QLatin1String openTag,
-                      QLatin1String closeTag)
+                      QLatin1String closeTag, QChar notAfter = QChar())
 {
     QString out;
     qsizetype copied = 0;
@@ -178,7 +181,8 @@ QString wrapDelimited(QStringView text, QStringView delimiter, QChar stop, QLati
         const qsizetype stopAt = text.indexOf(stop, innerStart);
         if (stopAt < 0)
             break;
-        if (stopAt == innerStart || text.mid(stopAt, d) != delimiter) {
+        const auto follows = [&](qsizetype at) { return !notAfter.isNull() && at > 0 && text.at(at - 1) == notAfter; };
+        if (stopAt == innerStart || text.mid(stopAt, d) != delimiter || follows(i) || follows(stopAt)) {
             ++i;
             continue;
         }
@@ -217,7 +221,7 @@ void HTMLRenderer::appendInlineExtensions(QString &out, QStringView escaped)
     QString text = mayHighlight ? wrapDelimited(escaped, u"==", QLatin1Char('='), QLatin1String("<mark>"),
                                                 QLatin1String("</mark>"))
                                 : escaped.toString();
-    text = wrapDelimited(text, u"^", QLatin1Char('^'), QLatin1String("<sup>"), QLatin1String("</sup>"));
+    text = wrapDelimited(text, u"^", QLatin1Char('^'), QLatin1String("<sup>"), QLatin1String("</sup>"), QLatin1Char('['));
 
     // Footnote references: \[\^([^\]]+)\](?!:)
     qsizetype copied = 0;

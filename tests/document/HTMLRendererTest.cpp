@@ -51,8 +51,11 @@ TEST(HTMLRendererEmitters, EveryNodeKind)
         {"paragraph", N::makeParagraph(texts("a <b> & 'c' \"d\""), 12),
          "<p data-source-line=\"12\">a &lt;b&gt; &amp; &#39;c&#39; &quot;d&quot;</p>\n"},
         {"paragraph page break", N::makeParagraph(texts("[pagebreak]"), 1), "<hr class=\"page-break\">\n"},
-        {"paragraph marker among words", N::makeParagraph(texts("before [pagebreak] after"), 1),
-         "<hr class=\"page-break\">\n"},
+        {"paragraph marker among words keeps its words", N::makeParagraph(texts("before [pagebreak] after"), 1),
+         "<p data-source-line=\"1\">before [pagebreak] after</p>\n"},
+        {"paragraph marker on its own line among words",
+         N::makeParagraph({N::makeText("before"), N::makeText(" "), N::makeText("[pagebreak]")}, 1),
+         "<p data-source-line=\"1\">before " + pageBreakDiv + "</p>\n"},
         {"paragraph comment marker", N::makeParagraph({N::makeText(" <!-- pagebreak --> ")}),
          "<hr class=\"page-break\">\n"},
         {"footnote definition only", N::makeParagraph(texts("[^1]: The note"), 4),
@@ -149,6 +152,10 @@ TEST(HTMLRendererEmitters, HighlightSuperscriptAndFootnotes)
         {"a^^b", "<p>a^^b</p>\n"},
         {"see[^n]", "<p>see<sup class=\"footnote-ref\"><a href=\"#fn-n\" id=\"fnref-n\">[1]</a></sup></p>\n"},
         {"[^]", "<p>[^]</p>\n"},
+        {"A[^1] and B[^2]",
+         "<p>A<sup class=\"footnote-ref\"><a href=\"#fn-1\" id=\"fnref-1\">[1]</a></sup> and "
+         "B<sup class=\"footnote-ref\"><a href=\"#fn-2\" id=\"fnref-2\">[2]</a></sup></p>\n"},
+        {"x^2^ and [^n]", "<p>x<sup>2</sup> and <sup class=\"footnote-ref\"><a href=\"#fn-n\" id=\"fnref-n\">[1]</a></sup></p>\n"},
     };
     for (const auto &c : cases) {
         HTMLRenderer renderer(HTMLRenderingOptions::preview());
