@@ -15,7 +15,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QMutex>
 #include <QSemaphore>
+#include <QSet>
+#include <QThread>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -34,12 +37,18 @@ public:
     MarkdownAST parse(const QString &text) const override
     {
         ++parses;
+        {
+            QMutexLocker lock(&threadsMutex);
+            threads.insert(QThread::currentThread());
+        }
         if (gated)
             gate.acquire();
         return MarkdownParser().parse(text);
     }
 
     mutable std::atomic<int> parses{0};
+    mutable QMutex threadsMutex;
+    mutable QSet<QThread *> threads;
     mutable QSemaphore gate;
     std::atomic<bool> gated{false};
 };
@@ -102,6 +111,20 @@ TEST_F(DocumentViewModelTest, BurstOfEditsRendersOnce)
     EXPECT_EQ(m.parser->parses, 1);
     EXPECT_TRUE(m.model->renderedHTML().contains(QStringLiteral("One and two")));
     EXPECT_TRUE(m.model->isDirty());
+}
+
+TEST_F(DocumentViewModelTest, RendersRunOnOneLongLivedThreadOffTheMainThread)
+{
+    // The code highlighter keeps one engine per thread, so renders must not
+    // wander between threads.
+    Model m;
+    for (const char *text : {"# one", "# two", "# three"}) {
+        m.model->updateContent(QString::fromLatin1(text));
+        m.render();
+    }
+    EXPECT_EQ(m.parser->parses, 3);
+    ASSERT_EQ(m.parser->threads.size(), 1);
+    EXPECT_NE(*m.parser->threads.cbegin(), QThread::currentThread());
 }
 
 TEST_F(DocumentViewModelTest, SupersededRenderNeverOverwritesANewerPage)
