@@ -7,8 +7,8 @@
 class ContentAnalyzer
 {
 public:
-    // Number of maximal runs of characters that are neither whitespace nor
-    // newline (Unicode separators, tab, U+000A to U+000D, U+0085); 0 for an
+    // Number of maximal runs of characters other than the word separators
+    // (Unicode space separators, tab, U+000A to U+000D, U+0085); 0 for an
     // empty or all-blank text.
     static int countWords(const QString &text);
 };

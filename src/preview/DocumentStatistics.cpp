@@ -10,10 +10,10 @@
 
 namespace {
 
-// The Unicode White_Space property, the whitespace-and-newline set of the word
-// count and the trimming set of the paragraph count are the same code points
-// (separator categories, tab, U+000A to U+000D, U+0085), which QChar::isSpace
-// tests; all of them lie in the basic plane.
+// The Unicode White_Space property (removed from the second character count)
+// and the trimming set of the paragraph count are the same code points:
+// separator categories, tab, U+000A to U+000D and U+0085, as QChar::isSpace
+// tests them, all in the basic plane. The word count has its own, narrower set.
 bool isWhitespace(QChar c)
 {
     return c.isSpace();

@@ -39,7 +39,7 @@ TEST(DocumentStatisticsTest, CountsTheTable)
         {"emoji sequence", family + QStringLiteral(" x"), 3, 2, 2, 1, 1},
         {"combining accent", accented + accented, 2, 2, 1, 1, 1},
         {"no-break space separates", QStringLiteral("a") + noBreak + QStringLiteral("b"), 3, 2, 2, 1, 1},
-        {"line and paragraph separators", QStringLiteral("a\u2028b\u2029c"), 5, 3, 3, 3, 1},
+        {"line and paragraph separators split lines, not words", QStringLiteral("a\u2028b\u2029c"), 5, 3, 1, 3, 1},
         {"next line", QStringLiteral("a\u0085b"), 3, 2, 2, 2, 1},
         {"only blanks", QStringLiteral("  \t  "), 5, 0, 0, 1, 1},
     };
