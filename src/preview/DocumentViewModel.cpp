@@ -209,14 +209,22 @@ QString DocumentViewModel::suggestedFileName() const
 
 // ---- folder access ------------------------------------------------------
 
+// The held renderer serves the exports, which read the same folder state.
+void DocumentViewModel::shareFolderStateWithRenderer()
+{
+    if (!m_renderer)
+        return;
+    m_renderer->documentBaseURL = m_documentBaseURL;
+    m_renderer->folderBookmarkData = m_folderBookmarkData;
+}
+
 void DocumentViewModel::refreshFolderAccess()
 {
     const QString folder = FolderAccess::documentFolder(m_documentFileURL);
     if (folder.isEmpty()) {
         m_documentBaseURL.reset();
         m_folderBookmarkData.reset();
-        m_renderer->documentBaseURL.reset();
-        m_renderer->folderBookmarkData.reset();
+        shareFolderStateWithRenderer();
         setHasFolderAccess(false);
         return;
     }
@@ -226,8 +234,7 @@ void DocumentViewModel::refreshFolderAccess()
     m_folderBookmarkData = FolderAccess::storedBookmark(UserDefaults::standard(), folder);
     if (!m_folderBookmarkData && accessible)
         m_folderBookmarkData = folder.toUtf8();
-    m_renderer->documentBaseURL = m_documentBaseURL;
-    m_renderer->folderBookmarkData = m_folderBookmarkData;
+    shareFolderStateWithRenderer();
     setHasFolderAccess(accessible);
 
     if (!m_documentTypeOverridden)
@@ -261,7 +268,7 @@ void DocumentViewModel::saveFolderBookmark(const QString &folderPath)
     FolderAccess::storeBookmark(UserDefaults::standard(), folderPath, documentFolder);
 
     m_folderBookmarkData = FolderAccess::storedBookmark(UserDefaults::standard(), folderPath);
-    m_renderer->folderBookmarkData = m_folderBookmarkData;
+    shareFolderStateWithRenderer();
     setHasFolderAccess(true);
     setShowFolderAccessNotification(false);
     renderNow();

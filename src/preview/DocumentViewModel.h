@@ -191,6 +191,7 @@ private:
     void refreshSuggestedDocumentType();
     void restartStatistics(const QString &text);
     void refreshFolderAccess();
+    void shareFolderStateWithRenderer();
     MarkdownPageRequest markdownRequest(const QString &text, bool forBrowser) const;
     QString fileExtension() const;
 
