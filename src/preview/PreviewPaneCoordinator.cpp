@@ -160,6 +160,20 @@ void PreviewPaneCoordinator::updateHTML(const QString &html)
     saveScrollAndReload(html);
 }
 
+void PreviewPaneCoordinator::loadStandalonePage(const QString &html)
+{
+    if (!m_view)
+        return;
+    m_lastHTML.clear();
+    m_isLoadingContent = true;
+    m_shouldRestoreScroll = false;
+    applyPageKind(false);
+    m_loadedProgramPage = false;
+    const QUrl url = m_schemeHandler->setPage(PreviewPageScripts::withContentSecurityPolicy(html), QString());
+    m_page->setExpectedURL(url);
+    m_page->load(url);
+}
+
 void PreviewPaneCoordinator::saveScrollAndReload(const QString &html)
 {
     if (!isShowingProgramPage()) {

@@ -50,6 +50,10 @@ public:
     // one last loaded in full, else reloaded keeping the scroll position.
     void updateHTML(const QString &html);
 
+    // A page of the program's that needs neither the bridge nor files beside
+    // it (the PDF grid). The next document page is loaded again in full.
+    void loadStandalonePage(const QString &html);
+
     // Editor-driven scrolling; dropped while a load is in flight.
     void scrollToPercentage(double fraction);
     void scrollToSourceLine(int line);

@@ -1,7 +1,10 @@
 #include "preview/PreviewPaneView.h"
 
+#include "preview/PdfPreviewController.h"
 #include "preview/PreviewPaneCoordinator.h"
+#include "preview/WikilinkNavigator.h"
 
+#include <QPdfView>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,16 +19,28 @@ PreviewPaneView::PreviewPaneView(const Inputs &inputs, VaultManager *vault,
     : QWidget(parent)
     , m_webView(new QWebEngineView(this))
     , m_coordinator(new PreviewPaneCoordinator(m_webView, vault, this))
+    , m_pdfPreview(nullptr)
+    , m_wikilinks(new WikilinkNavigator(vault, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_webView);
+    auto *pdfView = new QPdfView(this);
+    layout->addWidget(pdfView);
+    m_pdfPreview = new PdfPreviewController(m_coordinator, m_webView, pdfView, this);
+
+    m_coordinator->onWikilinkClick = [this](const QString &filename) { m_wikilinks->handleWikilinkClick(filename); };
+    m_coordinator->onWikilinkHover = [this](const QString &filename, double x, double y) {
+        m_wikilinks->handleWikilinkHover(filename, x, y);
+    };
+    connect(m_wikilinks, &WikilinkNavigator::hoverPreviewReady, m_coordinator,
+            &PreviewPaneCoordinator::showWikilinkPreview);
 
     m_coordinator->setDocumentURL(inputs.documentURL);
     m_coordinator->setScrollPastEnd(inputs.scrollPastEnd);
     m_coordinator->setZoomLevel(inputs.zoomLevel);
     m_coordinator->setShowsProgramPage(inputs.isProgramPage);
-    if (!inputs.html.isEmpty())
+    if (!m_pdfPreview->update(inputs.showPDFPreview, inputs.pdfData, inputs.pdfGridLayout) && !inputs.html.isEmpty())
         m_coordinator->loadHTML(inputs.html);
 
     if (onCoordinatorReady) {
@@ -48,6 +63,9 @@ void PreviewPaneView::update(const Inputs &inputs)
     m_coordinator->setScrollPastEnd(inputs.scrollPastEnd);
     m_coordinator->setZoomLevel(inputs.zoomLevel);
     m_coordinator->setShowsProgramPage(inputs.isProgramPage);
+    // While the PDF is shown, pages are not applied.
+    if (m_pdfPreview->update(inputs.showPDFPreview, inputs.pdfData, inputs.pdfGridLayout))
+        return;
     if (inputs.html == m_coordinator->lastHTML())
         return;
     if (!m_coordinator->hasLoadedInitialContent() && !inputs.html.isEmpty())

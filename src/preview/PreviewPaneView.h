@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
 
+class PdfPreviewController;
 class PreviewPaneCoordinator;
 class QWebEngineView;
+class WikilinkNavigator;
 class VaultManager;
 
 // The preview pane: the one web view that shows the window's rendered page.
@@ -28,6 +31,11 @@ public:
         // False for a document's own HTML page, which is shown as it is and
         // never gets the program's scripts or bridge.
         bool isProgramPage = true;
+        // The PDF an export would produce, shown in place of the page while
+        // showPDFPreview is on and there are bytes.
+        QByteArray pdfData;
+        bool showPDFPreview = false;
+        bool pdfGridLayout = false;
     };
 
     // `onCoordinatorReady` runs 0.1 s after the view is built.
@@ -41,8 +49,14 @@ public:
 
     PreviewPaneCoordinator *coordinator() const { return m_coordinator; }
     QWebEngineView *webView() const { return m_webView; }
+    PdfPreviewController *pdfPreview() const { return m_pdfPreview; }
+    // Wikilink clicks and hovers of the page; the window handles its
+    // openFileRequested, createNoteRequested and noteCreationFailed.
+    WikilinkNavigator *wikilinks() const { return m_wikilinks; }
 
 private:
     QWebEngineView *m_webView;
     PreviewPaneCoordinator *m_coordinator;
+    PdfPreviewController *m_pdfPreview;
+    WikilinkNavigator *m_wikilinks;
 };

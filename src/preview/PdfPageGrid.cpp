@@ -1,0 +1,115 @@
+#include "preview/PdfPageGrid.h"
+
+#include "document/HTMLRenderer.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QPdfDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace PdfPageGrid {
+
+namespace {
+
+constexpr char gridHead[] = R"(<!DOCTYPE html>
+<html>
+<head>
+<meta charset="UTF-8">
+<style>
+    * { margin: 0; padding: 0; box-sizing: border-box; }
+    body { background: #10141a; padding: 20px; font-family: -apple-system, sans-serif; }
+    .grid-container { display: grid; grid-template-columns: repeat(auto-fill, minmax(180px, 1fr)); gap: 20px; justify-items: center; }
+    .page { display: flex; flex-direction: column; align-items: center; gap: 8px; }
+    .page img { background: white; border-radius: 4px; box-shadow: 0 4px 12px rgba(0,0,0,0.4); max-width: 100%; height: auto; }
+    .page-number { color: #888; font-size: 12px; }
+</style>
+</head>
+<body>
+<div class="grid-container">)";
+
+// The page as a JPEG data URL, or empty when it cannot be drawn or encoded.
+QString pageImage(QPdfDocument &document, int page)
+{
+    const QSize size = pageImageSize(document.pagePointSize(page));
+    if (size.isEmpty())
+        return {};
+    const QImage rendered = document.render(page, size);
+    if (rendered.isNull())
+        return {};
+    // The renderer leaves the paper transparent; JPEG has no alpha, so the
+    // page goes onto white as it would print.
+    QImage paper(rendered.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    {
+        QPainter painter(&paper);
+        painter.drawImage(0, 0, rendered);
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!paper.save(&buffer, "JPEG", JpegQuality) || jpeg.isEmpty())
+        return {};
+    return QLatin1String("data:image/jpeg;base64,") + QString::fromLatin1(jpeg.toBase64());
+}
+
+} // namespace
+
+QSize pageImageSize(const QSizeF &pagePoints, int longSide)
+{
+    const double larger = std::max(pagePoints.width(), pagePoints.height());
+    if (!(larger > 0) || longSide <= 0)
+        return {};
+    const double scale = longSide / larger;
+    return {std::max(1, int(std::lround(pagePoints.width() * scale))),
+            std::max(1, int(std::lround(pagePoints.height() * scale)))};
+}
+
+std::optional<QStringList> pageImages(const QByteArray &pdf, const std::function<bool()> &cancelled, int maxPages)
+{
+    // One document per call: each grid task renders from its own copy.
+    QByteArray bytes = pdf;
+    QBuffer device(&bytes);
+    if (!device.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QPdfDocument document;
+    document.load(&device);
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() <= 0)
+        return std::nullopt;
+
+    const int count = std::min(document.pageCount(), maxPages);
+    QStringList images;
+    images.reserve(count);
+    for (int page = 0; page < count; ++page) {
+        if (cancelled && cancelled())
+            return std::nullopt;
+        QString image = pageImage(document, page);
+        if (!image.isEmpty())
+            images.append(std::move(image));
+    }
+    return images;
+}
+
+QString pdfGridHTML(const QStringList &imageURLs)
+{
+    qsizetype total = sizeof(gridHead) + 64;
+    for (const QString &url : imageURLs)
+        total += url.size() + 120;
+    QString html;
+    html.reserve(total);
+    html += QLatin1String(gridHead);
+    int number = 0;
+    for (const QString &url : imageURLs) {
+        const QString n = QString::number(++number);
+        html += QLatin1String("<div class=\"page\">\n    <img src=\"");
+        html += HTMLRenderer::escapeHTML(url);
+        html += QLatin1String("\" alt=\"Page ") + n + QLatin1String("\">\n    <span class=\"page-number\">") + n
+            + QLatin1String("</span>\n</div>");
+    }
+    html += QLatin1String("\n    </div>\n</body>\n</html>");
+    return html;
+}
+
+} // namespace PdfPageGrid

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+
+class PdfGridLoader;
+class PreviewPaneCoordinator;
+class QBuffer;
+class QPdfDocument;
+class QPdfView;
+class QWidget;
+
+// The preview pane's PDF mode: shows the PDF an export would produce, either
+// directly in a PDF view or as a grid of page images in the web view. Main
+// thread; the grid is rendered on a worker.
+class PdfPreviewController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `webView` and `pdfView` sit in the same place of the pane; one of them
+    // is shown at a time.
+    PdfPreviewController(PreviewPaneCoordinator *coordinator, QWidget *webView, QPdfView *pdfView,
+                         QObject *parent = nullptr);
+    ~PdfPreviewController() override;
+
+    // The PDF part of the pane's update decision: true while PDF mode takes
+    // the update (the page is then not applied). Leaving PDF mode shows the
+    // web view again and gives false. The same bytes with the same layout do
+    // nothing; new bytes or a changed layout load again.
+    bool update(bool showPDFPreview, const QByteArray &pdfData, bool gridLayout);
+
+    // Shows `bytes` in the current layout; the grid comes asynchronously.
+    void loadPDF(const QByteArray &bytes);
+
+    bool isPDFMode() const { return m_isPDFMode; }
+    bool isLoadingContent() const { return m_isLoadingContent; }
+    bool pdfGridLayout() const { return m_pdfGridLayout; }
+    const QByteArray &lastPDFData() const { return m_lastPDFData; }
+    PdfGridLoader *gridLoader() const { return m_gridLoader; }
+
+Q_SIGNALS:
+    // The grid page went to the web view (its load may still be running).
+    void gridShown();
+
+private:
+    void leavePDFMode();
+    void showDirect(const QByteArray &bytes);
+    void showWebView(bool web);
+
+    QPointer<PreviewPaneCoordinator> m_coordinator;
+    QPointer<QWidget> m_webView;
+    QPointer<QPdfView> m_pdfView;
+    QPdfDocument *m_document;
+    QBuffer *m_documentBytes = nullptr;
+    PdfGridLoader *m_gridLoader;
+
+    bool m_isPDFMode = false;
+    bool m_isLoadingContent = false;
+    bool m_pdfGridLayout = false;
+    QByteArray m_lastPDFData;
+};

@@ -1,0 +1,115 @@
+#include "preview/WikilinkNavigator.h"
+
+#include "preview/WikilinkNote.h"
+#include "vault/VaultManager.h"
+
+#include <QFile>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QtConcurrent>
+
+namespace {
+
+// The note's text, or none when it cannot be read or is not UTF-8.
+std::optional<QString> readNote(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+WikilinkNavigator::WikilinkNavigator(VaultManager *vault, QObject *parent)
+    : QObject(parent)
+    , m_vault(vault)
+{
+}
+
+QString WikilinkNavigator::vaultFolder() const
+{
+    if (!m_vault || !m_vault->isVaultOpen() || !m_vault->vaultURL().isLocalFile())
+        return {};
+    return m_vault->vaultURL().toLocalFile();
+}
+
+void WikilinkNavigator::handleWikilinkClick(const QString &filename)
+{
+    const QString name = WikilinkNote::noteName(filename);
+    const std::optional<QUrl> note = m_vault ? m_vault->resolveWikilink(name) : std::nullopt;
+    QPointer<WikilinkNavigator> self(this);
+    if (note) {
+        QTimer::singleShot(0, this, [self, file = *note] {
+            if (self)
+                Q_EMIT self->openFileRequested(file);
+        });
+        return;
+    }
+    const QString folder = vaultFolder();
+    if (folder.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [self, name = WikilinkNote::newNoteName(filename), folder] {
+        if (self)
+            Q_EMIT self->createNoteRequested(name, folder);
+    });
+}
+
+bool WikilinkNavigator::createNote(const QString &name)
+{
+    const QString folder = vaultFolder();
+    if (folder.isEmpty()) {
+        Q_EMIT noteCreationFailed(tr("No vault is open."));
+        return false;
+    }
+    const WikilinkNote::Creation created = WikilinkNote::create(folder, name);
+    if (created.path.isEmpty()) {
+        Q_EMIT noteCreationFailed(created.error);
+        return false;
+    }
+    Q_EMIT openFileRequested(QUrl::fromLocalFile(created.path));
+    return true;
+}
+
+void WikilinkNavigator::handleWikilinkHover(const QString &filename, double x, double y)
+{
+    const quint64 generation = ++m_hoverGeneration;
+    const std::optional<QUrl> note = m_vault ? m_vault->resolveWikilink(WikilinkNote::noteName(filename)) : std::nullopt;
+    if (!note || !note->isLocalFile()) {
+        Q_EMIT hoverPreviewReady(HoverPreview::fileNotFoundHTML(), x, y);
+        return;
+    }
+    const QString path = note->toLocalFile();
+    const HoverPreviewCache::Stamp stamp = HoverPreviewCache::stampOf(path);
+    if (const std::optional<QString> cached = m_cache.find(path, stamp)) {
+        Q_EMIT hoverPreviewReady(*cached, x, y);
+        return;
+    }
+
+    // Reading and rendering a long note takes longer than a frame: it runs on
+    // a worker, and only the latest hover's result reaches the page.
+    const QString folder = vaultFolder();
+    const std::optional<QUrl> base = folder.isEmpty() ? std::nullopt : std::optional<QUrl>(QUrl::fromLocalFile(folder));
+    auto *watcher = new QFutureWatcher<std::optional<QString>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, path, stamp, x, y] {
+        watcher->deleteLater();
+        const std::optional<QString> html = watcher->result();
+        if (html)
+            m_cache.insert(path, stamp, *html);
+        if (generation == m_hoverGeneration)
+            Q_EMIT hoverPreviewReady(html.value_or(HoverPreview::fileNotFoundHTML()), x, y);
+    });
+    watcher->setFuture(QtConcurrent::run([path, base]() -> std::optional<QString> {
+        const std::optional<QString> text = readNote(path);
+        if (!text)
+            return std::nullopt;
+        return HoverPreview::renderHoverPreview(*text, base);
+    }));
+}
