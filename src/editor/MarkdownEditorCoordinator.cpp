@@ -122,8 +122,12 @@ void MarkdownEditorCoordinator::viewDidUpdate()
 void MarkdownEditorCoordinator::replaceAllFromOutside(const QString &text)
 {
     HighlightingTextView *view = m_textView;
-    if (!view || view->documentText() == text)
+    if (!view)
         return;
+    if (view->documentText() == text) {
+        m_parent->markContentInEditor();
+        return;
+    }
     isUpdating = true;
     const QTextCursor old = view->textCursor();
     const int anchor = old.anchor();
@@ -144,6 +148,7 @@ void MarkdownEditorCoordinator::replaceAllFromOutside(const QString &text)
     restored.setPosition(std::clamp(anchor, 0, last));
     restored.setPosition(std::clamp(position, 0, last), QTextCursor::KeepAnchor);
     view->setTextCursor(restored);
+    m_parent->markContentInEditor();
     isUpdating = false;
     scheduleHighlighting();
 }

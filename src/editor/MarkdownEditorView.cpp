@@ -48,7 +48,11 @@ void MarkdownEditorView::update(const Configuration &configuration)
 
 void MarkdownEditorView::setContent(const QString &text)
 {
+    // The text the editor handed out coming back (the binding's echo) costs nothing.
+    if (m_contentInEditor && text == m_content)
+        return;
     m_content = text;
+    m_contentInEditor = false;
     m_coordinator->viewDidUpdate();
 }
 

@@ -80,11 +80,17 @@ public:
 
 private:
     friend class MarkdownEditorCoordinator;
-    void storeContentFromEditor(const QString &text) { m_content = text; }
+    void storeContentFromEditor(const QString &text)
+    {
+        m_content = text;
+        m_contentInEditor = true;
+    }
+    void markContentInEditor() { m_contentInEditor = true; }
 
     Configuration m_configuration;
     Callbacks m_callbacks;
     QString m_content;
+    bool m_contentInEditor = false; // the editor shows exactly m_content
     HighlightingTextView *m_textView;
     Coordinator *m_coordinator;
 };
