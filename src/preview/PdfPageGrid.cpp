@@ -6,13 +6,19 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QThread>
+#include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace PdfPageGrid {
 
 namespace {
+
+// Below this many pages per worker, a worker costs more than it saves.
+constexpr int PagesPerWorkerAtLeast = 4;
 
 constexpr char gridHead[] = R"(<!DOCTYPE html>
 <html>
@@ -55,6 +61,24 @@ QString pageImage(QPdfDocument &document, int page)
     return QLatin1String("data:image/jpeg;base64,") + QString::fromLatin1(jpeg.toBase64());
 }
 
+// A PDF opened from bytes. The bytes are copied so that the document owns
+// what it reads, whatever happens to the caller's.
+struct OpenedPdf
+{
+    explicit OpenedPdf(const QByteArray &pdf)
+        : bytes(pdf)
+        , device(&bytes)
+    {
+        if (device.open(QIODevice::ReadOnly))
+            document.load(&device);
+    }
+    bool isReady() const { return document.status() == QPdfDocument::Status::Ready && document.pageCount() > 0; }
+
+    QByteArray bytes;
+    QBuffer device;
+    QPdfDocument document;
+};
+
 } // namespace
 
 QSize pageImageSize(const QSizeF &pagePoints, int longSide)
@@ -69,26 +93,49 @@ QSize pageImageSize(const QSizeF &pagePoints, int longSide)
 
 std::optional<QStringList> pageImages(const QByteArray &pdf, const std::function<bool()> &cancelled, int maxPages)
 {
-    // One document per call: each grid task renders from its own copy.
-    QByteArray bytes = pdf;
-    QBuffer device(&bytes);
-    if (!device.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QPdfDocument document;
-    document.load(&device);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() <= 0)
-        return std::nullopt;
+    int count = 0;
+    {
+        OpenedPdf probe(pdf);
+        if (!probe.isReady())
+            return std::nullopt;
+        count = std::min(probe.document.pageCount(), maxPages);
+    }
 
-    const int count = std::min(document.pageCount(), maxPages);
+    // Pages are drawn in ranges on several workers, each from a document of
+    // its own; the ranges come back in page order.
+    struct Range
+    {
+        int first = 0;
+        int end = 0;
+    };
+    const int workers = std::clamp(QThread::idealThreadCount(), 1, std::max(1, count / PagesPerWorkerAtLeast));
+    QList<Range> ranges;
+    for (int w = 0; w < workers; ++w)
+        ranges.append({count * w / workers, count * (w + 1) / workers});
+
+    std::atomic<bool> stopped = false;
+    const QList<QStringList> parts = QtConcurrent::blockingMapped(ranges, [&](const Range &range) {
+        QStringList images;
+        OpenedPdf opened(pdf);
+        if (!opened.isReady())
+            return images;
+        for (int page = range.first; page < range.end && !stopped; ++page) {
+            if (cancelled && cancelled()) {
+                stopped = true;
+                break;
+            }
+            QString image = pageImage(opened.document, page);
+            if (!image.isEmpty())
+                images.append(std::move(image));
+        }
+        return images;
+    });
+    if (stopped)
+        return std::nullopt;
     QStringList images;
     images.reserve(count);
-    for (int page = 0; page < count; ++page) {
-        if (cancelled && cancelled())
-            return std::nullopt;
-        QString image = pageImage(document, page);
-        if (!image.isEmpty())
-            images.append(std::move(image));
-    }
+    for (const QStringList &part : parts)
+        images.append(part);
     return images;
 }
 

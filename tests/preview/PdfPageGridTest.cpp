@@ -1,41 +1,17 @@
 #include "preview/PdfGridLoader.h"
 #include "preview/PdfPageGrid.h"
 
+#include "PdfTestSupport.h"
 #include "QStringPrinter.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QSignalSpy>
 #include <QThreadPool>
 
 namespace {
-
-// A PDF whose pages have the given sizes in points, each with its number drawn.
-QByteArray makePdf(const QList<QSizeF> &pageSizes)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageMargins(QMarginsF());
-    writer.setPageSize(QPageSize(pageSizes.first(), QPageSize::Point));
-    QPainter painter(&writer);
-    for (qsizetype i = 0; i < pageSizes.size(); ++i) {
-        if (i > 0) {
-            writer.setPageSize(QPageSize(pageSizes.at(i), QPageSize::Point));
-            writer.newPage();
-        }
-        painter.drawText(100, 100, QString::number(i + 1));
-    }
-    painter.end();
-    return bytes;
-}
 
 QSize imageSize(const QString &dataURL)
 {
@@ -66,7 +42,7 @@ TEST(PdfPageGridTest, PageImageSizeGivesTheLongerSide800)
 
 TEST(PdfPageGridTest, PageImagesComeInPageOrderUpToTheCap)
 {
-    const QByteArray pdf = makePdf({{595, 842}, {842, 595}, {300, 300}});
+    const QByteArray pdf = makeTestPdf({{595, 842}, {842, 595}, {300, 300}});
     const std::optional<QStringList> images = PdfPageGrid::pageImages(pdf);
     ASSERT_TRUE(images);
     ASSERT_EQ(images->size(), 3);
@@ -101,8 +77,8 @@ TEST(PdfPageGridTest, LoaderDeliversOnlyTheNewestGeneration)
     QSignalSpy failed(&loader, &PdfGridLoader::gridFailed);
 
     QList<QSizeF> many(40, QSizeF(595, 842));
-    loader.start(makePdf(many));
-    loader.start(makePdf({{300, 300}, {300, 300}}));
+    loader.start(makeTestPdf(many));
+    loader.start(makeTestPdf({{300, 300}, {300, 300}}));
     ASSERT_TRUE(waitUntil([&] { return ready.count() + failed.count() > 0; }, 20000));
     // Give a late older result every chance to arrive.
     QThreadPool::globalInstance()->waitForDone();
