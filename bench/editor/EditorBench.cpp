@@ -152,14 +152,27 @@ void BM_HighlightingPassOffMainThread(benchmark::State &state)
     const auto highlight = [&](const QString &code, const QString &language) {
         return highlighter->highlightInBackground(code, language).result();
     };
+    const QString original = request.text;
+    const bool cold = state.range(1) != 0;
     for (auto _ : state) {
-        // A changed character each time, so no cache answers the whole text.
-        request.text[int(request.text.size()) / 2] = QChar(char16_t(u'a' + state.iterations() % 20));
+        // Warm: one character changed, as after typing (the highlighter's
+        // chunk cache answers the rest). Cold: every line changed.
+        const QChar letter(char16_t(u'a' + state.iterations() % 20));
+        if (cold)
+            request.text = QString(original).replace(QLatin1Char('e'), letter);
+        else
+            request.text[int(request.text.size()) / 2] = letter;
         const HighlightingPass::Result result = HighlightingPass::run(request, highlight, normalizeCodeLanguage);
         benchmark::DoNotOptimize(result.runs.size());
     }
 }
-BENCHMARK(BM_HighlightingPassOffMainThread)->Arg(100 << 10)->Arg(1 << 20)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HighlightingPassOffMainThread)
+    ->ArgNames({"bytes", "cold"})
+    ->Args({100 << 10, 0})
+    ->Args({100 << 10, 1})
+    ->Args({1 << 20, 0})
+    ->Args({1 << 20, 1})
+    ->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The main-thread part of one pass: laying a result over every block.
 void BM_HighlightingPassOnMainThread(benchmark::State &state)
