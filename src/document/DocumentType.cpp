@@ -13,14 +13,23 @@ QStringView firstCharacters(QStringView text, int count)
 {
     if (text.size() <= count)
         return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype end = 0;
-    for (int i = 0; i < count; ++i) {
-        end = finder.toNextBoundary();
-        if (end < 0)
+    // The boundary finder analyses its whole input up front, so hand it a
+    // window that is just large enough: a boundary inside the window depends
+    // only on the characters before it, and the window grows for long clusters.
+    qsizetype window = qMin(text.size(), qsizetype(count) * 4 + 64);
+    for (;;) {
+        const QStringView slice = text.left(window);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, slice.data(), slice.size());
+        qsizetype end = 0;
+        int found = 0;
+        while (found < count && (end = finder.toNextBoundary()) >= 0)
+            ++found;
+        if (found == count && (end < window || window == text.size()))
+            return text.left(end);
+        if (window == text.size())
             return text;
+        window = qMin(text.size(), window * 2);
     }
-    return text.left(end);
 }
 
 bool containsAny(QStringView text, std::initializer_list<const char *> needles)

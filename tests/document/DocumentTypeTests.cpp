@@ -37,6 +37,11 @@ TEST(DocumentType, DetectFromContent)
         // units each leave the marker inside the first 1000 characters.
         {QStringLiteral("e\u0301").repeated(998) + QStringLiteral("**"), DocumentType::markdown},
         {QStringLiteral("e\u0301").repeated(999) + QStringLiteral("**"), DocumentType::plainText},
+        // One cluster longer than the finder's first window still counts as one character.
+        {QStringLiteral("e") + QString(9000, QChar(0x0301)) + filler.left(997) + QStringLiteral("**"),
+         DocumentType::markdown},
+        {QStringLiteral("e") + QString(9000, QChar(0x0301)) + filler.left(998) + QStringLiteral("**"),
+         DocumentType::plainText},
     };
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(DocumentType::detectFromContent(text), expected) << text.left(60).toStdString();
