@@ -12,6 +12,8 @@
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QMenu>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -362,11 +364,39 @@ void HighlightingTextView::wheelEvent(QWheelEvent *event)
 
 bool HighlightingTextView::canInsertFromMimeData(const QMimeData *source) const
 {
-    return QPlainTextEdit::canInsertFromMimeData(source) || (onInsertMimeData && source->hasImage());
+    if (isStreamLocked)
+        return false;
+    const bool mayHoldImage = source->hasImage() || source->hasUrls() || source->hasFormat(QStringLiteral("image/png"))
+                              || source->hasFormat(QStringLiteral("image/tiff"));
+    return QPlainTextEdit::canInsertFromMimeData(source) || (onInsertMimeData && mayHoldImage);
+}
+
+void HighlightingTextView::dropEvent(QDropEvent *event)
+{
+    if (isStreamLocked) {
+        event->ignore();
+        return;
+    }
+    if (onDropMimeData && onDropMimeData(event->mimeData())) {
+        event->acceptProposedAction();
+        return;
+    }
+    QPlainTextEdit::dropEvent(event);
+}
+
+void HighlightingTextView::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (isStreamLocked) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
 }
 
 void HighlightingTextView::insertFromMimeData(const QMimeData *source)
 {
+    if (isStreamLocked)
+        return;
     if (onInsertMimeData && onInsertMimeData(source))
         return;
     if (!source->hasText()) {
@@ -414,6 +444,10 @@ bool HighlightingTextView::addSpellingSuggestions(QMenu *menu, const QPoint &vie
 
 void HighlightingTextView::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (isStreamLocked) {
+        event->accept();
+        return;
+    }
     QMenu *menu = EditorContextMenu::build(this, this);
     addSpellingSuggestions(menu, event->pos());
     menu->exec(event->globalPos());

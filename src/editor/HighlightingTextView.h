@@ -43,6 +43,9 @@ public:
     bool colorPickerSessionActive = false;
     // First chance at pasted and dropped data; true when it was handled (images).
     std::function<bool(const QMimeData *)> onInsertMimeData;
+    // First chance at a drop; true when it was handled (an image file, which
+    // replaces the selection rather than landing at the drop point).
+    std::function<bool(const QMimeData *)> onDropMimeData;
 
     // Extra scroll room below the last line, in pixels (300 or 0).
     qreal scrollPastEndSpace() const { return m_scrollPastEndSpace; }
@@ -102,6 +105,8 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
 

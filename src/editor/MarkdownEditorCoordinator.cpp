@@ -68,6 +68,12 @@ void MarkdownEditorCoordinator::attach(HighlightingTextView *textView)
     textView->onColorSwatchClick = [guard = QPointer(this)](const QPoint &point) {
         return guard && guard->handleColorSwatchClick(point);
     };
+    textView->onInsertMimeData = [guard = QPointer(this)](const QMimeData *data) {
+        return guard && guard->pasteImages(*data, false);
+    };
+    textView->onDropMimeData = [guard = QPointer(this)](const QMimeData *data) {
+        return guard && guard->pasteImages(*data, true);
+    };
     connect(textView->document(), &QTextDocument::contentsChange, this, [this] { ++m_textRevision; });
     connect(textView->document(), &QTextDocument::contentsChanged, this, &MarkdownEditorCoordinator::textDidChange);
     connect(textView, &QPlainTextEdit::cursorPositionChanged, this, &MarkdownEditorCoordinator::selectionDidChange);
@@ -157,12 +163,12 @@ void MarkdownEditorCoordinator::textDidChange()
 {
     if (isUpdating || !m_textView)
         return;
+    // A user edit after an AI insertion ends the chance to take it back whole.
+    if (aiInsertedRange && !isStreamingInsert && !isAIInserting)
+        clearAIHighlight(true);
     hasPendingUpdate = true;
-    const QString text = m_textView->documentText();
     isUpdating = true;
-    m_parent->storeContentFromEditor(text);
-    if (m_parent->callbacks().onContentChange)
-        m_parent->callbacks().onContentChange(text);
+    handTextToDocument();
     hasPendingUpdate = false;
     isUpdating = false;
     scheduleHighlighting();
@@ -215,8 +221,8 @@ void MarkdownEditorCoordinator::streamScrollWatch()
     HighlightingTextView *view = m_textView;
     if (!isStreamingInsert || !view)
         return;
-    const qreal y = view->verticalScrollBar()->value() * qreal(view->fontMetrics().lineSpacing());
-    if (y < m_lastStreamScrollY - 10)
+    const qreal y = streamScrollY();
+    if (y < m_lastStreamScrollY - AIStreamInsertion::autoScrollPauseDistance)
         editorAutoScrollPaused = true;
     m_lastStreamScrollY = y;
 }

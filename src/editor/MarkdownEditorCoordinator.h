@@ -1,6 +1,8 @@
 #pragma once
 
+#include "editor/AIStreamInsertion.h"
 #include "editor/EditorTheme.h"
+#include "editor/ImagePaste.h"
 #include "editor/MarkdownInsertItem.h"
 #include "editor/TextRange.h"
 
@@ -8,6 +10,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,6 +19,8 @@ class Debouncer;
 class HighlightApplier;
 class HighlightingTextView;
 class QColorDialog;
+class QMimeData;
+class QTimer;
 class MarkdownEditorView;
 
 // The one door into the editor for the rest of the program, and the owner of
@@ -86,6 +91,42 @@ public:
     // Replaces the editor's text with text from outside, keeping the selection by offset.
     void replaceAllFromOutside(const QString &text);
 
+    // The find bar: marks the current match (over the colouring, never in the
+    // text) and scrolls it into view without touching the selection; clears
+    // the mark; replaces one match of the text it searched as one undo step.
+    void highlightFindMatch(TextRange range);
+    void clearFindMatch();
+    void replaceRange(TextRange range, const QString &searchedText, const QString &replacement);
+    std::optional<TextRange> currentFindMatchRange;
+
+    // AI text. insertAIText replaces the selection as one undo step and tints
+    // it for 10 s; undoAIInsertion puts back the text from before it (itself
+    // one undo step). A stream: the chat sets the text view's isStreamLocked
+    // and isStreamingInsert, passes each chunk to streamInsertChunk, then
+    // calls finishStreamInsert and unlocks. The whole answer is one undo step
+    // (the coordinator groups it; the chat opens no undo group of its own).
+    void insertAIText(const QString &text);
+    void highlightAIInsertion(TextRange range);
+    void clearAIHighlight(bool dropSnapshot);
+    void undoAIInsertion();
+    void streamInsertChunk(const QString &chunk);
+    void finishStreamInsert();
+    bool isAIInserting = false;
+    std::optional<int> streamInsertStartLocation;
+    std::optional<TextRange> aiInsertedRange;
+    std::optional<AIInsertionSnapshot> preAIInsertionSnapshot;
+    // Told the tinted range, and none when the tint goes with its snapshot.
+    std::function<void(std::optional<TextRange>)> onAIHighlightChanged;
+
+    // Pasted and dropped images: stored by the view's onSaveImage, which
+    // gives the Markdown to insert (none without the callback).
+    std::optional<QString> saveAndInsertImage(const QImage &image);
+    // Inserts the link of the first image the data offers that was stored;
+    // false when the standard paste or drop should run instead.
+    bool pasteImages(const QMimeData &data, bool dropped);
+    // Shows an alert after a paste or drop; unset, a message box is queued.
+    std::function<void(const ImagePaste::Alert &)> showAlert;
+
 private:
     void textDidChange();
     void selectionDidChange();
@@ -106,4 +147,11 @@ private:
     int m_lastCaretBlock = -1;
     QPointer<QColorDialog> m_colorDialog;
     bool m_settingDialogColor = false;
+
+    qreal streamScrollY() const;
+    void handTextToDocument();
+    void presentAlert(const ImagePaste::Alert &alert);
+    QTimer *m_aiHighlightTimer = nullptr;
+    QTimer *m_streamSyncTimer = nullptr;
+    bool m_streamUndoGroupOpen = false;
 };

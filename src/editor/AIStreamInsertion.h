@@ -1,0 +1,34 @@
+#pragma once
+
+#include "editor/TextRange.h"
+
+#include <QColor>
+#include <QString>
+
+// The whole text and selection before the latest AI insertion or stream: what
+// the AI undo pill puts back.
+struct AIInsertionSnapshot
+{
+    QString text;
+    TextRange selectedRange;
+
+    bool operator==(const AIInsertionSnapshot &) const = default;
+};
+
+// Shared values of the coordinator's AI insertion and streaming (its
+// operations live in AIStreamInsertion.cpp).
+namespace AIStreamInsertion {
+
+// How long an insertion stays tinted and can be taken back as a whole.
+inline constexpr int highlightDurationMs = 10000;
+// A stream hands the text to the document at most this often.
+inline constexpr int streamSyncIntervalMs = 300;
+// Scrolling up by more than this while an answer streams stops following the caret.
+inline constexpr qreal autoScrollPauseDistance = 10;
+
+// The tint of AI text: a faint pink that the highlighting pass never clears.
+QColor tintColor();
+// The text view's temporary-highlight kind that carries the tint.
+QString highlightKind();
+
+} // namespace AIStreamInsertion

@@ -1,0 +1,279 @@
+#include "EditorInsertionFixture.h"
+
+#include "editor/AIStreamInsertion.h"
+#include "editor/FindMatchHighlight.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An editor that records what the AI undo pill is told.
+struct AIEditor : EditorInsertionFixture {
+    QList<std::optional<TextRange>> reported;
+
+    explicit AIEditor(const QString &text, TextRange selection = {})
+        : EditorInsertionFixture(text, selection)
+    {
+        coordinator().onAIHighlightChanged = [this](std::optional<TextRange> range) { reported << range; };
+    }
+
+    QList<QPair<int, int>> tint() { return textView().temporaryHighlight(AIStreamInsertion::highlightKind()); }
+
+    void stream(const QStringList &chunks)
+    {
+        textView().isStreamLocked = true;
+        coordinator().isStreamingInsert = true;
+        for (const QString &chunk : chunks)
+            coordinator().streamInsertChunk(chunk);
+        coordinator().finishStreamInsert();
+        textView().isStreamLocked = false;
+    }
+
+    bool tintTimerRunning()
+    {
+        for (const QTimer *timer : coordinator().findChildren<QTimer *>())
+            if (timer->interval() == AIStreamInsertion::highlightDurationMs && timer->isActive())
+                return true;
+        return false;
+    }
+};
+
+void dropText(HighlightingTextView &view, const QString &text)
+{
+    QMimeData data;
+    data.setText(text);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &drop);
+}
+
+} // namespace
+
+TEST(AIStreamInsertionTest, StreamIsOneUndoStepAndTintsWhatWasStreamed)
+{
+    struct Case {
+        QString text;
+        TextRange selection;
+        QStringList chunks;
+        QString expected;
+        TextRange tinted;
+    };
+    const Case cases[] = {
+        {QStringLiteral("xy"), {1, 0}, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, QStringLiteral("xABCy"), {1, 3}},
+        // A stream that starts on a selection overwrites it.
+        {QStringLiteral("one two"), {4, 3}, {QStringLiteral("th"), QString(), QStringLiteral("ree")}, QStringLiteral("one three"), {4, 5}},
+        {QString(), {}, {QStringLiteral("line\n"), QStringLiteral("😀")}, QStringLiteral("line\n😀"), {0, 7}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        AIEditor editor(c.text, c.selection);
+        // Typing first, so the stream must not join the typed step.
+        editor.textView().moveCursor(QTextCursor::End);
+        QTest::keyClicks(&editor.textView(), QStringLiteral("!"));
+        const QString typed = editor.text();
+        editor.coordinator().setSelectedRange(c.selection);
+
+        editor.stream(c.chunks);
+        EXPECT_EQ(editor.text(), c.expected + QStringLiteral("!"));
+        EXPECT_EQ(editor.selection(), (TextRange{c.tinted.end(), 0}));
+        EXPECT_EQ(editor.view.content(), editor.text());
+        EXPECT_EQ(editor.tint(), (QList<QPair<int, int>>{{c.tinted.location, c.tinted.length}}));
+        EXPECT_EQ(editor.reported, (QList<std::optional<TextRange>>{c.tinted}));
+        EXPECT_FALSE(editor.coordinator().isStreamingInsert);
+
+        editor.undo();
+        EXPECT_EQ(editor.text(), typed);
+        editor.undo();
+        EXPECT_EQ(editor.text(), c.text);
+    }
+}
+
+TEST(AIStreamInsertionTest, StreamWithoutTextTintsAndReportsNothing)
+{
+    AIEditor editor(QStringLiteral("abc"), {1, 0});
+    editor.stream({QString(), QString()});
+    EXPECT_EQ(editor.text(), QStringLiteral("abc"));
+    EXPECT_TRUE(editor.tint().isEmpty());
+    EXPECT_TRUE(editor.reported.isEmpty());
+    EXPECT_FALSE(editor.textView().document()->isUndoAvailable());
+}
+
+TEST(AIStreamInsertionTest, NewStreamClearsTheEarlierTintButKeepsItsOwnSnapshot)
+{
+    AIEditor editor(QStringLiteral("start "), {6, 0});
+    editor.coordinator().insertAIText(QStringLiteral("first"));
+    ASSERT_TRUE(editor.tintTimerRunning());
+    const QString beforeStream = editor.text();
+
+    editor.textView().isStreamLocked = true;
+    editor.coordinator().isStreamingInsert = true;
+    editor.coordinator().streamInsertChunk(QStringLiteral(" second"));
+    // The earlier insertion's timer can no longer drop this stream's snapshot.
+    EXPECT_FALSE(editor.tintTimerRunning());
+    EXPECT_TRUE(editor.tint().isEmpty());
+    EXPECT_EQ(editor.reported.last(), std::nullopt);
+    ASSERT_TRUE(editor.coordinator().preAIInsertionSnapshot);
+    EXPECT_EQ(editor.coordinator().preAIInsertionSnapshot->text, beforeStream);
+    editor.coordinator().finishStreamInsert();
+    editor.textView().isStreamLocked = false;
+
+    editor.coordinator().undoAIInsertion();
+    EXPECT_EQ(editor.text(), beforeStream);
+    EXPECT_EQ(editor.selection(), (TextRange{11, 0}));
+}
+
+TEST(AIStreamInsertionTest, InsertAITextReplacesTheSelectionAndTintsExactlyIt)
+{
+    struct Case {
+        QString insert;
+        QString expected;
+        TextRange tinted;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Hello"), QStringLiteral("x Hello y"), {2, 5}},
+        {QStringLiteral("😀"), QStringLiteral("x 😀 y"), {2, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        AIEditor editor(QStringLiteral("x abc y"), {2, 3});
+        editor.coordinator().insertAIText(c.insert);
+        EXPECT_EQ(editor.text(), c.expected);
+        EXPECT_EQ(editor.view.content(), c.expected);
+        EXPECT_EQ(editor.selection(), (TextRange{c.tinted.end(), 0}));
+        EXPECT_EQ(editor.tint(), (QList<QPair<int, int>>{{c.tinted.location, c.tinted.length}}));
+        EXPECT_EQ(editor.reported, (QList<std::optional<TextRange>>{c.tinted}));
+        EXPECT_TRUE(editor.tintTimerRunning());
+        editor.undo();
+        EXPECT_EQ(editor.text(), QStringLiteral("x abc y"));
+    }
+}
+
+TEST(AIStreamInsertionTest, UndoAIInsertionIsOneUndoStepThatKeepsTheEarlierStepsValid)
+{
+    AIEditor editor(QStringLiteral("one abc two"));
+    editor.textView().moveCursor(QTextCursor::End);
+    QTest::keyClicks(&editor.textView(), QStringLiteral("X"));
+    editor.coordinator().setSelectedRange({4, 3});
+    editor.coordinator().insertAIText(QStringLiteral("Hello"));
+    ASSERT_EQ(editor.text(), QStringLiteral("one Hello twoX"));
+
+    editor.coordinator().undoAIInsertion();
+    EXPECT_EQ(editor.text(), QStringLiteral("one abc twoX"));
+    EXPECT_EQ(editor.selection(), (TextRange{4, 3}));
+    EXPECT_EQ(editor.view.content(), QStringLiteral("one abc twoX"));
+    EXPECT_EQ(editor.changes.last(), QStringLiteral("one abc twoX"));
+    EXPECT_TRUE(editor.tint().isEmpty());
+    EXPECT_EQ(editor.reported.last(), std::nullopt);
+    EXPECT_FALSE(editor.coordinator().preAIInsertionSnapshot);
+
+    // Every later Undo steps through whole, consistent texts.
+    const QStringList history = {QStringLiteral("one Hello twoX"), QStringLiteral("one abc twoX"), QStringLiteral("one abc two")};
+    for (const QString &expected : history) {
+        editor.undo();
+        EXPECT_EQ(editor.text(), expected);
+        EXPECT_EQ(editor.view.content(), expected);
+    }
+    EXPECT_FALSE(editor.textView().document()->isUndoAvailable());
+}
+
+TEST(AIStreamInsertionTest, UndoAIInsertionAfterAStreamRestoresTextAndSelection)
+{
+    AIEditor editor(QStringLiteral("keep this"), {5, 4});
+    editor.stream({QStringLiteral("that"), QStringLiteral(" and more")});
+    ASSERT_EQ(editor.text(), QStringLiteral("keep that and more"));
+    editor.coordinator().undoAIInsertion();
+    EXPECT_EQ(editor.text(), QStringLiteral("keep this"));
+    EXPECT_EQ(editor.selection(), (TextRange{5, 4}));
+}
+
+TEST(AIStreamInsertionTest, TypingAfterAnInsertionEndsTheAIState)
+{
+    AIEditor editor(QStringLiteral("ab"), {1, 0});
+    editor.coordinator().insertAIText(QStringLiteral("XYZ"));
+    QTest::keyClicks(&editor.textView(), QStringLiteral("q"));
+    EXPECT_TRUE(editor.tint().isEmpty());
+    EXPECT_FALSE(editor.coordinator().preAIInsertionSnapshot);
+    EXPECT_FALSE(editor.tintTimerRunning());
+    EXPECT_EQ(editor.reported.last(), std::nullopt);
+    editor.coordinator().undoAIInsertion();
+    EXPECT_EQ(editor.text(), QStringLiteral("aXYZqb"));
+}
+
+TEST(AIStreamInsertionTest, TheLockRefusesTypingPasteAndDrop)
+{
+    AIEditor editor(QStringLiteral("abc"), {3, 0});
+    HighlightingTextView &view = editor.textView();
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    view.isStreamLocked = true;
+    QTest::keyClicks(&view, QStringLiteral("typed"));
+    view.paste();
+    dropText(view, QStringLiteral("dropped"));
+    EXPECT_EQ(editor.text(), QStringLiteral("abc"));
+    EXPECT_TRUE(editor.changes.isEmpty());
+    // The stream itself still writes.
+    editor.coordinator().streamInsertChunk(QStringLiteral("!"));
+    EXPECT_EQ(editor.text(), QStringLiteral("abc!"));
+
+    view.isStreamLocked = false;
+    editor.coordinator().finishStreamInsert();
+    QTest::keyClicks(&view, QStringLiteral("t"));
+    view.paste();
+    EXPECT_EQ(editor.text(), QStringLiteral("abc!tpasted"));
+    dropText(view, QStringLiteral("d"));
+    EXPECT_EQ(editor.text().size(), 12);
+}
+
+TEST(FindMatchHighlightTest, OnlyTheLatestMatchIsMarkedAndTheTextStaysUntouched)
+{
+    AIEditor editor(QStringLiteral("find one find two"), {2, 1});
+    editor.coordinator().highlightFindMatch({0, 4});
+    editor.coordinator().highlightFindMatch({9, 4});
+    const QString kind = FindMatchHighlight::highlightKind();
+    EXPECT_EQ(editor.textView().temporaryHighlight(kind), (QList<QPair<int, int>>{{9, 4}}));
+    EXPECT_EQ(editor.coordinator().currentFindMatchRange, (TextRange{9, 4}));
+    EXPECT_EQ(editor.selection(), (TextRange{2, 1}));
+    EXPECT_FALSE(editor.textView().document()->isUndoAvailable());
+    EXPECT_TRUE(editor.changes.isEmpty());
+
+    editor.coordinator().clearFindMatch();
+    EXPECT_TRUE(editor.textView().temporaryHighlight(kind).isEmpty());
+    EXPECT_FALSE(editor.coordinator().currentFindMatchRange);
+}
+
+TEST(FindMatchHighlightTest, ReplaceRangeReplacesOnlyAMatchThatFits)
+{
+    struct Case {
+        TextRange match;
+        QString searched;
+        QString expected;
+        std::optional<TextRange> caret; // none: nothing changes
+    };
+    const QString text = QStringLiteral("cat and cat");
+    const Case cases[] = {
+        {{8, 3}, text, QStringLiteral("cat and dog"), TextRange{11, 0}},
+        {{0, 3}, text, QStringLiteral("dog and cat"), TextRange{3, 0}},
+        {{9, 3}, QStringLiteral("cat and cats"), text, std::nullopt},  // ends beyond the editor's text
+        {{8, 3}, QStringLiteral("cat"), text, std::nullopt},           // not a range of the searched text
+        {{-1, 3}, text, text, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        AIEditor editor(text, {1, 0});
+        editor.coordinator().replaceRange(c.match, c.searched, QStringLiteral("dog"));
+        EXPECT_EQ(editor.text(), c.expected);
+        EXPECT_EQ(editor.selection(), c.caret.value_or(TextRange{1, 0}));
+        if (c.caret) {
+            EXPECT_EQ(editor.view.content(), c.expected);
+            editor.undo();
+            EXPECT_EQ(editor.text(), text);
+        }
+    }
+}
