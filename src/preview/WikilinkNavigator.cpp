@@ -41,10 +41,16 @@ QString WikilinkNavigator::vaultFolder() const
     return m_vault->vaultURL().toLocalFile();
 }
 
+std::optional<QUrl> WikilinkNavigator::resolve(const QString &filename) const
+{
+    if (!m_vault)
+        return std::nullopt;
+    return m_vault->resolveWikilink(WikilinkNote::noteName(filename));
+}
+
 void WikilinkNavigator::handleWikilinkClick(const QString &filename)
 {
-    const QString name = WikilinkNote::noteName(filename);
-    const std::optional<QUrl> note = m_vault ? m_vault->resolveWikilink(name) : std::nullopt;
+    const std::optional<QUrl> note = resolve(filename);
     QPointer<WikilinkNavigator> self(this);
     if (note) {
         QTimer::singleShot(0, this, [self, file = *note] {
@@ -56,9 +62,17 @@ void WikilinkNavigator::handleWikilinkClick(const QString &filename)
     const QString folder = vaultFolder();
     if (folder.isEmpty())
         return;
-    QTimer::singleShot(0, this, [self, name = WikilinkNote::newNoteName(filename), folder] {
-        if (self)
+    // A name that cannot become a note in the vault is not offered for
+    // creation; the user learns why instead.
+    const QString name = WikilinkNote::newNoteName(filename);
+    const bool creatable = !WikilinkNote::newNotePath(folder, name).isEmpty();
+    QTimer::singleShot(0, this, [self, name, folder, creatable] {
+        if (!self)
+            return;
+        if (creatable)
             Q_EMIT self->createNoteRequested(name, folder);
+        else
+            Q_EMIT self->noteCreationFailed(WikilinkNote::refusedNameMessage(name));
     });
 }
 
@@ -81,7 +95,7 @@ bool WikilinkNavigator::createNote(const QString &name)
 void WikilinkNavigator::handleWikilinkHover(const QString &filename, double x, double y)
 {
     const quint64 generation = ++m_hoverGeneration;
-    const std::optional<QUrl> note = m_vault ? m_vault->resolveWikilink(WikilinkNote::noteName(filename)) : std::nullopt;
+    const std::optional<QUrl> note = resolve(filename);
     if (!note || !note->isLocalFile()) {
         Q_EMIT hoverPreviewReady(HoverPreview::fileNotFoundHTML(), x, y);
         return;

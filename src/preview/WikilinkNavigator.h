@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 class VaultManager;
 
 // The program's side of wikilink clicks and hovers in the preview: a click
@@ -21,7 +23,9 @@ public:
     explicit WikilinkNavigator(VaultManager *vault, QObject *parent = nullptr);
 
     // A "click" message: the work happens on the next turn of the event loop,
-    // after the message handler has returned.
+    // after the message handler has returned. A missing note whose name
+    // cannot be a file inside the vault gives noteCreationFailed instead of
+    // createNoteRequested.
     void handleWikilinkClick(const QString &filename);
     // A "hover" message: hoverPreviewReady follows at once for a note not
     // found or already rendered, else once the note is rendered; only the
@@ -47,6 +51,8 @@ Q_SIGNALS:
 
 private:
     QString vaultFolder() const;
+    // The vault's note for a message's filename, or none.
+    std::optional<QUrl> resolve(const QString &filename) const;
 
     VaultManager *m_vault;
     HoverPreviewCache m_cache;

@@ -47,6 +47,11 @@ QString newNotePath(const QString &vaultRoot, const QString &name)
     return canonicalFolder + QLatin1Char('/') + segments.last() + QLatin1String(".md");
 }
 
+QString refusedNameMessage(const QString &name)
+{
+    return QCoreApplication::translate("WikilinkNote", "\"%1\" cannot be created in your vault.").arg(name);
+}
+
 QString newNoteContent(const QString &name)
 {
     return QLatin1String("# ") + name + QLatin1String("\n\n");
@@ -56,7 +61,7 @@ Creation create(const QString &vaultRoot, const QString &name)
 {
     const QString path = newNotePath(vaultRoot, name);
     if (path.isEmpty())
-        return {{}, QCoreApplication::translate("WikilinkNote", "\"%1\" cannot be created in your vault.").arg(name)};
+        return {{}, refusedNameMessage(name)};
     QFile file(path);
     // NewOnly: an existing note (or one made since the lookup) is never replaced.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {

@@ -20,6 +20,9 @@ QString newNoteName(const QString &target);
 // the canonical vault folder. A "/" in the name addresses a subfolder.
 QString newNotePath(const QString &vaultRoot, const QString &name);
 
+// The user text for a name newNotePath refuses.
+QString refusedNameMessage(const QString &name);
+
 // The text a new note starts with.
 QString newNoteContent(const QString &name);
 

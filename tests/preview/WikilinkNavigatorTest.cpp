@@ -68,6 +68,17 @@ TEST_F(WikilinkNavigatorTest, ClickOnAMissingNoteAsksToCreateItByItsNormalisedNa
     EXPECT_EQ(failed.count(), 2);
 }
 
+TEST_F(WikilinkNavigatorTest, ClickOnANameThatCannotBeANoteReportsInsteadOfAsking)
+{
+    WikilinkNavigator navigator(&vault);
+    QSignalSpy asked(&navigator, &WikilinkNavigator::createNoteRequested);
+    QSignalSpy failed(&navigator, &WikilinkNavigator::noteCreationFailed);
+    for (const char *target : {"../x", "/etc/passwd", "no-folder/x", "#Sec"})
+        navigator.handleWikilinkClick(QString::fromUtf8(target));
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 4; }));
+    EXPECT_EQ(asked.count(), 0);
+}
+
 TEST_F(WikilinkNavigatorTest, ClickWithoutAVaultDoesNothing)
 {
     VaultManager closed;
