@@ -8,6 +8,7 @@
 #include "preview/PreviewWebPage.h"
 
 #include "PdfTestSupport.h"
+#include "PageEvaluation.h"
 #include "QStringPrinter.h"
 #include "TestSupport.h"
 
@@ -17,19 +18,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace {
 
 constexpr int LoadTimeoutMs = 20000;
-
-QVariant evaluate(PreviewPaneCoordinator *coordinator, const QString &script)
-{
-    auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
-    coordinator->page()->runJavaScript(script, [result](const QVariant &value) { *result = {true, value}; });
-    waitUntil([&] { return result->first; }, LoadTimeoutMs);
-    return result->second;
-}
 
 } // namespace
 
@@ -55,10 +47,10 @@ TEST(PdfPreviewPaneTest, GridDirectAndBackToThePage)
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }, LoadTimeoutMs));
     EXPECT_FALSE(pdf->isLoadingContent());
     EXPECT_EQ(coordinator->page()->url().scheme(), "tallowpress");
-    EXPECT_EQ(evaluate(coordinator, "Array.from(document.querySelectorAll('.page img')).map(i => i.alt).join(',')")
+    EXPECT_EQ(evaluateInPage(coordinator, "Array.from(document.querySelectorAll('.page img')).map(i => i.alt).join(',')")
                   .toString(),
               "Page 1,Page 2,Page 3");
-    EXPECT_EQ(evaluate(coordinator, "document.querySelector('.page img').naturalHeight").toInt(), 800);
+    EXPECT_EQ(evaluateInPage(coordinator, "document.querySelector('.page img').naturalHeight").toInt(), 800);
 
     // The same bytes in the same layout do nothing; a page update is not applied.
     const quint64 generation = pdf->gridLoader()->generation();
@@ -73,7 +65,7 @@ TEST(PdfPreviewPaneTest, GridDirectAndBackToThePage)
     pane.update(inputs);
     ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }, LoadTimeoutMs));
     EXPECT_FALSE(pdf->isLoadingContent());
-    EXPECT_EQ(evaluate(coordinator, "document.querySelectorAll('.page img').length").toInt(), 3);
+    EXPECT_EQ(evaluateInPage(coordinator, "document.querySelectorAll('.page img').length").toInt(), 3);
 
     // Direct layout: the PDF view takes the web view's place.
     inputs.pdfData = makeTestPdf({{595, 842}, {595, 842}});
@@ -90,5 +82,5 @@ TEST(PdfPreviewPaneTest, GridDirectAndBackToThePage)
     EXPECT_TRUE(pane.webView()->isVisible());
     EXPECT_FALSE(pane.findChild<QPdfView *>()->isVisible());
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 3; }, LoadTimeoutMs));
-    EXPECT_EQ(evaluate(coordinator, "document.getElementById('doc').textContent").toString(), "changed");
+    EXPECT_EQ(evaluateInPage(coordinator, "document.getElementById('doc').textContent").toString(), "changed");
 }
