@@ -89,6 +89,21 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     return new TextDecoder('utf-8').decode(bytes);
   }
   window._decodeBase64UTF8 = decodeBase64UTF8;
+  // Renders a formula in place and remembers its source, so that a patch can
+  // tell a rendered formula whose source did not change.
+  window._renderMath = function(element, displayMode) {
+    if (typeof katex === 'undefined') return;
+    var source = element.textContent;
+    try {
+      katex.render(source, element, { displayMode: displayMode, throwOnError: false });
+      element.setAttribute('data-math-source', source);
+    } catch (e) {}
+  };
+  function isRenderedMath(from, to) {
+    return from.hasAttribute && from.hasAttribute('data-math-source') && to.classList
+      && (to.classList.contains('math-display') || to.classList.contains('math-inline'))
+      && from.className === to.className && from.getAttribute('data-math-source') === to.textContent;
+  }
   function isProtected(node) {
     return node.nodeName === 'STYLE' || (node.classList && node.classList.contains('wikilink-preview'));
   }
@@ -100,6 +115,8 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
         childrenOnly: true,
         onBeforeElUpdated: function(from, to) {
           if (isProtected(from)) return false;
+          // Whole unchanged blocks are skipped without walking them node by node.
+          if (from.isEqualNode(to) || isRenderedMath(from, to)) return false;
           if (from.classList && from.classList.contains('mermaid') && from.querySelector('svg')) {
             var source = from.getAttribute('data-original') || from.textContent;
             if (source.trim() === to.textContent.trim()) return false;
@@ -129,10 +146,10 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     }
     if (typeof katex !== 'undefined') {
       document.querySelectorAll('.math-display').forEach(function(e) {
-        if (!e.querySelector('.katex')) try { katex.render(e.textContent, e, { displayMode: true, throwOnError: false }); } catch (x) {}
+        if (!e.querySelector('.katex')) window._renderMath(e, true);
       });
       document.querySelectorAll('.math-inline').forEach(function(e) {
-        if (!e.querySelector('.katex')) try { katex.render(e.textContent, e, { displayMode: false, throwOnError: false }); } catch (x) {}
+        if (!e.querySelector('.katex')) window._renderMath(e, false);
       });
     }
   };
@@ -207,12 +224,8 @@ const QString WikilinkScript = QStringLiteral(R"(<script>
 const QString MathAutoRenderScript = QStringLiteral(R"(<script>
 document.addEventListener('DOMContentLoaded', function() {
   if (typeof katex === 'undefined') return;
-  document.querySelectorAll('.math-display').forEach(function(e) {
-    try { katex.render(e.textContent, e, { displayMode: true, throwOnError: false }); } catch (x) {}
-  });
-  document.querySelectorAll('.math-inline').forEach(function(e) {
-    try { katex.render(e.textContent, e, { displayMode: false, throwOnError: false }); } catch (x) {}
-  });
+  document.querySelectorAll('.math-display').forEach(function(e) { window._renderMath(e, true); });
+  document.querySelectorAll('.math-inline').forEach(function(e) { window._renderMath(e, false); });
 });
 </script>)");
 

@@ -19,6 +19,8 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
+#include <utility>
+
 namespace {
 
 constexpr int ScrollRestoreDelayMs = 50;
@@ -147,17 +149,34 @@ void PreviewPaneCoordinator::updateHTML(const QString &html)
     }
     const size_t hash = PreviewPageScripts::styleHash(html);
     if (hash == m_lastStyleHash && m_programPage && isShowingProgramPage()) {
-        QPointer<PreviewPaneCoordinator> self(this);
-        const QString page = PreviewSchemeHandler::withResourceURLs(html, Resources::root());
-        m_page->runJavaScript(PreviewPageScripts::updateBodyCall(page), [self](const QVariant &) {
-            if (self)
-                Q_EMIT self->pagePatched();
-        });
+        patchInPlace(html);
         return;
     }
     m_lastStyleHash = hash;
     m_isLoadingContent = true;
     saveScrollAndReload(html);
+}
+
+void PreviewPaneCoordinator::patchInPlace(const QString &html)
+{
+    // One patch at a time: while the page works on one, only the newest page
+    // waits, so fast typing never queues up stale pages in the page.
+    if (m_patchInFlight) {
+        m_pendingPatch = html;
+        return;
+    }
+    m_patchInFlight = true;
+    QPointer<PreviewPaneCoordinator> self(this);
+    const QString page = PreviewSchemeHandler::withResourceURLs(html, Resources::root());
+    m_page->runJavaScript(PreviewPageScripts::updateBodyCall(page), [self](const QVariant &) {
+        if (!self)
+            return;
+        self->m_patchInFlight = false;
+        Q_EMIT self->pagePatched();
+        const QString next = std::exchange(self->m_pendingPatch, QString());
+        if (!next.isEmpty() && !self->m_isLoadingContent && self->isShowingProgramPage())
+            self->patchInPlace(next);
+    });
 }
 
 void PreviewPaneCoordinator::loadStandalonePage(const QString &html)
@@ -197,6 +216,8 @@ void PreviewPaneCoordinator::saveScrollAndReload(const QString &html)
 
 void PreviewPaneCoordinator::loadFullDocument(const QString &html)
 {
+    // The full load carries the newest page; a waiting patch is older.
+    m_pendingPatch.clear();
     const bool programPage = m_programPage;
     QString page = programPage ? PreviewPageScripts::injectPreviewAssets(html, m_scrollPastEnd) : html;
     page = PreviewSchemeHandler::withResourceURLs(page, Resources::root());

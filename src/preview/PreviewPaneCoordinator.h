@@ -83,6 +83,7 @@ Q_SIGNALS:
     void pagePatched();
 
 private:
+    void patchInPlace(const QString &html);
     void saveScrollAndReload(const QString &html);
     void loadFullDocument(const QString &html);
     void applyPageKind(bool programPage);
@@ -109,6 +110,8 @@ private:
     bool m_scrollPastEnd = true;
     double m_zoomLevel = 1.0;
     size_t m_lastStyleHash = 0;
+    bool m_patchInFlight = false;
+    QString m_pendingPatch;
     bool m_programPage = true;
     // Whether the page loading or shown was loaded as the program's own.
     bool m_loadedProgramPage = false;
