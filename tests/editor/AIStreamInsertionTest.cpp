@@ -5,10 +5,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +39,14 @@ struct AIEditor : EditorInsertionFixture {
         textView().isStreamLocked = false;
     }
 
-    bool tintTimerRunning()
+    QTimer *tintTimer()
     {
-        for (const QTimer *timer : coordinator().findChildren<QTimer *>())
-            if (timer->interval() == AIStreamInsertion::highlightDurationMs && timer->isActive())
-                return true;
-        return false;
+        for (QTimer *timer : coordinator().findChildren<QTimer *>())
+            if (timer->interval() == AIStreamInsertion::highlightDurationMs)
+                return timer;
+        return nullptr;
     }
+    bool tintTimerRunning() { return tintTimer() && tintTimer()->isActive(); }
 };
 
 void dropText(HighlightingTextView &view, const QString &text)
@@ -156,6 +160,19 @@ TEST(AIStreamInsertionTest, InsertAITextReplacesTheSelectionAndTintsExactlyIt)
     }
 }
 
+TEST(AIStreamInsertionTest, TheTintTimerEndsTheAIState)
+{
+    AIEditor editor(QStringLiteral("ab"), {1, 0});
+    editor.coordinator().insertAIText(QStringLiteral("XYZ"));
+    ASSERT_TRUE(editor.tintTimerRunning());
+    // The timer's own wiring, without waiting its 10 s.
+    editor.tintTimer()->start(1);
+    ASSERT_TRUE(waitUntil([&] { return editor.tint().isEmpty(); }));
+    EXPECT_FALSE(editor.coordinator().preAIInsertionSnapshot);
+    EXPECT_EQ(editor.reported, (QList<std::optional<TextRange>>{TextRange{1, 3}, std::nullopt}));
+    EXPECT_EQ(editor.text(), QStringLiteral("aXYZb"));
+}
+
 TEST(AIStreamInsertionTest, UndoAIInsertionIsOneUndoStepThatKeepsTheEarlierStepsValid)
 {
     AIEditor editor(QStringLiteral("one abc two"));
@@ -218,6 +235,18 @@ TEST(AIStreamInsertionTest, TheLockRefusesTypingPasteAndDrop)
     dropText(view, QStringLiteral("dropped"));
     EXPECT_EQ(editor.text(), QStringLiteral("abc"));
     EXPECT_TRUE(editor.changes.isEmpty());
+    // No context menu either; were one to open, it is closed again and noted.
+    bool menuOpened = false;
+    QTimer::singleShot(0, [&menuOpened] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            menuOpened = true;
+            popup->close();
+        }
+    });
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QApplication::sendEvent(view.viewport(), &menu);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(menuOpened);
     // The stream itself still writes.
     editor.coordinator().streamInsertChunk(QStringLiteral("!"));
     EXPECT_EQ(editor.text(), QStringLiteral("abc!"));

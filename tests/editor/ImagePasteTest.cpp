@@ -178,34 +178,36 @@ TEST(ImagePasteTest, TheFirstAcceptedCandidateWinsAndOnlyOneLinkIsInserted)
     EXPECT_EQ(editor.text(), QStringLiteral("![image-1700000000.png](images/image-1700000000.png)"));
 }
 
-TEST(ImagePasteTest, NonImageFileUrlIsAnOrdinaryPaste)
+// A file URL (with its path as text, as file managers offer it) that stores
+// no image: a non-image file is an ordinary text paste; an image in a format
+// that cannot be read gives the alert and inserts nothing.
+TEST(ImagePasteTest, FileUrlsThatStoreNoImage)
 {
-    ImageEditor editor(QStringLiteral("see "), {4, 0});
-    QTemporaryDir dir;
-    const QString notes = writeFile(dir, QStringLiteral("notes.txt"), QByteArray("plain words"));
-    QMimeData *data = fileUrls({notes});
-    data->setText(notes);
-    editor.paste(data);
-    EXPECT_EQ(editor.saveCalls, 0);
-    EXPECT_TRUE(editor.alerts.isEmpty());
-    EXPECT_EQ(editor.text(), QStringLiteral("see ") + notes);
-    EXPECT_FALSE(QDir(editor.folder.filePath(QStringLiteral("images"))).exists());
-}
-
-TEST(ImagePasteTest, UnreadableImageGivesTheAlertAndNoFile)
-{
-    ImageEditor editor(QStringLiteral("doc"), {3, 0});
-    QTemporaryDir dir;
-    const QString broken = writeFile(dir, QStringLiteral("broken.png"), QByteArray("not an image at all"));
-    QMimeData *data = fileUrls({broken});
-    data->setText(broken);
-    editor.paste(data);
-    EXPECT_EQ(editor.saveCalls, 0);
-    EXPECT_EQ(editor.text(), QStringLiteral("doc"));
-    ASSERT_EQ(editor.alerts.size(), 1);
-    EXPECT_EQ(editor.alerts.first(), ImagePaste::unreadableImageAlert(QStringLiteral("broken.png")));
-    EXPECT_EQ(editor.alerts.first().message, QStringLiteral("Failed to Save Image"));
-    EXPECT_FALSE(QDir(editor.folder.filePath(QStringLiteral("images"))).exists());
+    struct Case {
+        QString fileName;
+        QByteArray contents;
+        bool pastesPath;
+        bool alerts;
+    };
+    const Case cases[] = {
+        {QStringLiteral("notes.txt"), QByteArray("plain words"), true, false},
+        {QStringLiteral("broken.png"), QByteArray("not an image at all"), false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fileName.toStdString());
+        ImageEditor editor(QStringLiteral("see "), {4, 0});
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, c.fileName, c.contents);
+        QMimeData *data = fileUrls({path});
+        data->setText(path);
+        editor.paste(data);
+        EXPECT_EQ(editor.saveCalls, 0);
+        EXPECT_EQ(editor.text(), QStringLiteral("see ") + (c.pastesPath ? path : QString()));
+        EXPECT_EQ(editor.alerts, c.alerts ? QList<ImagePaste::Alert>{ImagePaste::unreadableImageAlert(c.fileName)}
+                                          : QList<ImagePaste::Alert>{});
+        EXPECT_FALSE(QDir(editor.folder.filePath(QStringLiteral("images"))).exists());
+    }
+    EXPECT_EQ(ImagePaste::unreadableImageAlert(QStringLiteral("x.heic")).message, QStringLiteral("Failed to Save Image"));
 }
 
 TEST(ImagePasteTest, RefusedImagesFallBackToTheTextPaste)
