@@ -2,6 +2,7 @@
 
 #include "platform/HighlightMarkup.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include <mutex>
@@ -115,7 +116,9 @@ void withoutCompilerLint(QLoggingCategory *category)
 
 std::unique_ptr<HighlightEngine> HighlightEngine::start(const QString &script)
 {
-    if (script.isEmpty())
+    // A job still running while the program shuts down must not start an
+    // engine: QJSEngine aborts the process when the application object is gone.
+    if (script.isEmpty() || !QCoreApplication::instance())
         return nullptr;
     static std::once_flag quietCompiler;
     std::call_once(quietCompiler, [] { previousFilter = QLoggingCategory::installFilter(withoutCompilerLint); });

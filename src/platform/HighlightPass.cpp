@@ -3,6 +3,7 @@
 #include "platform/HighlightChunkCache.h"
 #include "platform/HighlightEngine.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <mutex>
@@ -36,6 +37,11 @@ QThreadPool &backgroundThread()
         pool.setMaxThreadCount(1);
         pool.setExpiryTimeout(-1);
         pool.setObjectName(QStringLiteral("CodeHighlighter"));
+        // Let queued jobs finish while the application object still exists.
+        qAddPostRoutine([] {
+            backgroundThread().clear();
+            backgroundThread().waitForDone();
+        });
     });
     return pool;
 }
