@@ -104,12 +104,24 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
       && (to.classList.contains('math-display') || to.classList.contains('math-inline'))
       && from.className === to.className && from.getAttribute('data-math-source') === to.textContent;
   }
+  // The blocks that carry source lines, read once per version of the body.
+  var sourceLineIndex = null;
+  window._sourceLineIndex = function() {
+    if (!sourceLineIndex) {
+      var elements = document.querySelectorAll('[data-source-line]');
+      var lines = new Array(elements.length);
+      for (var i = 0; i < elements.length; i++) lines[i] = parseInt(elements[i].getAttribute('data-source-line'), 10);
+      sourceLineIndex = { elements: elements, lines: lines };
+    }
+    return sourceLineIndex;
+  };
   function isProtected(node) {
     return node.nodeName === 'STYLE' || (node.classList && node.classList.contains('wikilink-preview'));
   }
   window.updateBodyContentBase64 = function(b64) {
     var doc = new DOMParser().parseFromString(decodeBase64UTF8(b64), 'text/html');
     var y = window.pageYOffset;
+    sourceLineIndex = null;
     if (typeof morphdom !== 'undefined') {
       morphdom(document.body, doc.body, {
         childrenOnly: true,
@@ -129,9 +141,22 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
       document.body.innerHTML = doc.body.innerHTML;
     }
     window.scrollTo(0, y);
+    renderNewDiagramsAndMath(y, [document]);
+  };
+  // Elements matching `selector` in or at the given roots.
+  function within(roots, selector) {
+    var found = [];
+    roots.forEach(function(root) {
+      if (root.matches && root.matches(selector)) found.push(root);
+      if (root.querySelectorAll) Array.prototype.push.apply(found, root.querySelectorAll(selector));
+    });
+    return found;
+  }
+  // Diagrams and formulas that came in with an update (under `roots`);
+  // rendered ones stay.
+  function renderNewDiagramsAndMath(y, roots) {
     if (typeof mermaid !== 'undefined') {
-      var pending = Array.prototype.filter.call(document.querySelectorAll('pre.mermaid'),
-                                                function(e) { return !e.querySelector('svg'); });
+      var pending = within(roots, 'pre.mermaid').filter(function(e) { return !e.querySelector('svg'); });
       if (pending.length) {
         var ts = Date.now();
         pending.forEach(function(e, i) {
@@ -145,13 +170,36 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
       }
     }
     if (typeof katex !== 'undefined') {
-      document.querySelectorAll('.math-display').forEach(function(e) {
+      within(roots, '.math-display').forEach(function(e) {
         if (!e.querySelector('.katex')) window._renderMath(e, true);
       });
-      document.querySelectorAll('.math-inline').forEach(function(e) {
+      within(roots, '.math-inline').forEach(function(e) {
         if (!e.querySelector('.katex')) window._renderMath(e, false);
       });
     }
+  }
+  // The blocks an edit changed, in place of `removeCount` top-level blocks of
+  // the article from `start`; false when the page is not as the program
+  // believes (it then sends the whole page).
+  window._patchBlocksBase64 = function(start, oldCount, removeCount, b64) {
+    var article = document.querySelector('body > article.markdown-body');
+    if (!article || article.children.length !== oldCount) return false;
+    var template = document.createElement('template');
+    template.innerHTML = decodeBase64UTF8(b64);
+    var y = window.pageYOffset;
+    var after = article.children[start + removeCount] || null;
+    var node = removeCount > 0 ? article.children[start] : after;
+    while (node && node !== after) {
+      var next = node.nextSibling;
+      article.removeChild(node);
+      node = next;
+    }
+    var inserted = Array.prototype.slice.call(template.content.children);
+    article.insertBefore(template.content, after);
+    sourceLineIndex = null;
+    window.scrollTo(0, y);
+    renderNewDiagramsAndMath(y, inserted);
+    return true;
   };
 })();
 </script>)");
@@ -369,6 +417,12 @@ QString updateBodyCall(const QString &html)
     return QLatin1String("window.updateBodyContentBase64('") + base64UTF8(html) + QLatin1String("');");
 }
 
+QString patchBlocksCall(int start, int oldCount, int removeCount, const QString &html)
+{
+    return QStringLiteral("window._patchBlocksBase64(%1, %2, %3, '").arg(start).arg(oldCount).arg(removeCount)
+        + base64UTF8(html) + QLatin1String("');");
+}
+
 QString scrollToPercentCall(double fraction)
 {
     return QLatin1String("window._scrollToPercent(") + jsNumber(std::clamp(fraction, 0.0, 1.0))
@@ -378,11 +432,12 @@ QString scrollToPercentCall(double fraction)
 QString scrollToSourceLineScript(int line)
 {
     return QStringLiteral(R"((function(target) {
-  var elements = document.querySelectorAll('[data-source-line]');
+  var index = window._sourceLineIndex ? window._sourceLineIndex() : null;
+  var elements = index ? index.elements : document.querySelectorAll('[data-source-line]');
   if (!elements.length) return false;
   var best = 0, bestElement = null;
   for (var i = 0; i < elements.length; i++) {
-    var line = parseInt(elements[i].getAttribute('data-source-line'), 10);
+    var line = index ? index.lines[i] : parseInt(elements[i].getAttribute('data-source-line'), 10);
     if (line <= target && line > best) { best = line; bestElement = elements[i]; }
   }
   if (!bestElement) return false;

@@ -32,6 +32,10 @@ QString jsNumber(double value);
 
 // Script calls the program evaluates in its own pages.
 QString updateBodyCall(const QString &html);
+// Replaces `removeCount` of the article's `oldCount` top-level blocks from
+// `start` with the blocks in `html`; the page answers false when its article
+// does not hold `oldCount` blocks.
+QString patchBlocksCall(int start, int oldCount, int removeCount, const QString &html);
 QString scrollToPercentCall(double fraction);
 QString scrollToSourceLineScript(int line);
 QString scrollPositionScript();

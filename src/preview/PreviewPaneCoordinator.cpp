@@ -166,11 +166,37 @@ void PreviewPaneCoordinator::patchInPlace(const QString &html)
         return;
     }
     m_patchInFlight = true;
+    // Most edits change a block or two: those blocks alone go to the page,
+    // which spares it parsing and comparing the whole body.
+    std::optional<PreviewBlockDiff::PageBlocks> next = PreviewBlockDiff::split(html);
+    std::optional<PreviewBlockDiff::BlockPatch> blocks;
+    if (next && m_shownBlocks)
+        blocks = PreviewBlockDiff::diff(*m_shownBlocks, *next);
+    m_shownBlocks = std::move(next);
+    if (blocks) {
+        const QString changed = PreviewSchemeHandler::withResourceURLs(blocks->html, Resources::root());
+        runPatch(html, PreviewPageScripts::patchBlocksCall(blocks->start, blocks->oldCount, blocks->removeCount,
+                                                           changed));
+    } else {
+        runPatch(html, {});
+    }
+}
+
+void PreviewPaneCoordinator::runPatch(const QString &html, const QString &blockScript)
+{
+    const bool asBlocks = !blockScript.isEmpty();
+    const QString script = asBlocks ? blockScript
+                                    : PreviewPageScripts::updateBodyCall(
+                                          PreviewSchemeHandler::withResourceURLs(html, Resources::root()));
     QPointer<PreviewPaneCoordinator> self(this);
-    const QString page = PreviewSchemeHandler::withResourceURLs(html, Resources::root());
-    m_page->runJavaScript(PreviewPageScripts::updateBodyCall(page), [self](const QVariant &) {
+    m_page->runJavaScript(script, [self, html, asBlocks](const QVariant &result) {
         if (!self)
             return;
+        if (asBlocks && result != QVariant(true)) {
+            // The page was not as believed: it gets the whole page.
+            self->runPatch(html, {});
+            return;
+        }
         self->m_patchInFlight = false;
         Q_EMIT self->pagePatched();
         const QString next = std::exchange(self->m_pendingPatch, QString());
@@ -219,6 +245,7 @@ void PreviewPaneCoordinator::loadFullDocument(const QString &html)
     // The full load carries the newest page; a waiting patch is older.
     m_pendingPatch.clear();
     const bool programPage = m_programPage;
+    m_shownBlocks = programPage ? PreviewBlockDiff::split(html) : std::nullopt;
     QString page = programPage ? PreviewPageScripts::injectPreviewAssets(html, m_scrollPastEnd) : html;
     page = PreviewSchemeHandler::withResourceURLs(page, Resources::root());
     page = PreviewPageScripts::withContentSecurityPolicy(page);

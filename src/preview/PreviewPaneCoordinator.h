@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preview/PreviewBlockDiff.h"
 #include "preview/PreviewFileActions.h"
 
 #include <QJsonValue>
@@ -10,6 +11,7 @@
 #include <QWebEngineView>
 
 #include <functional>
+#include <optional>
 
 class PreviewBridge;
 class PreviewRequestGuard;
@@ -84,6 +86,9 @@ Q_SIGNALS:
 
 private:
     void patchInPlace(const QString &html);
+    // Sends `blockScript`, or the whole page when it is empty or the page
+    // refuses the blocks.
+    void runPatch(const QString &html, const QString &blockScript);
     void saveScrollAndReload(const QString &html);
     void loadFullDocument(const QString &html);
     void applyPageKind(bool programPage);
@@ -112,6 +117,8 @@ private:
     size_t m_lastStyleHash = 0;
     bool m_patchInFlight = false;
     QString m_pendingPatch;
+    // The blocks of the page as the page now shows it; none when unknown.
+    std::optional<PreviewBlockDiff::PageBlocks> m_shownBlocks;
     bool m_programPage = true;
     // Whether the page loading or shown was loaded as the program's own.
     bool m_loadedProgramPage = false;

@@ -100,6 +100,63 @@ TEST(PreviewPaneTest, PatchesInPlaceKeepingTheScrollAndReloadsWhenTheStyleChange
     EXPECT_TRUE(waitUntil([&] { return std::abs(pane.evaluate("window.pageYOffset").toInt() - 1500) <= 2; }));
 }
 
+QString articlePage(const QStringList &blocks)
+{
+    return "<!DOCTYPE html><html><head><style>body { margin: 0; } p { height: 40px; }</style></head><body>\n"
+           "<article class=\"markdown-body\">\n" + blocks.join('\n') + "\n</article>\n</body></html>";
+}
+
+TEST(PreviewPaneTest, SendsOnlyTheChangedBlocksAndFallsBackToTheWholePage)
+{
+    Pane pane;
+    QStringList blocks;
+    for (int i = 1; i <= 100; ++i)
+        blocks << QStringLiteral("<p data-source-line=\"%1\">Paragraph %1</p>").arg(i);
+    ASSERT_TRUE(pane.loadAndWait(articlePage(blocks)));
+    ASSERT_TRUE(pane.loadAndWait(articlePage(blocks), true));
+    pane.evaluate("window.scrollTo(0, 1200)");
+    ASSERT_TRUE(waitUntil([&] { return pane.evaluate("window.pageYOffset").toInt() == 1200; }));
+    // Marks a block the edit does not touch: a block patch leaves it alone.
+    pane.evaluate("document.querySelector('[data-source-line=\"5\"]').setAttribute('data-kept', '1')");
+
+    auto patchWith = [&](const QStringList &next) {
+        QSignalSpy patched(&pane.coordinator, &PreviewPaneCoordinator::pagePatched);
+        pane.coordinator.updateHTML(articlePage(next));
+        return waitUntil([&] { return !patched.isEmpty(); }, LoadTimeoutMs);
+    };
+    blocks[49] = "<p data-source-line=\"50\">Changed é</p><h2>New</h2>";
+    blocks.removeAt(10);
+    ASSERT_TRUE(patchWith(blocks));
+    EXPECT_EQ(pane.evaluate("document.querySelector('article').children.length").toInt(), 100);
+    EXPECT_EQ(pane.evaluate("document.querySelector('article').textContent.indexOf('Changed é') > 0").toBool(), true);
+    EXPECT_EQ(pane.evaluate("document.querySelector('[data-source-line=\"11\"]')").isNull(), true);
+    EXPECT_EQ(pane.evaluate("document.querySelector('[data-kept]') !== null").toBool(), true);
+    EXPECT_EQ(pane.evaluate("window.pageYOffset").toInt(), 1200);
+
+    // The editor's top line brings the block of the largest line not after it
+    // to the top, in the patched page; line 11 is gone, so 11 finds line 10.
+    const struct
+    {
+        int line;
+        const char *topLine;
+    } lines[] = {{60, "60"}, {11, "10"}, {0, "10"}};
+    for (const auto &c : lines) {
+        pane.coordinator.scrollToSourceLine(c.line);
+        const QString probe = QStringLiteral("Math.abs(document.querySelector('[data-source-line=\"%1\"]')"
+                                             ".getBoundingClientRect().top) < 1").arg(QLatin1String(c.topLine));
+        EXPECT_TRUE(waitUntil([&] { return pane.evaluate(probe).toBool(); })) << c.line;
+    }
+
+    // The page no longer holds the blocks the program believes it shows: the
+    // whole page goes instead, and the result is still the new page.
+    pane.evaluate("document.querySelector('article').appendChild(document.createElement('div'))");
+    blocks[0] = "<p data-source-line=\"1\">First changed</p>";
+    ASSERT_TRUE(patchWith(blocks));
+    EXPECT_EQ(pane.evaluate("document.querySelector('article').children.length").toInt(), 100);
+    EXPECT_EQ(pane.evaluate("document.querySelector('article').firstElementChild.textContent").toString(),
+              "First changed");
+}
+
 TEST(PreviewPaneTest, HearsItsOwnPageButNotAForeignOne)
 {
     Pane pane;

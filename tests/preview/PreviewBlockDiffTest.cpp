@@ -1,0 +1,86 @@
+// Splitting a rendered page into the article's top-level blocks, and the
+// blocks an edit changed.
+#include "preview/PreviewBlockDiff.h"
+
+#include "QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString page(const QString &blocks, const QString &title = "T")
+{
+    return "<html><head><title>" + title + "</title><style>p{}</style></head><body>\n"
+           "    <article class=\"markdown-body\">\n" + blocks + "\n    </article>\n</body></html>";
+}
+
+QStringList blocksOf(const QString &html)
+{
+    const auto split = PreviewBlockDiff::split(html);
+    if (!split)
+        return {"<none>"};
+    QStringList out;
+    for (qsizetype i = 0; i < split->blocks.size(); ++i)
+        out << split->block(i).toString();
+    return out;
+}
+
+TEST(PreviewBlockDiffTest, SplitsTheArticleIntoTopLevelElements)
+{
+    const struct
+    {
+        QString body;
+        QStringList expected;
+    } cases[] = {
+        {"<h1 id=\"a\">A</h1>\n<p>x<br>y<img src=\"a>b.png\"></p>\n",
+         {"<h1 id=\"a\">A</h1>", "<p>x<br>y<img src=\"a>b.png\"></p>"}},
+        {"<hr>\n<div><div><p>n</p></div></div>", {"<hr>", "<div><div><p>n</p></div></div>"}},
+        {"<pre><code><span>&lt;/div&gt;</span>\n</code></pre>", {"<pre><code><span>&lt;/div&gt;</span>\n</code></pre>"}},
+        {"<script>if (a < b) document.write('</p>');</script><p>z</p>",
+         {"<script>if (a < b) document.write('</p>');</script>", "<p>z</p>"}},
+        {"<p><svg><path d=\"M0\"/></svg></p>", {"<p><svg><path d=\"M0\"/></svg></p>"}},
+        {"", {}},
+        {"loose text<p>x</p>", {"<none>"}},
+        {"<!-- note --><p>x</p>", {"<none>"}},
+        {"<p>never closed", {"<none>"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(blocksOf(page(c.body)), c.expected) << c.body.toStdString();
+    EXPECT_EQ(blocksOf("<body><p>no article</p></body>"), QStringList{"<none>"});
+}
+
+TEST(PreviewBlockDiffTest, FindsTheChangedBlocks)
+{
+    const QString a = "<p>1</p>\n<p>2</p>\n<p>3</p>\n<p>4</p>";
+    const struct
+    {
+        QString next;
+        int start;
+        int removeCount;
+        QString html;
+    } cases[] = {
+        {"<p>1</p>\n<p>two</p>\n<p>3</p>\n<p>4</p>", 1, 1, "<p>two</p>"},
+        {"<p>1</p>\n<p>2</p>\n<p>3</p>\n<p>4</p>\n<p>5</p>", 4, 0, "<p>5</p>"},
+        {"<p>1</p>\n<p>4</p>", 1, 2, ""},
+        {"<p>0</p>\n<p>1</p>\n<p>2</p>\n<p>3</p>\n<p>4</p>", 0, 0, "<p>0</p>"},
+        {"<p>1</p>\n<p>2a</p>\n<p>2b</p>\n<p>3</p>\n<p>4</p>", 1, 1, "<p>2a</p>\n<p>2b</p>"},
+        {a, 4, 0, ""},
+    };
+    const auto shown = PreviewBlockDiff::split(page(a));
+    ASSERT_TRUE(shown);
+    for (const auto &c : cases) {
+        const auto next = PreviewBlockDiff::split(page(c.next));
+        ASSERT_TRUE(next);
+        const auto patch = PreviewBlockDiff::diff(*shown, *next);
+        ASSERT_TRUE(patch) << c.next.toStdString();
+        EXPECT_EQ(patch->oldCount, 4);
+        EXPECT_EQ(patch->start, c.start) << c.next.toStdString();
+        EXPECT_EQ(patch->removeCount, c.removeCount) << c.next.toStdString();
+        EXPECT_EQ(patch->html, c.html);
+    }
+    // A change outside the article (the title) is not a block edit.
+    const auto retitled = PreviewBlockDiff::split(page(a, "Other"));
+    EXPECT_FALSE(PreviewBlockDiff::diff(*shown, *retitled));
+}
+
+} // namespace
