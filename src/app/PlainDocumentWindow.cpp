@@ -52,11 +52,7 @@ PlainDocumentWindow::PlainDocumentWindow(QWidget *parent)
     resize(1200, 800);
 
     QMenu *fileMenu = menuBar()->addMenu(tr("&File"));
-    QAction *openAction = fileMenu->addAction(tr("&Open…"), this, [this] {
-        const QString chosen = QFileDialog::getOpenFileName(this, tr("Open"), QString(), FileFilter);
-        if (!chosen.isEmpty())
-            openFile(chosen);
-    });
+    QAction *openAction = fileMenu->addAction(tr("&Open…"), this, &PlainDocumentWindow::showOpenPanel);
     openAction->setShortcut(QKeySequence::Open);
     QAction *saveAction = fileMenu->addAction(tr("&Save"), this, [this] { save(); });
     saveAction->setShortcut(QKeySequence::Save);
@@ -73,11 +69,7 @@ PlainDocumentWindow::~PlainDocumentWindow() = default;
 void PlainDocumentWindow::wirePreview()
 {
     PreviewFileActionHandlers &actions = m_preview->coordinator()->fileActions;
-    actions.showOpenPanel = [this] {
-        const QString chosen = QFileDialog::getOpenFileName(this, tr("Open"), QString(), FileFilter);
-        if (!chosen.isEmpty())
-            openFile(chosen);
-    };
+    actions.showOpenPanel = [this] { showOpenPanel(); };
     actions.newDocument = [] {
         auto *window = new PlainDocumentWindow;
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -89,6 +81,13 @@ void PlainDocumentWindow::wirePreview()
     };
     actions.recentPaths = [] { return RecentDocuments(UserDefaults::standard()).paths(); };
     actions.openExternalURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+}
+
+void PlainDocumentWindow::showOpenPanel()
+{
+    const QString chosen = QFileDialog::getOpenFileName(this, tr("Open"), QString(), FileFilter);
+    if (!chosen.isEmpty())
+        openFile(chosen);
 }
 
 void PlainDocumentWindow::showPage()

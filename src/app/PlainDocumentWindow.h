@@ -33,6 +33,7 @@ public:
 
 private:
     void wirePreview();
+    void showOpenPanel();
     void showPage();
     void updateTitle();
 
