@@ -48,13 +48,25 @@ endif()
 stage_file(${NPM}/mermaid/dist/mermaid.min.js ${DEST}/mermaid.min.js)
 stage_file(${NPM}/morphdom/dist/morphdom-umd.min.js ${DEST}/morphdom.min.js)
 
-# Space Grotesk: the regular face is what pages and the UI load by name.
+# Space Grotesk: pages declare one variable face for weights 100-900, so the
+# staged TTF must be the variable font. The registry ships it as WOFF2; the
+# setup installs woff2_decompress to turn it into the TTF pages load.
 file(MAKE_DIRECTORY ${DEST}/Fonts)
-set(sg ${NPM}/@expo-google-fonts/space-grotesk)
-stage_file(${sg}/SpaceGrotesk_400Regular.ttf ${DEST}/Fonts/SpaceGrotesk-Variable.ttf)
-foreach(face 300Light 500Medium 600SemiBold 700Bold)
-  stage_file(${sg}/SpaceGrotesk_${face}.ttf ${DEST}/Fonts/SpaceGrotesk-${face}.ttf)
-endforeach()
+set(sg_woff2 ${NPM}/@fontsource-variable/space-grotesk/files/space-grotesk-latin-wght-normal.woff2)
+set(sg_ttf ${DEST}/Fonts/SpaceGrotesk-Variable.ttf)
+find_program(WOFF2_DECOMPRESS woff2_decompress)
+if(NOT EXISTS ${sg_woff2})
+  message(WARNING "missing resource ${sg_woff2}")
+elseif(NOT WOFF2_DECOMPRESS)
+  message(WARNING "woff2_decompress is missing: run the setup (./tp build) first")
+elseif(NOT EXISTS ${sg_ttf} OR ${sg_woff2} IS_NEWER_THAN ${sg_ttf})
+  file(COPY_FILE ${sg_woff2} ${DEST}/Fonts/SpaceGrotesk-Variable.woff2)
+  execute_process(COMMAND ${WOFF2_DECOMPRESS} ${DEST}/Fonts/SpaceGrotesk-Variable.woff2 RESULT_VARIABLE failed)
+  file(REMOVE ${DEST}/Fonts/SpaceGrotesk-Variable.woff2)
+  if(failed)
+    message(WARNING "could not convert ${sg_woff2}")
+  endif()
+endif()
 
 # Symbol icons.
 if(EXISTS ${NPM}/lucide-static/icons)
