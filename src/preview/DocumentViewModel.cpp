@@ -391,7 +391,9 @@ bool DocumentViewModel::hasPendingRender() const
 
 void DocumentViewModel::render()
 {
-    const quint64 generation = ++m_renderGeneration;
+    const quint64 generation = ++*m_renderGeneration;
+    // Whatever was waiting is older than this render.
+    m_renderQueue.dropWaiting();
 
     if (m_currentContent.isEmpty()) {
         setRenderedHTML(
@@ -421,31 +423,39 @@ void DocumentViewModel::render()
         break;
     }
 
+    m_renderQueue.submit([this, generation, request = markdownRequest(m_currentContent, false)] {
+        startMarkdownRender(generation, request);
+    });
+}
+
+void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPageRequest &request)
+{
     // The new page is compared with the shown one on the render thread: pages
     // of large documents are megabytes long and differ only near an edit.
-    MarkdownPageRequest request = markdownRequest(m_currentContent, false);
     const MarkdownParsing *parser = m_parser.get();
     const QString shownPage = m_renderedHTML;
-    ++m_rendersInFlight;
-    const auto job = [parser, request = std::move(request), shownPage] {
+    using Finished = std::optional<std::pair<MarkdownPageResult, bool>>;
+    const auto job = [parser, request, shownPage, generation, newest = m_renderGeneration]() -> Finished {
+        // A newer render was asked for while this one waited for the thread.
+        if (generation != newest->load())
+            return std::nullopt;
         MarkdownPageResult result = renderMarkdownPage(*parser, request);
         const bool unchanged = result.page == shownPage;
         return std::pair{std::move(result), unchanged};
     };
-    whenFinished(this, QtConcurrent::run(&m_renderThread, job),
-                 [this, generation, shownPage](const std::pair<MarkdownPageResult, bool> &finished) {
-                     --m_rendersInFlight;
-                     // A newer render has started meanwhile: its page is the one to show.
-                     if (generation != m_renderGeneration)
-                         return;
-                     const auto &[result, unchanged] = finished;
-                     if (m_renderedHTML.constData() != shownPage.constData() || !m_renderedHTMLIsProgramPage) {
-                         setRenderedHTML(result.page);
-                     } else if (!unchanged) {
-                         m_renderedHTML = result.page;
-                         Q_EMIT renderedHTMLChanged();
-                     }
-                 });
+    whenFinished(this, QtConcurrent::run(&m_renderThread, job), [this, generation, shownPage](const Finished &finished) {
+        // A newer render has been asked for meanwhile: its page is the one to show.
+        if (finished && generation == *m_renderGeneration) {
+            const auto &[result, unchanged] = *finished;
+            if (m_renderedHTML.constData() != shownPage.constData() || !m_renderedHTMLIsProgramPage) {
+                setRenderedHTML(result.page);
+            } else if (!unchanged) {
+                m_renderedHTML = result.page;
+                Q_EMIT renderedHTMLChanged();
+            }
+        }
+        m_renderQueue.finished();
+    });
 }
 
 MarkdownPageRequest DocumentViewModel::markdownRequest(const QString &text, bool forBrowser) const
@@ -472,19 +482,29 @@ void DocumentViewModel::refreshSuggestedDocumentType()
 
 void DocumentViewModel::restartStatistics(const QString &text)
 {
-    // A count of an older text that is still running is dropped on arrival.
-    const quint64 generation = ++m_statisticsGeneration;
+    const quint64 generation = ++*m_statisticsGeneration;
     m_statisticsDebouncer->schedule([this, text, generation] {
-        // The image patterns run over the whole text, so they are matched
-        // here too, off the main thread.
-        const auto count = [text] { return std::pair{DocumentStatistics(text), ImageReferences::scan(text)}; };
-        whenFinished(this, QtConcurrent::run(count),
-                     [this, generation](const std::pair<DocumentStatistics, ImageReferences> &counted) {
-                         if (generation != m_statisticsGeneration)
-                             return;
-                         setStatistics(counted.first);
-                         applyImageReferences(counted.second);
-                     });
+        m_statisticsQueue.submit([this, text, generation] { startStatistics(generation, text); });
+    });
+}
+
+void DocumentViewModel::startStatistics(quint64 generation, const QString &text)
+{
+    // The image patterns run over the whole text, so they are matched here
+    // too, off the main thread.
+    using Counted = std::optional<std::pair<DocumentStatistics, ImageReferences>>;
+    const auto count = [text, generation, newest = m_statisticsGeneration]() -> Counted {
+        if (generation != newest->load())
+            return std::nullopt;
+        return std::pair{DocumentStatistics(text), ImageReferences::scan(text)};
+    };
+    whenFinished(this, QtConcurrent::run(count), [this, generation](const Counted &counted) {
+        // A count of an older text is dropped on arrival.
+        if (counted && generation == *m_statisticsGeneration) {
+            setStatistics(counted->first);
+            applyImageReferences(counted->second);
+        }
+        m_statisticsQueue.finished();
     });
 }
 

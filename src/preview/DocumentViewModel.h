@@ -6,6 +6,7 @@
 #include "preview/DocumentStatistics.h"
 #include "preview/ImageReferences.h"
 #include "preview/MarkdownPageRender.h"
+#include "preview/NewestOnlyJobQueue.h"
 #include "preview/PastedImages.h"
 
 #include <QObject>
@@ -13,6 +14,7 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -25,9 +27,11 @@ class MarkdownParsing;
 // document type and the folder state. Every member is used on the main thread.
 //
 // Observed properties notify only when their value changes (statistics always
-// notify). Renders are debounced by 25 ms, statistics by 0.3 s; a render whose
-// text has been superseded by a newer render is dropped, so the page always
-// ends on the newest text.
+// notify). Renders are debounced by 25 ms, statistics by 0.3 s. One render
+// and one count run at a time: asks that come in meanwhile wait as one, for
+// the newest text, and a job whose text has been superseded by the time it
+// starts does not run. A result superseded while running is dropped, so the
+// page always ends on the newest text.
 class DocumentViewModel : public QObject
 {
     Q_OBJECT
@@ -148,7 +152,7 @@ public:
     void flushPendingStatistics();
     bool hasPendingRender() const;
     // True while a Markdown render runs in the background.
-    bool isRendering() const { return m_rendersInFlight > 0; }
+    bool isRendering() const { return m_renderQueue.isRunning(); }
 
 Q_SIGNALS:
     void selectedThemeChanged();
@@ -188,8 +192,10 @@ private:
     void scheduleRender();
     void renderNow();
     void render();
+    void startMarkdownRender(quint64 generation, const MarkdownPageRequest &request);
     void refreshSuggestedDocumentType();
     void restartStatistics(const QString &text);
+    void startStatistics(quint64 generation, const QString &text);
     void refreshFolderAccess();
     void shareFolderStateWithRenderer();
     MarkdownPageRequest markdownRequest(const QString &text, bool forBrowser) const;
@@ -225,11 +231,14 @@ private:
 
     std::unique_ptr<Debouncer> m_renderDebouncer;
     std::unique_ptr<Debouncer> m_statisticsDebouncer;
-    // Each render takes the next number; a finished render is applied only
-    // while its number is still the newest.
-    quint64 m_renderGeneration = 0;
-    quint64 m_statisticsGeneration = 0;
-    int m_rendersInFlight = 0;
+    // Each render and each count takes the next number; a job starts, and its
+    // result is applied, only while its number is still the newest. Shared
+    // with the jobs, which read them on their own threads.
+    using Generation = std::shared_ptr<std::atomic<quint64>>;
+    Generation m_renderGeneration = std::make_shared<std::atomic<quint64>>(0);
+    Generation m_statisticsGeneration = std::make_shared<std::atomic<quint64>>(0);
+    NewestOnlyJobQueue m_renderQueue;
+    NewestOnlyJobQueue m_statisticsQueue;
     // One long-lived thread for Markdown renders, so that the code
     // highlighter engine that lives on it is loaded once and reused.
     QThreadPool m_renderThread;

@@ -135,8 +135,9 @@ TEST_F(DocumentViewModelTest, SupersededRenderNeverOverwritesANewerPage)
 
     m.model->updateContent(QStringLiteral("old text"));
     m.model->flushPendingRender();               // starts, waits at the gate
+    ASSERT_TRUE(waitUntil([&] { return m.parser->parses == 1; }));
     m.model->updateContent(QStringLiteral("new text"));
-    m.model->flushPendingRender();               // queued behind it
+    m.model->flushPendingRender();               // waits for it
     m.parser->gate.release(2);
     ASSERT_TRUE(waitUntil([&] { return !m.model->isRendering(); }));
 
@@ -144,6 +145,25 @@ TEST_F(DocumentViewModelTest, SupersededRenderNeverOverwritesANewerPage)
     EXPECT_EQ(pages.count(), 1);
     EXPECT_TRUE(m.model->renderedHTML().contains(QStringLiteral("new text")));
     EXPECT_FALSE(m.model->renderedHTML().contains(QStringLiteral("old text")));
+}
+
+TEST_F(DocumentViewModelTest, BurstDuringASlowRenderRendersOnceMoreWithTheNewestText)
+{
+    Model m;
+    m.parser->gated = true;
+    m.model->updateContent(QStringLiteral("first"));
+    m.model->flushPendingRender(); // starts, waits at the gate
+    ASSERT_TRUE(waitUntil([&] { return m.parser->parses == 1; }));
+    for (const char *text : {"burst a", "burst b", "burst c"}) {
+        m.model->updateContent(QString::fromLatin1(text));
+        m.model->flushPendingRender();
+    }
+    m.parser->gate.release(2);
+    ASSERT_TRUE(waitUntil([&] { return !m.model->isRendering(); }));
+    EXPECT_EQ(m.parser->parses, 2);
+    EXPECT_TRUE(m.model->renderedHTML().contains(QStringLiteral("burst c")));
+    for (const char *stale : {"first", "burst a", "burst b"})
+        EXPECT_FALSE(m.model->renderedHTML().contains(QString::fromLatin1(stale))) << stale;
 }
 
 TEST_F(DocumentViewModelTest, EmptyTextShowsTheStartPageAtOnceEvenWithARenderInFlight)
@@ -500,3 +520,30 @@ TEST_F(DocumentViewModelTest, MarkdownOpensInBrowserLeftToRight)
 }
 
 #include "DocumentViewModelTest.moc"
+
+TEST_F(DocumentViewModelTest, RenderSupersededWhileWaitingForTheThreadDoesNotRun)
+{
+    // A page for the browser holds the render thread, so the preview's render
+    // waits behind it; by the time it gets the thread the text is gone and it
+    // must not parse at all.
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    Model m;
+    m.model->updateContent(QStringLiteral("# text"));
+    m.render();
+    m.parser->gated = true;
+    m.model->openInBrowser();
+    ASSERT_TRUE(waitUntil([&] { return m.parser->parses == 2; }));
+
+    m.model->updateContent(QStringLiteral("# newer"));
+    m.model->flushPendingRender();
+    m.model->updateContent(QString()); // the start page, at once
+    m.parser->gate.release();
+    ASSERT_TRUE(waitUntil([&] { return !m.model->isRendering() && !catcher.urls.isEmpty(); }));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    EXPECT_EQ(m.parser->parses, 2);
+    EXPECT_EQ(m.model->renderedHTML(), StartPage::generateStartPageHTML(
+                                           m.model->selectedTheme(), RecentDocuments(UserDefaults::standard()).paths()));
+    QDir(QFileInfo(catcher.urls.first().toLocalFile()).absolutePath()).removeRecursively();
+}
