@@ -248,7 +248,7 @@ bool PlainDocumentWindow::settleUnsavedChanges()
     if (!isWindowModified())
         return true;
     const QString name = m_path.isEmpty() ? tr("Untitled") : QFileInfo(m_path).fileName();
-    QMessageBox box(QMessageBox::Warning, windowTitle(),
+    QMessageBox box(QMessageBox::Warning, QString(),
                     tr("Do you want to save the changes you made to “%1”?").arg(name), QMessageBox::NoButton, this);
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(tr("Your changes will be lost if you don't save them."));

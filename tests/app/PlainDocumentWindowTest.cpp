@@ -32,6 +32,12 @@ std::unique_ptr<PlainDocumentWindow> readyWindow()
     return window;
 }
 
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
 // The non-blocking alert the window opened, if any; closes it after reading.
 QString takeAlertText(PlainDocumentWindow &window)
 {
@@ -71,16 +77,25 @@ TEST(PlainDocumentWindowTest, FailedNoteCreationShowsTheMessageAsPlainText)
     EXPECT_EQ(takeAlertText(*window), message);
 }
 
+TEST(PlainDocumentWindowTest, WikilinkOpensTheNoteInTheWindow)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString notePath = folder.filePath(QStringLiteral("Other Note.md"));
+    ASSERT_TRUE(writeFile(notePath, "# Other Note\n"));
+    auto window = readyWindow();
+    Q_EMIT window->preview()->wikilinks()->openFileRequested(QUrl::fromLocalFile(notePath));
+    EXPECT_EQ(window->filePath(), notePath);
+    EXPECT_EQ(window->text(), QStringLiteral("# Other Note\n"));
+    EXPECT_FALSE(window->isWindowModified());
+}
+
 TEST(PlainDocumentWindowTest, PastedImageIsStoredBesideTheDocumentOrExplained)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString savedPath = folder.filePath(QStringLiteral("note.md"));
-    {
-        QFile file(savedPath);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("# Note\n");
-    }
+    ASSERT_TRUE(writeFile(savedPath, "# Note\n"));
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::red);
 
