@@ -460,3 +460,8 @@ void MarkdownEditorCoordinator::applyPickedColor(const QColor &color)
     colorPickCooldown = true;
     QTimer::singleShot(kColorPickCooldownMs, this, [this] { colorPickCooldown = false; });
 }
+
+HighlightingTextView *MarkdownEditorCoordinator::textView() const
+{
+    return m_textView;
+}

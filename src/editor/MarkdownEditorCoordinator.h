@@ -35,7 +35,7 @@ public:
     ~MarkdownEditorCoordinator() override;
 
     MarkdownEditorView *parent() const { return m_parent; }
-    HighlightingTextView *textView() const { return m_textView; }
+    HighlightingTextView *textView() const;
 
     // The general insertion primitive every outside change goes through:
     // replaces `range` (clamped to the text) with `text` as one undo step,

@@ -94,3 +94,13 @@ void SlashCommandPaletteOverlay::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, 77));
 }
+
+bool SlashCommandPaletteOverlay::isPaletteShown() const
+{
+    return m_palette != nullptr;
+}
+
+SlashCommandMenuView *SlashCommandPaletteOverlay::palette() const
+{
+    return m_palette;
+}

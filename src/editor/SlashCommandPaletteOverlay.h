@@ -22,11 +22,11 @@ class SlashCommandPaletteOverlay : public QWidget
 public:
     SlashCommandPaletteOverlay(QWidget *window, std::function<void(const SlashCommand &)> execute);
 
-    bool isPaletteShown() const { return m_palette != nullptr; }
+    bool isPaletteShown() const;
     void setPaletteShown(bool shown);
     void togglePalette() { setPaletteShown(!isPaletteShown()); }
 
-    SlashCommandMenuView *palette() const { return m_palette; }
+    SlashCommandMenuView *palette() const;
 
     static constexpr int topSpace = 80;
 
