@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -48,7 +49,15 @@ struct Pane
             coordinator.updateHTML(html);
         else
             coordinator.loadHTML(html);
-        return waitUntil([&] { return !finished.isEmpty(); }, LoadTimeoutMs) && finished.constLast().at(0).toBool();
+        if (!waitUntil([&] { return !finished.isEmpty(); }, LoadTimeoutMs) || !finished.constLast().at(0).toBool())
+            return false;
+        // A reload restores the saved scroll position shortly after it finishes;
+        // let that happen (and run in the page) before the test scrolls itself.
+        if (update) {
+            QTest::qWait(250);
+            evaluate(QStringLiteral("0"));
+        }
+        return true;
     }
 };
 
