@@ -246,6 +246,9 @@ void PreviewPaneCoordinator::loadFullDocument(const QString &html)
     m_pendingPatch.clear();
     const bool programPage = m_programPage;
     m_shownBlocks = programPage ? PreviewBlockDiff::split(html) : std::nullopt;
+    // The page about to show has this style, so the first edit after opening
+    // patches it in place instead of loading it all again.
+    m_lastStyleHash = PreviewPageScripts::styleHash(html);
     QString page = programPage ? PreviewPageScripts::injectPreviewAssets(html, m_scrollPastEnd) : html;
     page = PreviewSchemeHandler::withResourceURLs(page, Resources::root());
     page = PreviewPageScripts::withContentSecurityPolicy(page);

@@ -88,14 +88,13 @@ TEST(PreviewPaneTest, PatchesInPlaceKeepingTheScrollAndReloadsWhenTheStyleChange
     Pane pane;
     const QString style = "body { margin: 0; }";
     ASSERT_TRUE(pane.loadAndWait(tallPage(style, 1)));
-    // The first update after the first load reloads in full.
-    ASSERT_TRUE(pane.loadAndWait(tallPage(style, 2), true));
 
     pane.evaluate("window.scrollTo(0, 1500)");
     ASSERT_TRUE(waitUntil([&] { return pane.evaluate("window.pageYOffset").toInt() == 1500; }));
 
     QSignalSpy loads(pane.coordinator.page(), &QWebEnginePage::loadStarted);
     QSignalSpy patched(&pane.coordinator, &PreviewPaneCoordinator::pagePatched);
+    // Also the first update after a full load.
     pane.coordinator.updateHTML(tallPage(style, 3));
     ASSERT_TRUE(waitUntil([&] { return !patched.isEmpty(); }, LoadTimeoutMs));
     EXPECT_TRUE(loads.isEmpty());
@@ -122,7 +121,6 @@ TEST(PreviewPaneTest, SendsOnlyTheChangedBlocksAndFallsBackToTheWholePage)
     for (int i = 1; i <= 100; ++i)
         blocks << QStringLiteral("<p data-source-line=\"%1\">Paragraph %1</p>").arg(i);
     ASSERT_TRUE(pane.loadAndWait(articlePage(blocks)));
-    ASSERT_TRUE(pane.loadAndWait(articlePage(blocks), true));
     pane.evaluate("window.scrollTo(0, 1200)");
     ASSERT_TRUE(waitUntil([&] { return pane.evaluate("window.pageYOffset").toInt() == 1200; }));
     // Marks a block the edit does not touch: a block patch leaves it alone.
