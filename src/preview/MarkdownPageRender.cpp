@@ -4,7 +4,29 @@
 #include "document/HTMLRenderingOptions.h"
 #include "document/MarkdownParser.h"
 
+#include <QRegularExpression>
+
 #include <exception>
+
+namespace {
+
+// Display math on lines of its own comes out of the renderer as a division
+// inside a paragraph. Browsers split that into three elements (an empty
+// paragraph on each side), so the page's top-level blocks no longer match the
+// rendered ones and every in-place patch of the preview would fall back to
+// sending the whole page. The division alone shows the same.
+QString unwrapDisplayMath(QString page)
+{
+    if (!page.contains(QLatin1String("><div class=\"math-display\">")))
+        return page;
+    static const QRegularExpression wrapped(
+        QStringLiteral("<p( data-source-line=\"[0-9]+\")?><div class=\"math-display\">((?:(?!</div>).)*)</div></p>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    page.replace(wrapped, QStringLiteral("<div class=\"math-display\"\\1>\\2</div>"));
+    return page;
+}
+
+} // namespace
 
 MarkdownPageResult renderMarkdownPage(const MarkdownParsing &parser, const MarkdownPageRequest &request)
 {
@@ -16,7 +38,8 @@ MarkdownPageResult renderMarkdownPage(const MarkdownParsing &parser, const Markd
     renderer.documentBaseURL = request.documentBaseURL;
     renderer.folderBookmarkData = request.folderBookmarkData;
     try {
-        return {renderer.render(parser.parse(request.text), request.theme), false};
+        QString page = renderer.render(parser.parse(request.text), request.theme);
+        return {request.forBrowser ? page : unwrapDisplayMath(std::move(page)), false};
     } catch (const std::exception &error) {
         // The message goes into the page as text, never as markup.
         return {QStringLiteral("<html><body><p>Error: ")
