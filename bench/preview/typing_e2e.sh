@@ -119,8 +119,8 @@ while time.monotonic() < deadline:
 time.sleep(2)
 wait_idle(quiet_window=1.0, threshold=0.05)
 
-# Into the editor (left half), at the end, one key to get past the first edit
-# after opening (which reloads the page in full), then settle again.
+# Into the editor (left half), at the end, one warm-up key so the measured
+# typing starts from an editor that has already handled an edit, then settle.
 xdotool("mousemove", "300", "400", "click", "1")
 xdotool("key", "ctrl+End")
 xdotool("key", "Return")
