@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QMetaType>
-#include <QString>
+#include "platform/RawValueTable.h"
 
-#include <optional>
+#include <QMetaType>
 
 // A window action the onboarding tour asks for, delivered as the object of the
-// notification Notifications::onboardingAction. The raw value is the case name.
+// notification Notifications::onboardingAction. Its raw value (toRaw/fromRaw)
+// is the case name.
 enum class OnboardingAction {
     openVault,
     closeVault,
@@ -20,22 +20,17 @@ enum class OnboardingAction {
 
 Q_DECLARE_METATYPE(OnboardingAction)
 
-namespace OnboardingActions {
-
-inline QString toRaw(OnboardingAction action)
+template <>
+struct RawValues<OnboardingAction>
 {
-    static const char *const raws[] = {"openVault",     "closeVault",     "openAIPanel",      "closeAIPanel",
-                                       "openSlashMenu", "closeSlashMenu", "openQuickActions", "closeQuickActions"};
-    return QString::fromLatin1(raws[static_cast<int>(action)]);
-}
-
-inline std::optional<OnboardingAction> fromRaw(const QString &raw)
-{
-    for (int i = 0; i <= static_cast<int>(OnboardingAction::closeQuickActions); ++i) {
-        if (toRaw(static_cast<OnboardingAction>(i)) == raw)
-            return static_cast<OnboardingAction>(i);
-    }
-    return std::nullopt;
-}
-
-} // namespace OnboardingActions
+    static constexpr std::array<std::pair<OnboardingAction, const char *>, 8> table{{
+        {OnboardingAction::openVault, "openVault"},
+        {OnboardingAction::closeVault, "closeVault"},
+        {OnboardingAction::openAIPanel, "openAIPanel"},
+        {OnboardingAction::closeAIPanel, "closeAIPanel"},
+        {OnboardingAction::openSlashMenu, "openSlashMenu"},
+        {OnboardingAction::closeSlashMenu, "closeSlashMenu"},
+        {OnboardingAction::openQuickActions, "openQuickActions"},
+        {OnboardingAction::closeQuickActions, "closeQuickActions"},
+    }};
+};
