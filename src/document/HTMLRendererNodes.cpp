@@ -44,8 +44,9 @@ bool isLineTerminator(QChar c)
     }
 }
 
-// ^\[\^([^\]]+)\]:\s*(.+)$ on a trimmed text: the label and the definition.
-std::optional<std::pair<QString, QString>> footnoteDefinition(QStringView t)
+// "[^label]:" at the start of a trimmed text: the label and the text after the
+// colon and the blanks that follow it (possibly empty).
+std::optional<std::pair<QString, QStringView>> footnoteDefinitionStart(QStringView t)
 {
     if (!t.startsWith(QLatin1String("[^")))
         return std::nullopt;
@@ -55,10 +56,67 @@ std::optional<std::pair<QString, QString>> footnoteDefinition(QStringView t)
     qsizetype start = close + 2;
     while (start < t.size() && t.at(start).isSpace())
         ++start;
-    const QStringView definition = QStringView(t).mid(start);
+    return std::make_pair(t.mid(2, close - 2).toString(), t.mid(start));
+}
+
+// ^\[\^([^\]]+)\]:\s*(.+)$ on a trimmed text: the label and the definition.
+std::optional<std::pair<QString, QString>> footnoteDefinition(QStringView t)
+{
+    const auto start = footnoteDefinitionStart(t);
+    if (!start)
+        return std::nullopt;
+    const QStringView definition = start->second;
     if (definition.isEmpty() || std::any_of(definition.begin(), definition.end(), isLineTerminator))
         return std::nullopt;
-    return std::make_pair(t.mid(2, close - 2).toString(), definition.toString());
+    return std::make_pair(start->first, definition.toString());
+}
+
+std::optional<std::pair<QString, QStringView>> footnoteDefinitionStart(const MarkdownNode &node)
+{
+    if (node.kind != MarkdownNodeKind::text)
+        return std::nullopt;
+    // Only the leading blanks go: the space before a following emphasis stays.
+    QStringView text(node.text);
+    while (!text.isEmpty() && text.front().isSpace())
+        text = text.mid(1);
+    return footnoteDefinitionStart(text);
+}
+
+// The definitions a paragraph holds from its first "[^label]:" text on: each
+// runs to the next one, and its text is the plain text of everything in
+// between (emphasis, code and links included), on one line.
+struct FootnoteDefinitions
+{
+    std::size_t firstNode = 0; // the nodes before it are body text
+    QList<std::pair<QString, QString>> definitions;
+};
+
+std::optional<FootnoteDefinitions> footnoteDefinitions(const MarkdownNodes &content)
+{
+    const auto first = std::find_if(content.begin(), content.end(),
+                                    [](const MarkdownNode &node) { return footnoteDefinitionStart(node).has_value(); });
+    if (first == content.end())
+        return std::nullopt;
+    FootnoteDefinitions found;
+    found.firstNode = std::size_t(first - content.begin());
+    for (auto it = first; it != content.end(); ++it) {
+        if (const auto start = footnoteDefinitionStart(*it)) {
+            found.definitions.append({start->first, start->second.toString()});
+            continue;
+        }
+        found.definitions.last().second += it->plainText();
+    }
+    for (auto &[label, text] : found.definitions) {
+        for (QChar &c : text) {
+            if (isLineTerminator(c))
+                c = QLatin1Char(' ');
+        }
+        text = text.trimmed();
+        // "[^1]:" with nothing after it defines nothing: the paragraph stays text.
+        if (text.isEmpty())
+            return std::nullopt;
+    }
+    return found;
 }
 
 // Strips every <…> tag: the anchor text of a heading.
@@ -249,7 +307,16 @@ void HTMLRenderer::appendParagraph(QString &out, const MarkdownNode &node, const
     out += QLatin1String("<p");
     appendSourceLine(out, node.sourceLine);
     out += QLatin1Char('>');
-    appendNodes(out, node.content, theme);
+    if (const auto footnotes = footnoteDefinitions(node.content)) {
+        // A definition is the whole rest of its lines, so what follows the
+        // first emphasis, code span or link of it does not land in the body.
+        for (std::size_t i = 0; i < footnotes->firstNode; ++i)
+            appendNode(out, node.content[i], theme);
+        for (const auto &[label, text] : footnotes->definitions)
+            m_footnoteDefinitions.insert(label, text);
+    } else {
+        appendNodes(out, node.content, theme);
+    }
     out += QLatin1String("</p>\n");
 }
 

@@ -190,6 +190,31 @@ TEST(HTMLRendererEmitters, FootnoteSectionNumbersByFirstReference)
     EXPECT_EQ(renderer.renderBody(ast, theme()), body);
 }
 
+TEST(HTMLRendererEmitters, FootnoteDefinitionRunsToTheNextOneWithInlineElements)
+{
+    // As parsed: a soft line break is a text node holding one space.
+    const MarkdownAST ast{{
+        N::makeParagraph(texts("See[^1] and[^2]."), 1),
+        N::makeParagraph({N::makeText("Intro"), N::makeText(" "), N::makeText("[^1]: Some "),
+                          N::makeEmphasis(texts("emph")), N::makeText(" and "), N::makeCode("a<b"),
+                          N::makeText(" and "), N::makeLink("http://x", std::nullopt, texts("link")),
+                          N::makeText("."), N::makeText(" "), N::makeText("[^2]: second line"), N::makeText(" "),
+                          N::makeText("continued")},
+                         3),
+    }};
+    HTMLRenderer renderer(HTMLRenderingOptions::preview());
+    const QString body = renderer.renderBody(ast, theme());
+    EXPECT_TRUE(body.contains("<p data-source-line=\"3\">Intro </p>\n")) << body.toStdString();
+    EXPECT_TRUE(body.contains("<p>Some emph and a&lt;b and link. <a href=\"#fnref-1\"")) << body.toStdString();
+    EXPECT_TRUE(body.contains("<p>second line continued <a href=\"#fnref-2\"")) << body.toStdString();
+    EXPECT_FALSE(body.contains("<em>")) << body.toStdString();
+
+    // A marker with nothing after it defines nothing and stays text.
+    HTMLRenderer plain(HTMLRenderingOptions::preview());
+    EXPECT_EQ(plain.renderNodes({N::makeParagraph({N::makeText("[^1]:"), N::makeText(" ")})}, theme()),
+              QStringLiteral("<p>[^1]: </p>\n"));
+}
+
 TEST(HTMLRendererEmitters, UndefinedFootnoteGetsAnEmptyEntry)
 {
     HTMLRenderer renderer(HTMLRenderingOptions::preview());
