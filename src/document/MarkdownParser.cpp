@@ -388,8 +388,12 @@ bool isDelimiterLine(QStringView line, QLatin1String marker)
 
 MarkdownParser::FrontMatterSplit MarkdownParser::splitFrontMatter(const QString &text)
 {
+    // A byte-order mark read from the file is no part of the text: the front
+    // matter still opens the first line behind it.
+    const qsizetype markLength = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
     qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
-    if (lineEnd < 0 || !isDelimiterLine(QStringView(text).left(lineEnd), QLatin1String("---")))
+    if (lineEnd < 0
+        || !isDelimiterLine(QStringView(text).mid(markLength, lineEnd - markLength), QLatin1String("---")))
         return {};
     int lines = 1;
     qsizetype lineStart = lineEnd + 1;

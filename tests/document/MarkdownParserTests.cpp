@@ -192,6 +192,18 @@ TEST(MarkdownParser, SplitsFrontMatterOnlyWhenClosed)
     }
 }
 
+TEST(MarkdownParser, ByteOrderMarkBeforeFrontMatterIsNoText)
+{
+    // The document keeps the mark it read (QString::fromUtf8 would drop it).
+    const QString mark(QChar(0xFEFF));
+    const auto split = MarkdownParser::splitFrontMatter(mark + QStringLiteral("---\na: 1\n---\nbody"));
+    EXPECT_EQ(split.bodyOffset, 14);
+    EXPECT_EQ(split.linesBefore, 3);
+    EXPECT_EQ(parse(mark + QStringLiteral("---\ntitle: x\n---\n# Head\n")).nodes,
+              (MarkdownNodes{N::makeHeading(1, {text("Head")}, 4)}));
+    EXPECT_EQ(parse(mark + QStringLiteral("# Head\n")).nodes, (MarkdownNodes{N::makeHeading(1, {text("Head")}, 1)}));
+}
+
 namespace {
 
 int depthOf(const MarkdownNodes &nodes)
