@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DocumentTheme.h"
+#include "document/HTMLRendering.h"
 #include "document/HTMLRenderingOptions.h"
 #include "document/MarkdownAST.h"
 
@@ -42,11 +43,11 @@ struct HeadingAnchor
 //
 // One render at a time per object: the per-render state lives here. Nested
 // renders (embedded notes) use their own renderer.
-class HTMLRenderer
+class HTMLRenderer : public HTMLRendering
 {
 public:
     explicit HTMLRenderer(HTMLRenderingOptions options = HTMLRenderingOptions::defaultOptions());
-    ~HTMLRenderer();
+    ~HTMLRenderer() override;
     HTMLRenderer(const HTMLRenderer &) = delete;
     HTMLRenderer &operator=(const HTMLRenderer &) = delete;
 
@@ -54,11 +55,12 @@ public:
 
     // The screen page when options().generateCompleteDocument, else the same
     // fragment renderBody() gives.
-    QString render(const MarkdownAST &ast, const DocumentTheme &theme);
+    QString render(const MarkdownAST &ast, const DocumentTheme &theme) override;
     // The post-processed body fragment, whatever the options say.
-    QString renderBody(const MarkdownAST &ast, const DocumentTheme &theme);
+    QString renderBody(const MarkdownAST &ast, const DocumentTheme &theme) override;
     // The complete print page for the PDF exporter.
-    QString renderForPDF(const MarkdownAST &ast, const DocumentTheme &theme, const ExportSettings &settings);
+    QString renderForPDF(const MarkdownAST &ast, const DocumentTheme &theme,
+                         const ExportSettings &settings) override;
 
     // The HTML of the nodes joined with nothing between them (block emitters
     // end their own output with a line feed).

@@ -93,3 +93,24 @@ size_t qHash(const ExportSettings &value, size_t seed)
                       value.pdfOptions, value.docxOptions);
     return hashOptional(value.pageRange, seed, hashText);
 }
+
+double ExportSettings::paperWidth() const
+{
+    if (paperSize == PaperSize::custom)
+        return customPaperWidth.value_or(portraitSize(PaperSize::letter).width());
+    return portraitSize(paperSize).width();
+}
+
+double ExportSettings::paperHeight() const
+{
+    if (paperSize == PaperSize::custom)
+        return customPaperHeight.value_or(portraitSize(PaperSize::letter).height());
+    return portraitSize(paperSize).height();
+}
+
+QSizeF ExportSettings::pageSize() const
+{
+    if (orientation == PageOrientation::landscape)
+        return QSizeF(paperHeight(), paperWidth());
+    return QSizeF(paperWidth(), paperHeight());
+}

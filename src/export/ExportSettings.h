@@ -6,11 +6,13 @@
 #include "platform/RawValueTable.h"
 
 #include <QHashFunctions>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <optional>
+#include <set>
 
 // How one document is exported: paper, margins, running header and footer, page
 // numbers, theme, direction and the per-format options. A plain value: copies
@@ -202,6 +204,19 @@ struct ExportSettings
 
     // Every field at its default; built once, copied on every use.
     static const ExportSettings &defaults();
+
+    // Portrait paper width and height in points; custom paper reads the custom
+    // fields, each falling back to Letter's when absent. No orientation applied.
+    double paperWidth() const;
+    double paperHeight() const;
+    // Page width and height in points after orientation (swapped in landscape).
+    // Every paginated writer and the page estimate take the page from here.
+    QSizeF pageSize() const;
+
+    // Zero-based pages that `pageRange` keeps of a document of pageCount pages,
+    // ascending; none means every page. Lenient: unreadable items are skipped,
+    // and a text that selects nothing selects everything.
+    std::optional<std::set<int64_t>> selectedPageIndices(int64_t pageCount) const;
 
     bool operator==(const ExportSettings &) const = default;
 };

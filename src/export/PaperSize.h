@@ -25,3 +25,15 @@ struct RawValues<PaperSize>
         {PaperSize::custom, "custom"},
     }};
 };
+
+class QString;
+class QSizeF;
+
+// Short name, as the preview bar shows it: "Letter", "A4", "Custom".
+QString displayName(PaperSize paper);
+// Name with dimensions, as the paper pickers show it: "US Letter (8.5 × 11 in)".
+QString fullDisplayName(PaperSize paper);
+// Portrait width × height in points (1/72 in); metric formats rounded to whole
+// points. Custom paper has no size of its own: it answers Letter's, and
+// ExportSettings::paperWidth/paperHeight read the custom fields instead.
+QSizeF portraitSize(PaperSize paper);

@@ -1,7 +1,7 @@
 #include "preview/DocumentStatistics.h"
 
 #include "export/ContentAnalyzer.h"
-#include "preview/Graphemes.h"
+#include "platform/Graphemes.h"
 #include "preview/LineBreaks.h"
 
 #include <QTextBoundaryFinder>

@@ -1,6 +1,6 @@
 #include "preview/DocumentTitle.h"
 
-#include "preview/Graphemes.h"
+#include "platform/Graphemes.h"
 #include "preview/LineBreaks.h"
 
 #include <QRegularExpression>

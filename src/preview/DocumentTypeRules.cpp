@@ -1,6 +1,6 @@
 #include "preview/DocumentTypeRules.h"
 
-#include "preview/Graphemes.h"
+#include "platform/Graphemes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "document/HTMLRenderer.h"
 #include "document/MarkdownParser.h"
 #include "document/ThemeManager.h"
-#include "export/ExportSettingsJSON.h"
+#include "export/ExportSettingsManager.h"
 #include "platform/Debouncer.h"
 #include "platform/UserDefaults.h"
 #include "preview/BrowserPage.h"
@@ -27,19 +27,6 @@ const QString SelectedThemeIdKey = QStringLiteral("selectedThemeId");
 const QString TextDirectionKey = QStringLiteral("textDirection");
 
 constexpr int StatisticsDelayMs = 300;
-
-// The stored export settings while the user has them remembered, else the
-// defaults; a stored value that does not decode also gives the defaults.
-ExportSettings loadExportSettings()
-{
-    UserDefaults &defaults = UserDefaults::standard();
-    if (!defaults.boolValue(QStringLiteral("rememberExportSettings"), false))
-        return ExportSettings::defaults();
-    const QByteArray stored = defaults.value(QStringLiteral("exportSettings")).toByteArray();
-    if (stored.isEmpty())
-        return ExportSettings::defaults();
-    return decodeExportSettings(stored).value_or(ExportSettings::defaults());
-}
 
 // Runs `apply` with the future's result on the owner's thread once it is
 // ready. The watcher belongs to the owner, so a result that arrives after the
@@ -83,7 +70,7 @@ DocumentViewModel::DocumentViewModel(std::unique_ptr<MarkdownParsing> parser, st
                                      QObject *parent)
     : QObject(parent)
     , m_selectedTheme(ThemeManager::defaultTheme())
-    , m_exportSettings(loadExportSettings())
+    , m_exportSettings(ExportSettingsManager::shared().loadSettings())
     , m_renderedHTML(loadingPlaceholderPage())
     , m_parser(std::move(parser))
     , m_renderer(std::move(renderer))

@@ -1,4 +1,4 @@
-#include "preview/Graphemes.h"
+#include "platform/Graphemes.h"
 
 #include <QTextBoundaryFinder>
 
