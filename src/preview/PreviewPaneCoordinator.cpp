@@ -1,12 +1,12 @@
 #include "preview/PreviewPaneCoordinator.h"
 
+#include "platform/PreviewRequestGuard.h"
 #include "platform/PreviewScheme.h"
+#include "platform/PreviewSchemeHandler.h"
 #include "platform/Resources.h"
 #include "preview/PreviewBridge.h"
 #include "preview/PreviewMessage.h"
 #include "preview/PreviewPageScripts.h"
-#include "preview/PreviewRequestGuard.h"
-#include "preview/PreviewSchemeHandler.h"
 #include "preview/PreviewWebPage.h"
 #include "vault/VaultManager.h"
 

@@ -1,12 +1,12 @@
 // The preview's decisions that need no web view: navigation, messages, file
 // actions, requests, files served through the scheme and the page texts.
+#include "platform/PreviewRequestGuard.h"
 #include "platform/PreviewScheme.h"
+#include "platform/PreviewSchemeHandler.h"
 #include "preview/PreviewFileActions.h"
 #include "preview/PreviewMessage.h"
 #include "preview/PreviewNavigationPolicy.h"
 #include "preview/PreviewPageScripts.h"
-#include "preview/PreviewRequestGuard.h"
-#include "preview/PreviewSchemeHandler.h"
 
 #include "QStringPrinter.h"
 

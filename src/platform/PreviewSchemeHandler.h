@@ -5,11 +5,11 @@
 #include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
 
-// Serves the preview's page and the files beside it through our URL scheme:
-// the page from memory at its own address, the program's resources (fonts of
-// the page's style sheets) under one fixed folder name, any other address as
-// the file at that path when it lies inside the page's base folder. Nothing
-// outside those two folders is ever read.
+// Serves a page of ours (the preview's, the PDF exporter's) and the files
+// beside it through our URL scheme: the page from memory at its own address,
+// the program's resources (fonts of the page's style sheets) under one fixed
+// folder name, any other address as the file at that path when it lies inside
+// the page's base folder. Nothing outside those two folders is ever read.
 class PreviewSchemeHandler : public QWebEngineUrlSchemeHandler
 {
     Q_OBJECT

@@ -2,10 +2,11 @@
 
 #include <QWebEngineUrlRequestInterceptor>
 
-// The preview profile's gate for every request its pages make: our own scheme
-// and inline data pass; the network is open to images only; file: URLs and
-// every other scheme are blocked. The page's content security policy says the
-// same; this holds even for a page that slips past it.
+// The gate of our web profiles (preview, PDF export) for every request their
+// pages make: our own scheme and inline data pass; the network is open to
+// images only; file: URLs and every other scheme are blocked. The page's
+// content security policy says the same; this holds even for a page that
+// slips past it.
 class PreviewRequestGuard : public QWebEngineUrlRequestInterceptor
 {
     Q_OBJECT

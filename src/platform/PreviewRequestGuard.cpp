@@ -1,4 +1,4 @@
-#include "preview/PreviewRequestGuard.h"
+#include "platform/PreviewRequestGuard.h"
 
 #include "platform/PreviewScheme.h"
 

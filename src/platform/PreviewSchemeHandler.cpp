@@ -1,4 +1,4 @@
-#include "preview/PreviewSchemeHandler.h"
+#include "platform/PreviewSchemeHandler.h"
 
 #include "platform/PathSafety.h"
 #include "platform/PreviewScheme.h"
