@@ -143,6 +143,16 @@ const QHash<QString, QString> &symbolTable()
         {QStringLiteral("tray.and.arrow.down"), QStringLiteral("inbox")},
         {QStringLiteral("wand.and.stars"), QStringLiteral("wand-sparkles")},
         {QStringLiteral("waveform.badge.mic"), QStringLiteral("audio-lines")},
+        // Window toolbar, status bar and focus-mode controls.
+        {QStringLiteral("arrow.down.right.and.arrow.up.left"), QStringLiteral("minimize-2")},
+        {QStringLiteral("chevron.right"), QStringLiteral("chevron-right")},
+        {QStringLiteral("eye.fill"), QStringLiteral("eye")},
+        {QStringLiteral("eyeglasses"), QStringLiteral("glasses")},
+        {QStringLiteral("folder.badge.questionmark"), QStringLiteral("folder-key")},
+        {QStringLiteral("house"), QStringLiteral("house")},
+        {QStringLiteral("percent"), QStringLiteral("percent")},
+        {QStringLiteral("plus.circle"), QStringLiteral("circle-plus")},
+        {QStringLiteral("swatchpalette"), QStringLiteral("swatch-book")},
     };
     return table;
 }

@@ -8,3 +8,8 @@
 // dropped files) goes through here before a file is opened, so that "../", an
 // absolute path or a symbolic link cannot lead out of the folder.
 QString canonicalInside(const QString &root, const QString &path);
+
+// Whether `path` is the folder `root` itself or lies below it, comparing whole
+// path components of the texts as given (no file-system access): "/x/Notes2" is
+// not below "/x/Notes". A trailing "/" on either side is ignored.
+bool isSameOrBelow(const QString &root, const QString &path);

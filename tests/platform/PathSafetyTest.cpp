@@ -40,3 +40,27 @@ TEST(PathSafetyTest, CanonicalInsideKeepsPathsInTheirFolder)
         EXPECT_EQ(canonicalInside(root, c.path), c.expected) << qPrintable(c.path);
     EXPECT_EQ(canonicalInside(QString(), root + "/sub/a.txt"), QString());
 }
+
+TEST(PathSafetyTest, SameOrBelowComparesWholeComponents)
+{
+    const struct
+    {
+        const char *root;
+        const char *path;
+        bool expected;
+    } cases[] = {
+        {"/x/Notes", "/x/Notes", true},
+        {"/x/Notes", "/x/Notes/", true},
+        {"/x/Notes/", "/x/Notes/a.md", true},
+        {"/x/Notes", "/x/Notes/deep/a.md", true},
+        {"/x/Notes", "/x/Notes2/a.md", false},
+        {"/x/Notes", "/x/Note", false},
+        {"/x/Notes", "/x", false},
+        {"/", "/anything", true},
+        {"", "/x", false},
+        {"/x", "", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isSameOrBelow(QString::fromUtf8(c.root), QString::fromUtf8(c.path)), c.expected)
+            << c.root << " / " << c.path;
+}

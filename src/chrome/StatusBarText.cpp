@@ -1,0 +1,18 @@
+#include "chrome/StatusBarText.h"
+
+namespace StatusBarText {
+
+QString count(int value, const QLocale &locale)
+{
+    QLocale grouped = locale;
+    grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return grouped.toString(value);
+}
+
+QString readingTime(int wordCount)
+{
+    const int minutes = wordCount <= 399 ? 1 : wordCount / 200;
+    return QString::number(minutes) + QStringLiteral(" min");
+}
+
+} // namespace StatusBarText

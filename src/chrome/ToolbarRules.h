@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+// What the window toolbar shows for a given state, decided without widgets.
+namespace ToolbarRules {
+
+// The icon colour of the toolbar's buttons: active "#a9c7ff" (the AI button
+// paints the gradient instead), else "#e8e9f3" under the pointer, else "#8a8da8".
+QColor iconColor(bool isActive, bool isHovered);
+
+// The folder-access button is offered only for a saved document whose folder
+// the program may not read yet.
+bool showsFolderAccessButton(bool hasFileURL, bool hasFolderAccess);
+
+struct EditorControlsState
+{
+    bool scrollSyncEnabled = true;
+    bool useLineBasedScrollSync = true;
+    bool highlightingDisabled = false;
+};
+
+// One icon button of the editor controls group.
+enum class EditorControl { scrollSync, syncMode, highlighting };
+struct EditorControlButton
+{
+    EditorControl control;
+    QString symbol;
+    bool isActive = false;
+    QString help;
+    QString anchorId; // the tour's anchor id, empty for none
+};
+
+// The group's icon buttons in order; the sync-mode button only while scroll
+// sync is on. The folder-access button follows them when showsFolderAccessButton.
+QList<EditorControlButton> editorControlButtons(const EditorControlsState &state);
+
+} // namespace ToolbarRules
