@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/PlainDocumentWindow.h"
+#include "app/StyleKit.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
     Application::prepareEnvironment();
     QApplication app(argc, argv);
     Application::describe(app);
+    StyleKit::applyToApplication(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("tallowPress Markdown editor"));

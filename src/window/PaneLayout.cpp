@@ -1,0 +1,117 @@
+#include "window/PaneLayout.h"
+
+#include <algorithm>
+
+PaneLayout::PaneLayout(const Inputs &inputs)
+    : m_inputs(inputs)
+{
+}
+
+bool PaneLayout::isPaneMaximized() const
+{
+    return m_inputs.isEditorMaximized || m_inputs.isPreviewMaximized;
+}
+
+bool PaneLayout::hasLeadingSideColumn() const
+{
+    return m_inputs.isSideColumnVisible && m_inputs.aiPanelOnLeft && !isPaneMaximized();
+}
+
+bool PaneLayout::hasOutline() const
+{
+    return m_inputs.showOutlineSidebar && m_inputs.viewMode != ViewMode::previewOnly && !isPaneMaximized();
+}
+
+bool PaneLayout::hasEditor() const
+{
+    return m_inputs.viewMode != ViewMode::previewOnly && !m_inputs.isPreviewMaximized;
+}
+
+bool PaneLayout::hasDivider() const
+{
+    return m_inputs.viewMode == ViewMode::split && !isPaneMaximized();
+}
+
+bool PaneLayout::hasPreview() const
+{
+    return m_inputs.viewMode != ViewMode::editorOnly && !m_inputs.isEditorMaximized;
+}
+
+bool PaneLayout::hasTrailingSideColumn() const
+{
+    return m_inputs.isSideColumnVisible && !m_inputs.aiPanelOnLeft && !isPaneMaximized();
+}
+
+double PaneLayout::sideColumnWidth() const
+{
+    return m_inputs.sidebarLiveDragWidth.value_or(m_inputs.sidebarWidth);
+}
+
+double PaneLayout::sideColumnOccupiedWidth() const
+{
+    return m_inputs.isSideColumnVisible ? sideColumnWidth() + sideColumnExtra : 0;
+}
+
+double PaneLayout::outlineAllowance() const
+{
+    return m_inputs.showOutlineSidebar ? outlineSidebarWidth + 8 : 0;
+}
+
+std::optional<double> PaneLayout::editorWidth() const
+{
+    const double w = m_inputs.rowWidth;
+    const double o = outlineAllowance();
+    const double s = sideColumnOccupiedWidth();
+    switch (m_inputs.viewMode) {
+    case ViewMode::previewOnly:
+        return std::nullopt;
+    case ViewMode::editorOnly:
+        return std::max(0.0, w - 16 - o - s);
+    case ViewMode::split:
+        break;
+    }
+    const double available = w - 16 - 8 - dividerHitWidth - o - s;
+    double editor = available * m_inputs.splitRatio;
+    // The preview bound first, then the editor's: in a narrow window the
+    // editor keeps its minimum and the preview takes what is left.
+    if (available - minPreviewWidth < editor)
+        editor = available - minPreviewWidth;
+    if (minEditorWidth > editor)
+        editor = minEditorWidth;
+    return std::max(0.0, editor);
+}
+
+std::optional<double> PaneLayout::previewWidth() const
+{
+    const double w = m_inputs.rowWidth;
+    const double s = sideColumnOccupiedWidth();
+    switch (m_inputs.viewMode) {
+    case ViewMode::editorOnly:
+        return std::nullopt;
+    case ViewMode::previewOnly:
+        return std::max(0.0, w - 16 - s);
+    case ViewMode::split:
+        break;
+    }
+    const double preview = w - 33 - outlineAllowance() - s - editorWidth().value_or(0);
+    return std::max(0.0, preview);
+}
+
+std::optional<double> PaneLayout::editorFrameWidth() const
+{
+    if (!hasEditor() || m_inputs.isEditorMaximized)
+        return std::nullopt;
+    return editorWidth();
+}
+
+std::optional<double> PaneLayout::previewFrameWidth() const
+{
+    if (!hasPreview() || m_inputs.isPreviewMaximized)
+        return std::nullopt;
+    return previewWidth();
+}
+
+double PaneLayout::clampSidebarWidth(double width)
+{
+    return std::clamp(width, sidebarMinWidth, sidebarMaxWidth);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "window/ViewMode.h"
+
+#include <optional>
+
+// Which columns a document window's content row holds and how wide the editor
+// and preview panes are, from the window's width and state. Plain arithmetic:
+// the row widget asks it on every resize and state change.
+//
+// Row, left to right: side column (when on the left), outline, editor,
+// divider, preview, side column (when on the right). A maximised pane stands
+// alone. Widths are in device-independent pixels; W includes the row's own
+// insets (4 left and right).
+class PaneLayout
+{
+public:
+    static constexpr double minEditorWidth = 490;
+    static constexpr double minPreviewWidth = 385;
+    static constexpr double paneCornerRadius = 4;
+    static constexpr double outlineSidebarWidth = 200;
+    static constexpr double sidebarMinWidth = 260;
+    static constexpr double sidebarMaxWidth = 500;
+    static constexpr double toolbarHeight = 34;
+    static constexpr double dividerHitWidth = 9;
+    static constexpr double rowSpacing = 4;
+    static constexpr double rowInsetHorizontal = 4;
+    static constexpr double rowInsetTop = 4;
+    static constexpr double rowInsetBottom = 2;
+    // Handle and spacing the side column takes beyond its own width.
+    static constexpr double sideColumnExtra = 6 + 8;
+
+    struct Inputs
+    {
+        double rowWidth = 0; // W
+        ViewMode viewMode = ViewMode::split;
+        bool showOutlineSidebar = false;
+        bool isEditorMaximized = false;
+        bool isPreviewMaximized = false;
+        bool isSideColumnVisible = false;
+        bool aiPanelOnLeft = true;
+        double sidebarWidth = 340;
+        std::optional<double> sidebarLiveDragWidth; // while the side column is dragged
+        double splitRatio = 0.5;
+    };
+
+    explicit PaneLayout(const Inputs &inputs);
+
+    bool isPaneMaximized() const;
+
+    bool hasLeadingSideColumn() const;
+    bool hasOutline() const;
+    bool hasEditor() const;
+    bool hasDivider() const;
+    bool hasPreview() const;
+    bool hasTrailingSideColumn() const;
+
+    // The side column's shown width (the live drag width while dragging).
+    double sideColumnWidth() const;
+    // The row width the side column takes: shown width + 14 while visible, else
+    // 0; maximise flags do not change it.
+    double sideColumnOccupiedWidth() const;
+    // The editor width by the split rule; none in preview-only mode. Never
+    // below 0 (a very narrow window gives a zero-width pane).
+    std::optional<double> editorWidth() const;
+    // The preview width; none in editor-only mode. Never below 0.
+    std::optional<double> previewWidth() const;
+
+    // The width the row fixes for a pane: none while that pane is maximised
+    // (it takes the free width) or absent.
+    std::optional<double> editorFrameWidth() const;
+    std::optional<double> previewFrameWidth() const;
+
+    // Clamps a dragged side-column width to sidebarMinWidth … sidebarMaxWidth.
+    static double clampSidebarWidth(double width);
+
+private:
+    double outlineAllowance() const;
+
+    Inputs m_inputs;
+};

@@ -1,0 +1,203 @@
+#pragma once
+
+#include "window/ViewMode.h"
+#include "window/WindowSettings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// The observable state of one document window: its eight own settings and the
+// transient flags of panes, bars, overlays and sheets. The window and the
+// widgets in its slots read it and write it; every setter notifies only when
+// the value changes. Nothing here is stored: the window saves settings() under
+// its file when the shell asks.
+class WindowState : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString viewModeRawValue READ viewModeRawValue WRITE setViewModeRawValue NOTIFY viewModeRawValueChanged)
+    Q_PROPERTY(bool showPDFPreview READ showPDFPreview WRITE setShowPDFPreview NOTIFY showPDFPreviewChanged)
+    Q_PROPERTY(bool showOutlineSidebar READ showOutlineSidebar WRITE setShowOutlineSidebar NOTIFY showOutlineSidebarChanged)
+    Q_PROPERTY(double previewZoomLevel READ previewZoomLevel WRITE setPreviewZoomLevel NOTIFY previewZoomLevelChanged)
+    Q_PROPERTY(double splitRatio READ splitRatio WRITE setSplitRatio NOTIFY splitRatioChanged)
+    Q_PROPERTY(double sidebarWidth READ sidebarWidth WRITE setSidebarWidth NOTIFY sidebarWidthChanged)
+    Q_PROPERTY(QString activeSidebarTabRaw READ activeSidebarTabRaw WRITE setActiveSidebarTabRaw NOTIFY activeSidebarTabRawChanged)
+    Q_PROPERTY(bool showSidebar READ showSidebar WRITE setShowSidebar NOTIFY showSidebarChanged)
+    Q_PROPERTY(bool isPreviewMaximized READ isPreviewMaximized WRITE setIsPreviewMaximized NOTIFY isPreviewMaximizedChanged)
+    Q_PROPERTY(bool isEditorMaximized READ isEditorMaximized WRITE setIsEditorMaximized NOTIFY isEditorMaximizedChanged)
+    Q_PROPERTY(bool isFocusMode READ isFocusMode WRITE setIsFocusMode NOTIFY isFocusModeChanged)
+    Q_PROPERTY(bool showFocusModeControls READ showFocusModeControls WRITE setShowFocusModeControls NOTIFY showFocusModeControlsChanged)
+    Q_PROPERTY(bool hasUnsavedChanges READ hasUnsavedChanges WRITE setHasUnsavedChanges NOTIFY hasUnsavedChangesChanged)
+    Q_PROPERTY(bool isDragTargeted READ isDragTargeted WRITE setIsDragTargeted NOTIFY isDragTargetedChanged)
+    Q_PROPERTY(bool isGeneratingPreviewPDF READ isGeneratingPreviewPDF WRITE setIsGeneratingPreviewPDF NOTIFY isGeneratingPreviewPDFChanged)
+    Q_PROPERTY(bool showPresentationMode READ showPresentationMode WRITE setShowPresentationMode NOTIFY showPresentationModeChanged)
+    Q_PROPERTY(bool showKeyboardShortcuts READ showKeyboardShortcuts WRITE setShowKeyboardShortcuts NOTIFY showKeyboardShortcutsChanged)
+    Q_PROPERTY(bool showSlashCommandPalette READ showSlashCommandPalette WRITE setShowSlashCommandPalette NOTIFY showSlashCommandPaletteChanged)
+    Q_PROPERTY(bool showAIQuickActions READ showAIQuickActions WRITE setShowAIQuickActions NOTIFY showAIQuickActionsChanged)
+    Q_PROPERTY(bool showAIUndoPill READ showAIUndoPill WRITE setShowAIUndoPill NOTIFY showAIUndoPillChanged)
+    Q_PROPERTY(bool showQuickSwitcher READ showQuickSwitcher WRITE setShowQuickSwitcher NOTIFY showQuickSwitcherChanged)
+    Q_PROPERTY(bool showWelcome READ showWelcome WRITE setShowWelcome NOTIFY showWelcomeChanged)
+    Q_PROPERTY(bool showWhatsNewSheet READ showWhatsNewSheet WRITE setShowWhatsNewSheet NOTIFY showWhatsNewSheetChanged)
+    Q_PROPERTY(bool showSearchBar READ showSearchBar WRITE setShowSearchBar NOTIFY showSearchBarChanged)
+    Q_PROPERTY(bool showReplaceMode READ showReplaceMode WRITE setShowReplaceMode NOTIFY showReplaceModeChanged)
+    Q_PROPERTY(int previewReloadTrigger READ previewReloadTrigger WRITE setPreviewReloadTrigger NOTIFY previewReloadTriggerChanged)
+
+public:
+    explicit WindowState(const WindowSettings &settings = {}, QObject *parent = nullptr);
+
+    // The view mode the stored text means (unknown text: split). Setting it
+    // stores the raw value.
+    ViewMode viewMode() const { return ViewModes::fromStored(m_viewModeRawValue); }
+    void setViewMode(ViewMode mode);
+
+    WindowSettings settings() const;
+    void applySettings(const WindowSettings &settings);
+
+    // Width of the side column while its handle is dragged; none otherwise.
+    std::optional<double> sidebarLiveDragWidth() const { return m_sidebarLiveDragWidth; }
+    void setSidebarLiveDragWidth(std::optional<double> width);
+
+    // Message of the vault banner at the top; none while hidden.
+    std::optional<QString> vaultNotification() const { return m_vaultNotification; }
+    void setVaultNotification(const std::optional<QString> &message);
+
+    // Raw view mode; read through viewMode().
+    QString viewModeRawValue() const { return m_viewModeRawValue; }
+    void setViewModeRawValue(const QString &value);
+    // The preview column shows PDF pages.
+    bool showPDFPreview() const { return m_showPDFPreview; }
+    void setShowPDFPreview(bool value);
+    // Outline column shown.
+    bool showOutlineSidebar() const { return m_showOutlineSidebar; }
+    void setShowOutlineSidebar(bool value);
+    // Preview zoom factor.
+    double previewZoomLevel() const { return m_previewZoomLevel; }
+    void setPreviewZoomLevel(double value);
+    // Editor share of the split; the divider writes it.
+    double splitRatio() const { return m_splitRatio; }
+    void setSplitRatio(double value);
+    // Side column width.
+    double sidebarWidth() const { return m_sidebarWidth; }
+    void setSidebarWidth(double value);
+    // Side-column tab, "files" or "ai".
+    QString activeSidebarTabRaw() const { return m_activeSidebarTabRaw; }
+    void setActiveSidebarTabRaw(const QString &value);
+    // Vault sidebar shown in the side column.
+    bool showSidebar() const { return m_showSidebar; }
+    void setShowSidebar(bool value);
+    // The preview fills the row.
+    bool isPreviewMaximized() const { return m_isPreviewMaximized; }
+    void setIsPreviewMaximized(bool value);
+    // The editor fills the row.
+    bool isEditorMaximized() const { return m_isEditorMaximized; }
+    void setIsEditorMaximized(bool value);
+    // Focus mode on.
+    bool isFocusMode() const { return m_isFocusMode; }
+    void setIsFocusMode(bool value);
+    // Focus-mode title and controls revealed.
+    bool showFocusModeControls() const { return m_showFocusModeControls; }
+    void setShowFocusModeControls(bool value);
+    // The document has unsaved edits.
+    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    void setHasUnsavedChanges(bool value);
+    // A file drag hovers over the window.
+    bool isDragTargeted() const { return m_isDragTargeted; }
+    void setIsDragTargeted(bool value);
+    // A preview PDF is being made.
+    bool isGeneratingPreviewPDF() const { return m_isGeneratingPreviewPDF; }
+    void setIsGeneratingPreviewPDF(bool value);
+    // Presentation overlay shown.
+    bool showPresentationMode() const { return m_showPresentationMode; }
+    void setShowPresentationMode(bool value);
+    // Keyboard-shortcuts sheet shown.
+    bool showKeyboardShortcuts() const { return m_showKeyboardShortcuts; }
+    void setShowKeyboardShortcuts(bool value);
+    // Slash-command palette shown.
+    bool showSlashCommandPalette() const { return m_showSlashCommandPalette; }
+    void setShowSlashCommandPalette(bool value);
+    // AI quick-actions popover shown.
+    bool showAIQuickActions() const { return m_showAIQuickActions; }
+    void setShowAIQuickActions(bool value);
+    // Undo pill after an AI insertion shown.
+    bool showAIUndoPill() const { return m_showAIUndoPill; }
+    void setShowAIUndoPill(bool value);
+    // Quick switcher shown.
+    bool showQuickSwitcher() const { return m_showQuickSwitcher; }
+    void setShowQuickSwitcher(bool value);
+    // Welcome sheet shown.
+    bool showWelcome() const { return m_showWelcome; }
+    void setShowWelcome(bool value);
+    // What's-new page requested.
+    bool showWhatsNewSheet() const { return m_showWhatsNewSheet; }
+    void setShowWhatsNewSheet(bool value);
+    // Find bar shown.
+    bool showSearchBar() const { return m_showSearchBar; }
+    void setShowSearchBar(bool value);
+    // Replace row shown.
+    bool showReplaceMode() const { return m_showReplaceMode; }
+    void setShowReplaceMode(bool value);
+    // Identity of the preview pane; a new value rebuilds it.
+    int previewReloadTrigger() const { return m_previewReloadTrigger; }
+    void setPreviewReloadTrigger(int value);
+
+Q_SIGNALS:
+    void viewModeRawValueChanged();
+    void showPDFPreviewChanged();
+    void showOutlineSidebarChanged();
+    void previewZoomLevelChanged();
+    void splitRatioChanged();
+    void sidebarWidthChanged();
+    void activeSidebarTabRawChanged();
+    void showSidebarChanged();
+    void isPreviewMaximizedChanged();
+    void isEditorMaximizedChanged();
+    void isFocusModeChanged();
+    void showFocusModeControlsChanged();
+    void hasUnsavedChangesChanged();
+    void isDragTargetedChanged();
+    void isGeneratingPreviewPDFChanged();
+    void showPresentationModeChanged();
+    void showKeyboardShortcutsChanged();
+    void showSlashCommandPaletteChanged();
+    void showAIQuickActionsChanged();
+    void showAIUndoPillChanged();
+    void showQuickSwitcherChanged();
+    void showWelcomeChanged();
+    void showWhatsNewSheetChanged();
+    void showSearchBarChanged();
+    void showReplaceModeChanged();
+    void previewReloadTriggerChanged();
+    void sidebarLiveDragWidthChanged();
+    void vaultNotificationChanged();
+
+private:
+    QString m_viewModeRawValue = QStringLiteral("split");
+    bool m_showPDFPreview = false;
+    bool m_showOutlineSidebar = false;
+    double m_previewZoomLevel = 1.0;
+    double m_splitRatio = 0.5;
+    double m_sidebarWidth = 340;
+    QString m_activeSidebarTabRaw = QStringLiteral("ai");
+    bool m_showSidebar = false;
+    bool m_isPreviewMaximized = false;
+    bool m_isEditorMaximized = false;
+    bool m_isFocusMode = false;
+    bool m_showFocusModeControls = true;
+    bool m_hasUnsavedChanges = false;
+    bool m_isDragTargeted = false;
+    bool m_isGeneratingPreviewPDF = false;
+    bool m_showPresentationMode = false;
+    bool m_showKeyboardShortcuts = false;
+    bool m_showSlashCommandPalette = false;
+    bool m_showAIQuickActions = false;
+    bool m_showAIUndoPill = false;
+    bool m_showQuickSwitcher = false;
+    bool m_showWelcome = false;
+    bool m_showWhatsNewSheet = false;
+    bool m_showSearchBar = false;
+    bool m_showReplaceMode = false;
+    int m_previewReloadTrigger = 0;
+    std::optional<double> m_sidebarLiveDragWidth;
+    std::optional<QString> m_vaultNotification;
+};

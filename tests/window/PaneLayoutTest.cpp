@@ -1,0 +1,114 @@
+#include "window/PaneLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+struct WidthCase
+{
+    const char *name;
+    PaneLayout::Inputs inputs;
+    std::optional<double> editor;
+    std::optional<double> preview;
+};
+
+PaneLayout::Inputs split(double w, bool outline = false, bool side = false, double ratio = 0.5)
+{
+    PaneLayout::Inputs in;
+    in.rowWidth = w;
+    in.showOutlineSidebar = outline;
+    in.isSideColumnVisible = side;
+    in.splitRatio = ratio;
+    return in;
+}
+
+PaneLayout::Inputs withMode(PaneLayout::Inputs in, ViewMode mode)
+{
+    in.viewMode = mode;
+    return in;
+}
+
+PaneLayout::Inputs dragging(PaneLayout::Inputs in, double live)
+{
+    in.sidebarLiveDragWidth = live;
+    return in;
+}
+
+} // namespace
+
+TEST(PaneLayoutTest, WidthsFollowTheSplitRule)
+{
+    const WidthCase cases[] = {
+        // The worked examples.
+        {"1200 plain", split(1200), 583.5, 583.5},
+        {"1200 side column", split(1200, false, true), 490, 323},
+        {"1200 outline and side column", split(1200, true, true), 490, 115},
+        {"1600 plain", split(1600), 783.5, 783.5},
+        // The preview bound, then the editor bound.
+        {"ratio 0.9", split(1600, false, false, 0.9), 1182, 385},
+        {"ratio 0.1", split(1600, false, false, 0.1), 490, 1077},
+        // Single-pane modes; the outline takes no width from preview-only.
+        {"editor only", withMode(split(1200, true, true), ViewMode::editorOnly), 1200 - 16 - 208 - 354, std::nullopt},
+        {"preview only with outline", withMode(split(1200, true), ViewMode::previewOnly), std::nullopt, 1184},
+        {"preview only with side column", withMode(split(1200, false, true), ViewMode::previewOnly), std::nullopt,
+         1200 - 16 - 354},
+        // The live drag width replaces the stored one.
+        {"live drag", dragging(split(1600, false, true), 400), (1600 - 33 - 414) * 0.5, (1600 - 33 - 414) * 0.5},
+        // A narrow window: the editor keeps its minimum, the preview goes to 0.
+        {"narrow", split(400), 490, 0},
+        {"narrow editor only", withMode(split(300, true, true), ViewMode::editorOnly), 0, std::nullopt},
+    };
+    for (const WidthCase &row : cases) {
+        const PaneLayout layout(row.inputs);
+        EXPECT_EQ(layout.editorWidth(), row.editor) << row.name;
+        EXPECT_EQ(layout.previewWidth(), row.preview) << row.name;
+    }
+}
+
+TEST(PaneLayoutTest, ColumnsFollowViewModeMaximiseAndSide)
+{
+    struct Case
+    {
+        const char *name;
+        PaneLayout::Inputs inputs;
+        // side leading, outline, editor, divider, preview, side trailing
+        std::array<bool, 6> columns;
+    };
+    PaneLayout::Inputs everything = split(1600, true, true);
+    PaneLayout::Inputs right = everything;
+    right.aiPanelOnLeft = false;
+    PaneLayout::Inputs editorMax = everything;
+    editorMax.isEditorMaximized = true;
+    PaneLayout::Inputs previewMax = everything;
+    previewMax.isPreviewMaximized = true;
+    const Case cases[] = {
+        {"split, everything on", everything, {true, true, true, true, true, false}},
+        {"side column on the right", right, {false, true, true, true, true, true}},
+        {"editor only", withMode(everything, ViewMode::editorOnly), {true, true, true, false, false, false}},
+        {"preview only", withMode(everything, ViewMode::previewOnly), {true, false, false, false, true, false}},
+        {"unknown mode text reads as split", withMode(everything, ViewModes::fromStored(u"Editor")),
+         {true, true, true, true, true, false}},
+        {"editor maximised", editorMax, {false, false, true, false, false, false}},
+        {"preview maximised", previewMax, {false, false, false, false, true, false}},
+    };
+    for (const Case &row : cases) {
+        const PaneLayout layout(row.inputs);
+        const std::array<bool, 6> columns{layout.hasLeadingSideColumn(), layout.hasOutline(), layout.hasEditor(),
+                                          layout.hasDivider(), layout.hasPreview(), layout.hasTrailingSideColumn()};
+        EXPECT_EQ(columns, row.columns) << row.name;
+    }
+    // A maximised pane takes the free width; the side allowance ignores the flags.
+    EXPECT_EQ(PaneLayout(editorMax).editorFrameWidth(), std::nullopt);
+    EXPECT_EQ(PaneLayout(editorMax).sideColumnOccupiedWidth(), 354);
+    EXPECT_EQ(PaneLayout(previewMax).previewFrameWidth(), std::nullopt);
+    EXPECT_EQ(PaneLayout(everything).editorFrameWidth(), PaneLayout(everything).editorWidth());
+}
+
+TEST(PaneLayoutTest, DraggedSideColumnIsClamped)
+{
+    EXPECT_EQ(PaneLayout::clampSidebarWidth(100), 260);
+    EXPECT_EQ(PaneLayout::clampSidebarWidth(333), 333);
+    EXPECT_EQ(PaneLayout::clampSidebarWidth(900), 500);
+}
