@@ -368,23 +368,35 @@ QString tags(const QString &text)
     });
 }
 
+// The title is the rest of the first line of the quote's first paragraph; the
+// rest of that paragraph (a callout written as "[!note] Title", a line break,
+// then the body) opens the content.
 QString callouts(const QString &text)
 {
     if (!holds(text, u"[!"))
         return text;
     static const QRegularExpression re = compiled(
-        QStringLiteral(R"(<blockquote[^>]*>\s*<p[^>]*>\[!(\w+)\][-+]?\s*(.*?)</p>\s*(.*?)</blockquote>)"),
+        QStringLiteral(R"(<blockquote[^>]*>\s*<p[^>]*>\[!(\w+)\][-+]?[ \t]*(.*?)</p>\s*(.*?)</blockquote>)"),
         QRegularExpression::DotMatchesEverythingOption);
     return runPass(text, re, noGuard, [](const Match &m) {
         const QString type = m.captured(1).toLower();
-        QString title = trimSpacesAndTabs(m.capturedView(2));
+        const QStringView paragraph = m.capturedView(2);
+        const qsizetype lineEnd = paragraph.indexOf(QLatin1Char('\n'));
+        QStringView titleLine = lineEnd < 0 ? paragraph : paragraph.left(lineEnd);
+        if (titleLine.endsWith(QLatin1String("<br>")))
+            titleLine.chop(4);
+        QString title = trimSpacesAndTabs(titleLine);
         if (title.isEmpty() && !type.isEmpty())
             title = type.at(0).toUpper() + type.mid(1);
-        const QString content = m.capturedView(3).trimmed().toString();
+        QString content;
+        const QStringView rest = lineEnd < 0 ? QStringView() : paragraph.mid(lineEnd + 1).trimmed();
+        if (!rest.isEmpty())
+            content = QLatin1StringView("<p>") + rest.toString() + QLatin1StringView("</p>\n");
+        content += m.capturedView(3).trimmed();
         return QLatin1StringView("<div class=\"callout callout-") + type + QLatin1StringView("\">\n")
             + QLatin1StringView("<div class=\"callout-title\">") + HTMLPostProcessor::calloutIcon(type)
             + QLatin1Char(' ') + title + QLatin1StringView("</div>\n") + QLatin1StringView("<div class=\"callout-content\">")
-            + content + QLatin1StringView("</div>\n</div>");
+            + content.trimmed() + QLatin1StringView("</div>\n</div>");
     });
 }
 

@@ -40,7 +40,7 @@ enum class MarkdownNodeKind : std::uint8_t {
     // block or inline
     html,
     lineBreak,
-    softBreak,      // never produced by the parser (a soft break becomes text " ")
+    softBreak,      // the parser makes a soft break text " ", except at the end of a callout's title line
 };
 
 enum class TableAlignment : std::uint8_t { left, center, right, none };

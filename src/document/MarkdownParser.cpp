@@ -187,9 +187,13 @@ private:
             out.push_back(MarkdownNode::makeHeading(std::clamp(cmark_node_get_heading_level(node), 1, 6),
                                                     convertInlines(node), sourceLine(node)));
             return;
-        case CMARK_NODE_PARAGRAPH:
-            out.push_back(MarkdownNode::makeParagraph(convertInlines(node), sourceLine(node)));
+        case CMARK_NODE_PARAGRAPH: {
+            m_keepsSoftBreak = opensCallout(node);
+            MarkdownNodes content = convertInlines(node);
+            m_keepsSoftBreak = false;
+            out.push_back(MarkdownNode::makeParagraph(std::move(content), sourceLine(node)));
             return;
+        }
         case CMARK_NODE_CODE_BLOCK:
             out.push_back(MarkdownNode::makeCodeBlock(nonEmpty(cmark_node_get_fence_info(node)), literalOf(node),
                                                       sourceLine(node)));
@@ -213,6 +217,22 @@ private:
             out.push_back(convertTable(node));
         else
             appendTextParagraph(node, out);
+    }
+
+    // The first paragraph of a block quote that starts with "[!type]": a
+    // callout, whose title is the rest of its first line. That line's end is
+    // kept as a soft break (a line feed in the page) so the title ends there;
+    // every other soft break becomes a space.
+    static bool opensCallout(cmark_node *paragraph)
+    {
+        cmark_node *parent = cmark_node_parent(paragraph);
+        if (!parent || cmark_node_get_type(parent) != CMARK_NODE_BLOCK_QUOTE || cmark_node_first_child(parent) != paragraph)
+            return false;
+        QString lead;
+        for (cmark_node *inl = cmark_node_first_child(paragraph);
+             inl && cmark_node_get_type(inl) == CMARK_NODE_TEXT && lead.size() < 2; inl = cmark_node_next(inl))
+            lead += literalOf(inl);
+        return lead.startsWith(QLatin1String("[!"));
     }
 
     void appendTextParagraph(cmark_node *node, MarkdownNodes &out) const
@@ -252,6 +272,11 @@ private:
                                                  nonEmpty(cmark_node_get_title(node)), convertInlines(node)));
             return;
         case CMARK_NODE_SOFTBREAK:
+            if (m_keepsSoftBreak) {
+                m_keepsSoftBreak = false;
+                out.push_back(MarkdownNode::makeSoftBreak());
+                return;
+            }
             out.push_back(MarkdownNode::makeText(QStringLiteral(" ")));
             return;
         case CMARK_NODE_LINEBREAK:
@@ -369,6 +394,7 @@ private:
     cmark_syntax_extension *const m_tasklist;
     int m_listDepth = 0;
     int m_nesting = 0;
+    bool m_keepsSoftBreak = false; // while converting a callout's first paragraph
 };
 
 // A front-matter delimiter line: the marker, then at most trailing blanks

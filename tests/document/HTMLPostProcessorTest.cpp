@@ -1,5 +1,8 @@
 #include "document/EmbedRenderer.h"
 #include "document/HTMLPostProcessor.h"
+#include "document/HTMLRenderer.h"
+#include "document/MarkdownParser.h"
+#include "document/ThemeManager.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +62,14 @@ const PassCase passCases[] = {
      "<div class=\"callout callout-foo\">\n<div class=\"callout-title\">\U0001F4CC Custom</div>\n"
      "<div class=\"callout-content\"></div>\n</div>\n"},
     {"fold sign dropped", "<blockquote>\n<p>[!warning]- Careful\nmore</p>\n<p>x</p>\n</blockquote>\n",
-     "<div class=\"callout callout-warning\">\n<div class=\"callout-title\">\u26A0\uFE0F Careful\nmore</div>\n"
-     "<div class=\"callout-content\"><p>x</p></div>\n</div>\n"},
+     "<div class=\"callout callout-warning\">\n<div class=\"callout-title\">\u26A0\uFE0F Careful</div>\n"
+     "<div class=\"callout-content\"><p>more</p>\n<p>x</p></div>\n</div>\n"},
+    {"title ends at a hard break", "<blockquote>\n<p>[!tip] Tip<br>\nbody</p>\n</blockquote>\n",
+     "<div class=\"callout callout-tip\">\n<div class=\"callout-title\">\U0001F4A1 Tip</div>\n"
+     "<div class=\"callout-content\"><p>body</p></div>\n</div>\n"},
+    {"untitled callout keeps its body out of the title", "<blockquote>\n<p>[!note]\nBody text</p>\n</blockquote>\n",
+     "<div class=\"callout callout-note\">\n<div class=\"callout-title\">\U0001F4DD Note</div>\n"
+     "<div class=\"callout-content\"><p>Body text</p></div>\n</div>\n"},
     {"nested quote ends callout", "<blockquote>\n<p>[!tip]</p>\n<blockquote>\n<p>in</p>\n</blockquote>\n<p>after</p>\n</blockquote>\n",
      "<div class=\"callout callout-tip\">\n<div class=\"callout-title\">\U0001F4A1 Tip</div>\n"
      "<div class=\"callout-content\"><blockquote>\n<p>in</p></div>\n</div>\n<p>after</p>\n</blockquote>\n"},
@@ -145,4 +154,34 @@ TEST(HTMLPostProcessorTest, Helpers)
                  {"tldr", "\U0001F4C4"}, {"bug", "\U0001F41B"}, {"NOTE", "\U0001F4CC"}, {"other", "\U0001F4CC"}};
     for (const auto &c : icons)
         EXPECT_EQ(HTMLPostProcessor::calloutIcon(QString::fromUtf8(c.type)).toStdString(), c.icon) << c.type;
+}
+
+// The editor's own callout snippet: "> [!note] Note", a line break, "> Content".
+// Only the title line ends at the break; later soft breaks stay spaces.
+TEST(HTMLPostProcessorTest, CalloutTitleEndsAtTheFirstLineOfTheSource)
+{
+    const struct
+    {
+        const char *markdown;
+        const char *title;
+        const char *content;
+    } cases[] = {
+        {"> [!note] Note\n> Content\n", "\U0001F4DD Note", "<p>Content</p>"},
+        {"> [!note]\n> Body text\n> goes on\n", "\U0001F4DD Note", "<p>Body text goes on</p>"},
+        {"> [!tip] Only a title\n", "\U0001F4A1 Only a title", ""},
+        {"> [!info] *Styled* title\n> one\n>\n> two\n", "\u2139\uFE0F <em>Styled</em> title",
+         "<p>one</p>\n<p data-source-line=\"4\">two</p>"},
+    };
+    for (const auto &c : cases) {
+        HTMLRenderer renderer(HTMLRenderingOptions::preview());
+        const QString body =
+            renderer.renderBody(MarkdownParser().parse(QString::fromUtf8(c.markdown)), ThemeManager::defaultTheme());
+        const QString expected = QStringLiteral("<div class=\"callout-title\">") + QString::fromUtf8(c.title)
+            + QStringLiteral("</div>\n<div class=\"callout-content\">") + QString::fromUtf8(c.content)
+            + QStringLiteral("</div>");
+        EXPECT_TRUE(body.contains(expected)) << c.markdown << "\n" << body.toStdString();
+    }
+    // A quote that is no callout keeps every soft break a space.
+    const MarkdownAST plain = MarkdownParser().parse(QStringLiteral("> [x] a\n> b\n"));
+    EXPECT_EQ(MarkdownNode::plainTextOfNodes(plain.nodes), QStringLiteral("[x] a b"));
 }
