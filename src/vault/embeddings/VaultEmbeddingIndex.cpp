@@ -1,0 +1,644 @@
+#include "vault/embeddings/VaultEmbeddingIndex.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+
+#include <charconv>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace VaultEmbeddingIndexFile {
+
+namespace {
+
+// 2001-01-01 00:00:00 UTC in milliseconds since the Unix epoch.
+constexpr qint64 ReferenceEpochMs = 978307200000LL;
+constexpr int MaxSkippedDepth = 64;
+
+// ---- writing ----
+
+class Writer
+{
+public:
+    explicit Writer(qsizetype expectedSize) { m_out.reserve(expectedSize); }
+
+    QByteArray take() { return std::move(m_out); }
+
+    void raw(const char *text) { m_out.append(text); }
+    void raw(char c) { m_out.append(c); }
+
+    void key(const char *name)
+    {
+        m_out.append('"');
+        m_out.append(name);
+        m_out.append("\":");
+    }
+
+    void string(const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        m_out.append('"');
+        for (const char c : utf8) {
+            const auto byte = static_cast<unsigned char>(c);
+            switch (c) {
+            case '"': m_out.append("\\\""); break;
+            case '\\': m_out.append("\\\\"); break;
+            case '\n': m_out.append("\\n"); break;
+            case '\r': m_out.append("\\r"); break;
+            case '\t': m_out.append("\\t"); break;
+            case '\b': m_out.append("\\b"); break;
+            case '\f': m_out.append("\\f"); break;
+            default:
+                if (byte < 0x20) {
+                    static const char hex[] = "0123456789abcdef";
+                    const char escaped[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 15], 0};
+                    m_out.append(escaped);
+                } else {
+                    m_out.append(c);
+                }
+            }
+        }
+        m_out.append('"');
+    }
+
+    void integer(qint64 value)
+    {
+        char buffer[24];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        m_out.append(buffer, result.ptr - buffer);
+    }
+
+    // Shortest text that reads back as the same 32-bit value.
+    bool number(float value)
+    {
+        if (!std::isfinite(value))
+            return false;
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        m_out.append(buffer, result.ptr - buffer);
+        return true;
+    }
+
+    // Exact decimal seconds with three places: no binary rounding on the way out.
+    void date(const QDateTime &value)
+    {
+        const qint64 ms = referenceMilliseconds(value);
+        const qint64 magnitude = ms < 0 ? -ms : ms;
+        if (ms < 0)
+            m_out.append('-');
+        integer(magnitude / 1000);
+        const int fraction = int(magnitude % 1000);
+        const char digits[] = {'.', char('0' + fraction / 100), char('0' + fraction / 10 % 10),
+                               char('0' + fraction % 10), 0};
+        m_out.append(digits);
+    }
+
+private:
+    QByteArray m_out;
+};
+
+// ---- reading ----
+
+class Reader
+{
+public:
+    explicit Reader(QByteArrayView bytes)
+        : m_p(bytes.data())
+        , m_end(bytes.data() + bytes.size())
+    {
+    }
+
+    bool atEnd()
+    {
+        skipSpace();
+        return m_p == m_end;
+    }
+
+    bool consume(char c)
+    {
+        skipSpace();
+        if (m_p == m_end || *m_p != c)
+            return false;
+        ++m_p;
+        return true;
+    }
+
+    bool peek(char c)
+    {
+        skipSpace();
+        return m_p != m_end && *m_p == c;
+    }
+
+    // Members of an object, one call per member with its key; stops at the
+    // first failure. Duplicate keys are the callback's to reject.
+    template <typename OnMember>
+    bool object(OnMember onMember)
+    {
+        if (!consume('{'))
+            return false;
+        if (consume('}'))
+            return true;
+        do {
+            QString name;
+            if (!string(name) || !consume(':') || !onMember(name))
+                return false;
+        } while (consume(','));
+        return consume('}');
+    }
+
+    template <typename OnElement>
+    bool array(OnElement onElement)
+    {
+        if (!consume('['))
+            return false;
+        if (consume(']'))
+            return true;
+        do {
+            if (!onElement())
+                return false;
+        } while (consume(','));
+        return consume(']');
+    }
+
+    bool string(QString &out)
+    {
+        skipSpace();
+        if (m_p == m_end || *m_p != '"')
+            return false;
+        ++m_p;
+        const char *start = m_p;
+        while (m_p != m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20)
+            ++m_p;
+        if (m_p != m_end && *m_p == '"') {
+            const QByteArrayView plain(start, m_p - start);
+            ++m_p;
+            return decodeUtf8(plain, out);
+        }
+        QByteArray bytes(start, m_p - start);
+        while (true) {
+            if (m_p == m_end)
+                return false;
+            const char c = *m_p++;
+            if (c == '"')
+                break;
+            if (static_cast<unsigned char>(c) < 0x20)
+                return false;
+            if (c != '\\') {
+                bytes.append(c);
+                continue;
+            }
+            if (m_p == m_end)
+                return false;
+            switch (*m_p++) {
+            case '"': bytes.append('"'); break;
+            case '\\': bytes.append('\\'); break;
+            case '/': bytes.append('/'); break;
+            case 'b': bytes.append('\b'); break;
+            case 'f': bytes.append('\f'); break;
+            case 'n': bytes.append('\n'); break;
+            case 'r': bytes.append('\r'); break;
+            case 't': bytes.append('\t'); break;
+            case 'u': {
+                char32_t unit = 0;
+                if (!hex4(unit))
+                    return false;
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    char32_t low = 0;
+                    if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u')
+                        return false;
+                    m_p += 2;
+                    if (!hex4(low) || low < 0xDC00 || low > 0xDFFF)
+                        return false;
+                    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                    return false;
+                }
+                bytes.append(QString::fromUcs4(&unit, 1).toUtf8());
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+        return decodeUtf8(bytes, out);
+    }
+
+    // An integer as JSON writes one: no fraction, no exponent.
+    bool integer(qint64 &out)
+    {
+        const char *start = nullptr;
+        const char *stop = nullptr;
+        if (!numberToken(start, stop, true))
+            return false;
+        const auto result = std::from_chars(start, stop, out);
+        return result.ec == std::errc() && result.ptr == stop;
+    }
+
+    template <typename Number>
+    bool number(Number &out)
+    {
+        const char *start = nullptr;
+        const char *stop = nullptr;
+        if (!numberToken(start, stop, false))
+            return false;
+        const auto result = std::from_chars(start, stop, out);
+        return result.ec == std::errc() && result.ptr == stop && std::isfinite(out);
+    }
+
+    bool skipValue(int depth = 0)
+    {
+        if (depth > MaxSkippedDepth)
+            return false;
+        skipSpace();
+        if (m_p == m_end)
+            return false;
+        switch (*m_p) {
+        case '{':
+            return object([&](const QString &) { return skipValue(depth + 1); });
+        case '[':
+            return array([&] { return skipValue(depth + 1); });
+        case '"': {
+            QString ignored;
+            return string(ignored);
+        }
+        case 't': return literal("true");
+        case 'f': return literal("false");
+        case 'n': return literal("null");
+        default: {
+            double ignored = 0;
+            return number(ignored);
+        }
+        }
+    }
+
+private:
+    void skipSpace()
+    {
+        while (m_p != m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
+    }
+
+    bool literal(std::string_view word)
+    {
+        if (std::size_t(m_end - m_p) < word.size() || std::string_view(m_p, word.size()) != word)
+            return false;
+        m_p += word.size();
+        return true;
+    }
+
+    bool hex4(char32_t &out)
+    {
+        if (m_end - m_p < 4)
+            return false;
+        out = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *m_p++;
+            out <<= 4;
+            if (c >= '0' && c <= '9')
+                out |= char32_t(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                out |= char32_t(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                out |= char32_t(c - 'A' + 10);
+            else
+                return false;
+        }
+        return true;
+    }
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    // The JSON number grammar, checked exactly; from_chars alone accepts more
+    // ("inf", "nan", leading zeros).
+    bool numberToken(const char *&start, const char *&stop, bool integerOnly)
+    {
+        skipSpace();
+        start = m_p;
+        const char *p = m_p;
+        if (p != m_end && *p == '-')
+            ++p;
+        if (p == m_end || !isDigit(*p))
+            return false;
+        if (*p == '0')
+            ++p;
+        else
+            while (p != m_end && isDigit(*p))
+                ++p;
+        if (p != m_end && *p == '.') {
+            if (integerOnly)
+                return false;
+            ++p;
+            if (p == m_end || !isDigit(*p))
+                return false;
+            while (p != m_end && isDigit(*p))
+                ++p;
+        }
+        if (p != m_end && (*p == 'e' || *p == 'E')) {
+            if (integerOnly)
+                return false;
+            ++p;
+            if (p != m_end && (*p == '+' || *p == '-'))
+                ++p;
+            if (p == m_end || !isDigit(*p))
+                return false;
+            while (p != m_end && isDigit(*p))
+                ++p;
+        }
+        stop = p;
+        m_p = p;
+        return true;
+    }
+
+    static bool decodeUtf8(QByteArrayView bytes, QString &out)
+    {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        out = decoder.decode(bytes);
+        return !decoder.hasError();
+    }
+
+    const char *m_p;
+    const char *m_end;
+};
+
+// Marks each key of a record once; a repeated or missing key fails the file.
+class KeySet
+{
+public:
+    bool mark(int bit)
+    {
+        if (m_seen & (1u << bit))
+            return false;
+        m_seen |= 1u << bit;
+        return true;
+    }
+    bool all(int count) const { return m_seen == (1u << count) - 1; }
+
+private:
+    unsigned m_seen = 0;
+};
+
+bool readDate(Reader &reader, QDateTime &out)
+{
+    double seconds = 0;
+    if (!reader.number(seconds))
+        return false;
+    const double ms = std::round(seconds * 1000.0);
+    if (!(std::fabs(ms) < 1e15))
+        return false;
+    out = fromReferenceMilliseconds(qint64(ms));
+    return true;
+}
+
+bool readChunk(Reader &reader, VaultChunk &chunk)
+{
+    KeySet keys;
+    const bool parsed = reader.object([&](const QString &name) {
+        if (name == u"id") {
+            QString text;
+            if (!keys.mark(0) || !reader.string(text) || text.size() != 36)
+                return false;
+            chunk.id = QUuid::fromString(text);
+            return !chunk.id.isNull() || text == u"00000000-0000-0000-0000-000000000000";
+        }
+        if (name == u"fileRelativePath")
+            return keys.mark(1) && reader.string(chunk.fileRelativePath);
+        if (name == u"byteOffset")
+            return keys.mark(2) && reader.integer(chunk.byteOffset);
+        if (name == u"byteLength")
+            return keys.mark(3) && reader.integer(chunk.byteLength);
+        if (name == u"text")
+            return keys.mark(4) && reader.string(chunk.text);
+        if (name == u"vector") {
+            if (!keys.mark(5))
+                return false;
+            return reader.array([&] {
+                float value = 0;
+                if (!reader.number(value))
+                    return false;
+                chunk.vector.append(value);
+                return true;
+            });
+        }
+        if (name == u"modifiedAt")
+            return keys.mark(6) && readDate(reader, chunk.modifiedAt);
+        if (name == u"language")
+            return keys.mark(7) && reader.string(chunk.language);
+        return reader.skipValue();
+    });
+    return parsed && keys.all(8);
+}
+
+} // namespace
+
+qint64 referenceMilliseconds(const QDateTime &date)
+{
+    return date.toMSecsSinceEpoch() - ReferenceEpochMs;
+}
+
+QDateTime fromReferenceMilliseconds(qint64 milliseconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(milliseconds + ReferenceEpochMs, Qt::UTC);
+}
+
+QString fileName()
+{
+    return QStringLiteral(".vault.embeddings.json");
+}
+
+QString pathIn(const QString &vaultFolder)
+{
+    return QDir(vaultFolder).filePath(fileName());
+}
+
+std::optional<QByteArray> encode(const VaultEmbeddingIndex &index)
+{
+    qsizetype expected = 256;
+    for (const VaultChunk &chunk : index.chunks)
+        expected += chunk.text.size() + chunk.fileRelativePath.size() + chunk.vector.size() * 7 + 200;
+    Writer out(expected);
+    out.raw('{');
+    out.key("version");
+    out.integer(index.version);
+    out.raw(',');
+    out.key("modelIdentifier");
+    out.string(index.modelIdentifier);
+    out.raw(',');
+    out.key("dimension");
+    out.integer(index.dimension);
+    out.raw(',');
+    out.key("chunks");
+    out.raw('[');
+    for (qsizetype i = 0; i < index.chunks.size(); ++i) {
+        const VaultChunk &chunk = index.chunks[i];
+        if (i > 0)
+            out.raw(',');
+        out.raw('{');
+        out.key("id");
+        out.string(chunk.id.toString(QUuid::WithoutBraces).toUpper());
+        out.raw(',');
+        out.key("fileRelativePath");
+        out.string(chunk.fileRelativePath);
+        out.raw(',');
+        out.key("byteOffset");
+        out.integer(chunk.byteOffset);
+        out.raw(',');
+        out.key("byteLength");
+        out.integer(chunk.byteLength);
+        out.raw(',');
+        out.key("text");
+        out.string(chunk.text);
+        out.raw(',');
+        out.key("vector");
+        out.raw('[');
+        for (qsizetype k = 0; k < chunk.vector.size(); ++k) {
+            if (k > 0)
+                out.raw(',');
+            if (!out.number(chunk.vector[k]))
+                return std::nullopt;
+        }
+        out.raw(']');
+        out.raw(',');
+        out.key("modifiedAt");
+        out.date(chunk.modifiedAt);
+        out.raw(',');
+        out.key("language");
+        out.string(chunk.language);
+        out.raw('}');
+    }
+    out.raw(']');
+    out.raw(',');
+    out.key("fileMTimes");
+    out.raw('{');
+    bool first = true;
+    for (auto it = index.fileMTimes.cbegin(); it != index.fileMTimes.cend(); ++it) {
+        if (!first)
+            out.raw(',');
+        first = false;
+        out.string(it.key());
+        out.raw(':');
+        out.date(it.value());
+    }
+    out.raw('}');
+    out.raw('}');
+    return out.take();
+}
+
+std::optional<VaultEmbeddingIndex> decode(QByteArrayView bytes)
+{
+    Reader reader(bytes);
+    VaultEmbeddingIndex index;
+    KeySet keys;
+    const bool parsed = reader.object([&](const QString &name) {
+        if (name == u"version") {
+            qint64 version = 0;
+            if (!keys.mark(0) || !reader.integer(version) || version != VaultEmbeddingIndex::CurrentVersion)
+                return false;
+            index.version = int(version);
+            return true;
+        }
+        if (name == u"modelIdentifier")
+            return keys.mark(1) && reader.string(index.modelIdentifier);
+        if (name == u"dimension") {
+            qint64 dimension = 0;
+            if (!keys.mark(2) || !reader.integer(dimension) || dimension < 0 || dimension > 1'000'000)
+                return false;
+            index.dimension = int(dimension);
+            return true;
+        }
+        if (name == u"chunks") {
+            if (!keys.mark(3))
+                return false;
+            return reader.array([&] {
+                VaultChunk chunk;
+                chunk.vector.reserve(index.dimension);
+                if (!readChunk(reader, chunk))
+                    return false;
+                index.chunks.append(std::move(chunk));
+                return true;
+            });
+        }
+        if (name == u"fileMTimes") {
+            if (!keys.mark(4))
+                return false;
+            return reader.object([&](const QString &path) {
+                QDateTime date;
+                if (index.fileMTimes.contains(path) || !readDate(reader, date))
+                    return false;
+                index.fileMTimes.insert(path, date);
+                return true;
+            });
+        }
+        return reader.skipValue();
+    });
+    if (!parsed || !keys.all(5) || !reader.atEnd())
+        return std::nullopt;
+    return index;
+}
+
+std::optional<Loaded> load(const QString &vaultFolder)
+{
+    const QByteArray path = QFile::encodeName(pathIn(vaultFolder));
+    // O_NOFOLLOW and the check on the open descriptor: the index is read only
+    // when it is itself a regular file, never through a link or from a device.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.st_size));
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (count == 0)
+            break;
+        bytes.append(buffer, count);
+    }
+    ::close(fd);
+    std::optional<VaultEmbeddingIndex> index = decode(bytes);
+    if (!index)
+        return std::nullopt;
+    const qint64 ms = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
+    return Loaded{std::move(*index), QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)};
+}
+
+bool save(const VaultEmbeddingIndex &index, const QString &vaultFolder)
+{
+    const std::optional<QByteArray> bytes = encode(index);
+    if (!bytes)
+        return false;
+    // Not QSaveFile: it writes through a link in the index's place. A fresh
+    // temporary file renamed over the name replaces the link itself.
+    QTemporaryFile file(QDir(vaultFolder).filePath(fileName() + QStringLiteral(".XXXXXX")));
+    if (!file.open())
+        return false;
+    if (file.write(*bytes) != bytes->size() || !file.flush() || ::fsync(file.handle()) != 0)
+        return false;
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QByteArray from = QFile::encodeName(file.fileName());
+    const QByteArray to = QFile::encodeName(pathIn(vaultFolder));
+    if (::rename(from.constData(), to.constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
+}
+
+void remove(const QString &vaultFolder)
+{
+    QFile::remove(pathIn(vaultFolder));
+}
+
+} // namespace VaultEmbeddingIndexFile
