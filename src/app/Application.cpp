@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "platform/PreviewScheme.h"
+#include "vault/VaultManager.h"
 
 #include <QApplication>
 
@@ -22,6 +23,12 @@ void describe(QCoreApplication &app)
     app.setOrganizationName(QStringLiteral("tallowPress"));
     app.setApplicationName(QStringLiteral("tallowPress"));
     app.setApplicationVersion(QStringLiteral(TALLOWPRESS_VERSION));
+}
+
+void startServices()
+{
+    // Here and not on the manager's first use: a render thread may be first.
+    VaultManager::shared().restoreVaultAtLaunch();
 }
 
 } // namespace Application

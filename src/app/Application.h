@@ -11,4 +11,8 @@ void prepareEnvironment();
 // Names and metadata of the application object.
 void describe(QCoreApplication &app);
 
+// Starts the shared services once the application object exists: the vault
+// of the last session is reopened and scanned.
+void startServices();
+
 } // namespace Application

@@ -18,6 +18,7 @@ int main(int argc, char *argv[])
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Markdown file to open"), QStringLiteral("[FILE]"));
     parser.process(app);
+    Application::startServices();
 
     auto *window = new PlainDocumentWindow;
     window->setAttribute(Qt::WA_DeleteOnClose);

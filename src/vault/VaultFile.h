@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 #include <QUrl>
 
-// One listed file of the vault.
+// One listed file of the vault. Its identity is `relativePath`.
 struct VaultFile
 {
     QUrl url;
@@ -13,8 +14,13 @@ struct VaultFile
     QString folder;       // containing folder below the vault folder; empty at the root
     QString ext;          // lower-cased extension
 
+    // The symbol name shown for the file.
+    QString iconName() const;
+
     bool operator==(const VaultFile &) const = default;
 };
+
+size_t qHash(const VaultFile &file, size_t seed = 0);
 
 // One folder of the vault tree; empty folders below the root are dropped.
 struct VaultFolder
@@ -25,4 +31,6 @@ struct VaultFolder
     QList<VaultFolder> subfolders;
 
     int totalFileCount() const;
+
+    bool operator==(const VaultFolder &) const = default;
 };

@@ -1,10 +1,39 @@
 #include "vault/VaultManager.h"
 
+#include "platform/Debouncer.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/UserDefaults.h"
+
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFutureWatcher>
 #include <QReadLocker>
+#include <QThreadPool>
 #include <QWriteLocker>
 #include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+std::shared_ptr<const VaultIndex> emptyIndex()
+{
+    static const std::shared_ptr<const VaultIndex> empty = [] {
+        auto index = std::make_shared<VaultIndex>();
+        index->tree = VaultIndexing::emptyRoot();
+        return index;
+    }();
+    return empty;
+}
+
+QString cleanFolderPath(const QUrl &folder)
+{
+    return QDir::cleanPath(folder.toLocalFile());
+}
+
+} // namespace
 
 VaultManager &VaultManager::shared()
 {
@@ -18,38 +47,96 @@ VaultManager &VaultManager::shared()
 }
 
 VaultManager::VaultManager(QObject *parent)
-    : QObject(parent)
+    : VaultManager(&UserDefaults::standard(), parent)
 {
-    m_vaultTree.url = QUrl::fromLocalFile(QStringLiteral("/"));
+}
+
+VaultManager::VaultManager(UserDefaults *defaults, QObject *parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_index(emptyIndex())
+{
+    // A note saved by one of our own windows may lie in a subfolder, where the
+    // folder watch sees nothing; the syntax help promises that saved files
+    // update the vault.
+    NotificationCenter::defaultCenter().observe(Notifications::documentDidSave, this, [this](const QVariant &) {
+        if (isVaultOpen())
+            scheduleRescan();
+    });
 }
 
 VaultManager::~VaultManager() = default;
 
-void VaultManager::openVault(const QUrl &folder)
+QString VaultManager::displayName() const
 {
-    if (isVaultOpen())
-        closeVault();
+    if (!isVaultOpen())
+        return tr("No Vault");
+    return QFileInfo(m_vaultURL.toLocalFile()).fileName();
+}
+
+void VaultManager::markFileEdited(const QUrl &file)
+{
+    if (m_editedFileURLs.contains(file))
+        return;
+    m_editedFileURLs.insert(file);
+    emit editedFileURLsChanged();
+}
+
+void VaultManager::unmarkFileEdited(const QUrl &file)
+{
+    if (m_editedFileURLs.remove(file))
+        emit editedFileURLsChanged();
+}
+
+void VaultManager::setVault(const QUrl &folder)
+{
+    if (m_vaultURL == folder)
+        return;
     {
         QWriteLocker lock(&m_lock);
         m_vaultURL = folder;
     }
     emit vaultURLChanged();
+}
+
+void VaultManager::openVault(const QUrl &folder)
+{
+    if (isVaultOpen())
+        closeVault();
+    if (!canAccess(folder))
+        return;
+    const QUrl url = QUrl::fromLocalFile(cleanFolderPath(folder));
+    if (const std::optional<QByteArray> bookmark = makeBookmark(url)) {
+        m_defaults->setValue(bookmarkKey, *bookmark);
+        addHistoryEntry(QFileInfo(url.toLocalFile()).fileName(), *bookmark);
+    }
+    setVault(url);
     scan();
+    startWatching(url);
 }
 
 void VaultManager::closeVault()
 {
-    const bool wasOpen = isVaultOpen();
-    {
-        QWriteLocker lock(&m_lock);
-        m_vaultURL = QUrl();
-        m_vaultFiles.clear();
-    }
-    if (wasOpen)
-        emit vaultURLChanged();
-    m_vaultTree = VaultFolder{};
-    m_vaultTree.url = QUrl::fromLocalFile(QStringLiteral("/"));
+    stopWatching();
+    setVault(QUrl());
+    replaceIndex(emptyIndex());
     emit filesChanged();
+    // The next launch opens no vault.
+    m_defaults->remove(bookmarkKey);
+    updateEmbeddingsAfterClose();
+}
+
+void VaultManager::restoreVaultAtLaunch()
+{
+    const QVariant stored = m_defaults->value(bookmarkKey);
+    if (!stored.isValid())
+        return;
+    const std::optional<QUrl> folder = resolveBookmark(stored.toByteArray());
+    if (!folder || !canAccess(*folder))
+        return;
+    setVault(*folder);
+    scan();
+    startWatching(*folder);
 }
 
 void VaultManager::setScanning(bool scanning)
@@ -65,21 +152,100 @@ void VaultManager::scan()
     if (!isVaultOpen())
         return;
     setScanning(true);
-    const QUrl root = m_vaultURL;
-    auto *watcher = new QFutureWatcher<ScanResult>(this);
-    connect(watcher, &QFutureWatcher<ScanResult>::finished, this, [this, watcher, root] {
+    // One walk at a time: an older walk finishing after a newer one would
+    // otherwise put its stale view of the folder back.
+    if (m_scanRunning) {
+        m_scanQueued = true;
+        return;
+    }
+    startScan();
+}
+
+void VaultManager::startScan()
+{
+    m_scanRunning = true;
+    m_scanQueued = false;
+    const QString rootPath = cleanFolderPath(m_vaultURL);
+    const std::shared_ptr<const VaultIndex> previous = m_index;
+    const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
+    auto *watcher = new QFutureWatcher<std::shared_ptr<const VaultIndex>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, rootPath] {
         watcher->deleteLater();
-        // A result of a vault that was closed or switched meanwhile is dropped.
-        if (!isVaultOpen() || m_vaultURL.toLocalFile() != root.toLocalFile())
-            return;
-        ScanResult result = watcher->result();
-        m_vaultTree = std::move(result.tree);
-        {
-            QWriteLocker lock(&m_lock);
-            m_vaultFiles = std::move(result.files);
-        }
-        setScanning(false);
-        emit filesChanged();
+        finishScan(rootPath, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([root] { return scanFolder(root, root); }));
+    watcher->setFuture(QtConcurrent::run(
+        [rootPath, previous, nowNs] { return VaultIndexing::build(rootPath, previous, nowNs); }));
+}
+
+void VaultManager::finishScan(const QString &rootPath, std::shared_ptr<const VaultIndex> index)
+{
+    m_scanRunning = false;
+    // A result of a vault that was closed or switched meanwhile is dropped.
+    const bool sameVault = isVaultOpen() && cleanFolderPath(m_vaultURL) == rootPath;
+    if (sameVault)
+        applyScan(std::move(index));
+    if (m_scanQueued && isVaultOpen()) {
+        startScan();
+        return;
+    }
+    m_scanQueued = false;
+    // Nothing runs any more: without this a vault closed during its scan would
+    // report "Scanning" until the next vault's scan.
+    setScanning(false);
+}
+
+void VaultManager::applyScan(std::shared_ptr<const VaultIndex> index)
+{
+    replaceIndex(std::move(index));
+    if (!m_scanQueued)
+        setScanning(false);
+    emit filesChanged();
+    updateEmbeddingsAfterScan(m_index->files);
+}
+
+void VaultManager::replaceIndex(std::shared_ptr<const VaultIndex> index)
+{
+    std::shared_ptr<const VaultIndex> old;
+    {
+        QWriteLocker lock(&m_lock);
+        old = std::exchange(m_index, std::move(index));
+    }
+    {
+        QMutexLocker lock(&m_embedWalkLock);
+        m_embedWalks.clear();
+    }
+    // Freeing a large vault's lists takes longer than applying the new one:
+    // the last reference is dropped on a worker.
+    if (old && old.use_count() == 1 && old != emptyIndex())
+        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
+}
+
+void VaultManager::startWatching(const QUrl &folder)
+{
+    stopWatching();
+    auto *watcher = new QFileSystemWatcher(this);
+    if (!watcher->addPath(cleanFolderPath(folder))) {
+        delete watcher;
+        return;
+    }
+    // Only the folder itself is watched, as the folder event source does:
+    // entries added, removed or renamed there, not edits inside files or
+    // anything in subfolders.
+    connect(watcher, &QFileSystemWatcher::directoryChanged, this, &VaultManager::scheduleRescan);
+    m_fileWatcher = watcher;
+}
+
+void VaultManager::stopWatching()
+{
+    delete m_fileWatcher;
+    m_fileWatcher = nullptr;
+    if (m_rescanDebounce)
+        m_rescanDebounce->cancel();
+}
+
+void VaultManager::scheduleRescan()
+{
+    if (!m_rescanDebounce)
+        m_rescanDebounce = new Debouncer(rescanDelayMs, this);
+    m_rescanDebounce->schedule([this] { scan(); });
 }

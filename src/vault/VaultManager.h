@@ -1,18 +1,29 @@
 #pragma once
 
 #include "vault/VaultFile.h"
+#include "vault/VaultIndex.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QReadWriteLock>
+#include <QSet>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
-// The one shared model of the open vault (a folder of notes). A main-thread
-// object. This is its core: the open folder, the scanned file list and tree, and
-// the resolution of wikilink targets and embed names to files inside the vault.
-// The two resolve operations may also be called from a render thread: they work
-// on a copy of the folder and file list taken under a lock.
+class Debouncer;
+class QFileSystemWatcher;
+class UserDefaults;
+
+// The one shared model of the open vault (a folder of notes), a main-thread
+// object: the open folder, the recent vaults, the scanned tree, file list and
+// link and tag index, the folder watch, the files with unsaved edits, and the
+// resolution of wikilink targets and embed names to files inside the vault.
+// The two resolve operations may also be called from a render thread: they
+// read an immutable index taken under a lock.
 class VaultManager : public QObject
 {
     Q_OBJECT
@@ -20,26 +31,87 @@ class VaultManager : public QObject
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
 
 public:
+    static inline const QString bookmarkKey = QStringLiteral("tallowpress.vaultBookmark");
+    static inline const QString historyKey = QStringLiteral("tallowpress.vaultHistory");
+    static inline const QString exampleVaultInstalledKey = QStringLiteral("exampleVaultInstalledV2");
+    static constexpr int rescanDelayMs = 500;
+    static constexpr int maxHistoryEntries = 10;
+
+    // A recently opened vault: the folder's name when it was opened and its
+    // bookmark (here the canonical folder path as UTF-8 bytes).
+    struct VaultHistoryEntry
+    {
+        QString name;
+        QByteArray bookmark;
+
+        bool operator==(const VaultHistoryEntry &) const = default;
+    };
+
     // The process's vault manager, created on first use (it lives on the main
-    // thread whichever thread asks first).
+    // thread whichever thread asks first). The application start runs
+    // restoreVaultAtLaunch() on it once.
     static VaultManager &shared();
 
+    // A manager over the standard settings store, or over `defaults` (tests).
     explicit VaultManager(QObject *parent = nullptr);
+    explicit VaultManager(UserDefaults *defaults, QObject *parent = nullptr);
     ~VaultManager() override;
 
     QUrl vaultURL() const { return m_vaultURL; }
     bool isScanning() const { return m_isScanning; }
-    bool isVaultOpen() const { return m_vaultURL.isValid() && !m_vaultURL.isEmpty(); }
-    const QList<VaultFile> &vaultFiles() const { return m_vaultFiles; }
-    const VaultFolder &vaultTree() const { return m_vaultTree; }
+    bool isVaultOpen() const { return !m_vaultURL.isEmpty(); }
+    // The open vault folder's name; "No Vault" when none is open.
+    QString displayName() const;
 
-    // Opens the folder as the vault (closing the open one first) and scans it.
+    // The last applied scan (main thread).
+    const VaultFolder &vaultTree() const { return m_index->tree; }
+    const QList<VaultFile> &vaultFiles() const { return m_index->files; }
+    const QHash<QString, QSet<QString>> &forwardLinks() const { return m_index->links.forwardLinks; }
+    const QHash<QString, QList<VaultFile>> &backlinks() const { return m_index->links.backlinks; }
+    const QHash<QString, QList<VaultFile>> &tagIndex() const { return m_index->links.tagIndex; }
+    const QHash<QString, QSet<QString>> &fileTags() const { return m_index->links.fileTags; }
+    const QStringList &allTags() const { return m_index->links.allTags; }
+    // How many notes the last applied scan read from disk (the others kept
+    // what an earlier scan read).
+    int lastScanNotesRead() const { return m_index->notesRead; }
+
+    // Files with unsaved edits in some window.
+    const QSet<QUrl> &editedFileURLs() const { return m_editedFileURLs; }
+    void markFileEdited(const QUrl &file);
+    // Called by the window when its document is clean again.
+    void unmarkFileEdited(const QUrl &file);
+
+    // Opens the folder as the vault (closing the open one first), remembers it
+    // for the next launch and in the recent vaults, scans and watches it.
     void openVault(const QUrl &folder);
     void closeVault();
+    // Reopens the vault stored at the last session's end; the application start
+    // runs it once.
+    void restoreVaultAtLaunch();
 
-    // Rescans the open vault off the main thread; the result is applied only if
-    // the vault is still the same folder when the walk ends.
+    // Recent vaults, newest first, at most ten; read from the settings each time.
+    QList<VaultHistoryEntry> vaultHistory() const;
+    void addHistoryEntry(const QString &name, const QByteArray &bookmark);
+    void removeHistoryEntry(const QString &name);
+
+    // A bookmark of the folder (its canonical path), none when it does not exist.
+    static std::optional<QByteArray> makeBookmark(const QUrl &folder);
+    // The folder a bookmark names; none when it names no existing folder.
+    static std::optional<QUrl> resolveBookmark(const QByteArray &bookmark);
+    // Access to a vault folder: it exists and is a readable, searchable folder.
+    static bool canAccess(const QUrl &folder);
+
+    // Rescans the open vault off the main thread. At most one scan runs; asks
+    // that come in meanwhile run as one scan after it. The result is applied
+    // only if the vault is still the same folder when the scan ends.
     void scan();
+
+    // Watches the vault folder; a change there rescans after rescanDelayMs.
+    void startWatching(const QUrl &folder);
+    void stopWatching();
+    void scheduleRescan();
+    // The pending rescan's timer, if watching (tests flush it).
+    Debouncer *rescanDebouncer() const { return m_rescanDebounce; }
 
     struct ScanResult
     {
@@ -47,7 +119,7 @@ public:
         QList<VaultFile> files;
     };
     // Lists `folder` (below `root`) recursively: hidden entries, "node_modules" and
-    // symbolic links to folders are skipped; only the listed extensions are kept.
+    // symbolic links to folders are not walked; only the listed extensions are kept.
     static ScanResult scanFolder(const QUrl &folder, const QUrl &root);
     // True for the 25 extensions a scan lists (lower-case).
     static bool isListedExtension(const QString &ext);
@@ -61,23 +133,45 @@ public:
 signals:
     void vaultURLChanged();
     void isScanningChanged();
+    // The tree, the file list and the link and tag index were replaced.
     void filesChanged();
+    void editedFileURLsChanged();
 
 private:
     void setScanning(bool scanning);
+    void setVault(const QUrl &folder);
+    void startScan();
+    void finishScan(const QString &rootPath, std::shared_ptr<const VaultIndex> index);
+    void applyScan(std::shared_ptr<const VaultIndex> index);
+    void replaceIndex(std::shared_ptr<const VaultIndex> index);
+    void storeHistory(const QList<VaultHistoryEntry> &history);
+    // Tells the embeddings index about each applied scan and about closing.
+    void updateEmbeddingsAfterScan(const QList<VaultFile> &files);
+    void updateEmbeddingsAfterClose();
+
     struct Snapshot
     {
         QUrl vaultURL;
-        QList<VaultFile> files;
+        std::shared_ptr<const VaultIndex> index;
     };
     Snapshot snapshot() const;
     static std::optional<QUrl> resolveWikilink(const Snapshot &vault, const QString &target);
 
-    // Guards m_vaultURL and m_vaultFiles against readers on other threads; they
-    // are only written on the main thread.
+    UserDefaults *m_defaults;
+    // Guards m_vaultURL and m_index against readers on other threads; they are
+    // only written on the main thread.
     mutable QReadWriteLock m_lock;
     QUrl m_vaultURL;
+    std::shared_ptr<const VaultIndex> m_index;
     bool m_isScanning = false;
-    QList<VaultFile> m_vaultFiles;
-    VaultFolder m_vaultTree;
+    bool m_scanRunning = false;
+    bool m_scanQueued = false;
+    QSet<QUrl> m_editedFileURLs;
+    QFileSystemWatcher *m_fileWatcher = nullptr;
+    Debouncer *m_rescanDebounce = nullptr;
+
+    // Embed names the renderer asked for that only a walk of the vault could
+    // answer, kept until the next applied scan: it asks again after every key.
+    mutable QMutex m_embedWalkLock;
+    mutable QHash<QString, std::optional<QUrl>> m_embedWalks;
 };

@@ -27,12 +27,46 @@ std::optional<QUrl> insideVault(const QUrl &vaultURL, const QUrl &url)
     return url;
 }
 
+// The first file of `candidates` (indices in file order) inside the vault.
+std::optional<QUrl> firstInside(const QUrl &vaultURL, const VaultIndex &index,
+                                const QHash<QString, QList<int>> &lookup, const QString &key)
+{
+    const auto found = lookup.constFind(key.toCaseFolded());
+    if (found == lookup.constEnd())
+        return std::nullopt;
+    // A listed file may still be a symbolic link that points out of the vault:
+    // every hit goes through the containment check, and one that leaves the
+    // vault counts as absent.
+    for (int i : *found) {
+        if (auto url = insideVault(vaultURL, index.files.at(i).url))
+            return url;
+    }
+    return std::nullopt;
+}
+
+// The first item below the vault whose name equals `name` ignoring case.
+// Hidden items are skipped and links to folders are not followed, so the walk
+// stays inside the vault; a linked file is checked like every other hit.
+std::optional<QUrl> walkForName(const QUrl &vaultURL, const QString &name)
+{
+    QDirIterator walk(vaultURL.toLocalFile(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        walk.next();
+        const QFileInfo info = walk.fileInfo();
+        if (!equalIgnoringCase(info.fileName(), name))
+            continue;
+        if (auto found = insideVault(vaultURL, QUrl::fromLocalFile(info.filePath())))
+            return found;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 VaultManager::Snapshot VaultManager::snapshot() const
 {
     QReadLocker lock(&m_lock);
-    return {m_vaultURL, m_vaultFiles};
+    return {m_vaultURL, m_index};
 }
 
 std::optional<QUrl> VaultManager::resolveWikilink(const QString &target) const
@@ -51,22 +85,10 @@ std::optional<QUrl> VaultManager::resolveWikilink(const Snapshot &vault, const Q
     if (hash >= 0)
         t.truncate(hash);
 
-    // A listed file may still be a symbolic link that points out of the vault:
-    // every hit goes through the containment check, and one that leaves the vault
-    // counts as absent.
-    for (const VaultFile &file : vault.files) {
-        if (!equalIgnoringCase(file.name, t))
-            continue;
-        if (auto found = insideVault(vault.vaultURL, file.url))
-            return found;
-    }
-    const QString withSuffix = t + QLatin1String(".md");
-    for (const VaultFile &file : vault.files) {
-        if (!equalIgnoringCase(file.relativePath, withSuffix))
-            continue;
-        if (auto found = insideVault(vault.vaultURL, file.url))
-            return found;
-    }
+    if (auto found = firstInside(vault.vaultURL, *vault.index, vault.index->filesByName, t))
+        return found;
+    if (auto found = firstInside(vault.vaultURL, *vault.index, vault.index->filesByPath, t + QLatin1String(".md")))
+        return found;
     if (t.isEmpty())
         return std::nullopt;
     const QString location = vault.vaultURL.toLocalFile() + QLatin1Char('/') + t;
@@ -104,16 +126,20 @@ std::optional<QUrl> VaultManager::resolveEmbed(const QString &name) const
     const QString lastComponent = slash >= 0 ? n.mid(slash + 1) : n;
     if (lastComponent.isEmpty())
         return std::nullopt;
-    // Hidden items are skipped and links to folders are not followed, so the walk
-    // stays inside the vault; a linked file is checked like every other hit.
-    QDirIterator walk(root, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        walk.next();
-        const QFileInfo info = walk.fileInfo();
-        if (!equalIgnoringCase(info.fileName(), lastComponent))
-            continue;
-        if (auto found = insideVault(vault.vaultURL, QUrl::fromLocalFile(info.filePath())))
-            return found;
+    // The renderer asks again after every key: a name only a walk can answer is
+    // walked for once per applied scan of this vault.
+    const QString key = vault.index->rootPath + QLatin1Char('\n') + lastComponent.toCaseFolded();
+    {
+        QMutexLocker lock(&m_embedWalkLock);
+        const auto cached = m_embedWalks.constFind(key);
+        if (cached != m_embedWalks.constEnd())
+            return *cached;
     }
-    return std::nullopt;
+    std::optional<QUrl> found = walkForName(vault.vaultURL, lastComponent);
+    QMutexLocker lock(&m_embedWalkLock);
+    // A scan applied during the walk cleared the cache: keep the answer only
+    // while it still belongs to the current index.
+    if (snapshot().index == vault.index)
+        m_embedWalks.insert(key, found);
+    return found;
 }

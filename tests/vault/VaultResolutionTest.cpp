@@ -1,10 +1,13 @@
 #include "vault/VaultManager.h"
 
+#include "platform/UserDefaults.h"
+
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTemporaryDir>
 
 // The fixture vault (tests/vault/data/vault) lies beside a folder "outside" that
 // links and paths try to reach: link-out.md and linkdir are symbolic links into
@@ -28,7 +31,9 @@ protected:
         return QDir(root()).relativeFilePath(url->toLocalFile());
     }
 
-    VaultManager vault;
+    QTemporaryDir settings;
+    UserDefaults defaults{settings.filePath(QStringLiteral("settings.ini"))};
+    VaultManager vault{&defaults};
 };
 
 TEST_F(VaultResolutionTest, ScanListsVisibleFilesInSortedTreeOrder)
@@ -108,7 +113,9 @@ TEST_F(VaultResolutionTest, EmbedNames)
 
 TEST(VaultResolutionNoVaultTest, NothingResolvesWithoutAVault)
 {
-    VaultManager vault;
+    QTemporaryDir settings;
+    UserDefaults defaults(settings.filePath(QStringLiteral("settings.ini")));
+    VaultManager vault(&defaults);
     EXPECT_FALSE(vault.isVaultOpen());
     EXPECT_FALSE(vault.resolveEmbed(QStringLiteral("diagram.png")));
     EXPECT_FALSE(vault.resolveWikilink(QStringLiteral("Idea")));

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "vault/VaultFile.h"
+#include "vault/VaultNoteFacts.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+
+// The link and tag index of a vault, as the sidebar sections read it.
+struct VaultLinkIndex
+{
+    QHash<QString, QSet<QString>> forwardLinks;   // lower-cased note name → its link targets
+    QHash<QString, QList<VaultFile>> backlinks;   // link target → the notes linking to it, in file order
+    QHash<QString, QList<VaultFile>> tagIndex;    // tag → the notes carrying it, in file order
+    QHash<QString, QSet<QString>> fileTags;       // note relativePath → its tags
+    QStringList allTags;                          // the keys of tagIndex, sorted by character code
+
+    bool operator==(const VaultLinkIndex &) const = default;
+};
+
+// What identifies a note's content between scans without reading it.
+struct VaultFileStamp
+{
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    quint64 inode = 0;
+
+    bool operator==(const VaultFileStamp &) const = default;
+};
+
+// One applied scan of a vault: never changed after it is built, so render
+// threads may keep reading one while the next is applied.
+struct VaultIndex
+{
+    QString rootPath;
+    VaultFolder tree;
+    QList<VaultFile> files;
+    VaultLinkIndex links;
+
+    // Case-folded name and relative path → indices into `files`, in file order;
+    // wikilink resolution is a lookup instead of a pass over the vault.
+    QHash<QString, QList<int>> filesByName;
+    QHash<QString, QList<int>> filesByPath;
+
+    // Per note (by relativePath) what was read, so a rescan reads only notes
+    // whose stamp changed.
+    struct NoteRecord
+    {
+        VaultFileStamp stamp;
+        VaultNoteFacts facts;
+        bool trusted = false; // false when the stamp was too fresh to vouch for the content
+    };
+    QHash<QString, NoteRecord> notes;
+
+    // Numbers of the build, for tests and benchmarks.
+    int notesRead = 0;
+};
+
+namespace VaultIndexing {
+
+// The empty root of no vault: no name, the folder "/", no files.
+VaultFolder emptyRoot();
+
+// Walks the vault at rootPath and builds its index; notes whose stamp equals a
+// trusted record of `previous` (same root) are not read again. A note whose
+// modification is less than `trustWindowNs` before `nowNs` is read now and again
+// next time, since a rewrite within the file system's timestamp tick keeps its
+// stamp.
+std::shared_ptr<const VaultIndex> build(const QString &rootPath, const std::shared_ptr<const VaultIndex> &previous,
+                                        qint64 nowNs, qint64 trustWindowNs = 2'000'000'000);
+
+// Builds the link index of a file list in its order from each note's facts.
+VaultLinkIndex linkIndex(const QList<VaultFile> &files, const QHash<QString, VaultIndex::NoteRecord> &notes);
+
+} // namespace VaultIndexing
