@@ -1,5 +1,6 @@
 #include "document/EmbedRenderer.h"
 
+#include "document/DelimitedText.h"
 #include "document/EmbedFileCache.h"
 #include "document/HTMLEntities.h"
 #include "document/HTMLRenderer.h"
@@ -161,23 +162,9 @@ QString escapeAngles(QStringView text)
     return out;
 }
 
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
 QString csvTable(const QString &text, QChar separator)
 {
-    QList<QStringView> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !isLineBreak(text.at(i)))
-            continue;
-        if (i > start)
-            lines.append(QStringView(text).mid(start, i - start));
-        start = i + 1;
-    }
+    const QList<QStringList> lines = DelimitedText::records(text, separator);
 
     constexpr qsizetype shownRows = 100;
     QString rows;
@@ -187,7 +174,7 @@ QString csvTable(const QString &text, QChar separator)
                                            : (i % 2 == 1) ? ""
                                                           : "background:rgba(255,255,255,0.03);");
         rows += QLatin1StringView("<tr>");
-        for (const QStringView cell : lines.at(i).split(separator)) {
+        for (const QString &cell : lines.at(i)) {
             rows += QLatin1Char('<');
             rows += element;
             rows += QLatin1StringView(" style=\"padding:6px 10px;border:1px solid rgba(255,255,255,0.1);text-align:left;");

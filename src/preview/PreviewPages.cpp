@@ -1,5 +1,6 @@
 #include "preview/PreviewPages.h"
 
+#include "document/DelimitedText.h"
 #include "preview/DocumentTypeRules.h"
 #include "preview/LineBreaks.h"
 
@@ -25,20 +26,6 @@ PagePalette pagePalette(const DocumentTheme &theme)
     return {"#333333", "rgba(0,0,0,0.1)", "rgba(0,0,0,0.06)", "rgba(0,0,0,0.02)", "rgba(0,0,0,0.03)"};
 }
 
-QStringList nonEmptyLines(const QString &text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || isLineBreak(text.at(i))) {
-            if (i > start)
-                lines << text.mid(start, i - start);
-            start = i + 1;
-        }
-    }
-    return lines;
-}
-
 QString escapeAngles(QString text)
 {
     text.replace(u'<', QStringLiteral("&lt;"));
@@ -55,6 +42,25 @@ QString escapeSource(QString text)
 QString fileExtension(const QUrl &url)
 {
     return url.isEmpty() ? QString() : QFileInfo(url.path()).suffix();
+}
+
+// A quoted field may hold line breaks; the cell shows them as such.
+QString tableCellHTML(const QString &field)
+{
+    QString html;
+    html.reserve(field.size());
+    const QString escaped = escapeAngles(field);
+    for (qsizetype i = 0; i < escaped.size(); ++i) {
+        const QChar c = escaped.at(i);
+        if (!isLineBreak(c)) {
+            html += c;
+            continue;
+        }
+        html += QLatin1String("<br>");
+        if (c == QLatin1Char('\r') && i + 1 < escaped.size() && escaped.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+    }
+    return html;
 }
 
 } // namespace
@@ -103,24 +109,25 @@ QString generateTablePage(const QString &content, const QString &separator, cons
 {
     const QChar delimiter = separator == u"\t" ? QChar(u'\t') : QChar(u',');
     const PagePalette palette = pagePalette(theme);
-    const QStringList lines = nonEmptyLines(content);
+    const QList<QStringList> records = DelimitedText::records(content, delimiter);
     // The file name is escaped like any outside text: a name such as
     // "<img onerror=…>.csv" must not become markup in a page with our bridge.
     const QString captionName = documentFileURL.isEmpty() ? QStringLiteral("data")
                                                           : QFileInfo(documentFileURL.path()).fileName();
-    const qsizetype columns = lines.isEmpty() ? 0 : lines.first().split(delimiter).size();
-    const qsizetype dataRows = lines.isEmpty() ? 0 : lines.size() - 1;
+    const qsizetype columns = records.isEmpty() ? 0 : records.first().size();
+    const qsizetype dataRows = records.isEmpty() ? 0 : records.size() - 1;
 
     QString rows;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (qsizetype i = 0; i < records.size(); ++i) {
         const bool header = i == 0;
         const QString tag = header ? QStringLiteral("th") : QStringLiteral("td");
         const QString background = header ? QString::fromLatin1(palette.headerCell)
                                    : i % 2 == 1 ? QStringLiteral("transparent")
                                                 : QString::fromLatin1(palette.stripe);
         rows += QStringLiteral("<tr>");
-        for (const QString &field : lines.at(i).split(delimiter))
-            rows += QStringLiteral("<%1 style=\"background:%2\">%3</%1>").arg(tag, background, escapeAngles(field));
+        for (const QString &field : records.at(i)) {
+            rows += QStringLiteral("<%1 style=\"background:%2\">%3</%1>").arg(tag, background, tableCellHTML(field));
+        }
         rows += QStringLiteral("</tr>\n");
     }
 

@@ -120,7 +120,7 @@ TEST_F(EmbedRendererTest, CardsByKind)
         {"cells.csv", table("<tr>" + cell("th", header, "h1") + cell("th", header, "h2") + cell("th", header, "h3") + "</tr>"
                             + "<tr>" + cell("td", odd, "a") + cell("td", odd, "") + cell("td", odd, "b") + "</tr>"
                             + "<tr>" + cell("td", even, "&lt;i&gt;x&lt;/i&gt;") + cell("td", even, "&")
-                            + cell("td", even, "\"q") + cell("td", even, "r\"") + "</tr>")},
+                            + cell("td", even, "q,r") + "</tr>")},
         {"cells.tsv", table("<tr>" + cell("th", header, "h1") + cell("th", header, "h2") + "</tr>" + "<tr>"
                             + cell("td", odd, "a,b") + cell("td", odd, "c") + "</tr>")},
         {"image.png|300", notFound("image.png|300")},

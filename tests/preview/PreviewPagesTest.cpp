@@ -63,6 +63,11 @@ TEST(PreviewPagesTest, TableDropsEmptyLinesAndCountsDataRows)
     EXPECT_TRUE(rows[0].contains(QStringLiteral(">b</th>")));
     EXPECT_TRUE(rows[2].contains(QStringLiteral(">4</td>")));
     EXPECT_EQ(caption(page), QStringLiteral("data.csv — 2 rows, 2 columns"));
+
+    // A quoted header field holding the separator is one column.
+    const QString quoted = PreviewPages::generateTablePage(QStringLiteral("\"Doe, Jane\",age\n\"x\ny\",3\n"),
+                                                           QStringLiteral(","), ThemeManager::defaultTheme(), CsvFile);
+    EXPECT_EQ(caption(quoted), QStringLiteral("data.csv — 1 rows, 2 columns"));
 }
 
 TEST(PreviewPagesTest, TableCellsByLine)
@@ -76,8 +81,20 @@ TEST(PreviewPagesTest, TableCellsByLine)
         QStringList cells;
     };
     const Case cases[] = {
-        {"quotes do not protect separators", QStringLiteral("h\nx,\"y,z\""), QStringLiteral(","), 1,
-         {QStringLiteral("x"), QStringLiteral("\"y"), QStringLiteral("z\"")}},
+        {"quoted field keeps its separator", QStringLiteral("h\nx,\"y,z\""), QStringLiteral(","), 1,
+         {QStringLiteral("x"), QStringLiteral("y,z")}},
+        {"doubled quote is one quote", QStringLiteral("\"say \"\"hi\"\"\",b"), QStringLiteral(","), 0,
+         {QStringLiteral("say \"hi\""), QStringLiteral("b")}},
+        {"quoted line break stays in the cell", QStringLiteral("a,b\n\"one\r\ntwo\",3\n4,5"), QStringLiteral(","), 1,
+         {QStringLiteral("one<br>two"), QStringLiteral("3")}},
+        {"row after a quoted line break", QStringLiteral("a,b\n\"one\ntwo\",3\n4,5"), QStringLiteral(","), 2,
+         {QStringLiteral("4"), QStringLiteral("5")}},
+        {"quote inside a field is text", QStringLiteral("5\" tall,x\"y"), QStringLiteral(","), 0,
+         {QStringLiteral("5\" tall"), QStringLiteral("x\"y")}},
+        {"quoted tab in tab separation", QStringLiteral("\"a\tb\"\tc"), QStringLiteral("\t"), 0,
+         {QStringLiteral("a\tb"), QStringLiteral("c")}},
+        {"unclosed quote keeps the rest", QStringLiteral("h\n\"open,x\ny"), QStringLiteral(","), 1,
+         {QStringLiteral("open,x<br>y")}},
         {"ragged row keeps its own cells", QStringLiteral("a,b,c\n1\n1,2,3,4"), QStringLiteral(","), 1,
          {QStringLiteral("1")}},
         {"longer row is not cut", QStringLiteral("a,b,c\n1\n1,2,3,4"), QStringLiteral(","), 2,
