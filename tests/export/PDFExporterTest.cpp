@@ -1,0 +1,263 @@
+// The whole PDF export on small hand-written print pages, in the off-screen
+// web engine: what comes out, its waits and limits, cancelling, and what the
+// page's own scripts cannot do.
+#include "export/ExportSettings.h"
+#include "export/PDFExporter.h"
+
+#include "PdfTestPages.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// A print page: fixed-size blocks on the theme's dark page colour.
+QString printPage(const QString &body, const QString &head = {})
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"UTF-8\"><style>"
+                          "html, body { margin: 0; padding: 0; }"
+                          "body { background: #10141a; color: #e8e9f3; font: 12px/16px 'DejaVu Sans', sans-serif; }"
+                          "p { margin: 0; page-break-inside: avoid; }"
+                          ".block { height: 100px; }"
+                          ".page-break { height: 0; break-after: page; visibility: hidden; }"
+                          "</style>")
+        + head + QStringLiteral("</head><body><article class=\"markdown-body\">") + body
+        + QStringLiteral("</article></body></html>");
+}
+
+// Paper 400 × 300 with 50-point margins: content 300 wide, 200 tall.
+ExportSettings smallPaper()
+{
+    ExportSettings settings;
+    settings.paperSize = PaperSize::custom;
+    settings.customPaperWidth = 400;
+    settings.customPaperHeight = 300;
+    settings.marginTop = settings.marginBottom = settings.marginLeft = settings.marginRight = 50;
+    return settings;
+}
+
+// Short waits: nothing in these pages needs the long ones.
+PDFExportTimings quickTimings()
+{
+    PDFExportTimings timings;
+    timings.settleLimit = 100;
+    timings.diagramPoll = 20;
+    timings.diagramPolls = 5;
+    timings.diagramSettle = 10;
+    return timings;
+}
+
+struct Export
+{
+    std::optional<ExportResult> result;
+    QList<ExportProgress> progress;
+};
+
+// Runs one export to its end (bounded), cancelling it once `cancelWhen` holds.
+std::shared_ptr<Export> runExport(const QString &html, const ExportSettings &settings,
+                                  const PDFExportTimings &timings = quickTimings(),
+                                  std::function<bool(const Export &)> cancelWhen = {})
+{
+    auto run = std::make_shared<Export>();
+    QObject context;
+    PDFExporter exporter;
+    exporter.setTimings(timings);
+    exporter.progressHandler = [run](const ExportProgress &progress) { run->progress.append(progress); };
+    ExportCancelToken cancel;
+    exporter.exportToPDF(html, settings,
+                         ExportReply(&context, [run](const ExportResult &result) { run->result = result; }, cancel));
+    waitUntil(
+        [&] {
+            if (cancelWhen && cancelWhen(*run))
+                cancel.cancel();
+            return run->result.has_value();
+        },
+        60000);
+    return run;
+}
+
+QByteArray exported(const QString &html, const ExportSettings &settings = smallPaper())
+{
+    const auto run = runExport(html, settings);
+    EXPECT_TRUE(run->result && run->result->hasBytes())
+        << (run->result && !run->result->hasBytes() ? qPrintable(run->result->error().errorDescription()) : "");
+    return run->result && run->result->hasBytes() ? run->result->bytes() : QByteArray();
+}
+
+QString blocks(int count, const QString &prefix = QStringLiteral("Block"))
+{
+    QString body;
+    for (int i = 1; i <= count; ++i)
+        body += QStringLiteral("<div class=\"block\"><p>%1%2 text</p></div>").arg(prefix).arg(i);
+    return body;
+}
+
+} // namespace
+
+TEST(PDFExporterTest, PagesOfThePaperWithTheWordsOfThePage)
+{
+    // Five blocks of 100 in a content area 200 tall: three pages.
+    OpenedTestPdf pdf(exported(printPage(blocks(5))));
+    ASSERT_EQ(pdf.pageCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pdf.pageSize(i), QSizeF(400, 300));
+    EXPECT_TRUE(pdf.text(0).contains(QStringLiteral("Block1 text")));
+    EXPECT_TRUE(pdf.text(0).contains(QStringLiteral("Block2 text")));
+    EXPECT_TRUE(pdf.text(1).contains(QStringLiteral("Block3 text")));
+    EXPECT_TRUE(pdf.text(2).contains(QStringLiteral("Block5 text")));
+    EXPECT_FALSE(pdf.text(2).contains(QStringLiteral("Block4")));
+    // The first block's text sits at the top margin, at the left margin.
+    const QRectF first = pdf.document.getAllText(0).boundingRectangle();
+    EXPECT_NEAR(first.left(), 50, 3);
+    EXPECT_NEAR(first.top(), 50, 6);
+    EXPECT_TRUE(qpdfCheckPasses(pdf.bytes));
+}
+
+TEST(PDFExporterTest, ProgressIsReportedInOrder)
+{
+    const auto run = runExport(printPage(blocks(1)), smallPaper());
+    ASSERT_TRUE(run->result && run->result->hasBytes());
+    const QList<ExportProgress> expected{
+        {ExportPhase::preparing, 0.0, QStringLiteral("Preparing document...")},
+        {ExportPhase::rendering, 0.0, QStringLiteral("Loading content...")},
+        {ExportPhase::rendering, 0.5, QStringLiteral("Content loaded...")},
+        {ExportPhase::generating, 0.0, QStringLiteral("Generating PDF...")},
+        {ExportPhase::complete, 1.0, QStringLiteral("PDF generated successfully")},
+    };
+    EXPECT_EQ(run->progress, expected);
+}
+
+TEST(PDFExporterTest, APageBreakMarkerStartsANewPage)
+{
+    OpenedTestPdf pdf(exported(printPage(QStringLiteral("<p>Before the break</p><div class=\"page-break\"></div>"
+                                                        "<p>After the break</p>"))));
+    ASSERT_EQ(pdf.pageCount(), 2);
+    EXPECT_TRUE(pdf.text(0).contains(QStringLiteral("Before")));
+    EXPECT_TRUE(pdf.text(1).contains(QStringLiteral("After")));
+}
+
+TEST(PDFExporterTest, AShortParagraphIsNeverSplitAcrossPages)
+{
+    // 180 pixels of blocks, then a paragraph of three lines (48 pixels): it
+    // does not fit below them and moves whole to the next page.
+    const QString body = QStringLiteral("<div style=\"height: 180px\"></div>"
+                                        "<p>Alpha line one<br>Alpha line two<br>Alpha line three</p>");
+    OpenedTestPdf pdf(exported(printPage(body)));
+    ASSERT_EQ(pdf.pageCount(), 2);
+    EXPECT_FALSE(pdf.text(0).contains(QStringLiteral("Alpha")));
+    EXPECT_TRUE(pdf.text(1).contains(QStringLiteral("Alpha line one")));
+    EXPECT_TRUE(pdf.text(1).contains(QStringLiteral("Alpha line three")));
+}
+
+TEST(PDFExporterTest, NotPaginatedGivesOnePageOfTheContent)
+{
+    ExportSettings settings = smallPaper();
+    settings.pdfOptions.paginated = false;
+    OpenedTestPdf pdf(exported(printPage(blocks(5)), settings));
+    ASSERT_EQ(pdf.pageCount(), 1);
+    EXPECT_NEAR(pdf.pageSize(0).width(), 300, 0.01);
+    EXPECT_NEAR(pdf.pageSize(0).height(), 5 * 100 + 1, 2);
+    EXPECT_TRUE(pdf.text(0).contains(QStringLiteral("Block1 text")));
+    EXPECT_TRUE(pdf.text(0).contains(QStringLiteral("Block5 text")));
+    EXPECT_TRUE(qpdfCheckPasses(pdf.bytes));
+}
+
+TEST(PDFExporterTest, NotPaginatedTallContentIsPrintedInSlicesAndJoined)
+{
+    ExportSettings settings = smallPaper();
+    settings.pdfOptions.paginated = false;
+    const QString body = QStringLiteral("<p>Very first line</p><div style=\"height: 20000px\"></div>"
+                                        "<p>Very last line</p>");
+    OpenedTestPdf pdf(exported(printPage(body), settings));
+    ASSERT_EQ(pdf.pageCount(), 1);
+    // Taller than a PDF page may be: the page says so with a larger unit.
+    const QString text = pdf.text(0);
+    EXPECT_TRUE(text.contains(QStringLiteral("Very first line")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Very last line")));
+    EXPECT_TRUE(qpdfCheckPasses(pdf.bytes));
+}
+
+TEST(PDFExporterTest, MarginsThatLeaveNoRoomAreRefusedBeforeLoading)
+{
+    ExportSettings settings = smallPaper();
+    settings.marginTop = 200;
+    settings.marginBottom = 100;
+    const auto run = runExport(printPage(blocks(1)), settings);
+    ASSERT_TRUE(run->result);
+    ASSERT_FALSE(run->result->hasBytes());
+    EXPECT_EQ(run->result->error().kind(), ExportError::Kind::pdfGenerationFailed);
+    EXPECT_EQ(run->progress.size(), 1); // never got to loading
+}
+
+TEST(PDFExporterTest, LoadTimeOut)
+{
+    PDFExportTimings timings = quickTimings();
+    timings.loadTimeout = 1;
+    const auto run = runExport(printPage(blocks(1)), smallPaper(), timings);
+    ASSERT_TRUE(run->result);
+    ASSERT_FALSE(run->result->hasBytes());
+    EXPECT_EQ(run->result->error(), ExportError::webViewLoadFailed(QStringLiteral("Timeout loading content")));
+    EXPECT_EQ(run->result->error().errorDescription(),
+              QStringLiteral("WebView failed to load content: Timeout loading content"));
+}
+
+TEST(PDFExporterTest, ADiagramThatNeverDrawsIsPrintedAsItStands)
+{
+    // No page script draws it: the checks run out and the source is printed.
+    const auto run = runExport(printPage(QStringLiteral("<pre class=\"mermaid\">graph TD; NeverDrawn-->B</pre>")),
+                               smallPaper());
+    ASSERT_TRUE(run->result && run->result->hasBytes());
+    OpenedTestPdf pdf(run->result->bytes());
+    EXPECT_TRUE(pdf.text(0).contains(QStringLiteral("NeverDrawn")));
+}
+
+TEST(PDFExporterTest, CancelDuringAWaitEndsTheExport)
+{
+    PDFExportTimings timings = quickTimings();
+    timings.diagramPoll = 60000; // would wait a minute between diagram checks
+    const auto run = runExport(printPage(QStringLiteral("<pre class=\"mermaid\">graph TD; A-->B</pre>")),
+                               smallPaper(), timings, [](const Export &e) {
+                                   return !e.progress.isEmpty() && e.progress.last().progress == 0.5;
+                               });
+    ASSERT_TRUE(run->result);
+    ASSERT_FALSE(run->result->hasBytes());
+    EXPECT_EQ(run->result->error().kind(), ExportError::Kind::cancelled);
+}
+
+TEST(PDFExporterTest, PageScriptsCannotNavigateAwayOrReadLocalFiles)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString secretPath = folder.filePath(QStringLiteral("secret.txt"));
+    QFile secret(secretPath);
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("TOPSECRET");
+    secret.close();
+    const QString fileURL = QUrl::fromLocalFile(secretPath).toString();
+
+    const QString script = QStringLiteral(
+        "<script>"
+        "fetch('%1').then(function (r) { return r.text(); }).then(function (t) {"
+        "  document.body.insertAdjacentHTML('beforeend', '<p>LEAKED ' + t + '</p>'); }, function () {});"
+        "var x = new XMLHttpRequest();"
+        "try { x.open('GET', '%1', false); x.send();"
+        "  document.body.insertAdjacentHTML('beforeend', '<p>LEAKED ' + x.responseText + '</p>'); } catch (e) {}"
+        "setTimeout(function () { window.location.href = 'https://example.com/'; }, 0);"
+        "window.location.replace('data:text/html,<p>REPLACED</p>');"
+        "</script>")
+                               .arg(fileURL);
+    const QString body = QStringLiteral("<p>Original content</p><iframe src=\"%1\"></iframe>").arg(fileURL) + script;
+    OpenedTestPdf pdf(exported(printPage(body)));
+    ASSERT_GE(pdf.pageCount(), 1);
+    const QString text = pdf.text(0);
+    EXPECT_TRUE(text.contains(QStringLiteral("Original content")));
+    EXPECT_FALSE(text.contains(QStringLiteral("TOPSECRET")));
+    EXPECT_FALSE(text.contains(QStringLiteral("REPLACED")));
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QPdfWriter>
+#include <QSizeF>
+#include <QStringList>
+#include <QTemporaryFile>
+
+#include <qpdf/QPDFJob.hh>
+
+#include <memory>
+#include <sstream>
+
+// One page of a made-up print: its size in points, the page colour painted
+// down to `paintedHeight` (the rest left unpainted, as the engine leaves the
+// end of its last page) and a word at the top (none: a page with nothing on it).
+struct TestPage
+{
+    QSizeF size;
+    QString word;
+    double paintedHeight = -1; // -1: the whole page
+};
+
+inline QByteArray makePrintedPdf(const QList<TestPage> &pages, const QColor &pageColour = QColor(0x10, 0x14, 0x1a))
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF());
+    writer.setPageSize(QPageSize(pages.first().size, QPageSize::Point));
+    QPainter painter(&writer);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        const TestPage &page = pages.at(i);
+        if (i > 0) {
+            writer.setPageSize(QPageSize(page.size, QPageSize::Point));
+            writer.newPage();
+        }
+        const double painted = page.paintedHeight < 0 ? page.size.height() : page.paintedHeight;
+        painter.fillRect(QRectF(0, 0, page.size.width(), painted), pageColour);
+        if (!page.word.isEmpty()) {
+            painter.setPen(Qt::white);
+            painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+            painter.drawText(QPointF(4, 14), page.word);
+        }
+    }
+    painter.end();
+    return bytes;
+}
+
+// A PDF opened for reading back pages, sizes, text and pixels.
+struct OpenedTestPdf
+{
+    explicit OpenedTestPdf(const QByteArray &pdf)
+        : bytes(pdf)
+        , device(&bytes)
+    {
+        device.open(QIODevice::ReadOnly);
+        document.load(&device);
+    }
+
+    int pageCount() const { return document.status() == QPdfDocument::Status::Ready ? document.pageCount() : 0; }
+    QSizeF pageSize(int page) const { return document.pagePointSize(page); }
+    QString text(int page) { return document.getAllText(page).text(); }
+    // Bounding box of the page's text, in points from the top-left corner.
+    QRectF textBounds(int page) { return document.getAllText(page).boundingRectangle(); }
+    QColor pixelAt(int page, QPointF points)
+    {
+        const QSizeF size = pageSize(page);
+        const QImage image = document.render(page, size.toSize());
+        return image.pixelColor(int(points.x()), int(points.y()));
+    }
+
+    QByteArray bytes;
+    QBuffer device;
+    QPdfDocument document;
+};
+
+// What `qpdf --check` says of the file: true when it finds nothing wrong.
+inline bool qpdfCheckPasses(const QByteArray &pdf)
+{
+    QTemporaryFile file;
+    if (!file.open() || file.write(pdf) != pdf.size())
+        return false;
+    file.flush();
+    try {
+        QPDFJob job;
+        job.setMessagePrefix("check");
+        auto discard = std::make_shared<std::ostringstream>();
+        job.setOutputStreams(discard.get(), discard.get());
+        job.config()->inputFile(file.fileName().toStdString())->check()->checkConfiguration();
+        job.run();
+        return job.getExitCode() == 0 && !job.hasWarnings();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
