@@ -85,6 +85,7 @@ PDFExportJob::~PDFExportJob()
 
 void PDFExportJob::start()
 {
+    m_activity.emplace(QStringLiteral("PDF Export in progress"));
     report(ExportPhase::preparing, 0.0, QStringLiteral("Preparing document..."));
     if (!m_layout.isUsable()) {
         finish(ExportError::pdfGenerationFailed(PDFPageLayout::unusableMessage()));
@@ -263,6 +264,7 @@ void PDFExportJob::finish(const ExportResult &result)
         return;
     m_finished = true;
     m_cancelWatch.stop();
+    m_activity.reset();
     m_reply.deliver(result);
     deleteLater();
 }

@@ -5,6 +5,7 @@
 #include "export/ExportSettings.h"
 #include "export/PDFExporter.h"
 #include "export/PDFPageLayout.h"
+#include "platform/ProcessActivity.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -62,6 +63,8 @@ private:
     const std::function<void(const ExportProgress &)> m_progress;
     const PDFPageLayout m_layout;
 
+    // Held from start to answer: the computer stays awake for the export.
+    std::optional<ProcessActivity> m_activity;
     QWebEngineProfile *m_profile = nullptr;
     QWebEngineView *m_view = nullptr;
     PDFPrintPage *m_page = nullptr;
