@@ -1,6 +1,6 @@
 #include "chrome/PathBreadcrumb.h"
 
-#include "platform/HexColor.h"
+#include "app/StyleKit.h"
 #include "platform/PathSafety.h"
 #include "vault/VaultManager.h"
 
@@ -90,10 +90,10 @@ QList<PathComponent> visible(const QList<PathComponent> &components, int maxSegm
 Icon icon(const PathComponent &component)
 {
     if (component.isHome)
-        return {QStringLiteral("house"), colorFromHexARGB(QStringLiteral("#a9c7ff"))};
+        return {QStringLiteral("house"), StyleKit::styleAccent()};
     if (component.isFile)
-        return {QStringLiteral("doc.text"), colorFromHexARGB(QStringLiteral("#ffaaf7"))};
-    QColor folderColor = colorFromHexARGB(QStringLiteral("#a9c7ff"));
+        return {QStringLiteral("doc.text"), StyleKit::styleAccentSecondary()};
+    QColor folderColor = StyleKit::styleAccent();
     folderColor.setAlphaF(0.7f);
     return {QStringLiteral("folder"), folderColor};
 }

@@ -1,15 +1,14 @@
 #include "chrome/ToolbarRules.h"
 
+#include "app/PaneToolbarButton.h"
+#include "app/StyleKit.h"
 #include "platform/CommandShortcuts.h"
-#include "platform/HexColor.h"
 
 namespace ToolbarRules {
 
 QColor iconColor(bool isActive, bool isHovered)
 {
-    if (isActive)
-        return colorFromHexARGB(QStringLiteral("#a9c7ff"));
-    return colorFromHexARGB(isHovered ? QStringLiteral("#e8e9f3") : QStringLiteral("#8a8da8"));
+    return PaneToolbarButton::iconColor(isActive, isHovered, StyleKit::styleAccent(), StyleKit::styleIconMuted());
 }
 
 bool showsFolderAccessButton(bool hasFileURL, bool hasFolderAccess)

@@ -3,6 +3,8 @@
 #include "platform/Resources.h"
 
 #include <QHash>
+#include <QPainter>
+#include <QPixmapCache>
 
 namespace {
 
@@ -181,6 +183,29 @@ QIcon icon(const QString &symbolName)
 {
     const QString path = svgPath(symbolName);
     return path.isEmpty() ? QIcon() : QIcon(path);
+}
+
+QPixmap pixmap(const QString &symbolName, int size, const QBrush &fill, qreal devicePixelRatio)
+{
+    const bool plainColour = fill.style() == Qt::SolidPattern;
+    const QString key = QStringLiteral("symbol:%1:%2:%3:%4")
+                            .arg(symbolName)
+                            .arg(size)
+                            .arg(plainColour ? fill.color().name(QColor::HexArgb) : QString())
+                            .arg(devicePixelRatio);
+    QPixmap drawn;
+    if (plainColour && QPixmapCache::find(key, &drawn))
+        return drawn;
+    drawn = icon(symbolName).pixmap(QSize(size, size), devicePixelRatio);
+    if (drawn.isNull())
+        return drawn;
+    QPainter painter(&drawn);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRectF(0, 0, size, size), fill);
+    painter.end();
+    if (plainColour)
+        QPixmapCache::insert(key, drawn);
+    return drawn;
 }
 
 } // namespace Icons

@@ -57,7 +57,8 @@ TEST(ToolbarRulesTest, EditorControlsFollowTheirSettings)
         EXPECT_EQ(help, c.help);
         EXPECT_EQ(buttons.first().anchorId, QStringLiteral("toolbar.scrollSync"));
         EXPECT_EQ(buttons.last().anchorId, QStringLiteral("toolbar.highlight"));
-        if (buttons.size() == 3)
+        if (buttons.size() == 3) {
             EXPECT_TRUE(buttons[1].anchorId.isEmpty());
+        }
     }
 }

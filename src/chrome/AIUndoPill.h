@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <functional>
+
+// A floating capsule after AI text went into the editor: "AI text inserted"
+// with "Undo" and "Keep". It only reports the clicks; when it shows and goes
+// is the window's business.
+class AIUndoPill : public QWidget
+{
+    Q_OBJECT
+
+public:
+    AIUndoPill(std::function<void()> onUndo, std::function<void()> onAccept, QWidget *parent = nullptr);
+
+    QAbstractButton *undoButton() const { return m_undo; }
+    QAbstractButton *keepButton() const { return m_keep; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QAbstractButton *m_undo;
+    QAbstractButton *m_keep;
+};

@@ -1,0 +1,100 @@
+#include "chrome/StatusBarView.h"
+
+#include "app/StyleKit.h"
+#include "chrome/ChromeStyle.h"
+#include "chrome/PathBreadcrumbView.h"
+#include "chrome/StatusBarText.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace {
+
+QLabel *figureLabel(const QColor &colour, QFont::Weight weight)
+{
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(ChromeStyle::systemFont(11, weight));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+StatusBarView::StatusBarView(QWidget *parent)
+    : QWidget(parent)
+    , m_breadcrumb(new PathBreadcrumbView)
+    , m_figures(new QWidget)
+{
+    setFixedHeight(barHeight);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(0);
+    row->addWidget(m_breadcrumb, 1, Qt::AlignVCenter);
+    row->addSpacing(16);
+    row->addWidget(m_figures, 0, Qt::AlignVCenter);
+
+    auto *figures = new QHBoxLayout(m_figures);
+    figures->setContentsMargins(0, 0, 0, 0);
+    figures->setSpacing(12);
+    for (const char *label : {"words", "chars", "read"}) {
+        auto *item = new QHBoxLayout;
+        item->setSpacing(3);
+        QLabel *value = figureLabel(StyleKit::styleTextPrimary(), QFont::Medium);
+        QLabel *text = figureLabel(ChromeStyle::withOpacity(StyleKit::styleTextSecondary(), 0.55), QFont::Normal);
+        text->setText(QString::fromLatin1(label));
+        item->addWidget(value);
+        item->addWidget(text);
+        figures->addLayout(item);
+        m_items.append(qMakePair(value, text));
+    }
+    m_figures->hide();
+}
+
+void StatusBarView::setFileURL(const QUrl &fileURL)
+{
+    m_breadcrumb->setFileURL(fileURL);
+}
+
+void StatusBarView::setStatistics(const std::optional<DocumentStatistics> &statistics)
+{
+    m_statistics = statistics;
+    refreshFigures();
+}
+
+QStringList StatusBarView::figureTexts() const
+{
+    QStringList texts;
+    if (m_figures->isHidden())
+        return texts;
+    for (const auto &[value, label] : m_items)
+        texts << value->text() + QLatin1Char(' ') + label->text();
+    return texts;
+}
+
+void StatusBarView::refreshFigures()
+{
+    m_figures->setVisible(m_statistics.has_value());
+    if (!m_statistics)
+        return;
+    m_items[0].first->setText(StatusBarText::count(m_statistics->wordCount, locale()));
+    m_items[1].first->setText(StatusBarText::count(m_statistics->characterCount, locale()));
+    m_items[2].first->setText(StatusBarText::readingTime(m_statistics->wordCount));
+}
+
+void StatusBarView::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), StyleKit::styleSurfaceLow());
+}
+
+void StatusBarView::changeEvent(QEvent *event)
+{
+    // Counts follow a later change of the locale.
+    if (event->type() == QEvent::LocaleChange)
+        refreshFigures();
+    QWidget::changeEvent(event);
+}

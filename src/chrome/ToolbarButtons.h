@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <functional>
+
+class QSequentialAnimationGroup;
+class QVariantAnimation;
+
+// The window toolbar's icon button: a symbol coloured by the toolbar's one
+// rule (active, hovered, idle), a tooltip, and an action run on click. The
+// label buttons (Vault, AI, Focus, Help, New Tab) are this button too.
+class ToolbarButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    ToolbarButton(const QString &symbol, const QString &help, std::function<void()> action,
+                  QWidget *parent = nullptr);
+
+    QString symbol() const { return m_symbol; }
+    void setSymbol(const QString &symbol);
+    bool isActive() const { return m_isActive; }
+    void setActive(bool active);
+    void setHelp(const QString &help);
+    // The AI button paints its active symbol with the style gradient.
+    void setGradientWhenActive(bool gradient);
+    bool isHovered() const { return m_isHovered; }
+    QColor currentIconColor() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
+
+private:
+    QString m_symbol;
+    std::function<void()> m_action;
+    bool m_isActive = false;
+    bool m_isHovered = false;
+    bool m_gradientWhenActive = false;
+};
+
+namespace ToolbarButtons {
+
+// The label buttons of the toolbar, each with its symbol and tooltip.
+ToolbarButton *vault(std::function<void()> onToggle, QWidget *parent = nullptr);
+ToolbarButton *ai(std::function<void()> onToggle, QWidget *parent = nullptr);
+ToolbarButton *focusMode(std::function<void()> onToggle, QWidget *parent = nullptr);
+// Only ever opens the keyboard-shortcuts sheet.
+ToolbarButton *help(std::function<void()> showKeyboardShortcuts, QWidget *parent = nullptr);
+ToolbarButton *newTab(std::function<void()> onNewTab, QWidget *parent = nullptr);
+
+} // namespace ToolbarButtons
+
+// "Export": a small spinner instead of the symbol while an export runs, and
+// disabled meanwhile.
+class ExportButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    explicit ExportButton(std::function<void()> onExport, QWidget *parent = nullptr);
+
+    bool isExporting() const { return m_isExporting; }
+    void setExporting(bool exporting);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::function<void()> m_onExport;
+    QVariantAnimation *m_spin;
+    bool m_isExporting = false;
+};
+
+// Asks for access to the document's folder. While attention is needed the
+// symbol is orange and swells between 1.0 and 1.1 every 0.6 s.
+class FolderAccessButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    FolderAccessButton(bool needsAttention, std::function<void()> onRequestFolderAccess, QWidget *parent = nullptr);
+
+    bool needsAttention() const { return m_needsAttention; }
+    void setNeedsAttention(bool needsAttention);
+    bool isPulsing() const { return m_isPulsing; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void setPulsing(bool pulsing);
+
+    std::function<void()> m_onRequestFolderAccess;
+    QSequentialAnimationGroup *m_pulse;
+    qreal m_scale = 1.0;
+    bool m_needsAttention = false;
+    bool m_isPulsing = false;
+    bool m_wasShown = false;
+};
+
+// The thin line between groups of the toolbar.
+class ToolbarDivider : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ToolbarDivider(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

@@ -1,0 +1,244 @@
+#include "chrome/ToolbarMenus.h"
+
+#include "app/PaneToolbarButton.h"
+#include "app/StyleKit.h"
+#include "chrome/ChromeStyle.h"
+#include "chrome/EditorFontChoices.h"
+#include "chrome/MarkdownInsertMenuTree.h"
+#include "chrome/ThemeMenuEntries.h"
+#include "document/CustomThemeManager.h"
+#include "document/ThemeManager.h"
+#include "platform/Icons.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/UserDefaults.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// Menu texts are shown as written: a "&" is a character, not a mnemonic mark.
+QString menuText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// A 12-pixel circle in the theme's background colour with a thin light outline.
+QIcon swatchIcon(const QColor &colour, qreal devicePixelRatio)
+{
+    QPixmap pixmap(QSize(12, 12) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(colour);
+    painter.setPen(QPen(StyleKit::styleTextSecondary(), 0.5));
+    painter.drawEllipse(QRectF(0.25, 0.25, 11.5, 11.5));
+    return QIcon(pixmap);
+}
+
+QIcon symbolIcon(const QString &symbol, const QColor &colour, int size, qreal devicePixelRatio)
+{
+    return QIcon(Icons::pixmap(symbol, size, colour, devicePixelRatio));
+}
+
+void addInsertNodes(QMenu *menu, const QList<InsertMenuNode> &nodes)
+{
+    const qreal ratio = menu->devicePixelRatioF();
+    for (const InsertMenuNode &node : nodes) {
+        switch (node.kind) {
+        case InsertMenuNode::Kind::separator:
+            menu->addSeparator();
+            break;
+        case InsertMenuNode::Kind::submenu:
+            addInsertNodes(menu->addMenu(menuText(node.title)), node.children);
+            break;
+        case InsertMenuNode::Kind::item: {
+            // Text after a tab is drawn in the menu's shortcut column: a hint only,
+            // the key itself belongs to the menu bar's command.
+            QString text = menuText(MarkdownInsertItems::title(node.item));
+            if (!node.shortcut.isEmpty())
+                text += QLatin1Char('\t') + node.shortcut;
+            QAction *action = menu->addAction(
+                symbolIcon(MarkdownInsertItems::icon(node.item), StyleKit::styleTextSecondary(), 14, ratio), text);
+            const MarkdownInsertItem item = node.item;
+            QObject::connect(action, &QAction::triggered, action, [item] {
+                NotificationCenter::defaultCenter().post(Notifications::insertMarkdown, QVariant::fromValue(item));
+            });
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+ThemePicker::ThemePicker(const DocumentTheme &selectedTheme,
+                         std::function<void(const DocumentTheme &)> chooseTheme, std::function<void()> openSettings,
+                         QWidget *parent)
+    : QToolButton(parent)
+    , m_setSelectedTheme(std::move(chooseTheme))
+    , m_openSettings(std::move(openSettings))
+    , m_menu(new QMenu(this))
+{
+    setToolTip(QStringLiteral("Select preview theme"));
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setPopupMode(QToolButton::InstantPopup);
+    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    setFocusPolicy(Qt::NoFocus);
+    setIcon(symbolIcon(QStringLiteral("swatchpalette"), StyleKit::styleTextSecondary(), 14, devicePixelRatioF()));
+    setIconSize(QSize(14, 14));
+    setMenu(m_menu);
+    connect(m_menu, &QMenu::aboutToShow, this, &ThemePicker::rebuildMenu);
+    setSelectedTheme(selectedTheme);
+}
+
+void ThemePicker::setSelectedTheme(const DocumentTheme &theme)
+{
+    m_selectedTheme = theme;
+    setText(menuText(theme.displayName));
+}
+
+void ThemePicker::rebuildMenu()
+{
+    m_menu->clear();
+    const qreal ratio = devicePixelRatioF();
+    const auto entries = ThemeMenuEntries::build(ThemeManager::builtInThemes(), CustomThemeManager::shared().themes,
+                                                 m_selectedTheme.id);
+    for (const ThemeMenuEntry &entry : entries) {
+        switch (entry.kind) {
+        case ThemeMenuEntry::Kind::separator:
+            m_menu->addSeparator();
+            break;
+        case ThemeMenuEntry::Kind::theme: {
+            QAction *action = m_menu->addAction(swatchIcon(entry.swatch, ratio), menuText(entry.theme.displayName));
+            action->setCheckable(entry.isChecked);
+            action->setChecked(entry.isChecked);
+            const DocumentTheme theme = entry.theme;
+            connect(action, &QAction::triggered, this, [this, theme] {
+                if (m_setSelectedTheme)
+                    m_setSelectedTheme(theme);
+            });
+            break;
+        }
+        case ThemeMenuEntry::Kind::customTheme: {
+            QAction *action = m_menu->addAction(
+                symbolIcon(QStringLiteral("plus.circle"), StyleKit::styleTextSecondary(), 14, ratio),
+                ThemeMenuEntry::customThemeTitle());
+            connect(action, &QAction::triggered, this, [this] {
+                UserDefaults::standard().setValue(settingsTabKey, QStringLiteral("themes"));
+                if (m_openSettings)
+                    m_openSettings();
+            });
+            break;
+        }
+        }
+    }
+}
+
+EditorFontPicker::EditorFontPicker(const QString &selection, std::function<void(const QString &)> choose,
+                                   QWidget *parent)
+    : QToolButton(parent)
+    , m_setSelection(std::move(choose))
+    , m_menu(new QMenu(this))
+{
+    setPopupMode(QToolButton::InstantPopup);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(PaneToolbarButtonStyle::width, PaneToolbarButtonStyle::height);
+    setIcon(symbolIcon(QStringLiteral("textformat"), StyleKit::styleTextSecondary(), 14, devicePixelRatioF()));
+    setIconSize(QSize(14, 14));
+    setAutoRaise(true);
+    // No drop-down arrow: the symbol alone is the button.
+    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    setMenu(m_menu);
+    connect(m_menu, &QMenu::aboutToShow, this, &EditorFontPicker::rebuildMenu);
+    setSelection(selection);
+}
+
+void EditorFontPicker::setSelection(const QString &selection)
+{
+    m_selection = selection;
+    setToolTip(EditorFontChoices::compactHelp(selection));
+}
+
+void EditorFontPicker::rebuildMenu()
+{
+    m_menu->clear();
+    for (const EditorFontChoice &choice : EditorFontChoices::all()) {
+        if (choice.isSeparator) {
+            m_menu->addSeparator();
+            continue;
+        }
+        QAction *action = m_menu->addAction(menuText(choice.label));
+        action->setCheckable(choice.isChecked(m_selection));
+        action->setChecked(choice.isChecked(m_selection));
+        const QString value = choice.value;
+        connect(action, &QAction::triggered, this, [this, value] {
+            if (m_setSelection)
+                m_setSelection(value);
+        });
+    }
+}
+
+QWidget *EditorFontPicker::makeFull(const QString &selection, std::function<void(const QString &)> setSelection,
+                                    QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    for (const EditorFontChoice &choice : EditorFontChoices::all()) {
+        if (choice.isSeparator)
+            combo->insertSeparator(combo->count());
+        else
+            combo->addItem(choice.label, choice.value);
+    }
+    const int current = combo->findData(selection);
+    combo->setCurrentIndex(current);
+    QObject::connect(combo, &QComboBox::activated, combo, [combo, setSelection](int index) {
+        if (setSelection)
+            setSelection(combo->itemData(index).toString());
+    });
+    return combo;
+}
+
+MarkdownInsertMenu::MarkdownInsertMenu(QWidget *parent)
+    : QToolButton(parent)
+{
+    setToolTip(QStringLiteral("Insert Markdown"));
+    setAccessibleName(toolTip());
+    setPopupMode(QToolButton::InstantPopup);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(32, 24);
+    auto *menu = new QMenu(this);
+    addInsertNodes(menu, MarkdownInsertMenuTree::entries());
+    setMenu(menu);
+}
+
+void MarkdownInsertMenu::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_isHovered) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 5, 5);
+        painter.fillPath(path, ChromeStyle::withOpacity(StyleKit::styleTextPrimary(), 0.08));
+    }
+    const int side = 16;
+    painter.drawPixmap(QPointF(width() / 2.0 - side / 2.0, height() / 2.0 - side / 2.0),
+                       Icons::pixmap(QStringLiteral("plus"), side, StyleKit::styleTextSecondary(), devicePixelRatioF()));
+}
+
+void MarkdownInsertMenu::enterEvent(QEnterEvent *event)
+{
+    m_isHovered = true;
+    update();
+    QToolButton::enterEvent(event);
+}
+
+void MarkdownInsertMenu::leaveEvent(QEvent *event)
+{
+    m_isHovered = false;
+    update();
+    QToolButton::leaveEvent(event);
+}

@@ -1,0 +1,158 @@
+#include "chrome/AIStreamingBar.h"
+#include "chrome/AIUndoPill.h"
+#include "chrome/FocusModeOverlay.h"
+#include "chrome/PathBreadcrumbView.h"
+#include "chrome/StatusBarView.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+DocumentStatistics statistics(int words, int characters)
+{
+    DocumentStatistics stats;
+    stats.wordCount = words;
+    stats.characterCount = characters;
+    return stats;
+}
+
+} // namespace
+
+TEST(StatusBarViewTest, FiguresOnlyOnceThereAreStatistics)
+{
+    StatusBarView bar;
+    bar.show();
+    EXPECT_EQ(bar.height(), 24);
+    EXPECT_TRUE(bar.figureTexts().isEmpty());
+
+    const struct
+    {
+        int words, characters;
+        QStringList expected;
+    } cases[] = {
+        {0, 0, {"0 words", "0 chars", "1 min read"}},
+        {1, 5, {"1 words", "5 chars", "1 min read"}},
+        {10, 60, {"10 words", "60 chars", "1 min read"}},
+        {12345, 70001, {"12,345 words", "70,001 chars", "61 min read"}},
+    };
+    for (const auto &c : cases) {
+        bar.setStatistics(statistics(c.words, c.characters));
+        EXPECT_EQ(bar.figureTexts(), c.expected);
+    }
+    bar.setStatistics(std::nullopt);
+    EXPECT_TRUE(bar.figureTexts().isEmpty());
+}
+
+TEST(PathBreadcrumbViewTest, UnsavedThenTheTrailOfTheFile)
+{
+    PathBreadcrumbView crumb;
+    QStringList revealed;
+    crumb.reveal = [&](const QString &path) { revealed << path; };
+    crumb.setFileURL({});
+    crumb.show();
+    EXPECT_TRUE(crumb.buttons().isEmpty());
+    QStringList texts;
+    for (auto *label : crumb.findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("Unsaved"));
+
+    const QString home = QDir::homePath();
+    const QString deep = home + "/Documents/Work/2024/<b>plan.md";
+    crumb.setFileURL(QUrl::fromLocalFile(deep));
+    const auto buttons = crumb.buttons();
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_EQ(buttons[0]->text(), QStringLiteral("Work"));
+    EXPECT_EQ(buttons[2]->text(), QStringLiteral("<b>plan")); // names are never markup
+    EXPECT_EQ(buttons[1]->toolTip(), home + "/Documents/Work/2024");
+    ASSERT_TRUE(crumb.ellipsis());
+    EXPECT_EQ(crumb.ellipsis()->toolTip(), deep);
+    EXPECT_EQ(crumb.components().size(), 5);
+
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    QTest::mouseClick(buttons[2], Qt::LeftButton);
+    EXPECT_EQ(revealed, (QStringList{home + "/Documents/Work/2024", deep}));
+
+    // Save As somewhere shallow: a new trail without the ellipsis.
+    crumb.setFileURL(QUrl::fromLocalFile(home + "/Notes/plan.md"));
+    EXPECT_EQ(crumb.buttons().size(), 3);
+    EXPECT_EQ(crumb.buttons()[0]->text(), QStringLiteral("~"));
+    EXPECT_EQ(crumb.ellipsis(), nullptr);
+}
+
+TEST(AIStreamingBarTest, ShimmerIsFortyPercentAndSweepsWhileShown)
+{
+    AIStreamingBar bar;
+    EXPECT_EQ(bar.shimmerOffset(), -1.0);
+    for (int width : {100, 640, 1500}) {
+        bar.resize(width, 2);
+        EXPECT_DOUBLE_EQ(bar.shimmerRect().width(), 0.4 * width);
+        EXPECT_DOUBLE_EQ(bar.shimmerRect().left(), -width);
+    }
+    bar.setShimmerOffset(0.5);
+    EXPECT_DOUBLE_EQ(bar.shimmerRect().left(), 750);
+    EXPECT_FALSE(bar.isAnimating());
+    bar.show();
+    EXPECT_EQ(bar.height(), 2);
+    EXPECT_TRUE(bar.isAnimating());
+    bar.hide();
+    EXPECT_FALSE(bar.isAnimating());
+}
+
+TEST(AIUndoPillTest, EachButtonCallsItsActionOncePerClick)
+{
+    int undos = 0, keeps = 0;
+    AIUndoPill pill([&] { ++undos; }, [&] { ++keeps; });
+    pill.show();
+    EXPECT_EQ(pill.undoButton()->text(), QStringLiteral("Undo"));
+    EXPECT_EQ(pill.keepButton()->text(), QStringLiteral("Keep"));
+    QTest::mouseClick(pill.undoButton(), Qt::LeftButton);
+    EXPECT_EQ(undos, 1);
+    EXPECT_EQ(keeps, 0);
+    QTest::mouseClick(pill.keepButton(), Qt::LeftButton);
+    QTest::mouseClick(pill.keepButton(), Qt::LeftButton);
+    EXPECT_EQ(undos, 1);
+    EXPECT_EQ(keeps, 2);
+}
+
+TEST(FocusModeOverlayTest, PreviewButtonFollowsThePreviewState)
+{
+    const struct
+    {
+        bool previewVisible;
+        const char *symbol;
+        const char *tooltip;
+    } cases[] = {
+        {true, "eye.fill", "Hide Preview"},
+        {false, "eye.slash", "Show Preview"},
+    };
+    int exits = 0, toggles = 0;
+    FocusModeOverlay overlay([&] { ++exits; }, [&] { ++toggles; });
+    for (const auto &c : cases) {
+        EXPECT_EQ(FocusModeOverlay::previewSymbol(c.previewVisible), QString::fromLatin1(c.symbol));
+        overlay.setPreviewVisible(c.previewVisible);
+        EXPECT_EQ(overlay.previewButton()->toolTip(), QString::fromLatin1(c.tooltip));
+    }
+    EXPECT_EQ(overlay.exitButton()->toolTip(), QStringLiteral("Exit Focus Mode (Ctrl+Shift+F)"));
+
+    overlay.show();
+    QTest::mouseClick(overlay.previewButton(), Qt::LeftButton);
+    QTest::mouseClick(overlay.exitButton(), Qt::LeftButton);
+    EXPECT_EQ(toggles, 1);
+    EXPECT_EQ(exits, 1);
+}
+
+TEST(FocusModeOverlayTest, ControlsFadeInAndOut)
+{
+    FocusModeOverlay overlay({}, {});
+    overlay.show();
+    EXPECT_EQ(overlay.opacity(), 0.0);
+    overlay.setShowControls(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlay.opacity() == 1.0; }, 5000));
+    overlay.setShowControls(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlay.opacity() == 0.0; }, 5000));
+}
