@@ -4,6 +4,8 @@
 #include "document/EmbedFileCache.h"
 #include "document/HTMLEntities.h"
 #include "document/HTMLRenderer.h"
+#include "document/HtmlSanitizer.h"
+#include "document/ImageFile.h"
 #include "document/RTFPlainText.h"
 #include "vault/VaultManager.h"
 
@@ -233,7 +235,10 @@ QString EmbedRenderer::render(const QString &htmlName) const
 
     switch (kind) {
     case EmbedKind::image: {
-        const auto base64 = readBase64();
+        // A vault file named like an image may be a link to, or a renamed copy
+        // of, any other file; only an image goes into the page.
+        const auto bytes = ImageFile::isImageFileTarget(path) ? readBytes() : std::nullopt;
+        const auto base64 = bytes && ImageFile::hasImageSignature(*bytes) ? readBase64() : std::nullopt;
         if (!base64)
             return cannotReadCard(kind, name);
         return joined({u"<img src=\"data:", mimeType(ext), u";base64,", *base64, u"\" alt=\"", name,
@@ -303,6 +308,7 @@ QString EmbedRenderer::render(const QString &htmlName) const
     case EmbedKind::other:
         break;
     }
-    return QLatin1StringView("<div class=\"embed-link\"><a class=\"wikilink\" href=\"") + name
-        + QStringLiteral(".md\">\U0001F4CE ") + name + QLatin1StringView("</a></div>");
+    return QLatin1StringView("<div class=\"embed-link\"><a class=\"wikilink\" href=\"")
+        + HTMLRenderer::escapeHTML(HtmlSanitizer::relativeReference(plainName + QLatin1StringView(".md")))
+        + QStringLiteral("\">\U0001F4CE ") + name + QLatin1StringView("</a></div>");
 }

@@ -3,6 +3,7 @@
 #include "document/EmbedRenderer.h"
 #include "document/HTMLEntities.h"
 #include "document/HTMLRenderer.h"
+#include "document/HtmlSanitizer.h"
 #include "platform/TextTrim.h"
 
 #include <QList>
@@ -142,6 +143,33 @@ private:
     PrefixScanner m_scanner;
 };
 
+// A match that starts or ends inside a tag (between its "<" and ">", attribute
+// values included) is left alone: markup put there would end the attribute
+// and turn text into markup. Asked with ascending positions, as the driver
+// visits matches.
+class OutsideTags
+{
+public:
+    explicit OutsideTags(const QString &text)
+        : m_scanner(text, PrefixScanner::Closings::tracked)
+    {
+    }
+
+    bool operator()(const Match &m)
+    {
+        return outsideAt(m.capturedStart()) && outsideAt(m.capturedEnd());
+    }
+
+private:
+    bool outsideAt(qsizetype position)
+    {
+        m_scanner.advanceTo(position);
+        return m_scanner.lastOpening() < 0 || m_scanner.lastClosing() > m_scanner.lastOpening();
+    }
+
+    PrefixScanner m_scanner;
+};
+
 // Whether the text holds the literal at all, so that a pass whose marker is
 // absent steps aside at once. Short markers start with a character that is rare
 // in HTML ("$", "!", "[") and are found by that character; longer ones with a
@@ -232,8 +260,9 @@ QString displayMath(const QString &text)
     static const QRegularExpression re =
         compiled(QStringLiteral("\\$\\$(.+?)\\$\\$"), QRegularExpression::DotMatchesEverythingOption);
     InsidePreOrCode inside(text);
+    OutsideTags outsideTags(text);
     return runPass(
-        text, re, [&inside](const Match &m) { return !inside(m.capturedStart()); },
+        text, re, [&](const Match &m) { return outsideTags(m) && !inside(m.capturedStart()); },
         [](const Match &m) {
             return QLatin1StringView("<div class=\"math-display\">") + m.captured(1) + QLatin1StringView("</div>");
         });
@@ -246,8 +275,9 @@ QString inlineMath(const QString &text)
     static const QRegularExpression re =
         compiled(QStringLiteral(R"((?<![\\$])\$(?!\$)(.+?)(?<![\\$])\$(?!\$))"));
     InsidePreOrCode inside(text);
+    OutsideTags outsideTags(text);
     return runPass(
-        text, re, [&inside](const Match &m) { return !inside(m.capturedStart()); },
+        text, re, [&](const Match &m) { return outsideTags(m) && !inside(m.capturedStart()); },
         [](const Match &m) {
             return QLatin1StringView("<span class=\"math-inline\">") + m.captured(1) + QLatin1StringView("</span>");
         });
@@ -263,8 +293,9 @@ QString embeds(const QString &text, const EmbedRenderer &renderer, QStringList &
         return text;
     static const QRegularExpression re = compiled(QStringLiteral(R"(!\[\[([^\]]+?)\]\])"));
     OutsideLastCode outside(text);
+    OutsideTags outsideTags(text);
     return runPass(
-        text, re, [&outside](const Match &m) { return outside(m.capturedStart()); },
+        text, re, [&](const Match &m) { return outsideTags(m) && outside(m.capturedStart()); },
         [&renderer, &preBlocks](const Match &m) {
             preBlocks.append(renderer.render(m.captured(1)));
             return marker(preBlocks.size() - 1);
@@ -315,17 +346,20 @@ QString youTubeCards(const QString &text)
 // group `labelGroup` of the match. The target goes into an attribute: text from
 // the emitters is escaped already, but raw HTML of the document is not, and a
 // quote there would end the attribute; so it is escaped again from its plain
-// form (which leaves escaped text as it was).
+// form (which leaves escaped text as it was). A target is always a note's
+// path relative to the page, never a web address or a script.
 QString wikilinks(const QString &text, const QRegularExpression &re, int labelGroup)
 {
     if (!holds(text, u"[["))
         return text;
     OutsideLastCode outside(text);
+    OutsideTags outsideTags(text);
     return runPass(
-        text, re, [&outside](const Match &m) { return outside(m.capturedStart()); },
+        text, re, [&](const Match &m) { return outsideTags(m) && outside(m.capturedStart()); },
         [labelGroup](const Match &m) {
-            return QLatin1StringView("<a class=\"wikilink\" href=\"") + HTMLRenderer::escapeHTML(unescapeHTML(m.captured(1)))
-                + QLatin1StringView(".md\">") + m.captured(labelGroup) + QLatin1StringView("</a>");
+            const QString target = HtmlSanitizer::relativeReference(unescapeHTML(m.captured(1)) + QLatin1StringView(".md"));
+            return QLatin1StringView("<a class=\"wikilink\" href=\"") + HTMLRenderer::escapeHTML(target)
+                + QLatin1StringView("\">") + m.captured(labelGroup) + QLatin1StringView("</a>");
         });
 }
 

@@ -121,8 +121,9 @@ public:
     // An image source as the page gets it: a data URL for a readable local
     // image file, else the source as written.
     QString resolveImageSource(const QString &source) const;
-    // Raw HTML with the source of every <img> naming a readable local image
-    // replaced by its data URL.
+    // Raw HTML made safe by HtmlSanitizer, with the source of every <img>
+    // naming a readable local image replaced by its data URL (on the parsed
+    // attributes, written back escaped).
     QString rewriteImageSources(const QString &html) const;
     // The MIME type of an image file extension; image/png for any other.
     static QString imageMIMEType(const QString &extension);

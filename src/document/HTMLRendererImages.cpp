@@ -3,10 +3,12 @@
 // exporter's off-screen page, an exported HTML file).
 #include "document/HTMLRenderer.h"
 
+#include "document/HtmlSanitizer.h"
+#include "document/ImageFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <array>
 
@@ -39,23 +41,22 @@ const char *knownImageType(const QString &extension)
     return nullptr;
 }
 
-// Only files that say they are images, and not too large, are read: document
-// text must not be able to copy any readable file (a key, a config) into the
-// page and every export.
+// Only files that are images, and not too large, are read: document text must
+// not be able to copy any readable file (a key, a config) into the page and
+// every export. The name is not enough: a link named pic.png may point at any
+// file, so the file the name resolves to must be a regular file with an image
+// name whose first bytes are an image's.
 std::optional<QString> imageDataURL(const QString &path)
 {
     const QFileInfo info(path);
     const char *type = knownImageType(info.suffix());
-    if (!type || !info.isFile() || info.size() > maxInlineImageBytes)
+    if (!type)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.read(maxInlineImageBytes + 1);
-    if (bytes.size() > maxInlineImageBytes || file.error() != QFile::NoError)
+    const std::optional<QByteArray> bytes = ImageFile::read(path, maxInlineImageBytes);
+    if (!bytes)
         return std::nullopt;
     return QLatin1String("data:") + QLatin1String(type) + QLatin1String(";base64,")
-           + QString::fromLatin1(bytes.toBase64());
+           + QString::fromLatin1(bytes->toBase64());
 }
 
 bool isRemoteOrInline(const QString &source)
@@ -100,26 +101,7 @@ QString HTMLRenderer::resolveImageSource(const QString &source) const
 
 QString HTMLRenderer::rewriteImageSources(const QString &html) const
 {
-    if (!documentBaseURL || !html.contains(QLatin1String("img"), Qt::CaseInsensitive))
-        return html;
-    static const QRegularExpression imgTag(
-        QStringLiteral("<img\\s+([^>]*?)src\\s*=\\s*[\"']([^\"']+)[\"']([^>]*?)>"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (!imgTag.isValid())
-        return html;
-    QList<QRegularExpressionMatch> matches;
-    for (auto it = imgTag.globalMatch(html); it.hasNext();)
-        matches.append(it.next());
-    QString out = html;
-    // Last to first, so earlier positions stay valid.
-    for (auto m = matches.crbegin(); m != matches.crend(); ++m) {
-        const QString source = m->captured(2);
-        const QString resolved = resolveImageSource(source);
-        if (resolved == source)
-            continue;
-        out.replace(m->capturedStart(0), m->capturedLength(0),
-                    QLatin1String("<img ") + m->captured(1) + QLatin1String("src=\"") + resolved
-                        + QLatin1Char('"') + m->captured(3) + QLatin1Char('>'));
-    }
-    return out;
+    if (!documentBaseURL)
+        return HtmlSanitizer::sanitize(html);
+    return HtmlSanitizer::sanitize(html, [this](const QString &source) { return resolveImageSource(source); });
 }

@@ -396,9 +396,10 @@ void HTMLRenderer::appendTable(QString &out, const MarkdownNode &node, const Doc
 void HTMLRenderer::appendLink(QString &out, const MarkdownNode &node, const DocumentTheme &theme)
 {
     out += QLatin1String("<a");
-    // A javascript: link would run document text as script in the page; it
-    // stays visible as a link without a target.
-    if (!HtmlSanitizer::isScriptURL(node.destination)) {
+    // A javascript: link would run document text as script in the page, a
+    // data: link would open a page made of document text; either stays
+    // visible as a link without a target.
+    if (!HtmlSanitizer::isScriptURL(node.destination) && !HtmlSanitizer::isDataURL(node.destination)) {
         out += QLatin1String(" href=\"");
         appendEscaped(out, node.destination);
         out += QLatin1Char('"');
@@ -450,7 +451,7 @@ void HTMLRenderer::appendRawHtml(QString &out, const QString &html)
         out += pageBreakDiv();
         return;
     }
-    out += rewriteImageSources(HtmlSanitizer::sanitize(html));
+    out += rewriteImageSources(html);
 }
 
 QString HTMLRenderer::renderFootnotes() const

@@ -125,6 +125,11 @@ QString normalizedForSchemeCheck(QStringView value)
     return out;
 }
 
+bool isImageDataURL(QStringView normalized)
+{
+    return normalized.startsWith(QLatin1String("data:image/"));
+}
+
 bool startsWithScriptScheme(const QString &normalized)
 {
     return normalized.startsWith(QLatin1String("javascript:")) || normalized.startsWith(QLatin1String("vbscript:"));
@@ -242,7 +247,30 @@ std::optional<Tag> readTag(const QString &html, qsizetype start)
     }
 }
 
-bool isDangerousAttribute(const Attribute &attribute)
+// Attributes through which SVG animation sets another attribute (an href
+// among them) to a value of its own.
+bool isAnimationValueAttribute(const QString &lowerName)
+{
+    return lowerName == QLatin1String("values") || lowerName == QLatin1String("to")
+           || lowerName == QLatin1String("from") || lowerName == QLatin1String("by");
+}
+
+// Every data URL of a source set is an image.
+bool isImageSourceSet(const QString &normalized)
+{
+    for (qsizetype at = normalized.indexOf(QLatin1String("data:")); at >= 0;
+         at = normalized.indexOf(QLatin1String("data:"), at + 1)) {
+        if (!isImageDataURL(QStringView(normalized).mid(at)))
+            return false;
+    }
+    return true;
+}
+
+// A data URL is a whole document of its own (an SVG with handlers, an HTML
+// page) wherever it is not loaded as an image, so it stays only in the source
+// of an img element. SVG use elements would load the document they name:
+// they keep references to elements of this page only.
+bool isDangerousAttribute(const QString &lowerTagName, const Attribute &attribute)
 {
     if (!std::all_of(attribute.name.begin(), attribute.name.end(), isNameChar))
         return true;
@@ -252,7 +280,38 @@ bool isDangerousAttribute(const Attribute &attribute)
     if (!attribute.hasValue)
         return false;
     const QString normalized = normalizedForSchemeCheck(attribute.value);
-    return isUrlAttribute(name) ? startsWithScriptScheme(normalized) : containsScriptScheme(normalized);
+    const bool isImage = lowerTagName == QLatin1String("img");
+    if (lowerTagName == QLatin1String("use") && (name == QLatin1String("href") || name == QLatin1String("xlink:href")))
+        return !normalized.startsWith(QLatin1Char('#'));
+    if (isImage && name == QLatin1String("srcset"))
+        return containsScriptScheme(normalized) || !isImageSourceSet(normalized);
+    if (isUrlAttribute(name)) {
+        if (startsWithScriptScheme(normalized))
+            return true;
+        if (!normalized.startsWith(QLatin1String("data:")))
+            return false;
+        return !(isImage && name == QLatin1String("src") && isImageDataURL(normalized));
+    }
+    if (isAnimationValueAttribute(name) && normalized.contains(QLatin1String("data:")))
+        return true;
+    return containsScriptScheme(normalized);
+}
+
+// Escapes a plain attribute value for a double-quoted attribute.
+QString escapedValue(QStringView plain)
+{
+    QString out;
+    out.reserve(plain.size());
+    for (const QChar c : plain) {
+        switch (c.unicode()) {
+        case u'&': out += QLatin1String("&amp;"); break;
+        case u'"': out += QLatin1String("&quot;"); break;
+        case u'<': out += QLatin1String("&lt;"); break;
+        case u'>': out += QLatin1String("&gt;"); break;
+        default: out += c; break;
+        }
+    }
+    return out;
 }
 
 void appendRebuilt(QString &out, const Tag &tag, const QList<bool> &keep)
@@ -316,7 +375,39 @@ bool isScriptURL(QStringView url)
     return startsWithScriptScheme(normalizedForSchemeCheck(url));
 }
 
-QString sanitize(const QString &html)
+QString relativeReference(const QString &target)
+{
+    // What a URL parser reads: leading controls and spaces dropped, tabs and
+    // line breaks dropped anywhere.
+    QString seen;
+    for (const QChar c : target) {
+        if ((seen.isEmpty() && c.unicode() <= 0x20) || c == QLatin1Char('\t') || c == QLatin1Char('\n')
+            || c == QLatin1Char('\r'))
+            continue;
+        seen += c;
+    }
+    bool needsPrefix = seen.startsWith(QLatin1Char('/')) || seen.startsWith(QLatin1Char('\\'));
+    if (!needsPrefix && !seen.isEmpty() && isAsciiLetter(seen.front())) {
+        for (const QChar c : std::as_const(seen)) {
+            if (c == QLatin1Char(':')) {
+                needsPrefix = true;
+                break;
+            }
+            const bool schemeChar = isAsciiLetter(c) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                                    || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.');
+            if (!schemeChar)
+                break;
+        }
+    }
+    return needsPrefix ? QLatin1String("./") + target : target;
+}
+
+bool isDataURL(QStringView url)
+{
+    return normalizedForSchemeCheck(url).startsWith(QLatin1String("data:"));
+}
+
+QString sanitize(const QString &html, const ImageSourceResolver &resolveImageSource)
 {
     QString out;
     out.reserve(html.size());
@@ -338,7 +429,7 @@ QString sanitize(const QString &html)
             ++i;
             continue;
         }
-        const std::optional<Tag> tag = readTag(html, lt);
+        std::optional<Tag> tag = readTag(html, lt);
         if (!tag) {
             // A tag that does not end here would swallow whatever a browser
             // reads next; shown as text instead.
@@ -360,9 +451,32 @@ QString sanitize(const QString &html)
         QList<bool> keep(tag->attributes.size(), true);
         bool rebuild = false;
         for (qsizetype a = 0; a < tag->attributes.size(); ++a) {
-            if (isDangerousAttribute(tag->attributes[a])) {
+            if (isDangerousAttribute(lowerName, tag->attributes[a])) {
                 keep[a] = false;
                 rebuild = true;
+            }
+        }
+        // The source of an image is read from the parsed attribute (the first
+        // src, as browsers take it) and written back escaped, so no text that
+        // stood inside another attribute's value can ever become an attribute.
+        QString resolvedSource;
+        if (resolveImageSource && !tag->isEnd && lowerName == QLatin1String("img")) {
+            for (qsizetype a = 0; a < tag->attributes.size(); ++a) {
+                Attribute &attribute = tag->attributes[a];
+                if (asciiLower(attribute.name) != QLatin1String("src"))
+                    continue;
+                if (!keep[a] || !attribute.hasValue)
+                    break;
+                const QString source = decodeReferences(attribute.value);
+                const QString resolved = resolveImageSource(source);
+                if (resolved != source) {
+                    resolvedSource = escapedValue(resolved);
+                    attribute.name = u"src";
+                    attribute.value = resolvedSource;
+                    tag->name = u"img";
+                    rebuild = true;
+                }
+                break;
             }
         }
         const QStringView inner = QStringView(html).mid(lt + 1, tag->end - lt - 2);

@@ -3,11 +3,14 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 // Raw HTML written in a document keeps its markup (spans and divs with styles,
 // images, details, tables, kbd, …) but can never run script: script and iframe
 // elements are removed with their content; object, embed and form tags are
 // removed; every on… attribute and every attribute that carries a javascript:
-// or vbscript: URL is removed. Applied by the renderer itself, so the preview,
+// or vbscript: URL is removed, and so is every data URL that is not the image
+// of an img element. Applied by the renderer itself, so the preview,
 // hover cards and every export get the same result.
 //
 // Each raw HTML piece of a document is cleaned on its own, while a browser reads
@@ -17,13 +20,27 @@
 // so every tag boundary the browser can see is one this cleaner saw too.
 namespace HtmlSanitizer {
 
+// Gives the source an image element shows for the source as written (plain
+// text, character references undone).
+using ImageSourceResolver = std::function<QString(const QString &source)>;
+
 // The piece with everything that could run script taken out. Tags that need no
-// change are kept byte for byte.
-QString sanitize(const QString &html);
+// change are kept byte for byte. With a resolver, the src of every img element
+// is replaced by what the resolver gives for it.
+QString sanitize(const QString &html, const ImageSourceResolver &resolveImageSource = {});
 
 // True when a URL would run script when followed (javascript: or vbscript:,
 // after character references, white space and control characters are undone
 // the way a browser undoes them).
 bool isScriptURL(QStringView url);
+
+// True when a URL is a data URL (read the same way).
+bool isDataURL(QStringView url);
+
+// The target of a link to another note (plain text) as a relative path: a
+// target a browser would read with a scheme ("javascript:…", "Meeting: 9")
+// or as another host or the file system root ("//host", "/etc") gets "./" in
+// front, everything else stays as written.
+QString relativeReference(const QString &target);
 
 } // namespace HtmlSanitizer

@@ -1,5 +1,7 @@
 #include "preview/WikilinkNote.h"
 
+#include "document/HtmlSanitizer.h"
+
 #include "platform/PathSafety.h"
 #include "platform/TextTrim.h"
 
@@ -12,7 +14,14 @@ namespace WikilinkNote {
 
 QString noteName(const QString &target)
 {
+    // The page writes a target that would read as a web address or an
+    // absolute path with "./" in front; it names the note written without.
     QString name = target;
+    if (name.startsWith(QLatin1String("./"))) {
+        const QString written = name.mid(2);
+        if (HtmlSanitizer::relativeReference(written) != written)
+            name = written;
+    }
     return name.remove(QLatin1String(".md"));
 }
 

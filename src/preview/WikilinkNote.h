@@ -7,7 +7,9 @@
 namespace WikilinkNote {
 
 // The name the vault is asked for: the link target with every ".md" removed
-// (the vault's own lookup trims it and drops a "#heading" part).
+// (the vault's own lookup trims it and drops a "#heading" part), and without
+// the "./" the page puts before a target that would read as a web address or
+// an absolute path.
 QString noteName(const QString &target);
 
 // The name a new note is created under: the note name trimmed of spaces and

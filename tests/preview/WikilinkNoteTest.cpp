@@ -24,6 +24,10 @@ TEST(WikilinkNoteTest, NoteNameDropsEveryMdAndNewNoteNameItsHeading)
         {"  Note#Sec  ", "  Note#Sec  ", "Note"},
         {"\tsub/Idea \t", "\tsub/Idea \t", "sub/Idea"},
         {"#only-heading", "#only-heading", ""},
+        // Targets the page writes as relative paths.
+        {"./Meeting: 9.md", "Meeting: 9", "Meeting: 9"},
+        {".//etc/x.md", "/etc/x", "/etc/x"},
+        {"./Note.md", "./Note", "./Note"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(WikilinkNote::noteName(QString::fromUtf8(c.target)), QString::fromUtf8(c.noteName)) << c.target;
