@@ -1,5 +1,5 @@
 #include "app/Application.h"
-#include "app/PlainDocumentWindow.h"
+#include "app/DocumentWindow.h"
 #include "app/StyleKit.h"
 
 #include <QApplication>
@@ -20,10 +20,10 @@ int main(int argc, char *argv[])
     parser.process(app);
     Application::startServices();
 
-    auto *window = new PlainDocumentWindow;
+    auto *window = new DocumentWindow;
     window->setAttribute(Qt::WA_DeleteOnClose);
-    if (!parser.positionalArguments().isEmpty())
-        window->openFile(parser.positionalArguments().constFirst());
+    if (parser.positionalArguments().isEmpty() || !window->openFile(parser.positionalArguments().constFirst()))
+        window->showUntitled();
     window->show();
     return app.exec();
 }

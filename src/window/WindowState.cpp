@@ -1,5 +1,9 @@
 #include "window/WindowState.h"
 
+#include "editor/MarkdownEditorCoordinator.h"
+#include "preview/PreviewPaneCoordinator.h"
+#include "window/WindowActions.h"
+
 WindowState::WindowState(const WindowSettings &settings, QObject *parent)
     : QObject(parent)
 {
@@ -43,6 +47,45 @@ void WindowState::setSidebarLiveDragWidth(std::optional<double> width)
         return;
     m_sidebarLiveDragWidth = width;
     Q_EMIT sidebarLiveDragWidthChanged();
+}
+
+MarkdownEditorCoordinator *WindowState::editorCoordinator() const
+{
+    return static_cast<MarkdownEditorCoordinator *>(m_editorCoordinator.data());
+}
+
+void WindowState::setEditorCoordinator(MarkdownEditorCoordinator *coordinator)
+{
+    if (m_editorCoordinator == coordinator)
+        return;
+    m_editorCoordinator = coordinator;
+    Q_EMIT editorCoordinatorChanged();
+}
+
+PreviewPaneCoordinator *WindowState::previewCoordinator() const
+{
+    return static_cast<PreviewPaneCoordinator *>(m_previewCoordinator.data());
+}
+
+void WindowState::setPreviewCoordinator(PreviewPaneCoordinator *coordinator)
+{
+    if (m_previewCoordinator == coordinator)
+        return;
+    m_previewCoordinator = coordinator;
+    Q_EMIT previewCoordinatorChanged();
+}
+
+WindowActions *WindowState::windowActions() const
+{
+    return static_cast<WindowActions *>(m_windowActions.data());
+}
+
+void WindowState::setWindowActions(WindowActions *actions)
+{
+    if (m_windowActions == actions)
+        return;
+    m_windowActions = actions;
+    Q_EMIT windowActionsChanged();
 }
 
 void WindowState::setVaultNotification(const std::optional<QString> &message)
@@ -263,4 +306,20 @@ void WindowState::setPreviewReloadTrigger(int value)
         return;
     m_previewReloadTrigger = value;
     Q_EMIT previewReloadTriggerChanged();
+}
+
+void WindowState::setIsAIPanelVisible(bool value)
+{
+    if (m_isAIPanelVisible == value)
+        return;
+    m_isAIPanelVisible = value;
+    Q_EMIT isAIPanelVisibleChanged();
+}
+
+void WindowState::setContentRowWidth(double value)
+{
+    if (m_contentRowWidth == value)
+        return;
+    m_contentRowWidth = value;
+    Q_EMIT contentRowWidthChanged();
 }

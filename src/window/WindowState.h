@@ -6,7 +6,13 @@
 #include <QObject>
 #include <QString>
 
+#include <QPointer>
+
 #include <optional>
+
+class MarkdownEditorCoordinator;
+class PreviewPaneCoordinator;
+class WindowActions;
 
 // The observable state of one document window: its eight own settings and the
 // transient flags of panes, bars, overlays and sheets. The window and the
@@ -42,6 +48,8 @@ class WindowState : public QObject
     Q_PROPERTY(bool showSearchBar READ showSearchBar WRITE setShowSearchBar NOTIFY showSearchBarChanged)
     Q_PROPERTY(bool showReplaceMode READ showReplaceMode WRITE setShowReplaceMode NOTIFY showReplaceModeChanged)
     Q_PROPERTY(int previewReloadTrigger READ previewReloadTrigger WRITE setPreviewReloadTrigger NOTIFY previewReloadTriggerChanged)
+    Q_PROPERTY(bool isAIPanelVisible READ isAIPanelVisible WRITE setIsAIPanelVisible NOTIFY isAIPanelVisibleChanged)
+    Q_PROPERTY(double contentRowWidth READ contentRowWidth WRITE setContentRowWidth NOTIFY contentRowWidthChanged)
 
 public:
     explicit WindowState(const WindowSettings &settings = {}, QObject *parent = nullptr);
@@ -57,6 +65,20 @@ public:
     // Width of the side column while its handle is dragged; none otherwise.
     std::optional<double> sidebarLiveDragWidth() const { return m_sidebarLiveDragWidth; }
     void setSidebarLiveDragWidth(std::optional<double> width);
+
+    // The editor's coordinator once the editor reports it; null before and
+    // after the editor goes. Slot widgets that act on the editor follow it.
+    MarkdownEditorCoordinator *editorCoordinator() const;
+    void setEditorCoordinator(MarkdownEditorCoordinator *coordinator);
+    // The preview pane's coordinator once the pane reports it.
+    PreviewPaneCoordinator *previewCoordinator() const;
+    void setPreviewCoordinator(PreviewPaneCoordinator *coordinator);
+    // The window's command bundle; null until the window first appears.
+    WindowActions *windowActions() const;
+    void setWindowActions(WindowActions *actions);
+
+    // The side column is shown while the AI panel or the vault sidebar is.
+    bool isSideColumnVisible() const { return m_isAIPanelVisible || m_showSidebar; }
 
     // Message of the vault banner at the top; none while hidden.
     std::optional<QString> vaultNotification() const { return m_vaultNotification; }
@@ -140,6 +162,12 @@ public:
     // Identity of the preview pane; a new value rebuilds it.
     int previewReloadTrigger() const { return m_previewReloadTrigger; }
     void setPreviewReloadTrigger(int value);
+    // Mirrors the chat model's panel visibility (side column shown).
+    bool isAIPanelVisible() const { return m_isAIPanelVisible; }
+    void setIsAIPanelVisible(bool value);
+    // Width of the content row (W); the split divider reads it.
+    double contentRowWidth() const { return m_contentRowWidth; }
+    void setContentRowWidth(double value);
 
 Q_SIGNALS:
     void viewModeRawValueChanged();
@@ -169,6 +197,11 @@ Q_SIGNALS:
     void showReplaceModeChanged();
     void previewReloadTriggerChanged();
     void sidebarLiveDragWidthChanged();
+    void contentRowWidthChanged();
+    void isAIPanelVisibleChanged();
+    void editorCoordinatorChanged();
+    void previewCoordinatorChanged();
+    void windowActionsChanged();
     void vaultNotificationChanged();
 
 private:
@@ -198,6 +231,11 @@ private:
     bool m_showSearchBar = false;
     bool m_showReplaceMode = false;
     int m_previewReloadTrigger = 0;
+    bool m_isAIPanelVisible = false;
+    double m_contentRowWidth = 0;
     std::optional<double> m_sidebarLiveDragWidth;
+    QPointer<QObject> m_editorCoordinator;
+    QPointer<QObject> m_previewCoordinator;
+    QPointer<QObject> m_windowActions;
     std::optional<QString> m_vaultNotification;
 };

@@ -1,9 +1,10 @@
 #include "app/Application.h"
-#include "app/PlainDocumentWindow.h"
+#include "app/DocumentWindow.h"
 
 #include "platform/UserDefaults.h"
 #include "preview/PreviewPaneView.h"
 #include "preview/WikilinkNavigator.h"
+#include "window/MainWindowView.h"
 #include "vault/VaultManager.h"
 
 #include "TestSupport.h"
@@ -37,10 +38,11 @@ TEST(VaultLaunchTest, TheStoredVaultOpensAtStartAndAPreviewLinkResolvesIntoIt)
     ASSERT_TRUE(waitUntil([&] { return !vault.isScanning(); }, 20000));
     EXPECT_EQ(vault.vaultFiles().size(), 1);
 
-    PlainDocumentWindow window;
+    DocumentWindow window;
+    window.showUntitled();
     window.show();
-    window.preview()->wikilinks()->handleWikilinkClick(QStringLiteral("Idea"));
-    EXPECT_TRUE(waitUntil([&] { return window.filePath() == idea; }));
+    window.currentView()->preview()->wikilinks()->handleWikilinkClick(QStringLiteral("Idea"));
+    EXPECT_TRUE(waitUntil([&] { return window.currentView()->filePath() == idea; }));
 
     vault.closeVault();
     EXPECT_FALSE(defaults.contains(VaultManager::bookmarkKey));

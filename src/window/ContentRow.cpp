@@ -1,0 +1,115 @@
+#include "window/ContentRow.h"
+
+#include "app/StyleKit.h"
+#include "window/PaneColumns.h"
+#include "window/SharedWindowSettings.h"
+#include "window/SlotHost.h"
+#include "window/WindowState.h"
+
+#include <QPalette>
+
+#include <cmath>
+
+ContentRow::ContentRow(WindowState &state, SharedWindowSettings &settings, EditorColumn *editor,
+                       PreviewColumn *preview, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_settings(settings)
+    , m_editor(editor)
+    , m_preview(preview)
+    , m_sideColumn(new SlotHost(this))
+    , m_outline(new SlotHost(this))
+    , m_divider(new SlotHost(this))
+{
+    editor->setParent(this);
+    preview->setParent(this);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, StyleKit::styleBackground());
+    setPalette(background);
+
+    for (auto signal : {&WindowState::viewModeRawValueChanged, &WindowState::showOutlineSidebarChanged,
+                        &WindowState::isEditorMaximizedChanged, &WindowState::isPreviewMaximizedChanged,
+                        &WindowState::showSidebarChanged, &WindowState::isAIPanelVisibleChanged,
+                        &WindowState::sidebarWidthChanged, &WindowState::splitRatioChanged})
+        connect(&state, signal, this, &ContentRow::relayout);
+    connect(&state, &WindowState::sidebarLiveDragWidthChanged, this, &ContentRow::relayout);
+    connect(&settings, &SharedWindowSettings::aiPanelOnLeftChanged, this, &ContentRow::relayout);
+    for (SlotHost *host : {m_sideColumn, m_outline, m_divider})
+        connect(host, &SlotHost::contentChanged, this, &ContentRow::relayout);
+}
+
+PaneLayout ContentRow::currentLayout() const
+{
+    PaneLayout::Inputs inputs;
+    inputs.rowWidth = width();
+    inputs.viewMode = m_state.viewMode();
+    inputs.showOutlineSidebar = m_state.showOutlineSidebar();
+    inputs.isEditorMaximized = m_state.isEditorMaximized();
+    inputs.isPreviewMaximized = m_state.isPreviewMaximized();
+    inputs.isSideColumnVisible = m_state.isSideColumnVisible();
+    inputs.aiPanelOnLeft = m_settings.aiPanelOnLeft();
+    inputs.sidebarWidth = m_state.sidebarWidth();
+    inputs.sidebarLiveDragWidth = m_state.sidebarLiveDragWidth();
+    inputs.splitRatio = m_state.splitRatio();
+    return PaneLayout(inputs);
+}
+
+void ContentRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_state.setContentRowWidth(width());
+    relayout();
+}
+
+void ContentRow::relayout()
+{
+    const PaneLayout layout = currentLayout();
+    const int top = int(PaneLayout::rowInsetTop);
+    const int h = qMax(0, height() - top - int(PaneLayout::rowInsetBottom));
+    // Panes start where the row's insets and padding end; the widths already
+    // leave that room (the layout's arithmetic counts 16 of edges in W).
+    int x = 8;
+    const int rightEdge = width() - 8;
+
+    const auto place = [&](QWidget *column, bool present, std::optional<double> width, int gapAfter) {
+        if (!present) {
+            column->hide();
+            return;
+        }
+        // A column without a fixed width takes the free width.
+        const int w = width ? int(std::lround(*width)) : qMax(0, rightEdge - x);
+        column->setGeometry(x, top, w, h);
+        column->show();
+        x += w + gapAfter;
+    };
+
+    const bool sideShown = layout.hasLeadingSideColumn() || layout.hasTrailingSideColumn();
+    m_sideColumn->setAllowed(sideShown);
+    const int sideWidth = int(std::lround(layout.sideColumnWidth() + 6));
+    if (layout.hasLeadingSideColumn() && m_sideColumn->content())
+        place(m_sideColumn, true, sideWidth, 8);
+    m_outline->setAllowed(layout.hasOutline());
+    place(m_outline, layout.hasOutline() && m_outline->content(), PaneLayout::outlineSidebarWidth, 8);
+    place(m_editor, layout.hasEditor(), layout.editorFrameWidth(), 4);
+    m_divider->setAllowed(layout.hasDivider());
+    if (layout.hasDivider()) {
+        // The divider keeps its 9 and overlaps no pane; it is raised so a drag
+        // starting on its edge reaches it first.
+        place(m_divider, m_divider->content(), PaneLayout::dividerHitWidth, 4);
+        if (!m_divider->content())
+            x += int(PaneLayout::dividerHitWidth) + 4;
+        m_divider->raise();
+    } else {
+        m_divider->hide();
+    }
+    const bool trailing = layout.hasTrailingSideColumn() && m_sideColumn->content();
+    std::optional<double> previewWidth = layout.previewFrameWidth();
+    if (!previewWidth && trailing) // a maximised preview never has a side column
+        previewWidth = qMax(0, rightEdge - x - sideWidth - 8);
+    place(m_preview, layout.hasPreview(), previewWidth, 8);
+    if (trailing)
+        place(m_sideColumn, true, sideWidth, 0);
+    else if (!layout.hasLeadingSideColumn())
+        m_sideColumn->hide();
+}

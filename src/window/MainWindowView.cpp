@@ -1,0 +1,556 @@
+#include "window/MainWindowView.h"
+
+#include "document/HTMLRenderer.h"
+#include "document/MarkdownParser.h"
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
+#include "editor/MarkdownEditorView.h"
+#include "editor/MarkdownInsertItem.h"
+#include "editor/SlashCommandExecutor.h"
+#include "editor/SlashCommandMenuView.h"
+#include "editor/SlashCommandPaletteOverlay.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/UserDefaults.h"
+#include "preview/CreateNotePrompt.h"
+#include "preview/DocumentTitle.h"
+#include "preview/DocumentTypeRules.h"
+#include "preview/DocumentViewModel.h"
+#include "preview/PreviewPaneCoordinator.h"
+#include "preview/PreviewPaneView.h"
+#include "preview/RecentDocuments.h"
+#include "preview/WikilinkNavigator.h"
+#include "vault/VaultManager.h"
+#include "window/ContentRow.h"
+#include "window/PaneColumns.h"
+#include "window/SharedWindowSettings.h"
+#include "window/SlotHost.h"
+#include "window/WindowActions.h"
+#include "window/WindowDocumentFlow.h"
+#include "window/WindowOverlays.h"
+#include "window/WindowState.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double MaxFontSize = 32;
+constexpr double MinFontSize = 8;
+
+} // namespace
+
+MainWindowView::MainWindowView(const Document &document, const WindowSettings &settings, QWidget *parent)
+    : QWidget(parent)
+    , m_state(new WindowState(settings, this))
+    , m_shared(new SharedWindowSettings(UserDefaults::standard(), this))
+    , m_model(std::make_unique<DocumentViewModel>(std::make_unique<MarkdownParser>(), std::make_unique<HTMLRenderer>()))
+    , m_filePath(document.filePath.isEmpty() ? QString() : QFileInfo(document.filePath).absoluteFilePath())
+{
+    m_documentFlow = std::make_unique<WindowDocumentFlow>(this, *m_model);
+    setAutoFillBackground(true);
+
+    // Each document's type comes from its own file and text, before anything
+    // is rendered: an HTML file is never shown as Markdown or the other way round.
+    const QString extension = QFileInfo(m_filePath).suffix().toLower();
+    m_model->setDocumentType(DocumentTypeRules::detect(document.content, extension));
+    if (!m_filePath.isEmpty())
+        m_model->setDocumentFileURL(QUrl::fromLocalFile(m_filePath));
+
+    buildEditor(document);
+    buildPreview();
+
+    auto *editorColumn = new EditorColumn(m_editor);
+    auto *previewColumn = new PreviewColumn(m_preview);
+    m_row = new ContentRow(*m_state, *m_shared, editorColumn, previewColumn, this);
+    m_toolbar = new SlotHost(this);
+    m_statusBar = new SlotHost(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolbar);
+    layout->addWidget(m_row, 1);
+    layout->addWidget(m_statusBar);
+    m_overlays = new WindowOverlays(this);
+
+    buildSlashPalette();
+    wireState();
+    wireNotifications();
+
+    m_model->updateContent(document.content);
+    refreshTitle();
+}
+
+MainWindowView::~MainWindowView()
+{
+    markEdited(false);
+}
+
+// ---- building ----------------------------------------------------------------
+
+void MainWindowView::buildEditor(const Document &document)
+{
+    MarkdownEditorView::Callbacks callbacks;
+    callbacks.onContentChange = [this](const QString &text) {
+        m_state->setHasUnsavedChanges(true);
+        m_model->updateContent(text);
+    };
+    callbacks.onCoordinatorReady = [this](MarkdownEditorCoordinator *coordinator) {
+        takeEditorCoordinator(coordinator);
+    };
+    // One-way sync: the preview follows the editor by fraction or, with
+    // line-based sync on, by the top source line; neither while sync is off.
+    callbacks.onScrollChanged = [this](double fraction) {
+        const EditorSettings &settings = m_shared->editor();
+        if (settings.scrollSyncEnabled && !settings.useLineBasedScrollSync && m_state->previewCoordinator())
+            m_state->previewCoordinator()->scrollToPercentage(fraction);
+    };
+    callbacks.onVisibleLineChanged = [this](int line) {
+        const EditorSettings &settings = m_shared->editor();
+        if (settings.scrollSyncEnabled && settings.useLineBasedScrollSync && m_state->previewCoordinator())
+            m_state->previewCoordinator()->scrollToSourceLine(line);
+    };
+    callbacks.onSaveImage = [this](const QImage &image) { return m_documentFlow->savePastedImage(image); };
+
+    MarkdownEditorView::Configuration configuration;
+    configuration.takeSettings(m_shared->editor());
+    configuration.documentURL = m_filePath.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_filePath);
+    m_editor = new MarkdownEditorView(configuration, std::move(callbacks));
+    m_editor->followUserDefaults(UserDefaults::standard());
+    m_editor->setContent(document.content);
+}
+
+void MainWindowView::buildPreview()
+{
+    m_preview = new PreviewPaneView(PreviewPaneView::Inputs{}, &VaultManager::shared(),
+                                    [this](PreviewPaneCoordinator *coordinator) {
+                                        m_state->setPreviewCoordinator(coordinator);
+                                    });
+    // Also known at once, so scroll sync works before the ready call.
+    m_state->setPreviewCoordinator(m_preview->coordinator());
+
+    PreviewFileActionHandlers &actions = m_preview->coordinator()->fileActions;
+    actions.showOpenPanel = [this] { Q_EMIT openPanelRequested(); };
+    actions.newDocument = [this] { Q_EMIT newDocumentRequested(); };
+    actions.openDocument = [this](const QString &path, const QString &displayName) {
+        Q_EMIT openDocumentRequested(path, displayName);
+    };
+    actions.recentPaths = [] { return RecentDocuments(UserDefaults::standard()).paths(); };
+    actions.openExternalURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+
+    WikilinkNavigator *wikilinks = m_preview->wikilinks();
+    connect(wikilinks, &WikilinkNavigator::openFileRequested, this,
+            [this](const QUrl &file) { Q_EMIT openDocumentRequested(file.toLocalFile(), QString()); });
+    connect(wikilinks, &WikilinkNavigator::createNoteRequested, this, [this, wikilinks](const QString &name) {
+        if (promptCreateNote(this, name))
+            wikilinks->createNote(name);
+    });
+    connect(wikilinks, &WikilinkNavigator::noteCreationFailed, this,
+            [this](const QString &message) { m_documentFlow->openAlert(QMessageBox::Warning, message); });
+}
+
+void MainWindowView::buildSlashPalette()
+{
+    m_slashCommands = std::make_unique<SlashCommandExecutor>(UserDefaults::standard());
+    m_palette = new SlashCommandPaletteOverlay(
+        this, [this](const SlashCommand &command) { m_slashCommands->execute(command); });
+
+    // Escape closes the palette wherever the focus is, and is left to the
+    // editor while the palette is closed.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    escape->setEnabled(false);
+    connect(escape, &QShortcut::activated, m_palette, [this] { m_palette->setPaletteShown(false); });
+    connect(m_palette, &SlashCommandPaletteOverlay::paletteShownChanged, this, [this, escape](bool shown) {
+        escape->setEnabled(shown);
+        m_state->setShowSlashCommandPalette(shown);
+    });
+    connect(m_state, &WindowState::showSlashCommandPaletteChanged, m_palette,
+            [this] { m_palette->setPaletteShown(m_state->showSlashCommandPalette()); });
+}
+
+void MainWindowView::wireState()
+{
+    connect(m_model.get(), &DocumentViewModel::renderedHTMLChanged, this, &MainWindowView::refreshPreview);
+    connect(m_state, &WindowState::previewZoomLevelChanged, this, &MainWindowView::refreshPreview);
+    connect(m_state, &WindowState::showPDFPreviewChanged, this, &MainWindowView::refreshPreview);
+    connect(m_shared, &SharedWindowSettings::editorChanged, this, &MainWindowView::refreshPreview);
+    connect(m_shared, &SharedWindowSettings::pdfPreviewGridLayoutChanged, this, &MainWindowView::refreshPreview);
+    connect(m_model.get(), &DocumentViewModel::folderAccessRequested, this,
+            [this](const QString &start) { m_documentFlow->chooseImageFolder(start); });
+    connect(m_model.get(), &DocumentViewModel::currentContentChanged, this, &MainWindowView::refreshTitle);
+
+    connect(m_state, &WindowState::hasUnsavedChangesChanged, this, [this] {
+        setWindowModified(m_state->hasUnsavedChanges());
+        markEdited(m_state->hasUnsavedChanges());
+    });
+    const auto refreshFocusMode = [this] {
+        const bool focus = m_state->isFocusMode();
+        m_toolbar->setAllowed(!focus);
+        m_statusBar->setAllowed(!focus);
+        m_overlays->focusOverlay()->setAllowed(focus);
+    };
+    connect(m_state, &WindowState::isFocusModeChanged, this, refreshFocusMode);
+    refreshFocusMode();
+
+    EditorColumn *editorColumn = m_row->editorColumn();
+    const auto refreshEditorOverlays = [this, editorColumn] {
+        editorColumn->findBar()->setAllowed(m_state->showSearchBar());
+        editorColumn->undoPill()->setAllowed(m_state->showAIUndoPill());
+    };
+    connect(m_state, &WindowState::showSearchBarChanged, this, refreshEditorOverlays);
+    connect(m_state, &WindowState::showAIUndoPillChanged, this, refreshEditorOverlays);
+    refreshEditorOverlays();
+}
+
+void MainWindowView::wireNotifications()
+{
+    NotificationCenter::defaultCenter().observe(Notifications::insertMarkdown, this, [this](const QVariant &object) {
+        // Menus post this for whichever document window the user works in.
+        if (!isKeyDocumentWindow() || object.metaType() != QMetaType::fromType<MarkdownInsertItem>())
+            return;
+        if (MarkdownEditorCoordinator *coordinator = editorCoordinator())
+            coordinator->insertMarkdown(object.value<MarkdownInsertItem>());
+    });
+}
+
+// ---- appearance and commands -------------------------------------------------
+
+void MainWindowView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_hasAppeared) {
+        m_hasAppeared = true;
+        firstAppearance();
+    }
+    publishIfKey();
+}
+
+void MainWindowView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        publishIfKey();
+}
+
+void MainWindowView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_overlays->setContentMargins(m_toolbar->isVisible() ? m_toolbar->height() : 0,
+                                  m_statusBar->isVisible() ? m_statusBar->height() : 0);
+}
+
+bool MainWindowView::isKeyDocumentWindow() const
+{
+    return isVisible() && isActiveWindow();
+}
+
+void MainWindowView::publishIfKey()
+{
+    if (m_actions && isKeyDocumentWindow())
+        KeyWindowActions::instance().setCurrent(m_actions);
+}
+
+void MainWindowView::firstAppearance()
+{
+    m_actions = makeWindowActions();
+    m_state->setWindowActions(m_actions);
+
+    // The slash palette's window commands go through the same bundle.
+    SlashCommandExecutor::WindowActions named;
+    const auto bundle = [this](auto member) { return [this, member] { (m_actions->*member)(); }; };
+    named.insert(QStringLiteral("setViewMode.editorOnly"), [this] { m_actions->setViewMode(ViewMode::editorOnly); });
+    named.insert(QStringLiteral("setViewMode.split"), [this] { m_actions->setViewMode(ViewMode::split); });
+    named.insert(QStringLiteral("setViewMode.previewOnly"), [this] { m_actions->setViewMode(ViewMode::previewOnly); });
+    named.insert(QStringLiteral("toggleFocusMode"), bundle(&WindowActions::toggleFocusMode));
+    named.insert(QStringLiteral("toggleOutline"), bundle(&WindowActions::toggleOutline));
+    named.insert(QStringLiteral("togglePDFPreview"), bundle(&WindowActions::togglePDFPreview));
+    named.insert(QStringLiteral("quickExportPDF"), bundle(&WindowActions::quickExportPDF));
+    named.insert(QStringLiteral("exportDocument"), bundle(&WindowActions::exportDocument));
+    named.insert(QStringLiteral("toggleFind"), bundle(&WindowActions::toggleFind));
+    named.insert(QStringLiteral("toggleFindReplace"), bundle(&WindowActions::toggleFindReplace));
+    named.insert(QStringLiteral("increaseFontSize"), bundle(&WindowActions::increaseFontSize));
+    named.insert(QStringLiteral("decreaseFontSize"), bundle(&WindowActions::decreaseFontSize));
+    named.insert(QStringLiteral("resetFontSize"), bundle(&WindowActions::resetFontSize));
+    named.insert(QStringLiteral("showKeyboardShortcuts"), bundle(&WindowActions::showKeyboardShortcuts));
+    named.insert(QStringLiteral("saveAsTemplate"), bundle(&WindowActions::saveAsTemplate));
+    named.insert(QStringLiteral("saveToVault"), bundle(&WindowActions::saveToVault));
+    m_slashCommands->setWindowActions(named);
+}
+
+WindowActions *MainWindowView::makeWindowActions()
+{
+    auto *actions = new WindowActions(this);
+    actions->exportDocument = [this] { m_model->requestPDFPreview(); };
+    actions->insertMarkdown = [this](MarkdownInsertItem item) {
+        if (MarkdownEditorCoordinator *coordinator = editorCoordinator())
+            coordinator->insertMarkdown(item);
+    };
+    actions->setViewMode = [this](ViewMode mode) { m_state->setViewMode(mode); };
+    actions->togglePreview = [this] { togglePreview(); };
+    actions->togglePDFPreview = [this] { m_state->setShowPDFPreview(!m_state->showPDFPreview()); };
+    actions->toggleFocusMode = [this] {
+        if (!m_state->isFocusMode())
+            m_state->setShowFocusModeControls(true);
+        m_state->setIsFocusMode(!m_state->isFocusMode());
+    };
+    actions->toggleOutline = [this] { m_state->setShowOutlineSidebar(!m_state->showOutlineSidebar()); };
+    actions->toggleFind = [this] { m_state->setShowSearchBar(!m_state->showSearchBar()); };
+    actions->toggleFindReplace = [this] {
+        const bool show = !(m_state->showSearchBar() && m_state->showReplaceMode());
+        m_state->setShowSearchBar(show);
+        m_state->setShowReplaceMode(show);
+    };
+    actions->increaseFontSize = [this] { increaseFontSize(); };
+    actions->decreaseFontSize = [this] { decreaseFontSize(); };
+    actions->resetFontSize = [this] { resetFontSize(); };
+    actions->showKeyboardShortcuts = [this] { m_state->setShowKeyboardShortcuts(true); };
+    actions->showWelcome = [this] { m_state->setShowWelcome(true); };
+    actions->showWhatsNew = [this] { m_state->setShowWhatsNewSheet(true); };
+    // quickExportPDF, saveToVault, saveAsTemplate and captureSidebarState
+    // stay no-ops until the exports, the vault saving and the side column
+    // bind them.
+    return actions;
+}
+
+void MainWindowView::togglePreview()
+{
+    // Split (and any text that reads as split) becomes editor only; either
+    // single pane becomes split.
+    m_state->setViewMode(m_state->viewMode() == ViewMode::split ? ViewMode::editorOnly : ViewMode::split);
+}
+
+void MainWindowView::increaseFontSize()
+{
+    m_shared->setEditorFontSize(qMin(m_shared->editor().fontSize + 1, MaxFontSize));
+}
+
+void MainWindowView::decreaseFontSize()
+{
+    m_shared->setEditorFontSize(qMax(m_shared->editor().fontSize - 1, MinFontSize));
+}
+
+void MainWindowView::resetFontSize()
+{
+    m_shared->setEditorFontSize(SharedWindowSettings::defaultEditorFontSize);
+}
+
+void MainWindowView::takeEditorCoordinator(MarkdownEditorCoordinator *coordinator)
+{
+    m_state->setEditorCoordinator(coordinator);
+    m_slashCommands->setCoordinator(coordinator);
+}
+
+MarkdownEditorCoordinator *MainWindowView::editorCoordinator() const
+{
+    return m_state->editorCoordinator();
+}
+
+void MainWindowView::refreshPreview()
+{
+    PreviewPaneView::Inputs inputs;
+    inputs.html = m_model->renderedHTML();
+    inputs.documentURL = m_model->documentFileURL();
+    inputs.isProgramPage = m_model->renderedHTMLIsProgramPage();
+    inputs.scrollPastEnd = m_shared->editor().scrollPastEnd;
+    inputs.zoomLevel = m_state->previewZoomLevel();
+    inputs.showPDFPreview = m_state->showPDFPreview();
+    inputs.pdfGridLayout = m_shared->pdfPreviewGridLayout();
+    m_preview->update(inputs);
+}
+
+// ---- the document ------------------------------------------------------------
+
+QString MainWindowView::filePath() const
+{
+    return m_filePath;
+}
+
+QString MainWindowView::text() const
+{
+    return m_editor->content();
+}
+
+QString MainWindowView::documentTitle(const QString &filePath, const QString &text)
+{
+    if (!filePath.isEmpty())
+        return QFileInfo(filePath).completeBaseName();
+    if (!text.trimmed().isEmpty())
+        return DocumentTitle::extractTitle(text);
+    return QStringLiteral("Untitled");
+}
+
+QString MainWindowView::documentTitle() const
+{
+    return documentTitle(m_filePath, m_model->currentContent());
+}
+
+void MainWindowView::refreshTitle()
+{
+    const QString title = documentTitle();
+    if (windowTitle() == title + QStringLiteral("[*]"))
+        return;
+    setWindowTitle(title + QStringLiteral("[*]"));
+    Q_EMIT documentTitleChanged();
+}
+
+WindowSettings MainWindowView::windowSettings() const
+{
+    return m_state->settings();
+}
+
+bool MainWindowView::save()
+{
+    const std::optional<QString> written = m_documentFlow->save(m_filePath, text(), false);
+    if (!written)
+        return false;
+    if (*written != m_filePath) {
+        markEdited(false);
+        m_filePath = *written;
+        m_model->setDocumentFileURL(QUrl::fromLocalFile(m_filePath));
+        RecentDocuments(UserDefaults::standard()).noteOpened(m_filePath);
+        Q_EMIT filePathChanged();
+    }
+    m_state->setHasUnsavedChanges(false);
+    refreshTitle();
+    return true;
+}
+
+bool MainWindowView::saveAs()
+{
+    const std::optional<QString> written = m_documentFlow->save(m_filePath, text(), true);
+    if (!written)
+        return false;
+    markEdited(false);
+    m_filePath = *written;
+    m_model->setDocumentFileURL(QUrl::fromLocalFile(m_filePath));
+    RecentDocuments(UserDefaults::standard()).noteOpened(m_filePath);
+    Q_EMIT filePathChanged();
+    m_state->setHasUnsavedChanges(false);
+    refreshTitle();
+    return true;
+}
+
+bool MainWindowView::settleUnsavedChanges()
+{
+    if (!m_state->hasUnsavedChanges())
+        return true;
+    switch (m_documentFlow->askToSaveChanges(m_filePath.isEmpty() ? documentTitle() : QFileInfo(m_filePath).fileName())) {
+    case WindowDocumentFlow::Settle::save:
+        return save();
+    case WindowDocumentFlow::Settle::discard:
+        return true;
+    case WindowDocumentFlow::Settle::cancel:
+        break;
+    }
+    return false;
+}
+
+void MainWindowView::markEdited(bool edited)
+{
+    // Only this window's own file: an untitled window marks nothing.
+    VaultManager &vault = VaultManager::shared();
+    if (!m_editedMark.isEmpty()) {
+        vault.unmarkFileEdited(QUrl::fromLocalFile(m_editedMark));
+        m_editedMark.clear();
+    }
+    if (edited && !m_filePath.isEmpty()) {
+        m_editedMark = m_filePath;
+        vault.markFileEdited(QUrl::fromLocalFile(m_filePath));
+    }
+}
+
+// ---- slots -------------------------------------------------------------------
+
+WindowSlotContext MainWindowView::slotContext()
+{
+    return WindowSlotContext{m_state, m_shared, m_model.get(), this};
+}
+
+void MainWindowView::setToolbar(QWidget *toolbar)
+{
+    m_toolbar->setContent(toolbar, slotContext());
+}
+
+void MainWindowView::setStatusBar(QWidget *statusBar)
+{
+    m_statusBar->setContent(statusBar, slotContext());
+}
+
+void MainWindowView::setEditorPaneBar(QWidget *bar)
+{
+    m_row->editorColumn()->paneBar()->setContent(bar, slotContext());
+}
+
+void MainWindowView::setPreviewPaneBar(QWidget *bar)
+{
+    m_row->previewColumn()->paneBar()->setContent(bar, slotContext());
+}
+
+void MainWindowView::setSplitDivider(QWidget *divider)
+{
+    m_row->divider()->setContent(divider, slotContext());
+}
+
+void MainWindowView::setAIStreamingBar(QWidget *bar)
+{
+    m_row->editorColumn()->streamingBar()->setContent(bar, slotContext());
+}
+
+void MainWindowView::setAIUndoPill(QWidget *pill)
+{
+    m_row->editorColumn()->undoPill()->setContent(pill, slotContext());
+}
+
+void MainWindowView::setFocusModeOverlay(QWidget *overlay)
+{
+    m_overlays->focusOverlay()->setContent(overlay, slotContext());
+}
+
+void MainWindowView::setSideColumn(QWidget *column)
+{
+    m_row->sideColumn()->setContent(column, slotContext());
+}
+
+void MainWindowView::setOutline(QWidget *outline)
+{
+    m_row->outline()->setContent(outline, slotContext());
+}
+
+void MainWindowView::setFindBar(QWidget *findBar)
+{
+    m_row->editorColumn()->findBar()->setContent(findBar, slotContext());
+}
+
+void MainWindowView::addTopBanner(QWidget *banner)
+{
+    m_overlays->addTopBanner(banner);
+}
+
+void MainWindowView::addBottomToast(QWidget *toast)
+{
+    m_overlays->addBottomToast(toast);
+}
+
+void MainWindowView::setCentreOverlay(QWidget *overlay)
+{
+    m_overlays->centreOverlay()->setContent(overlay, slotContext());
+}
+
+void MainWindowView::showSheet(QWidget *sheet)
+{
+    m_overlays->showSheet(sheet);
+}
+
+void MainWindowView::closeSheet()
+{
+    m_overlays->closeSheet();
+}
+
+QWidget *MainWindowView::currentSheet() const
+{
+    return m_overlays->currentSheet();
+}

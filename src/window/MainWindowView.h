@@ -1,0 +1,180 @@
+#pragma once
+
+#include "window/WindowSettings.h"
+#include "window/WindowSlot.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class ContentRow;
+class DocumentViewModel;
+class MarkdownEditorCoordinator;
+class MarkdownEditorView;
+class PreviewPaneView;
+class SharedWindowSettings;
+class SlashCommandExecutor;
+class SlashCommandPaletteOverlay;
+class SlotHost;
+class VaultManager;
+class WindowActions;
+class WindowDocumentFlow;
+class WindowOverlays;
+class WindowState;
+
+// One document window: the content a top-level window (or one of its tabs)
+// shows for one open document. It composes its parts — the window's state
+// (WindowState), the shared settings (SharedWindowSettings), its own
+// DocumentViewModel, the content row with editor and preview, the overlays —
+// and wires them; it implements none of them.
+//
+// Slots. The bars, panels and overlays other parts build go in through the
+// setters below. The window takes ownership, replaces (deletes) whatever the
+// slot held, and, when the widget implements WindowSlotWidget, calls its
+// attachToWindow with slotContext() first: the widget then follows the
+// window's state objects itself. A null widget empties the slot; an empty
+// slot draws nothing and takes no space.
+class MainWindowView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The document the window shows: its file (empty while untitled) and text.
+    struct Document
+    {
+        QString filePath;
+        QString content;
+    };
+
+    // `settings` are the window's own eight; a new window passes
+    // WindowSettings::defaults, a restored one what was stored for its file.
+    MainWindowView(const Document &document, const WindowSettings &settings, QWidget *parent = nullptr);
+    ~MainWindowView() override;
+
+    // ---- slots ------------------------------------------------------------
+    // The window toolbar, above everything; absent in focus mode.
+    void setToolbar(QWidget *toolbar);
+    // Below the content row; absent in focus mode.
+    void setStatusBar(QWidget *statusBar);
+    // The pane bars on top of the editor and of the preview.
+    void setEditorPaneBar(QWidget *bar);
+    void setPreviewPaneBar(QWidget *bar);
+    // Between the editor and the preview, 9 wide, above its neighbours, only in
+    // split view; it writes state()->splitRatio and reads contentRowWidth.
+    void setSplitDivider(QWidget *divider);
+    // Over the top edge of the editor; its height is its size hint (2).
+    void setAIStreamingBar(QWidget *bar);
+    // Bottom centre over the editor, shown while state()->showAIUndoPill.
+    void setAIUndoPill(QWidget *pill);
+    // Top-right corner, present while state()->isFocusMode.
+    void setFocusModeOverlay(QWidget *overlay);
+    // The side column: left or right by "aiPanelSide", shown while
+    // state()->isSideColumnVisible(), as wide as sidebarWidth (live drag
+    // width while dragged) plus its 6-wide handle.
+    void setSideColumn(QWidget *column);
+    // The outline, 200 wide, left of the editor while showOutlineSidebar
+    // (never in preview-only mode).
+    void setOutline(QWidget *outline);
+    // Above the editor, shown while state()->showSearchBar (the find bar and
+    // its list of matches).
+    void setFindBar(QWidget *findBar);
+    // Top banners and bottom toasts stack; each stays until deleted.
+    void addTopBanner(QWidget *banner);
+    void addBottomToast(QWidget *toast);
+    // Covers the whole window (quick switcher, presentation, popovers); the
+    // widget draws its own dimming.
+    void setCentreOverlay(QWidget *overlay);
+    // One sheet at a time, centred over the dimmed window; closes when
+    // deleted or by closeSheet.
+    void showSheet(QWidget *sheet);
+    void closeSheet();
+    QWidget *currentSheet() const;
+
+    // What a slot widget receives.
+    WindowSlotContext slotContext();
+
+    // ---- parts --------------------------------------------------------------
+    WindowState *state() const { return m_state; }
+    SharedWindowSettings *sharedSettings() const { return m_shared; }
+    DocumentViewModel *viewModel() const { return m_model.get(); }
+    MarkdownEditorView *editor() const { return m_editor; }
+    PreviewPaneView *preview() const { return m_preview; }
+    ContentRow *contentRow() const { return m_row; }
+    SlashCommandPaletteOverlay *slashPalette() const { return m_palette; }
+    // Null until the editor reports it ready (from the event loop).
+    MarkdownEditorCoordinator *editorCoordinator() const;
+    // Null until the window first appears.
+    WindowActions *windowActions() const { return m_actions; }
+
+    // ---- the document -------------------------------------------------------
+    QString filePath() const;
+    QString text() const;
+    // The file's name without its last extension; untitled, the title of the
+    // text (its first heading or line); "Untitled" for a blank text.
+    QString documentTitle() const;
+    static QString documentTitle(const QString &filePath, const QString &text);
+
+    // Saves to the file (asks for one while untitled); false when not saved.
+    bool save();
+    bool saveAs();
+    // Save / Don't Save / Cancel for unsaved changes; true when the window may
+    // close or drop its document.
+    bool settleUnsavedChanges();
+
+    // The window's settings, to store under its file.
+    WindowSettings windowSettings() const;
+
+    // ---- commands (also in windowActions()) --------------------------------
+    void togglePreview();
+    void increaseFontSize();
+    void decreaseFontSize();
+    void resetFontSize();
+
+Q_SIGNALS:
+    void documentTitleChanged();
+    void filePathChanged();
+    // The user asked to open a file (a wikilink, the open panel, a page's
+    // recent list); the host opens it as its own document.
+    void openDocumentRequested(const QString &path, const QString &displayName);
+    void newDocumentRequested();
+    void openPanelRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildEditor(const Document &document);
+    void buildPreview();
+    void buildSlashPalette();
+    void wireState();
+    void wireNotifications();
+    void firstAppearance();
+    WindowActions *makeWindowActions();
+    void takeEditorCoordinator(MarkdownEditorCoordinator *coordinator);
+    void refreshPreview();
+    void refreshTitle();
+    void markEdited(bool edited);
+    void publishIfKey();
+    bool isKeyDocumentWindow() const;
+
+    WindowState *m_state;
+    SharedWindowSettings *m_shared;
+    std::unique_ptr<DocumentViewModel> m_model;
+    std::unique_ptr<SlashCommandExecutor> m_slashCommands;
+    std::unique_ptr<WindowDocumentFlow> m_documentFlow;
+    MarkdownEditorView *m_editor = nullptr;
+    PreviewPaneView *m_preview = nullptr;
+    ContentRow *m_row = nullptr;
+    SlotHost *m_toolbar = nullptr;
+    SlotHost *m_statusBar = nullptr;
+    WindowOverlays *m_overlays = nullptr;
+    SlashCommandPaletteOverlay *m_palette = nullptr;
+    WindowActions *m_actions = nullptr;
+    QString m_filePath;
+    QString m_editedMark; // the file this window marked edited in the vault
+    bool m_hasAppeared = false;
+};

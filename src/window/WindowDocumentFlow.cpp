@@ -1,0 +1,119 @@
+#include "window/WindowDocumentFlow.h"
+
+#include "document/MarkdownDocument.h"
+#include "preview/DocumentViewModel.h"
+#include "preview/FolderAccess.h"
+#include "preview/PastedImages.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+const QString FileFilter = QStringLiteral("Markdown (*.md *.markdown);;All Files (*)");
+
+} // namespace
+
+WindowDocumentFlow::WindowDocumentFlow(QWidget *window, DocumentViewModel &model)
+    : m_window(window)
+    , m_model(model)
+{
+}
+
+std::optional<QString> WindowDocumentFlow::save(const QString &path, const QString &text, bool askForPath)
+{
+    QString target = path;
+    if (target.isEmpty() || askForPath) {
+        const QString proposed = path.isEmpty() ? m_model.suggestedFileName() + QStringLiteral(".md") : path;
+        target = QFileDialog::getSaveFileName(m_window, QObject::tr("Save"), proposed, FileFilter);
+        if (target.isEmpty())
+            return std::nullopt;
+        if (QFileInfo(target).suffix().isEmpty())
+            target += QStringLiteral(".md");
+    }
+    MarkdownDocument document = MarkdownDocument::makeEmpty();
+    document.content = text;
+    if (const auto error = document.write(target)) {
+        QMessageBox box(QMessageBox::Warning, QObject::tr("Cannot Save File"),
+                        QObject::tr("The document “%1” could not be saved.").arg(QFileInfo(target).fileName()),
+                        QMessageBox::Ok, m_window);
+        box.setTextFormat(Qt::PlainText);
+        box.setInformativeText(error->errorDescription());
+        box.exec();
+        return std::nullopt;
+    }
+    return QFileInfo(target).absoluteFilePath();
+}
+
+WindowDocumentFlow::Settle WindowDocumentFlow::askToSaveChanges(const QString &name)
+{
+    QMessageBox box(QMessageBox::Warning, QString(),
+                    QObject::tr("Do you want to save the changes you made to “%1”?").arg(name), QMessageBox::NoButton,
+                    m_window);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(QObject::tr("Your changes will be lost if you don't save them."));
+    QPushButton *saveButton = box.addButton(QObject::tr("Save"), QMessageBox::AcceptRole);
+    QPushButton *discardButton = box.addButton(QObject::tr("Don't Save"), QMessageBox::DestructiveRole);
+    box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(saveButton);
+    box.exec();
+    if (box.clickedButton() == saveButton)
+        return Settle::save;
+    return box.clickedButton() == discardButton ? Settle::discard : Settle::cancel;
+}
+
+std::optional<QString> WindowDocumentFlow::savePastedImage(const QImage &image)
+{
+    PastedImages::PasteOutcome outcome = m_model.savePastedImage(image);
+    if (outcome.folderAccessRequired && askForFolderAccess())
+        outcome = m_model.savePastedImage(image);
+    if (outcome.alert) {
+        openAlert(outcome.alert->warning ? QMessageBox::Warning : QMessageBox::Information, outcome.alert->message,
+                  outcome.alert->informativeText);
+    }
+    // A second refusal ends without another question.
+    return outcome.markdown;
+}
+
+bool WindowDocumentFlow::askForFolderAccess()
+{
+    const PastedImages::Alert alert = PastedImages::folderAccessRequiredAlert();
+    QMessageBox box(QMessageBox::Information, alert.message, alert.message, QMessageBox::NoButton, m_window);
+    box.setInformativeText(alert.informativeText);
+    QPushButton *grant = box.addButton(FolderAccess::panelPrompt(), QMessageBox::AcceptRole);
+    box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(grant);
+    box.exec();
+    if (box.clickedButton() != grant)
+        return false;
+    m_model.requestFolderAccess();
+    return true;
+}
+
+void WindowDocumentFlow::chooseImageFolder(const QString &startFolder)
+{
+    QFileDialog panel(m_window, FolderAccess::panelTitle(), startFolder);
+    panel.setFileMode(QFileDialog::Directory);
+    panel.setOption(QFileDialog::ShowDirsOnly);
+    panel.setLabelText(QFileDialog::Accept, FolderAccess::panelPrompt());
+    if (panel.exec() == QDialog::Accepted && !panel.selectedFiles().isEmpty())
+        m_model.saveFolderBookmark(panel.selectedFiles().constFirst());
+}
+
+void WindowDocumentFlow::openAlert(QMessageBox::Icon icon, const QString &text, const QString &informativeText)
+{
+    auto *box = new QMessageBox(icon, text, text, QMessageBox::Ok, m_window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(informativeText);
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+    box->open();
+}
+
+QString WindowDocumentFlow::askForFileToOpen()
+{
+    return QFileDialog::getOpenFileName(m_window, QObject::tr("Open"), QString(), FileFilter);
+}

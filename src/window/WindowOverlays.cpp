@@ -1,0 +1,134 @@
+#include "window/WindowOverlays.h"
+
+#include "window/SlotHost.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+// Stacks hide while empty so they never catch clicks meant for the content.
+void refreshStack(QWidget *stack)
+{
+    bool any = false;
+    for (QWidget *child : stack->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        any = any || !child->isHidden();
+    stack->setVisible(any);
+    stack->adjustSize();
+}
+
+} // namespace
+
+WindowOverlays::WindowOverlays(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+    , m_topStack(makeStack())
+    , m_bottomStack(makeStack())
+    , m_focusOverlay(new SlotHost(window))
+    , m_centreOverlay(new SlotHost(window))
+    , m_sheetLayer(new QWidget(window))
+{
+    m_sheetLayer->setObjectName(QStringLiteral("sheetLayer"));
+    m_sheetLayer->setAttribute(Qt::WA_StyledBackground);
+    m_sheetLayer->setStyleSheet(QStringLiteral("#sheetLayer { background: rgba(0, 0, 0, 77); }"));
+    auto *sheetLayout = new QVBoxLayout(m_sheetLayer);
+    sheetLayout->setAlignment(Qt::AlignCenter);
+    m_sheetLayer->hide();
+    window->installEventFilter(this);
+    for (QObject *host : {static_cast<QObject *>(m_focusOverlay), static_cast<QObject *>(m_centreOverlay)})
+        connect(static_cast<SlotHost *>(host), &SlotHost::contentChanged, this, &WindowOverlays::place);
+}
+
+QWidget *WindowOverlays::makeStack()
+{
+    auto *stack = new QWidget(m_window);
+    auto *layout = new QVBoxLayout(stack);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(8);
+    stack->hide();
+    return stack;
+}
+
+void WindowOverlays::addTopBanner(QWidget *banner)
+{
+    m_topStack->layout()->addWidget(banner);
+    banner->show();
+    connect(banner, &QObject::destroyed, m_topStack, [this] {
+        refreshStack(m_topStack);
+        place();
+    });
+    refreshStack(m_topStack);
+    place();
+}
+
+void WindowOverlays::addBottomToast(QWidget *toast)
+{
+    m_bottomStack->layout()->addWidget(toast);
+    toast->show();
+    connect(toast, &QObject::destroyed, m_bottomStack, [this] {
+        refreshStack(m_bottomStack);
+        place();
+    });
+    refreshStack(m_bottomStack);
+    place();
+}
+
+void WindowOverlays::showSheet(QWidget *sheet)
+{
+    if (m_sheet == sheet)
+        return;
+    delete m_sheet.data();
+    m_sheet = sheet;
+    if (!sheet) {
+        m_sheetLayer->hide();
+        return;
+    }
+    m_sheetLayer->layout()->addWidget(sheet);
+    sheet->show();
+    connect(sheet, &QObject::destroyed, m_sheetLayer, [this] {
+        if (!m_sheet)
+            m_sheetLayer->hide();
+    });
+    m_sheetLayer->show();
+    place();
+    sheet->setFocus();
+}
+
+void WindowOverlays::closeSheet()
+{
+    showSheet(nullptr);
+}
+
+void WindowOverlays::setContentMargins(int top, int bottom)
+{
+    m_top = top;
+    m_bottom = bottom;
+    place();
+}
+
+void WindowOverlays::place()
+{
+    const QRect area = m_window->rect();
+    const auto centredAt = [&](QWidget *stack, int y) {
+        const QSize size = stack->sizeHint().boundedTo(area.size());
+        stack->setGeometry((area.width() - size.width()) / 2, y, size.width(), size.height());
+        stack->raise();
+    };
+    centredAt(m_topStack, m_top);
+    centredAt(m_bottomStack, area.height() - m_bottom - m_bottomStack->sizeHint().height());
+
+    const QSize focus = m_focusOverlay->sizeHint();
+    m_focusOverlay->setGeometry(area.width() - focus.width() - 12, 12, focus.width(), focus.height());
+    m_focusOverlay->raise();
+    m_centreOverlay->setGeometry(area);
+    m_centreOverlay->raise();
+    m_sheetLayer->setGeometry(area);
+    m_sheetLayer->raise();
+}
+
+bool WindowOverlays::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        place();
+    return QObject::eventFilter(watched, event);
+}

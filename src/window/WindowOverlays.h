@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QVBoxLayout;
+class QWidget;
+class SlotHost;
+struct WindowSlotContext;
+
+// The layers a document window floats over its content, bottom to top:
+// top banners (stacked, top centre), bottom toasts (stacked, bottom centre),
+// the focus-mode controls (top-right corner), the centre overlay (the whole
+// window; the widget draws its own dimming) and sheets (centred over a
+// dimmed window, one at a time). Each follows the window's size.
+class WindowOverlays : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit WindowOverlays(QWidget *window);
+
+    // Banners and toasts stay until they are deleted (their own close button
+    // or timer deletes them).
+    void addTopBanner(QWidget *banner);
+    void addBottomToast(QWidget *toast);
+    SlotHost *focusOverlay() const { return m_focusOverlay; }
+    SlotHost *centreOverlay() const { return m_centreOverlay; }
+
+    // Shows `sheet` over the dimmed window; a second call replaces the sheet.
+    // The sheet closes by being deleted or through closeSheet.
+    void showSheet(QWidget *sheet);
+    void closeSheet();
+    QWidget *currentSheet() const { return m_sheet; }
+
+    // Space the window's own bars take at the top and bottom, so banners and
+    // toasts sit inside the content.
+    void setContentMargins(int top, int bottom);
+    void place();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *makeStack();
+
+    QWidget *m_window;
+    QWidget *m_topStack;
+    QWidget *m_bottomStack;
+    SlotHost *m_focusOverlay;
+    SlotHost *m_centreOverlay;
+    QWidget *m_sheetLayer;
+    QPointer<QWidget> m_sheet;
+    int m_top = 0;
+    int m_bottom = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+class DocumentViewModel;
+class QWidget;
+class SharedWindowSettings;
+class WindowState;
+
+// What a document window hands to the widget in one of its slots (toolbar,
+// pane bars, divider, status bar, overlays, side column …). Everything is
+// observable: follow the objects' change signals, write through their
+// setters, and reach the window's commands through state->windowActions()
+// (null until the window first appears) or the key window's bundle.
+struct WindowSlotContext
+{
+    WindowState *state = nullptr;
+    SharedWindowSettings *settings = nullptr;
+    DocumentViewModel *viewModel = nullptr;
+    // The document window itself, for dialogs and sheets.
+    QWidget *window = nullptr;
+};
+
+// Implemented by slot widgets that need the window's inputs; the window calls
+// attachToWindow once, when the widget is put in a slot, before showing it.
+// A slot widget that needs nothing need not implement it.
+class WindowSlotWidget
+{
+public:
+    virtual ~WindowSlotWidget() = default;
+    virtual void attachToWindow(const WindowSlotContext &context) = 0;
+};

@@ -1,0 +1,327 @@
+#include "window/MainWindowView.h"
+
+#include "document/DocumentType.h"
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
+#include "editor/MarkdownEditorView.h"
+#include "editor/MarkdownInsertItem.h"
+// The overlay header needs the palette type complete for its inline isPaletteShown.
+#include "editor/SlashCommandMenuView.h"
+#include "editor/SlashCommandPaletteOverlay.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/UserDefaults.h"
+#include "preview/DocumentViewModel.h"
+#include "preview/PreviewPaneView.h"
+#include "preview/WikilinkNavigator.h"
+#include "vault/VaultManager.h"
+#include "window/ContentRow.h"
+#include "window/PaneColumns.h"
+#include "window/SharedWindowSettings.h"
+#include "window/WindowActions.h"
+#include "window/WindowState.h"
+
+#include "TestSupport.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<MainWindowView> readyWindow(const MainWindowView::Document &document = {})
+{
+    auto window = std::make_unique<MainWindowView>(document, WindowSettings{});
+    window->resize(1200, 800);
+    window->show();
+    window->activateWindow();
+    EXPECT_TRUE(waitUntil([&] { return window->editorCoordinator() != nullptr; }));
+    return window;
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// The non-blocking alert the window opened, if any; closes it after reading.
+QString takeAlertText(MainWindowView &window)
+{
+    auto *box = window.findChild<QMessageBox *>();
+    if (!box)
+        return {};
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    const QString text = box->text();
+    box->close();
+    delete box;
+    return text;
+}
+
+} // namespace
+
+TEST(MainWindowViewTest, InsertMarkdownReachesOnlyTheActiveWindow)
+{
+    auto background = readyWindow();
+    auto active = readyWindow();
+    ASSERT_TRUE(waitUntil([&] { return active->isActiveWindow(); }));
+    ASSERT_FALSE(background->isActiveWindow());
+
+    NotificationCenter::defaultCenter().post(Notifications::insertMarkdown,
+                                             QVariant::fromValue(MarkdownInsertItem::bold));
+    // An object of another type is ignored.
+    NotificationCenter::defaultCenter().post(Notifications::insertMarkdown, QStringLiteral("bold"));
+
+    EXPECT_FALSE(active->text().isEmpty());
+    EXPECT_TRUE(active->state()->hasUnsavedChanges());
+    EXPECT_TRUE(background->text().isEmpty());
+
+    // The key window's bundle is the active window's, and its insertMarkdown
+    // follows the editor.
+    ASSERT_EQ(KeyWindowActions::instance().current(), active->windowActions());
+    const QString before = active->text();
+    WindowActions::dispatch([](WindowActions &actions) { actions.insertMarkdown(MarkdownInsertItem::italic); });
+    EXPECT_NE(active->text(), before);
+}
+
+TEST(MainWindowViewTest, FailedNoteCreationShowsTheMessageAsPlainText)
+{
+    auto window = readyWindow();
+    const QString message = QStringLiteral("<b>Could not create</b> “a/../b”");
+    Q_EMIT window->preview()->wikilinks()->noteCreationFailed(message);
+    EXPECT_EQ(takeAlertText(*window), message);
+}
+
+TEST(MainWindowViewTest, WikilinkAsksTheHostToOpenTheNote)
+{
+    auto window = readyWindow();
+    QSignalSpy spy(window.get(), &MainWindowView::openDocumentRequested);
+    Q_EMIT window->preview()->wikilinks()->openFileRequested(QUrl::fromLocalFile(QStringLiteral("/notes/Other.md")));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("/notes/Other.md"));
+}
+
+TEST(MainWindowViewTest, PastedImageIsStoredBesideTheDocumentOrExplained)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString savedPath = folder.filePath(QStringLiteral("note.md"));
+    ASSERT_TRUE(writeFile(savedPath, "# Note\n"));
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+
+    struct Case
+    {
+        QString documentPath; // empty: untitled
+        bool expectMarkdown;
+        QString expectedAlert;
+    };
+    const Case cases[] = {
+        {QString(), false, QStringLiteral("Save Document First")},
+        {savedPath, true, QString()},
+    };
+    for (const Case &row : cases) {
+        auto window = readyWindow({row.documentPath, QStringLiteral("# Note\n")});
+        const std::optional<QString> markdown = window->editor()->callbacks().onSaveImage(image);
+        EXPECT_EQ(markdown.has_value(), row.expectMarkdown) << row.documentPath.toStdString();
+        if (markdown) {
+            EXPECT_TRUE(markdown->startsWith(QStringLiteral("![image-"))) << markdown->toStdString();
+        }
+        EXPECT_EQ(takeAlertText(*window), row.expectedAlert);
+    }
+}
+
+TEST(MainWindowViewTest, EscapeClosesTheSlashPalette)
+{
+    auto window = readyWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+    window->slashPalette()->setPaletteShown(true);
+    ASSERT_TRUE(window->slashPalette()->isPaletteShown());
+    EXPECT_TRUE(window->state()->showSlashCommandPalette());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !window->slashPalette()->isPaletteShown(); }));
+    EXPECT_FALSE(window->state()->showSlashCommandPalette());
+}
+
+TEST(MainWindowViewTest, TypingRendersIntoThePreview)
+{
+    auto window = readyWindow();
+    window->editorCoordinator()->textView()->setFocus();
+    QTest::keyClicks(window->editorCoordinator()->textView(), QStringLiteral("# Typed heading"));
+    EXPECT_EQ(window->text(), QStringLiteral("# Typed heading"));
+    EXPECT_TRUE(waitUntil([&] { return window->viewModel()->renderedHTML().contains(QStringLiteral("Typed heading")); }));
+    EXPECT_EQ(window->documentTitle(), QStringLiteral("Typed heading"));
+}
+
+TEST(MainWindowViewTest, EachDocumentTakesItsTypeFromItsOwnFileAndText)
+{
+    const struct
+    {
+        const char *path;
+        const char *text;
+        DocumentType type;
+        bool programPage;
+    } documents[] = {
+        {"/docs/page.html", "<!doctype html><html><body><script>1</script></body></html>", DocumentType::html, false},
+        {"/docs/note.md", "# Note\n\nText.", DocumentType::markdown, true},
+        {"/docs/table.csv", "a,b\n1,2\n", DocumentType::code, true},
+        {"", "<html><body>x</body></html>", DocumentType::html, false},
+    };
+    // Opened one after the other, as a user would: nothing carries over.
+    for (const auto &row : documents) {
+        MainWindowView window({QString::fromUtf8(row.path), QString::fromUtf8(row.text)}, WindowSettings{});
+        EXPECT_EQ(window.viewModel()->documentType(), row.type) << row.path;
+        EXPECT_TRUE(waitUntil([&] {
+            const QString &page = window.viewModel()->renderedHTML();
+            return !page.isEmpty() && page != DocumentViewModel::loadingPlaceholderPage();
+        }));
+        EXPECT_EQ(window.viewModel()->renderedHTMLIsProgramPage(), row.programPage) << row.path;
+    }
+}
+
+TEST(MainWindowViewTest, WindowTitleRule)
+{
+    const struct
+    {
+        const char *path;
+        const char *text;
+        const char *title;
+    } cases[] = {
+        {"/a/notes.md", "# Other", "notes"},
+        {"/a/archive.tar.gz", "", "archive.tar"},
+        {"", "  \n\t\n", "Untitled"},
+        {"", "", "Untitled"},
+        {"", "# Plan for May\n\nbody", "Plan for May"},
+    };
+    for (const auto &row : cases) {
+        EXPECT_EQ(MainWindowView::documentTitle(QString::fromUtf8(row.path), QString::fromUtf8(row.text)),
+                  QString::fromUtf8(row.title))
+            << row.path << " " << row.text;
+    }
+}
+
+TEST(MainWindowViewTest, ColumnsFollowViewModeAndMaximiseFlags)
+{
+    auto window = readyWindow();
+    QWidget *editor = window->contentRow()->editorColumn();
+    QWidget *preview = window->contentRow()->previewColumn();
+    WindowState *state = window->state();
+    const struct
+    {
+        const char *mode;
+        bool editorMax, previewMax;
+        bool editorShown, previewShown;
+    } cases[] = {
+        {"split", false, false, true, true},   {"editor", false, false, true, false},
+        {"preview", false, false, false, true}, {"sideways", false, false, true, true},
+        {"split", true, false, true, false},   {"split", false, true, false, true},
+    };
+    for (const auto &row : cases) {
+        state->setViewModeRawValue(QString::fromUtf8(row.mode));
+        state->setIsEditorMaximized(row.editorMax);
+        state->setIsPreviewMaximized(row.previewMax);
+        EXPECT_EQ(editor->isVisible(), row.editorShown) << row.mode << row.editorMax << row.previewMax;
+        EXPECT_EQ(preview->isVisible(), row.previewShown) << row.mode << row.editorMax << row.previewMax;
+    }
+    // Split at 1200 wide: both panes take their computed widths.
+    state->setIsPreviewMaximized(false);
+    state->setViewMode(ViewMode::split);
+    const PaneLayout layout = window->contentRow()->currentLayout();
+    EXPECT_EQ(editor->width(), qRound(*layout.editorWidth()));
+    EXPECT_EQ(preview->width(), qRound(*layout.previewWidth()));
+    // A maximised editor takes the free width.
+    state->setIsEditorMaximized(true);
+    EXPECT_GT(editor->width(), 1100);
+}
+
+TEST(MainWindowViewTest, SlotsPlaceTheirWidgetsAndEmptySlotsDrawNothing)
+{
+    auto window = readyWindow();
+    auto *status = new QLabel(QStringLiteral("status"));
+    auto *toolbar = new QLabel(QStringLiteral("toolbar"));
+    window->setStatusBar(status);
+    window->setToolbar(toolbar);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(toolbar->isVisible());
+    // Focus mode removes both bars and shows the focus overlay.
+    auto *overlay = new QLabel(QStringLiteral("focus"));
+    window->setFocusModeOverlay(overlay);
+    EXPECT_FALSE(overlay->isVisible());
+    window->windowActions()->toggleFocusMode();
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_FALSE(toolbar->isVisible());
+    EXPECT_TRUE(overlay->isVisible());
+    window->windowActions()->toggleFocusMode();
+    EXPECT_TRUE(status->isVisible());
+
+    // The find bar follows showSearchBar; replacing a slot deletes the old widget.
+    auto *find = new QLabel(QStringLiteral("find"));
+    window->setFindBar(find);
+    EXPECT_FALSE(find->isVisible());
+    window->windowActions()->toggleFind();
+    EXPECT_TRUE(find->isVisible());
+    QPointer<QLabel> old = status;
+    window->setStatusBar(nullptr);
+    EXPECT_TRUE(old.isNull());
+
+    // A sheet covers the window until it is deleted.
+    auto *sheet = new QLabel(QStringLiteral("sheet"));
+    window->showSheet(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    delete sheet;
+    EXPECT_EQ(window->currentSheet(), nullptr);
+}
+
+TEST(MainWindowViewTest, ViewModeFontSizeAndPreviewCommands)
+{
+    auto window = readyWindow();
+    WindowActions *actions = window->windowActions();
+    ASSERT_NE(actions, nullptr);
+    const struct
+    {
+        const char *stored;
+        const char *after;
+    } toggles[] = {{"split", "editor"}, {"editor", "split"}, {"preview", "split"}, {"other", "editor"}};
+    for (const auto &row : toggles) {
+        window->state()->setViewModeRawValue(QString::fromUtf8(row.stored));
+        actions->togglePreview();
+        EXPECT_EQ(window->state()->viewModeRawValue(), QString::fromUtf8(row.after)) << row.stored;
+    }
+    actions->setViewMode(ViewMode::previewOnly);
+    EXPECT_EQ(window->state()->viewModeRawValue(), QStringLiteral("preview"));
+
+    UserDefaults &store = UserDefaults::standard();
+    store.setValue(QStringLiteral("editorFontSize"), 31.5);
+    actions->increaseFontSize();
+    EXPECT_EQ(window->sharedSettings()->editor().fontSize, 32);
+    store.setValue(QStringLiteral("editorFontSize"), 8.5);
+    actions->decreaseFontSize();
+    EXPECT_EQ(window->sharedSettings()->editor().fontSize, 8);
+    actions->resetFontSize();
+    EXPECT_EQ(store.doubleValue(QStringLiteral("editorFontSize"), 0), 14);
+    store.remove(QStringLiteral("editorFontSize"));
+}
+
+TEST(MainWindowViewTest, UnsavedChangesMarkOnlyTheWindowsOwnFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("mine.md"));
+    ASSERT_TRUE(writeFile(path, "text"));
+    auto saved = readyWindow({path, QStringLiteral("text")});
+    auto untitled = readyWindow();
+    const QSet<QUrl> before = VaultManager::shared().editedFileURLs();
+    untitled->state()->setHasUnsavedChanges(true);
+    EXPECT_EQ(VaultManager::shared().editedFileURLs(), before);
+    saved->state()->setHasUnsavedChanges(true);
+    EXPECT_TRUE(VaultManager::shared().editedFileURLs().contains(QUrl::fromLocalFile(path)));
+    EXPECT_TRUE(saved->isWindowModified());
+    saved->state()->setHasUnsavedChanges(false);
+    EXPECT_FALSE(VaultManager::shared().editedFileURLs().contains(QUrl::fromLocalFile(path)));
+}
