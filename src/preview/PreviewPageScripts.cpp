@@ -15,6 +15,15 @@ const QString ScrollPastEndOn = QStringLiteral(
     "body::after { content: ''; display: block; height: var(--scroll-past-end); }</style>");
 const QString ScrollPastEndOff = QStringLiteral("<style>:root { --scroll-past-end: 0px; }</style>");
 
+// The page's scroll bars take the page's own background and a neutral thumb,
+// so a dark theme never shows the engine's light scroll bar (and a light one
+// keeps a light bar).
+const QString PageScrollbarStyle = QStringLiteral(
+    "<style>::-webkit-scrollbar { width: 10px; height: 10px; background: var(--bg-color, transparent); } "
+    "::-webkit-scrollbar-thumb { background: rgba(128,128,128,0.45); border-radius: 5px; "
+    "border: 2px solid transparent; background-clip: padding-box; } "
+    "::-webkit-scrollbar-corner { background: transparent; }</style>\n");
+
 const QString WikilinkPreviewStyle = QStringLiteral(R"(<style>
 .wikilink-preview { position: fixed; max-width: 420px; max-height: 400px; overflow-y: auto; background: #1c2026;
   border: 1px solid rgba(69,71,75,0.3); border-radius: 8px; padding: 12px 16px; font-size: 12px; line-height: 1.5;
@@ -341,6 +350,7 @@ QString injectedBlock(bool scrollPastEnd)
     QString block;
     block += scrollPastEnd ? ScrollPastEndOn : ScrollPastEndOff;
     block += QLatin1Char('\n');
+    block += PageScrollbarStyle;
     block += WikilinkPreviewStyle;
     block += ScrollAndUpdateScript;
     block += WikilinkScript;

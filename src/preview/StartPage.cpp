@@ -49,6 +49,8 @@ StartPageCache &startPageCache()
 QString styleSheet(const DocumentTheme &theme, const StartPalette &p)
 {
     QString css = QStringLiteral(R"(* { box-sizing: border-box; }
+::-webkit-scrollbar { width: 10px; height: 10px; background: @background; }
+::-webkit-scrollbar-thumb { background: rgba(128,128,128,0.45); border-radius: 5px; border: 2px solid transparent; background-clip: padding-box; }
 body { font-family: -apple-system, BlinkMacSystemFont, 'SF Pro Text', sans-serif; margin: 0; padding: 40px 24px; background-color: @background; color: @text; -webkit-font-smoothing: antialiased; line-height: 1.5; }
 .header { text-align: center; margin-bottom: 32px; }
 .header h1 { font-size: 28px; font-weight: 700; margin: 0 0 8px 0; color: @text; }
@@ -76,7 +78,7 @@ body { font-family: -apple-system, BlinkMacSystemFont, 'SF Pro Text', sans-serif
 .divider { height: 1px; background: @border; margin: 14px 0; }
 .footer { text-align: center; margin-top: 32px; font-size: 12px; color: @muted; }
 .footer .kbd { display: inline-block; min-width: auto; margin: 0 2px; }
-.action-btn { display: inline-flex; align-items: center; gap: 6px; padding: 10px 20px; background: @accent; color: white; border: none; border-radius: 8px; font-size: 14px; font-weight: 500; cursor: pointer; transition: opacity 0.15s; }
+.action-btn { font-family: inherit; display: inline-flex; align-items: center; gap: 6px; padding: 10px 20px; background: @accent; color: white; border: none; border-radius: 8px; font-size: 14px; font-weight: 500; cursor: pointer; transition: opacity 0.15s; }
 .action-btn:hover { opacity: 0.85; }
 .action-btn.secondary { background: @surface; color: @text; border: 1px solid @border; }
 .action-btn.secondary:hover { background: @hover; }

@@ -206,6 +206,8 @@ TEST(PreviewPageScriptsTest, InjectsBeforeTheFirstBodyEndInAnyCase)
     EXPECT_EQ(PreviewPageScripts::injectPreviewAssets("<p>a</p></BODY></body>", true), "<p>a</p>" + block + "</BODY></body>");
     EXPECT_EQ(PreviewPageScripts::injectPreviewAssets("<p>fragment</p>", true), "<p>fragment</p>" + block);
     EXPECT_TRUE(PreviewPageScripts::injectedBlock(false).startsWith("<style>:root { --scroll-past-end: 0px; }</style>\n"));
+    // The page's scroll bars take the page's background, never the engine's light bar.
+    EXPECT_TRUE(block.contains("::-webkit-scrollbar { width: 10px; height: 10px; background: var(--bg-color"));
 }
 
 TEST(PreviewPageScriptsTest, PutsThePolicyFirstInTheHead)

@@ -97,3 +97,12 @@ TEST(RecentDocumentsTest, MostRecentFirstWithoutDuplicates)
     EXPECT_EQ(recents.paths().size(), RecentDocuments::MaximumCount);
     EXPECT_EQ(recents.paths().first(), QStringLiteral("/n%1.md").arg(RecentDocuments::MaximumCount + 2));
 }
+
+TEST(StartPageTest, ButtonsAndScrollBarsFollowThePage)
+{
+    const QString page = StartPage::generateStartPageHTML(ThemeManager::defaultTheme(), {});
+    // Buttons take the page's font, not the engine's default serif one.
+    EXPECT_TRUE(page.contains(QStringLiteral(".action-btn { font-family: inherit;")));
+    EXPECT_TRUE(page.contains(QStringLiteral("::-webkit-scrollbar { width: 10px; height: 10px; background: ")
+                              + ThemeManager::defaultTheme().backgroundColor));
+}
