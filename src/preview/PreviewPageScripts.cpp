@@ -464,6 +464,13 @@ QString scrollPositionScript()
         "var top = window.pageYOffset || el.scrollTop; return range > 0 ? top / range : 0; })();");
 }
 
+QString scrollToFractionScript(double fraction)
+{
+    return QLatin1String("(function(f) { var el = document.documentElement; "
+                         "window.scrollTo(0, f * Math.max(0, el.scrollHeight - el.clientHeight)); })(")
+        + jsNumber(std::clamp(fraction, 0.0, 1.0)) + QLatin1String(");");
+}
+
 QString showWikilinkPreviewCall(const QString &html, double x, double y)
 {
     return QLatin1String("window.showWikilinkPreviewB64('") + base64UTF8(html) + QLatin1String("', ") + jsNumber(x)

@@ -38,7 +38,10 @@ QString updateBodyCall(const QString &html);
 QString patchBlocksCall(int start, int oldCount, int removeCount, const QString &html);
 QString scrollToPercentCall(double fraction);
 QString scrollToSourceLineScript(int line);
+// The scroll position as a fraction of the scrollable height, and back: both
+// self-contained, so they also run in a world apart from the page's scripts.
 QString scrollPositionScript();
+QString scrollToFractionScript(double fraction);
 QString showWikilinkPreviewCall(const QString &html, double x, double y);
 
 // The user script that gives the page `window.webkit.messageHandlers.<name>.

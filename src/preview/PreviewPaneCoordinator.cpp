@@ -214,20 +214,31 @@ void PreviewPaneCoordinator::loadStandalonePage(const QString &html)
     m_shouldRestoreScroll = false;
     applyPageKind(false);
     m_loadedProgramPage = false;
+    m_loadedDocumentHTML = false;
     const QUrl url = m_schemeHandler->setPage(PreviewPageScripts::withContentSecurityPolicy(html), QString());
     m_page->setExpectedURL(url);
     m_page->load(url);
 }
 
+bool PreviewPaneCoordinator::isShowingDocumentHTML() const
+{
+    return m_loadedDocumentHTML && !m_schemeHandler->pageURL().isEmpty()
+        && m_page->url().adjusted(QUrl::RemoveFragment) == m_schemeHandler->pageURL();
+}
+
 void PreviewPaneCoordinator::saveScrollAndReload(const QString &html)
 {
-    if (!isShowingProgramPage()) {
-        // Nothing is asked of a page that is not the program's own.
+    const bool programPage = isShowingProgramPage();
+    if (!programPage && !isShowingDocumentHTML()) {
         loadFullDocument(html);
         return;
     }
+    // A document's own HTML is reloaded on every edit too; its scroll position
+    // is read from a world of our own, which its scripts can neither see nor
+    // change, and the page still gets no bridge.
+    const quint32 world = programPage ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld;
     QPointer<PreviewPaneCoordinator> self(this);
-    m_page->runJavaScript(PreviewPageScripts::scrollPositionScript(), [self, html](const QVariant &result) {
+    m_page->runJavaScript(PreviewPageScripts::scrollPositionScript(), world, [self, html](const QVariant &result) {
         if (!self)
             return;
         bool isNumber = false;
@@ -254,6 +265,7 @@ void PreviewPaneCoordinator::loadFullDocument(const QString &html)
     page = PreviewPageScripts::withContentSecurityPolicy(page);
     applyPageKind(programPage);
     m_loadedProgramPage = programPage;
+    m_loadedDocumentHTML = !programPage;
     const QUrl url = m_schemeHandler->setPage(page, baseFolder());
     m_page->setExpectedURL(url);
     m_page->load(url);
@@ -344,8 +356,13 @@ void PreviewPaneCoordinator::loadFinished(bool ok)
             m_shouldRestoreScroll = false;
             const double fraction = m_savedScrollPercentage;
             QTimer::singleShot(ScrollRestoreDelayMs, this, [this, fraction] {
-                if (!m_isLoadingContent)
+                if (m_isLoadingContent)
+                    return;
+                if (isShowingProgramPage())
                     runInPage(PreviewPageScripts::scrollToPercentCall(fraction));
+                else if (isShowingDocumentHTML())
+                    m_page->runJavaScript(PreviewPageScripts::scrollToFractionScript(fraction),
+                                          QWebEngineScript::ApplicationWorld);
             });
         }
     }

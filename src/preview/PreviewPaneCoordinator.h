@@ -67,6 +67,8 @@ public:
     bool hasLoadedInitialContent() const { return m_hasLoadedInitialContent; }
     // True while the view shows the page the program last loaded as its own.
     bool isShowingProgramPage() const;
+    // True while it shows a document's own HTML page the program loaded.
+    bool isShowingDocumentHTML() const;
 
     PreviewWebPage *page() const { return m_page; }
     QWebEngineView *view() const { return m_view; }
@@ -120,8 +122,10 @@ private:
     // The blocks of the page as the page now shows it; none when unknown.
     std::optional<PreviewBlockDiff::PageBlocks> m_shownBlocks;
     bool m_programPage = true;
-    // Whether the page loading or shown was loaded as the program's own.
+    // Whether the page loading or shown was loaded as the program's own, or
+    // as a document's own HTML.
     bool m_loadedProgramPage = false;
+    bool m_loadedDocumentHTML = false;
     // The kind the page's scripts and channel are set up for; none yet.
     int m_appliedPageKind = -1;
 };

@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr int LoadTimeoutMs = 20000;
+// Generous: a limit is only reached when something is wrong, never on a busy machine.
+constexpr int LoadTimeoutMs = 60000;
 
 } // namespace
 

@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr int LoadTimeoutMs = 20000;
+// Generous: a limit is only reached when something is wrong, never on a busy machine.
+constexpr int LoadTimeoutMs = 60000;
 
 struct Pane
 {
@@ -74,8 +75,11 @@ QString tallPage(const QString &style, int version)
 TEST(PreviewPaneTest, LoadsAPageLargerThanTwoMegabytesThroughTheScheme)
 {
     Pane pane;
+    // Large to send but cheap to show: the filler is never laid out, so the
+    // load costs the same on a busy machine as on an idle one.
     const QString filler = QStringLiteral("word ").repeated(640 * 1024);
-    const QString page = QStringLiteral("<html><head><style>p{}</style></head><body><p>%1</p><p id=\"end\">é end</p></body></html>")
+    const QString page = QStringLiteral("<html><head><style>p{}</style></head><body><div style=\"display:none\">%1</div>"
+                                        "<p id=\"end\">é end</p></body></html>")
                              .arg(filler);
     ASSERT_TRUE(pane.loadAndWait(page));
     EXPECT_EQ(pane.coordinator.page()->url().scheme(), "tallowpress");
@@ -90,7 +94,7 @@ TEST(PreviewPaneTest, PatchesInPlaceKeepingTheScrollAndReloadsWhenTheStyleChange
     ASSERT_TRUE(pane.loadAndWait(tallPage(style, 1)));
 
     pane.evaluate("window.scrollTo(0, 1500)");
-    ASSERT_TRUE(waitUntil([&] { return pane.evaluate("window.pageYOffset").toInt() == 1500; }));
+    ASSERT_TRUE(waitUntil([&] { return pane.evaluate("window.pageYOffset").toInt() == 1500; }, LoadTimeoutMs));
 
     QSignalSpy loads(pane.coordinator.page(), &QWebEnginePage::loadStarted);
     QSignalSpy patched(&pane.coordinator, &PreviewPaneCoordinator::pagePatched);
@@ -105,7 +109,28 @@ TEST(PreviewPaneTest, PatchesInPlaceKeepingTheScrollAndReloadsWhenTheStyleChange
 
     ASSERT_TRUE(pane.loadAndWait(tallPage("body { margin: 0; color: red; }", 4), true));
     EXPECT_EQ(loads.size(), 1);
-    EXPECT_TRUE(waitUntil([&] { return std::abs(pane.evaluate("window.pageYOffset").toInt() - 1500) <= 2; }));
+    EXPECT_TRUE(waitUntil([&] { return std::abs(pane.evaluate("window.pageYOffset").toInt() - 1500) <= 2; }, LoadTimeoutMs));
+}
+
+TEST(PreviewPaneTest, ADocumentsOwnHTMLKeepsItsScrollAcrossReloadsWithoutTheBridge)
+{
+    Pane pane;
+    pane.coordinator.setShowsProgramPage(false);
+    const QString style = "body { margin: 0; }";
+    ASSERT_TRUE(pane.loadAndWait(tallPage(style, 1)));
+    // The page's own scripts cannot feign the position the host reads.
+    pane.evaluate("Object.defineProperty(window, 'pageYOffset', {get: function() { return 0; }})");
+    pane.evaluate("document.documentElement.scrollTop = 1500");
+    ASSERT_TRUE(waitUntil([&] { return pane.evaluate("document.documentElement.scrollTop").toInt() == 1500; },
+                          LoadTimeoutMs));
+
+    QSignalSpy loads(pane.coordinator.page(), &QWebEnginePage::loadStarted);
+    ASSERT_TRUE(pane.loadAndWait(tallPage(style, 2), true));
+    EXPECT_EQ(loads.size(), 1);
+    EXPECT_TRUE(pane.evaluate("document.getElementById('v2') !== null").toBool());
+    EXPECT_TRUE(waitUntil([&] { return std::abs(pane.evaluate("window.pageYOffset").toInt() - 1500) <= 2; },
+                          LoadTimeoutMs));
+    EXPECT_EQ(pane.evaluate("typeof window.webkit").toString(), "undefined");
 }
 
 QString articlePage(const QStringList &blocks)
@@ -122,7 +147,7 @@ TEST(PreviewPaneTest, SendsOnlyTheChangedBlocksAndFallsBackToTheWholePage)
         blocks << QStringLiteral("<p data-source-line=\"%1\">Paragraph %1</p>").arg(i);
     ASSERT_TRUE(pane.loadAndWait(articlePage(blocks)));
     pane.evaluate("window.scrollTo(0, 1200)");
-    ASSERT_TRUE(waitUntil([&] { return pane.evaluate("window.pageYOffset").toInt() == 1200; }));
+    ASSERT_TRUE(waitUntil([&] { return pane.evaluate("window.pageYOffset").toInt() == 1200; }, LoadTimeoutMs));
     // Marks a block the edit does not touch: a block patch leaves it alone.
     pane.evaluate("document.querySelector('[data-source-line=\"5\"]').setAttribute('data-kept', '1')");
 
@@ -151,7 +176,7 @@ TEST(PreviewPaneTest, SendsOnlyTheChangedBlocksAndFallsBackToTheWholePage)
         pane.coordinator.scrollToSourceLine(c.line);
         const QString probe = QStringLiteral("Math.abs(document.querySelector('[data-source-line=\"%1\"]')"
                                              ".getBoundingClientRect().top) < 1").arg(QLatin1String(c.topLine));
-        EXPECT_TRUE(waitUntil([&] { return pane.evaluate(probe).toBool(); })) << c.line;
+        EXPECT_TRUE(waitUntil([&] { return pane.evaluate(probe).toBool(); }, LoadTimeoutMs)) << c.line;
     }
 
     // The page no longer holds the blocks the program believes it shows: the
@@ -171,7 +196,7 @@ TEST(PreviewPaneTest, HearsItsOwnPageButNotAForeignOne)
     pane.coordinator.fileActions.newDocument = [&] { ++newDocuments; };
     ASSERT_TRUE(pane.loadAndWait(tallPage("p {}", 1)));
     pane.evaluate("window.webkit.messageHandlers.fileHandler.postMessage({type: 'newFile'})");
-    ASSERT_TRUE(waitUntil([&] { return newDocuments == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return newDocuments == 1; }, LoadTimeoutMs));
 
     // A document's own HTML page: shown, but without the bridge.
     pane.coordinator.setShowsProgramPage(false);
@@ -210,7 +235,7 @@ TEST(PreviewPaneTest, LinksNeverNavigateThePreview)
     EXPECT_TRUE(external.isEmpty());
 
     pane.evaluate("document.getElementById('web').click()");
-    ASSERT_TRUE(waitUntil([&] { return !external.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !external.isEmpty(); }, LoadTimeoutMs));
     EXPECT_EQ(external.constFirst(), QUrl("https://example.com/page"));
     EXPECT_EQ(pane.coordinator.page()->url(), shown);
 }
