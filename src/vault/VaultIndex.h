@@ -31,6 +31,27 @@ struct VaultFileStamp
     bool operator==(const VaultFileStamp &) const = default;
 };
 
+// One visible entry of a vault folder as the last walk saw it; a listed file
+// carries its record, so an unchanged folder is not listed again.
+struct VaultFolderEntry
+{
+    QString name;
+    bool isFolder = false;
+    bool isLink = false;
+    bool isRegular = false;
+    bool isListed = false;
+    VaultFile file; // when listed
+};
+
+// A folder's sorted entries and the folder's own stamp: entries come and go
+// only with a new stamp.
+struct VaultFolderListing
+{
+    VaultFileStamp stamp;
+    bool trusted = false;
+    QList<VaultFolderEntry> entries;
+};
+
 // One applied scan of a vault: never changed after it is built, so render
 // threads may keep reading one while the next is applied.
 struct VaultIndex
@@ -54,6 +75,10 @@ struct VaultIndex
         bool trusted = false; // false when the stamp was too fresh to vouch for the content
     };
     QHash<QString, NoteRecord> notes;
+    // Per folder (its path below the root) what the walk listed there.
+    QHash<QString, VaultFolderListing> folders;
+    // relativePath → index into `files`.
+    QHash<QString, int> fileOrder;
 
     // Numbers of the build, for tests and benchmarks.
     int notesRead = 0;
@@ -64,11 +89,12 @@ namespace VaultIndexing {
 // The empty root of no vault: no name, the folder "/", no files.
 VaultFolder emptyRoot();
 
-// Walks the vault at rootPath and builds its index; notes whose stamp equals a
-// trusted record of `previous` (same root) are not read again. A note whose
-// modification is less than `trustWindowNs` before `nowNs` is read now and again
-// next time, since a rewrite within the file system's timestamp tick keeps its
-// stamp.
+// Walks the vault at rootPath and builds its index; folders and notes whose
+// stamp equals a trusted record of `previous` (same root) are not listed or
+// read again, and when the file list is unchanged only the changed notes'
+// entries of the index are redone. Something modified less than
+// `trustWindowNs` before `nowNs` is looked at again next time, since a change
+// within the file system's timestamp tick keeps its stamp.
 std::shared_ptr<const VaultIndex> build(const QString &rootPath, const std::shared_ptr<const VaultIndex> &previous,
                                         qint64 nowNs, qint64 trustWindowNs = 2'000'000'000);
 

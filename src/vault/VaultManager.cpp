@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QFutureWatcher>
@@ -196,11 +197,14 @@ void VaultManager::finishScan(const QString &rootPath, std::shared_ptr<const Vau
 
 void VaultManager::applyScan(std::shared_ptr<const VaultIndex> index)
 {
+    QElapsedTimer timer;
+    timer.start();
     replaceIndex(std::move(index));
     if (!m_scanQueued)
         setScanning(false);
     emit filesChanged();
     updateEmbeddingsAfterScan(m_index->files);
+    m_lastApplyNs = timer.nsecsElapsed();
 }
 
 void VaultManager::replaceIndex(std::shared_ptr<const VaultIndex> index)

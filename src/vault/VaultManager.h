@@ -74,6 +74,9 @@ public:
     // How many notes the last applied scan read from disk (the others kept
     // what an earlier scan read).
     int lastScanNotesRead() const { return m_index->notesRead; }
+    // Main-thread time the last applied scan took to put in place, observers
+    // included (benchmarks).
+    qint64 lastApplyNs() const { return m_lastApplyNs; }
 
     // Files with unsaved edits in some window.
     const QSet<QUrl> &editedFileURLs() const { return m_editedFileURLs; }
@@ -166,6 +169,7 @@ private:
     bool m_isScanning = false;
     bool m_scanRunning = false;
     bool m_scanQueued = false;
+    qint64 m_lastApplyNs = 0;
     QSet<QUrl> m_editedFileURLs;
     QFileSystemWatcher *m_fileWatcher = nullptr;
     Debouncer *m_rescanDebounce = nullptr;

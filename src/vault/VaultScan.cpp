@@ -62,25 +62,30 @@ struct WalkedNote
     VaultFileStamp stamp;
 };
 
-struct Entry
+// What the walk of one subfolder gives.
+struct Subwalk
 {
-    QString name;
-    bool isFolder = false;
-    bool isLink = false;
-    bool isRegular = false;
+    VaultFolder tree;
+    QList<VaultFile> files;
+    QList<WalkedNote> notes;
+    QHash<QString, VaultFolderListing> folders;
 };
 
 class FolderWalk
 {
 public:
-    explicit FolderWalk(const QString &rootPath)
+    FolderWalk(const QString &rootPath, const VaultIndex *previous, qint64 trustedBefore)
         : m_rootPath(rootPath)
+        , m_previous(previous)
+        , m_trustedBefore(trustedBefore)
     {
         m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     }
 
     QList<VaultFile> files;
     QList<WalkedNote> notes;
+    QHash<QString, VaultFolderListing> folders;
+    bool m_parallel = false;
 
     // Lists `folderPath` (whose path below the root is `relativeFolder`) into
     // `folder`, depth first over the sorted entries.
@@ -88,73 +93,145 @@ public:
     {
         folder.name = QFileInfo(folderPath).fileName();
         folder.url = QUrl::fromLocalFile(folderPath);
-        QList<Entry> entries;
-        if (!list(folderPath, entries))
+        const int fd = ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
             return;
-        std::stable_sort(entries.begin(), entries.end(), [this](const Entry &a, const Entry &b) {
-            return m_collator.compare(a.name, b.name) < 0;
-        });
+        struct stat st;
+        if (::fstat(fd, &st) != 0) {
+            ::close(fd);
+            return;
+        }
+        const VaultFileStamp stamp = stampOf(st);
+        VaultFolderListing listing;
+        const VaultFolderListing *known = nullptr;
+        if (m_previous) {
+            const auto found = m_previous->folders.constFind(relativeFolder);
+            if (found != m_previous->folders.constEnd() && found->trusted && found->stamp == stamp)
+                known = &*found;
+        }
+        if (known) {
+            listing = *known;
+        } else if (!list(fd, folderPath, relativeFolder, listing.entries)) {
+            ::close(fd);
+            return;
+        }
+        listing.stamp = stamp;
+        listing.trusted = stamp.modifiedNs < m_trustedBefore;
+
         const QString folderPrefix = folderPath + QLatin1Char('/');
         const QString relativePrefix = relativeFolder.isEmpty() ? QString() : relativeFolder + QLatin1Char('/');
-        for (const Entry &entry : std::as_const(entries)) {
-            const QString path = folderPrefix + entry.name;
+        // The root's subfolders are walked in parallel (most of a vault's time
+        // goes to looking at each note's stamp), then joined in entry order.
+        QList<const VaultFolderEntry *> subfolders;
+        for (const VaultFolderEntry &entry : std::as_const(listing.entries)) {
+            if (entry.isFolder && entry.name != QLatin1String("node_modules"))
+                subfolders.append(&entry);
+        }
+        QList<Subwalk> subwalks;
+        if (m_parallel && subfolders.size() > 1) {
+            subwalks = QtConcurrent::blockingMapped(subfolders, [&](const VaultFolderEntry *entry) {
+                FolderWalk sub(m_rootPath, m_previous, m_trustedBefore);
+                Subwalk result;
+                sub.walk(folderPrefix + entry->name, relativePrefix + entry->name, result.tree);
+                result.files = std::move(sub.files);
+                result.notes = std::move(sub.notes);
+                result.folders = std::move(sub.folders);
+                return result;
+            });
+        }
+        qsizetype nextSubwalk = 0;
+        for (const VaultFolderEntry &entry : std::as_const(listing.entries)) {
             if (entry.isFolder) {
                 if (entry.name == QLatin1String("node_modules"))
                     continue;
                 VaultFolder sub;
-                walk(path, relativePrefix + entry.name, sub);
+                if (!subwalks.isEmpty()) {
+                    Subwalk &done = subwalks[nextSubwalk++];
+                    sub = std::move(done.tree);
+                    if (!sub.files.isEmpty() || !sub.subfolders.isEmpty()) {
+                        files.append(std::move(done.files));
+                        notes.append(std::move(done.notes));
+                    }
+                    folders.insert(done.folders);
+                } else {
+                    walk(folderPrefix + entry.name, relativePrefix + entry.name, sub);
+                }
                 if (!sub.files.isEmpty() || !sub.subfolders.isEmpty())
                     folder.subfolders.append(std::move(sub));
                 continue;
             }
-            const qsizetype dot = entry.name.lastIndexOf(QLatin1Char('.'));
-            const QString ext = dot >= 0 ? entry.name.mid(dot + 1).toLower() : QString();
-            if (!listedExtensions().contains(ext))
+            if (!entry.isListed)
                 continue;
-            VaultFile file;
-            file.url = QUrl::fromLocalFile(path);
-            file.relativePath = relativePrefix + entry.name;
-            file.name = isTextExtension(ext) ? entry.name.left(dot) : entry.name;
-            file.folder = relativeFolder;
-            file.ext = ext;
-            if (isNoteExtension(ext))
-                notes.append(walkedNote(path, file.relativePath, entry));
-            folder.files.append(file);
-            files.append(std::move(file));
+            if (isNoteExtension(entry.file.ext))
+                notes.append(walkedNote(fd, folderPrefix + entry.name, entry));
+            folder.files.append(entry.file);
+            files.append(entry.file);
         }
+        ::close(fd);
+        folders.insert(relativeFolder, std::move(listing));
     }
 
 private:
-    // The visible entries of a folder with their own types: a symbolic link is
-    // never taken for a folder, so the walk never leaves through one.
-    static bool list(const QString &folderPath, QList<Entry> &entries)
+    // The visible entries of a folder, sorted, with their own types: a symbolic
+    // link is never taken for a folder, so the walk never leaves through one.
+    bool list(int folderFd, const QString &folderPath, const QString &relativeFolder,
+              QList<VaultFolderEntry> &entries)
     {
-        DIR *dir = ::opendir(QFile::encodeName(folderPath).constData());
-        if (!dir)
+        const int fd = ::dup(folderFd);
+        DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+        if (!dir) {
+            if (fd >= 0)
+                ::close(fd);
             return false;
-        const int fd = ::dirfd(dir);
+        }
         while (const dirent *ent = ::readdir(dir)) {
             if (ent->d_name[0] == '.')
                 continue; // hidden entries, "." and ".."
             unsigned char type = ent->d_type;
             if (type == DT_UNKNOWN) {
                 struct stat st;
-                if (::fstatat(fd, ent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                if (::fstatat(folderFd, ent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
                 type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
             }
-            entries.append({QFile::decodeName(ent->d_name), type == DT_DIR, type == DT_LNK, type == DT_REG});
+            VaultFolderEntry entry;
+            entry.name = QFile::decodeName(ent->d_name);
+            entry.isFolder = type == DT_DIR;
+            entry.isLink = type == DT_LNK;
+            entry.isRegular = type == DT_REG;
+            entries.append(std::move(entry));
         }
         ::closedir(dir);
+        std::stable_sort(entries.begin(), entries.end(), [this](const VaultFolderEntry &a, const VaultFolderEntry &b) {
+            return m_collator.compare(a.name, b.name) < 0;
+        });
+
+        const QString folderPrefix = folderPath + QLatin1Char('/');
+        const QString relativePrefix = relativeFolder.isEmpty() ? QString() : relativeFolder + QLatin1Char('/');
+        for (VaultFolderEntry &entry : entries) {
+            if (entry.isFolder)
+                continue;
+            const qsizetype dot = entry.name.lastIndexOf(QLatin1Char('.'));
+            const QString ext = dot >= 0 ? entry.name.mid(dot + 1).toLower() : QString();
+            if (!listedExtensions().contains(ext))
+                continue;
+            entry.isListed = true;
+            entry.file.url = QUrl::fromLocalFile(folderPrefix + entry.name);
+            entry.file.relativePath = relativePrefix + entry.name;
+            entry.file.name = isTextExtension(ext) ? entry.name.left(dot) : entry.name;
+            entry.file.folder = relativeFolder;
+            entry.file.ext = ext;
+        }
         return true;
     }
 
-    WalkedNote walkedNote(const QString &path, const QString &relativePath, const Entry &entry) const
+    WalkedNote walkedNote(int folderFd, const QString &path, const VaultFolderEntry &entry) const
     {
-        WalkedNote note{relativePath, {}, {}};
+        WalkedNote note{entry.file.relativePath, {}, {}};
         struct stat st;
         if (entry.isRegular) {
-            if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+            const QByteArray name = QFile::encodeName(entry.name);
+            if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
                 note.readPath = path;
                 note.stamp = stampOf(st);
             }
@@ -170,6 +247,8 @@ private:
     }
 
     QString m_rootPath;
+    const VaultIndex *m_previous;
+    qint64 m_trustedBefore;
     QCollator m_collator;
 };
 
@@ -221,12 +300,92 @@ VaultManager::ScanResult VaultManager::scanFolder(const QUrl &folder, const QUrl
     QString relativeFolder;
     if (folderPath.startsWith(rootPath + QLatin1Char('/')))
         relativeFolder = folderPath.mid(rootPath.size() + 1);
-    FolderWalk walk(rootPath);
+    FolderWalk walk(rootPath, nullptr, 0);
     ScanResult result;
     walk.walk(folderPath, relativeFolder, result.tree);
     result.files = std::move(walk.files);
     return result;
 }
+
+namespace {
+
+bool sameFiles(const QList<VaultFile> &a, const QList<VaultFile> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.at(i).relativePath != b.at(i).relativePath)
+            return false;
+    }
+    return true;
+}
+
+// Moves `file` out of the lists of `removed` keys and into those of `added`
+// keys, keeping each list in file order.
+void patchLists(QHash<QString, QList<VaultFile>> &lists, const QSet<QString> &removed, const QSet<QString> &added,
+                const VaultFile &file, const QHash<QString, int> &fileOrder)
+{
+    for (const QString &key : removed) {
+        auto list = lists.find(key);
+        if (list == lists.end())
+            continue;
+        list->removeIf([&file](const VaultFile &f) { return f.relativePath == file.relativePath; });
+        if (list->isEmpty())
+            lists.erase(list);
+    }
+    const int position = fileOrder.value(file.relativePath);
+    for (const QString &key : added) {
+        QList<VaultFile> &list = lists[key];
+        const auto at = std::lower_bound(list.begin(), list.end(), position, [&fileOrder](const VaultFile &f, int p) {
+            return fileOrder.value(f.relativePath) < p;
+        });
+        list.insert(at, file);
+    }
+}
+
+// The index of the previous scan with the entries of the notes read again
+// redone: the file list is the same, so every other entry stands.
+VaultLinkIndex patchedLinkIndex(const VaultIndex &previous, const VaultIndex &index, const QStringList &readPaths)
+{
+    VaultLinkIndex links = previous.links;
+    bool tagsChanged = false;
+    for (const QString &path : readPaths) {
+        const VaultNoteFacts before = previous.notes.value(path).facts;
+        const VaultNoteFacts &after = index.notes.value(path).facts;
+        if (before == after)
+            continue;
+        const VaultFile &file = index.files.at(index.fileOrder.value(path));
+        patchLists(links.backlinks, before.links - after.links, after.links - before.links, file, index.fileOrder);
+        patchLists(links.tagIndex, before.tags - after.tags, after.tags - before.tags, file, index.fileOrder);
+        tagsChanged = tagsChanged || before.tags != after.tags;
+        if (after.tags.isEmpty())
+            links.fileTags.remove(path);
+        else
+            links.fileTags.insert(path, after.tags);
+
+        // The key belongs to the last note in file order with that name and links.
+        const QString key = file.name.toLower();
+        links.forwardLinks.remove(key);
+        const QList<int> sameName = index.filesByName.value(file.name.toCaseFolded());
+        for (auto i = sameName.crbegin(); i != sameName.crend(); ++i) {
+            const VaultFile &candidate = index.files.at(*i);
+            if (!isNoteExtension(candidate.ext) || candidate.name.toLower() != key)
+                continue;
+            const VaultNoteFacts facts = index.notes.value(candidate.relativePath).facts;
+            if (!facts.links.isEmpty()) {
+                links.forwardLinks.insert(key, facts.links);
+                break;
+            }
+        }
+    }
+    if (tagsChanged) {
+        links.allTags = links.tagIndex.keys();
+        std::sort(links.allTags.begin(), links.allTags.end());
+    }
+    return links;
+}
+
+} // namespace
 
 namespace VaultIndexing {
 
@@ -268,12 +427,14 @@ std::shared_ptr<const VaultIndex> build(const QString &rootPath, const std::shar
 {
     auto index = std::make_shared<VaultIndex>();
     index->rootPath = rootPath;
-    FolderWalk walk(rootPath);
-    walk.walk(rootPath, QString(), index->tree);
-    index->files = std::move(walk.files);
-
     const bool samePlace = previous && previous->rootPath == rootPath;
     const qint64 trustedBefore = nowNs - trustWindowNs;
+    FolderWalk walk(rootPath, samePlace ? previous.get() : nullptr, trustedBefore);
+    walk.m_parallel = true;
+    walk.walk(rootPath, QString(), index->tree);
+    index->files = std::move(walk.files);
+    index->folders = std::move(walk.folders);
+
     QList<WalkedNote> toRead;
     for (const WalkedNote &note : std::as_const(walk.notes)) {
         if (note.readPath.isEmpty())
@@ -304,13 +465,24 @@ std::shared_ptr<const VaultIndex> build(const QString &rootPath, const std::shar
             record.trusted = record.stamp.modifiedNs < trustedBefore;
             return record;
         });
-    for (qsizetype i = 0; i < toRead.size(); ++i)
+    QStringList readPaths;
+    for (qsizetype i = 0; i < toRead.size(); ++i) {
         index->notes.insert(toRead.at(i).relativePath, read.at(i));
+        readPaths << toRead.at(i).relativePath;
+    }
     index->notesRead = int(toRead.size());
 
+    if (samePlace && sameFiles(previous->files, index->files) && previous->notes.size() == index->notes.size()) {
+        index->fileOrder = previous->fileOrder;
+        index->filesByName = previous->filesByName;
+        index->filesByPath = previous->filesByPath;
+        index->links = patchedLinkIndex(*previous, *index, readPaths);
+        return index;
+    }
     index->links = linkIndex(index->files, index->notes);
     for (int i = 0; i < index->files.size(); ++i) {
         const VaultFile &file = index->files.at(i);
+        index->fileOrder.insert(file.relativePath, i);
         index->filesByName[file.name.toCaseFolded()].append(i);
         index->filesByPath[file.relativePath.toCaseFolded()].append(i);
     }

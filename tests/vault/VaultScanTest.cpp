@@ -97,33 +97,9 @@ TEST(VaultScanTest, EmptyVaultAndAFolderPathRepeatedInsideTheVault)
     EXPECT_EQ(vault.vaultFiles().first().folder, temp.root().mid(1));
 }
 
-TEST(VaultScanTest, RescanReadsOnlyChangedNotesAndEqualsAScanFromScratch)
+// Every rescan's index must equal a scan from scratch of the same folder.
+void expectSameAsFreshScan(const TempVault &temp, const VaultManager &vault)
 {
-    TempVault temp;
-    for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(temp.write(QStringLiteral("n/%1.md").arg(i), QStringLiteral("[[n%1]] #t%1\n").arg(i).toUtf8()));
-    ASSERT_TRUE(temp.write("keep.md", "[[k]]"));
-    ASSERT_TRUE(temp.write("gone.md", "[[gone-target]] #gone"));
-    ASSERT_TRUE(temp.write("same-size.md", "[[aaa]]"));
-
-    VaultManager vault(temp.defaults.get());
-    vault.openVault(temp.url());
-    ASSERT_TRUE(scanned(vault));
-    EXPECT_EQ(vault.lastScanNotesRead(), 23);
-
-    vault.scan();
-    ASSERT_TRUE(scanned(vault));
-    EXPECT_EQ(vault.lastScanNotesRead(), 0);
-
-    // Same size, other content and time; a new note; a removed one; a moved folder.
-    ASSERT_TRUE(temp.write("same-size.md", "[[bbb]]", 30));
-    ASSERT_TRUE(temp.write("new.md", "[[keep]] #fresh"));
-    ASSERT_TRUE(QFile::remove(temp.path("gone.md")));
-    ASSERT_TRUE(QDir().rename(temp.path("n"), temp.path("m")));
-    vault.scan();
-    ASSERT_TRUE(scanned(vault));
-    EXPECT_EQ(vault.lastScanNotesRead(), 22); // the moved notes, new.md and same-size.md
-
     VaultManager fresh(temp.defaults.get());
     fresh.openVault(temp.url());
     ASSERT_TRUE(scanned(fresh));
@@ -134,7 +110,50 @@ TEST(VaultScanTest, RescanReadsOnlyChangedNotesAndEqualsAScanFromScratch)
     EXPECT_EQ(vault.tagIndex(), fresh.tagIndex());
     EXPECT_EQ(vault.fileTags(), fresh.fileTags());
     EXPECT_EQ(vault.allTags(), fresh.allTags());
+    EXPECT_EQ(vault.resolveWikilink("keep"), fresh.resolveWikilink("keep"));
+}
+
+TEST(VaultScanTest, RescanReadsOnlyChangedNotesAndEqualsAScanFromScratch)
+{
+    TempVault temp;
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(temp.write(QStringLiteral("n/%1.md").arg(i), QStringLiteral("[[n%1]] [[shared]] #t%1\n").arg(i).toUtf8()));
+    ASSERT_TRUE(temp.write("keep.md", "[[k]] #keep"));
+    ASSERT_TRUE(temp.write("gone.md", "[[gone-target]] #gone"));
+    ASSERT_TRUE(temp.write("same-size.md", "[[aaa]] #x1"));
+    ASSERT_TRUE(temp.write("n/Keep.md", "[[other]]"));
+
+    VaultManager vault(temp.defaults.get());
+    vault.openVault(temp.url());
+    ASSERT_TRUE(scanned(vault));
+    EXPECT_EQ(vault.lastScanNotesRead(), 24);
+
+    vault.scan();
+    ASSERT_TRUE(scanned(vault));
+    EXPECT_EQ(vault.lastScanNotesRead(), 0);
+
+    // Edits only (the file list stays): same size with other links and tags, a
+    // note that loses its links to a same-named note later in file order, and
+    // one that gains a link into the middle of a list.
+    ASSERT_TRUE(temp.write("same-size.md", "[[bbb]] #x2", 30));
+    ASSERT_TRUE(temp.write("n/Keep.md", "no links", 30));
+    ASSERT_TRUE(temp.write("n/10.md", "[[n10]] [[shared]] [[k]] #t10 #keep", 30));
+    ASSERT_TRUE(temp.write("n/5.md", "nothing", 30));
+    vault.scan();
+    ASSERT_TRUE(scanned(vault));
+    EXPECT_EQ(vault.lastScanNotesRead(), 4);
+    expectSameAsFreshScan(temp, vault);
     EXPECT_TRUE(vault.backlinks().contains("bbb"));
+    EXPECT_TRUE(vault.forwardLinks().contains("keep"));
+
+    // A new note, a removed one, a moved folder.
+    ASSERT_TRUE(temp.write("new.md", "[[keep]] #fresh"));
+    ASSERT_TRUE(QFile::remove(temp.path("gone.md")));
+    ASSERT_TRUE(QDir().rename(temp.path("n"), temp.path("m")));
+    vault.scan();
+    ASSERT_TRUE(scanned(vault));
+    EXPECT_EQ(vault.lastScanNotesRead(), 22); // the moved notes and new.md
+    expectSameAsFreshScan(temp, vault);
     EXPECT_FALSE(vault.backlinks().contains("gone-target"));
 }
 
