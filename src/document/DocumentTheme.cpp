@@ -85,8 +85,9 @@ QString DocumentTheme::validationError() const
 {
     for (int i = firstColorField; i < firstFontField; ++i) {
         const QString &value = this->*textFields[i].member;
-        if (!ThemeColor::isHexColor(value))
-            return QStringLiteral("The colour \"%1\" of %2 is not a hex colour such as #1a2b3c.")
+        if (!ThemeColor::isCssColor(value))
+            return QStringLiteral("The colour \"%1\" of %2 is not a CSS colour such as #1a2b3c, rebeccapurple or "
+                                  "rgb(26, 43, 60).")
                 .arg(value, QLatin1String(textFields[i].key));
     }
     for (int i = firstFontField; i < int(std::size(textFields)); ++i) {

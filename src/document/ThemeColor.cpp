@@ -1,5 +1,10 @@
 #include "document/ThemeColor.h"
 
+#include <QColor>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
 namespace ThemeColor {
 
 uint64_t scanHexNumber(const QString &text)
@@ -71,6 +76,49 @@ bool isHexColor(const QString &text)
             return false;
     }
     return true;
+}
+
+namespace {
+
+bool isColorName(const QString &lowered)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> all{QStringLiteral("transparent"), QStringLiteral("currentcolor"),
+                          QStringLiteral("rebeccapurple")};
+        for (const QString &name : QColor::colorNames())
+            all.insert(name.toLower());
+        return all;
+    }();
+    return names.contains(lowered);
+}
+
+bool isColorFunction(const QString &lowered)
+{
+    static const QRegularExpression call(QStringLiteral(R"(^(rgba?|hsla?|hwb|lab|lch|oklab|oklch)\(([^()]*)\)$)"));
+    static const QRegularExpression separators(QStringLiteral(R"([\s,/]+)"));
+    static const QRegularExpression argument(
+        QStringLiteral(R"(^(none|[+-]?(\d+\.?\d*|\.\d+)(e[+-]?\d+)?(%|deg|rad|grad|turn)?)$)"));
+    const QRegularExpressionMatch match = call.match(lowered);
+    if (!match.hasMatch())
+        return false;
+    const QStringList arguments = match.captured(2).split(separators, Qt::SkipEmptyParts);
+    if (arguments.size() < 3 || arguments.size() > 4)
+        return false;
+    for (const QString &value : arguments) {
+        if (!argument.match(value).hasMatch())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool isCssColor(const QString &text)
+{
+    if (isHexColor(text))
+        return true;
+    const QString lowered = text.toLower();
+    return isColorName(lowered) || isColorFunction(lowered);
 }
 
 } // namespace ThemeColor

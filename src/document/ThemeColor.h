@@ -36,4 +36,11 @@ bool isDarkForPage(const QString &text);
 // "#" and 3, 4, 6 or 8 hexadecimal digits, nothing else.
 bool isHexColor(const QString &text);
 
+// A CSS colour value as a theme may store it: a hex colour, a colour name
+// ("rebeccapurple", "transparent", "currentColor"), or rgb(), rgba(), hsl(),
+// hsla(), hwb(), lab(), lch(), oklab() or oklch() of plain numbers, percentages,
+// angles and "none". Anything else is refused, so the value can neither end
+// its declaration nor load something ("url(", comments, "expression").
+bool isCssColor(const QString &text);
+
 } // namespace ThemeColor

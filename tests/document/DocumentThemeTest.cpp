@@ -113,7 +113,25 @@ TEST(DocumentTheme, ValidationRejectsValuesThatCouldLeaveTheStyleBlock)
         {&DocumentTheme::backgroundColor, "#ffff", true},
         {&DocumentTheme::backgroundColor, "#A0b1C2", true},
         {&DocumentTheme::backgroundColor, "#A0b1C2ff", true},
-        {&DocumentTheme::backgroundColor, "red", false},
+        {&DocumentTheme::backgroundColor, "red", true},
+        {&DocumentTheme::backgroundColor, "RebeccaPurple", true},
+        {&DocumentTheme::backgroundColor, "transparent", true},
+        {&DocumentTheme::linkColor, "rgb(26, 43, 60)", true},
+        {&DocumentTheme::linkColor, "rgba(26,43,60,0.5)", true},
+        {&DocumentTheme::linkColor, "rgb(10% 20% 30% / 50%)", true},
+        {&DocumentTheme::linkColor, "hsl(270deg 50% 40%)", true},
+        {&DocumentTheme::linkColor, "hsla(270, 50%, 40%, .5)", true},
+        {&DocumentTheme::linkColor, "oklch(0.6 0.1 250)", true},
+        {&DocumentTheme::backgroundColor, "notacolour", false},
+        {&DocumentTheme::backgroundColor, "red;", false},
+        {&DocumentTheme::backgroundColor, "red } body {", false},
+        {&DocumentTheme::backgroundColor, "rgb(0,0,0)}", false},
+        {&DocumentTheme::backgroundColor, "rgb(0 0 0 /**/)", false},
+        {&DocumentTheme::backgroundColor, "/**/red", false},
+        {&DocumentTheme::backgroundColor, "url(https://example.com/x.png)", false},
+        {&DocumentTheme::backgroundColor, "rgb(url(x),0,0)", false},
+        {&DocumentTheme::backgroundColor, "expression(alert(1))", false},
+        {&DocumentTheme::backgroundColor, "rgb(0,0)", false},
         {&DocumentTheme::backgroundColor, "#12345", false},
         {&DocumentTheme::linkColor, "#123456; } body { display:none", false},
         {&DocumentTheme::tableHeaderBackground, "#gggggg", false},
@@ -165,7 +183,7 @@ TEST_F(ThemeStore, LookupFindsBuiltInsFirstThenUserThemes)
     EXPECT_EQ(ThemeManager::shared().themeOrDefault(QStringLiteral("gone")).id,
               QStringLiteral("synthetic-editorial"));
 
-    store.themes = {userTheme(QStringLiteral("bad"), QStringLiteral("red"))};
+    store.themes = {userTheme(QStringLiteral("bad"), QStringLiteral("red; } body {"))};
     EXPECT_FALSE(ThemeManager::shared().theme(QStringLiteral("bad")));
     store.themes = saved;
 }
