@@ -4,6 +4,7 @@
 #include "document/HTMLRenderer.h"
 
 #include "document/HtmlSanitizer.h"
+#include "document/PageBreak.h"
 
 #include <algorithm>
 
@@ -16,22 +17,6 @@ void appendSourceLine(QString &out, const std::optional<int> &line)
     out += QLatin1String(" data-source-line=\"");
     out += QString::number(*line);
     out += QLatin1Char('"');
-}
-
-// Every page-break marker holds "[" or "<"; most texts hold neither, and
-// this check spares them the substring searches.
-bool mayHoldMarker(QStringView text)
-{
-    return text.contains(QLatin1Char('[')) || text.contains(QLatin1Char('<'));
-}
-
-bool isPageBreakText(QStringView trimmed)
-{
-    if (!mayHoldMarker(trimmed))
-        return false;
-    return trimmed == QLatin1String("[pagebreak]") || trimmed == QLatin1String("<!-- pagebreak -->")
-           || (trimmed.contains(QLatin1String("page-break-after")) && trimmed.startsWith(QLatin1String("<div"))
-               && trimmed.endsWith(QLatin1String("</div>")));
 }
 
 bool isLineTerminator(QChar c)

@@ -81,6 +81,9 @@ public:
 
     const ExportCancelToken &cancelToken() const { return m_cancel; }
     bool isCancelled() const { return m_cancel.isCancelled(); }
+    // True once nobody waits for the answer any more (the context is gone),
+    // so the exporter may stop early. Only on the context's thread.
+    bool isAbandoned() const { return !m_context; }
 
     // Queues the completion on the context's thread; the result of a cancelled
     // run becomes ExportError::Kind::cancelled whatever the work produced.
