@@ -1,5 +1,7 @@
 #include "app/DocumentWindow.h"
 
+#include "app/ChromeInstaller.h"
+
 #include "document/MarkdownDocument.h"
 #include "platform/UserDefaults.h"
 #include "preview/RecentDocuments.h"
@@ -63,6 +65,7 @@ void DocumentWindow::setView(MainWindowView *view)
     if (m_view)
         m_view->deleteLater();
     m_view = view;
+    installChrome(*view);
     setCentralWidget(view);
     connect(view, &MainWindowView::documentTitleChanged, this, &DocumentWindow::refreshTitle);
     connect(view, &MainWindowView::windowTitleChanged, this, &DocumentWindow::refreshTitle);

@@ -87,7 +87,12 @@ ThemePicker::ThemePicker(const DocumentTheme &selectedTheme,
     setToolTip(QStringLiteral("Select preview theme"));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setPopupMode(QToolButton::InstantPopup);
-    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    // A bordered menu button; no drop-down arrow of its own.
+    setStyleSheet(QStringLiteral("QToolButton { color: %1; border: 1px solid %2; border-radius: 5px; padding: 2px 8px; }"
+                                 "QToolButton:hover { color: %3; }"
+                                 "QToolButton::menu-indicator { image: none; width: 0px; }")
+                      .arg(StyleKit::styleTextSecondary().name(), StyleKit::styleBorder().name(),
+                           StyleKit::styleTextPrimary().name()));
     setFocusPolicy(Qt::NoFocus);
     setIcon(symbolIcon(QStringLiteral("swatchpalette"), StyleKit::styleTextSecondary(), 14, devicePixelRatioF()));
     setIconSize(QSize(14, 14));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chrome/ToolbarRules.h"
+#include "editor/EditorSettings.h"
 #include "window/ViewMode.h"
 
 #include <QWidget>
@@ -50,7 +51,7 @@ public:
         std::function<void()> onRequestFolderAccess;
     };
 
-    static inline const QString highlightingKey = QStringLiteral("debugDisableHighlighting");
+    static inline const QString &highlightingKey = EditorSettingKeys::debugDisableHighlighting;
 
     EditorControlsGroup(const Inputs &inputs, Bindings bindings, UserDefaults &settings,
                         SpotlightAnchors *anchors = nullptr, QWidget *parent = nullptr);

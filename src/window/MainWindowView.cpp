@@ -200,9 +200,11 @@ void MainWindowView::wireState()
     const auto refreshEditorOverlays = [this, editorColumn] {
         editorColumn->findBar()->setAllowed(m_state->showSearchBar());
         editorColumn->undoPill()->setAllowed(m_state->showAIUndoPill());
+        editorColumn->streamingBar()->setAllowed(m_state->isAIStreamingIntoEditor());
     };
     connect(m_state, &WindowState::showSearchBarChanged, this, refreshEditorOverlays);
     connect(m_state, &WindowState::showAIUndoPillChanged, this, refreshEditorOverlays);
+    connect(m_state, &WindowState::isAIStreamingIntoEditorChanged, this, refreshEditorOverlays);
     refreshEditorOverlays();
 }
 

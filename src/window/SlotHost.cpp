@@ -13,6 +13,14 @@ SlotHost::SlotHost(QWidget *parent)
     setVisible(false);
 }
 
+SlotHost::~SlotHost()
+{
+    // The content goes with the host; its going must not report back to a
+    // host (and a parent laying out its slots) that is itself being destroyed.
+    if (m_content)
+        disconnect(m_content, nullptr, this, nullptr);
+}
+
 void SlotHost::setContent(QWidget *content, const WindowSlotContext &context)
 {
     if (m_content == content)

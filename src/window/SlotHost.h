@@ -13,6 +13,7 @@ class SlotHost : public QWidget
 
 public:
     explicit SlotHost(QWidget *parent = nullptr);
+    ~SlotHost() override;
 
     // Replaces (and deletes) the current widget; null empties the slot. A
     // widget that implements WindowSlotWidget is attached to `context` first.

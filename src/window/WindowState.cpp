@@ -316,6 +316,14 @@ void WindowState::setIsAIPanelVisible(bool value)
     Q_EMIT isAIPanelVisibleChanged();
 }
 
+void WindowState::setIsAIStreamingIntoEditor(bool value)
+{
+    if (m_isAIStreamingIntoEditor == value)
+        return;
+    m_isAIStreamingIntoEditor = value;
+    Q_EMIT isAIStreamingIntoEditorChanged();
+}
+
 void WindowState::setContentRowWidth(double value)
 {
     if (m_contentRowWidth == value)

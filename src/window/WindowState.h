@@ -49,6 +49,7 @@ class WindowState : public QObject
     Q_PROPERTY(bool showReplaceMode READ showReplaceMode WRITE setShowReplaceMode NOTIFY showReplaceModeChanged)
     Q_PROPERTY(int previewReloadTrigger READ previewReloadTrigger WRITE setPreviewReloadTrigger NOTIFY previewReloadTriggerChanged)
     Q_PROPERTY(bool isAIPanelVisible READ isAIPanelVisible WRITE setIsAIPanelVisible NOTIFY isAIPanelVisibleChanged)
+    Q_PROPERTY(bool isAIStreamingIntoEditor READ isAIStreamingIntoEditor WRITE setIsAIStreamingIntoEditor NOTIFY isAIStreamingIntoEditorChanged)
     Q_PROPERTY(double contentRowWidth READ contentRowWidth WRITE setContentRowWidth NOTIFY contentRowWidthChanged)
 
 public:
@@ -165,6 +166,10 @@ public:
     // Mirrors the chat model's panel visibility (side column shown).
     bool isAIPanelVisible() const { return m_isAIPanelVisible; }
     void setIsAIPanelVisible(bool value);
+    // The chat model is loading an answer that streams into the editor (it is
+    // loading and its streamIntoEditor setting is on); the streaming bar shows.
+    bool isAIStreamingIntoEditor() const { return m_isAIStreamingIntoEditor; }
+    void setIsAIStreamingIntoEditor(bool value);
     // Width of the content row (W); the split divider reads it.
     double contentRowWidth() const { return m_contentRowWidth; }
     void setContentRowWidth(double value);
@@ -199,6 +204,7 @@ Q_SIGNALS:
     void sidebarLiveDragWidthChanged();
     void contentRowWidthChanged();
     void isAIPanelVisibleChanged();
+    void isAIStreamingIntoEditorChanged();
     void editorCoordinatorChanged();
     void previewCoordinatorChanged();
     void windowActionsChanged();
@@ -232,6 +238,7 @@ private:
     bool m_showReplaceMode = false;
     int m_previewReloadTrigger = 0;
     bool m_isAIPanelVisible = false;
+    bool m_isAIStreamingIntoEditor = false;
     double m_contentRowWidth = 0;
     std::optional<double> m_sidebarLiveDragWidth;
     QPointer<QObject> m_editorCoordinator;

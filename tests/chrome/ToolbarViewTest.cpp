@@ -286,6 +286,7 @@ TEST_F(ToolbarViewTest, ThemeMenuListsThemesAndOpensTheThemeSettings)
     picker.menu()->actions().last()->trigger();
     EXPECT_EQ(recorder.calls, (QStringList{"theme:mine", "settings"}));
     EXPECT_EQ(UserDefaults::standard().stringValue(ThemePicker::settingsTabKey), QStringLiteral("themes"));
+    UserDefaults::standard().remove(ThemePicker::settingsTabKey);
     CustomThemeManager::shared().themes = savedCustom;
 }
 
