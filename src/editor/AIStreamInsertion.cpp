@@ -112,6 +112,7 @@ void MarkdownEditorCoordinator::undoAIInsertion()
     isUpdating = true;
     isAIInserting = true;
     QTextCursor all(view->document());
+    all.setPosition(view->textCursor().position());
     all.beginEditBlock();
     all.select(QTextCursor::Document);
     all.insertText(EditorText::toEditor(snapshot.text));
@@ -147,12 +148,13 @@ void MarkdownEditorCoordinator::streamInsertChunk(const QString &chunk)
         // block, every later chunk joins it.
         const QString inserted = EditorText::toEditor(chunk);
         QTextCursor cursor(view->document());
+        cursor.setPosition(selection.location);
+        cursor.setPosition(selection.end(), QTextCursor::KeepAnchor);
+        // Opened at the change, so undoing the answer keeps the view there.
         if (m_streamUndoGroupOpen)
             cursor.joinPreviousEditBlock();
         else
             cursor.beginEditBlock();
-        cursor.setPosition(selection.location);
-        cursor.setPosition(selection.end(), QTextCursor::KeepAnchor);
         cursor.insertText(inserted);
         cursor.endEditBlock();
         m_streamUndoGroupOpen = true;

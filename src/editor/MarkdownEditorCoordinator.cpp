@@ -143,6 +143,7 @@ void MarkdownEditorCoordinator::replaceAllFromOutside(const QString &text)
         view->setDocumentText(text);
     } else {
         QTextCursor all(view->document());
+        all.setPosition(std::clamp(position, 0, view->document()->characterCount() - 1));
         all.beginEditBlock();
         all.select(QTextCursor::Document);
         all.insertText(EditorText::toEditor(text));
@@ -360,11 +361,13 @@ void MarkdownEditorCoordinator::replaceText(TextRange range, const QString &text
     const TextRange target = range.clampedTo(length);
     const QString inserted = EditorText::toEditor(text);
     QTextCursor cursor(document);
-    // An edit block keeps every call one undo step of its own, never merged
-    // with the typing before it.
-    cursor.beginEditBlock();
     cursor.setPosition(target.location);
     cursor.setPosition(target.end(), QTextCursor::KeepAnchor);
+    // An edit block keeps every call one undo step of its own, never merged
+    // with the typing before it. Undo puts the caret back where the cursor
+    // stood when the block opened, so it opens at the change: undoing keeps
+    // the view there instead of jumping to the first line.
+    cursor.beginEditBlock();
     cursor.insertText(inserted);
     cursor.endEditBlock();
     setSelectedRange(selectionAfter.value_or(TextRange{target.location + int(inserted.size()), 0}));

@@ -22,8 +22,13 @@ struct Plan {
 };
 
 // Inserting the item at the selection of a text: the selection is replaced by
-// the item's snippet (the table of contents is built from the whole text).
+// the item's snippet (the table of contents is built from the whole text). A
+// block item keeps a blank line from text before it and after it on the
+// caret's line; inline items go in as they are.
 Plan plan(const QString &documentText, TextRange selection, MarkdownInsertItem item);
+
+// A template's body in place of the selection, as a block; the caret after it.
+Plan templatePlan(const QString &documentText, TextRange selection, const QString &body);
 
 // Applies the item at the editor's current selection.
 void insertMarkdown(MarkdownEditorCoordinator &coordinator, MarkdownInsertItem item);

@@ -125,7 +125,8 @@ TEST(EditorContextMenu, TemplateEntryReplacesTheSelectionUndoably)
     EditorInsertionFixture editor(QStringLiteral("one two"), {4, 3});
     std::unique_ptr<QMenu> menu(EditorContextMenu::build(&editor.textView()));
     findAction(menu.get(), QStringLiteral("Templates > README"))->trigger();
-    EXPECT_EQ(editor.text(), QStringLiteral("one ") + DocumentTemplates::content(DocumentTemplate::readme));
+    // A template starts on a line of its own, after a blank line.
+    EXPECT_EQ(editor.text(), QStringLiteral("one \n\n") + DocumentTemplates::content(DocumentTemplate::readme));
     editor.undo();
     EXPECT_EQ(editor.text(), QStringLiteral("one two"));
 }

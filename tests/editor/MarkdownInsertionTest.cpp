@@ -2,9 +2,23 @@
 
 #include "EditorInsertionFixture.h"
 
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 using I = MarkdownInsertItem;
+
+namespace {
+
+qsizetype trailingLineFeeds(const QString &text)
+{
+    qsizetype count = 0;
+    while (count < text.size() && text.at(text.size() - 1 - count) == QLatin1Char('\n'))
+        ++count;
+    return std::min<qsizetype>(count, 2);
+}
+
+} // namespace
 
 TEST(MarkdownInsertion, ItemsReplaceTheSelectionAsOneUndoStep)
 {
@@ -24,6 +38,20 @@ TEST(MarkdownInsertion, ItemsReplaceTheSelectionAsOneUndoStep)
         {"keep", {0, 4}, I::horizontalRule, "\n---\n", 5},
         {"# A\n## B c\n", {11, 0}, I::tableOfContents,
          "# A\n## B c\n## Table of Contents\n\n- [A](#a)\n  - [B c](#b-c)\n", 59},
+        // A block never glues to the text of the caret's line, before or after it.
+        {"abc", {3, 0}, I::heading2, "abc\n\n## ", 8},
+        {"abc", {3, 0}, I::horizontalRule, "abc\n\n---\n", 9},
+        {"---", {3, 0}, I::table,
+         "---\n\n| Header 1 | Header 2 | Header 3 |\n|----------|----------|----------|\n"
+         "| Cell 1   | Cell 2   | Cell 3   |\n| Cell 4   | Cell 5   | Cell 6   |", 7},
+        {"ab", {1, 0}, I::calloutNote, "a\n\n> [!note] Note\n> Content\n\nb", 21},
+        {"ab", {1, 0}, I::bulletList, "a\n\n- \n\nb", 5},
+        {"x\nab\ny", {3, 0}, I::codeBlock, "x\na\n\n```language\n\n```\n\nb\ny", 8},
+        {"a\n", {2, 0}, I::heading1, "a\n# ", 4},
+        {"  ", {2, 0}, I::heading1, "  # ", 4},
+        // Inline items stay inside the line.
+        {"abc", {3, 0}, I::bold, "abc**bold**", 5},
+        {"ab", {1, 0}, I::link, "a[link text](url)b", 2},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.expected);
@@ -36,6 +64,28 @@ TEST(MarkdownInsertion, ItemsReplaceTheSelectionAsOneUndoStep)
 
         editor.undo();
         EXPECT_EQ(editor.text(), QString::fromUtf8(row.text));
+    }
+}
+
+TEST(MarkdownInsertion, UndoKeepsTheViewWhereTheChangeWas)
+{
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    const QString text = lines.join(QLatin1Char('\n'));
+    EditorInsertionFixture editor(text, {int(text.size()), 0});
+    editor.view.resize(600, 400);
+    editor.view.show();
+    editor.textView().ensureCursorVisible();
+    const int bottom = editor.textView().verticalScrollBar()->value();
+    ASSERT_GT(bottom, 100);
+
+    for (I item : {I::heading2, I::table, I::bold}) {
+        MarkdownInsertion::insertMarkdown(editor.coordinator(), item);
+        editor.undo();
+        EXPECT_EQ(editor.text(), text);
+        EXPECT_EQ(editor.selection().location, text.size());
+        EXPECT_GE(editor.textView().verticalScrollBar()->value(), bottom - 2) << MarkdownInsertItems::toRaw(item).toStdString();
     }
 }
 
@@ -64,9 +114,12 @@ TEST(MarkdownInsertion, TemplatesReplaceSelectionOrWholeTextUndoably)
 {
     const QString body = DocumentTemplates::content(DocumentTemplate::changelog);
     {
+        // A template is a block: it never glues to the text around the caret.
         EditorInsertionFixture editor(QStringLiteral("before|after"), {6, 1});
         MarkdownInsertion::insertTemplateContent(editor.coordinator(), DocumentTemplate::changelog);
-        EXPECT_EQ(editor.text(), QStringLiteral("before") + body + QStringLiteral("after"));
+        EXPECT_EQ(editor.text(), QStringLiteral("before\n\n") + body + QStringLiteral("\n").repeated(2 - trailingLineFeeds(body))
+                                     + QStringLiteral("after"));
+        EXPECT_EQ(editor.selection().location, 8 + body.size());
         editor.undo();
         EXPECT_EQ(editor.text(), QStringLiteral("before|after"));
     }
