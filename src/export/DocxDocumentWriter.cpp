@@ -89,14 +89,19 @@ void appendLinkText(QString &out, const MarkdownNodes &nodes)
     }
 }
 
-QLatin1String alignmentValue(TableAlignment alignment)
+// Word reads "left" and "right" of a right-to-left paragraph as its start
+// and end, so a column aligned to a side is mirrored there to stay on the
+// side the preview shows it; an unaligned one keeps the start.
+QLatin1String alignmentValue(TableAlignment alignment, TextDirection direction)
 {
+    const bool rtl = direction == TextDirection::rtl;
     switch (alignment) {
     case TableAlignment::center:
         return QLatin1String("center");
     case TableAlignment::right:
-        return QLatin1String("right");
+        return rtl ? QLatin1String("left") : QLatin1String("right");
     case TableAlignment::left:
+        return rtl ? QLatin1String("right") : QLatin1String("left");
     case TableAlignment::none:
         break;
     }
@@ -149,7 +154,9 @@ QString DocxDocumentWriter::documentXML(const MarkdownNodes &nodes, const Export
 
 QLatin1String DocxDocumentWriter::rtlProperties() const
 {
-    return m_direction == TextDirection::rtl ? QLatin1String("<w:bidi/><w:jc w:val=\"right\"/>") : QLatin1String();
+    // A right-to-left paragraph starts at the right; an explicit "right"
+    // would mean its end, the left, to Word and LibreOffice alike.
+    return m_direction == TextDirection::rtl ? QLatin1String("<w:bidi/>") : QLatin1String();
 }
 
 void DocxDocumentWriter::appendParagraph(QString &out, const QString &properties, QStringView runs)
@@ -420,11 +427,9 @@ void DocxDocumentWriter::taskItem(QString &out, const MarkdownNode &node, int de
     Deferred after;
     inlineNodes(runs, after, node.content);
     QString properties = QStringLiteral("<w:pStyle w:val=\"ListParagraph\"/>");
-    // Schema order: bidi, then the indent, then the justification.
-    if (m_direction == TextDirection::rtl)
-        properties += QLatin1String("<w:bidi/><w:ind w:left=\"720\"/><w:jc w:val=\"right\"/>");
-    else
-        properties += QLatin1String("<w:ind w:left=\"720\"/>");
+    // Schema order: bidi before the indent.
+    properties += rtlProperties();
+    properties += QLatin1String("<w:ind w:left=\"720\"/>");
     appendParagraph(out, properties, runs);
     blocks(out, after, depth + 1);
 }
@@ -506,7 +511,7 @@ void DocxDocumentWriter::table(QString &out, const MarkdownNode &node, int depth
         out += QLatin1String("<w:p><w:pPr>");
         out += bidi;
         out += QLatin1String("<w:jc w:val=\"");
-        out += alignmentValue(alignment);
+        out += alignmentValue(alignment, m_direction);
         out += QLatin1String("\"/></w:pPr>");
         QString runs;
         Deferred after;

@@ -75,7 +75,7 @@ private:
     void cellRuns(QString &out, Deferred &after, const MarkdownNodes &content, bool header);
     void formatted(QString &out, Deferred &after, const MarkdownNode &node, QLatin1String property);
 
-    // <w:bidi/><w:jc w:val="right"/> for right-to-left text, else nothing.
+    // <w:bidi/> for right-to-left text, else nothing.
     QLatin1String rtlProperties() const;
     // w:p with the properties (in schema order; none leaves out w:pPr) and runs.
     static void appendParagraph(QString &out, const QString &properties, QStringView runs);

@@ -143,18 +143,19 @@ TEST(DocxDocumentWriterTest, rightToLeftPropertiesOnlyWherePlaced)
                                             "> quoted\n\n```\ncode\n```\n\n---\n");
     const Written rtl = writeText(markdown, TextDirection::rtl);
     const QString rtlBody = body(rtl);
-    const QString rtlProps = QStringLiteral("<w:bidi/><w:jc w:val=\"right\"/>");
-    EXPECT_TRUE(rtlBody.contains(QLatin1String("<w:pStyle w:val=\"Heading1\"/>") + rtlProps));
+    // A right-to-left paragraph starts at the right by itself; "right"
+    // would mean its end.
+    const QString rtlProps = QStringLiteral("<w:bidi/>");
+    EXPECT_TRUE(rtlBody.contains(QLatin1String("<w:pStyle w:val=\"Heading1\"/>") + rtlProps + QLatin1String("</w:pPr>")));
     EXPECT_TRUE(rtlBody.contains(QLatin1String("<w:p><w:pPr>") + rtlProps + QLatin1String("</w:pPr><w:r><w:t xml:space=\"preserve\">Text")));
-    EXPECT_TRUE(rtlBody.contains(QLatin1String("</w:numPr>") + rtlProps));
-    EXPECT_TRUE(rtlBody.contains(QLatin1String("<w:pStyle w:val=\"ListParagraph\"/><w:bidi/><w:ind w:left=\"720\"/><w:jc w:val=\"right\"/>")));
+    EXPECT_TRUE(rtlBody.contains(QLatin1String("</w:numPr>") + rtlProps + QLatin1String("</w:pPr>")));
+    EXPECT_TRUE(rtlBody.contains(QLatin1String("<w:pStyle w:val=\"ListParagraph\"/><w:bidi/><w:ind w:left=\"720\"/></w:pPr>")));
     EXPECT_TRUE(rtlBody.contains(QLatin1String("<w:tblStyle w:val=\"TableGrid\"/><w:bidiVisual/><w:tblW")));
-    // Cells keep their own alignment, with bidi in every cell paragraph.
+    // Cells stay on the side the preview shows: Word reads left and right of
+    // a right-to-left cell as its start and end, so the sides swap.
     EXPECT_EQ(attributeValues(rtl.xml, QStringLiteral("w:jc"), QStringLiteral("w:val")),
-              (QStringList{QStringLiteral("right"), QStringLiteral("right"), QStringLiteral("right"),
-                           QStringLiteral("right"), QStringLiteral("left"), QStringLiteral("center"),
-                           QStringLiteral("right"), QStringLiteral("left"), QStringLiteral("center"),
-                           QStringLiteral("right")}));
+              (QStringList{QStringLiteral("right"), QStringLiteral("center"), QStringLiteral("left"),
+                           QStringLiteral("right"), QStringLiteral("center"), QStringLiteral("left")}));
     EXPECT_EQ(rtlBody.count(QLatin1String("<w:bidi/>")), 4 + 6);
     // Quote, code and rule paragraphs carry none; the section does.
     EXPECT_TRUE(rtl.xml.contains("<w:cols w:space=\"720\"/><w:bidi/></w:sectPr>"));
