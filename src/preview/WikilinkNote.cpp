@@ -4,6 +4,7 @@
 
 #include "platform/PathSafety.h"
 #include "platform/TextTrim.h"
+#include "vault/VaultWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,11 +41,11 @@ QString newNotePath(const QString &vaultRoot, const QString &name)
         return {};
     // Link text decides nothing about where a file lands beyond naming a
     // subfolder of the vault: no absolute path, no way up.
-    if (name.startsWith(QLatin1Char('/')) || name.contains(QChar(0)))
+    if (name.startsWith(QLatin1Char('/')))
         return {};
     const QStringList segments = name.split(QLatin1Char('/'));
     for (const QString &segment : segments) {
-        if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
+        if (!isSafePathComponent(segment))
             return {};
     }
     QString folder = vaultRoot;
@@ -63,7 +64,7 @@ QString refusedNameMessage(const QString &name)
 
 QString newNoteContent(const QString &name)
 {
-    return QLatin1String("# ") + name + QLatin1String("\n\n");
+    return VaultWriter::newNoteText(name);
 }
 
 Creation create(const QString &vaultRoot, const QString &name)

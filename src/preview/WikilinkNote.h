@@ -18,7 +18,7 @@ QString newNoteName(const QString &target);
 
 // Where a new note named `name` goes inside the vault folder `vaultRoot`, or
 // an empty text when the name must not become a file there: empty, absolute,
-// with an empty, "." or ".." segment, or whose folder does not exist inside
+// with an empty, "." or ".." segment or control characters, or whose folder does not exist inside
 // the canonical vault folder. A "/" in the name addresses a subfolder.
 QString newNotePath(const QString &vaultRoot, const QString &name);
 

@@ -116,6 +116,26 @@ void VaultManager::openVault(const QUrl &folder)
     startWatching(url);
 }
 
+bool VaultManager::createNewVault(const QUrl &folder)
+{
+    if (!folder.isLocalFile() || !VaultWriter::prepareNewVault(folder.toLocalFile()))
+        return false;
+    openVault(folder);
+    return true;
+}
+
+VaultWriter::CopyResult VaultManager::copyIntoVault(const QUrl &source)
+{
+    if (!isVaultOpen())
+        return {VaultWriter::CopyResult::noVault, {}};
+    if (!source.isLocalFile())
+        return {VaultWriter::CopyResult::failed, {}};
+    VaultWriter::CopyResult result = VaultWriter::copyIntoFolder(m_vaultURL.toLocalFile(), source.toLocalFile());
+    if (result.status == VaultWriter::CopyResult::copied)
+        scan();
+    return result;
+}
+
 void VaultManager::closeVault()
 {
     stopWatching();
@@ -129,6 +149,11 @@ void VaultManager::closeVault()
 
 void VaultManager::restoreVaultAtLaunch()
 {
+    if (!m_defaults->boolValue(exampleVaultInstalledKey, false)) {
+        // Set first, so a failed copy is not tried again at every launch.
+        m_defaults->setValue(exampleVaultInstalledKey, true);
+        installExampleVault();
+    }
     const QVariant stored = m_defaults->value(bookmarkKey);
     if (!stored.isValid())
         return;
@@ -203,6 +228,7 @@ void VaultManager::applyScan(std::shared_ptr<const VaultIndex> index)
     if (!m_scanQueued)
         setScanning(false);
     emit filesChanged();
+    loadCollapsedFolderPaths();
     updateEmbeddingsAfterScan(m_index->files);
     m_lastApplyNs = timer.nsecsElapsed();
 }

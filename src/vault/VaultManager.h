@@ -2,6 +2,7 @@
 
 #include "vault/VaultFile.h"
 #include "vault/VaultIndex.h"
+#include "vault/VaultWriter.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -34,6 +35,8 @@ public:
     static inline const QString bookmarkKey = QStringLiteral("tallowpress.vaultBookmark");
     static inline const QString historyKey = QStringLiteral("tallowpress.vaultHistory");
     static inline const QString exampleVaultInstalledKey = QStringLiteral("exampleVaultInstalledV2");
+    static inline const QString collapsedFolderPathsKey = QStringLiteral("vaultCollapsedFolderPaths");
+    static inline const QString exampleVaultFolderName = QStringLiteral("tallowPress Example Vault");
     static constexpr int rescanDelayMs = 500;
     static constexpr int maxHistoryEntries = 10;
 
@@ -97,6 +100,36 @@ public:
     void addHistoryEntry(const QString &name, const QByteArray &bookmark);
     void removeHistoryEntry(const QString &name);
 
+    // Makes `folder` a new vault (Welcome.md written unless one is there) and
+    // opens it; false, with the open vault left open, when it cannot be made.
+    bool createNewVault(const QUrl &folder);
+    // Copies a document into the open vault's folder and rescans; a failure
+    // or refusal changes nothing.
+    VaultWriter::CopyResult copyIntoVault(const QUrl &source);
+
+    // The example vault: installed (copied from the resources into the user's
+    // data folder) once, at the first launch; restored to a pristine copy on
+    // demand. Restoring deletes whatever was added or changed there and asks
+    // nothing: the menu asks first with confirmRestoreExampleVault().
+    void installExampleVault();
+    void restoreExampleVault();
+    // The example vault's source (in the resources) and the data folder it is
+    // copied into; tests point them elsewhere.
+    QString exampleVaultSource() const;
+    QString exampleVaultDataLocation() const;
+    QString exampleVaultDestination() const;
+    void setExampleVaultLocations(const QString &source, const QString &dataLocation);
+    // Deletes the ".DS_Store" files below `folder` (the other download marks
+    // of a copied bundle do not exist here).
+    static void stripDownloadAttributes(const QUrl &folder);
+
+    // Which vault folders the sidebar shows collapsed, by key ("/" + the path
+    // below the vault), for the whole process and stored in the settings.
+    static bool isFolderExpanded(const QString &key);
+    static void toggleFolderExpanded(const QString &key);
+    static void loadCollapsedFolderPaths();
+    static void collapseExampleFolders();
+
     // A bookmark of the folder (its canonical path), none when it does not exist.
     static std::optional<QByteArray> makeBookmark(const QUrl &folder);
     // The folder a bookmark names; none when it names no existing folder.
@@ -148,6 +181,8 @@ private:
     void applyScan(std::shared_ptr<const VaultIndex> index);
     void replaceIndex(std::shared_ptr<const VaultIndex> index);
     void storeHistory(const QList<VaultHistoryEntry> &history);
+    void openExampleVault(const QString &destination);
+    void rememberExampleVault(const QString &destination);
     // Tells the embeddings index about each applied scan and about closing.
     void updateEmbeddingsAfterScan(const QList<VaultFile> &files);
     void updateEmbeddingsAfterClose();
@@ -172,6 +207,8 @@ private:
     qint64 m_lastApplyNs = 0;
     QSet<QUrl> m_editedFileURLs;
     QFileSystemWatcher *m_fileWatcher = nullptr;
+    QString m_exampleSource;       // empty: from the resources
+    QString m_exampleDataLocation; // empty: the user's data folder
     Debouncer *m_rescanDebounce = nullptr;
 
     // Embed names the renderer asked for that only a walk of the vault could

@@ -252,39 +252,6 @@ private:
     QCollator m_collator;
 };
 
-// The whole content of a regular file; none for anything else. Opened without
-// blocking and checked after opening, so a FIFO or device swapped in after the
-// walk is never read from.
-std::optional<QByteArray> readRegularFile(const QString &path, VaultFileStamp &stamp)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    stamp = stampOf(st);
-    QByteArray bytes;
-    bytes.reserve(qsizetype(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-    }
-    ::close(fd);
-    return bytes;
-}
-
 } // namespace
 
 bool VaultManager::isListedExtension(const QString &ext)
@@ -455,11 +422,11 @@ std::shared_ptr<const VaultIndex> build(const QString &rootPath, const std::shar
         QtConcurrent::blockingMapped(toRead, [trustedBefore](const WalkedNote &note) {
             VaultIndex::NoteRecord record;
             record.stamp = note.stamp;
-            VaultFileStamp opened;
-            const std::optional<QByteArray> bytes = readRegularFile(note.readPath, opened);
+            struct stat opened;
+            const std::optional<QByteArray> bytes = readRegularFile(note.readPath, false, &opened);
             if (!bytes)
                 return record; // not trusted: tried again at the next scan
-            record.stamp = opened;
+            record.stamp = stampOf(opened);
             if (std::optional<VaultNoteFacts> facts = VaultNoteParser::parse(*bytes))
                 record.facts = std::move(*facts);
             record.trusted = record.stamp.modifiedNs < trustedBefore;

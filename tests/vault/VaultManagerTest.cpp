@@ -60,6 +60,7 @@ TEST(VaultManagerTest, OpenCloseAndLaunchRestore)
 {
     TempVault temp;
     ASSERT_TRUE(temp.write("Idea.md", "# Idea"));
+    temp.defaults->setValue(VaultManager::exampleVaultInstalledKey, true); // its own test
     {
         VaultManager vault(temp.defaults.get());
         EXPECT_EQ(vault.displayName(), "No Vault");
