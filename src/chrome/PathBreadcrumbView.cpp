@@ -54,6 +54,8 @@ PathComponentButton::PathComponentButton(const PathComponent &component, QWidget
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Repainted as the pointer comes and goes: hovering brightens the name.
+    setAttribute(Qt::WA_Hover);
 }
 
 QSize PathComponentButton::sizeHint() const
@@ -66,7 +68,7 @@ void PathComponentButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_isHovered) {
+    if (isHovered()) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 4, 4);
         painter.fillPath(path, ChromeStyle::withOpacity(StyleKit::styleTextPrimary(), 0.08));
@@ -74,24 +76,10 @@ void PathComponentButton::paintEvent(QPaintEvent *)
     const PathBreadcrumb::Icon icon = PathBreadcrumb::icon(m_component);
     painter.drawPixmap(QPointF(4, (height() - componentIconSize) / 2.0),
                        Icons::pixmap(icon.symbol, componentIconSize, icon.color, devicePixelRatioF()));
-    painter.setPen(m_isHovered ? StyleKit::styleTextPrimary() : StyleKit::styleTextSecondary());
+    painter.setPen(isHovered() ? StyleKit::styleTextPrimary() : StyleKit::styleTextSecondary());
     painter.setFont(font());
     const QRect textRect = rect().adjusted(4 + componentIconSize + 3, 0, -4, 0);
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_component.name);
-}
-
-void PathComponentButton::enterEvent(QEnterEvent *event)
-{
-    m_isHovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void PathComponentButton::leaveEvent(QEvent *event)
-{
-    m_isHovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 PathBreadcrumbView::PathBreadcrumbView(QWidget *parent)

@@ -21,18 +21,15 @@ public:
     explicit PathComponentButton(const PathComponent &component, QWidget *parent = nullptr);
 
     const PathComponent &component() const { return m_component; }
-    bool isHovered() const { return m_isHovered; }
+    bool isHovered() const { return underMouse(); }
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     PathComponent m_component;
-    bool m_isHovered = false;
 };
 
 // Where the document lives: the last three components of its trail (from the

@@ -2,7 +2,6 @@
 
 #include "app/StyleKit.h"
 #include "chrome/ChromeStyle.h"
-#include "chrome/ToolbarRules.h"
 #include "platform/CommandShortcuts.h"
 #include "platform/HexColor.h"
 #include "platform/Icons.h"
@@ -43,33 +42,11 @@ void drawPressed(QPainter &painter, const QRectF &frame)
 
 ToolbarButton::ToolbarButton(const QString &symbol, const QString &help, std::function<void()> action,
                              QWidget *parent)
-    : QAbstractButton(parent)
-    , m_symbol(symbol)
-    , m_action(std::move(action))
+    : PaneToolbarButton(symbol, false, StyleKit::styleAccent(), StyleKit::styleIconMuted(), help, std::move(action),
+                        parent)
 {
-    setHelp(help);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(sizeHint());
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_action)
-            m_action();
-    });
-}
-
-void ToolbarButton::setSymbol(const QString &symbol)
-{
-    if (m_symbol == symbol)
-        return;
-    m_symbol = symbol;
-    update();
-}
-
-void ToolbarButton::setActive(bool active)
-{
-    if (m_isActive == active)
-        return;
-    m_isActive = active;
-    update();
 }
 
 void ToolbarButton::setHelp(const QString &help)
@@ -84,11 +61,6 @@ void ToolbarButton::setGradientWhenActive(bool gradient)
     update();
 }
 
-QColor ToolbarButton::currentIconColor() const
-{
-    return ToolbarRules::iconColor(m_isActive, m_isHovered);
-}
-
 QSize ToolbarButton::sizeHint() const
 {
     return {buttonWidth, buttonHeight};
@@ -101,28 +73,9 @@ void ToolbarButton::paintEvent(QPaintEvent *)
     if (isDown())
         drawPressed(painter, rect());
     QBrush fill(currentIconColor());
-    if (m_isActive && m_gradientWhenActive)
+    if (isActive() && m_gradientWhenActive)
         fill = QBrush(StyleKit::styleGradient(QRectF(0, 0, symbolSize, symbolSize)));
-    drawCentredSymbol(painter, rect(), m_symbol, symbolSize, fill, devicePixelRatioF());
-}
-
-void ToolbarButton::enterEvent(QEnterEvent *event)
-{
-    m_isHovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ToolbarButton::leaveEvent(QEvent *event)
-{
-    m_isHovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-bool ToolbarButton::hitButton(const QPoint &pos) const
-{
-    return rect().contains(pos);
+    drawCentredSymbol(painter, rect(), iconName(), symbolSize, fill, devicePixelRatioF());
 }
 
 namespace ToolbarButtons {

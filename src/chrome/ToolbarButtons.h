@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/PaneToolbarButton.h"
+
 #include <QAbstractButton>
 #include <QWidget>
 
@@ -9,9 +11,11 @@ class QSequentialAnimationGroup;
 class QVariantAnimation;
 
 // The window toolbar's icon button: a symbol coloured by the toolbar's one
-// rule (active, hovered, idle), a tooltip, and an action run on click. The
-// label buttons (Vault, AI, Focus, Help, New Tab) are this button too.
-class ToolbarButton : public QAbstractButton
+// rule (active, hovered, idle), a tooltip, and an action run on click. It is
+// the pane-bar button without the pane bar's frame fill: the toolbar's buttons
+// show their state by colour alone. The label buttons (Vault, AI, Focus, Help,
+// New Tab) are this button too.
+class ToolbarButton : public PaneToolbarButton
 {
     Q_OBJECT
 
@@ -19,29 +23,16 @@ public:
     ToolbarButton(const QString &symbol, const QString &help, std::function<void()> action,
                   QWidget *parent = nullptr);
 
-    QString symbol() const { return m_symbol; }
-    void setSymbol(const QString &symbol);
-    bool isActive() const { return m_isActive; }
-    void setActive(bool active);
     void setHelp(const QString &help);
     // The AI button paints its active symbol with the style gradient.
     void setGradientWhenActive(bool gradient);
-    bool isHovered() const { return m_isHovered; }
-    QColor currentIconColor() const;
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    bool hitButton(const QPoint &pos) const override;
 
 private:
-    QString m_symbol;
-    std::function<void()> m_action;
-    bool m_isActive = false;
-    bool m_isHovered = false;
     bool m_gradientWhenActive = false;
 };
 

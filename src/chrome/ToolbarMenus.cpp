@@ -215,6 +215,7 @@ MarkdownInsertMenu::MarkdownInsertMenu(QWidget *parent)
     setPopupMode(QToolButton::InstantPopup);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(32, 24);
+    setAttribute(Qt::WA_Hover);
     auto *menu = new QMenu(this);
     addInsertNodes(menu, MarkdownInsertMenuTree::entries());
     setMenu(menu);
@@ -224,7 +225,7 @@ void MarkdownInsertMenu::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_isHovered) {
+    if (isHovered()) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 5, 5);
         painter.fillPath(path, ChromeStyle::withOpacity(StyleKit::styleTextPrimary(), 0.08));
@@ -232,18 +233,4 @@ void MarkdownInsertMenu::paintEvent(QPaintEvent *)
     const int side = 16;
     painter.drawPixmap(QPointF(width() / 2.0 - side / 2.0, height() / 2.0 - side / 2.0),
                        Icons::pixmap(QStringLiteral("plus"), side, StyleKit::styleTextSecondary(), devicePixelRatioF()));
-}
-
-void MarkdownInsertMenu::enterEvent(QEnterEvent *event)
-{
-    m_isHovered = true;
-    update();
-    QToolButton::enterEvent(event);
-}
-
-void MarkdownInsertMenu::leaveEvent(QEvent *event)
-{
-    m_isHovered = false;
-    update();
-    QToolButton::leaveEvent(event);
 }

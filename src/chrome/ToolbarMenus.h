@@ -67,13 +67,8 @@ class MarkdownInsertMenu : public QToolButton
 public:
     explicit MarkdownInsertMenu(QWidget *parent = nullptr);
 
-    bool isHovered() const { return m_isHovered; }
+    bool isHovered() const { return underMouse(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
-private:
-    bool m_isHovered = false;
 };

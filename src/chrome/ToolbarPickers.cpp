@@ -115,7 +115,7 @@ void EditorControlsGroup::refresh()
     m_syncMode->setVisible(false);
     for (const auto &spec : buttons) {
         ToolbarButton *target = button(spec.control);
-        target->setSymbol(spec.symbol);
+        target->setIconName(spec.symbol);
         target->setActive(spec.isActive);
         target->setHelp(spec.help);
         target->setVisible(true);

@@ -1,15 +1,8 @@
 #include "chrome/ToolbarRules.h"
 
-#include "app/PaneToolbarButton.h"
-#include "app/StyleKit.h"
 #include "platform/CommandShortcuts.h"
 
 namespace ToolbarRules {
-
-QColor iconColor(bool isActive, bool isHovered)
-{
-    return PaneToolbarButton::iconColor(isActive, isHovered, StyleKit::styleAccent(), StyleKit::styleIconMuted());
-}
 
 bool showsFolderAccessButton(bool hasFileURL, bool hasFolderAccess)
 {

@@ -1,15 +1,10 @@
 #pragma once
 
-#include <QColor>
 #include <QList>
 #include <QString>
 
 // What the window toolbar shows for a given state, decided without widgets.
 namespace ToolbarRules {
-
-// The icon colour of the toolbar's buttons: active "#a9c7ff" (the AI button
-// paints the gradient instead), else "#e8e9f3" under the pointer, else "#8a8da8".
-QColor iconColor(bool isActive, bool isHovered);
 
 // The folder-access button is offered only for a saved document whose folder
 // the program may not read yet.

@@ -1,4 +1,8 @@
+#include "chrome/ToolbarButtons.h"
 #include "chrome/ToolbarRules.h"
+
+#include <QApplication>
+#include <QEnterEvent>
 
 #include <gtest/gtest.h>
 
@@ -6,10 +10,32 @@ using namespace ToolbarRules;
 
 TEST(ToolbarRulesTest, IconColourRule)
 {
-    EXPECT_EQ(iconColor(true, false).name(), QStringLiteral("#a9c7ff"));
-    EXPECT_EQ(iconColor(true, true).name(), QStringLiteral("#a9c7ff")); // hover never dims an active button
-    EXPECT_EQ(iconColor(false, true).name(), QStringLiteral("#e8e9f3"));
-    EXPECT_EQ(iconColor(false, false).name(), QStringLiteral("#8a8da8"));
+    ToolbarButton button(QStringLiteral("folder"), QStringLiteral("Vault"), {});
+    button.show();
+    const auto hover = [&](bool inside) {
+        if (inside) {
+            QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), button.mapToGlobal(QPointF(2, 2)));
+            QApplication::sendEvent(&button, &enter);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(&button, &leave);
+        }
+    };
+    const struct
+    {
+        bool active, hovered;
+        const char *expected;
+    } cases[] = {
+        {true, false, "#a9c7ff"},
+        {true, true, "#a9c7ff"}, // hover never dims an active button
+        {false, true, "#e8e9f3"},
+        {false, false, "#8a8da8"},
+    };
+    for (const auto &c : cases) {
+        button.setActive(c.active);
+        hover(c.hovered);
+        EXPECT_EQ(button.currentIconColor().name(), QString::fromLatin1(c.expected));
+    }
 }
 
 TEST(ToolbarRulesTest, FolderAccessButtonOnlyForASavedDocumentWithoutAccess)

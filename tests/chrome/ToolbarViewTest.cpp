@@ -73,7 +73,7 @@ protected:
             else if (qobject_cast<ExportButton *>(widget))
                 names << "export";
             else if (auto *button = qobject_cast<ToolbarButton *>(widget))
-                names << button->symbol();
+                names << button->iconName();
             else
                 names << "spacer";
         }
@@ -246,7 +246,7 @@ TEST_F(ToolbarViewTest, NewTabHandsOverTheSidebarStateFirst)
     ToolbarButton *newTab = nullptr;
     for (QAction *action : toolbar.actions()) {
         if (auto *button = qobject_cast<ToolbarButton *>(toolbar.widgetForAction(action));
-            button && button->symbol() == "plus")
+            button && button->iconName() == "plus")
             newTab = button;
     }
     ASSERT_TRUE(newTab);

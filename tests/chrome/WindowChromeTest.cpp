@@ -123,7 +123,7 @@ TEST_F(WindowChromeTest, EveryToolbarControlReachesTheWindow)
         {"new tab", [&] {
              for (QAction *action : toolbar()->actions())
                  if (auto *button = qobject_cast<ToolbarButton *>(toolbar()->widgetForAction(action));
-                     button && button->symbol() == "plus")
+                     button && button->iconName() == "plus")
                      click(button);
          },
          [&] { return newDocument.count() == 1; }},
