@@ -208,6 +208,18 @@ void PDFExportJob::measure()
 void PDFExportJob::print()
 {
     report(ExportPhase::generating, 0.0, QStringLiteral("Generating PDF..."));
+    if (!m_settings.pdfOptions.paginated) {
+        printPage();
+        return;
+    }
+    // Blocks stay whole where they fit on a page, wherever the page's own
+    // sheet lets them break.
+    evaluate(PDFPageScripts::keepFittingBlocksWhole(m_layout.usableHeight()), OnThrow::giveNoAnswer,
+             [this](const QVariant &) { printPage(); });
+}
+
+void PDFExportJob::printPage()
+{
     // Paginated, the engine breaks the page at the content area's height
     // (blocks that fit stay whole, page-break markers start a page). Else it
     // prints slices that the composer joins onto one page.

@@ -43,6 +43,7 @@ private:
     void pollDiagrams(int evaluation);
     void measure();
     void print();
+    void printPage();
     void compose(const QByteArray &printed);
     void finish(const ExportResult &result);
     void releasePage();

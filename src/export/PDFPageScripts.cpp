@@ -123,6 +123,22 @@ QString blockBoundaries()
 })())");
 }
 
+QString keepFittingBlocksWhole(double limit)
+{
+    return QStringLiteral(R"((function (limit) {
+    var kept = 0;
+    document.querySelectorAll(
+        '.markdown-body > *, body > *, pre, blockquote, table, tr, li, img, svg, figure').forEach(function (el) {
+        var height = el.getBoundingClientRect().height;
+        if (height > 0 && height <= limit) {
+            el.style.setProperty('break-inside', 'avoid', 'important');
+            kept++;
+        }
+    });
+    return kept;
+})(%1))").arg(limit);
+}
+
 double contentHeightFrom(const QVariant &answer)
 {
     return isNumber(answer) ? answer.toDouble() : unmeasuredHeight;

@@ -31,6 +31,11 @@ QString pageBreakPositions();
 // Tops (below 0) and bottoms of the page's blocks, ascending, each once.
 QString blockBoundaries();
 
+// Marks every block no taller than `limit` CSS pixels (a page's content
+// height) to be kept whole, so that the print engine moves it to the next page
+// rather than cutting it; taller blocks are left to break where they must.
+QString keepFittingBlocksWhole(double limit);
+
 // A number answer as the content height; anything else gives the fallback
 // height of an unmeasured page.
 double contentHeightFrom(const QVariant &answer);

@@ -156,6 +156,23 @@ TEST(PDFExporterTest, AShortParagraphIsNeverSplitAcrossPages)
     EXPECT_TRUE(pdf.text(1).contains(QStringLiteral("Alpha line three")));
 }
 
+TEST(PDFExporterTest, ATableThatFitsOnAPageMovesWhole)
+{
+    // The page's sheet lets tables break, as the print sheet does; one that
+    // fits on a page still goes whole to the next one.
+    QString rows;
+    for (int i = 1; i <= 4; ++i)
+        rows += QStringLiteral("<tr style=\"height: 20px\"><td>Row%1</td></tr>").arg(i);
+    const QString body = QStringLiteral("<div style=\"height: 150px\"></div>"
+                                        "<table style=\"page-break-inside: auto\"><thead><tr><th>Head</th></tr></thead>")
+        + rows + QStringLiteral("</table>");
+    OpenedTestPdf pdf(exported(printPage(body)));
+    ASSERT_EQ(pdf.pageCount(), 2);
+    EXPECT_FALSE(pdf.text(0).contains(QStringLiteral("Head")));
+    EXPECT_FALSE(pdf.text(0).contains(QStringLiteral("Row")));
+    EXPECT_TRUE(pdf.text(1).contains(QStringLiteral("Row4")));
+}
+
 TEST(PDFExporterTest, NotPaginatedGivesOnePageOfTheContent)
 {
     ExportSettings settings = smallPaper();
