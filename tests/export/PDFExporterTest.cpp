@@ -225,24 +225,42 @@ TEST(PDFExporterTest, LoadTimeOut)
               QStringLiteral("WebView failed to load content: Timeout loading content"));
 }
 
+// A diagram block that nothing draws: the page turns Mermaid's drawing on
+// load off (and without Mermaid the call fails: nothing draws either).
+QString undrawnDiagramPage()
+{
+    return printPage(QStringLiteral("<pre class=\"mermaid\">graph TD; NeverDrawn--&gt;B</pre>"),
+                     QStringLiteral("<script>mermaid.initialize({ startOnLoad: false });</script>"));
+}
+
 TEST(PDFExporterTest, ADiagramThatNeverDrawsIsPrintedAsItStands)
 {
-    // No page script draws it: the checks run out and the source is printed.
-    const auto run = runExport(printPage(QStringLiteral("<pre class=\"mermaid\">graph TD; NeverDrawn-->B</pre>")),
+    // The checks run out (5 here) and the source is printed as it stands.
+    const auto run = runExport(undrawnDiagramPage(), smallPaper());
+    ASSERT_TRUE(run->result && run->result->hasBytes());
+    OpenedTestPdf pdf(run->result->bytes());
+    EXPECT_TRUE(pdf.text(0).contains(QStringLiteral("NeverDrawn-->B")));
+}
+
+TEST(PDFExporterTest, ADiagramIsWaitedForAndPrintedDrawn)
+{
+    const auto run = runExport(printPage(QStringLiteral("<pre class=\"mermaid\">graph TD; Drawn--&gt;Target</pre>")),
                                smallPaper());
     ASSERT_TRUE(run->result && run->result->hasBytes());
     OpenedTestPdf pdf(run->result->bytes());
-    EXPECT_TRUE(pdf.text(0).contains(QStringLiteral("NeverDrawn")));
+    const QString text = pdf.text(0);
+    EXPECT_TRUE(text.contains(QStringLiteral("Drawn")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Target")));
+    EXPECT_FALSE(text.contains(QStringLiteral("-->"))); // the drawing, not its source
 }
 
 TEST(PDFExporterTest, CancelDuringAWaitEndsTheExport)
 {
     PDFExportTimings timings = quickTimings();
     timings.diagramPoll = 60000; // would wait a minute between diagram checks
-    const auto run = runExport(printPage(QStringLiteral("<pre class=\"mermaid\">graph TD; A-->B</pre>")),
-                               smallPaper(), timings, [](const Export &e) {
-                                   return !e.progress.isEmpty() && e.progress.last().progress == 0.5;
-                               });
+    const auto run = runExport(undrawnDiagramPage(), smallPaper(), timings, [](const Export &e) {
+        return !e.progress.isEmpty() && e.progress.last().progress == 0.5;
+    });
     ASSERT_TRUE(run->result);
     ASSERT_FALSE(run->result->hasBytes());
     EXPECT_EQ(run->result->error().kind(), ExportError::Kind::cancelled);
