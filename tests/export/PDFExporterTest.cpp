@@ -32,17 +32,6 @@ QString printPage(const QString &body, const QString &head = {})
         + QStringLiteral("</article></body></html>");
 }
 
-// Paper 400 × 300 with 50-point margins: content 300 wide, 200 tall.
-ExportSettings smallPaper()
-{
-    ExportSettings settings;
-    settings.paperSize = PaperSize::custom;
-    settings.customPaperWidth = 400;
-    settings.customPaperHeight = 300;
-    settings.marginTop = settings.marginBottom = settings.marginLeft = settings.marginRight = 50;
-    return settings;
-}
-
 // Short waits: nothing in these pages needs the long ones.
 PDFExportTimings quickTimings()
 {

@@ -8,18 +8,6 @@
 
 namespace {
 
-// Paper 400 × 300 with 50-point margins: a content area of 300 × 200 points,
-// which the engine prints at ¾: 225 × 150.
-ExportSettings smallPaper()
-{
-    ExportSettings settings;
-    settings.paperSize = PaperSize::custom;
-    settings.customPaperWidth = 400;
-    settings.customPaperHeight = 300;
-    settings.marginTop = settings.marginBottom = settings.marginLeft = settings.marginRight = 50;
-    return settings;
-}
-
 const QSizeF printedPage(225, 150);
 const QColor pageColour(0x10, 0x14, 0x1a);
 

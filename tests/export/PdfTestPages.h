@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/ExportSettings.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
@@ -19,6 +21,18 @@
 
 #include <memory>
 #include <sstream>
+
+// Paper 400 × 300 with 50-point margins: a content area of 300 × 200 points,
+// which the engine prints at ¾: 225 × 150.
+inline ExportSettings smallPaper()
+{
+    ExportSettings settings;
+    settings.paperSize = PaperSize::custom;
+    settings.customPaperWidth = 400;
+    settings.customPaperHeight = 300;
+    settings.marginTop = settings.marginBottom = settings.marginLeft = settings.marginRight = 50;
+    return settings;
+}
 
 // One page of a made-up print: its size in points, the page colour painted
 // down to `paintedHeight` (the rest left unpainted, as the engine leaves the
