@@ -2,32 +2,53 @@
 
 #include <QMainWindow>
 
+class AppDelegate;
 class MainWindowView;
+class QTabWidget;
 
-// A top-level window around a document window. For now it shows one
-// document; opening another replaces it once its changes are settled.
+// A top-level window holding document tabs (one MainWindowView each). The
+// tab bar shows from two tabs on, with an edited mark and a close button per
+// tab and a new-tab button. The menu bar carries the platform's usual items;
+// the commands act on this window's current tab.
 class DocumentWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit DocumentWindow(QWidget *parent = nullptr);
+    static constexpr int defaultWidth = 1200;
+    static constexpr int defaultHeight = 800;
 
-    // Shows an untitled document.
-    void showUntitled();
-    // Reads the file and shows it; on failure shows the reason and keeps the
-    // current document.
-    bool openFile(const QString &path);
+    explicit DocumentWindow(AppDelegate &delegate, QWidget *parent = nullptr);
 
-    MainWindowView *currentView() const { return m_view; }
+    // Adds a tab after the current one (or at the end) and, with
+    // makeCurrent, selects it.
+    void addDocument(MainWindowView *view, bool makeCurrent = true);
+    // Removes the tab without closing the document (moving it elsewhere).
+    void takeDocument(MainWindowView *view);
+    // Save / Don't Save / Cancel, then closes the tab; the window closes with
+    // its last tab. False when the user cancelled.
+    bool closeDocument(MainWindowView *view);
+
+    MainWindowView *currentView() const;
+    QList<MainWindowView *> views() const;
+    int tabCount() const;
+    QTabWidget *tabs() const { return m_tabs; }
+    // Whether the tab bar is shown (two or more tabs).
+    bool isTabBarShown() const;
+
+Q_SIGNALS:
+    void currentViewChanged(MainWindowView *view);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
-    void setView(MainWindowView *view);
+    void buildMenus();
+    void refreshTab(MainWindowView *view);
     void refreshTitle();
-    void showOpenPanel();
 
-    MainWindowView *m_view = nullptr;
+    AppDelegate &m_delegate;
+    QTabWidget *m_tabs;
+    bool m_closingAll = false;
 };

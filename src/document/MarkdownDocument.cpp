@@ -28,9 +28,13 @@ QMimeType mimeTypeOrPlainText(const QString &name)
 DocumentError writeError(const QFileDevice &file, const QString &filePath)
 {
     const QString detail = file.errorString();
-    if (!QFileInfo(filePath).absoluteDir().exists())
+    const QFileInfo info(filePath);
+    if (!info.absoluteDir().exists())
         return {DocumentError::fileNotFound, detail};
-    if (file.error() == QFileDevice::PermissionsError)
+    // A save file that cannot be created in the folder reports an open error,
+    // not a permissions error: look at the folder and the file themselves.
+    const QFileInfo folder(info.absolutePath());
+    if (file.error() == QFileDevice::PermissionsError || !folder.isWritable() || (info.exists() && !info.isWritable()))
         return {DocumentError::accessDenied, detail};
     return {DocumentError::unableToEncodeContent, detail};
 }
@@ -98,7 +102,7 @@ std::optional<DocumentError> MarkdownDocument::write(const QString &filePath,
     if (!file.commit())
         return writeError(file, filePath);
 
-    debouncer.scheduleNotification();
+    debouncer.scheduleNotification(QFileInfo(filePath).absoluteFilePath());
     return std::nullopt;
 }
 

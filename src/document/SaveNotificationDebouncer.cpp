@@ -27,11 +27,13 @@ SaveNotificationDebouncer::SaveNotificationDebouncer(QObject *parent)
     connect(&m_timer, &QTimer::timeout, this, &SaveNotificationDebouncer::post);
 }
 
-void SaveNotificationDebouncer::scheduleNotification()
+void SaveNotificationDebouncer::scheduleNotification(const QString &savedPath)
 {
     {
         const QMutexLocker locker(&m_lock);
         m_pending = true;
+        if (!savedPath.isEmpty() && !m_savedPaths.contains(savedPath))
+            m_savedPaths.append(savedPath);
     }
     if (QThread::currentThread() == thread())
         rearm();
@@ -58,11 +60,15 @@ void SaveNotificationDebouncer::rearm()
 
 void SaveNotificationDebouncer::post()
 {
+    QStringList savedPaths;
     {
         const QMutexLocker locker(&m_lock);
         if (!m_pending)
             return;
         m_pending = false;
+        savedPaths.swap(m_savedPaths);
     }
-    NotificationCenter::defaultCenter().post(Notifications::documentDidSave);
+    // The saved files travel with the notification, so a window can tell
+    // its own save from another window's.
+    NotificationCenter::defaultCenter().post(Notifications::documentDidSave, savedPaths);
 }

@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 // Folds a burst of document writes into one "com.vesk.documentDidSave",
@@ -19,7 +20,9 @@ public:
 
     explicit SaveNotificationDebouncer(QObject *parent = nullptr);
 
-    void scheduleNotification();
+    // `savedPath` (absolute) joins the list the notification carries as its
+    // object (a QStringList of every file saved in the burst).
+    void scheduleNotification(const QString &savedPath = {});
 
     bool isPending() const;
     // Posts a pending notification at once (lets tests skip the wait).
@@ -31,5 +34,6 @@ private:
 
     mutable QMutex m_lock;      // guards m_pending, which any thread sets
     bool m_pending = false;
+    QStringList m_savedPaths;  // guarded by m_lock
     QTimer m_timer{this};       // main thread only
 };

@@ -30,7 +30,10 @@
 #include "window/WindowOverlays.h"
 #include "window/WindowState.h"
 
+#include "document/MarkdownDocument.h"
+
 #include <QDesktopServices>
+#include <QFileSystemWatcher>
 #include <QFileInfo>
 #include <QShortcut>
 #include <QTimer>
@@ -82,6 +85,7 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
 
     m_model->updateContent(document.content);
     refreshTitle();
+    watchFile();
 }
 
 MainWindowView::~MainWindowView()
@@ -406,34 +410,93 @@ WindowSettings MainWindowView::windowSettings() const
 
 bool MainWindowView::save()
 {
-    const std::optional<QString> written = m_documentFlow->save(m_filePath, text(), false);
+    return writeDocument(false);
+}
+
+bool MainWindowView::saveAs()
+{
+    return writeDocument(true);
+}
+
+bool MainWindowView::saveTo(const QString &path)
+{
+    return writeDocument(false, QFileInfo(path).absoluteFilePath());
+}
+
+bool MainWindowView::writeDocument(bool askForPath, const QString &target)
+{
+    // Another program's change is never overwritten without asking.
+    const bool sameFile = target.isEmpty() || target == m_filePath;
+    if (!m_filePath.isEmpty() && !askForPath && sameFile) {
+        const FileStamp onDisk = FileStamp::of(m_filePath);
+        if (onDisk != m_diskStamp) {
+            switch (m_documentFlow->askAboutOutsideChange(QFileInfo(m_filePath).fileName(), !onDisk.exists)) {
+            case WindowDocumentFlow::OutsideChange::overwrite:
+                break;
+            case WindowDocumentFlow::OutsideChange::reload:
+                reloadFromDisk();
+                return false;
+            case WindowDocumentFlow::OutsideChange::cancel:
+                return false;
+            }
+        }
+    }
+    const std::optional<QString> written =
+        m_documentFlow->save(target.isEmpty() ? m_filePath : target, text(), askForPath);
     if (!written)
         return false;
+    removeSaveLeftovers(*written);
     if (*written != m_filePath) {
         markEdited(false);
         m_filePath = *written;
         m_model->setDocumentFileURL(QUrl::fromLocalFile(m_filePath));
-        RecentDocuments(UserDefaults::standard()).noteOpened(m_filePath);
         Q_EMIT filePathChanged();
     }
+    m_diskStamp = FileStamp::of(m_filePath);
+    watchFile();
     m_state->setHasUnsavedChanges(false);
     refreshTitle();
     return true;
 }
 
-bool MainWindowView::saveAs()
+bool MainWindowView::reloadFromDisk()
 {
-    const std::optional<QString> written = m_documentFlow->save(m_filePath, text(), true);
-    if (!written)
+    auto read = MarkdownDocument::read(m_filePath);
+    if (!std::holds_alternative<MarkdownDocument>(read))
         return false;
-    markEdited(false);
-    m_filePath = *written;
-    m_model->setDocumentFileURL(QUrl::fromLocalFile(m_filePath));
-    RecentDocuments(UserDefaults::standard()).noteOpened(m_filePath);
-    Q_EMIT filePathChanged();
+    const QString content = std::get<MarkdownDocument>(read).content;
+    m_diskStamp = FileStamp::of(m_filePath);
+    m_editor->setContent(content);
+    m_model->updateContent(content);
     m_state->setHasUnsavedChanges(false);
-    refreshTitle();
     return true;
+}
+
+void MainWindowView::watchFile()
+{
+    if (m_filePath.isEmpty())
+        return;
+    if (!m_watcher) {
+        m_diskStamp = FileStamp::of(m_filePath);
+        m_watcher = new QFileSystemWatcher(this);
+        connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &MainWindowView::fileChangedOnDisk);
+    }
+    if (!m_watcher->files().isEmpty())
+        m_watcher->removePaths(m_watcher->files());
+    m_watcher->addPath(m_filePath);
+}
+
+void MainWindowView::fileChangedOnDisk()
+{
+    // An atomic replace drops the watch: take the file up again.
+    if (QFileInfo::exists(m_filePath) && !m_watcher->files().contains(m_filePath))
+        m_watcher->addPath(m_filePath);
+    const FileStamp onDisk = FileStamp::of(m_filePath);
+    if (onDisk == m_diskStamp || !onDisk.exists)
+        return;
+    // A clean document follows the file; edits wait for the save question.
+    if (!m_state->hasUnsavedChanges())
+        reloadFromDisk();
 }
 
 bool MainWindowView::settleUnsavedChanges()

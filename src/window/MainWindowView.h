@@ -1,5 +1,6 @@
 #pragma once
 
+#include "window/FileStamp.h"
 #include "window/WindowSettings.h"
 #include "window/WindowSlot.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 
 class ContentRow;
+class QFileSystemWatcher;
 class DocumentViewModel;
 class MarkdownEditorCoordinator;
 class MarkdownEditorView;
@@ -119,6 +121,10 @@ public:
     // Saves to the file (asks for one while untitled); false when not saved.
     bool save();
     bool saveAs();
+    // Save As with the file already chosen.
+    bool saveTo(const QString &path);
+    // Reads the file again and shows it; the unsaved edits are dropped.
+    bool reloadFromDisk();
     // Save / Don't Save / Cancel for unsaved changes; true when the window may
     // close or drop its document.
     bool settleUnsavedChanges();
@@ -156,6 +162,11 @@ private:
     WindowActions *makeWindowActions();
     void takeEditorCoordinator(MarkdownEditorCoordinator *coordinator);
     void refreshPreview();
+    // Writes to the window's file, to `target`, or (askForPath) where the
+    // user chooses.
+    bool writeDocument(bool askForPath, const QString &target = {});
+    void watchFile();
+    void fileChangedOnDisk();
     void refreshTitle();
     void markEdited(bool edited);
     void publishIfKey();
@@ -175,6 +186,8 @@ private:
     SlashCommandPaletteOverlay *m_palette = nullptr;
     WindowActions *m_actions = nullptr;
     QString m_filePath;
+    FileStamp m_diskStamp; // the file as this window last read or wrote it
+    QFileSystemWatcher *m_watcher = nullptr;
     QString m_editedMark; // the file this window marked edited in the vault
     bool m_hasAppeared = false;
 };

@@ -64,6 +64,28 @@ WindowDocumentFlow::Settle WindowDocumentFlow::askToSaveChanges(const QString &n
     return box.clickedButton() == discardButton ? Settle::discard : Settle::cancel;
 }
 
+WindowDocumentFlow::OutsideChange WindowDocumentFlow::askAboutOutsideChange(const QString &name, bool deleted)
+{
+    const QString text = deleted
+        ? QObject::tr("The file for the document “%1” has been deleted or moved by another application.").arg(name)
+        : QObject::tr("The file for the document “%1” has been changed by another application.").arg(name);
+    QMessageBox box(QMessageBox::Warning, QObject::tr("Document Changed"), text, QMessageBox::NoButton, m_window);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(deleted ? QObject::tr("Do you want to save your version anyway?")
+                                   : QObject::tr("Do you want to overwrite it with your version, or reload it and "
+                                                 "lose your changes?"));
+    QPushButton *overwrite = box.addButton(deleted ? QObject::tr("Save Anyway") : QObject::tr("Overwrite"),
+                                           QMessageBox::AcceptRole);
+    QPushButton *reload = deleted ? nullptr : box.addButton(QObject::tr("Reload"), QMessageBox::DestructiveRole);
+    box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() == overwrite)
+        return OutsideChange::overwrite;
+    if (reload && box.clickedButton() == reload)
+        return OutsideChange::reload;
+    return OutsideChange::cancel;
+}
+
 std::optional<QString> WindowDocumentFlow::savePastedImage(const QImage &image)
 {
     PastedImages::PasteOutcome outcome = m_model.savePastedImage(image);

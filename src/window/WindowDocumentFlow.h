@@ -27,6 +27,11 @@ public:
     // Save / Don't Save / Cancel for the document named `name`.
     Settle askToSaveChanges(const QString &name);
 
+    enum class OutsideChange { overwrite, reload, cancel };
+    // Another program changed (or deleted) the file since the window read or
+    // saved it: overwrite it, reload it and lose the edits, or cancel.
+    OutsideChange askAboutOutsideChange(const QString &name, bool deleted);
+
     // Saves a pasted image beside the document, asking for folder access once
     // when needed; the Markdown that shows it, or none.
     std::optional<QString> savePastedImage(const QImage &image);

@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/AppDelegate.h"
 #include "app/DocumentWindow.h"
 
 #include "platform/UserDefaults.h"
@@ -79,11 +80,12 @@ TEST(VaultLaunchTest, TheStartOpensTheStoredVaultOrTheExampleVault)
     ASSERT_TRUE(waitUntil([&] { return !vault.isScanning(); }, 20000));
     EXPECT_EQ(vault.vaultFiles().size(), 1);
     {
-        DocumentWindow window;
-        window.showUntitled();
-        window.show();
-        window.currentView()->preview()->wikilinks()->handleWikilinkClick(QStringLiteral("Idea"));
-        EXPECT_TRUE(waitUntil([&] { return window.currentView()->filePath() == idea; }));
+        AppDelegate delegate(defaults);
+        MainWindowView *view = delegate.openUntitled();
+        view->preview()->wikilinks()->handleWikilinkClick(QStringLiteral("Idea"));
+        EXPECT_TRUE(waitUntil([&] { return delegate.keyWindow()->currentView()->filePath() == idea; }));
+        for (DocumentWindow *window : delegate.windows())
+            delete window;
     }
     vault.closeVault();
     EXPECT_FALSE(defaults.contains(VaultManager::bookmarkKey));

@@ -1,0 +1,321 @@
+#include "app/AppDelegate.h"
+
+#include "app/ChromeInstaller.h"
+
+#include "app/DocumentController.h"
+#include "app/DocumentWindow.h"
+#include "app/FeedbackWindow.h"
+#include "app/SettingsWindow.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/Resources.h"
+#include "platform/UserDefaults.h"
+#include "window/MainWindowView.h"
+#include "window/WindowActions.h"
+#include "window/WindowSettings.h"
+#include "window/WindowState.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QMessageBox>
+
+AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_documents(new DocumentController(defaults, this))
+{
+    // What a document asks for (a wikilink, a page's open buttons) opens as a
+    // tab like any other document.
+    connect(m_documents, &DocumentController::documentAdded, this, [this](MainWindowView *view) {
+        installChrome(*view);
+        connect(view, &MainWindowView::openDocumentRequested, this,
+                [this](const QString &path) { openFiles({path}); });
+        connect(view, &MainWindowView::openPanelRequested, this, &AppDelegate::showOpenPanel);
+        connect(view, &MainWindowView::newDocumentRequested, this, &AppDelegate::openUntitled);
+    });
+    m_recordTimer.setInterval(recordIntervalMs);
+    connect(&m_recordTimer, &QTimer::timeout, this, &AppDelegate::saveOpenDocumentState);
+    // Closing the last window quits (its documents were recorded as it closed).
+    QApplication::setQuitOnLastWindowClosed(true);
+    // Commands follow the key window: none while another window (settings,
+    // feedback, a dialog) is active.
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        QWidget *active = QApplication::activeWindow();
+        if (auto *window = qobject_cast<DocumentWindow *>(active))
+            windowBecameKey(window);
+        else if (active)
+            KeyWindowActions::instance().setCurrent(nullptr);
+    });
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::registerBundledFonts()
+{
+    // The UI font, then the three editor fonts; a missing file is skipped.
+    const QStringList fonts = {QStringLiteral("SpaceGrotesk-Variable"), QStringLiteral("JetBrainsMono-Regular"),
+                               QStringLiteral("FiraCode-Regular"), QStringLiteral("CascadiaCode-Regular")};
+    for (const QString &name : fonts) {
+        const QString path = Resources::path(name, QStringLiteral("ttf"), QStringLiteral("Fonts"));
+        if (!path.isEmpty())
+            QFontDatabase::addApplicationFont(path);
+    }
+}
+
+void AppDelegate::finishLaunching(const QStringList &files)
+{
+    // One check: the command line, else the last session's documents, else
+    // one untitled document.
+    if (!m_hasCreatedInitialDocument) {
+        m_hasCreatedInitialDocument = true;
+        if (files.isEmpty() || openFiles(files).isEmpty()) {
+            if (!restoreOpenDocuments() || m_documents->documents().isEmpty())
+                openUntitled();
+        }
+    }
+    m_recordTimer.start();
+}
+
+QList<MainWindowView *> AppDelegate::openFiles(const QStringList &paths)
+{
+    QList<MainWindowView *> opened;
+    for (const QString &path : paths) {
+        auto result = m_documents->openDocument(path, WindowSettings::defaults(m_defaults));
+        if (const auto *error = std::get_if<DocumentOpenError>(&result)) {
+            if (m_errorHandler) {
+                m_errorHandler(error->message(), error->reason);
+            } else {
+                QMessageBox box(QMessageBox::Warning, tr("Unable to Open File"), error->message(), QMessageBox::Ok,
+                                keyWindow());
+                box.setTextFormat(Qt::PlainText);
+                box.setInformativeText(error->reason);
+                box.exec();
+            }
+            continue;
+        }
+        const auto &done = std::get<DocumentController::Opened>(result);
+        if (done.alreadyOpen) {
+            // An open document only comes forward.
+            if (auto *window = qobject_cast<DocumentWindow *>(done.view->window())) {
+                window->tabs()->setCurrentWidget(done.view);
+                window->show();
+                window->raise();
+                window->activateWindow();
+            }
+        } else {
+            showTab(done.view, windowForNewTab());
+        }
+        opened.append(done.view);
+    }
+    return opened;
+}
+
+MainWindowView *AppDelegate::openUntitled()
+{
+    MainWindowView *view = m_documents->makeUntitledDocument();
+    showTab(view, windowForNewTab());
+    return view;
+}
+
+MainWindowView *AppDelegate::openNewTab()
+{
+    // The key window hands its sidebar state to the tab about to open.
+    NotificationCenter::defaultCenter().post(Notifications::captureFocusedWindowSidebarState);
+    return openUntitled();
+}
+
+void AppDelegate::showOpenPanel()
+{
+    const QStringList chosen = QFileDialog::getOpenFileNames(
+        keyWindow(), tr("Open"), QString(), QStringLiteral("Markdown (*.md *.markdown);;All Files (*)"));
+    openFiles(chosen);
+}
+
+bool AppDelegate::restoreOpenDocuments()
+{
+    const QStringList saved = m_defaults.stringListValue(savedOpenDocumentPathsKey);
+    if (saved.isEmpty())
+        return false;
+    m_defaults.remove(savedOpenDocumentPathsKey);
+    bool asked = false;
+    for (const QString &path : saved) {
+        if (m_documents->documentForPath(path) || !QFileInfo(path).isFile())
+            continue;
+        // A reopened document comes back with the settings of its window.
+        const WindowSettings settings = WindowSettingsStore::load(m_defaults, path)
+                                            .value_or(WindowSettings::defaults(m_defaults));
+        auto result = m_documents->openDocument(path, settings);
+        if (const auto *done = std::get_if<DocumentController::Opened>(&result)) {
+            if (!done->alreadyOpen)
+                showTab(done->view, windowForNewTab());
+            asked = true;
+        }
+    }
+    return asked;
+}
+
+void AppDelegate::saveOpenDocumentState()
+{
+    QStringList paths;
+    for (MainWindowView *view : m_documents->documents()) {
+        if (view->filePath().isEmpty())
+            continue;
+        paths.append(view->filePath());
+        WindowSettingsStore::save(m_defaults, view->filePath(), view->windowSettings());
+    }
+    // Also an empty list: documents the user closed must not come back.
+    m_defaults.setValue(savedOpenDocumentPathsKey, paths);
+    if (DocumentWindow *window = keyWindow()) {
+        if (MainWindowView *view = window->currentView(); view && !view->filePath().isEmpty())
+            m_defaults.setValue(lastActiveDocumentPathKey, view->filePath());
+    }
+}
+
+void AppDelegate::moveTabToNewWindow(MainWindowView *view)
+{
+    auto *from = qobject_cast<DocumentWindow *>(view->window());
+    if (!from || from->tabCount() < 2)
+        return;
+    from->takeDocument(view);
+    DocumentWindow *window = makeWindow();
+    showTab(view, window);
+}
+
+void AppDelegate::mergeAllWindows(DocumentWindow *into)
+{
+    for (DocumentWindow *window : windows()) {
+        if (window == into)
+            continue;
+        for (MainWindowView *view : window->views()) {
+            window->takeDocument(view);
+            into->addDocument(view, false);
+        }
+    }
+    into->activateWindow();
+}
+
+DocumentWindow *AppDelegate::keyWindow() const
+{
+    return m_keyWindow;
+}
+
+QList<DocumentWindow *> AppDelegate::windows() const
+{
+    QList<DocumentWindow *> result;
+    for (const QPointer<DocumentWindow> &window : m_windows) {
+        if (window)
+            result.append(window);
+    }
+    return result;
+}
+
+DocumentWindow *AppDelegate::makeWindow()
+{
+    auto *window = new DocumentWindow(*this);
+    m_windows.append(window);
+    connect(window, &DocumentWindow::currentViewChanged, this, [this, window] {
+        if (window == m_keyWindow)
+            publishKeyActions();
+    });
+    connect(window, &QObject::destroyed, this, [this] {
+        m_windows.removeAll(nullptr);
+        publishKeyActions();
+    });
+    if (!m_keyWindow)
+        m_keyWindow = window;
+    return window;
+}
+
+DocumentWindow *AppDelegate::windowForNewTab()
+{
+    // New and opened documents join the key window; a window is made only
+    // when none exists.
+    if (DocumentWindow *window = keyWindow())
+        return window;
+    const QList<DocumentWindow *> all = windows();
+    return all.isEmpty() ? makeWindow() : all.constLast();
+}
+
+void AppDelegate::showTab(MainWindowView *view, DocumentWindow *window)
+{
+    window->addDocument(view);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    m_keyWindow = window;
+    publishKeyActions();
+}
+
+void AppDelegate::windowBecameKey(DocumentWindow *window)
+{
+    m_keyWindow = window;
+    publishKeyActions();
+}
+
+void AppDelegate::publishKeyActions()
+{
+    // The key window is the active tab of the active top-level window.
+    QWidget *active = QApplication::activeWindow();
+    if (active && !qobject_cast<DocumentWindow *>(active)) {
+        KeyWindowActions::instance().setCurrent(nullptr);
+        return;
+    }
+    MainWindowView *view = m_keyWindow ? m_keyWindow->currentView() : nullptr;
+    KeyWindowActions::instance().setCurrent(view ? view->windowActions() : nullptr);
+}
+
+void AppDelegate::windowWillClose(DocumentWindow *window)
+{
+    if (!m_quitting && windows().size() == 1 && windows().constFirst() == window)
+        saveOpenDocumentState();
+    if (m_keyWindow == window) {
+        m_keyWindow = nullptr;
+        publishKeyActions();
+    }
+}
+
+void AppDelegate::showSettings()
+{
+    if (!m_settingsWindow)
+        m_settingsWindow = new SettingsWindow(m_defaults);
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->activateWindow();
+}
+
+void AppDelegate::showFeedback()
+{
+    if (!m_feedbackWindow)
+        m_feedbackWindow = new FeedbackWindow;
+    m_feedbackWindow->show();
+    m_feedbackWindow->raise();
+    m_feedbackWindow->activateWindow();
+}
+
+void AppDelegate::quit()
+{
+    saveOpenDocumentState();
+    m_recordTimer.stop();
+    // The record above holds every window's documents; closing one window
+    // after the other must not shrink it.
+    m_quitting = true;
+    for (DocumentWindow *window : windows()) {
+        if (!window->close()) {
+            m_quitting = false;
+            m_recordTimer.start();
+            return;
+        }
+    }
+    if (m_settingsWindow)
+        m_settingsWindow->close();
+    if (m_feedbackWindow)
+        m_feedbackWindow->close();
+    QApplication::quit();
+}
+
+void AppDelegate::setErrorHandler(std::function<void(const QString &, const QString &)> handler)
+{
+    m_errorHandler = std::move(handler);
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class DocumentController;
+class DocumentWindow;
+class MainWindowView;
+class QWidget;
+class UserDefaults;
+
+// Everything around the document windows: the launch (fonts, what to open),
+// the record of open documents for the next launch, new documents and tabs
+// (every new or opened document is a tab of the key window; a window is made
+// only when none exists), moving and merging tabs, which window is key, and
+// the settings and feedback windows.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    static inline const QString savedOpenDocumentPathsKey = QStringLiteral("savedOpenDocumentPaths");
+    static inline const QString lastActiveDocumentPathKey = QStringLiteral("lastActiveDocumentPath");
+    static constexpr int recordIntervalMs = 5000;
+
+    explicit AppDelegate(UserDefaults &defaults, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // Registers the bundled fonts (call before any view asks for a font).
+    static void registerBundledFonts();
+
+    // Opens the files given on the command line, else the documents open at
+    // the last quit, else one untitled document; then starts the 5 s record.
+    void finishLaunching(const QStringList &files);
+
+    // Opens each file as a tab of the key window (an open one is only
+    // activated); a failure is shown with its cause. Returns the views.
+    QList<MainWindowView *> openFiles(const QStringList &paths);
+    MainWindowView *openUntitled();
+    // The tab bar's "+": the key window hands its sidebar state on first.
+    MainWindowView *openNewTab();
+    void showOpenPanel();
+
+    // Reopens `savedOpenDocumentPaths` (removing the key; deleted files are
+    // skipped); true when anything was asked to open.
+    bool restoreOpenDocuments();
+    // Writes the paths of the open saved documents (also an empty list) and
+    // the key window's document path.
+    void saveOpenDocumentState();
+
+    void moveTabToNewWindow(MainWindowView *view);
+    void mergeAllWindows(DocumentWindow *into);
+
+    DocumentWindow *keyWindow() const;
+    QList<DocumentWindow *> windows() const;
+    DocumentController &documents() const { return *m_documents; }
+
+    void showSettings();
+    void showFeedback();
+    // Records the open documents and closes every window (each asks about its
+    // unsaved changes); quits when all closed.
+    void quit();
+
+    // Called by the windows.
+    void windowBecameKey(DocumentWindow *window);
+    void windowWillClose(DocumentWindow *window);
+
+    // Errors go here instead of a dialog when set (tests).
+    void setErrorHandler(std::function<void(const QString &message, const QString &reason)> handler);
+
+private:
+    DocumentWindow *makeWindow();
+    DocumentWindow *windowForNewTab();
+    void showTab(MainWindowView *view, DocumentWindow *window);
+    void publishKeyActions();
+
+    UserDefaults &m_defaults;
+    DocumentController *m_documents;
+    QList<QPointer<DocumentWindow>> m_windows;
+    QPointer<DocumentWindow> m_keyWindow;
+    QPointer<QWidget> m_settingsWindow;
+    QPointer<QWidget> m_feedbackWindow;
+    QTimer m_recordTimer;
+    bool m_hasCreatedInitialDocument = false;
+    bool m_quitting = false;
+    std::function<void(const QString &, const QString &)> m_errorHandler;
+};

@@ -1,0 +1,102 @@
+#include "app/DocumentController.h"
+
+#include "document/MarkdownDocument.h"
+#include "platform/UserDefaults.h"
+#include "preview/RecentDocuments.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+QString DocumentOpenError::message() const
+{
+    return QObject::tr("The document “%1” could not be opened.").arg(QFileInfo(path).fileName());
+}
+
+DocumentController::DocumentController(UserDefaults &defaults, QObject *parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+{
+}
+
+std::variant<MainWindowView::Document, DocumentOpenError> DocumentController::readDocument(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString absolute = info.absoluteFilePath();
+    if (!info.exists())
+        return DocumentOpenError{absolute, QObject::tr("The file doesn’t exist.")};
+    if (!info.isFile())
+        return DocumentOpenError{absolute, QObject::tr("It is not a regular file.")};
+    QFile file(absolute);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (file.error() == QFileDevice::PermissionsError || !info.isReadable())
+            return DocumentOpenError{absolute, QObject::tr("You don’t have permission to open it.")};
+        return DocumentOpenError{absolute, file.errorString()};
+    }
+    const QByteArray bytes = file.readAll();
+    auto read = MarkdownDocument::fromData(bytes);
+    if (!std::holds_alternative<MarkdownDocument>(read))
+        return DocumentOpenError{absolute, QObject::tr("It is not valid UTF-8 text.")};
+    return MainWindowView::Document{absolute, std::get<MarkdownDocument>(read).content};
+}
+
+std::variant<DocumentController::Opened, DocumentOpenError>
+DocumentController::openDocument(const QString &path, const WindowSettings &settings)
+{
+    if (MainWindowView *open = documentForPath(path))
+        return Opened{open, true};
+    auto read = readDocument(path);
+    if (auto *error = std::get_if<DocumentOpenError>(&read))
+        return *error;
+    const auto &document = std::get<MainWindowView::Document>(read);
+    auto *view = new MainWindowView(document, settings);
+    track(view);
+    RecentDocuments(m_defaults).noteOpened(document.filePath);
+    return Opened{view, false};
+}
+
+MainWindowView *DocumentController::makeUntitledDocument()
+{
+    auto *view = new MainWindowView({}, WindowSettings::defaults(m_defaults));
+    track(view);
+    return view;
+}
+
+void DocumentController::track(MainWindowView *view)
+{
+    m_documents.append(view);
+    // A Save As records the new file among the recent ones.
+    connect(view, &MainWindowView::filePathChanged, this,
+            [this, view] { RecentDocuments(m_defaults).noteOpened(view->filePath()); });
+    connect(view, &QObject::destroyed, this, [this] { m_documents.removeAll(nullptr); });
+    Q_EMIT documentAdded(view);
+}
+
+QList<MainWindowView *> DocumentController::documents() const
+{
+    QList<MainWindowView *> views;
+    for (const QPointer<MainWindowView> &view : m_documents) {
+        if (view)
+            views.append(view);
+    }
+    return views;
+}
+
+MainWindowView *DocumentController::documentForPath(const QString &path) const
+{
+    const QFileInfo wanted(path);
+    const QString canonical = wanted.canonicalFilePath();
+    for (MainWindowView *view : documents()) {
+        if (view->filePath().isEmpty())
+            continue;
+        const QFileInfo info(view->filePath());
+        if (info.absoluteFilePath() == wanted.absoluteFilePath()
+            || (!canonical.isEmpty() && info.canonicalFilePath() == canonical))
+            return view;
+    }
+    return nullptr;
+}
+
+QString DocumentController::displayName(const MainWindowView *view)
+{
+    return view->filePath().isEmpty() ? view->documentTitle() : QFileInfo(view->filePath()).fileName();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// What a file looked like when the window last read or wrote it: existence,
+// modification time, size and a hash of the bytes. A save compares the file
+// on disk with it so that another program's change is never overwritten
+// without asking.
+struct FileStamp
+{
+    bool exists = false;
+    QDateTime modified;
+    qint64 size = -1;
+    QByteArray hash;
+
+    // The stamp of the file as it is now (a missing file gives exists false).
+    static FileStamp of(const QString &path);
+
+    bool operator==(const FileStamp &) const = default;
+};
+
+// Removes the temporary files an interrupted atomic save of `path` may have
+// left beside it ("NAME.XXXXXX", six letters or digits). Only regular files of
+// exactly that shape are removed; the document itself is never touched.
+void removeSaveLeftovers(const QString &path);

@@ -1,0 +1,326 @@
+#include "app/AppDelegate.h"
+#include "app/DocumentController.h"
+#include "app/DocumentWindow.h"
+#include "app/SingleInstance.h"
+
+#include "document/DocumentType.h"
+#include "document/SaveNotificationDebouncer.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/UserDefaults.h"
+#include "preview/DocumentViewModel.h"
+#include "preview/PreviewPaneView.h"
+#include "preview/RecentDocuments.h"
+#include "preview/WikilinkNavigator.h"
+#include "window/MainWindowView.h"
+#include "window/WindowActions.h"
+#include "window/WindowState.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// A delegate over a store of its own; errors are collected, not shown.
+struct Shell
+{
+    QTemporaryDir dir;
+    std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("s.ini")));
+    std::unique_ptr<AppDelegate> delegate = std::make_unique<AppDelegate>(*defaults);
+    QStringList errors;
+
+    Shell()
+    {
+        delegate->setErrorHandler([this](const QString &message, const QString &reason) {
+            errors.append(message + QLatin1Char(' ') + reason);
+        });
+    }
+    ~Shell()
+    {
+        // Nothing is unsaved in these tests; the windows go without questions.
+        for (DocumentWindow *window : delegate->windows()) {
+            for (MainWindowView *view : window->views())
+                view->state()->setHasUnsavedChanges(false);
+            delete window;
+        }
+    }
+    QString file(const QString &name, const QByteArray &content)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(writeFile(path, content));
+        return path;
+    }
+    QStringList openPaths() const
+    {
+        QStringList paths;
+        for (MainWindowView *view : delegate->documents().documents())
+            paths.append(view->filePath());
+        return paths;
+    }
+};
+
+} // namespace
+
+TEST(DocumentControllerTest, OpenErrorsNameTheFileAndTheCause)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("folder.md"));
+    QDir().mkpath(folder);
+    const QString binary = dir.filePath(QStringLiteral("bad.md"));
+    ASSERT_TRUE(writeFile(binary, QByteArray("ok \xff\xfe", 5)));
+    const struct
+    {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("missing.md")), QStringLiteral("The file doesn’t exist.")},
+        {folder, QStringLiteral("It is not a regular file.")},
+        {binary, QStringLiteral("It is not valid UTF-8 text.")},
+    };
+    for (const auto &row : cases) {
+        auto read = DocumentController::readDocument(row.path);
+        ASSERT_TRUE(std::holds_alternative<DocumentOpenError>(read)) << row.path.toStdString();
+        const auto &error = std::get<DocumentOpenError>(read);
+        EXPECT_EQ(error.reason, row.reason);
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("The document “%1” could not be opened.").arg(QFileInfo(row.path).fileName()));
+    }
+}
+
+TEST(DocumentControllerTest, AnOpenDocumentIsOnlyActivatedAndSaveAsIsRecent)
+{
+    Shell shell;
+    const QString a = shell.file(QStringLiteral("a.md"), "# A\n");
+    const QList<MainWindowView *> first = shell.delegate->openFiles({a});
+    ASSERT_EQ(first.size(), 1);
+    const QList<MainWindowView *> again = shell.delegate->openFiles({a});
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again.first(), first.first());
+    EXPECT_EQ(shell.delegate->documents().documents().size(), 1);
+
+    const QString b = shell.dir.filePath(QStringLiteral("b.md"));
+    ASSERT_TRUE(first.first()->saveTo(b));
+    EXPECT_EQ(RecentDocuments(*shell.defaults).paths().value(0), b);
+    EXPECT_EQ(shell.delegate->documents().documentForPath(b), first.first());
+}
+
+TEST(AppShellTest, LaunchOpensFilesElseTheLastSessionElseOneUntitled)
+{
+    {
+        SCOPED_TRACE("files given");
+        Shell shell;
+        const QString a = shell.file(QStringLiteral("a.md"), "a");
+        const QString b = shell.file(QStringLiteral("b.md"), "b");
+        shell.defaults->setValue(AppDelegate::savedOpenDocumentPathsKey, QStringList{b});
+        shell.delegate->finishLaunching({a});
+        EXPECT_EQ(shell.openPaths(), QStringList{a});
+        EXPECT_EQ(shell.delegate->windows().size(), 1);
+    }
+    {
+        SCOPED_TRACE("saved list with a deleted file");
+        Shell shell;
+        const QString a = shell.file(QStringLiteral("a.md"), "a");
+        const QString b = shell.file(QStringLiteral("b.md"), "b");
+        shell.defaults->setValue(AppDelegate::savedOpenDocumentPathsKey,
+                                 QStringList{a, shell.dir.filePath(QStringLiteral("gone.md")), b});
+        shell.delegate->finishLaunching({});
+        EXPECT_EQ(shell.openPaths(), (QStringList{a, b}));
+        EXPECT_FALSE(shell.defaults->contains(AppDelegate::savedOpenDocumentPathsKey));
+        // One window holds both as tabs; no untitled document.
+        ASSERT_EQ(shell.delegate->windows().size(), 1);
+        EXPECT_EQ(shell.delegate->windows().first()->tabCount(), 2);
+        EXPECT_TRUE(shell.delegate->windows().first()->isTabBarShown());
+    }
+    {
+        SCOPED_TRACE("nothing saved");
+        Shell shell;
+        shell.delegate->finishLaunching({});
+        ASSERT_EQ(shell.delegate->documents().documents().size(), 1);
+        EXPECT_TRUE(shell.openPaths().first().isEmpty());
+        EXPECT_FALSE(shell.delegate->windows().first()->isTabBarShown());
+    }
+}
+
+TEST(AppShellTest, RestoredDocumentsComeBackWithTheirWindowSettings)
+{
+    Shell shell;
+    const QString a = shell.file(QStringLiteral("a.md"), "a");
+    shell.delegate->openFiles({a}).first()->state()->setViewMode(ViewMode::previewOnly);
+    shell.delegate->saveOpenDocumentState();
+    Shell next;
+    next.defaults = std::make_unique<UserDefaults>(shell.dir.filePath(QStringLiteral("s.ini")));
+    next.delegate = std::make_unique<AppDelegate>(*next.defaults);
+    next.delegate->finishLaunching({});
+    ASSERT_EQ(next.delegate->documents().documents().size(), 1);
+    EXPECT_EQ(next.delegate->documents().documents().first()->state()->viewMode(), ViewMode::previewOnly);
+}
+
+TEST(AppShellTest, TheRecordSkipsUntitledAndStoresAnEmptyList)
+{
+    Shell shell;
+    const QString a = shell.file(QStringLiteral("a.md"), "a");
+    shell.delegate->openUntitled();
+    MainWindowView *saved = shell.delegate->openFiles({a}).first();
+    shell.delegate->saveOpenDocumentState();
+    EXPECT_EQ(shell.defaults->stringListValue(AppDelegate::savedOpenDocumentPathsKey), QStringList{a});
+    EXPECT_EQ(shell.defaults->stringValue(AppDelegate::lastActiveDocumentPathKey), a);
+
+    // The user closes the saved document: it must not come back.
+    auto *window = qobject_cast<DocumentWindow *>(saved->window());
+    ASSERT_TRUE(window->closeDocument(saved));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shell.delegate->saveOpenDocumentState();
+    EXPECT_TRUE(shell.defaults->contains(AppDelegate::savedOpenDocumentPathsKey));
+    EXPECT_TRUE(shell.defaults->stringListValue(AppDelegate::savedOpenDocumentPathsKey).isEmpty());
+}
+
+TEST(AppShellTest, CommandsGoToTheActiveTabOfTheKeyWindowOnly)
+{
+    Shell shell;
+    MainWindowView *first = shell.delegate->openUntitled();
+    MainWindowView *second = shell.delegate->openNewTab();
+    DocumentWindow *window = shell.delegate->windows().first();
+    ASSERT_EQ(window->tabCount(), 2);
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+    EXPECT_EQ(KeyWindowActions::instance().current(), second->windowActions());
+    window->tabs()->setCurrentWidget(first);
+    ASSERT_NE(first->windowActions(), nullptr);
+    EXPECT_EQ(KeyWindowActions::instance().current(), first->windowActions());
+    WindowActions::dispatch([](WindowActions &actions) { actions.setViewMode(ViewMode::editorOnly); });
+    EXPECT_EQ(first->state()->viewMode(), ViewMode::editorOnly);
+    EXPECT_EQ(second->state()->viewMode(), ViewMode::split);
+
+    // With the settings window active, no document window is key.
+    shell.delegate->showSettings();
+    QWidget *settings = QApplication::topLevelWidgets().last();
+    for (QWidget *candidate : QApplication::topLevelWidgets()) {
+        if (candidate->windowTitle() == QStringLiteral("Settings"))
+            settings = candidate;
+    }
+    settings->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return settings->isActiveWindow(); }));
+    EXPECT_EQ(KeyWindowActions::instance().current(), nullptr);
+    int calls = 0;
+    WindowActions::dispatch([&](WindowActions &) { ++calls; });
+    EXPECT_EQ(calls, 0);
+    settings->close();
+}
+
+TEST(AppShellTest, NewTabPostsTheSidebarCaptureFirst)
+{
+    Shell shell;
+    shell.delegate->openUntitled();
+    QObject context;
+    int documentsAtCapture = -1;
+    NotificationCenter::defaultCenter().observe(Notifications::captureFocusedWindowSidebarState, &context,
+                                                [&](const QVariant &) {
+                                                    documentsAtCapture = shell.delegate->documents().documents().size();
+                                                });
+    shell.delegate->openNewTab();
+    EXPECT_EQ(documentsAtCapture, 1);
+    EXPECT_EQ(shell.delegate->documents().documents().size(), 2);
+}
+
+TEST(AppShellTest, TabsMoveToANewWindowAndMergeBack)
+{
+    Shell shell;
+    shell.delegate->openUntitled();
+    MainWindowView *second = shell.delegate->openNewTab();
+    DocumentWindow *window = shell.delegate->windows().first();
+    shell.delegate->moveTabToNewWindow(second);
+    ASSERT_EQ(shell.delegate->windows().size(), 2);
+    EXPECT_EQ(window->tabCount(), 1);
+    shell.delegate->mergeAllWindows(window);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->tabCount(), 2);
+    EXPECT_EQ(shell.delegate->windows().size(), 1);
+}
+
+TEST(AppShellTest, AWikilinkOpensTheNoteAsATabOfItsOwn)
+{
+    Shell shell;
+    const QString page = shell.file(QStringLiteral("page.html"), "<!doctype html><html><body>page</body></html>");
+    const QString note = shell.file(QStringLiteral("Other Note.md"), "# Other Note\n");
+    MainWindowView *first = shell.delegate->openFiles({page}).first();
+    EXPECT_EQ(first->viewModel()->documentType(), DocumentType::html);
+    Q_EMIT first->preview()->wikilinks()->openFileRequested(QUrl::fromLocalFile(note));
+    MainWindowView *second = shell.delegate->documents().documentForPath(note);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->text(), QStringLiteral("# Other Note\n"));
+    // The note is Markdown, whatever the page before it was.
+    EXPECT_EQ(second->viewModel()->documentType(), DocumentType::markdown);
+    EXPECT_TRUE(waitUntil([&] { return second->viewModel()->renderedHTML().contains(QStringLiteral("Other Note")); }));
+}
+
+TEST(SingleInstanceTest, ASecondLaunchHandsItsFilesOver)
+{
+    const QString name = QStringLiteral("tallowpress-test-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance primary(name);
+    ASSERT_TRUE(primary.becomePrimary({}));
+    QSignalSpy received(&primary, &SingleInstance::filesReceived);
+
+    SingleInstance second(name);
+    EXPECT_FALSE(second.becomePrimary({QStringLiteral("/tmp/a.md"), QStringLiteral("relative.md")}));
+    ASSERT_TRUE(waitUntil([&] { return received.count() == 1; }));
+    const QStringList paths = received.at(0).at(0).toStringList();
+    EXPECT_EQ(paths.value(0), QStringLiteral("/tmp/a.md"));
+    EXPECT_EQ(paths.value(1), QDir::current().absoluteFilePath(QStringLiteral("relative.md")));
+
+    // Anything that is not a list of absolute paths is ignored.
+    for (const QByteArray message : {QByteArray("not json"), QByteArray("{\"a\":1}"), QByteArray("[\"rel.md\"]"),
+                                     QByteArray("[1]")}) {
+        EXPECT_EQ(SingleInstance::parseMessage(message), std::nullopt) << message.constData();
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(message);
+        socket.waitForBytesWritten(5000);
+        socket.disconnectFromServer();
+    }
+    QElapsedTimer settle;
+    settle.start();
+    waitUntil([&] { return settle.elapsed() > 300; });
+    EXPECT_EQ(received.count(), 1);
+}
+
+TEST(SingleInstanceTest, AStaleSocketIsTakenOver)
+{
+    const QString name = QStringLiteral("tallowpress-stale-%1").arg(QCoreApplication::applicationPid());
+    // What a crashed instance leaves: the socket's file, with nobody listening.
+    const QString socketFile = QDir::temp().filePath(name);
+    ASSERT_TRUE(writeFile(socketFile, ""));
+    SingleInstance instance(name);
+    EXPECT_TRUE(instance.becomePrimary({}));
+    SingleInstance second(name);
+    EXPECT_FALSE(second.becomePrimary({}));
+}
+
+TEST(SaveNotificationTest, TheSavedPathsTravelWithTheNotification)
+{
+    QTemporaryDir dir;
+    QStringList carried;
+    QObject context;
+    NotificationCenter::defaultCenter().observe(Notifications::documentDidSave, &context,
+                                                [&](const QVariant &object) { carried = object.toStringList(); });
+    MainWindowView view({}, WindowSettings{});
+    const QString path = dir.filePath(QStringLiteral("saved.md"));
+    ASSERT_TRUE(view.saveTo(path));
+    SaveNotificationDebouncer::shared().flush();
+    EXPECT_EQ(carried, QStringList{path});
+}
