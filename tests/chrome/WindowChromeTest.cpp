@@ -1,4 +1,5 @@
 // The chrome in a real document window: each control, observed by its effect.
+#include "app/AppDelegate.h"
 #include "app/DocumentWindow.h"
 #include "chrome/AIStreamingBar.h"
 #include "chrome/FocusControlsReveal.h"
@@ -42,8 +43,9 @@ class WindowChromeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        window = std::make_unique<DocumentWindow>();
-        window->showUntitled();
+        delegate = std::make_unique<AppDelegate>(UserDefaults::standard());
+        delegate->openUntitled();
+        window.reset(delegate->keyWindow());
         window->show();
         window->activateWindow();
         ASSERT_TRUE(waitUntil([&] { return view()->editorCoordinator() != nullptr; }));
@@ -81,6 +83,7 @@ protected:
         }
     }
 
+    std::unique_ptr<AppDelegate> delegate; // outlives its windows
     std::unique_ptr<DocumentWindow> window;
 };
 
