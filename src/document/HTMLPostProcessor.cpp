@@ -4,6 +4,7 @@
 #include "document/HTMLEntities.h"
 #include "document/HTMLRenderer.h"
 #include "document/HtmlSanitizer.h"
+#include "document/MathSpans.h"
 #include "platform/TextTrim.h"
 
 #include <QList>
@@ -253,34 +254,42 @@ QString protectPreformatted(const QString &text, QStringList &preBlocks)
     });
 }
 
-QString displayMath(const QString &text)
+// Passes 2 and 3. The parser found the formulas in the Markdown source and
+// the emitters wrote each as written (dollar signs included, escaped once)
+// between MathSpans::open and MathSpans::close. "$$…$$" becomes a display
+// element, "$…$" an inline one, holding the TeX; either waits in `preBlocks`
+// like a <pre> element, so that no later pass (tags, wikilinks) reads TeX as
+// page text. A formula inside a <pre> or <code> element stays as written.
+QString formulas(const QString &text, QStringList &preBlocks)
 {
-    if (!holds(text, u"$$"))
+    if (!text.contains(MathSpans::open))
         return text;
-    static const QRegularExpression re =
-        compiled(QStringLiteral("\\$\\$(.+?)\\$\\$"), QRegularExpression::DotMatchesEverythingOption);
     InsidePreOrCode inside(text);
-    OutsideTags outsideTags(text);
-    return runPass(
-        text, re, [&](const Match &m) { return outsideTags(m) && !inside(m.capturedStart()); },
-        [](const Match &m) {
-            return QLatin1StringView("<div class=\"math-display\">") + m.captured(1) + QLatin1StringView("</div>");
-        });
-}
-
-QString inlineMath(const QString &text)
-{
-    if (!text.contains(QLatin1Char('$')))
-        return text;
-    static const QRegularExpression re =
-        compiled(QStringLiteral(R"((?<![\\$])\$(?!\$)(.+?)(?<![\\$])\$(?!\$))"));
-    InsidePreOrCode inside(text);
-    OutsideTags outsideTags(text);
-    return runPass(
-        text, re, [&](const Match &m) { return outsideTags(m) && !inside(m.capturedStart()); },
-        [](const Match &m) {
-            return QLatin1StringView("<span class=\"math-inline\">") + m.captured(1) + QLatin1StringView("</span>");
-        });
+    QString result;
+    result.reserve(text.size());
+    qsizetype copied = 0;
+    for (qsizetype at = text.indexOf(MathSpans::open); at >= 0; at = text.indexOf(MathSpans::open, copied)) {
+        const qsizetype end = text.indexOf(MathSpans::close, at + 1);
+        if (end < 0)
+            break;
+        result += QStringView(text).mid(copied, at - copied);
+        const QStringView written = QStringView(text).mid(at + 1, end - at - 1);
+        copied = end + 1;
+        if (inside(at)) {
+            result += written;
+            continue;
+        }
+        const bool display = written.startsWith(u"$$") && written.size() >= 4;
+        const qsizetype delimiter = display ? 2 : 1;
+        const QStringView tex = written.mid(delimiter, qMax<qsizetype>(written.size() - 2 * delimiter, 0));
+        QString element = display ? QStringLiteral("<div class=\"math-display\">") : QStringLiteral("<span class=\"math-inline\">");
+        element += tex;
+        element += display ? QLatin1StringView("</div>") : QLatin1StringView("</span>");
+        preBlocks.append(std::move(element));
+        result += marker(preBlocks.size() - 1);
+    }
+    result += QStringView(text).mid(copied);
+    return result;
 }
 
 // Pass 4. The output of an embed is protected like a <pre> element: it is a
@@ -490,8 +499,7 @@ QString postProcess(const QString &fragment, const EmbedRenderer &embedRenderer)
 {
     QStringList preBlocks;
     QString text = protectPreformatted(fragment, preBlocks);
-    text = displayMath(text);
-    text = inlineMath(text);
+    text = formulas(text, preBlocks);
     text = embeds(text, embedRenderer, preBlocks);
     text = youTubeCards(text);
     text = aliasWikilinks(text);

@@ -4,6 +4,7 @@
 #include "document/HTMLRenderer.h"
 
 #include "document/HtmlSanitizer.h"
+#include "document/MathSpans.h"
 #include "document/PageBreak.h"
 
 #include <algorithm>
@@ -246,8 +247,38 @@ void HTMLRenderer::appendText(QString &out, const QString &text)
             return;
         }
     }
-    const QString escaped = escapeHTML(text);
-    appendInlineExtensions(out, escaped);
+    if (!text.contains(MathSpans::open)) {
+        appendInlineExtensions(out, escapeHTML(text));
+        return;
+    }
+    // Formulas are no text for the highlight, superscript and footnote
+    // patterns: each waits behind a short stand-in while they run, and goes
+    // into the page escaped, with its marks, for the math passes.
+    QStringList formulas;
+    QString masked;
+    qsizetype position = 0;
+    for (qsizetype at = text.indexOf(MathSpans::open); at >= 0; at = text.indexOf(MathSpans::open, position)) {
+        const qsizetype end = text.indexOf(MathSpans::close, at + 1);
+        if (end < 0)
+            break;
+        appendEscaped(masked, QStringView(text).mid(position, at - position));
+        QString formula;
+        appendEscaped(formula, QStringView(text).mid(at, end + 1 - at));
+        masked += MathSpans::open + QString::number(formulas.size()) + MathSpans::close;
+        formulas.append(std::move(formula));
+        position = end + 1;
+    }
+    appendEscaped(masked, QStringView(text).mid(position));
+    QString extended;
+    appendInlineExtensions(extended, masked);
+    qsizetype copied = 0;
+    for (qsizetype at = extended.indexOf(MathSpans::open); at >= 0; at = extended.indexOf(MathSpans::open, copied)) {
+        const qsizetype end = extended.indexOf(MathSpans::close, at + 1);
+        out += QStringView(extended).mid(copied, at - copied);
+        out += formulas.at(QStringView(extended).mid(at + 1, end - at - 1).toInt());
+        copied = end + 1;
+    }
+    out += QStringView(extended).mid(copied);
 }
 
 void HTMLRenderer::appendHeading(QString &out, const MarkdownNode &node, const DocumentTheme &theme)
@@ -260,7 +291,7 @@ void HTMLRenderer::appendHeading(QString &out, const MarkdownNode &node, const D
     out += tag;
     if (m_options.addHeadingIds) {
         const QString id = headingId(node.content);
-        m_headingAnchors.append({level, withoutTags(content), id});
+        m_headingAnchors.append({level, MathSpans::withoutMarks(withoutTags(content)), id});
         out += QLatin1String(" id=\"");
         out += id;
         out += QLatin1Char('"');

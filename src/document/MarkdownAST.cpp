@@ -1,5 +1,7 @@
 #include "document/MarkdownAST.h"
 
+#include "document/MathSpans.h"
+
 #include <QHash>
 
 
@@ -66,8 +68,9 @@ QString MarkdownNode::plainText() const
     case Kind::link:
     case Kind::taskListItem:
         return plainTextOfNodes(content);
-    case Kind::codeBlock:
     case Kind::text:
+        return MathSpans::withoutMarks(text);
+    case Kind::codeBlock:
     case Kind::code:
     case Kind::html:
         return text;

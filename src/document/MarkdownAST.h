@@ -89,7 +89,9 @@ struct MarkdownNode
     // it (front matter included). Only the nine block kinds carry it.
     std::optional<int> sourceLine;
 
-    // text, code, html: the text; codeBlock: the code (each line ends in "\n")
+    // text, code, html: the text; codeBlock: the code (each line ends in "\n").
+    // In a text node a formula stands as written, dollar signs included,
+    // between MathSpans::open and MathSpans::close (plainText() drops those).
     QString text;
     // codeBlock: fence info string; absent for indented blocks, never empty
     std::optional<QString> language;

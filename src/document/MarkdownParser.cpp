@@ -1,5 +1,7 @@
 #include "document/MarkdownParser.h"
 
+#include "document/MathSpans.h"
+
 #include "platform/TextTrim.h"
 
 #include <QRegularExpression>
@@ -117,8 +119,9 @@ int childCount(cmark_node *node)
 class ASTConverter
 {
 public:
-    ASTConverter(const MarkdownParser::Options &options, int lineOffset, cmark_syntax_extension *tasklist)
-        : m_options(options), m_lineOffset(lineOffset), m_tasklist(tasklist)
+    ASTConverter(const MarkdownParser::Options &options, int lineOffset, cmark_syntax_extension *tasklist,
+                 const QStringList &formulas)
+        : m_options(options), m_lineOffset(lineOffset), m_tasklist(tasklist), m_formulas(formulas)
     {
     }
 
@@ -195,7 +198,7 @@ private:
             return;
         }
         case CMARK_NODE_CODE_BLOCK:
-            out.push_back(MarkdownNode::makeCodeBlock(nonEmpty(cmark_node_get_fence_info(node)), literalOf(node),
+            out.push_back(MarkdownNode::makeCodeBlock(restoredNonEmpty(cmark_node_get_fence_info(node)), literal(node),
                                                       sourceLine(node)));
             return;
         case CMARK_NODE_BLOCK_QUOTE:
@@ -208,7 +211,7 @@ private:
             out.push_back(MarkdownNode::makeThematicBreak(sourceLine(node)));
             return;
         case CMARK_NODE_HTML_BLOCK:
-            out.push_back(MarkdownNode::makeHtml(literalOf(node)));
+            out.push_back(MarkdownNode::makeHtml(literal(node)));
             return;
         default:
             break;
@@ -237,7 +240,7 @@ private:
 
     void appendTextParagraph(cmark_node *node, MarkdownNodes &out) const
     {
-        QString text = literalText(node);
+        QString text = MathSpans::restored(literalText(node), m_formulas);
         if (!text.isEmpty())
             out.push_back(MarkdownNode::makeParagraph({MarkdownNode::makeText(std::move(text))}, sourceLine(node)));
     }
@@ -255,8 +258,7 @@ private:
         }
         switch (type) {
         case CMARK_NODE_TEXT:
-            // The most frequent node: built in place.
-            out.emplace_back().text = literalOf(node);
+            appendText(node, out);
             return;
         case CMARK_NODE_EMPH:
             out.push_back(MarkdownNode::makeEmphasis(convertInlines(node)));
@@ -265,11 +267,11 @@ private:
             out.push_back(MarkdownNode::makeStrong(convertInlines(node)));
             return;
         case CMARK_NODE_CODE:
-            out.push_back(MarkdownNode::makeCode(literalOf(node)));
+            out.push_back(MarkdownNode::makeCode(literal(node)));
             return;
         case CMARK_NODE_LINK:
-            out.push_back(MarkdownNode::makeLink(QString::fromUtf8(cmark_node_get_url(node)),
-                                                 nonEmpty(cmark_node_get_title(node)), convertInlines(node)));
+            out.push_back(MarkdownNode::makeLink(restored(cmark_node_get_url(node)),
+                                                 restoredNonEmpty(cmark_node_get_title(node)), convertInlines(node)));
             return;
         case CMARK_NODE_SOFTBREAK:
             if (m_keepsSoftBreak) {
@@ -283,7 +285,7 @@ private:
             out.push_back(MarkdownNode::makeLineBreak());
             return;
         case CMARK_NODE_HTML_INLINE:
-            out.push_back(MarkdownNode::makeHtml(literalOf(node)));
+            out.push_back(MarkdownNode::makeHtml(literal(node)));
             return;
         default:
             break;
@@ -295,9 +297,9 @@ private:
         appendLiteralText(node, out);
     }
 
-    static void appendLiteralText(cmark_node *node, MarkdownNodes &out)
+    void appendLiteralText(cmark_node *node, MarkdownNodes &out) const
     {
-        QString text = literalText(node);
+        QString text = MathSpans::restored(literalText(node), m_formulas);
         if (!text.isEmpty())
             out.push_back(MarkdownNode::makeText(std::move(text)));
     }
@@ -372,7 +374,7 @@ private:
     {
         static const QRegularExpression sizeAtEnd(QStringLiteral(" =(\\d+)(?:x(\\d+))?\\s*$"));
         static const QRegularExpression sizeOnly(QStringLiteral(" =(\\d+)(?:x(\\d+))?"));
-        QString source = QString::fromUtf8(cmark_node_get_url(node));
+        QString source = restored(cmark_node_get_url(node));
         std::optional<int> width;
         std::optional<int> height;
         const QRegularExpressionMatch match = sizeAtEnd.match(source);
@@ -385,13 +387,54 @@ private:
             }
             source = trimSpacesAndTabs(source.left(match.capturedStart(0)));
         }
-        return MarkdownNode::makeImage(std::move(source), altText(node), nonEmpty(cmark_node_get_title(node)), width,
-                                       height);
+        return MarkdownNode::makeImage(std::move(source), MathSpans::restored(altText(node), m_formulas),
+                                       restoredNonEmpty(cmark_node_get_title(node)), width, height);
+    }
+
+    // Text of cmark-gfm that is not a text node's: formulas as written.
+    QString literal(cmark_node *node) const
+    {
+        return MathSpans::restored(literalOf(node), m_formulas);
+    }
+
+    QString restored(const char *text) const
+    {
+        return MathSpans::restored(QString::fromUtf8(text), m_formulas);
+    }
+
+    std::optional<QString> restoredNonEmpty(const char *text) const
+    {
+        std::optional<QString> value = nonEmpty(text);
+        if (value)
+            *value = MathSpans::restored(*value, m_formulas);
+        return value;
+    }
+
+    // A text node's text: formulas marked as such. A text that starts on a
+    // further line of a display formula takes the line break before it along.
+    void appendText(cmark_node *node, MarkdownNodes &out) const
+    {
+        const QString text = literalOf(node);
+        if (m_formulas.isEmpty() || !MathSpans::holdsTokens(text)) {
+            out.emplace_back().text = text;
+            return;
+        }
+        bool startsWithFiller = false;
+        QString marked = MathSpans::marked(text, m_formulas, &startsWithFiller);
+        if (startsWithFiller && !out.empty()) {
+            const MarkdownNode &last = out.back();
+            if (last.kind == MarkdownNodeKind::softBreak || last.kind == MarkdownNodeKind::lineBreak
+                || (last.kind == MarkdownNodeKind::text && last.text == QLatin1String(" ")))
+                out.pop_back();
+        }
+        if (!marked.isEmpty())
+            out.emplace_back().text = std::move(marked);
     }
 
     const MarkdownParser::Options &m_options;
     const int m_lineOffset;
     cmark_syntax_extension *const m_tasklist;
+    const QStringList &m_formulas;
     int m_listDepth = 0;
     int m_nesting = 0;
     bool m_keepsSoftBreak = false; // while converting a callout's first paragraph
@@ -443,7 +486,10 @@ MarkdownParser::FrontMatterSplit MarkdownParser::splitFrontMatter(const QString 
 MarkdownAST MarkdownParser::parse(const QString &text) const
 {
     const FrontMatterSplit split = splitFrontMatter(text);
-    const QByteArray utf8 = QStringView(text).mid(split.bodyOffset).toUtf8();
+    // Formulas are taken out before cmark-gfm reads the text, so that it
+    // cannot read their TeX as Markdown.
+    const MathSpans::Hidden hidden = MathSpans::hide(text.mid(split.bodyOffset));
+    const QByteArray utf8 = hidden.text.toUtf8();
 
     // Registration writes the library's global extension list: once, before
     // any parse, whichever thread parses first.
@@ -465,7 +511,7 @@ MarkdownAST MarkdownParser::parse(const QString &text) const
     cmark_node *document = cmark_parser_finish(parser);
 
     MarkdownAST ast;
-    ast.nodes = ASTConverter(m_options, split.linesBefore, tasklist).convert(document);
+    ast.nodes = ASTConverter(m_options, split.linesBefore, tasklist, hidden.sources).convert(document);
 
     cmark_node_free(document);
     cmark_parser_free(parser);

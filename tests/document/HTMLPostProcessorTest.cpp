@@ -22,16 +22,18 @@ struct PassCase
 };
 
 const PassCase passCases[] = {
-    // Math
-    {"inline math", "<p>It costs $5 and $10</p>", "<p>It costs <span class=\"math-inline\">5 and </span>10</p>"},
-    {"escaped dollar", "<p>\\$5 and $x$</p>", "<p>\\$5 and <span class=\"math-inline\">x</span></p>"},
-    {"inline math in code", "<p><code>$x$</code></p>", "<p><code>$x$</code></p>"},
-    {"display math in paragraph", "<p>a $$x+y$$ b</p>", "<p>a <div class=\"math-display\">x+y</div> b</p>"},
-    {"display math over lines", "<p>$$\na\n$$</p>", "<p><div class=\"math-display\">\na\n</div></p>"},
+    // Math: the parser marks each formula as written between U+FDD0 and U+FDD1
+    {"inline math", "<p>It costs \uFDD0$5 and $\uFDD110</p>", "<p>It costs <span class=\"math-inline\">5 and </span>10</p>"},
+    {"dollars without marks stay text", "<p>\\$5 and $x$</p>", "<p>\\$5 and $x$</p>"},
+    {"inline math in code", "<p><code>\uFDD0$x$\uFDD1</code></p>", "<p><code>$x$</code></p>"},
+    {"display math in paragraph", "<p>a \uFDD0$$x+y$$\uFDD1 b</p>", "<p>a <div class=\"math-display\">x+y</div> b</p>"},
+    {"display math over lines", "<p>\uFDD0$$\na\n$$\uFDD1</p>", "<p><div class=\"math-display\">\na\n</div></p>"},
     {"display math in fenced code", "<pre><code>$$x$$</code></pre>\n", "<pre><code>$$x$$</code></pre>\n"},
     {"inline math never spans lines", "<p>$a\nb$</p>", "<p>$a\nb$</p>"},
-    {"math between code spans", "<p><code>a</code> $x$ <code>b $y$</code> $z$</p>",
+    {"math between code spans", "<p><code>a</code> \uFDD0$x$\uFDD1 <code>b $y$</code> \uFDD0$z$\uFDD1</p>",
      "<p><code>a</code> <span class=\"math-inline\">x</span> <code>b $y$</code> <span class=\"math-inline\">z</span></p>"},
+    {"no tag or wikilink inside a formula", "<p>\uFDD0$a #tag [[b]] c$\uFDD1</p>",
+     "<p><span class=\"math-inline\">a #tag [[b]] c</span></p>"},
     {"math after an unclosed pre", "<pre>open $x$", "<pre>open $x$"},
     // Wikilinks
     {"alias", "<p>[[Note|shown]]</p>", "<p><a class=\"wikilink\" href=\"Note.md\">shown</a></p>"},

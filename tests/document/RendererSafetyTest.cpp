@@ -167,8 +167,9 @@ TEST(RendererSafety, OnlyImageFilesAreInlined)
     for (const auto &c : cases) {
         const QString resolved = renderer.resolveImageSource(QString::fromUtf8(c.source));
         EXPECT_EQ(resolved.startsWith(QLatin1String("data:image/")), c.inlined) << c.source;
-        if (!c.inlined)
+        if (!c.inlined) {
             EXPECT_EQ(resolved, QString::fromUtf8(c.source));
+        }
     }
     // The same through a folder grant, and for raw image tags.
     renderer.folderBookmarkData = folder.path().toUtf8();

@@ -16,7 +16,7 @@ TEST(MarkdownPageRenderTest, DisplayMathOnItsOwnLinesIsATopLevelBlockOfThePrevie
         const char *expected;
         const char *absent;
     } cases[] = {
-        {"own lines", "$$\na^2\n$$\n", "<div class=\"math-display\" data-source-line=\"1\"> a^2 </div>",
+        {"own lines", "$$\na^2\n$$\n", "<div class=\"math-display\" data-source-line=\"1\">\na^2\n</div>",
          "<p data-source-line=\"1\"><div"},
         {"after a paragraph", "Text.\n\n$$x$$\n", "<div class=\"math-display\" data-source-line=\"3\">x</div>",
          "<p data-source-line=\"3\"><div"},
