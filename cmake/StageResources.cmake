@@ -68,6 +68,18 @@ elseif(NOT EXISTS ${sg_ttf} OR ${sg_woff2} IS_NEWER_THAN ${sg_ttf})
   endif()
 endif()
 
+# The editor fonts the program registers at launch, from the Debian packages
+# (fonts-jetbrains-mono, fonts-firacode) the setup installs.
+foreach(font IN ITEMS /usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf
+                      /usr/share/fonts/truetype/firacode/FiraCode-Regular.ttf)
+  if(EXISTS ${font})
+    get_filename_component(font_name ${font} NAME)
+    stage_file(${font} ${DEST}/Fonts/${font_name})
+  else()
+    message(WARNING "missing font ${font}: run the setup (./tp build) first")
+  endif()
+endforeach()
+
 # Symbol icons.
 if(EXISTS ${NPM}/lucide-static/icons)
   file(COPY ${NPM}/lucide-static/icons DESTINATION ${DEST})

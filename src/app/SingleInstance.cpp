@@ -1,11 +1,13 @@
 #include "app/SingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 
 #include <unistd.h>
 
@@ -20,7 +22,11 @@ constexpr qint64 MaxMessageBytes = 1 << 20;
 
 QString SingleInstance::defaultServerName()
 {
-    return QStringLiteral("tallowpress-%1").arg(getuid());
+    // One instance per user and settings folder: a run with a settings
+    // folder of its own (a benchmark, a test session) stays apart.
+    const QByteArray config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toUtf8();
+    const QString tag = QString::fromLatin1(QCryptographicHash::hash(config, QCryptographicHash::Sha1).toHex().left(12));
+    return QStringLiteral("tallowpress-%1-%2").arg(getuid()).arg(tag);
 }
 
 SingleInstance::SingleInstance(const QString &serverName, QObject *parent)

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <optional>
+
 class QLocalServer;
 
 // One running program per user: a second launch hands its files to the first
@@ -14,7 +16,7 @@ class SingleInstance : public QObject
     Q_OBJECT
 
 public:
-    // The socket name of this user's instance.
+    // The socket name of this user's instance (for the settings folder in use).
     static QString defaultServerName();
 
     explicit SingleInstance(const QString &serverName, QObject *parent = nullptr);
