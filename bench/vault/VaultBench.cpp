@@ -17,6 +17,8 @@
 
 #include <memory>
 
+#include <time.h>
+
 namespace {
 
 struct BenchVault
@@ -74,6 +76,7 @@ void BM_VaultRescanAfterOneNoteChanged(benchmark::State &state)
     BenchVault &bench = BenchVault::shared();
     int variant = 0;
     qint64 applyNs = 0;
+    qint64 applyTotalNs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         rewriteNote(bench.vault, bench.vault.notePaths.at(variant * 37 % bench.vault.notePaths.size()), variant);
@@ -82,13 +85,44 @@ void BM_VaultRescanAfterOneNoteChanged(benchmark::State &state)
         bench.manager->scan();
         bench.waitForScan();
         applyNs = qMax(applyNs, bench.manager->lastApplyNs());
+        applyTotalNs += bench.manager->lastApplyNs();
         if (bench.manager->lastScanNotesRead() < 1)
             state.SkipWithError("the changed note was not read again");
     }
     state.counters["maxApplyMs"] = double(applyNs) / 1e6;
+    state.counters["meanApplyMs"] = double(applyTotalNs) / 1e6 / double(state.iterations());
     state.counters["notesRead"] = bench.manager->lastScanNotesRead();
 }
 BENCHMARK(BM_VaultRescanAfterOneNoteChanged)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The rescan's work alone, off the main thread as a scan does it; cpuMs is
+// the processor time of all its threads, which load on the machine does not
+// stretch.
+void BM_VaultIncrementalBuild(benchmark::State &state)
+{
+    BenchVault &bench = BenchVault::shared();
+    auto previous = VaultIndexing::build(bench.vault.root, nullptr, nowNs() + 10'000'000'000);
+    int variant = 1000;
+    double cpuMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rewriteNote(bench.vault, bench.vault.notePaths.at(variant * 53 % bench.vault.notePaths.size()), variant);
+        ++variant;
+        timespec before;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+        state.ResumeTiming();
+        auto index = VaultIndexing::build(bench.vault.root, previous, nowNs());
+        state.PauseTiming();
+        timespec after;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+        cpuMs += double(after.tv_sec - before.tv_sec) * 1e3 + double(after.tv_nsec - before.tv_nsec) / 1e6;
+        previous = std::move(index);
+        state.ResumeTiming();
+    }
+    state.counters["cpuMs"] = cpuMs / double(state.iterations());
+    state.counters["notesRead"] = previous->notesRead;
+}
+BENCHMARK(BM_VaultIncrementalBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 void BM_VaultBacklinksLookup(benchmark::State &state)
 {

@@ -36,6 +36,7 @@ struct VaultFileStamp
 struct VaultFolderEntry
 {
     QString name;
+    QByteArray nameBytes; // as the file system has it
     bool isFolder = false;
     bool isLink = false;
     bool isRegular = false;

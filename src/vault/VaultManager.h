@@ -77,8 +77,8 @@ public:
     // How many notes the last applied scan read from disk (the others kept
     // what an earlier scan read).
     int lastScanNotesRead() const { return m_index->notesRead; }
-    // Main-thread time the last applied scan took to put in place, observers
-    // included (benchmarks).
+    // Main-thread processor time the last applied scan took to put in place,
+    // observers included (benchmarks).
     qint64 lastApplyNs() const { return m_lastApplyNs; }
 
     // Files with unsaved edits in some window.

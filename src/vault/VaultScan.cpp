@@ -60,6 +60,7 @@ struct WalkedNote
     QString relativePath;
     QString readPath;
     VaultFileStamp stamp;
+    const VaultIndex::NoteRecord *known = nullptr; // the earlier scan's record, still good
 };
 
 // What the walk of one subfolder gives.
@@ -163,7 +164,7 @@ public:
             if (!entry.isListed)
                 continue;
             if (isNoteExtension(entry.file.ext))
-                notes.append(walkedNote(fd, folderPrefix + entry.name, entry));
+                notes.append(walkedNote(fd, folderPrefix, entry));
             folder.files.append(entry.file);
             files.append(entry.file);
         }
@@ -195,7 +196,8 @@ private:
                 type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
             }
             VaultFolderEntry entry;
-            entry.name = QFile::decodeName(ent->d_name);
+            entry.nameBytes = QByteArray(ent->d_name);
+            entry.name = QFile::decodeName(entry.nameBytes);
             entry.isFolder = type == DT_DIR;
             entry.isLink = type == DT_LNK;
             entry.isRegular = type == DT_REG;
@@ -225,25 +227,38 @@ private:
         return true;
     }
 
-    WalkedNote walkedNote(int folderFd, const QString &path, const VaultFolderEntry &entry) const
+    WalkedNote walkedNote(int folderFd, const QString &folderPrefix, const VaultFolderEntry &entry) const
     {
         WalkedNote note{entry.file.relativePath, {}, {}};
         struct stat st;
         if (entry.isRegular) {
-            const QByteArray name = QFile::encodeName(entry.name);
-            if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
-                note.readPath = path;
-                note.stamp = stampOf(st);
-            }
+            if (::fstatat(folderFd, entry.nameBytes.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+                return note;
+            note.stamp = stampOf(st);
+            if ((note.known = knownRecord(note)))
+                return note;
+            note.readPath = folderPrefix + entry.name;
         } else if (entry.isLink) {
             // A linked note is read only when its target is a regular file inside the vault.
-            const QString target = canonicalInside(m_rootPath, path);
-            if (!target.isEmpty() && ::stat(QFile::encodeName(target).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
-                note.readPath = target;
-                note.stamp = stampOf(st);
-            }
+            const QString target = canonicalInside(m_rootPath, folderPrefix + entry.name);
+            if (target.isEmpty() || ::stat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+                return note;
+            note.stamp = stampOf(st);
+            note.readPath = target;
+            note.known = knownRecord(note);
         }
         return note;
+    }
+
+    // The earlier scan's record of a note when it may stand for the note now.
+    const VaultIndex::NoteRecord *knownRecord(const WalkedNote &note) const
+    {
+        if (!m_previous)
+            return nullptr;
+        const auto old = m_previous->notes.constFind(note.relativePath);
+        if (old == m_previous->notes.constEnd() || !old->trusted || old->stamp != note.stamp)
+            return nullptr;
+        return &*old;
     }
 
     QString m_rootPath;
@@ -403,17 +418,12 @@ std::shared_ptr<const VaultIndex> build(const QString &rootPath, const std::shar
     index->folders = std::move(walk.folders);
 
     QList<WalkedNote> toRead;
+    index->notes.reserve(walk.notes.size());
     for (const WalkedNote &note : std::as_const(walk.notes)) {
-        if (note.readPath.isEmpty())
-            continue;
-        if (samePlace) {
-            const auto old = previous->notes.constFind(note.relativePath);
-            if (old != previous->notes.constEnd() && old->trusted && old->stamp == note.stamp) {
-                index->notes.insert(note.relativePath, *old);
-                continue;
-            }
-        }
-        toRead.append(note);
+        if (note.known)
+            index->notes.insert(note.relativePath, *note.known);
+        else if (!note.readPath.isEmpty())
+            toRead.append(note);
     }
 
     // Notes are read and parsed in parallel; the index is then assembled in
