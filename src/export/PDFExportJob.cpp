@@ -209,7 +209,8 @@ void PDFExportJob::print()
 {
     report(ExportPhase::generating, 0.0, QStringLiteral("Generating PDF..."));
     if (!m_settings.pdfOptions.paginated) {
-        printPage();
+        // One page: a marker must not leave a slice's worth of empty page.
+        evaluate(PDFPageScripts::ignorePageBreaks(), OnThrow::giveNoAnswer, [this](const QVariant &) { printPage(); });
         return;
     }
     // Blocks stay whole where they fit on a page, wherever the page's own

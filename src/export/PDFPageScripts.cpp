@@ -139,6 +139,19 @@ QString keepFittingBlocksWhole(double limit)
 })(%1))").arg(limit);
 }
 
+QString ignorePageBreaks()
+{
+    return QStringLiteral(R"((function () {
+    var style = document.createElement('style');
+    style.textContent = '@media print { * {'
+        + ' break-before: auto !important; break-after: auto !important; break-inside: auto !important;'
+        + ' page-break-before: auto !important; page-break-after: auto !important;'
+        + ' page-break-inside: auto !important; } }';
+    (document.head || document.documentElement).appendChild(style);
+    return true;
+})())");
+}
+
 double contentHeightFrom(const QVariant &answer)
 {
     return isNumber(answer) ? answer.toDouble() : unmeasuredHeight;

@@ -36,6 +36,11 @@ QString blockBoundaries();
 // rather than cutting it; taller blocks are left to break where they must.
 QString keepFittingBlocksWhole(double limit);
 
+// Lets the printed page run on as one: no forced breaks at page-break
+// markers, no block moved along to the next slice. For a page that is
+// printed in slices and joined again.
+QString ignorePageBreaks();
+
 // A number answer as the content height; anything else gives the fallback
 // height of an unmeasured page.
 double contentHeightFrom(const QVariant &answer);

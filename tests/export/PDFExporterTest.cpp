@@ -166,12 +166,14 @@ TEST(PDFExporterTest, NotPaginatedGivesOnePageOfTheContent)
 {
     ExportSettings settings = smallPaper();
     settings.pdfOptions.paginated = false;
-    OpenedTestPdf pdf(exported(printPage(blocks(5)), settings));
+    // A page-break marker has no place on one page: it leaves no gap.
+    const QString body = blocks(2) + QStringLiteral("<div class=\"page-break\"></div>") + blocks(3, QStringLiteral("Later"));
+    OpenedTestPdf pdf(exported(printPage(body), settings));
     ASSERT_EQ(pdf.pageCount(), 1);
     EXPECT_NEAR(pdf.pageSize(0).width(), 300, 0.01);
     EXPECT_NEAR(pdf.pageSize(0).height(), 5 * 100 + 1, 2);
     EXPECT_TRUE(pdf.text(0).contains(QStringLiteral("Block1 text")));
-    EXPECT_TRUE(pdf.text(0).contains(QStringLiteral("Block5 text")));
+    EXPECT_TRUE(pdf.text(0).contains(QStringLiteral("Later3 text")));
     EXPECT_TRUE(qpdfCheckPasses(pdf.bytes));
 }
 
