@@ -1,0 +1,52 @@
+#include "app/VeskApp.h"
+
+#include "app/AppDelegate.h"
+#include "app/Application.h"
+#include "app/DocumentWindow.h"
+#include "app/SingleInstance.h"
+#include "app/StyleKit.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+int VeskApp::run(int argc, char *argv[])
+{
+    Application::prepareEnvironment();
+    QApplication app(argc, argv);
+    Application::describe(app);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("tallowPress Markdown editor"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Files to open as tabs"),
+                                 QStringLiteral("[FILE…]"));
+    parser.process(app);
+    const QStringList files = parser.positionalArguments();
+
+    // A second launch hands its files to the running program and ends.
+    SingleInstance instance(SingleInstance::defaultServerName());
+    if (!instance.becomePrimary(files))
+        return 0;
+
+    // Fonts first: the style kit decides on its UI font the first time it is asked.
+    AppDelegate::registerBundledFonts();
+    StyleKit::applyToApplication(app);
+    Application::startServices();
+
+    AppDelegate delegate(UserDefaults::standard());
+    QObject::connect(&instance, &SingleInstance::filesReceived, &delegate, [&delegate](const QStringList &paths) {
+        // Files from a second launch become tabs of the key window; with
+        // nothing to show, an untitled document.
+        if ((paths.isEmpty() || delegate.openFiles(paths).isEmpty()) && !delegate.keyWindow())
+            delegate.openUntitled();
+        if (DocumentWindow *window = delegate.keyWindow()) {
+            window->show();
+            window->raise();
+            window->activateWindow();
+        }
+    });
+    delegate.finishLaunching(files);
+    return app.exec();
+}
