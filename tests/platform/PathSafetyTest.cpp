@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 TEST(PathSafetyTest, CanonicalInsideKeepsPathsInTheirFolder)
 {
     QTemporaryDir temp;
@@ -63,4 +65,41 @@ TEST(PathSafetyTest, SameOrBelowComparesWholeComponents)
     for (const auto &c : cases)
         EXPECT_EQ(isSameOrBelow(QString::fromUtf8(c.root), QString::fromUtf8(c.path)), c.expected)
             << c.root << " / " << c.path;
+}
+
+TEST(PathSafetyTest, SafePathComponents)
+{
+    const struct
+    {
+        const char16_t *name;
+        bool safe;
+    } cases[] = {
+        {u"Note", true},   {u"Plan 2.", true}, {u"..hidden", true}, {u"", false},      {u".", false},
+        {u"..", false},    {u"a/b", false},    {u"/", false},       {u"a\nb", false},  {u"tab\t", false},
+        {u"Ünïcode ✓", true},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf16(c.name);
+        EXPECT_EQ(isSafePathComponent(name), c.safe) << name.toStdString();
+    }
+    EXPECT_FALSE(isSafePathComponent(QStringLiteral("nul") + QChar(0) + QStringLiteral("x")));
+}
+
+TEST(PathSafetyTest, OnlyRegularFilesAreRead)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    QFile file(temp.filePath(QStringLiteral("a.md")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("text");
+    file.close();
+    ASSERT_TRUE(QFile::link(temp.filePath(QStringLiteral("a.md")), temp.filePath(QStringLiteral("link.md"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(temp.filePath(QStringLiteral("pipe.md"))).constData(), 0600), 0);
+
+    EXPECT_EQ(readRegularFile(temp.filePath(QStringLiteral("a.md"))), QByteArray("text"));
+    EXPECT_EQ(readRegularFile(temp.filePath(QStringLiteral("link.md"))), QByteArray("text"));
+    EXPECT_FALSE(readRegularFile(temp.filePath(QStringLiteral("link.md")), false));
+    EXPECT_FALSE(readRegularFile(temp.filePath(QStringLiteral("pipe.md")))); // never blocks
+    EXPECT_FALSE(readRegularFile(temp.path()));
+    EXPECT_FALSE(readRegularFile(temp.filePath(QStringLiteral("missing"))));
 }
