@@ -50,7 +50,16 @@ AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent)
     });
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    // The windows call back into the delegate (activation, closing): they go
+    // first, without questions, as the program ends.
+    m_quitting = true;
+    const QList<DocumentWindow *> remaining = windows();
+    qDeleteAll(remaining);
+    delete m_settingsWindow.data();
+    delete m_feedbackWindow.data();
+}
 
 void AppDelegate::registerBundledFonts()
 {
