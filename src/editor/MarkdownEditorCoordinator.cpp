@@ -48,7 +48,15 @@ MarkdownEditorCoordinator::MarkdownEditorCoordinator(MarkdownEditorView *parent)
 {
 }
 
-MarkdownEditorCoordinator::~MarkdownEditorCoordinator() = default;
+MarkdownEditorCoordinator::~MarkdownEditorCoordinator()
+{
+    // A running pass uses the highlighter's background thread and engine;
+    // it stops at its next code block and is waited for, so it never runs on
+    // into the program's quit.
+    if (m_passCancelled)
+        m_passCancelled->store(true);
+    m_passFuture.waitForFinished();
+}
 
 void MarkdownEditorCoordinator::attach(HighlightingTextView *textView)
 {
@@ -306,13 +314,23 @@ void MarkdownEditorCoordinator::applyHighlighting()
 
     const quint64 revision = m_textRevision;
     m_passRunning = true;
-    const std::shared_ptr<CodeHighlighter> engine = highlighter;
-    QFuture<PassResult> future = QtConcurrent::run([request, engine]() -> PassResult {
-        const auto highlight = [&engine](const QString &code, const QString &language) {
-            return engine->highlightInBackground(code, language).result();
-        };
-        return std::make_shared<const HighlightingPass::Result>(HighlightingPass::run(request, highlight, normalizeCodeLanguage));
-    });
+    std::shared_ptr<CodeHighlighter> engine = highlighter;
+    m_passCancelled = std::make_shared<std::atomic_bool>(false);
+    QFuture<PassResult> future =
+        QtConcurrent::run([request, engine, cancelled = m_passCancelled]() mutable -> PassResult {
+            const auto highlight = [&engine, &cancelled](const QString &code,
+                                                         const QString &language) -> std::optional<HighlightedText> {
+                if (cancelled->load())
+                    return std::nullopt;
+                return engine->highlightInBackground(code, language).result();
+            };
+            auto result = std::make_shared<const HighlightingPass::Result>(
+                HighlightingPass::run(request, highlight, normalizeCodeLanguage));
+            // Let go of the highlighter before the result is reported, so
+            // once the pass is done nothing of it holds on to the editor's.
+            engine.reset();
+            return result;
+        });
     auto *watcher = new QFutureWatcher<PassResult>(this);
     connect(watcher, &QFutureWatcher<PassResult>::finished, this, [this, watcher, revision] {
         const PassResult result = watcher->result();
@@ -330,6 +348,7 @@ void MarkdownEditorCoordinator::applyHighlighting()
         m_applier->apply(result, [this, revision] { return revision == m_textRevision; });
     });
     watcher->setFuture(future);
+    m_passFuture = future;
 }
 
 void MarkdownEditorCoordinator::applyDisabledHighlighting()

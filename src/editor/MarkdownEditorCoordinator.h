@@ -2,14 +2,17 @@
 
 #include "editor/AIStreamInsertion.h"
 #include "editor/EditorTheme.h"
+#include "editor/HighlightingPass.h"
 #include "editor/ImagePaste.h"
 #include "editor/MarkdownInsertItem.h"
 #include "editor/TextRange.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -143,6 +146,9 @@ private:
     HighlightApplier *m_applier = nullptr;
     quint64 m_textRevision = 0; // counts every change of the text
     bool m_passRunning = false;
+    // The running pass, and its stop sign: a pass never outlives the editor.
+    QFuture<std::shared_ptr<const HighlightingPass::Result>> m_passFuture;
+    std::shared_ptr<std::atomic_bool> m_passCancelled;
     bool m_passRequestedMeanwhile = false;
     int m_lastCaretBlock = -1;
     QPointer<QColorDialog> m_colorDialog;

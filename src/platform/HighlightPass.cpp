@@ -17,15 +17,20 @@ constexpr qsizetype kChunkMaximum = 4096;
 
 namespace HighlightPass {
 
+namespace {
+
+thread_local std::unique_ptr<HighlightEngine> threadEngine;
+thread_local std::optional<size_t> threadEngineScript; // fingerprint of what `threadEngine` runs or failed to run
+
+} // namespace
+
 HighlightEngine *engineForThisThread(const HighlightScript &script)
 {
-    thread_local std::unique_ptr<HighlightEngine> engine;
-    thread_local std::optional<size_t> engineScript; // fingerprint of what `engine` runs or failed to run
-    if (engineScript == script.fingerprint)
-        return engine.get();
-    engine = HighlightEngine::start(script.source);
-    engineScript = script.fingerprint;
-    return engine.get();
+    if (threadEngineScript == script.fingerprint)
+        return threadEngine.get();
+    threadEngine = HighlightEngine::start(script.source);
+    threadEngineScript = script.fingerprint;
+    return threadEngine.get();
 }
 
 QThreadPool &backgroundThread()
@@ -37,10 +42,22 @@ QThreadPool &backgroundThread()
         pool.setMaxThreadCount(1);
         pool.setExpiryTimeout(-1);
         pool.setObjectName(QStringLiteral("CodeHighlighter"));
-        // Let queued jobs finish while the application object still exists.
+        // On quit, while the application object still exists: the passes on
+        // other threads (which hand their code to this one) finish first, so
+        // none starts work here afterwards; then the engine goes on its own
+        // thread. Left to the end of the program, the thread and its engine
+        // would outlive the application, the chunk cache and Qt's own state.
         qAddPostRoutine([] {
-            backgroundThread().clear();
-            backgroundThread().waitForDone();
+            QThreadPool::globalInstance()->waitForDone();
+            QThreadPool &thread = backgroundThread();
+            thread.clear();
+            thread.start([] {
+                threadEngine.reset();
+                threadEngineScript.reset();
+            });
+            thread.waitForDone();
+            threadEngine.reset(); // the main thread's own, when it highlighted
+            threadEngineScript.reset();
         });
     });
     return pool;

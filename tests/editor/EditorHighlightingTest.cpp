@@ -71,6 +71,26 @@ TEST(EditorHighlightingTest, PassColoursThePaletteThemeAndKeepsTemporaryHighligh
     EXPECT_EQ(text->document()->availableUndoSteps(), 1);
 }
 
+// Closing an editor while its pass runs: the pass stops and is done with the
+// highlighter before the editor is gone, so no worker runs on into the
+// program's quit (where it once crashed).
+TEST(EditorHighlightingTest, APassStopsWithItsEditor)
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("Text %1\n\n```python\ndef f%1(x):\n    return x * %1\n```\n\n").arg(i);
+    std::weak_ptr<CodeHighlighter> highlighter;
+    {
+        MarkdownEditorView view(MarkdownEditorView::Configuration{}, {});
+        view.setContent(text);
+        highlighter = view.coordinator()->highlighter;
+        ASSERT_FALSE(highlighter.expired());
+        view.coordinator()->flushHighlighting();
+        ASSERT_TRUE(view.coordinator()->isHighlightingPending());
+    }
+    EXPECT_TRUE(highlighter.expired());
+}
+
 TEST(EditorHighlightingTest, SwatchesOnTheHashAndCollapsedWhereTheCaretIsNot)
 {
     MarkdownEditorView::Configuration configuration;
