@@ -119,9 +119,12 @@ void ThemePicker::rebuildMenu()
             m_menu->addSeparator();
             break;
         case ThemeMenuEntry::Kind::theme: {
-            QAction *action = m_menu->addAction(swatchIcon(entry.swatch, ratio), menuText(entry.theme.displayName));
-            action->setCheckable(entry.isChecked);
-            action->setChecked(entry.isChecked);
+            // The current theme carries a check mark at the trailing edge; a
+            // checkable entry would hide its swatch behind the check box.
+            QString text = menuText(entry.theme.displayName);
+            if (entry.isChecked)
+                text += QStringLiteral("\t✓");
+            QAction *action = m_menu->addAction(swatchIcon(entry.swatch, ratio), text);
             const DocumentTheme theme = entry.theme;
             connect(action, &QAction::triggered, this, [this, theme] {
                 if (m_setSelectedTheme)

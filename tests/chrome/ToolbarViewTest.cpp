@@ -1,3 +1,4 @@
+#include "chrome/EditorFontChoices.h"
 #include "chrome/SpotlightAnchors.h"
 #include "chrome/ToolbarButtons.h"
 #include "chrome/ToolbarMenus.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -269,7 +271,7 @@ TEST_F(ToolbarViewTest, ThemeMenuListsThemesAndOpensTheThemeSettings)
         picker.rebuildMenu();
         QStringList entries;
         for (QAction *action : picker.menu()->actions())
-            entries << (action->isSeparator() ? QStringLiteral("-") : action->text() + (action->isChecked() ? "*" : ""));
+            entries << (action->isSeparator() ? QStringLiteral("-") : action->text().replace("\t✓", "*"));
         return entries;
     };
     CustomThemeManager::shared().themes.clear();
@@ -332,4 +334,38 @@ TEST(ChromeSymbolsTest, EverySymbolTheChromeDrawsIsBundled)
         EXPECT_TRUE(Icons::isKnown(QString::fromLatin1(symbol))) << symbol;
         EXPECT_FALSE(Icons::svgPath(QString::fromLatin1(symbol)).endsWith("/circle.svg")) << symbol;
     }
+}
+
+TEST(FolderAccessButtonTest, PulsesWhileAttentionIsNeeded)
+{
+    int requests = 0;
+    FolderAccessButton alerting(true, [&] { ++requests; });
+    EXPECT_FALSE(alerting.isPulsing());
+    alerting.show(); // shown with the flag already set: pulses at once
+    EXPECT_TRUE(alerting.isPulsing());
+    alerting.setNeedsAttention(false);
+    EXPECT_FALSE(alerting.isPulsing());
+
+    FolderAccessButton quiet(false, [&] { ++requests; });
+    quiet.show();
+    EXPECT_FALSE(quiet.isPulsing());
+    quiet.setNeedsAttention(true);
+    EXPECT_TRUE(quiet.isPulsing());
+    EXPECT_EQ(quiet.toolTip(), QStringLiteral("Grant access to load local images"));
+    QTest::mouseClick(&quiet, Qt::LeftButton);
+    EXPECT_EQ(requests, 1);
+}
+
+TEST(EditorFontPickerTest, FullFormIsAComboOverTheSameChoices)
+{
+    QString chosen = QStringLiteral("unchanged");
+    std::unique_ptr<QWidget> full(EditorFontPicker::makeFull(QStringLiteral("Fira Code"),
+                                                             [&](const QString &family) { chosen = family; }));
+    auto *combo = qobject_cast<QComboBox *>(full.get());
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Fira Code"));
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("System Mono"));
+    EXPECT_EQ(combo->count(), EditorFontChoices::all().size());
+    Q_EMIT combo->activated(0);
+    EXPECT_EQ(chosen, QString());
 }
