@@ -29,7 +29,7 @@ AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent)
     // What a document asks for (a wikilink, a page's open buttons) opens as a
     // tab like any other document.
     connect(m_documents, &DocumentController::documentAdded, this, [this](MainWindowView *view) {
-        installChrome(*view);
+        installChrome(*view, [this] { showSettings(); });
         connect(view, &MainWindowView::openDocumentRequested, this,
                 [this](const QString &path) { openFiles({path}); });
         connect(view, &MainWindowView::openPanelRequested, this, &AppDelegate::showOpenPanel);

@@ -4,11 +4,12 @@
 #include "chrome/WindowChrome.h"
 #include "window/MainWindowView.h"
 
-void installChrome(MainWindowView &view)
+void installChrome(MainWindowView &view, std::function<void()> openSettings)
 {
     auto *toolbar = new WindowToolbar;
-    // No tab container yet: a new tab is a new document window.
+    // The shell opens a new untitled document as a tab of the key window.
     toolbar->newTab = [&view] { Q_EMIT view.newDocumentRequested(); };
+    toolbar->openSettings = std::move(openSettings);
     view.setToolbar(toolbar);
     view.setStatusBar(new WindowStatusBar);
     view.setAIStreamingBar(new AIStreamingBar);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
+
 class MainWindowView;
 
 // Puts the window toolbar, the status bar, the AI streaming bar and undo pill
-// and the focus-mode controls into a document window's slots.
-void installChrome(MainWindowView &view);
+// and the focus-mode controls into a document window's slots. `openSettings`
+// brings up the settings window (the theme menu's "Custom Theme...").
+void installChrome(MainWindowView &view, std::function<void()> openSettings = {});

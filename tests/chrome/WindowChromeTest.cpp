@@ -1,6 +1,7 @@
 // The chrome in a real document window: each control, observed by its effect.
 #include "app/AppDelegate.h"
 #include "app/DocumentWindow.h"
+#include "app/SettingsWindow.h"
 #include "chrome/AIStreamingBar.h"
 #include "chrome/FocusControlsReveal.h"
 #include "chrome/PathBreadcrumbView.h"
@@ -97,6 +98,7 @@ TEST_F(WindowChromeTest, EveryToolbarControlReachesTheWindow)
     auto *picker = qobject_cast<ViewModePicker *>(anchor("toolbar.viewMode"));
     ASSERT_TRUE(picker);
     QSignalSpy newDocument(view(), &MainWindowView::newDocumentRequested);
+    const int tabsBefore = window->tabs()->count();
     type(QStringLiteral("# A page to theme"));
     const DocumentTheme academic = *ThemeManager::shared().theme(QStringLiteral("academic"));
     const DocumentTheme themeBefore = model()->selectedTheme();
@@ -123,13 +125,6 @@ TEST_F(WindowChromeTest, EveryToolbarControlReachesTheWindow)
          [&] { return state()->isAIPanelVisible() && state()->activeSidebarTabRaw() == "ai"; }},
         {"help", [&] { click(anchor("toolbar.help")); }, [&] { return state()->showKeyboardShortcuts(); }},
         {"export", [&] { click(anchor("toolbar.export")); }, [&] { return model()->showPDFPreviewSheet(); }},
-        {"new tab", [&] {
-             for (QAction *action : toolbar()->actions())
-                 if (auto *button = qobject_cast<ToolbarButton *>(toolbar()->widgetForAction(action));
-                     button && button->iconName() == "plus")
-                     click(button);
-         },
-         [&] { return newDocument.count() == 1; }},
         {"theme", [&] {
              auto *theme = qobject_cast<ThemePicker *>(anchor("toolbar.theme"));
              theme->rebuildMenu();
@@ -139,6 +134,25 @@ TEST_F(WindowChromeTest, EveryToolbarControlReachesTheWindow)
              return model()->selectedTheme().id == "academic"
                  && model()->renderedHTML().contains(academic.backgroundColor, Qt::CaseInsensitive);
          }},
+        {"Custom Theme...", [&] {
+             auto *theme = qobject_cast<ThemePicker *>(anchor("toolbar.theme"));
+             theme->rebuildMenu();
+             theme->menu()->actions().last()->trigger();
+         },
+         [&] {
+             for (QWidget *top : QApplication::topLevelWidgets())
+                 if (qobject_cast<SettingsWindow *>(top) && top->isVisible())
+                     return UserDefaults::standard().stringValue("settingsSelectedTab") == "themes";
+             return false;
+         }},
+        // Last: the new tab becomes the window's current document.
+        {"new tab", [&] {
+             for (QAction *action : toolbar()->actions())
+                 if (auto *button = qobject_cast<ToolbarButton *>(toolbar()->widgetForAction(action));
+                     button && button->iconName() == "plus")
+                     click(button);
+         },
+         [&] { return newDocument.count() == 1 && window->tabs()->count() == tabsBefore + 1; }},
     };
     for (const auto &row : table) {
         row.press();
@@ -148,6 +162,10 @@ TEST_F(WindowChromeTest, EveryToolbarControlReachesTheWindow)
     store.setValue(EditorSettingKeys::scrollSyncEnabled, scrollSyncBefore);
     store.setValue(EditorSettingKeys::debugDisableHighlighting, highlightingOffBefore);
     model()->setSelectedTheme(themeBefore);
+    UserDefaults::standard().remove("settingsSelectedTab");
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<SettingsWindow *>(top))
+            top->close();
     for (auto *extra : QApplication::topLevelWidgets())
         if (auto *other = qobject_cast<DocumentWindow *>(extra); other && other != window.get())
             other->deleteLater();
