@@ -53,6 +53,7 @@ HighlightingTextView::HighlightingTextView(QWidget *parent)
     });
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &HighlightingTextView::extendScrollRange);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &HighlightingTextView::keepCaretBeforeCarriageReturn);
+    m_ruler->updateLineCount();
     updateRulerGeometry();
 }
 

@@ -23,6 +23,17 @@ qreal nextThickness(qreal currentThickness, int lineCount, qreal pointSize)
     return std::abs(wanted - currentThickness) > 10 ? wanted : currentThickness;
 }
 
+qreal nextThickness(qreal currentThickness, int lineCount, qreal pointSize, qreal digitWidth)
+{
+    const int digits = std::max(int(QString::number(std::max(lineCount, 1)).size()), 3);
+    // The number box is the thickness less 12, and a pixel to spare.
+    const qreal fits = std::ceil(digits * digitWidth) + 13;
+    const qreal next = nextThickness(currentThickness, lineCount, pointSize);
+    if (next >= fits)
+        return next;
+    return std::max(wantedThickness(lineCount, pointSize), fits);
+}
+
 } // namespace LineNumberRulerMetrics
 
 namespace {
@@ -54,8 +65,12 @@ void LineNumberRuler::setTextDirection(Qt::LayoutDirection direction)
 
 void LineNumberRuler::updateLineCount()
 {
+    const QFontMetricsF metrics(m_lineNumberFont, this);
+    qreal digitWidth = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        digitWidth = std::max(digitWidth, metrics.horizontalAdvance(QLatin1Char(digit)));
     const qreal next = LineNumberRulerMetrics::nextThickness(m_ruleThickness, m_textView->document()->blockCount(),
-                                                             m_lineNumberFont.pointSizeF());
+                                                             m_lineNumberFont.pointSizeF(), digitWidth);
     if (next != m_ruleThickness) {
         m_ruleThickness = next;
         Q_EMIT ruleThicknessChanged(next);

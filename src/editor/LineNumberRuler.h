@@ -14,6 +14,10 @@ inline constexpr qreal initialThickness = 36;
 inline constexpr qreal fontPointSize = 11;
 qreal wantedThickness(int lineCount, qreal fontPointSize);
 qreal nextThickness(qreal currentThickness, int lineCount, qreal fontPointSize);
+// As above, but never narrower than the widest number needs: `digitWidth` is
+// the widest digit's advance in the ruler's font (the rule counts in points,
+// and on a screen of more than 72 dots per inch its numbers would be clipped).
+qreal nextThickness(qreal currentThickness, int lineCount, qreal fontPointSize, qreal digitWidth);
 } // namespace LineNumberRulerMetrics
 
 // The ruler beside the text view: one number per source line (a QTextDocument
@@ -26,6 +30,7 @@ public:
     explicit LineNumberRuler(HighlightingTextView *textView, Qt::LayoutDirection direction);
 
     qreal ruleThickness() const { return m_ruleThickness; }
+    const QFont &lineNumberFont() const { return m_lineNumberFont; }
     Qt::LayoutDirection textDirection() const { return m_textDirection; }
     void setTextDirection(Qt::LayoutDirection direction);
 

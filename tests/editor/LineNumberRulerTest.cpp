@@ -1,6 +1,8 @@
 #include "editor/HighlightingTextView.h"
 #include "editor/LineNumberRuler.h"
 
+#include <QFontMetricsF>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,14 +39,23 @@ TEST(LineNumberRulerTest, WidthStepsStartingFrom36)
     EXPECT_NEAR(LineNumberRulerMetrics::wantedThickness(1, 11), 41.45, 1e-9);
 }
 
-TEST(LineNumberRulerTest, RulerOfTheTextViewWidensAtOneThousandLines)
+TEST(LineNumberRulerTest, RulerOfTheTextViewFitsItsWidestNumber)
 {
     HighlightingTextView view;
     view.resize(600, 400);
-    view.setDocumentText(linesOf(999));
-    EXPECT_NEAR(view.lineNumberRuler()->ruleThickness(), 36, 1e-9);
-    view.setDocumentText(linesOf(1000));
-    EXPECT_NEAR(view.lineNumberRuler()->ruleThickness(), 48.6, 1e-9);
+    const LineNumberRuler *ruler = view.lineNumberRuler();
+    // "100" was drawn as "l00": the box (thickness less 12) must hold the
+    // widest number of the text in the ruler's own font.
+    for (int lines : {1, 100, 999, 1000, 9999, 10000}) {
+        view.setDocumentText(linesOf(lines));
+        const qreal widest = QFontMetricsF(ruler->lineNumberFont(), ruler).horizontalAdvance(QString::number(lines));
+        EXPECT_GE(ruler->ruleThickness() - 12, widest) << lines;
+        EXPECT_GE(ruler->ruleThickness(), LineNumberRulerMetrics::wantedThickness(lines, 11) - 10) << lines;
+    }
+    // Fitting the number overrides the tolerance, never the rule's own width.
+    EXPECT_NEAR(LineNumberRulerMetrics::nextThickness(36, 100, 11, 9), 41.45, 1e-9);
+    EXPECT_NEAR(LineNumberRulerMetrics::nextThickness(36, 100, 11, 7), 36, 1e-9);
+    EXPECT_NEAR(LineNumberRulerMetrics::nextThickness(48.6, 100000, 11, 9), 67, 1e-9);
     // CRLF ends count once per line.
     view.setDocumentText(linesOf(999, QStringLiteral("\r\n")));
     EXPECT_EQ(view.document()->blockCount(), 999);
