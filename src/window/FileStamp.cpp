@@ -32,7 +32,14 @@ void removeSaveLeftovers(const QString &path)
                                    + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
     for (const QFileInfo &candidate :
          folder.entryInfoList({document.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden)) {
-        if (candidate.isFile() && !candidate.isSymLink() && shape.match(candidate.fileName()).hasMatch())
+        // A dead save's file was written after the document last was, and its
+        // six random letters and digits are hardly ever all lower-case: a
+        // user's own "NAME.backup" or an older copy stays.
+        const QString suffix = candidate.fileName().right(6);
+        const bool looksRandom = suffix != suffix.toLower();
+        const bool written = candidate.lastModified() >= document.lastModified();
+        if (candidate.isFile() && !candidate.isSymLink() && looksRandom && written
+            && shape.match(candidate.fileName()).hasMatch())
             QFile::remove(candidate.absoluteFilePath());
     }
 }

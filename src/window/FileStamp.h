@@ -22,6 +22,7 @@ struct FileStamp
 };
 
 // Removes the temporary files an interrupted atomic save of `path` may have
-// left beside it ("NAME.XXXXXX", six letters or digits). Only regular files of
-// exactly that shape are removed; the document itself is never touched.
+// left beside it ("NAME.XXXXXX": six random letters and digits, not all
+// lower-case, written no earlier than the document). Nothing else is
+// removed; the document itself is never touched.
 void removeSaveLeftovers(const QString &path);

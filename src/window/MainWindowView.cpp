@@ -441,11 +441,14 @@ bool MainWindowView::writeDocument(bool askForPath, const QString &target)
             }
         }
     }
+    // What an interrupted earlier save left beside the file goes first, while
+    // the file still has the time of its last complete write.
+    if (!askForPath && !(target.isEmpty() ? m_filePath : target).isEmpty())
+        removeSaveLeftovers(target.isEmpty() ? m_filePath : target);
     const std::optional<QString> written =
         m_documentFlow->save(target.isEmpty() ? m_filePath : target, text(), askForPath);
     if (!written)
         return false;
-    removeSaveLeftovers(*written);
     if (*written != m_filePath) {
         markEdited(false);
         m_filePath = *written;

@@ -23,7 +23,10 @@
 
 #include "TestSupport.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
+#include <QTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -324,4 +327,100 @@ TEST(MainWindowViewTest, UnsavedChangesMarkOnlyTheWindowsOwnFile)
     EXPECT_TRUE(saved->isWindowModified());
     saved->state()->setHasUnsavedChanges(false);
     EXPECT_FALSE(VaultManager::shared().editedFileURLs().contains(QUrl::fromLocalFile(path)));
+}
+
+namespace {
+
+// Clicks the button named `text` of the next modal question the window asks.
+void answerNextQuestion(const QString &text)
+{
+    QTimer::singleShot(0, [text] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == text) {
+                    button->click();
+                    return;
+                }
+            }
+        }
+        answerNextQuestion(text); // not shown yet
+    });
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(MainWindowViewTest, OutsideChangesAreNeverOverwrittenSilently)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("doc.md"));
+    ASSERT_TRUE(writeFile(path, "mine"));
+    auto window = readyWindow({path, QStringLiteral("mine")});
+
+    // A clean document follows the file by itself.
+    ASSERT_TRUE(writeFile(path, "changed outside"));
+    EXPECT_TRUE(waitUntil([&] { return window->text() == QStringLiteral("changed outside"); }, 10000));
+    EXPECT_FALSE(window->state()->hasUnsavedChanges());
+
+    // With edits, a save after another change asks: Cancel keeps the file.
+    window->editorCoordinator()->insertMarkdown(MarkdownInsertItem::bold);
+    ASSERT_TRUE(window->state()->hasUnsavedChanges());
+    const QString edited = window->text();
+    ASSERT_TRUE(writeFile(path, "changed again, and longer"));
+    answerNextQuestion(QStringLiteral("Cancel"));
+    EXPECT_FALSE(window->save());
+    EXPECT_EQ(fileBytes(path), QByteArray("changed again, and longer"));
+    EXPECT_EQ(window->text(), edited);
+
+    // Overwrite writes the window's version.
+    answerNextQuestion(QStringLiteral("Overwrite"));
+    EXPECT_TRUE(window->save());
+    EXPECT_EQ(fileBytes(path), edited.toUtf8());
+    EXPECT_FALSE(window->state()->hasUnsavedChanges());
+
+    // Reload drops the edits for the file's text.
+    window->editorCoordinator()->insertMarkdown(MarkdownInsertItem::italic);
+    ASSERT_TRUE(writeFile(path, "theirs"));
+    answerNextQuestion(QStringLiteral("Reload"));
+    EXPECT_FALSE(window->save());
+    EXPECT_EQ(window->text(), QStringLiteral("theirs"));
+    EXPECT_FALSE(window->state()->hasUnsavedChanges());
+}
+
+TEST(MainWindowViewTest, ASaveRemovesLeftoversOfAnInterruptedSave)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("doc.md"));
+    ASSERT_TRUE(writeFile(path, "text"));
+    MainWindowView window({path, QStringLiteral("text")}, WindowSettings{});
+    const QDateTime documentTime = QFileInfo(path).lastModified();
+    const struct
+    {
+        const char *suffix;
+        qint64 ageSeconds; // before the document's last write
+        bool removed;
+    } files[] = {
+        {".aB3xYz", 0, true},     // what a dead save leaves
+        {".backup", 0, false},    // a user's own copy
+        {".Backup", 3600, false}, // older than the document
+        {".aB3xYzz", 0, false},   // another shape
+    };
+    for (const auto &row : files) {
+        const QString leftover = path + QString::fromLatin1(row.suffix);
+        ASSERT_TRUE(writeFile(leftover, "half"));
+        QFile file(leftover);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(documentTime.addSecs(-row.ageSeconds), QFileDevice::FileModificationTime);
+    }
+    ASSERT_TRUE(window.save());
+    for (const auto &row : files)
+        EXPECT_EQ(QFileInfo::exists(path + QString::fromLatin1(row.suffix)), !row.removed) << row.suffix;
 }
