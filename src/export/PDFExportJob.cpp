@@ -6,12 +6,13 @@
 #include "export/PDFPageScripts.h"
 #include "export/PDFPrintPage.h"
 #include "export/PDFWebViewDelegate.h"
+#include "platform/Log.h"
 #include "platform/PreviewRequestGuard.h"
 #include "platform/PreviewScheme.h"
 #include "platform/PreviewSchemeHandler.h"
 #include "platform/Resources.h"
 
-#include <QFutureWatcher>
+#include <QFuture>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPointer>
@@ -192,13 +193,17 @@ void PDFExportJob::pollDiagrams(int evaluation)
 void PDFExportJob::measure()
 {
     using namespace PDFPageScripts;
-    // A measuring script that fails leaves its fallback, never an error.
+    // A measuring script that fails leaves its fallback, never an error. The
+    // engine's own page breaking places the cuts, so the break and boundary
+    // positions only go to the log, beside the height that sizes one-page
+    // exports.
     evaluate(contentHeight(), OnThrow::giveNoAnswer, [this](const QVariant &height) {
         m_contentHeight = contentHeightFrom(height);
         evaluate(pageBreakPositions(), OnThrow::giveNoAnswer, [this](const QVariant &breaks) {
-            m_pageBreaks = positionsFrom(breaks);
-            evaluate(blockBoundaries(), OnThrow::giveNoAnswer, [this](const QVariant &boundaries) {
-                m_blockBoundaries = positionsFrom(boundaries);
+            const QList<double> pageBreaks = positionsFrom(breaks);
+            evaluate(blockBoundaries(), OnThrow::giveNoAnswer, [this, pageBreaks](const QVariant &boundaries) {
+                qCDebug(lcDocument) << "PDF export: content height" << m_contentHeight << "page breaks"
+                                    << pageBreaks << "block boundaries" << positionsFrom(boundaries).size();
                 print();
             });
         });

@@ -8,7 +8,6 @@
 #include "platform/ProcessActivity.h"
 
 #include <QElapsedTimer>
-#include <QList>
 #include <QObject>
 #include <QTimer>
 #include <QVariant>
@@ -76,6 +75,4 @@ private:
 
     double m_contentHeight = 0;
     double m_sliceHeight = 0;
-    QList<double> m_pageBreaks;
-    QList<double> m_blockBoundaries;
 };
