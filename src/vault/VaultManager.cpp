@@ -4,6 +4,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/UserDefaults.h"
+#include "vault/embeddings/VaultEmbeddingsService.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -52,6 +53,7 @@ VaultManager &VaultManager::shared()
         auto *manager = new VaultManager;
         if (QCoreApplication::instance() && manager->thread() != QCoreApplication::instance()->thread())
             manager->moveToThread(QCoreApplication::instance()->thread());
+        manager->setEmbeddingsService(&VaultEmbeddingsService::shared());
         return manager;
     }();
     return *instance;

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QReadWriteLock>
 #include <QSet>
 #include <QUrl>
@@ -18,6 +19,7 @@
 class Debouncer;
 class QFileSystemWatcher;
 class UserDefaults;
+class VaultEmbeddingsService;
 
 // The one shared model of the open vault (a folder of notes), a main-thread
 // object: the open folder, the recent vaults, the scanned tree, file list and
@@ -59,6 +61,11 @@ public:
     explicit VaultManager(QObject *parent = nullptr);
     explicit VaultManager(UserDefaults *defaults, QObject *parent = nullptr);
     ~VaultManager() override;
+
+    // The embeddings index that follows this vault after each scan and when it
+    // closes: the shared manager feeds the shared service; another manager
+    // feeds the one it is given, or none.
+    void setEmbeddingsService(VaultEmbeddingsService *service);
 
     QUrl vaultURL() const { return m_vaultURL; }
     bool isScanning() const { return m_isScanning; }
@@ -196,6 +203,7 @@ private:
     static std::optional<QUrl> resolveWikilink(const Snapshot &vault, const QString &target);
 
     UserDefaults *m_defaults;
+    QPointer<VaultEmbeddingsService> m_embeddings;
     // Guards m_vaultURL and m_index against readers on other threads; they are
     // only written on the main thread.
     mutable QReadWriteLock m_lock;

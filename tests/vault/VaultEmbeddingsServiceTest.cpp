@@ -303,3 +303,23 @@ TEST_F(VaultEmbeddingsServiceTest, SearchRanksByCosineInIndexOrderOnTies)
     model->assets = false;
     EXPECT_TRUE(names(QStringLiteral("aa"), 5, 0.0f).isEmpty());
 }
+
+TEST_F(VaultEmbeddingsServiceTest, UpdateAskedForDuringABuildRunsAfterIt)
+{
+    QList<VaultFile> files;
+    for (int i = 0; i < 150; ++i)
+        files.append(write(QStringLiteral("note%1.md").arg(i, 3, 10, QLatin1Char('0')),
+                           noteText(QStringLiteral("topic%1x").arg(i)).toUtf8()));
+    model->gateMarker = QStringLiteral("topic120x");
+    openVault();
+    service->rebuildIndex(files);
+    ASSERT_TRUE(waitUntil([&] { return service->index() && service->index()->fileMTimes.size() == 100; }, 30000));
+    write(QStringLiteral("note005.md"), noteText(QStringLiteral("rewritten")).toUtf8(), 0);
+    service->updateIndex(files); // as a rescan set off by our own checkpoint does
+    EXPECT_TRUE(service->isBuilding());
+    EXPECT_EQ(service->status().total, 150);
+    model->gate.release();
+    ASSERT_TRUE(waitUntil([&] { return !service->isBuilding() && model->embeddedWith(QStringLiteral("rewritten")) == 1; }, 30000));
+    EXPECT_EQ(service->status(), Status::ready(150, 150, service->status().lastBuilt));
+    EXPECT_EQ(model->embeddedWith(QStringLiteral("topic7x")), 1);
+}

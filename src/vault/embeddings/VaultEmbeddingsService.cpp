@@ -174,7 +174,11 @@ void VaultEmbeddingsService::updateIndex(const QList<VaultFile> &files)
 {
     if (m_vaultFolder.isEmpty())
         return;
-    if (m_loading) {
+    // While the index loads, and while a build runs, the update waits for it.
+    // Restarting the build instead would throw away its work: each checkpoint
+    // written into the vault folder makes the folder watch rescan, and every
+    // rescan asks for an update.
+    if (m_loading || m_build) {
         m_pendingUpdate = files;
         return;
     }
@@ -190,6 +194,7 @@ void VaultEmbeddingsService::rebuildIndex(const QList<VaultFile> &files)
     // A full build does not need the stored index; what it makes replaces it.
     if (m_loading)
         stopLoading();
+    m_pendingUpdate.reset();
     startBuild(files, true);
 }
 
@@ -283,6 +288,8 @@ void VaultEmbeddingsService::finishBuild(std::optional<Outcome> outcome, qint64 
             saveIndex();
         }
         setStatus(Status::ready(int(outcome->index.chunks.size()), int(outcome->index.fileMTimes.size()), now));
+        if (std::optional<QList<VaultFile>> update = std::exchange(m_pendingUpdate, std::nullopt))
+            updateIndex(*update);
         return;
     }
     if (total >= 0)
@@ -295,11 +302,14 @@ void VaultEmbeddingsService::finishBuild(std::optional<Outcome> outcome, qint64 
     }
     saveIndex();
     setStatus(readyStatus(now));
+    if (std::optional<QList<VaultFile>> update = std::exchange(m_pendingUpdate, std::nullopt))
+        updateIndex(*update);
 }
 
 void VaultEmbeddingsService::cancelIndexing()
 {
     stopBuild();
+    m_pendingUpdate.reset();
     setStatus(m_index ? readyStatus(QDateTime::currentDateTimeUtc()) : Status::of(Status::Kind::Idle));
 }
 
