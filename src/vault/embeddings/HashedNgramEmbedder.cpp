@@ -121,13 +121,26 @@ struct FeatureCount
 
 using FeatureMap = std::unordered_map<std::uint64_t, FeatureCount>;
 
-void addFeature(FeatureMap &features, char kind, std::string_view bytes, float weight, int position)
+constexpr std::uint64_t FnvOffset = 0xcbf29ce484222325ULL;
+
+std::uint64_t fnv(std::uint64_t hash, std::string_view bytes)
 {
-    std::string key;
-    key.reserve(bytes.size() + 1);
-    key.push_back(kind);
-    key.append(bytes);
-    FeatureCount &feature = features[HashedNgramEmbedder::stableHash(key)];
+    for (unsigned char byte : bytes) {
+        hash ^= byte;
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+// The feature's hash is stableHash(kind + parts...), computed without
+// building the string.
+void addFeature(FeatureMap &features, char kind, std::initializer_list<std::string_view> parts, float weight,
+                int position)
+{
+    std::uint64_t hash = fnv(FnvOffset, std::string_view(&kind, 1));
+    for (std::string_view part : parts)
+        hash = fnv(hash, part);
+    FeatureCount &feature = features[mix(hash)];
     if (feature.count++ == 0) {
         feature.weight = weight;
         feature.first = position;
@@ -164,12 +177,7 @@ QString HashedNgramEmbedder::identifier()
 
 std::uint64_t HashedNgramEmbedder::stableHash(std::string_view bytes)
 {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (unsigned char byte : bytes) {
-        hash ^= byte;
-        hash *= 0x100000001b3ULL;
-    }
-    return mix(hash);
+    return mix(fnv(FnvOffset, bytes));
 }
 
 QStringList HashedNgramEmbedder::stems(const QString &text)
@@ -187,17 +195,18 @@ std::optional<QList<float>> HashedNgramEmbedder::embed(const QString &text) cons
         return std::nullopt;
 
     FeatureMap features;
+    features.reserve(stems.size() * 16);
     for (std::size_t i = 0; i < stems.size(); ++i) {
         const std::string &stem = stems[i];
-        addFeature(features, 'w', stem, StemWeight, int(i));
+        addFeature(features, 'w', {stem}, StemWeight, int(i));
         if (i + 1 < stems.size())
-            addFeature(features, 'p', stem + '\x1f' + stems[i + 1], PairWeight, int(i));
+            addFeature(features, 'p', {stem, "\x1f", stems[i + 1]}, PairWeight, int(i));
         const std::string marked = '<' + stem + '>';
         const std::vector<std::size_t> starts = codePointStarts(marked);
         const std::size_t length = starts.size() - 1;
         for (std::size_t n = 3; n <= 5; ++n) {
             for (std::size_t from = 0; from + n <= length; ++from)
-                addFeature(features, 'g', std::string_view(marked).substr(starts[from], starts[from + n] - starts[from]),
+                addFeature(features, 'g', {std::string_view(marked).substr(starts[from], starts[from + n] - starts[from])},
                            GramWeight, int(i));
         }
     }

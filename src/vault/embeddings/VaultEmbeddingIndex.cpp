@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fcntl.h>
@@ -42,9 +43,16 @@ public:
     {
         const QByteArray utf8 = text.toUtf8();
         m_out.append('"');
-        for (const char c : utf8) {
-            const auto byte = static_cast<unsigned char>(c);
-            switch (c) {
+        // Runs of bytes that need no escape go in whole.
+        const char *run = utf8.constData();
+        const char *const end = run + utf8.size();
+        for (const char *p = run; p != end; ++p) {
+            const auto byte = static_cast<unsigned char>(*p);
+            if (byte >= 0x20 && byte != '"' && byte != '\\')
+                continue;
+            m_out.append(run, p - run);
+            run = p + 1;
+            switch (byte) {
             case '"': m_out.append("\\\""); break;
             case '\\': m_out.append("\\\\"); break;
             case '\n': m_out.append("\\n"); break;
@@ -52,17 +60,36 @@ public:
             case '\t': m_out.append("\\t"); break;
             case '\b': m_out.append("\\b"); break;
             case '\f': m_out.append("\\f"); break;
-            default:
-                if (byte < 0x20) {
-                    static const char hex[] = "0123456789abcdef";
-                    const char escaped[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 15], 0};
-                    m_out.append(escaped);
-                } else {
-                    m_out.append(c);
-                }
+            default: {
+                static const char hex[] = "0123456789abcdef";
+                const char escaped[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 15]};
+                m_out.append(escaped, sizeof escaped);
+            }
             }
         }
+        m_out.append(run, end - run);
         m_out.append('"');
+    }
+
+    // A whole vector at once: shortest texts that read back as the same 32-bit
+    // values. False for a value JSON cannot hold.
+    bool vector(const QList<float> &values)
+    {
+        const qsizetype start = m_out.size();
+        m_out.resize(start + 2 + values.size() * 16);
+        char *p = m_out.data() + start;
+        char *const end = m_out.data() + m_out.size();
+        *p++ = '[';
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (!std::isfinite(values[i]))
+                return false;
+            if (i > 0)
+                *p++ = ',';
+            p = std::to_chars(p, end, values[i]).ptr;
+        }
+        *p++ = ']';
+        m_out.truncate(p - m_out.constData());
+        return true;
     }
 
     void integer(qint64 value)
@@ -70,17 +97,6 @@ public:
         char buffer[24];
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
         m_out.append(buffer, result.ptr - buffer);
-    }
-
-    // Shortest text that reads back as the same 32-bit value.
-    bool number(float value)
-    {
-        if (!std::isfinite(value))
-            return false;
-        char buffer[32];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-        m_out.append(buffer, result.ptr - buffer);
-        return true;
     }
 
     // Exact decimal seconds with three places: no binary rounding on the way out.
@@ -142,9 +158,10 @@ public:
             return false;
         if (consume('}'))
             return true;
+        std::string scratch;
         do {
-            QString name;
-            if (!string(name) || !consume(':') || !onMember(name))
+            std::string_view name;
+            if (!rawString(scratch, name) || !consume(':') || !onMember(name))
                 return false;
         } while (consume(','));
         return consume('}');
@@ -166,6 +183,15 @@ public:
 
     bool string(QString &out)
     {
+        std::string scratch;
+        std::string_view bytes;
+        return rawString(scratch, bytes) && decodeUtf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())), out);
+    }
+
+    // A JSON string's bytes with escapes resolved, not yet checked as UTF-8:
+    // a view of the input when it holds no escape, else built in `scratch`.
+    bool rawString(std::string &scratch, std::string_view &out)
+    {
         skipSpace();
         if (m_p == m_end || *m_p != '"')
             return false;
@@ -174,11 +200,11 @@ public:
         while (m_p != m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20)
             ++m_p;
         if (m_p != m_end && *m_p == '"') {
-            const QByteArrayView plain(start, m_p - start);
+            out = std::string_view(start, std::size_t(m_p - start));
             ++m_p;
-            return decodeUtf8(plain, out);
+            return true;
         }
-        QByteArray bytes(start, m_p - start);
+        scratch.assign(start, std::size_t(m_p - start));
         while (true) {
             if (m_p == m_end)
                 return false;
@@ -188,20 +214,20 @@ public:
             if (static_cast<unsigned char>(c) < 0x20)
                 return false;
             if (c != '\\') {
-                bytes.append(c);
+                scratch.push_back(c);
                 continue;
             }
             if (m_p == m_end)
                 return false;
             switch (*m_p++) {
-            case '"': bytes.append('"'); break;
-            case '\\': bytes.append('\\'); break;
-            case '/': bytes.append('/'); break;
-            case 'b': bytes.append('\b'); break;
-            case 'f': bytes.append('\f'); break;
-            case 'n': bytes.append('\n'); break;
-            case 'r': bytes.append('\r'); break;
-            case 't': bytes.append('\t'); break;
+            case '"': scratch.push_back('"'); break;
+            case '\\': scratch.push_back('\\'); break;
+            case '/': scratch.push_back('/'); break;
+            case 'b': scratch.push_back('\b'); break;
+            case 'f': scratch.push_back('\f'); break;
+            case 'n': scratch.push_back('\n'); break;
+            case 'r': scratch.push_back('\r'); break;
+            case 't': scratch.push_back('\t'); break;
             case 'u': {
                 char32_t unit = 0;
                 if (!hex4(unit))
@@ -217,14 +243,15 @@ public:
                 } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
                     return false;
                 }
-                bytes.append(QString::fromUcs4(&unit, 1).toUtf8());
+                appendUtf8(scratch, unit);
                 break;
             }
             default:
                 return false;
             }
         }
-        return decodeUtf8(bytes, out);
+        out = scratch;
+        return true;
     }
 
     // An integer as JSON writes one: no fraction, no exponent.
@@ -258,7 +285,7 @@ public:
             return false;
         switch (*m_p) {
         case '{':
-            return object([&](const QString &) { return skipValue(depth + 1); });
+            return object([&](std::string_view) { return skipValue(depth + 1); });
         case '[':
             return array([&] { return skipValue(depth + 1); });
         case '"': {
@@ -353,13 +380,38 @@ private:
         return true;
     }
 
+    static void appendUtf8(std::string &out, char32_t c)
+    {
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+
+public:
     static bool decodeUtf8(QByteArrayView bytes, QString &out)
     {
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            out = QString::fromLatin1(bytes);
+            return true;
+        }
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         out = decoder.decode(bytes);
         return !decoder.hasError();
     }
 
+private:
     const char *m_p;
     const char *m_end;
 };
@@ -396,23 +448,23 @@ bool readDate(Reader &reader, QDateTime &out)
 bool readChunk(Reader &reader, VaultChunk &chunk)
 {
     KeySet keys;
-    const bool parsed = reader.object([&](const QString &name) {
-        if (name == u"id") {
+    const bool parsed = reader.object([&](std::string_view name) {
+        if (name == "id") {
             QString text;
             if (!keys.mark(0) || !reader.string(text) || text.size() != 36)
                 return false;
             chunk.id = QUuid::fromString(text);
             return !chunk.id.isNull() || text == u"00000000-0000-0000-0000-000000000000";
         }
-        if (name == u"fileRelativePath")
+        if (name == "fileRelativePath")
             return keys.mark(1) && reader.string(chunk.fileRelativePath);
-        if (name == u"byteOffset")
+        if (name == "byteOffset")
             return keys.mark(2) && reader.integer(chunk.byteOffset);
-        if (name == u"byteLength")
+        if (name == "byteLength")
             return keys.mark(3) && reader.integer(chunk.byteLength);
-        if (name == u"text")
+        if (name == "text")
             return keys.mark(4) && reader.string(chunk.text);
-        if (name == u"vector") {
+        if (name == "vector") {
             if (!keys.mark(5))
                 return false;
             return reader.array([&] {
@@ -423,9 +475,9 @@ bool readChunk(Reader &reader, VaultChunk &chunk)
                 return true;
             });
         }
-        if (name == u"modifiedAt")
+        if (name == "modifiedAt")
             return keys.mark(6) && readDate(reader, chunk.modifiedAt);
-        if (name == u"language")
+        if (name == "language")
             return keys.mark(7) && reader.string(chunk.language);
         return reader.skipValue();
     });
@@ -493,14 +545,8 @@ std::optional<QByteArray> encode(const VaultEmbeddingIndex &index)
         out.string(chunk.text);
         out.raw(',');
         out.key("vector");
-        out.raw('[');
-        for (qsizetype k = 0; k < chunk.vector.size(); ++k) {
-            if (k > 0)
-                out.raw(',');
-            if (!out.number(chunk.vector[k]))
-                return std::nullopt;
-        }
-        out.raw(']');
+        if (!out.vector(chunk.vector))
+            return std::nullopt;
         out.raw(',');
         out.key("modifiedAt");
         out.date(chunk.modifiedAt);
@@ -532,24 +578,24 @@ std::optional<VaultEmbeddingIndex> decode(QByteArrayView bytes)
     Reader reader(bytes);
     VaultEmbeddingIndex index;
     KeySet keys;
-    const bool parsed = reader.object([&](const QString &name) {
-        if (name == u"version") {
+    const bool parsed = reader.object([&](std::string_view name) {
+        if (name == "version") {
             qint64 version = 0;
             if (!keys.mark(0) || !reader.integer(version) || version != VaultEmbeddingIndex::CurrentVersion)
                 return false;
             index.version = int(version);
             return true;
         }
-        if (name == u"modelIdentifier")
+        if (name == "modelIdentifier")
             return keys.mark(1) && reader.string(index.modelIdentifier);
-        if (name == u"dimension") {
+        if (name == "dimension") {
             qint64 dimension = 0;
             if (!keys.mark(2) || !reader.integer(dimension) || dimension < 0 || dimension > 1'000'000)
                 return false;
             index.dimension = int(dimension);
             return true;
         }
-        if (name == u"chunks") {
+        if (name == "chunks") {
             if (!keys.mark(3))
                 return false;
             return reader.array([&] {
@@ -561,12 +607,14 @@ std::optional<VaultEmbeddingIndex> decode(QByteArrayView bytes)
                 return true;
             });
         }
-        if (name == u"fileMTimes") {
+        if (name == "fileMTimes") {
             if (!keys.mark(4))
                 return false;
-            return reader.object([&](const QString &path) {
+            return reader.object([&](std::string_view key) {
+                QString path;
                 QDateTime date;
-                if (index.fileMTimes.contains(path) || !readDate(reader, date))
+                if (!Reader::decodeUtf8(QByteArrayView(key.data(), qsizetype(key.size())), path) ||
+                    index.fileMTimes.contains(path) || !readDate(reader, date))
                     return false;
                 index.fileMTimes.insert(path, date);
                 return true;

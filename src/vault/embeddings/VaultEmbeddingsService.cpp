@@ -61,8 +61,12 @@ void VaultEmbeddingsService::setIndex(std::shared_ptr<const VaultEmbeddingIndex>
 {
     if (m_index == index)
         return;
-    m_index = std::move(index);
+    std::shared_ptr<const VaultEmbeddingIndex> old = std::exchange(m_index, std::move(index));
     emit indexChanged();
+    // Freeing tens of thousands of chunks would hold up the interface: the
+    // last reference to an old index is dropped on a worker.
+    if (old && old.use_count() == 1)
+        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
 }
 
 void VaultEmbeddingsService::setSkippedFiles(const QList<SkippedFile> &files)
