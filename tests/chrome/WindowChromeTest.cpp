@@ -108,6 +108,9 @@ TEST_F(WindowChromeTest, EveryToolbarControlReachesTheWindow)
         const char *control;
         std::function<void()> press;
         std::function<bool()> effect;
+        // Settings shared with every window (and with other test processes)
+        // go back as soon as their effect was seen.
+        std::function<void()> restore = {};
     } table[] = {
         {"editor only", [&] { click(picker->button(ViewMode::editorOnly)); },
          [&] { return view()->editor()->isVisible() && !view()->preview()->isVisible(); }},
@@ -116,9 +119,11 @@ TEST_F(WindowChromeTest, EveryToolbarControlReachesTheWindow)
         {"split", [&] { click(picker->button(ViewMode::split)); },
          [&] { return view()->editor()->isVisible() && view()->preview()->isVisible(); }},
         {"scroll sync", [&] { click(anchor("toolbar.scrollSync")); },
-         [&] { return view()->sharedSettings()->editor().scrollSyncEnabled != scrollSyncBefore; }},
+         [&] { return view()->sharedSettings()->editor().scrollSyncEnabled != scrollSyncBefore; },
+         [&] { store.setValue(EditorSettingKeys::scrollSyncEnabled, scrollSyncBefore); }},
         {"highlighting", [&] { click(anchor("toolbar.highlight")); },
-         [&] { return store.boolValue(EditorSettingKeys::debugDisableHighlighting, false) != highlightingOffBefore; }},
+         [&] { return store.boolValue(EditorSettingKeys::debugDisableHighlighting, false) != highlightingOffBefore; },
+         [&] { store.setValue(EditorSettingKeys::debugDisableHighlighting, highlightingOffBefore); }},
         {"vault", [&] { click(anchor("toolbar.vault")); },
          [&] { return state()->showSidebar() && state()->activeSidebarTabRaw() == "files"; }},
         {"AI", [&] { click(anchor("toolbar.ai")); },
@@ -133,7 +138,8 @@ TEST_F(WindowChromeTest, EveryToolbarControlReachesTheWindow)
          [&] {
              return model()->selectedTheme().id == "academic"
                  && model()->renderedHTML().contains(academic.backgroundColor, Qt::CaseInsensitive);
-         }},
+         },
+         [&] { model()->setSelectedTheme(themeBefore); }},
         {"Custom Theme...", [&] {
              auto *theme = qobject_cast<ThemePicker *>(anchor("toolbar.theme"));
              theme->rebuildMenu();
@@ -144,7 +150,8 @@ TEST_F(WindowChromeTest, EveryToolbarControlReachesTheWindow)
                  if (qobject_cast<SettingsWindow *>(top) && top->isVisible())
                      return UserDefaults::standard().stringValue("settingsSelectedTab") == "themes";
              return false;
-         }},
+         },
+         [&] { UserDefaults::standard().remove("settingsSelectedTab"); }},
         // Last: the new tab becomes the window's current document.
         {"new tab", [&] {
              for (QAction *action : toolbar()->actions())
@@ -157,12 +164,9 @@ TEST_F(WindowChromeTest, EveryToolbarControlReachesTheWindow)
     for (const auto &row : table) {
         row.press();
         EXPECT_TRUE(waitUntil(row.effect)) << row.control;
+        if (row.restore)
+            row.restore();
     }
-    // Put the shared settings back for the other tests.
-    store.setValue(EditorSettingKeys::scrollSyncEnabled, scrollSyncBefore);
-    store.setValue(EditorSettingKeys::debugDisableHighlighting, highlightingOffBefore);
-    model()->setSelectedTheme(themeBefore);
-    UserDefaults::standard().remove("settingsSelectedTab");
     for (QWidget *top : QApplication::topLevelWidgets())
         if (qobject_cast<SettingsWindow *>(top))
             top->close();
