@@ -15,6 +15,7 @@
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -25,6 +26,19 @@ QColor editorHighlightColor()
     static const QColor color = QColor::fromRgbF(1, 1, 0, 0.35f);
     return color;
 }
+
+namespace {
+
+// A selection without a text colour of its own is drawn as a tint under the
+// text, which keeps its syntax colours; any colour here would repaint every
+// selected character in it.
+void keepTextColorsInSelection(QPalette &colors)
+{
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        colors.setBrush(group, QPalette::HighlightedText, QBrush());
+}
+
+} // namespace
 
 HighlightingTextView::HighlightingTextView(QWidget *parent)
     : QPlainTextEdit(parent)
@@ -41,6 +55,7 @@ HighlightingTextView::HighlightingTextView(QWidget *parent)
     QPalette colors = palette();
     colors.setColor(QPalette::Highlight, editorHighlightColor());
     colors.setColor(QPalette::Inactive, QPalette::Highlight, editorHighlightColor());
+    keepTextColorsInSelection(colors);
     setPalette(colors);
 
     connect(m_ruler, &LineNumberRuler::ruleThicknessChanged, this, &HighlightingTextView::updateRulerGeometry);
@@ -108,18 +123,36 @@ void HighlightingTextView::setTextDirection(Qt::LayoutDirection direction)
 
 void HighlightingTextView::setEditorColors(const QColor &background, const QColor &text, const QColor &caret)
 {
-    Q_UNUSED(caret) // the plain text view draws its caret in the text colour
+    m_caretColor = caret;
     QPalette colors = palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         colors.setColor(group, QPalette::Base, background);
         colors.setColor(group, QPalette::Window, background);
         colors.setColor(group, QPalette::Text, text);
-        // The selection only tints: the text keeps the typing colour on it.
-        colors.setColor(group, QPalette::HighlightedText, text);
         colors.setColor(group, QPalette::Highlight, editorHighlightColor());
     }
+    keepTextColorsInSelection(colors);
     setPalette(colors);
     viewport()->update();
+}
+
+// The plain text view draws its caret in the typing colour; the theme's caret
+// colour goes over it, in the same place and only while it blinks on.
+void HighlightingTextView::paintEvent(QPaintEvent *event)
+{
+    QPlainTextEdit::paintEvent(event);
+    if (!m_caretColor.isValid() || overwriteMode())
+        return;
+    const int caret = getPaintContext().cursorPosition;
+    if (caret < 0)
+        return;
+    const QTextBlock block = document()->findBlock(caret);
+    if (!block.isValid() || !block.isVisible() || !block.layout())
+        return;
+    const QPointF offset = blockBoundingGeometry(block).translated(contentOffset()).topLeft();
+    QPainter painter(viewport());
+    painter.setPen(m_caretColor);
+    block.layout()->drawCursor(&painter, offset, caret - block.position(), cursorWidth());
 }
 
 void HighlightingTextView::setTypingColor(const QColor &color)
@@ -127,10 +160,8 @@ void HighlightingTextView::setTypingColor(const QColor &color)
     QPalette colors = palette();
     if (colors.color(QPalette::Text) == color)
         return;
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         colors.setColor(group, QPalette::Text, color);
-        colors.setColor(group, QPalette::HighlightedText, color);
-    }
     setPalette(colors);
 }
 

@@ -57,8 +57,10 @@ public:
     void setTextDirection(Qt::LayoutDirection direction);
     Qt::LayoutDirection textDirection() const { return m_textDirection; }
 
-    // Theme colours: background, typed text and caret.
+    // Theme colours: background, typed text and caret. Selected text keeps its
+    // own colours; the selection only lays its tint under them.
     void setEditorColors(const QColor &background, const QColor &text, const QColor &caret);
+    QColor caretColor() const { return m_caretColor; }
 
     // The colour of text without a colour of its own (what is typed until the next recolouring).
     void setTypingColor(const QColor &color);
@@ -99,6 +101,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -127,4 +130,5 @@ private:
     bool m_adjustingScrollRange = false;
     int m_lastCaretPosition = 0;
     Qt::LayoutDirection m_textDirection = Qt::LeftToRight;
+    QColor m_caretColor; // invalid: the typing colour
 };

@@ -367,7 +367,7 @@ void MarkdownEditorCoordinator::applyDisabledHighlighting()
     }
     const QColor plain = plainTextColor(EditorThemes::isDark(currentTheme));
     const QPalette colors = view->palette();
-    view->setEditorColors(colors.color(QPalette::Base), plain, plain);
+    view->setEditorColors(colors.color(QPalette::Base), plain, view->caretColor().isValid() ? view->caretColor() : plain);
 }
 
 void MarkdownEditorCoordinator::replaceText(TextRange range, const QString &text, std::optional<TextRange> selectionAfter)

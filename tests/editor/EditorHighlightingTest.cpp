@@ -63,6 +63,8 @@ TEST(EditorHighlightingTest, PassColoursThePaletteThemeAndKeepsTemporaryHighligh
     editor.recolour();
     const auto &dark = VeskThemeCSS::ColorPalette::dark();
     EXPECT_EQ(editor.foregroundAt(1, 0), dark.heading);
+    // The caret takes the palette's heading colour, as the theme says.
+    EXPECT_EQ(text->caretColor(), dark.heading);
     EXPECT_EQ(editor.foregroundAt(0, 0), dark.text);
     EXPECT_EQ(text->temporaryHighlight(QStringLiteral("find")), (QList<QPair<int, int>>{{16, 4}}));
     EXPECT_EQ(text->temporaryHighlight(QStringLiteral("ai")), (QList<QPair<int, int>>{{0, 5}}));

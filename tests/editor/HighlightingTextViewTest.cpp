@@ -164,3 +164,50 @@ TEST(HighlightingTextViewTest, ScrollPastEndAddsRoomBelowTheText)
     view.setScrollPastEndSpace(0);
     EXPECT_EQ(view.verticalScrollBar()->maximum(), natural);
 }
+
+namespace {
+
+// How many pixels of a grabbed area are close to a colour.
+int pixelsNear(const QImage &image, const QRect &area, const QColor &colour)
+{
+    int count = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y) {
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) < 40 && std::abs(pixel.green() - colour.green()) < 40
+                && std::abs(pixel.blue() - colour.blue()) < 40)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(HighlightingTextViewTest, SelectionKeepsTheTextColours)
+{
+    HighlightingTextView view;
+    view.resize(400, 200);
+    view.setEditorColors(Qt::black, Qt::white, Qt::red);
+    view.setDocumentText(QStringLiteral("MMMMMMMM MMMMMMMM"));
+    QTextCharFormat cyan;
+    cyan.setForeground(QColor(0, 255, 255));
+    view.formatLayers()->setBlockFormats(view.document()->firstBlock(), BlockFormatLayers::Highlighting,
+                                         {{0, 8, cyan}});
+    view.show();
+
+    QTextCursor cursor = view.textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(8, QTextCursor::KeepAnchor);
+    view.setTextCursor(cursor);
+    QTextCursor word(view.document());
+    word.setPosition(0);
+    const QRect start = view.cursorRect(word);
+    word.setPosition(8);
+    const QRect wordArea(start.left(), start.top(), view.cursorRect(word).left() - start.left(), start.height());
+    const QImage selected = view.viewport()->grab().toImage();
+    EXPECT_GT(pixelsNear(selected, wordArea, QColor(0, 255, 255)), 20);
+    EXPECT_EQ(pixelsNear(selected, wordArea, Qt::white), 0);
+
+    EXPECT_EQ(view.caretColor(), QColor(Qt::red));
+}
