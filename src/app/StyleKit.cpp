@@ -123,8 +123,8 @@ QPalette darkPalette()
 
 namespace {
 
-// Fusion draws scroll bars, splitter handles and check boxes from the palette
-// but with light bevels of its own; these rules keep them flat and dark.
+// Fusion draws scroll bars, splitter handles, tabs and check boxes from the
+// palette but with light bevels of its own; these rules keep them flat and dark.
 QString applicationStyleSheet()
 {
     const auto hex = [](const QColor &color) { return color.name(QColor::HexRgb); };
@@ -136,9 +136,15 @@ QString applicationStyleSheet()
                "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
                "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
                "QSplitter::handle { background: %1; }"
+               "QTabWidget::pane { border: none; }"
+               "QTabBar { background: %1; }"
+               "QTabBar::tab { background: %1; color: %6; padding: 6px 14px; border: none;"
+               " border-right: 1px solid %5; }"
+               "QTabBar::tab:selected { background: %5; color: %4; }"
+               "QTabBar::tab:hover:!selected { background: %5; }"
                "QToolTip { color: %4; background: %5; border: 1px solid %3; }")
         .arg(hex(styleBackground()), hex(styleSurfaceHighest()), hex(styleBorder()), hex(styleTextPrimary()),
-             hex(styleSurface()));
+             hex(styleSurface()), hex(styleTextSecondary()));
 }
 
 } // namespace
