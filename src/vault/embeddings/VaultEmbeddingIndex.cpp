@@ -32,6 +32,13 @@ public:
     void raw(const char *text) { m_out.append(text); }
     void raw(char c) { m_out.append(c); }
 
+    // A member after the first of its object.
+    void member(const char *name)
+    {
+        m_out.append(',');
+        key(name);
+    }
+
     void key(const char *name)
     {
         m_out.append('"');
@@ -515,14 +522,11 @@ std::optional<QByteArray> encode(const VaultEmbeddingIndex &index)
     out.raw('{');
     out.key("version");
     out.integer(index.version);
-    out.raw(',');
-    out.key("modelIdentifier");
+    out.member("modelIdentifier");
     out.string(index.modelIdentifier);
-    out.raw(',');
-    out.key("dimension");
+    out.member("dimension");
     out.integer(index.dimension);
-    out.raw(',');
-    out.key("chunks");
+    out.member("chunks");
     out.raw('[');
     for (qsizetype i = 0; i < index.chunks.size(); ++i) {
         const VaultChunk &chunk = index.chunks[i];
@@ -531,33 +535,25 @@ std::optional<QByteArray> encode(const VaultEmbeddingIndex &index)
         out.raw('{');
         out.key("id");
         out.string(chunk.id.toString(QUuid::WithoutBraces).toUpper());
-        out.raw(',');
-        out.key("fileRelativePath");
+        out.member("fileRelativePath");
         out.string(chunk.fileRelativePath);
-        out.raw(',');
-        out.key("byteOffset");
+        out.member("byteOffset");
         out.integer(chunk.byteOffset);
-        out.raw(',');
-        out.key("byteLength");
+        out.member("byteLength");
         out.integer(chunk.byteLength);
-        out.raw(',');
-        out.key("text");
+        out.member("text");
         out.string(chunk.text);
-        out.raw(',');
-        out.key("vector");
+        out.member("vector");
         if (!out.vector(chunk.vector))
             return std::nullopt;
-        out.raw(',');
-        out.key("modifiedAt");
+        out.member("modifiedAt");
         out.date(chunk.modifiedAt);
-        out.raw(',');
-        out.key("language");
+        out.member("language");
         out.string(chunk.language);
         out.raw('}');
     }
     out.raw(']');
-    out.raw(',');
-    out.key("fileMTimes");
+    out.member("fileMTimes");
     out.raw('{');
     bool first = true;
     for (auto it = index.fileMTimes.cbegin(); it != index.fileMTimes.cend(); ++it) {
