@@ -22,12 +22,31 @@ constexpr int MaxSkippedDepth = 64;
 
 // ---- writing ----
 
+// Writes into memory, or through a buffer of a megabyte into a file: the
+// index of a large vault is never held twice in memory.
 class Writer
 {
 public:
-    explicit Writer(qsizetype expectedSize) { m_out.reserve(expectedSize); }
+    static constexpr qsizetype SpillSize = 1 << 20;
+
+    explicit Writer(qsizetype expectedSize, QIODevice *sink = nullptr)
+        : m_sink(sink)
+    {
+        m_out.reserve(sink ? SpillSize + (64 << 10) : expectedSize);
+    }
 
     QByteArray take() { return std::move(m_out); }
+
+    // Passes what is buffered on to the file once it is large (always when
+    // `all`); false once a write failed.
+    bool spill(bool all = false)
+    {
+        if (!m_sink || (!all && m_out.size() < SpillSize))
+            return m_ok;
+        m_ok = m_ok && m_sink->write(m_out) == m_out.size();
+        m_out.resize(0);
+        return m_ok;
+    }
 
     void raw(const char *text) { m_out.append(text); }
     void raw(char c) { m_out.append(c); }
@@ -121,6 +140,8 @@ public:
     }
 
 private:
+    QIODevice *m_sink = nullptr;
+    bool m_ok = true;
     QByteArray m_out;
 };
 
@@ -513,12 +534,12 @@ QString pathIn(const QString &vaultFolder)
     return QDir(vaultFolder).filePath(fileName());
 }
 
-std::optional<QByteArray> encode(const VaultEmbeddingIndex &index)
+namespace {
+
+// False when a value cannot be written (not a number, infinity) or the file
+// refused a write.
+bool writeIndex(const VaultEmbeddingIndex &index, Writer &out)
 {
-    qsizetype expected = 256;
-    for (const VaultChunk &chunk : index.chunks)
-        expected += chunk.text.size() + chunk.fileRelativePath.size() + chunk.vector.size() * 7 + 200;
-    Writer out(expected);
     out.raw('{');
     out.key("version");
     out.integer(index.version);
@@ -545,12 +566,14 @@ std::optional<QByteArray> encode(const VaultEmbeddingIndex &index)
         out.string(chunk.text);
         out.member("vector");
         if (!out.vector(chunk.vector))
-            return std::nullopt;
+            return false;
         out.member("modifiedAt");
         out.date(chunk.modifiedAt);
         out.member("language");
         out.string(chunk.language);
         out.raw('}');
+        if (!out.spill())
+            return false;
     }
     out.raw(']');
     out.member("fileMTimes");
@@ -566,6 +589,19 @@ std::optional<QByteArray> encode(const VaultEmbeddingIndex &index)
     }
     out.raw('}');
     out.raw('}');
+    return out.spill(true);
+}
+
+} // namespace
+
+std::optional<QByteArray> encode(const VaultEmbeddingIndex &index)
+{
+    qsizetype expected = 256;
+    for (const VaultChunk &chunk : index.chunks)
+        expected += chunk.text.size() + chunk.fileRelativePath.size() + chunk.vector.size() * 7 + 200;
+    Writer out(expected);
+    if (!writeIndex(index, out))
+        return std::nullopt;
     return out.take();
 }
 
@@ -636,22 +672,21 @@ std::optional<Loaded> load(const QString &vaultFolder)
         ::close(fd);
         return std::nullopt;
     }
-    QByteArray bytes;
-    bytes.reserve(qsizetype(info.st_size));
-    char buffer[1 << 16];
-    while (true) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    // Read straight into one buffer of the file's size (a mapping would turn a
+    // file cut short by another program into a crash). A file that grew
+    // meanwhile reads as far as its size then, and fails to decode.
+    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t count = ::read(fd, bytes.data() + filled, std::size_t(bytes.size() - filled));
         if (count < 0 && errno == EINTR)
             continue;
-        if (count < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (count == 0)
+        if (count <= 0)
             break;
-        bytes.append(buffer, count);
+        filled += count;
     }
     ::close(fd);
+    bytes.truncate(filled);
     std::optional<VaultEmbeddingIndex> index = decode(bytes);
     if (!index)
         return std::nullopt;
@@ -661,15 +696,14 @@ std::optional<Loaded> load(const QString &vaultFolder)
 
 bool save(const VaultEmbeddingIndex &index, const QString &vaultFolder)
 {
-    const std::optional<QByteArray> bytes = encode(index);
-    if (!bytes)
-        return false;
     // Not QSaveFile: it writes through a link in the index's place. A fresh
-    // temporary file renamed over the name replaces the link itself.
+    // temporary file renamed over the name replaces the link itself; until
+    // then (and when anything fails) the old file stays as it was.
     QTemporaryFile file(QDir(vaultFolder).filePath(fileName() + QStringLiteral(".XXXXXX")));
     if (!file.open())
         return false;
-    if (file.write(*bytes) != bytes->size() || !file.flush() || ::fsync(file.handle()) != 0)
+    Writer out(0, &file);
+    if (!writeIndex(index, out) || !file.flush() || ::fsync(file.handle()) != 0)
         return false;
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     const QByteArray from = QFile::encodeName(file.fileName());
