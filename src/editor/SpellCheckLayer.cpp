@@ -60,6 +60,31 @@ void SpellCheckLayer::setEnabled(bool enabled)
     }
 }
 
+QString SpellCheckLayer::nextFence(const QString &openFence, const QString &line)
+{
+    // A fence opens with three or more backticks or tildes (indented by at
+    // most three spaces) and closes with at least as many of the same.
+    int indent = 0;
+    while (indent < line.size() && indent < 4 && line.at(indent) == QLatin1Char(' '))
+        ++indent;
+    if (indent > 3 || indent >= line.size())
+        return openFence;
+    const QChar mark = line.at(indent);
+    if (mark != QLatin1Char('`') && mark != QLatin1Char('~'))
+        return openFence;
+    int run = indent;
+    while (run < line.size() && line.at(run) == mark)
+        ++run;
+    const int length = run - indent;
+    if (length < 3)
+        return openFence;
+    if (openFence.isEmpty())
+        return QString(length, mark);
+    const bool closes = mark == openFence.at(0) && length >= openFence.size()
+        && QStringView(line).mid(run).trimmed().isEmpty();
+    return closes ? QString() : openFence;
+}
+
 void SpellCheckLayer::scheduleCheck()
 {
     if (m_enabled && !m_checkTimer.isActive())
@@ -73,15 +98,28 @@ void SpellCheckLayer::checkVisibleBlocks()
     const QRect viewport = m_view->viewport()->rect();
     const QTextCharFormat format = misspellingFormat();
     QTextBlock block = m_view->cursorForPosition(QPoint(0, 0)).block();
+    // Fenced code is no prose: whether a line lies in a fence depends on the
+    // lines above it, counted from the top once per check.
+    QString fence;
+    for (QTextBlock above = m_view->document()->firstBlock(); above.isValid() && above != block; above = above.next())
+        fence = nextFence(fence, above.text());
     int checked = 0;
     while (block.isValid()) {
-        if (block.userState() != block.revision()) {
+        const QString text = block.text();
+        const QString fenceAfter = nextFence(fence, text);
+        const bool code = !fence.isEmpty() || !fenceAfter.isEmpty();
+        fence = fenceAfter;
+        // The state remembers the revision checked and whether it was code.
+        const int state = block.revision() * 2 + (code ? 1 : 0);
+        if (block.userState() != state) {
             QList<QTextLayout::FormatRange> ranges;
-            for (const SpellChecker::WordRange &word : checker().misspellings(block.text()))
-                ranges << QTextLayout::FormatRange{word.start, word.length, format};
+            if (!code) {
+                for (const SpellChecker::WordRange &word : checker().misspellings(text))
+                    ranges << QTextLayout::FormatRange{word.start, word.length, format};
+            }
             const bool hadRanges = !m_layers->blockFormats(block, BlockFormatLayers::Spelling).isEmpty();
             m_layers->setBlockFormats(block, BlockFormatLayers::Spelling, ranges);
-            block.setUserState(block.revision());
+            block.setUserState(state);
             if (hadRanges || !ranges.isEmpty())
                 m_layers->markDirty(block.position(), block.position() + block.length());
         }

@@ -37,6 +37,10 @@ public:
     // event that changed or scrolled the text).
     void checkVisibleBlocks();
 
+    // The fence still open after `line` ("```", "~~~~"; empty outside code),
+    // given the one open before it.
+    static QString nextFence(const QString &openFence, const QString &line);
+
 private:
     void scheduleCheck();
     SpellChecker &checker();

@@ -40,12 +40,77 @@ QStringList SpellChecker::suggestions(const QString &word)
     return result;
 }
 
+namespace {
+
+// Where the span that opens at `i` ends (just past its closing text), or -1
+// when nothing opens there: code spans, wikilinks, autolinks, and
+// whitespace-delimited tokens that are addresses or file paths.
+int skippedSpanEnd(const QString &line, int i)
+{
+    const int size = int(line.size());
+    const QChar c = line.at(i);
+    if (c == QLatin1Char('`')) {
+        int ticks = 0;
+        while (i + ticks < size && line.at(i + ticks) == QLatin1Char('`'))
+            ++ticks;
+        const qsizetype close = line.indexOf(QString(ticks, QLatin1Char('`')), i + ticks);
+        return close < 0 ? size : int(close) + ticks;
+    }
+    if (c == QLatin1Char('[') && line.mid(i, 2) == QLatin1String("[[")) {
+        // The target is a note's name; an alias after "|" is prose.
+        const qsizetype close = line.indexOf(QLatin1String("]]"), i + 2);
+        const qsizetype bar = line.indexOf(QLatin1Char('|'), i + 2);
+        if (close < 0)
+            return -1;
+        return bar >= 0 && bar < close ? int(bar) + 1 : int(close) + 2;
+    }
+    if (c == QLatin1Char('<')) {
+        const qsizetype close = line.indexOf(QLatin1Char('>'), i + 1);
+        const QStringView inside = close < 0 ? QStringView() : QStringView(line).mid(i + 1, close - i - 1);
+        if (inside.contains(QLatin1Char(':')) || inside.contains(QLatin1Char('@')))
+            return int(close) + 1;
+        return -1;
+    }
+    // A link's text is prose: "[text](path)" is looked at from "(" on.
+    const bool opensLink = c == QLatin1Char('[') || c == QLatin1Char('!');
+    if (!opensLink && (i == 0 || line.at(i - 1).isSpace() || line.at(i - 1) == QLatin1Char('('))) {
+        int end = i;
+        while (end < size && !line.at(end).isSpace() && line.at(end) != QLatin1Char(')'))
+            ++end;
+        const QStringView token = QStringView(line).mid(i, end - i);
+        if (token.startsWith(QLatin1String("www.")) || token.contains(QLatin1Char('/'))
+            || token.contains(QLatin1Char('\\')) || token.startsWith(QLatin1Char('~')))
+            return end;
+    }
+    return -1;
+}
+
+// The installed dictionary is for a Latin-script language: words in any
+// other script are none of its business.
+bool isInDictionaryScript(QStringView word)
+{
+    for (const QChar c : word) {
+        if (!c.isLetter())
+            continue;
+        const QChar::Script script = c.script();
+        if (script != QChar::Script_Latin && script != QChar::Script_Common && script != QChar::Script_Inherited)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QList<SpellChecker::WordRange> SpellChecker::words(const QString &line)
 {
     QList<WordRange> result;
     const int size = int(line.size());
     int i = 0;
     while (i < size) {
+        if (const int skipped = skippedSpanEnd(line, i); skipped > i) {
+            i = skipped;
+            continue;
+        }
         if (!line.at(i).isLetter()) {
             // Skip a whole URL or path-like token, and anything else that is no word.
             if (line.at(i) == QLatin1Char(':') && line.mid(i, 3) == QLatin1String("://")) {
@@ -73,7 +138,7 @@ QList<SpellChecker::WordRange> SpellChecker::words(const QString &line)
         }
         const bool partOfUrl = end < size && line.mid(end, 3) == QLatin1String("://");
         const bool afterHashOrAt = i > 0 && (line.at(i - 1) == QLatin1Char('#') || line.at(i - 1) == QLatin1Char('@'));
-        if (plain && !partOfUrl && !afterHashOrAt)
+        if (plain && !partOfUrl && !afterHashOrAt && isInDictionaryScript(QStringView(line).mid(i, end - i)))
             result << WordRange{i, end - i};
         i = end;
     }

@@ -30,7 +30,9 @@ public:
         bool operator==(const WordRange &) const = default;
     };
     // Words to check in a line: runs of letters with inner apostrophes; words
-    // with digits or underscores, and words inside URLs, are left alone.
+    // with digits or underscores, words inside URLs, autolinks, code spans,
+    // wikilink targets and file paths, and words in scripts the dictionary
+    // does not cover are left alone.
     static QList<WordRange> words(const QString &line);
     // The misspelt words of a line.
     QList<WordRange> misspellings(const QString &line);

@@ -1,4 +1,9 @@
+#include "editor/BlockFormatLayers.h"
+#include "editor/HighlightingTextView.h"
+#include "editor/SpellCheckLayer.h"
 #include "editor/SpellChecker.h"
+
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +19,12 @@ TEST(SpellCheckerTest, WordsSkipCodeLikeTokens)
         {"don't stop", {"don't", "stop"}},
         {"see https://example.com/page now", {"see", "now"}},
         {"var_name x2 #tag @user plain", {"plain"}},
+        {"run `lsblk -o nme` now and ``a `b` c`` too", {"run", "now", "and", "too"}},
+        {"see <https://exmple.org> or <me@exmple.org> ok", {"see", "or", "ok"}},
+        {"www.exmple.org and [lnk](docs/setp.md) go", {"and", "lnk", "go"}},
+        {"open ~/Documnts or /usr/shre/dict or C:\\Progrm here", {"open", "or", "or", "here"}},
+        {"[[Meetng Notes]] and [[Projct|shown text]]", {"and", "shown", "text"}},
+        {"\u0645\u0631\u062D\u0628\u0627 and \u05E9\u05DC\u05D5\u05DD word", {"and", "word"}},
         {"", {}},
     };
     for (const Case &c : cases) {
@@ -44,4 +55,21 @@ TEST(SpellCheckerTest, MissingDictionaryChecksNothing)
     EXPECT_FALSE(checker.isAvailable());
     EXPECT_TRUE(checker.isCorrect(QStringLiteral("qwzx")));
     EXPECT_TRUE(checker.misspellings(QStringLiteral("qwzx")).isEmpty());
+}
+
+TEST(SpellCheckerTest, FencedCodeIsNotChecked)
+{
+    HighlightingTextView view;
+    view.resize(600, 400);
+    view.show();
+    view.setDocumentText(QStringLiteral("Prose sentance\n```bash\nsudo aptt instll\n```\nAfter mispelled\n"
+                                        "~~~~\ntildee\n```\nstil code\n~~~~\nlast wrongg"));
+    view.spellCheck()->setEnabled(true);
+    view.spellCheck()->checkVisibleBlocks();
+    const int marked[] = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
+    for (int line = 0; line < int(std::size(marked)); ++line) {
+        const QTextBlock block = view.document()->findBlockByNumber(line);
+        EXPECT_EQ(int(view.formatLayers()->blockFormats(block, BlockFormatLayers::Spelling).size()), marked[line])
+            << block.text().toStdString();
+    }
 }
