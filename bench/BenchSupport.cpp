@@ -1,5 +1,9 @@
 #include "BenchSupport.h"
 
+#include <QList>
+
+#include <algorithm>
+
 QByteArray makeGfmText(int bytes, bool withCode)
 {
     QByteArray text;
@@ -21,5 +25,39 @@ QByteArray makeGfmText(int bytes, bool withCode)
             text += "```cpp\nint main() {\n    return " + n + ";\n}\n```\n\n";
         text += "---\n\n";
     }
+    return text;
+}
+
+QByteArray makeGfmTextWithFormulas(int bytes, int formulas)
+{
+    static const QByteArray group =
+        "The energy $E = mc^2$, the set $\\{a,b\\}$, $50\\%$ of it and $a*b*c$ again.\n\n"
+        "$$\n\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}\n$$\n\n"
+        "A sum $\\sum_{i=1}^{n} x_i^2$ over $\\frac{a}{b}\\,dx$ terms.\n\n"
+        "$$\\int_0^\\infty e^{-x^2}\\,dx = \\frac{\\sqrt{\\pi}}{2}$$\n\n";
+    constexpr int formulasPerGroup = 8;
+    const int groups = formulas / formulasPerGroup;
+    const QByteArray base = makeGfmText(qMax(0, bytes - groups * int(group.size())));
+    const QList<QByteArray> blocks = base.split('\n');
+    // Groups go in after blank lines, evenly over the text.
+    const qsizetype blankLines = std::count_if(blocks.begin(), blocks.end(), [](const QByteArray &line) {
+        return line.isEmpty();
+    });
+    QByteArray text;
+    text.reserve(bytes + 4096);
+    int placed = 0;
+    qsizetype blankSeen = 0;
+    for (const QByteArray &line : blocks) {
+        text += line;
+        text += '\n';
+        if (!line.isEmpty() || placed >= groups)
+            continue;
+        if (blankSeen++ >= qsizetype(placed) * blankLines / qMax(groups, 1)) {
+            text += group;
+            ++placed;
+        }
+    }
+    for (; placed < groups; ++placed)
+        text += group;
     return text;
 }

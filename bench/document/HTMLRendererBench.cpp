@@ -105,3 +105,53 @@ static void BM_ParseAndRenderBody(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
 }
 BENCHMARK(BM_ParseAndRenderBody)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// The 1 MB text with 2,000 formulas: formulas are found in the Markdown source
+// before cmark-gfm parses it, and this is what that costs against cmark-gfm's
+// own work on the same text.
+static void BM_RawCmarkRenderHtmlOnlyWithFormulas(benchmark::State &state)
+{
+    const QByteArray text = makeGfmTextWithFormulas(int(state.range(0)), 2000);
+    const CmarkDocument document(text);
+    for (auto _ : state)
+        document.renderHtml();
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+BENCHMARK(BM_RawCmarkRenderHtmlOnlyWithFormulas)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+static void BM_HTMLRendererRenderBodyWithFormulas(benchmark::State &state)
+{
+    const QByteArray text = makeGfmTextWithFormulas(int(state.range(0)), 2000);
+    const MarkdownAST ast = MarkdownParser().parse(QString::fromUtf8(text));
+    HTMLRenderer renderer(HTMLRenderingOptions::preview());
+    for (auto _ : state) {
+        QString html = renderer.renderBody(ast, ThemeManager::defaultTheme());
+        benchmark::DoNotOptimize(html.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+BENCHMARK(BM_HTMLRendererRenderBodyWithFormulas)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+static void BM_RawCmarkParseAndRenderHtmlWithFormulas(benchmark::State &state)
+{
+    const QByteArray text = makeGfmTextWithFormulas(int(state.range(0)), 2000);
+    for (auto _ : state) {
+        const CmarkDocument document(text);
+        document.renderHtml();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+BENCHMARK(BM_RawCmarkParseAndRenderHtmlWithFormulas)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+static void BM_ParseAndRenderBodyWithFormulas(benchmark::State &state)
+{
+    const QByteArray bytes = makeGfmTextWithFormulas(int(state.range(0)), 2000);
+    const QString text = QString::fromUtf8(bytes);
+    HTMLRenderer renderer(HTMLRenderingOptions::preview());
+    for (auto _ : state) {
+        QString html = renderer.renderBody(MarkdownParser().parse(text), ThemeManager::defaultTheme());
+        benchmark::DoNotOptimize(html.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+BENCHMARK(BM_ParseAndRenderBodyWithFormulas)->Arg(1 << 20)->Unit(benchmark::kMillisecond);

@@ -27,7 +27,8 @@ QRegularExpression compiled(const QString &pattern, QRegularExpression::PatternO
 
 // Walks the text once, forward, up to each position a guard asks about, and
 // keeps what the guards of the passes need to know about the text before it:
-// the "<pre", "</pre", "<code" and "</code" elements and the last "<" and ">".
+// the "<pre", "</pre", "<code" and "</code" elements and the last "<" and ">"
+// (a formula's marks count as these: nothing is made inside a formula).
 // (The guards ask at the start of a match, which is never inside one of these
 // element names.) Sweeping forward once keeps a pass linear on a large page.
 class PrefixScanner
@@ -57,11 +58,13 @@ public:
         }
         for (; m_scanned < position; ++m_scanned) {
             const QChar c = chars[m_scanned];
-            if (c == QLatin1Char('>')) {
+            if (c == QLatin1Char('>') || c == MathSpans::close) {
                 m_lastClosing = m_scanned;
             } else if (c == QLatin1Char('<')) {
                 m_lastOpening = m_scanned;
                 element(QStringView(chars + m_scanned, m_text.size() - m_scanned));
+            } else if (c == MathSpans::open) {
+                m_lastOpening = m_scanned;
             }
         }
     }
@@ -145,8 +148,8 @@ private:
 };
 
 // A match that starts or ends inside a tag (between its "<" and ">", attribute
-// values included) is left alone: markup put there would end the attribute
-// and turn text into markup. Asked with ascending positions, as the driver
+// values included) or inside a formula is left alone: markup put there would
+// end the attribute and turn text into markup, or break the TeX. Asked with ascending positions, as the driver
 // visits matches.
 class OutsideTags
 {
@@ -254,44 +257,6 @@ QString protectPreformatted(const QString &text, QStringList &preBlocks)
     });
 }
 
-// Passes 2 and 3. The parser found the formulas in the Markdown source and
-// the emitters wrote each as written (dollar signs included, escaped once)
-// between MathSpans::open and MathSpans::close. "$$…$$" becomes a display
-// element, "$…$" an inline one, holding the TeX; either waits in `preBlocks`
-// like a <pre> element, so that no later pass (tags, wikilinks) reads TeX as
-// page text. A formula inside a <pre> or <code> element stays as written.
-QString formulas(const QString &text, QStringList &preBlocks)
-{
-    if (!text.contains(MathSpans::open))
-        return text;
-    InsidePreOrCode inside(text);
-    QString result;
-    result.reserve(text.size());
-    qsizetype copied = 0;
-    for (qsizetype at = text.indexOf(MathSpans::open); at >= 0; at = text.indexOf(MathSpans::open, copied)) {
-        const qsizetype end = text.indexOf(MathSpans::close, at + 1);
-        if (end < 0)
-            break;
-        result += QStringView(text).mid(copied, at - copied);
-        const QStringView written = QStringView(text).mid(at + 1, end - at - 1);
-        copied = end + 1;
-        if (inside(at)) {
-            result += written;
-            continue;
-        }
-        const bool display = written.startsWith(u"$$") && written.size() >= 4;
-        const qsizetype delimiter = display ? 2 : 1;
-        const QStringView tex = written.mid(delimiter, qMax<qsizetype>(written.size() - 2 * delimiter, 0));
-        QString element = display ? QStringLiteral("<div class=\"math-display\">") : QStringLiteral("<span class=\"math-inline\">");
-        element += tex;
-        element += display ? QLatin1StringView("</div>") : QLatin1StringView("</span>");
-        preBlocks.append(std::move(element));
-        result += marker(preBlocks.size() - 1);
-    }
-    result += QStringView(text).mid(copied);
-    return result;
-}
-
 // Pass 4. The output of an embed is protected like a <pre> element: it is a
 // finished page fragment (a nested render ran every pass over it already), and
 // running the later passes over it again would wrap its tags twice and turn
@@ -366,7 +331,8 @@ QString wikilinks(const QString &text, const QRegularExpression &re, int labelGr
     return runPass(
         text, re, [&](const Match &m) { return outsideTags(m) && outside(m.capturedStart()); },
         [labelGroup](const Match &m) {
-            const QString target = HtmlSanitizer::relativeReference(unescapeHTML(m.captured(1)) + QLatin1StringView(".md"));
+            const QString target = HtmlSanitizer::relativeReference(
+                MathSpans::withoutMarks(unescapeHTML(m.captured(1))) + QLatin1StringView(".md"));
             return QLatin1StringView("<a class=\"wikilink\" href=\"") + HTMLRenderer::escapeHTML(target)
                 + QLatin1StringView("\">") + m.captured(labelGroup) + QLatin1StringView("</a>");
         });
@@ -460,32 +426,71 @@ QString dataviewCards(const QString &text)
     });
 }
 
-// Pass 11: every marker that names an entry gets the entry back. Entries are not
-// searched for markers again: a marker inside a restored element is text the
-// user wrote there.
-QString restore(const QString &text, const QStringList &preBlocks)
+// Passes 2 and 3. The parser found the formulas in the Markdown source and
+// the emitters wrote each as written (dollar signs included, escaped once)
+// between MathSpans::open and MathSpans::close; the passes in between leave
+// them alone. "$$…$$" becomes a display element, "$…$" an inline one, holding
+// the TeX. A formula inside a <pre> or <code> element stays as written.
+void appendFormula(QString &out, QStringView written, bool insideCode)
 {
-    if (preBlocks.isEmpty() || !holds(text, markerStart))
+    if (insideCode) {
+        out += written;
+        return;
+    }
+    const bool display = written.startsWith(u"$$") && written.size() >= 4;
+    const qsizetype delimiter = display ? 2 : 1;
+    out += display ? QLatin1StringView("<div class=\"math-display\">") : QLatin1StringView("<span class=\"math-inline\">");
+    out += written.mid(delimiter, qMax<qsizetype>(written.size() - 2 * delimiter, 0));
+    out += display ? QLatin1StringView("</div>") : QLatin1StringView("</span>");
+}
+
+// Pass 11, with the formulas of passes 2 and 3 made in the same sweep (one
+// rebuild of a large page instead of two): every marker that names an entry
+// gets the entry back, every formula its element. Entries are not searched
+// for markers again: a marker inside a restored element is text the user
+// wrote there; a formula inside one stays as written.
+QString finish(const QString &text, const QStringList &preBlocks)
+{
+    const bool hasMarkers = !preBlocks.isEmpty() && holds(text, markerStart);
+    const bool hasFormulas = text.contains(MathSpans::open);
+    if (!hasMarkers && !hasFormulas)
         return text;
+    qsizetype entriesSize = 0;
+    for (const QString &entry : preBlocks)
+        entriesSize += entry.size();
     QString result;
-    result.reserve(text.size());
+    result.reserve(text.size() + entriesSize + (hasFormulas ? text.size() / 4 : 0));
+    InsidePreOrCode inside(text);
     qsizetype position = 0;
-    for (qsizetype found = text.indexOf(markerStart); found >= 0; found = text.indexOf(markerStart, found + 1)) {
-        qsizetype digitsEnd = found + markerStart.size();
+    qsizetype found = 0;
+    while (found < text.size()) {
+        const qsizetype marker = hasMarkers ? text.indexOf(markerStart, found) : -1;
+        const qsizetype formula = hasFormulas ? text.indexOf(MathSpans::open, found) : -1;
+        if (marker < 0 && formula < 0)
+            break;
+        if (formula >= 0 && (marker < 0 || formula < marker)) {
+            const qsizetype end = text.indexOf(MathSpans::close, formula + 1);
+            if (end < 0)
+                break;
+            result += QStringView(text).mid(position, formula - position);
+            appendFormula(result, QStringView(text).mid(formula + 1, end - formula - 1), inside(formula));
+            position = found = end + 1;
+            continue;
+        }
+        qsizetype digitsEnd = marker + markerStart.size();
         while (digitsEnd < text.size() && text.at(digitsEnd).isDigit() && text.at(digitsEnd).unicode() < 128)
             ++digitsEnd;
-        const QStringView digits = QStringView(text).mid(found + markerStart.size(), digitsEnd - found - markerStart.size());
-        if (digits.isEmpty() || (digits.size() > 1 && digits.at(0) == QLatin1Char('0'))
-            || !QStringView(text).mid(digitsEnd).startsWith(markerEnd))
-            continue;
+        const QStringView digits = QStringView(text).mid(marker + markerStart.size(), digitsEnd - marker - markerStart.size());
         bool ok = false;
         const qsizetype number = digits.toLongLong(&ok);
-        if (!ok || number >= preBlocks.size())
+        if (digits.isEmpty() || (digits.size() > 1 && digits.at(0) == QLatin1Char('0'))
+            || !QStringView(text).mid(digitsEnd).startsWith(markerEnd) || !ok || number >= preBlocks.size()) {
+            found = marker + 1;
             continue;
-        result += QStringView(text).mid(position, found - position);
-        result += preBlocks.at(number);
-        position = digitsEnd + markerEnd.size();
-        found = position - 1;
+        }
+        result += QStringView(text).mid(position, marker - position);
+        result += MathSpans::withoutMarks(preBlocks.at(number));
+        position = found = digitsEnd + markerEnd.size();
     }
     result += QStringView(text).mid(position);
     return result;
@@ -499,7 +504,6 @@ QString postProcess(const QString &fragment, const EmbedRenderer &embedRenderer)
 {
     QStringList preBlocks;
     QString text = protectPreformatted(fragment, preBlocks);
-    text = formulas(text, preBlocks);
     text = embeds(text, embedRenderer, preBlocks);
     text = youTubeCards(text);
     text = aliasWikilinks(text);
@@ -507,7 +511,7 @@ QString postProcess(const QString &fragment, const EmbedRenderer &embedRenderer)
     text = tags(text);
     text = callouts(text);
     text = dataviewCards(text);
-    return restore(text, preBlocks);
+    return finish(text, preBlocks);
 }
 
 bool isInsidePreOrCode(QStringView prefix)

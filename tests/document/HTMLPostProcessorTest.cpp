@@ -35,6 +35,9 @@ const PassCase passCases[] = {
     {"no tag or wikilink inside a formula", "<p>\uFDD0$a #tag [[b]] c$\uFDD1</p>",
      "<p><span class=\"math-inline\">a #tag [[b]] c</span></p>"},
     {"math after an unclosed pre", "<pre>open $x$", "<pre>open $x$"},
+    {"formula inside a pre element stays as written", "<p>a <pre>\uFDD0$x$\uFDD1</pre></p>", "<p>a <pre>$x$</pre></p>"},
+    {"formula in a wikilink", "<p>[[a \uFDD0$x$\uFDD1]]</p>",
+     "<p><a class=\"wikilink\" href=\"a $x$.md\">a <span class=\"math-inline\">x</span></a></p>"},
     // Wikilinks
     {"alias", "<p>[[Note|shown]]</p>", "<p><a class=\"wikilink\" href=\"Note.md\">shown</a></p>"},
     {"heading part", "<p>[[Note#Part]]</p>", "<p><a class=\"wikilink\" href=\"Note#Part.md\">Note#Part</a></p>"},
