@@ -43,21 +43,56 @@ struct CmarkDocument
     }
 };
 
-} // namespace
-
-static void BM_RawCmarkRenderHtmlOnly(benchmark::State &state)
+QByteArray formulaText(int bytes)
 {
-    const QByteArray text = makeGfmText(int(state.range(0)));
+    return makeGfmTextWithFormulas(bytes, 2000);
+}
+
+QByteArray plainText(int bytes)
+{
+    return makeGfmText(bytes);
+}
+
+// cmark-gfm's own parse and HTML render of the text, next to parse and
+// renderBody of the same text.
+template <QByteArray (*makeText)(int)>
+void rawCmarkParseAndRenderHtml(benchmark::State &state)
+{
+    const QByteArray text = makeText(int(state.range(0)));
+    for (auto _ : state) {
+        const CmarkDocument document(text);
+        document.renderHtml();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+
+template <QByteArray (*makeText)(int)>
+void parseAndRenderBody(benchmark::State &state)
+{
+    const QByteArray bytes = makeText(int(state.range(0)));
+    const QString text = QString::fromUtf8(bytes);
+    HTMLRenderer renderer(HTMLRenderingOptions::preview());
+    for (auto _ : state) {
+        QString html = renderer.renderBody(MarkdownParser().parse(text), ThemeManager::defaultTheme());
+        benchmark::DoNotOptimize(html.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+
+template <QByteArray (*makeText)(int)>
+void rawCmarkRenderHtmlOnly(benchmark::State &state)
+{
+    const QByteArray text = makeText(int(state.range(0)));
     const CmarkDocument document(text);
     for (auto _ : state)
         document.renderHtml();
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
 }
-BENCHMARK(BM_RawCmarkRenderHtmlOnly)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
-static void BM_HTMLRendererRenderBody(benchmark::State &state)
+template <QByteArray (*makeText)(int)>
+void renderBodyOnly(benchmark::State &state)
 {
-    const QByteArray text = makeGfmText(int(state.range(0)));
+    const QByteArray text = makeText(int(state.range(0)));
     const MarkdownAST ast = MarkdownParser().parse(QString::fromUtf8(text));
     HTMLRenderer renderer(HTMLRenderingOptions::preview());
     for (auto _ : state) {
@@ -65,6 +100,19 @@ static void BM_HTMLRendererRenderBody(benchmark::State &state)
         benchmark::DoNotOptimize(html.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+
+} // namespace
+
+static void BM_RawCmarkRenderHtmlOnly(benchmark::State &state)
+{
+    rawCmarkRenderHtmlOnly<plainText>(state);
+}
+BENCHMARK(BM_RawCmarkRenderHtmlOnly)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+static void BM_HTMLRendererRenderBody(benchmark::State &state)
+{
+    renderBodyOnly<plainText>(state);
 }
 BENCHMARK(BM_HTMLRendererRenderBody)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
@@ -84,74 +132,40 @@ BENCHMARK(BM_HTMLRendererEmitOnly)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 static void BM_RawCmarkParseAndRenderHtml(benchmark::State &state)
 {
-    const QByteArray text = makeGfmText(int(state.range(0)));
-    for (auto _ : state) {
-        const CmarkDocument document(text);
-        document.renderHtml();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+    rawCmarkParseAndRenderHtml<plainText>(state);
 }
 BENCHMARK(BM_RawCmarkParseAndRenderHtml)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 static void BM_ParseAndRenderBody(benchmark::State &state)
 {
-    const QByteArray bytes = makeGfmText(int(state.range(0)));
-    const QString text = QString::fromUtf8(bytes);
-    HTMLRenderer renderer(HTMLRenderingOptions::preview());
-    for (auto _ : state) {
-        QString html = renderer.renderBody(MarkdownParser().parse(text), ThemeManager::defaultTheme());
-        benchmark::DoNotOptimize(html.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+    parseAndRenderBody<plainText>(state);
 }
 BENCHMARK(BM_ParseAndRenderBody)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
+
 // The 1 MB text with 2,000 formulas: formulas are found in the Markdown source
-// before cmark-gfm parses it, and this is what that costs against cmark-gfm's
-// own work on the same text.
+// before cmark-gfm parses it; this is what that costs against cmark-gfm's own
+// work on the same text.
 static void BM_RawCmarkRenderHtmlOnlyWithFormulas(benchmark::State &state)
 {
-    const QByteArray text = makeGfmTextWithFormulas(int(state.range(0)), 2000);
-    const CmarkDocument document(text);
-    for (auto _ : state)
-        document.renderHtml();
-    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+    rawCmarkRenderHtmlOnly<formulaText>(state);
 }
 BENCHMARK(BM_RawCmarkRenderHtmlOnlyWithFormulas)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 static void BM_HTMLRendererRenderBodyWithFormulas(benchmark::State &state)
 {
-    const QByteArray text = makeGfmTextWithFormulas(int(state.range(0)), 2000);
-    const MarkdownAST ast = MarkdownParser().parse(QString::fromUtf8(text));
-    HTMLRenderer renderer(HTMLRenderingOptions::preview());
-    for (auto _ : state) {
-        QString html = renderer.renderBody(ast, ThemeManager::defaultTheme());
-        benchmark::DoNotOptimize(html.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+    renderBodyOnly<formulaText>(state);
 }
 BENCHMARK(BM_HTMLRendererRenderBodyWithFormulas)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 static void BM_RawCmarkParseAndRenderHtmlWithFormulas(benchmark::State &state)
 {
-    const QByteArray text = makeGfmTextWithFormulas(int(state.range(0)), 2000);
-    for (auto _ : state) {
-        const CmarkDocument document(text);
-        document.renderHtml();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+    rawCmarkParseAndRenderHtml<formulaText>(state);
 }
 BENCHMARK(BM_RawCmarkParseAndRenderHtmlWithFormulas)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 static void BM_ParseAndRenderBodyWithFormulas(benchmark::State &state)
 {
-    const QByteArray bytes = makeGfmTextWithFormulas(int(state.range(0)), 2000);
-    const QString text = QString::fromUtf8(bytes);
-    HTMLRenderer renderer(HTMLRenderingOptions::preview());
-    for (auto _ : state) {
-        QString html = renderer.renderBody(MarkdownParser().parse(text), ThemeManager::defaultTheme());
-        benchmark::DoNotOptimize(html.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+    parseAndRenderBody<formulaText>(state);
 }
 BENCHMARK(BM_ParseAndRenderBodyWithFormulas)->Arg(1 << 20)->Unit(benchmark::kMillisecond);

@@ -345,6 +345,15 @@ private:
         return -1;
     }
 
+    // Past the code span that starts at `at`, or past its backticks when no
+    // span starts there.
+    qsizetype pastBackticks(qsizetype at, qsizetype end) const
+    {
+        qsizetype run = 0;
+        const qsizetype spanEnd = codeSpanEnd(at, end, &run);
+        return spanEnd >= 0 ? spanEnd : at + run;
+    }
+
     bool isBacktickOpening(qsizetype at) const
     {
         return s.at(at) == QLatin1Char('`') && (at == 0 || s.at(at - 1) != QLatin1Char('\\'));
@@ -365,9 +374,7 @@ private:
         qsizetype i = from;
         while (i < end) {
             if (isBacktickOpening(i)) {
-                qsizetype run = 0;
-                const qsizetype spanEnd = codeSpanEnd(i, end, &run);
-                i = spanEnd >= 0 ? spanEnd : i + run;
+                i = pastBackticks(i, end);
                 continue;
             }
             if (s.at(i) != QLatin1Char('$') || i + 1 >= end || s.at(i + 1) != QLatin1Char('$')) {
@@ -469,9 +476,7 @@ private:
         qsizetype i = from;
         while (i < to) {
             if (isBacktickOpening(i)) {
-                qsizetype run = 0;
-                const qsizetype spanEnd = codeSpanEnd(i, to, &run);
-                i = spanEnd >= 0 ? spanEnd : i + run;
+                i = pastBackticks(i, to);
                 continue;
             }
             if (s.at(i) != QLatin1Char('$') || !isInlineDelimiter(i, from, afterFormula, to, beforeFormula)) {
