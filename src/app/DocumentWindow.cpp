@@ -2,7 +2,9 @@
 
 #include "app/AppDelegate.h"
 #include "app/DocumentController.h"
+#include "platform/CommandShortcuts.h"
 #include "window/MainWindowView.h"
+#include "window/WindowActions.h"
 #include "window/WindowState.h"
 
 #include <QApplication>
@@ -68,6 +70,14 @@ void DocumentWindow::buildMenus()
             view->saveAs();
     });
     file->addSeparator();
+    // Through the window's own command bundle, as every window command goes;
+    // the document is the current tab's.
+    QAction *quickExport = file->addAction(tr("Quick Export PDF"), CommandShortcuts::key(ShortcutCommand::quickExportPDF),
+                                           this, [this] {
+        if (MainWindowView *view = currentView(); view && view->windowActions())
+            view->windowActions()->quickExportPDF();
+    });
+    file->addSeparator();
     QAction *closeTab = file->addAction(tr("&Close Tab"), QKeySequence::Close, this, [this] {
         if (MainWindowView *view = currentView())
             closeDocument(view);
@@ -110,10 +120,11 @@ void DocumentWindow::buildMenus()
     help->addAction(tr("Send Feedback…"), &m_delegate, [this] { m_delegate.showFeedback(); });
 
     // Document commands need a document; moving a tab needs a second one.
-    connect(file, &QMenu::aboutToShow, this, [this, save, saveAs, closeTab] {
+    connect(file, &QMenu::aboutToShow, this, [this, save, saveAs, quickExport, closeTab] {
         const bool any = currentView() != nullptr;
         save->setEnabled(any);
         saveAs->setEnabled(any);
+        quickExport->setEnabled(any);
         closeTab->setEnabled(any);
     });
     connect(window, &QMenu::aboutToShow, this, [this, moveTab] { moveTab->setEnabled(m_tabs->count() > 1); });

@@ -335,7 +335,8 @@ void appendTitleAndStyleStart(QString &out, const QString &body, const HTMLRende
     out += QLatin1String("    <title>");
     out += titleHTML(body, options);
     out += QLatin1String("</title>\n    <style>\n");
-    out += PageResources::fontFaceCSS();
+    out += PageResources::fontFaceCSS(options.embedScripts ? PageResources::FontLinks::embedded
+                                                           : PageResources::FontLinks::files);
 }
 
 // Diagram rules, KaTeX sheet, end of style, the Mermaid library.
@@ -346,7 +347,8 @@ void appendStyleEnd(QString &out, bool diagram, bool math, bool embedScripts)
     out += QLatin1Char('\n');
     if (math) {
         out += QLatin1String("\n/* KaTeX Math */\n");
-        out += PageResources::katexCSS();
+        out += PageResources::katexCSS(embedScripts ? PageResources::FontLinks::embedded
+                                                    : PageResources::FontLinks::files);
     }
     out += QLatin1String("\n    </style>\n");
     if (diagram && embedScripts) {

@@ -9,12 +9,18 @@
 // every call; callers that render often keep their own copies.
 namespace PageResources {
 
+// How a style sheet reaches its fonts: by file URLs into the resources (pages
+// the program shows), or carried inside as data URLs (pages that leave the
+// program and must open anywhere).
+enum class FontLinks { files, embedded };
+
 // The @font-face rule for Space Grotesk; empty when the font is missing.
-QString fontFaceCSS();
+QString fontFaceCSS(FontLinks links = FontLinks::files);
 
 // The KaTeX style sheet with its font URLs pointing into the resources; empty
-// when the sheet is missing or unreadable.
-QString katexCSS();
+// when the sheet is missing or unreadable. Embedded, only the WOFF2 fonts are
+// kept, which every current browser reads.
+QString katexCSS(FontLinks links = FontLinks::files);
 
 // The KaTeX script; none when missing or unreadable.
 std::optional<QString> katexScript();

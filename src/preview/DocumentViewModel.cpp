@@ -7,6 +7,7 @@
 #include "platform/Debouncer.h"
 #include "platform/UserDefaults.h"
 #include "preview/BrowserPage.h"
+#include "preview/DocumentExports.h"
 #include "preview/DocumentTitle.h"
 #include "preview/DocumentTypeRules.h"
 #include "preview/FileManagerReveal.h"
@@ -79,6 +80,7 @@ DocumentViewModel::DocumentViewModel(std::unique_ptr<MarkdownParsing> parser, st
 {
     m_renderThread.setMaxThreadCount(1);
     m_renderThread.setExpiryTimeout(-1);
+    m_exports = std::make_unique<DocumentExports>(*this, *m_parser, m_renderThread);
 
     const QString themeId =
         UserDefaults::standard().stringValue(SelectedThemeIdKey, ThemeManager::defaultThemeId());
@@ -89,7 +91,9 @@ DocumentViewModel::DocumentViewModel(std::unique_ptr<MarkdownParsing> parser, st
 
 DocumentViewModel::~DocumentViewModel()
 {
-    // A running render finishes first; its result then has nowhere to go.
+    // Exports stop first (their answers come to this model); a running
+    // render then finishes, and its result has nowhere to go.
+    m_exports.reset();
     m_renderThread.waitForDone();
 }
 
@@ -549,6 +553,46 @@ void DocumentViewModel::requestPDFPreview()
         return;
     }
     setShowPDFPreviewSheet(true);
+}
+
+void DocumentViewModel::setShowExportSuccessAlert(bool show)
+{
+    assignObserved(this, m_showExportSuccessAlert, show, &DocumentViewModel::showExportSuccessAlertChanged);
+}
+
+void DocumentViewModel::setExportProgressMessage(const QString &message)
+{
+    assignObserved(this, m_exportProgressMessage, message, &DocumentViewModel::exportProgressMessageChanged);
+}
+
+void DocumentViewModel::writePDF()
+{
+    m_exports->writePDF();
+}
+
+void DocumentViewModel::writeDOCX()
+{
+    m_exports->writeDOCX();
+}
+
+void DocumentViewModel::writeHTML()
+{
+    m_exports->writeHTML();
+}
+
+void DocumentViewModel::exportPDF(const QByteArray &bytes)
+{
+    m_exports->exportPDF(bytes);
+}
+
+void DocumentViewModel::exportDOCX(const QByteArray &bytes)
+{
+    m_exports->exportDOCX(bytes);
+}
+
+void DocumentViewModel::exportHTML(const QByteArray &bytes)
+{
+    m_exports->exportHTML(bytes);
 }
 
 void DocumentViewModel::revealLastExport()

@@ -19,6 +19,7 @@
 #include <optional>
 
 class Debouncer;
+class DocumentExports;
 class HTMLRenderer;
 class MarkdownParsing;
 
@@ -46,6 +47,9 @@ class DocumentViewModel : public QObject
     Q_PROPERTY(bool isExporting READ isExporting WRITE setIsExporting NOTIFY isExportingChanged)
     Q_PROPERTY(bool showPDFPreviewSheet READ showPDFPreviewSheet WRITE setShowPDFPreviewSheet
                    NOTIFY showPDFPreviewSheetChanged)
+    Q_PROPERTY(bool showExportSuccessAlert READ showExportSuccessAlert WRITE setShowExportSuccessAlert
+                   NOTIFY showExportSuccessAlertChanged)
+    Q_PROPERTY(QString exportProgressMessage READ exportProgressMessage NOTIFY exportProgressMessageChanged)
     Q_PROPERTY(QString suggestedFileName READ suggestedFileName)
     Q_PROPERTY(bool showImageResizeSuggestion READ showImageResizeSuggestion WRITE setShowImageResizeSuggestion
                    NOTIFY showImageResizeSuggestionChanged)
@@ -98,12 +102,34 @@ public:
     // Local path of the last written export; empty when none.
     const QString &lastExportedPath() const { return m_lastExportedPath; }
     void setLastExportedPath(const QString &path);
+    // Raised when a save step wrote its file; the window's alert lowers it.
+    bool showExportSuccessAlert() const { return m_showExportSuccessAlert; }
+    void setShowExportSuccessAlert(bool show);
+    // What the running export is doing, for the export button's tooltip;
+    // empty while none runs.
+    const QString &exportProgressMessage() const { return m_exportProgressMessage; }
+    void setExportProgressMessage(const QString &message);
+
+    // Exports of the current text as PDF, Word and standalone HTML, and the
+    // save steps the export dialog hands its finished bytes to (see
+    // DocumentExports, which also takes the window's save panel).
+    DocumentExports &exports() { return *m_exports; }
+    void writePDF();
+    void writeDOCX();
+    void writeHTML();
+    void exportPDF(const QByteArray &bytes);
+    void exportDOCX(const QByteArray &bytes);
+    void exportHTML(const QByteArray &bytes);
 
     const QUrl &documentFileURL() const { return m_documentFileURL; }
     // Refreshes the folder state and, unless the type was chosen by hand,
     // detects the document type again.
     void setDocumentFileURL(const QUrl &url);
     bool hasFolderAccess() const { return m_hasFolderAccess; }
+    // The folder relative images resolve against and the access granted for
+    // it, as every render (and export) receives them.
+    const std::optional<QUrl> &documentBaseURL() const { return m_documentBaseURL; }
+    const std::optional<QByteArray> &folderBookmarkData() const { return m_folderBookmarkData; }
 
     // Folder access and the two notices about images.
     bool showImageResizeSuggestion() const { return m_showImageResizeSuggestion; }
@@ -166,6 +192,8 @@ Q_SIGNALS:
     void exportErrorChanged();
     void showPDFPreviewSheetChanged();
     void lastExportedPathChanged();
+    void showExportSuccessAlertChanged();
+    void exportProgressMessageChanged();
     void isDirtyChanged();
     void hasFolderAccessChanged();
     void documentFileURLChanged();
@@ -213,6 +241,8 @@ private:
     std::optional<QString> m_exportError;
     bool m_showPDFPreviewSheet = false;
     QString m_lastExportedPath;
+    bool m_showExportSuccessAlert = false;
+    QString m_exportProgressMessage;
     bool m_isDirty = false;
     bool m_hasFolderAccess = false;
     bool m_showImageResizeSuggestion = false;
@@ -242,4 +272,7 @@ private:
     // One long-lived thread for Markdown renders, so that the code
     // highlighter engine that lives on it is loaded once and reused.
     QThreadPool m_renderThread;
+    // Last, so that it goes first: running exports stop before the thread
+    // and the parser they use.
+    std::unique_ptr<DocumentExports> m_exports;
 };

@@ -27,6 +27,7 @@
 #include "window/SlotHost.h"
 #include "window/WindowActions.h"
 #include "window/WindowDocumentFlow.h"
+#include "window/WindowNotices.h"
 #include "window/WindowOverlays.h"
 #include "window/WindowState.h"
 
@@ -78,6 +79,7 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     layout->addWidget(m_row, 1);
     layout->addWidget(m_statusBar);
     m_overlays = new WindowOverlays(this);
+    m_notices = new WindowNotices(*this);
 
     buildSlashPalette();
     wireState();
@@ -291,6 +293,7 @@ WindowActions *MainWindowView::makeWindowActions()
 {
     auto *actions = new WindowActions(this);
     actions->exportDocument = [this] { m_model->requestPDFPreview(); };
+    actions->quickExportPDF = [this] { m_model->writePDF(); };
     actions->insertMarkdown = [this](MarkdownInsertItem item) {
         if (MarkdownEditorCoordinator *coordinator = editorCoordinator())
             coordinator->insertMarkdown(item);
@@ -316,10 +319,15 @@ WindowActions *MainWindowView::makeWindowActions()
     actions->showKeyboardShortcuts = [this] { m_state->setShowKeyboardShortcuts(true); };
     actions->showWelcome = [this] { m_state->setShowWelcome(true); };
     actions->showWhatsNew = [this] { m_state->setShowWhatsNewSheet(true); };
-    // quickExportPDF, saveToVault, saveAsTemplate and captureSidebarState
+    // saveToVault, saveAsTemplate and captureSidebarState
     // stay no-ops until the exports, the vault saving and the side column
     // bind them.
     return actions;
+}
+
+void MainWindowView::showVaultNotification(const QString &message)
+{
+    m_notices->showVaultNotification(message);
 }
 
 void MainWindowView::togglePreview()

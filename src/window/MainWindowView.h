@@ -23,6 +23,7 @@ class SlotHost;
 class VaultManager;
 class WindowActions;
 class WindowDocumentFlow;
+class WindowNotices;
 class WindowOverlays;
 class WindowState;
 
@@ -109,6 +110,8 @@ public:
     MarkdownEditorCoordinator *editorCoordinator() const;
     // Null until the window first appears.
     WindowActions *windowActions() const { return m_actions; }
+    // The banners, toasts and export alerts over the content.
+    WindowNotices *notices() const { return m_notices; }
 
     // ---- the document -------------------------------------------------------
     QString filePath() const;
@@ -137,6 +140,9 @@ public:
     void increaseFontSize();
     void decreaseFontSize();
     void resetFontSize();
+    // A save-status message at the top for 2.5 s (Save to Vault, Save as
+    // Template).
+    void showVaultNotification(const QString &message);
 
 Q_SIGNALS:
     void documentTitleChanged();
@@ -183,6 +189,7 @@ private:
     SlotHost *m_toolbar = nullptr;
     SlotHost *m_statusBar = nullptr;
     WindowOverlays *m_overlays = nullptr;
+    WindowNotices *m_notices = nullptr;
     SlashCommandPaletteOverlay *m_palette = nullptr;
     WindowActions *m_actions = nullptr;
     QString m_filePath;

@@ -53,7 +53,10 @@ void WindowOverlays::addTopBanner(QWidget *banner)
 {
     m_topStack->layout()->addWidget(banner);
     banner->show();
-    connect(banner, &QObject::destroyed, m_topStack, [this] {
+    // Bound to this object: while the window is torn down the overlays go
+    // before the stacks, and a banner that dies with its stack must not
+    // call back into them.
+    connect(banner, &QObject::destroyed, this, [this] {
         refreshStack(m_topStack);
         place();
     });
@@ -65,7 +68,7 @@ void WindowOverlays::addBottomToast(QWidget *toast)
 {
     m_bottomStack->layout()->addWidget(toast);
     toast->show();
-    connect(toast, &QObject::destroyed, m_bottomStack, [this] {
+    connect(toast, &QObject::destroyed, this, [this] {
         refreshStack(m_bottomStack);
         place();
     });

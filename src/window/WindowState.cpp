@@ -96,6 +96,14 @@ void WindowState::setVaultNotification(const std::optional<QString> &message)
     Q_EMIT vaultNotificationChanged();
 }
 
+void WindowState::setEmbeddingsProgressText(const std::optional<QString> &text)
+{
+    if (m_embeddingsProgressText == text)
+        return;
+    m_embeddingsProgressText = text;
+    Q_EMIT embeddingsProgressTextChanged();
+}
+
 void WindowState::setViewModeRawValue(const QString &value)
 {
     if (m_viewModeRawValue == value)

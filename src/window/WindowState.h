@@ -84,6 +84,10 @@ public:
     // Message of the vault banner at the top; none while hidden.
     std::optional<QString> vaultNotification() const { return m_vaultNotification; }
     void setVaultNotification(const std::optional<QString> &message);
+    // Progress of the vault's semantic index ("Downloading the embedding
+    // model…", file counts while it is built); none while idle.
+    std::optional<QString> embeddingsProgressText() const { return m_embeddingsProgressText; }
+    void setEmbeddingsProgressText(const std::optional<QString> &text);
 
     // Raw view mode; read through viewMode().
     QString viewModeRawValue() const { return m_viewModeRawValue; }
@@ -209,6 +213,7 @@ Q_SIGNALS:
     void previewCoordinatorChanged();
     void windowActionsChanged();
     void vaultNotificationChanged();
+    void embeddingsProgressTextChanged();
 
 private:
     QString m_viewModeRawValue = QStringLiteral("split");
@@ -245,4 +250,5 @@ private:
     QPointer<QObject> m_previewCoordinator;
     QPointer<QObject> m_windowActions;
     std::optional<QString> m_vaultNotification;
+    std::optional<QString> m_embeddingsProgressText;
 };

@@ -1,0 +1,294 @@
+#include "window/NoticeViews.h"
+
+#include "app/StyleKit.h"
+#include "platform/Icons.h"
+
+#include <QEvent>
+#include <QFontDatabase>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+using namespace StyleKit;
+
+namespace {
+
+const QColor BoxBackground(0x26, 0x2a, 0x31);
+const QColor MainText(0xe3, 0xe2, 0xe6);
+const QColor SecondaryText(0xc4, 0xc6, 0xd0);
+const QColor Blue(0x0a, 0x84, 0xff);
+const QColor Orange(0xff, 0x9f, 0x0a);
+const QColor SecondaryLabel(0x98, 0x98, 0x9d);
+
+QColor withAlpha(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
+QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+void addShadow(QWidget *widget, qreal alpha, int offsetY)
+{
+    auto *shadow = new QGraphicsDropShadowEffect(widget);
+    shadow->setColor(withAlpha(Qt::black, alpha));
+    shadow->setBlurRadius(16); // Qt's blur radius is about twice the shadow's spread
+    shadow->setOffset(0, offsetY);
+    widget->setGraphicsEffect(shadow);
+}
+
+QHBoxLayout *noticeRow(QWidget *box)
+{
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(12);
+    return row;
+}
+
+} // namespace
+
+// ---- NoticeBox --------------------------------------------------------------
+
+NoticeBox::NoticeBox(int maximumWidth, bool bordered, QWidget *parent)
+    : QFrame(parent)
+    , m_bordered(bordered)
+{
+    setMaximumWidth(maximumWidth);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    addShadow(this, 0.25, 2);
+}
+
+void NoticeBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 8, 8);
+    painter.fillPath(shape, BoxBackground);
+    if (m_bordered) {
+        painter.setPen(QPen(withAlpha(styleAccent(), 0.3), 1));
+        painter.drawPath(shape);
+    }
+}
+
+QToolButton *NoticeBox::makeDismissButton(int size)
+{
+    auto *button = new QToolButton(this);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(tr("Dismiss"));
+    button->setAccessibleName(tr("Dismiss"));
+    button->setIconSize(QSize(size, size));
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
+    return button;
+}
+
+QLabel *NoticeBox::makeIcon(const QString &symbol, const QColor &colour, int size)
+{
+    auto *icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(symbol, size, colour, icon->devicePixelRatioF()));
+    icon->setFixedSize(size, size);
+    return icon;
+}
+
+// ---- NotificationBanner -----------------------------------------------------
+
+NotificationBanner::NotificationBanner(const QString &message, QWidget *parent)
+    : NoticeBox(500, true, parent)
+    , m_message(textLabel(message, styleFont(13), MainText))
+    , m_dismiss(makeDismissButton(18))
+{
+    setObjectName(QStringLiteral("notificationBanner"));
+    // At most three lines: the label is as tall as three lines at most and
+    // cuts what does not fit.
+    m_message->setMaximumHeight(QFontMetrics(m_message->font()).lineSpacing() * 3);
+    m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto *row = noticeRow(this);
+    row->addWidget(makeIcon(QStringLiteral("info.circle.fill"), Blue, 20));
+    row->addWidget(m_message, 1);
+    row->addWidget(m_dismiss);
+    m_dismiss->installEventFilter(this);
+    setHovered(false);
+    connect(m_dismiss, &QToolButton::clicked, this, &NotificationBanner::dismissed);
+}
+
+QString NotificationBanner::message() const
+{
+    return m_message->text();
+}
+
+void NotificationBanner::setMessage(const QString &message)
+{
+    m_message->setText(message);
+}
+
+bool NotificationBanner::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_dismiss) {
+        if (event->type() == QEvent::Enter)
+            setHovered(true);
+        else if (event->type() == QEvent::Leave)
+            setHovered(false);
+    }
+    return NoticeBox::eventFilter(watched, event);
+}
+
+void NotificationBanner::setHovered(bool hovered)
+{
+    m_isHovered = hovered;
+    m_dismiss->setIcon(QIcon(Icons::pixmap(QStringLiteral("xmark.circle.fill"), 18,
+                                           withAlpha(SecondaryLabel, hovered ? 1.0 : 0.6), devicePixelRatioF())));
+}
+
+// ---- toasts -------------------------------------------------------------------
+
+namespace {
+
+QVBoxLayout *textColumn(QHBoxLayout *row)
+{
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    column->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(column, 1);
+    return column;
+}
+
+void muteDismissIcon(QToolButton *button)
+{
+    button->setIcon(QIcon(Icons::pixmap(QStringLiteral("xmark"), 12, SecondaryText, button->devicePixelRatioF())));
+}
+
+} // namespace
+
+ImageResizeSuggestionToast::ImageResizeSuggestionToast(QWidget *parent)
+    : NoticeBox(480, false, parent)
+{
+    setObjectName(QStringLiteral("imageResizeSuggestionToast"));
+    auto *row = noticeRow(this);
+    row->addWidget(makeIcon(QStringLiteral("info.circle.fill"), Blue, 20));
+    QVBoxLayout *column = textColumn(row);
+    column->addWidget(textLabel(tr("Markdown image sizing not supported"), styleFont(13, QFont::DemiBold), MainText));
+    column->addWidget(textLabel(tr("Use HTML tags instead: "), styleFont(12), SecondaryText));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(11);
+    column->addWidget(textLabel(QStringLiteral("<img src=\"...\" width=\"300\">"), mono, Blue));
+    QToolButton *dismiss = makeDismissButton(12);
+    muteDismissIcon(dismiss);
+    row->addWidget(dismiss);
+    connect(dismiss, &QToolButton::clicked, this, &ImageResizeSuggestionToast::dismissed);
+}
+
+FolderAccessToast::FolderAccessToast(QWidget *parent)
+    : NoticeBox(500, false, parent)
+{
+    setObjectName(QStringLiteral("folderAccessToast"));
+    auto *row = noticeRow(this);
+    row->addWidget(makeIcon(QStringLiteral("folder.badge.questionmark"), Orange, 20));
+    QVBoxLayout *column = textColumn(row);
+    column->addWidget(textLabel(tr("Folder access needed for images"), styleFont(13, QFont::DemiBold), MainText));
+    column->addWidget(textLabel(tr("Grant access to display local images in preview and exports"), styleFont(12),
+                                SecondaryText));
+    auto *grant = new QPushButton(tr("Grant Access"), this);
+    grant->setFont(styleFont(12, QFont::Medium));
+    grant->setCursor(Qt::PointingHandCursor);
+    grant->setStyleSheet(QStringLiteral("QPushButton { background: #0a84ff; color: white; border: none;"
+                                        " border-radius: 5px; padding: 3px 10px; }"
+                                        "QPushButton:pressed { background: #0869cc; }"));
+    row->addWidget(grant);
+    QToolButton *dismiss = makeDismissButton(12);
+    muteDismissIcon(dismiss);
+    row->addWidget(dismiss);
+    connect(grant, &QPushButton::clicked, this, &FolderAccessToast::grantAccessRequested);
+    connect(dismiss, &QToolButton::clicked, this, &FolderAccessToast::dismissed);
+}
+
+// ---- embeddings progress --------------------------------------------------------
+
+namespace {
+
+// A small indeterminate spinner: an arc turning once a second.
+class SmallSpinner : public QWidget
+{
+public:
+    explicit SmallSpinner(QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_turn(new QVariantAnimation(this))
+    {
+        setFixedSize(16, 16);
+        m_turn->setStartValue(0.0);
+        m_turn->setEndValue(360.0);
+        m_turn->setDuration(1000);
+        m_turn->setLoopCount(-1);
+        connect(m_turn, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+        m_turn->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(styleTextSecondary(), 2, Qt::SolidLine, Qt::RoundCap));
+        const int start = -m_turn->currentValue().toInt() * 16;
+        painter.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), start, 270 * 16);
+    }
+
+private:
+    QVariantAnimation *m_turn;
+};
+
+} // namespace
+
+EmbeddingsProgressBanner::EmbeddingsProgressBanner(QWidget *parent)
+    : QFrame(parent)
+    , m_text(textLabel(QString(), styleFont(12, QFont::Medium), styleTextPrimary()))
+    , m_spinner(new SmallSpinner)
+{
+    setObjectName(QStringLiteral("embeddingsProgressBanner"));
+    m_text->setWordWrap(false);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 8, 14, 8);
+    row->setSpacing(8);
+    row->addWidget(m_spinner);
+    row->addWidget(m_text);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    addShadow(this, 0.3, 4);
+}
+
+void EmbeddingsProgressBanner::setText(const QString &text)
+{
+    m_text->setText(text);
+}
+
+QString EmbeddingsProgressBanner::text() const
+{
+    return m_text->text();
+}
+
+void EmbeddingsProgressBanner::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter.fillPath(shape, styleSurfaceHigh());
+    painter.setPen(QPen(withAlpha(styleAccentSecondary(), 0.3), 1));
+    painter.drawPath(shape);
+}

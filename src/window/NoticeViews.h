@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+class QLabel;
+class QToolButton;
+
+// The small notices that float over a document window's content: a rounded
+// dark box holding one row (icon, text, flexible space, buttons). Passive:
+// each shows what it is given and reports its buttons; the window decides
+// when it is shown and where.
+class NoticeBox : public QFrame
+{
+    Q_OBJECT
+
+public:
+    NoticeBox(int maximumWidth, bool bordered, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    // A flat button for an icon of `size`, with the tooltip "Dismiss".
+    QToolButton *makeDismissButton(int size);
+    static QLabel *makeIcon(const QString &symbol, const QColor &colour, int size);
+
+private:
+    bool m_bordered;
+};
+
+// At the top: an information symbol, a message (plain text, at most three
+// lines) and a dismiss cross that brightens under the pointer.
+class NotificationBanner : public NoticeBox
+{
+    Q_OBJECT
+
+public:
+    explicit NotificationBanner(const QString &message, QWidget *parent = nullptr);
+
+    QString message() const;
+    void setMessage(const QString &message);
+    bool isHovered() const { return m_isHovered; }
+
+Q_SIGNALS:
+    void dismissed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setHovered(bool hovered);
+
+    QLabel *m_message;
+    QToolButton *m_dismiss;
+    bool m_isHovered = false;
+};
+
+// At the bottom: Markdown's image size suffix is not supported; an HTML image
+// tag with a width is.
+class ImageResizeSuggestionToast : public NoticeBox
+{
+    Q_OBJECT
+
+public:
+    explicit ImageResizeSuggestionToast(QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void dismissed();
+};
+
+// At the bottom: local images need access to their folder.
+class FolderAccessToast : public NoticeBox
+{
+    Q_OBJECT
+
+public:
+    explicit FolderAccessToast(QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void grantAccessRequested();
+    void dismissed();
+};
+
+// At the top: the vault's semantic index is being built (or its model
+// fetched); a small spinner and the progress text.
+class EmbeddingsProgressBanner : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit EmbeddingsProgressBanner(QWidget *parent = nullptr);
+    void setText(const QString &text);
+    QString text() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_text;
+    QWidget *m_spinner;
+};

@@ -1,0 +1,284 @@
+#include "window/WindowNotices.h"
+
+#include "export/ExportFormat.h"
+#include "preview/DocumentExports.h"
+#include "preview/DocumentViewModel.h"
+#include "window/MainWindowView.h"
+#include "window/NoticeViews.h"
+#include "window/WindowState.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+int heightAt(QWidget *widget, int width)
+{
+    return widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+}
+
+// Holds notices that share one place and draws later ones over earlier ones.
+// Top: every notice at the layer's top edge. Bottom: the image-resize toast
+// 12 above the layer's bottom (20 above the content's edge, with the stack's
+// own 8), the folder-access toast 12 or 92 above it (20 or 100).
+class NoticeLayer : public QWidget
+{
+public:
+    NoticeLayer(bool bottom, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_bottom(bottom)
+    {
+    }
+
+    // Bottom padding (beyond the stack's) of each notice; top notices have 0.
+    void addNotice(QWidget *notice, int bottomPadding = 0)
+    {
+        notice->setParent(this);
+        notice->setProperty("noticeBottomPadding", bottomPadding);
+        m_notices.append(notice);
+    }
+
+    QSize sizeHint() const override
+    {
+        int width = 0;
+        for (QWidget *notice : m_notices)
+            width = qMax(width, qMin(notice->maximumWidth(), qMax(notice->sizeHint().width(), 500)));
+        return {width, heightFor(width)};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        for (QWidget *notice : m_notices) {
+            const int w = qMin(width(), notice->maximumWidth());
+            const int h = heightAt(notice, w);
+            const int y = m_bottom ? height() - noticePadding(notice) - h : 0;
+            notice->setGeometry((width() - w) / 2, y, w, h);
+            notice->raise();
+        }
+    }
+
+private:
+    int noticePadding(QWidget *notice) const
+    {
+        return notice->property("noticeBottomPadding").toInt() - 8;
+    }
+    int heightFor(int width) const
+    {
+        int height = 0;
+        for (QWidget *notice : m_notices) {
+            const int h = heightAt(notice, qMin(width, notice->maximumWidth()));
+            height = qMax(height, h + (m_bottom ? noticePadding(notice) : 0));
+        }
+        return height;
+    }
+
+    bool m_bottom;
+    QList<QWidget *> m_notices;
+};
+
+} // namespace
+
+WindowNotices::WindowNotices(MainWindowView &window)
+    : QObject(&window)
+    , m_window(window)
+{
+    DocumentViewModel *model = window.viewModel();
+    WindowState *state = window.state();
+    installSavePanel();
+    connect(model, &DocumentViewModel::exportErrorChanged, this, [this] {
+        rebuildTop();
+        refreshErrorAlert();
+    });
+    connect(model, &DocumentViewModel::showExportSuccessAlertChanged, this, &WindowNotices::refreshSuccessAlert);
+    connect(state, &WindowState::vaultNotificationChanged, this, &WindowNotices::rebuildTop);
+    connect(state, &WindowState::embeddingsProgressTextChanged, this, [this] {
+        const std::optional<QString> text = m_window.state()->embeddingsProgressText();
+        // The text changes in place while the index grows.
+        if (text && m_embeddingsBanner)
+            m_embeddingsBanner->setText(*text);
+        else
+            rebuildTop();
+    });
+    connect(model, &DocumentViewModel::showImageResizeSuggestionChanged, this, &WindowNotices::rebuildBottom);
+    connect(model, &DocumentViewModel::showFolderAccessNotificationChanged, this, &WindowNotices::rebuildBottom);
+}
+
+WindowNotices::~WindowNotices() = default;
+
+void WindowNotices::installSavePanel()
+{
+    QPointer<QWidget> window(&m_window);
+    DocumentViewModel *model = m_window.viewModel();
+    model->exports().setSavePathChooser([window, model](const DocumentExports::SaveRequest &request,
+                                                        DocumentExports::SaveAnswer answer) {
+        if (!window) {
+            answer({});
+            return;
+        }
+        // A sheet on the document's own window, not the whole application.
+        auto *dialog = new QFileDialog(window, request.message);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setNameFilter(nameFilter(request.format));
+        dialog->setDefaultSuffix(fileExtension(request.format));
+        const QUrl file = model->documentFileURL();
+        if (file.isLocalFile())
+            dialog->setDirectory(QFileInfo(file.toLocalFile()).absolutePath());
+        dialog->selectFile(request.fileName);
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer](int result) {
+            answer(result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString());
+        });
+        dialog->open();
+    });
+}
+
+// ---- alerts -------------------------------------------------------------------
+
+void WindowNotices::refreshErrorAlert()
+{
+    const std::optional<QString> &error = m_window.viewModel()->exportError();
+    if (!error) {
+        // Cleared by the banner: the alert goes too.
+        if (m_errorAlert)
+            m_errorAlert->deleteLater();
+        m_errorAlert = nullptr;
+        return;
+    }
+    if (!m_errorAlert) {
+        m_errorAlert = new QMessageBox(QMessageBox::Warning, tr("Export Error"), QString(), QMessageBox::NoButton,
+                                       &m_window);
+        m_errorAlert->setObjectName(QStringLiteral("exportErrorAlert"));
+        m_errorAlert->setTextFormat(Qt::PlainText);
+        m_errorAlert->addButton(tr("OK"), QMessageBox::AcceptRole);
+        m_errorAlert->setWindowModality(Qt::WindowModal);
+        QMessageBox *alert = m_errorAlert;
+        connect(alert, &QMessageBox::finished, this, [this, alert] {
+            alert->deleteLater();
+            if (m_errorAlert == alert) {
+                m_errorAlert = nullptr;
+                m_window.viewModel()->setExportError(std::nullopt);
+            }
+        });
+        m_errorAlert->setText(tr("Export Error"));
+        m_errorAlert->setInformativeText(*error);
+        m_errorAlert->open();
+        return;
+    }
+    m_errorAlert->setInformativeText(*error);
+}
+
+void WindowNotices::refreshSuccessAlert()
+{
+    DocumentViewModel *model = m_window.viewModel();
+    if (!model->showExportSuccessAlert()) {
+        if (m_successAlert)
+            m_successAlert->deleteLater();
+        m_successAlert = nullptr;
+        return;
+    }
+    if (m_successAlert)
+        return;
+    m_successAlert = new QMessageBox(QMessageBox::Information, tr("Export Successful"), tr("Export Successful"),
+                                     QMessageBox::NoButton, &m_window);
+    m_successAlert->setObjectName(QStringLiteral("exportSuccessAlert"));
+    m_successAlert->setTextFormat(Qt::PlainText);
+    if (!model->lastExportedPath().isEmpty())
+        m_successAlert->setInformativeText(tr("Saved to ") + QFileInfo(model->lastExportedPath()).fileName());
+    QPushButton *reveal = m_successAlert->addButton(tr("Show in File Manager"), QMessageBox::ActionRole);
+    QPushButton *done = m_successAlert->addButton(tr("Done"), QMessageBox::RejectRole);
+    m_successAlert->setDefaultButton(done);
+    m_successAlert->setEscapeButton(done);
+    m_successAlert->setWindowModality(Qt::WindowModal);
+    QMessageBox *alert = m_successAlert;
+    connect(alert, &QMessageBox::finished, this, [this, alert, reveal, model] {
+        const bool revealed = alert->clickedButton() == reveal;
+        alert->deleteLater();
+        if (m_successAlert == alert)
+            m_successAlert = nullptr;
+        model->setShowExportSuccessAlert(false);
+        if (revealed)
+            model->revealLastExport();
+    });
+    m_successAlert->open();
+}
+
+// ---- banners and toasts ---------------------------------------------------------
+
+void WindowNotices::showVaultNotification(const QString &message)
+{
+    m_window.state()->setVaultNotification(message);
+    QPointer<WindowState> state(m_window.state());
+    QTimer::singleShot(VaultNotificationMs, this, [state] {
+        if (state)
+            state->setVaultNotification(std::nullopt);
+    });
+}
+
+void WindowNotices::rebuildTop()
+{
+    delete m_topLayer.data();
+    DocumentViewModel *model = m_window.viewModel();
+    WindowState *state = m_window.state();
+    if (!model->exportError() && !state->vaultNotification() && !state->embeddingsProgressText())
+        return;
+
+    auto *layer = new NoticeLayer(false);
+    layer->setObjectName(QStringLiteral("topNotices"));
+    // Drawn in this order; a later notice covers an earlier one.
+    if (const std::optional<QString> &error = model->exportError()) {
+        m_exportErrorBanner = new NotificationBanner(*error);
+        m_exportErrorBanner->setObjectName(QStringLiteral("exportErrorBanner"));
+        connect(m_exportErrorBanner, &NotificationBanner::dismissed, model,
+                [model] { model->setExportError(std::nullopt); }, Qt::QueuedConnection);
+        layer->addNotice(m_exportErrorBanner);
+    }
+    if (const std::optional<QString> message = state->vaultNotification()) {
+        m_vaultBanner = new NotificationBanner(*message);
+        m_vaultBanner->setObjectName(QStringLiteral("vaultNotificationBanner"));
+        connect(m_vaultBanner, &NotificationBanner::dismissed, state,
+                [state] { state->setVaultNotification(std::nullopt); }, Qt::QueuedConnection);
+        layer->addNotice(m_vaultBanner);
+    }
+    if (const std::optional<QString> text = state->embeddingsProgressText()) {
+        m_embeddingsBanner = new EmbeddingsProgressBanner;
+        m_embeddingsBanner->setText(*text);
+        layer->addNotice(m_embeddingsBanner);
+    }
+    m_topLayer = layer;
+    m_window.addTopBanner(layer);
+}
+
+void WindowNotices::rebuildBottom()
+{
+    delete m_bottomLayer.data();
+    DocumentViewModel *model = m_window.viewModel();
+    const bool image = model->showImageResizeSuggestion();
+    const bool folder = model->showFolderAccessNotification();
+    if (!image && !folder)
+        return;
+
+    auto *layer = new NoticeLayer(true);
+    layer->setObjectName(QStringLiteral("bottomNotices"));
+    if (image) {
+        m_imageToast = new ImageResizeSuggestionToast;
+        connect(m_imageToast, &ImageResizeSuggestionToast::dismissed, model,
+                [model] { model->dismissImageResizeSuggestion(); }, Qt::QueuedConnection);
+        layer->addNotice(m_imageToast, 20);
+    }
+    if (folder) {
+        m_folderToast = new FolderAccessToast;
+        connect(m_folderToast, &FolderAccessToast::grantAccessRequested, model,
+                [model] { model->requestFolderAccess(); }, Qt::QueuedConnection);
+        connect(m_folderToast, &FolderAccessToast::dismissed, model,
+                [model] { model->dismissFolderAccessNotification(); }, Qt::QueuedConnection);
+        layer->addNotice(m_folderToast, folderToastBottomPadding(image));
+    }
+    m_bottomLayer = layer;
+    m_window.addBottomToast(layer);
+}

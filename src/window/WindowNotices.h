@@ -1,0 +1,64 @@
+#pragma once
+
+#include "window/NoticeViews.h"
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class MainWindowView;
+
+// What a document window reports over its content, each a function of the
+// window's state: the export-error banner and the save-status banner at the
+// top (with the embeddings progress banner over both), the image-resize and
+// folder-access toasts at the bottom, and the "Export Error" and "Export
+// Successful" alerts. It also gives the view model's exports their save
+// panel, a window-modal file dialog on this window.
+class WindowNotices : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit WindowNotices(MainWindowView &window);
+    ~WindowNotices() override;
+
+    // Shows a save-status message at the top for 2.5 s. Every call schedules
+    // its own removal, which clears whatever message is shown then.
+    void showVaultNotification(const QString &message);
+    static constexpr int VaultNotificationMs = 2500;
+
+    // The shown notices; null while absent (tests and the tour look at them).
+    NotificationBanner *exportErrorBanner() const { return m_exportErrorBanner; }
+    NotificationBanner *vaultBanner() const { return m_vaultBanner; }
+    EmbeddingsProgressBanner *embeddingsBanner() const { return m_embeddingsBanner; }
+    ImageResizeSuggestionToast *imageResizeToast() const { return m_imageToast; }
+    FolderAccessToast *folderAccessToast() const { return m_folderToast; }
+    QMessageBox *errorAlert() const { return m_errorAlert; }
+    QMessageBox *successAlert() const { return m_successAlert; }
+
+    // Bottom padding of the folder-access toast: 100 while the image-resize
+    // toast is shown too, else 20 (the image toast's own).
+    static int folderToastBottomPadding(bool imageToastShown) { return imageToastShown ? 100 : 20; }
+
+private:
+    void installSavePanel();
+    void refreshErrorAlert();
+    void refreshSuccessAlert();
+    void rebuildTop();
+    void rebuildBottom();
+
+    MainWindowView &m_window;
+    // The two layers the notices sit in: each is one widget in the window's
+    // banner or toast stack, made afresh from the state whenever a notice
+    // comes or goes, and places its notices itself (they overlap).
+    QPointer<QWidget> m_topLayer;
+    QPointer<QWidget> m_bottomLayer;
+    QPointer<NotificationBanner> m_exportErrorBanner;
+    QPointer<NotificationBanner> m_vaultBanner;
+    QPointer<EmbeddingsProgressBanner> m_embeddingsBanner;
+    QPointer<ImageResizeSuggestionToast> m_imageToast;
+    QPointer<FolderAccessToast> m_folderToast;
+    QPointer<QMessageBox> m_errorAlert;
+    QPointer<QMessageBox> m_successAlert;
+};

@@ -1,0 +1,161 @@
+#include "window/WindowNotices.h"
+
+#include "preview/DocumentExports.h"
+#include "preview/DocumentViewModel.h"
+#include "window/MainWindowView.h"
+#include "window/NoticeViews.h"
+#include "window/WindowActions.h"
+#include "window/WindowState.h"
+
+#include "TestSupport.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<MainWindowView> readyWindow(const MainWindowView::Document &document = {})
+{
+    auto window = std::make_unique<MainWindowView>(document, WindowSettings{});
+    window->resize(1000, 700);
+    window->show();
+    window->activateWindow();
+    EXPECT_TRUE(waitUntil([&] { return window->windowActions() != nullptr; }));
+    return window;
+}
+
+// Where a notice sits, in the window's coordinates.
+QRect placeIn(QWidget *notice, MainWindowView &window)
+{
+    return QRect(notice->mapTo(&window, QPoint(0, 0)), notice->size());
+}
+
+QPushButton *buttonNamed(QWidget *parent, const QString &text)
+{
+    for (QPushButton *button : parent->findChildren<QPushButton *>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(WindowNoticesTest, QuickExportPDFAsksInAWindowModalPanelAndWritesTheDocumentsWords)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("notes.md"));
+    auto window = readyWindow({source, QStringLiteral("# Ledger\n\nCandles and tallow for the winter.\n")});
+    window->windowActions()->quickExportPDF();
+    EXPECT_TRUE(window->viewModel()->isExporting());
+
+    QFileDialog *panel = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (panel = window->findChild<QFileDialog *>()) && panel->isVisible(); }, 60000));
+    EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_TRUE(panel->selectedFiles().value(0).endsWith(QStringLiteral("/notes.pdf")));
+    // The panel opens in the document's folder.
+    const QString target = dir.filePath(QStringLiteral("notes.pdf"));
+    QMetaObject::invokeMethod(panel, "accept");
+
+    ASSERT_TRUE(waitUntil([&] { return !window->viewModel()->isExporting(); }));
+    EXPECT_FALSE(window->viewModel()->exportError());
+    EXPECT_EQ(window->viewModel()->lastExportedPath().toStdString(), target.toStdString());
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QBuffer buffer;
+    buffer.setData(file.readAll());
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument pdf;
+    pdf.load(&buffer);
+    ASSERT_EQ(pdf.status(), QPdfDocument::Status::Ready);
+    EXPECT_TRUE(pdf.getAllText(0).text().contains(QStringLiteral("tallow for the winter")));
+
+    // The success alert names the file.
+    QMessageBox *alert = window->notices()->successAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Export Successful"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("Saved to notes.pdf"));
+    ASSERT_NE(buttonNamed(alert, QStringLiteral("Show in File Manager")), nullptr);
+    buttonNamed(alert, QStringLiteral("Done"))->click();
+    EXPECT_FALSE(window->viewModel()->showExportSuccessAlert());
+    EXPECT_TRUE(waitUntil([&] { return window->notices()->successAlert() == nullptr; }));
+}
+
+TEST(WindowNoticesTest, AFailedExportShowsAlertAndBannerAndEitherClearsBoth)
+{
+    auto window = readyWindow();
+    DocumentViewModel *model = window->viewModel();
+    WindowNotices *notices = window->notices();
+    const QString error = QStringLiteral("Failed to write file to /nowhere/<b>x</b>.pdf");
+
+    // "OK" of the alert.
+    model->setExportError(error);
+    ASSERT_NE(notices->errorAlert(), nullptr);
+    ASSERT_NE(notices->exportErrorBanner(), nullptr);
+    EXPECT_EQ(notices->errorAlert()->windowTitle(), QStringLiteral("Export Error"));
+    EXPECT_EQ(notices->errorAlert()->informativeText(), error);
+    EXPECT_EQ(notices->exportErrorBanner()->message(), error);
+    for (QLabel *label : notices->exportErrorBanner()->findChildren<QLabel *>())
+        EXPECT_NE(label->textFormat(), Qt::RichText);
+    buttonNamed(notices->errorAlert(), QStringLiteral("OK"))->click();
+    EXPECT_FALSE(model->exportError());
+    EXPECT_TRUE(waitUntil([&] { return !notices->errorAlert() && !notices->exportErrorBanner(); }));
+
+    // The banner's dismiss cross.
+    model->setExportError(error);
+    ASSERT_NE(notices->exportErrorBanner(), nullptr);
+    notices->exportErrorBanner()->findChild<QToolButton *>()->click();
+    EXPECT_TRUE(waitUntil([&] { return !model->exportError(); }));
+    EXPECT_TRUE(waitUntil([&] { return !notices->errorAlert() && !notices->exportErrorBanner(); }));
+}
+
+TEST(WindowNoticesTest, BothToastsStackAboveTheBottomEdge)
+{
+    auto window = readyWindow();
+    DocumentViewModel *model = window->viewModel();
+    model->setShowImageResizeSuggestion(true);
+    model->setShowFolderAccessNotification(true);
+    WindowNotices *notices = window->notices();
+    ASSERT_TRUE(waitUntil([&] { return notices->imageResizeToast() && notices->folderAccessToast(); }));
+    QCoreApplication::processEvents();
+    const int bottom = window->height();
+    EXPECT_EQ(bottom - placeIn(notices->imageResizeToast(), *window).bottom() - 1, 20);
+    EXPECT_EQ(bottom - placeIn(notices->folderAccessToast(), *window).bottom() - 1, 100);
+    EXPECT_LE(notices->folderAccessToast()->width(), 500);
+    EXPECT_LE(notices->imageResizeToast()->width(), 480);
+
+    // Without the image toast the folder toast comes down to 20.
+    notices->imageResizeToast()->findChild<QToolButton *>()->click();
+    ASSERT_TRUE(waitUntil([&] { return !notices->imageResizeToast(); }));
+    EXPECT_TRUE(model->imageResizeSuggestionDismissed());
+    ASSERT_NE(notices->folderAccessToast(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bottom - placeIn(notices->folderAccessToast(), *window).bottom() - 1, 20);
+}
+
+TEST(WindowNoticesTest, SaveStatusMessageGoesAfterItsTime)
+{
+    auto window = readyWindow();
+    window->showVaultNotification(QStringLiteral("Saved to vault"));
+    ASSERT_NE(window->notices()->vaultBanner(), nullptr);
+    EXPECT_EQ(window->notices()->vaultBanner()->message(), QStringLiteral("Saved to vault"));
+    EXPECT_TRUE(waitUntil([&] { return !window->state()->vaultNotification(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return !window->notices()->vaultBanner(); }));
+
+    window->state()->setEmbeddingsProgressText(QStringLiteral("Downloading the embedding model…"));
+    ASSERT_NE(window->notices()->embeddingsBanner(), nullptr);
+    window->state()->setEmbeddingsProgressText(QStringLiteral("Indexing 3 of 10 notes"));
+    EXPECT_EQ(window->notices()->embeddingsBanner()->text(), QStringLiteral("Indexing 3 of 10 notes"));
+    window->state()->setEmbeddingsProgressText(std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return !window->notices()->embeddingsBanner(); }));
+}
