@@ -126,8 +126,8 @@ ExportButton::ExportButton(std::function<void()> onExport, QWidget *parent)
     , m_onExport(std::move(onExport))
     , m_spin(new QVariantAnimation(this))
 {
-    const QString help = CommandShortcuts::withHint(QStringLiteral("Export document"), ShortcutCommand::quickExportPDF);
-    setToolTip(help);
+    m_help = CommandShortcuts::withHint(QStringLiteral("Export document"), ShortcutCommand::quickExportPDF);
+    setToolTip(m_help);
     setAccessibleName(QStringLiteral("Export"));
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(sizeHint());
@@ -152,7 +152,21 @@ void ExportButton::setExporting(bool exporting)
         m_spin->start();
     else
         m_spin->stop();
+    refreshToolTip();
     update();
+}
+
+void ExportButton::setProgressMessage(const QString &message)
+{
+    if (m_progressMessage == message)
+        return;
+    m_progressMessage = message;
+    refreshToolTip();
+}
+
+void ExportButton::refreshToolTip()
+{
+    setToolTip(m_isExporting && !m_progressMessage.isEmpty() ? m_progressMessage : m_help);
 }
 
 QSize ExportButton::sizeHint() const

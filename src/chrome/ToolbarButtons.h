@@ -59,6 +59,9 @@ public:
 
     bool isExporting() const { return m_isExporting; }
     void setExporting(bool exporting);
+    // What the running export is doing; the tooltip shows it while the
+    // spinner turns.
+    void setProgressMessage(const QString &message);
 
     QSize sizeHint() const override;
 
@@ -66,9 +69,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void refreshToolTip();
+
     std::function<void()> m_onExport;
     QVariantAnimation *m_spin;
     bool m_isExporting = false;
+    QString m_help;
+    QString m_progressMessage;
 };
 
 // Asks for access to the document's folder. While attention is needed the

@@ -136,6 +136,7 @@ void ToolbarView::applyInputs()
                                  m_inputs.hasFileURL, m_inputs.needsFolderAccessAlert});
     m_theme->setSelectedTheme(m_inputs.selectedTheme);
     m_export->setExporting(m_inputs.isExporting);
+    m_export->setProgressMessage(m_inputs.exportProgressMessage);
 }
 
 void ToolbarView::newTabRequested()

@@ -34,6 +34,7 @@ public:
         bool useLineBasedScrollSync = true;
         bool showKeyboardShortcuts = false;
         bool isExporting = false;
+        QString exportProgressMessage;
         bool hasFolderAccess = false;
         bool hasFileURL = false;
         bool needsFolderAccessAlert = false;

@@ -65,6 +65,7 @@ void WindowToolbar::attachToWindow(const WindowSlotContext &context)
                         &WindowState::activeSidebarTabRawChanged})
         connect(state, signal, this, &WindowToolbar::refresh);
     for (auto signal : {&DocumentViewModel::selectedThemeChanged, &DocumentViewModel::isExportingChanged,
+                        &DocumentViewModel::exportProgressMessageChanged,
                         &DocumentViewModel::hasFolderAccessChanged, &DocumentViewModel::documentFileURLChanged,
                         &DocumentViewModel::showFolderAccessNotificationChanged})
         connect(model, signal, this, &WindowToolbar::refresh);
@@ -89,6 +90,7 @@ void WindowToolbar::refresh()
     inputs.useLineBasedScrollSync = editor.useLineBasedScrollSync;
     inputs.showKeyboardShortcuts = state->showKeyboardShortcuts();
     inputs.isExporting = model->isExporting();
+    inputs.exportProgressMessage = model->exportProgressMessage();
     inputs.hasFolderAccess = model->hasFolderAccess();
     inputs.hasFileURL = !model->documentFileURL().isEmpty();
     inputs.needsFolderAccessAlert = model->showFolderAccessNotification();
