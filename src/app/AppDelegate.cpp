@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppCommands.h"
 #include "app/ChromeInstaller.h"
 
 #include "app/DocumentController.h"
@@ -25,6 +26,7 @@ AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_documents(new DocumentController(defaults, this))
+    , m_commands(new AppCommands(*this, defaults, UserTemplateManager::shared(), this))
 {
     // What a document asks for (a wikilink, a page's open buttons) opens as a
     // tab like any other document.

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class AppCommands;
 class DocumentController;
 class DocumentWindow;
 class MainWindowView;
@@ -59,6 +60,8 @@ public:
     DocumentWindow *keyWindow() const;
     QList<DocumentWindow *> windows() const;
     DocumentController &documents() const { return *m_documents; }
+    // The menus' application commands (new from template, About, …).
+    AppCommands &commands() const { return *m_commands; }
 
     void showSettings();
     void showFeedback();
@@ -81,6 +84,7 @@ private:
 
     UserDefaults &m_defaults;
     DocumentController *m_documents;
+    AppCommands *m_commands;
     QList<QPointer<DocumentWindow>> m_windows;
     QPointer<DocumentWindow> m_keyWindow;
     QPointer<QWidget> m_settingsWindow;

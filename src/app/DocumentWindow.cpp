@@ -1,10 +1,9 @@
 #include "app/DocumentWindow.h"
 
 #include "app/AppDelegate.h"
+#include "app/AppMenuBar.h"
 #include "app/DocumentController.h"
-#include "platform/CommandShortcuts.h"
 #include "window/MainWindowView.h"
-#include "window/WindowActions.h"
 #include "window/WindowState.h"
 
 #include <QApplication>
@@ -13,17 +12,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
-
-namespace {
-
-// Edit commands go to the widget with keyboard focus, whichever it is.
-void sendToFocusWidget(const char *slot)
-{
-    if (QWidget *focus = QApplication::focusWidget())
-        QMetaObject::invokeMethod(focus, slot);
-}
-
-} // namespace
 
 DocumentWindow::DocumentWindow(AppDelegate &delegate, QWidget *parent)
     : QMainWindow(parent)
@@ -55,79 +43,7 @@ DocumentWindow::DocumentWindow(AppDelegate &delegate, QWidget *parent)
 
 void DocumentWindow::buildMenus()
 {
-    QMenu *file = menuBar()->addMenu(tr("&File"));
-    file->addAction(tr("&New Document"), QKeySequence::New, &m_delegate, [this] { m_delegate.openUntitled(); });
-    file->addAction(tr("New &Tab"), QKeySequence(Qt::CTRL | Qt::Key_T), &m_delegate,
-                    [this] { m_delegate.openNewTab(); });
-    file->addAction(tr("&Open…"), QKeySequence::Open, &m_delegate, [this] { m_delegate.showOpenPanel(); });
-    file->addSeparator();
-    QAction *save = file->addAction(tr("&Save"), QKeySequence::Save, this, [this] {
-        if (MainWindowView *view = currentView())
-            view->save();
-    });
-    QAction *saveAs = file->addAction(tr("Save &As…"), QKeySequence::SaveAs, this, [this] {
-        if (MainWindowView *view = currentView())
-            view->saveAs();
-    });
-    file->addSeparator();
-    // Through the window's own command bundle, as every window command goes;
-    // the document is the current tab's.
-    QAction *quickExport = file->addAction(tr("Quick Export PDF"), CommandShortcuts::key(ShortcutCommand::quickExportPDF),
-                                           this, [this] {
-        if (MainWindowView *view = currentView(); view && view->windowActions())
-            view->windowActions()->quickExportPDF();
-    });
-    file->addSeparator();
-    QAction *closeTab = file->addAction(tr("&Close Tab"), QKeySequence::Close, this, [this] {
-        if (MainWindowView *view = currentView())
-            closeDocument(view);
-    });
-    file->addAction(tr("&Quit"), QKeySequence::Quit, &m_delegate, [this] { m_delegate.quit(); });
-
-    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
-    edit->addAction(tr("&Undo"), QKeySequence::Undo, this, [] { sendToFocusWidget("undo"); });
-    edit->addAction(tr("&Redo"), QKeySequence::Redo, this, [] { sendToFocusWidget("redo"); });
-    edit->addSeparator();
-    edit->addAction(tr("Cu&t"), QKeySequence::Cut, this, [] { sendToFocusWidget("cut"); });
-    edit->addAction(tr("&Copy"), QKeySequence::Copy, this, [] { sendToFocusWidget("copy"); });
-    edit->addAction(tr("&Paste"), QKeySequence::Paste, this, [] { sendToFocusWidget("paste"); });
-    edit->addAction(tr("Select &All"), QKeySequence::SelectAll, this, [] { sendToFocusWidget("selectAll"); });
-    edit->addSeparator();
-    edit->addAction(tr("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), &m_delegate,
-                    [this] { m_delegate.showSettings(); });
-
-    QMenu *view = menuBar()->addMenu(tr("&View"));
-    view->addAction(tr("Enter &Full Screen"), QKeySequence::FullScreen, this, [this] {
-        setWindowState(windowState() ^ Qt::WindowFullScreen);
-    });
-
-    QMenu *window = menuBar()->addMenu(tr("&Window"));
-    window->addAction(tr("Show Next Tab"), QKeySequence(Qt::CTRL | Qt::Key_Tab), this, [this] {
-        if (m_tabs->count() > 1)
-            m_tabs->setCurrentIndex((m_tabs->currentIndex() + 1) % m_tabs->count());
-    });
-    window->addAction(tr("Show Previous Tab"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this, [this] {
-        if (m_tabs->count() > 1)
-            m_tabs->setCurrentIndex((m_tabs->currentIndex() + m_tabs->count() - 1) % m_tabs->count());
-    });
-    QAction *moveTab = window->addAction(tr("Move Tab to New Window"), &m_delegate, [this] {
-        if (MainWindowView *view = currentView())
-            m_delegate.moveTabToNewWindow(view);
-    });
-    window->addAction(tr("Merge All Windows"), &m_delegate, [this] { m_delegate.mergeAllWindows(this); });
-
-    QMenu *help = menuBar()->addMenu(tr("&Help"));
-    help->addAction(tr("Send Feedback…"), &m_delegate, [this] { m_delegate.showFeedback(); });
-
-    // Document commands need a document; moving a tab needs a second one.
-    connect(file, &QMenu::aboutToShow, this, [this, save, saveAs, quickExport, closeTab] {
-        const bool any = currentView() != nullptr;
-        save->setEnabled(any);
-        saveAs->setEnabled(any);
-        quickExport->setEnabled(any);
-        closeTab->setEnabled(any);
-    });
-    connect(window, &QMenu::aboutToShow, this, [this, moveTab] { moveTab->setEnabled(m_tabs->count() > 1); });
+    new AppMenuBar(menuBar(), *this, m_delegate, m_delegate.commands());
 }
 
 void DocumentWindow::addDocument(MainWindowView *view, bool makeCurrent)

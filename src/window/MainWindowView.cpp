@@ -11,6 +11,7 @@
 #include "editor/SlashCommandPaletteOverlay.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
+#include "platform/TemplateContent.h"
 #include "platform/UserDefaults.h"
 #include "preview/CreateNotePrompt.h"
 #include "preview/DocumentTitle.h"
@@ -223,6 +224,34 @@ void MainWindowView::wireNotifications()
         if (MarkdownEditorCoordinator *coordinator = editorCoordinator())
             coordinator->insertMarkdown(object.value<MarkdownInsertItem>());
     });
+    NotificationCenter::defaultCenter().observe(Notifications::applyTemplateContent, this,
+                                                [this](const QVariant &object) {
+        // A template's text goes to the document opened for it, and only
+        // while that document is still blank.
+        if (object.metaType() != QMetaType::fromType<TemplateContent>())
+            return;
+        const TemplateContent content = object.value<TemplateContent>();
+        if (content.window != this || !text().trimmed().isEmpty())
+            return;
+        m_editor->setContent(content.text);
+        m_model->updateContent(content.text);
+        m_state->setHasUnsavedChanges(true);
+        refreshTitle();
+    });
+}
+
+void MainWindowView::followMovedFile(const QString &path)
+{
+    if (m_filePath.isEmpty() || path == m_filePath)
+        return;
+    markEdited(false);
+    m_filePath = QFileInfo(path).absoluteFilePath();
+    m_model->setDocumentFileURL(QUrl::fromLocalFile(m_filePath));
+    m_diskStamp = FileStamp::of(m_filePath);
+    watchFile();
+    markEdited(m_state->hasUnsavedChanges());
+    Q_EMIT filePathChanged();
+    refreshTitle();
 }
 
 // ---- appearance and commands -------------------------------------------------

@@ -126,6 +126,9 @@ public:
     bool saveAs();
     // Save As with the file already chosen.
     bool saveTo(const QString &path);
+    // The file was moved or renamed outside the window (Rename/Move): the
+    // window takes the new path without writing anything.
+    void followMovedFile(const QString &path);
     // Reads the file again and shows it; the unsaved edits are dropped.
     bool reloadFromDisk();
     // Save / Don't Save / Cancel for unsaved changes; true when the window may

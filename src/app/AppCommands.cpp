@@ -1,0 +1,169 @@
+#include "app/AppCommands.h"
+
+#include "app/AboutWindow.h"
+#include "app/AppDelegate.h"
+#include "app/CheckForUpdatesViewModel.h"
+#include "app/DocumentWindow.h"
+#include "app/FileMove.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/TemplateContent.h"
+#include "preview/RecentDocuments.h"
+#include "vault/ExampleVaultConfirmation.h"
+#include "vault/VaultManager.h"
+#include "window/MainWindowView.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+QString askForRenameTarget(QWidget *parent, const QString &current)
+{
+    // The dialog's title carries the panel's message.
+    QFileDialog dialog(parent, QObject::tr("Choose a new name or location for this file."));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDirectory(QFileInfo(current).absolutePath());
+    dialog.selectFile(QFileInfo(current).fileName());
+    dialog.setLabelText(QFileDialog::Accept, QObject::tr("Rename"));
+    dialog.setNameFilter(QObject::tr("All Files (*)"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+AppCommands::AppCommands(AppDelegate &delegate, UserDefaults &defaults, UserTemplateManager &templates,
+                         QObject *parent)
+    : QObject(parent)
+    , m_delegate(delegate)
+    , m_defaults(defaults)
+    , m_templates(templates)
+    , m_updates(new CheckForUpdatesViewModel(this))
+    , m_chooseRenameTarget(askForRenameTarget)
+    , m_openFolder([](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); })
+{
+}
+
+AppCommands::~AppCommands()
+{
+    delete m_aboutWindow.data();
+}
+
+void AppCommands::newDocument()
+{
+    // Every new document is a tab of the key window here, so both commands
+    // take the same road (the sidebar hand-over included).
+    m_delegate.openNewTab();
+}
+
+void AppCommands::newTab()
+{
+    m_delegate.openNewTab();
+}
+
+void AppCommands::newFromTemplate(DocumentTemplate documentTemplate)
+{
+    openWithContent(DocumentTemplates::content(documentTemplate));
+}
+
+void AppCommands::newFromUserTemplate(const UserTemplate &userTemplate)
+{
+    openWithContent(userTemplate.content);
+}
+
+void AppCommands::openWithContent(const QString &content)
+{
+    // The text names the tab opened for it, so it cannot land in another
+    // blank document that happens to be open.
+    QPointer<QObject> view = m_delegate.openNewTab();
+    QTimer::singleShot(templateContentDelayMs, this, [content, view] {
+        NotificationCenter::defaultCenter().post(Notifications::applyTemplateContent,
+                                                 QVariant::fromValue(TemplateContent{content, view}));
+    });
+}
+
+void AppCommands::openTemplatesFolder()
+{
+    m_templates.ensureTemplatesDirectory();
+    m_openFolder(m_templates.templatesDir());
+}
+
+void AppCommands::renameOrMoveDocument()
+{
+    DocumentWindow *window = m_delegate.keyWindow();
+    MainWindowView *view = window ? window->currentView() : nullptr;
+    if (!view || view->filePath().isEmpty())
+        return;
+    const QString from = view->filePath();
+    const QString to = m_chooseRenameTarget(window, from);
+    if (to.isEmpty())
+        return;
+    const QString failure = moveFile(from, to);
+    if (!failure.isEmpty()) {
+        showError(tr("The document “%1” could not be moved.").arg(QFileInfo(from).fileName()), failure);
+        return;
+    }
+    view->followMovedFile(to);
+    RecentDocuments(m_defaults).noteOpened(view->filePath());
+}
+
+void AppCommands::restoreExampleVault()
+{
+    if (!confirmRestoreExampleVault(m_delegate.keyWindow()))
+        return;
+    VaultManager::shared().restoreExampleVault();
+}
+
+void AppCommands::showAboutWindow()
+{
+    if (!m_aboutWindow) {
+        m_aboutWindow = new AboutWindow([this] { m_aboutWindow.clear(); });
+    }
+    m_aboutWindow->show();
+    m_aboutWindow->raise();
+    m_aboutWindow->activateWindow();
+}
+
+AboutWindow *AppCommands::aboutWindow() const
+{
+    return m_aboutWindow;
+}
+
+void AppCommands::checkForUpdates()
+{
+    m_updates->checkForUpdates(m_delegate.keyWindow());
+}
+
+void AppCommands::showError(const QString &message, const QString &reason)
+{
+    if (m_errorHandler) {
+        m_errorHandler(message, reason);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::Ok, m_delegate.keyWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(reason);
+    box.exec();
+}
+
+void AppCommands::setRenameTargetChooser(std::function<QString(QWidget *, const QString &)> chooser)
+{
+    m_chooseRenameTarget = std::move(chooser);
+}
+
+void AppCommands::setErrorHandler(std::function<void(const QString &, const QString &)> handler)
+{
+    m_errorHandler = std::move(handler);
+}
+
+void AppCommands::setFolderOpener(std::function<void(const QString &)> opener)
+{
+    m_openFolder = std::move(opener);
+}

@@ -1,0 +1,245 @@
+#include "app/AppMenuBar.h"
+
+#include "app/AppCommands.h"
+#include "app/AppDelegate.h"
+#include "app/CheckForUpdatesViewModel.h"
+#include "app/DocumentWindow.h"
+#include "app/SyntaxHighlightingToggle.h"
+#include "platform/CommandShortcuts.h"
+#include "platform/UserDefaults.h"
+#include "preview/RecentDocuments.h"
+#include "vault/VaultManager.h"
+#include "window/MainWindowView.h"
+#include "window/WindowActions.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QWidgetAction>
+#include <QLabel>
+
+namespace {
+
+// Edit commands go to the widget with keyboard focus, whichever it is.
+void sendToFocusWidget(const char *slot)
+{
+    if (QWidget *focus = QApplication::focusWidget())
+        QMetaObject::invokeMethod(focus, slot);
+}
+
+// A heading inside a menu: text only, never chosen.
+void addLabel(QMenu *menu, const QString &text)
+{
+    QAction *label = menu->addAction(text);
+    label->setEnabled(false);
+}
+
+} // namespace
+
+AppMenuBar::AppMenuBar(QMenuBar *bar, DocumentWindow &window, AppDelegate &delegate, AppCommands &commands)
+    : QObject(bar)
+    , m_window(window)
+    , m_delegate(delegate)
+    , m_commands(commands)
+{
+    buildFile(bar);
+    buildEdit(bar);
+    buildView(bar);
+    buildWindow(bar);
+    buildHelp(bar);
+    // The key window changes while windows go away (this one too): that only
+    // touches the window items, never this window's tabs.
+    connect(&KeyWindowActions::instance(), &KeyWindowActions::currentChanged, this,
+            &AppMenuBar::refreshWindowItems);
+    connect(&VaultManager::shared(), &VaultManager::vaultURLChanged, this, &AppMenuBar::refreshWindowItems);
+    for (QMenu *menu : bar->findChildren<QMenu *>())
+        connect(menu, &QMenu::aboutToShow, this, &AppMenuBar::refresh);
+    refresh();
+}
+
+QAction *AppMenuBar::addWindowItem(QMenu *menu, const QString &title, std::function<void(WindowActions &)> call)
+{
+    // Reads the key window's bundle when chosen; nothing when none is key.
+    QAction *item = menu->addAction(title, this, [call] { WindowActions::dispatch(call); });
+    m_windowItems.append(item);
+    return item;
+}
+
+void AppMenuBar::buildFile(QMenuBar *bar)
+{
+    QMenu *file = bar->addMenu(tr("&File"));
+    AppCommands &commands = m_commands;
+
+    QAction *newDocument = file->addAction(tr("New Document"), &commands, [&commands] { commands.newDocument(); });
+    newDocument->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    QAction *newTab = file->addAction(tr("New Tab"), &commands, [&commands] { commands.newTab(); });
+    newTab->setShortcut(CommandShortcuts::key(ShortcutCommand::newTab));
+    file->addSeparator();
+    QAction *open = file->addAction(tr("Open..."), &m_delegate, [this] { m_delegate.showOpenPanel(); });
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    QMenu *recent = file->addMenu(tr("Open Recent"));
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { fillRecent(recent); });
+    fillRecent(recent);
+    file->addSeparator();
+    QMenu *templates = file->addMenu(tr("New from Template"));
+    connect(templates, &QMenu::aboutToShow, this, [this, templates] { fillTemplates(templates); });
+    fillTemplates(templates);
+    addWindowItem(file, tr("Save as Template..."), [](WindowActions &actions) { actions.saveAsTemplate(); });
+    file->addSeparator();
+
+    QAction *save = file->addAction(tr("&Save"), QKeySequence::Save, &m_window, [this] {
+        if (MainWindowView *view = m_window.currentView())
+            view->save();
+    });
+    QAction *saveAs = file->addAction(tr("Save &As…"), QKeySequence::SaveAs, &m_window, [this] {
+        if (MainWindowView *view = m_window.currentView())
+            view->saveAs();
+    });
+    m_documentItems << save << saveAs;
+
+    file->addAction(tr("Rename/Move..."), &commands, [&commands] { commands.renameOrMoveDocument(); });
+    m_saveToVault = addWindowItem(file, tr("Save to Vault"), [](WindowActions &actions) { actions.saveToVault(); });
+    file->addSeparator();
+    addWindowItem(file, tr("Quick Export PDF"), [](WindowActions &actions) { actions.quickExportPDF(); })
+        ->setShortcut(CommandShortcuts::key(ShortcutCommand::quickExportPDF));
+    addWindowItem(file, tr("Export..."), [](WindowActions &actions) { actions.exportDocument(); })
+        ->setShortcut(CommandShortcuts::key(ShortcutCommand::exportDocument));
+    file->addSeparator();
+    file->addAction(tr("Restore Example Vault"), &commands, [&commands] { commands.restoreExampleVault(); });
+    file->addSeparator();
+
+    QAction *closeTab = file->addAction(tr("&Close Tab"), QKeySequence::Close, &m_window, [this] {
+        if (MainWindowView *view = m_window.currentView())
+            m_window.closeDocument(view);
+    });
+    m_documentItems << closeTab;
+    file->addAction(tr("&Quit"), QKeySequence::Quit, &m_delegate, [this] { m_delegate.quit(); });
+}
+
+void AppMenuBar::fillRecent(QMenu *menu)
+{
+    menu->clear();
+    // Files that went away since are left out (the list keeps them).
+    RecentDocuments recent(m_commands.defaults());
+    for (const QString &path : recent.paths()) {
+        if (!QFileInfo(path).isFile())
+            continue;
+        QAction *item = menu->addAction(QFileInfo(path).fileName(), &m_delegate,
+                                        [this, path] { m_delegate.openFiles({path}); });
+        item->setToolTip(path);
+    }
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    QAction *clear = menu->addAction(tr("Clear Menu"), this, [this] { RecentDocuments(m_commands.defaults()).clear(); });
+    clear->setEnabled(!recent.paths().isEmpty());
+}
+
+void AppMenuBar::fillTemplates(QMenu *menu)
+{
+    menu->clear();
+    AppCommands &commands = m_commands;
+    // The built-in templates in their order, the vault ones under a heading.
+    bool vaultHeading = false;
+    for (DocumentTemplate documentTemplate : DocumentTemplates::allCases()) {
+        const bool vault = documentTemplate == DocumentTemplate::vaultNote
+                           || documentTemplate == DocumentTemplate::vaultMeeting
+                           || documentTemplate == DocumentTemplate::vaultDaily;
+        if (vault && !vaultHeading) {
+            vaultHeading = true;
+            menu->addSeparator();
+            addLabel(menu, tr("Vault Templates"));
+        }
+        menu->addAction(DocumentTemplates::displayName(documentTemplate), &commands,
+                        [&commands, documentTemplate] { commands.newFromTemplate(documentTemplate); });
+    }
+    const QList<UserTemplate> userTemplates = commands.templates().templates();
+    if (!userTemplates.isEmpty()) {
+        menu->addSeparator();
+        addLabel(menu, tr("My Templates"));
+        for (const UserTemplate &userTemplate : userTemplates) {
+            // The name is the user's own text: no mnemonic is read into it.
+            QString title = userTemplate.name;
+            title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            menu->addAction(title, &commands, [&commands, userTemplate] { commands.newFromUserTemplate(userTemplate); });
+        }
+    }
+    menu->addSeparator();
+    menu->addAction(tr("Open Templates Folder"), &commands, [&commands] { commands.openTemplatesFolder(); });
+}
+
+void AppMenuBar::buildEdit(QMenuBar *bar)
+{
+    QMenu *edit = bar->addMenu(tr("&Edit"));
+    edit->addAction(tr("&Undo"), QKeySequence::Undo, this, [] { sendToFocusWidget("undo"); });
+    edit->addAction(tr("&Redo"), QKeySequence::Redo, this, [] { sendToFocusWidget("redo"); });
+    edit->addSeparator();
+    edit->addAction(tr("Cu&t"), QKeySequence::Cut, this, [] { sendToFocusWidget("cut"); });
+    edit->addAction(tr("&Copy"), QKeySequence::Copy, this, [] { sendToFocusWidget("copy"); });
+    edit->addAction(tr("&Paste"), QKeySequence::Paste, this, [] { sendToFocusWidget("paste"); });
+    edit->addAction(tr("Select &All"), QKeySequence::SelectAll, this, [] { sendToFocusWidget("selectAll"); });
+    edit->addSeparator();
+    edit->addAction(tr("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), &m_delegate,
+                    [this] { m_delegate.showSettings(); });
+}
+
+void AppMenuBar::buildView(QMenuBar *bar)
+{
+    QMenu *view = bar->addMenu(tr("&View"));
+    view->addAction(tr("Enter &Full Screen"), QKeySequence::FullScreen, &m_window,
+                    [this] { m_window.setWindowState(m_window.windowState() ^ Qt::WindowFullScreen); });
+    view->addSeparator();
+    // The setting every editor reads; the editors' own store.
+    auto *highlighting = new SyntaxHighlightingToggle(UserDefaults::standard(), this);
+    view->addAction(highlighting->action());
+}
+
+void AppMenuBar::buildWindow(QMenuBar *bar)
+{
+    QMenu *window = bar->addMenu(tr("&Window"));
+    QTabWidget *tabs = m_window.tabs();
+    window->addAction(tr("Show Next Tab"), QKeySequence(Qt::CTRL | Qt::Key_Tab), &m_window, [tabs] {
+        if (tabs->count() > 1)
+            tabs->setCurrentIndex((tabs->currentIndex() + 1) % tabs->count());
+    });
+    window->addAction(tr("Show Previous Tab"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), &m_window,
+                      [tabs] {
+                          if (tabs->count() > 1)
+                              tabs->setCurrentIndex((tabs->currentIndex() + tabs->count() - 1) % tabs->count());
+                      });
+    m_moveTab = window->addAction(tr("Move Tab to New Window"), &m_delegate, [this] {
+        if (MainWindowView *view = m_window.currentView())
+            m_delegate.moveTabToNewWindow(view);
+    });
+    window->addAction(tr("Merge All Windows"), &m_delegate, [this] { m_delegate.mergeAllWindows(&m_window); });
+}
+
+void AppMenuBar::buildHelp(QMenuBar *bar)
+{
+    QMenu *help = bar->addMenu(tr("&Help"));
+    help->addAction(tr("Send Feedback…"), &m_delegate, [this] { m_delegate.showFeedback(); });
+    // Where other desktops keep an application menu: the program's own items
+    // close the Help menu.
+    help->addSeparator();
+    AppCommands &commands = m_commands;
+    help->addAction(tr("About tallowPress"), &commands, [&commands] { commands.showAboutWindow(); });
+    help->addAction(tr("Check for Updates..."), &commands, [&commands] { commands.checkForUpdates(); })
+        ->setEnabled(commands.updates().canCheckForUpdates());
+}
+
+void AppMenuBar::refreshWindowItems()
+{
+    const bool key = KeyWindowActions::instance().current() != nullptr;
+    for (QAction *item : std::as_const(m_windowItems))
+        item->setEnabled(key);
+    m_saveToVault->setEnabled(key && VaultManager::shared().isVaultOpen());
+}
+
+void AppMenuBar::refresh()
+{
+    refreshWindowItems();
+    const bool any = m_window.currentView() != nullptr;
+    for (QAction *item : std::as_const(m_documentItems))
+        item->setEnabled(any);
+    m_moveTab->setEnabled(m_window.tabCount() > 1);
+}
