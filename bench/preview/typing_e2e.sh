@@ -113,7 +113,7 @@ def xdotool(*args):
 # Wait for the window and for the first render and page load to settle.
 deadline = time.monotonic() + 60
 while time.monotonic() < deadline:
-    if subprocess.run(["xdotool", "search", "--name", "doc.md"], capture_output=True).stdout.strip():
+    if subprocess.run(["xdotool", "search", "--name", "^doc"], capture_output=True).stdout.strip():
         break
     time.sleep(0.2)
 time.sleep(2)
