@@ -2,6 +2,8 @@
 
 #include "vault/embeddings/EmbeddingChunker.h"
 
+#include "platform/PathSafety.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -19,19 +21,23 @@ struct FileResult
     QString skipReason;
 };
 
-FileResult processFile(const VaultFile &file, const EmbeddingModel &model, const Job &job)
+FileResult processFile(const VaultFile &file, const QString &vaultFolder, const EmbeddingModel &model,
+                       const Job &job)
 {
     FileResult result;
     if (job.cancelled.load())
         return result;
     const QString path = file.url.toLocalFile();
-    QFile input(path);
+    // As the scan does: only a regular file whose target stays inside the vault is
+    // read, so a link out of the vault or a FIFO never reaches the index.
+    const std::optional<QByteArray> bytes =
+        canonicalInside(vaultFolder, path).isEmpty() ? std::nullopt : readRegularFile(path);
     QString text;
-    bool readable = input.open(QIODevice::ReadOnly);
+    bool readable = bytes.has_value();
     if (readable) {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = decoder.decode(input.readAll());
-        readable = !decoder.hasError() && input.error() == QFileDevice::NoError;
+        text = decoder.decode(*bytes);
+        readable = !decoder.hasError();
     }
     if (!readable) {
         result.skipReason = QStringLiteral("Couldn't read file (encoding?)");
@@ -136,7 +142,7 @@ std::optional<Outcome> run(const Input &input, Job &job, const Callbacks &callba
             return std::nullopt;
         const QList<VaultFile> batch = work.mid(start, CheckpointInterval);
         const QList<FileResult> results = QtConcurrent::blockingMapped(batch, [&](const VaultFile &file) {
-            FileResult result = processFile(file, model, job);
+            FileResult result = processFile(file, input.vaultFolder, model, job);
             job.processed.fetch_add(1);
             return result;
         });
