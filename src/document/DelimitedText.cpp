@@ -1,14 +1,6 @@
 #include "document/DelimitedText.h"
 
-namespace {
-
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
-} // namespace
+#include "platform/LineBreaks.h"
 
 namespace DelimitedText {
 

@@ -1,5 +1,7 @@
 #include "document/DocumentType.h"
 
+#include "platform/Graphemes.h"
+
 #include <QHash>
 #include <QTextBoundaryFinder>
 
@@ -7,30 +9,6 @@
 
 namespace {
 
-// The first `count` user-perceived characters (grapheme clusters) of text,
-// or all of it when it is shorter.
-QStringView firstCharacters(QStringView text, int count)
-{
-    if (text.size() <= count)
-        return text;
-    // The boundary finder analyses its whole input up front, so hand it a
-    // window that is just large enough: a boundary inside the window depends
-    // only on the characters before it, and the window grows for long clusters.
-    qsizetype window = qMin(text.size(), qsizetype(count) * 4 + 64);
-    for (;;) {
-        const QStringView slice = text.left(window);
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, slice.data(), slice.size());
-        qsizetype end = 0;
-        int found = 0;
-        while (found < count && (end = finder.toNextBoundary()) >= 0)
-            ++found;
-        if (found == count && (end < window || window == text.size()))
-            return text.left(end);
-        if (window == text.size())
-            return text;
-        window = qMin(text.size(), window * 2);
-    }
-}
 
 bool containsAny(QStringView text, std::initializer_list<const char *> needles)
 {
@@ -156,10 +134,10 @@ DocumentType DocumentType::fromFileExtension(const QString &extension)
 DocumentType DocumentType::detectFromContent(const QString &text)
 {
     // Only the first 2000 characters count, so lower-case no more than those.
-    const QString lowered = firstCharacters(QStringView(text).trimmed(), 2000).toString().toLower();
-    const QStringView head2000 = firstCharacters(lowered, 2000);
-    const QStringView head1000 = firstCharacters(head2000, 1000);
-    const QStringView head500 = firstCharacters(head1000, 500);
+    const QString lowered = Graphemes::prefix(QStringView(text).trimmed(), 2000).toString().toLower();
+    const QStringView head2000 = Graphemes::prefix(lowered, 2000);
+    const QStringView head1000 = Graphemes::prefix(head2000, 1000);
+    const QStringView head500 = Graphemes::prefix(head1000, 500);
 
     if (startsWithAny(head500, {"<!doctype html", "<html", "<head", "<body", "<!"}))
         return html;

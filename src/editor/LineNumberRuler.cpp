@@ -49,6 +49,11 @@ LineNumberRuler::LineNumberRuler(HighlightingTextView *textView, Qt::LayoutDirec
     , m_textDirection(direction)
 {
     m_lineNumberFont.setPointSizeF(LineNumberRulerMetrics::fontPointSize);
+    // The font never changes, so the widest digit is measured once, not on every
+    // change of the line count.
+    const QFontMetricsF metrics(m_lineNumberFont, this);
+    for (char digit = '0'; digit <= '9'; ++digit)
+        m_widestDigit = std::max(m_widestDigit, metrics.horizontalAdvance(QLatin1Char(digit)));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The ruler sits on the left whatever the writing direction; only the
     // numbers' alignment follows it.
@@ -65,12 +70,8 @@ void LineNumberRuler::setTextDirection(Qt::LayoutDirection direction)
 
 void LineNumberRuler::updateLineCount()
 {
-    const QFontMetricsF metrics(m_lineNumberFont, this);
-    qreal digitWidth = 0;
-    for (char digit = '0'; digit <= '9'; ++digit)
-        digitWidth = std::max(digitWidth, metrics.horizontalAdvance(QLatin1Char(digit)));
     const qreal next = LineNumberRulerMetrics::nextThickness(m_ruleThickness, m_textView->document()->blockCount(),
-                                                             m_lineNumberFont.pointSizeF(), digitWidth);
+                                                             m_lineNumberFont.pointSizeF(), m_widestDigit);
     if (next != m_ruleThickness) {
         m_ruleThickness = next;
         Q_EMIT ruleThicknessChanged(next);

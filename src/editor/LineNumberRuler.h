@@ -51,4 +51,5 @@ private:
     QColor m_lineNumberColor;
     Qt::LayoutDirection m_textDirection;
     qreal m_ruleThickness = LineNumberRulerMetrics::initialThickness;
+    qreal m_widestDigit = 0;
 };

@@ -2,7 +2,7 @@
 
 #include "export/ContentAnalyzer.h"
 #include "platform/Graphemes.h"
-#include "preview/LineBreaks.h"
+#include "platform/LineBreaks.h"
 
 #include <QTextBoundaryFinder>
 

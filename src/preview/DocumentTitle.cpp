@@ -1,7 +1,7 @@
 #include "preview/DocumentTitle.h"
 
 #include "platform/Graphemes.h"
-#include "preview/LineBreaks.h"
+#include "platform/LineBreaks.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 
 #include "document/DelimitedText.h"
 #include "preview/DocumentTypeRules.h"
-#include "preview/LineBreaks.h"
+#include "platform/LineBreaks.h"
 
 #include <QFileInfo>
 #include <QStringList>
