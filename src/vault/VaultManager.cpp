@@ -165,6 +165,10 @@ void VaultManager::restoreVaultAtLaunch()
         // Set first, so a failed copy is not tried again at every launch.
         m_defaults->setValue(exampleVaultInstalledKey, true);
         installExampleVault();
+        // With no vault stored, installing opened, scanned and watched the example
+        // vault already; opening it again would walk it a second time.
+        if (isVaultOpen())
+            return;
     }
     const QVariant stored = m_defaults->value(bookmarkKey);
     if (!stored.isValid())
