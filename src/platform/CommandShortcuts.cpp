@@ -19,6 +19,10 @@ QKeySequence key(ShortcutCommand command)
         return QKeySequence(Qt::CTRL | Qt::Key_3);
     case ShortcutCommand::togglePDFPreview:
         return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
+    case ShortcutCommand::toggleOutline:
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
+    case ShortcutCommand::quickSwitcher:
+        return QKeySequence(Qt::CTRL | Qt::Key_P);
     case ShortcutCommand::toggleFocusMode:
         return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F);
     case ShortcutCommand::toggleAIPanel:

@@ -14,6 +14,8 @@ enum class ShortcutCommand {
     splitView,
     previewOnly,
     togglePDFPreview,
+    toggleOutline,
+    quickSwitcher,
     toggleFocusMode,
     toggleAIPanel,
     toggleSyntaxHighlighting,
