@@ -157,6 +157,23 @@ const QHash<QString, QString> &symbolTable()
         {QStringLiteral("percent"), QStringLiteral("percent")},
         {QStringLiteral("plus.circle"), QStringLiteral("circle-plus")},
         {QStringLiteral("swatchpalette"), QStringLiteral("swatch-book")},
+        // Vault sidebar and its syntax guide.
+        {QStringLiteral("arrow.up.left.and.arrow.down.right"), QStringLiteral("maximize-2")},
+        {QStringLiteral("building.columns"), QStringLiteral("landmark")},
+        {QStringLiteral("checkmark.circle"), QStringLiteral("circle-check")},
+        {QStringLiteral("chevron.down"), QStringLiteral("chevron-down")},
+        {QStringLiteral("circle.grid.cross"), QStringLiteral("waypoints")},
+        {QStringLiteral("doc.plaintext"), QStringLiteral("notepad-text")},
+        {QStringLiteral("film"), QStringLiteral("film")},
+        {QStringLiteral("folder.badge.gearshape"), QStringLiteral("folder-cog")},
+        {QStringLiteral("folder.fill"), QStringLiteral("folder-open")},
+        {QStringLiteral("hand.draw"), QStringLiteral("hand")},
+        {QStringLiteral("lock.shield"), QStringLiteral("shield-check")},
+        {QStringLiteral("plus.rectangle.on.folder"), QStringLiteral("folder-plus")},
+        {QStringLiteral("plus.square"), QStringLiteral("square-plus")},
+        {QStringLiteral("quote.opening"), QStringLiteral("quote")},
+        {QStringLiteral("text.magnifyingglass"), QStringLiteral("text-search")},
+        {QStringLiteral("xmark.octagon"), QStringLiteral("octagon-x")},
     };
     return table;
 }

@@ -1,0 +1,124 @@
+#include "vault/sidebar/VaultFileListView.h"
+
+#include "app/StyleKit.h"
+#include "preview/FileManagerReveal.h"
+#include "vault/VaultManager.h"
+#include "vault/sidebar/VaultListModel.h"
+#include "vault/sidebar/VaultRowDelegate.h"
+#include "vault/sidebar/VaultSidebarRules.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScrollBar>
+
+VaultFileListView::VaultFileListView(QWidget *parent)
+    : QTreeView(parent)
+    , m_model(new VaultListModel(this))
+    , m_delegate(new VaultRowDelegate(this))
+{
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setHeaderHidden(true);
+    // The delegate indents by depth and draws its own chevrons.
+    setIndentation(0);
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setItemsExpandable(true);
+    setExpandsOnDoubleClick(false);
+    setAnimated(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setViewportMargins(0, 4, 0, 4);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, StyleKit::styleSurface());
+    palette.setColor(QPalette::Window, StyleKit::styleSurface());
+    setPalette(palette);
+    viewport()->setAutoFillBackground(true);
+
+    connect(this, &QTreeView::clicked, this, &VaultFileListView::activateRow);
+}
+
+void VaultFileListView::showTree(const VaultFolder &root, const QString &vaultRoot)
+{
+    setUniformRowHeights(true);
+    const int scroll = verticalScrollBar()->value();
+    if (!m_model->setTree(root, vaultRoot))
+        return;
+    restoreExpansion();
+    verticalScrollBar()->setValue(scroll);
+}
+
+void VaultFileListView::showFiles(const QList<VaultFile> &files, bool showPath)
+{
+    // A folder line makes some rows taller than others.
+    setUniformRowHeights(!showPath);
+    m_model->setFiles(files, showPath);
+}
+
+void VaultFileListView::restoreExpansion()
+{
+    // Right after a reset the view lays its rows out once, later; expanding
+    // now only records the folders.
+    for (const QModelIndex &folder : m_model->folderIndexes()) {
+        if (VaultManager::isFolderExpanded(m_model->rowAt(folder)->collapseKey))
+            expand(folder);
+    }
+}
+
+void VaultFileListView::activateRow(const QModelIndex &index)
+{
+    const VaultListModel::Row *row = m_model->rowAt(index);
+    if (!row)
+        return;
+    if (row->kind == VaultListModel::Kind::folder) {
+        setExpanded(index, !isExpanded(index));
+        VaultManager::toggleFolderExpanded(row->collapseKey);
+        return;
+    }
+    if (VaultSidebarRules::isImageExtension(row->file.ext))
+        Q_EMIT openExternallyRequested(row->file);
+    else
+        Q_EMIT openFileRequested(row->file);
+}
+
+QList<QAction *> VaultFileListView::contextActions(const QModelIndex &index, QObject *parent)
+{
+    const VaultListModel::Row *row = m_model->rowAt(index);
+    if (!row || row->kind != VaultListModel::Kind::file)
+        return {};
+    const VaultFile file = row->file;
+    auto *reveal = new QAction(tr("Reveal in File Manager"), parent);
+    connect(reveal, &QAction::triggered, this, [file] { revealInFileManager(file.url.toLocalFile()); });
+    auto *separator = new QAction(parent);
+    separator->setSeparator(true);
+    auto *copyPath = new QAction(tr("Copy Path"), parent);
+    connect(copyPath, &QAction::triggered, this,
+            [file] { QGuiApplication::clipboard()->setText(file.relativePath); });
+    auto *copyLink = new QAction(tr("Copy Wikilink"), parent);
+    connect(copyLink, &QAction::triggered, this,
+            [file] { QGuiApplication::clipboard()->setText(VaultSidebarRules::wikilinkText(file)); });
+    return {reveal, separator, copyPath, copyLink};
+}
+
+void VaultFileListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    QMenu menu(this);
+    const QList<QAction *> actions = contextActions(index, &menu);
+    if (actions.isEmpty())
+        return;
+    menu.addActions(actions);
+    menu.exec(event->globalPos());
+}

@@ -1,0 +1,219 @@
+#include "vault/sidebar/VaultListModel.h"
+
+#include "vault/sidebar/VaultSidebarRules.h"
+
+#include <QMimeData>
+
+VaultListModel::VaultListModel(QObject *parent)
+    : QAbstractItemModel(parent)
+{
+}
+
+bool VaultListModel::setTree(const VaultFolder &root, const QString &vaultRoot)
+{
+    if (m_isTree && vaultRoot == m_treeRoot && root == m_tree)
+        return false;
+    beginResetModel();
+    m_rows.clear();
+    m_top.clear();
+    m_isTree = true;
+    m_tree = root;
+    m_treeRoot = vaultRoot;
+    m_rows.reserve(root.totalFileCount() + 64);
+    for (const VaultFolder &sub : root.subfolders)
+        addFolder(sub, -1, 0, vaultRoot);
+    for (const VaultFile &file : root.files)
+        addFile(file, -1, 0, false);
+    endResetModel();
+    return true;
+}
+
+void VaultListModel::setFiles(const QList<VaultFile> &files, bool showPath)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_top.clear();
+    m_isTree = false;
+    m_tree = {};
+    m_treeRoot.clear();
+    for (const VaultFile &file : files)
+        addFile(file, -1, 0, showPath);
+    endResetModel();
+}
+
+void VaultListModel::clear()
+{
+    setFiles({}, false);
+}
+
+void VaultListModel::addFolder(const VaultFolder &folder, int parent, int depth, const QString &vaultRoot)
+{
+    const int self = int(m_rows.size());
+    Row row;
+    row.kind = Kind::folder;
+    row.parent = parent;
+    row.depth = depth;
+    row.folderName = folder.name;
+    row.collapseKey = VaultSidebarRules::folderCollapseKey(folder.url.toLocalFile(), folder.name, vaultRoot);
+    QList<int> &siblings = parent < 0 ? m_top : m_rows[parent].children;
+    row.row = int(siblings.size());
+    siblings.append(self);
+    m_rows.append(std::move(row));
+
+    const qsizetype before = m_rows.size();
+    for (const VaultFolder &sub : folder.subfolders)
+        addFolder(sub, self, depth + 1, vaultRoot);
+    for (const VaultFile &file : folder.files)
+        addFile(file, self, depth + 1, false);
+    // Counting while adding: every file below was added after this row.
+    int count = 0;
+    for (qsizetype i = before; i < m_rows.size(); ++i)
+        count += m_rows.at(i).kind == Kind::file ? 1 : 0;
+    m_rows[self].fileCount = count;
+}
+
+void VaultListModel::addFile(const VaultFile &file, int parent, int depth, bool showPath)
+{
+    Row row;
+    row.kind = Kind::file;
+    row.parent = parent;
+    row.depth = depth;
+    row.file = file;
+    row.showPath = showPath;
+    QList<int> &siblings = parent < 0 ? m_top : m_rows[parent].children;
+    row.row = int(siblings.size());
+    siblings.append(int(m_rows.size()));
+    m_rows.append(std::move(row));
+}
+
+const VaultListModel::Row *VaultListModel::rowAt(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return nullptr;
+    const qsizetype i = qsizetype(index.internalId());
+    return i >= 0 && i < m_rows.size() ? &m_rows.at(i) : nullptr;
+}
+
+QList<QModelIndex> VaultListModel::folderIndexes() const
+{
+    QList<QModelIndex> folders;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).kind == Kind::folder)
+            folders.append(createIndex(m_rows.at(i).row, 0, quintptr(i)));
+    }
+    return folders;
+}
+
+void VaultListModel::setActiveFileURL(const QUrl &url)
+{
+    if (m_activeFileURL == url)
+        return;
+    m_activeFileURL = url;
+    repaintAll();
+}
+
+void VaultListModel::setEditedFileURLs(const QSet<QUrl> &urls)
+{
+    if (m_editedFileURLs == urls)
+        return;
+    m_editedFileURLs = urls;
+    repaintAll();
+}
+
+bool VaultListModel::isActive(const Row &row) const
+{
+    return row.kind == Kind::file && !m_activeFileURL.isEmpty() && row.file.url == m_activeFileURL;
+}
+
+bool VaultListModel::isEdited(const Row &row) const
+{
+    return row.kind == Kind::file && m_editedFileURLs.contains(row.file.url);
+}
+
+void VaultListModel::repaintAll()
+{
+    // Only what is drawn changes: the views repaint their visible rows.
+    if (!m_top.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(int(m_top.size()) - 1, 0), {Qt::DisplayRole});
+}
+
+QModelIndex VaultListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (column != 0 || row < 0)
+        return {};
+    const QList<int> *siblings = &m_top;
+    if (parent.isValid()) {
+        const Row *p = rowAt(parent);
+        if (!p)
+            return {};
+        siblings = &p->children;
+    }
+    if (row >= siblings->size())
+        return {};
+    return createIndex(row, 0, quintptr(siblings->at(row)));
+}
+
+QModelIndex VaultListModel::parent(const QModelIndex &child) const
+{
+    const Row *row = rowAt(child);
+    if (!row || row->parent < 0)
+        return {};
+    return createIndex(m_rows.at(row->parent).row, 0, quintptr(row->parent));
+}
+
+int VaultListModel::rowCount(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return int(m_top.size());
+    const Row *row = rowAt(parent);
+    return row ? int(row->children.size()) : 0;
+}
+
+int VaultListModel::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
+
+QVariant VaultListModel::data(const QModelIndex &index, int role) const
+{
+    const Row *row = rowAt(index);
+    if (!row)
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return row->kind == Kind::folder ? row->folderName : row->file.name;
+    return {};
+}
+
+Qt::ItemFlags VaultListModel::flags(const QModelIndex &index) const
+{
+    const Row *row = rowAt(index);
+    if (!row)
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled;
+    if (row->kind == Kind::file)
+        flags |= Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+    return flags;
+}
+
+QStringList VaultListModel::mimeTypes() const
+{
+    return {QStringLiteral("text/plain")};
+}
+
+QMimeData *VaultListModel::mimeData(const QModelIndexList &indexes) const
+{
+    for (const QModelIndex &index : indexes) {
+        const Row *row = rowAt(index);
+        if (row && row->kind == Kind::file) {
+            auto *mime = new QMimeData;
+            mime->setText(VaultSidebarRules::wikilinkText(row->file));
+            return mime;
+        }
+    }
+    return nullptr;
+}
+
+Qt::DropActions VaultListModel::supportedDragActions() const
+{
+    return Qt::CopyAction;
+}

@@ -1,0 +1,115 @@
+#include "vault/sidebar/VaultSidebarRules.h"
+
+#include "platform/PathSafety.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace VaultSidebarRules {
+
+const QStringList &textDocumentExtensions()
+{
+    static const QStringList extensions = {
+        QStringLiteral("md"),   QStringLiteral("markdown"), QStringLiteral("txt"),  QStringLiteral("rtf"),
+        QStringLiteral("html"), QStringLiteral("htm"),      QStringLiteral("swift"), QStringLiteral("py"),
+        QStringLiteral("js"),   QStringLiteral("ts"),       QStringLiteral("json"), QStringLiteral("yaml"),
+        QStringLiteral("yml"),  QStringLiteral("xml"),      QStringLiteral("css"),  QStringLiteral("sh"),
+        QStringLiteral("bash"), QStringLiteral("zsh"),      QStringLiteral("csv"),  QStringLiteral("tsv"),
+        QStringLiteral("c"),    QStringLiteral("h"),        QStringLiteral("cpp"),  QStringLiteral("go"),
+        QStringLiteral("rs"),   QStringLiteral("rb"),       QStringLiteral("java"), QStringLiteral("kt"),
+        QStringLiteral("toml"), QStringLiteral("ini"),      QStringLiteral("conf"), QStringLiteral("cfg"),
+        QStringLiteral("sql"),  QStringLiteral("log")};
+    return extensions;
+}
+
+bool opensAsDocument(const QString &ext)
+{
+    static const QSet<QString> set(textDocumentExtensions().begin(), textDocumentExtensions().end());
+    return set.contains(ext);
+}
+
+bool isImageExtension(const QString &ext)
+{
+    static const QSet<QString> images = {QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+                                         QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("svg"),
+                                         QStringLiteral("bmp"), QStringLiteral("heic")};
+    return images.contains(ext.toLower());
+}
+
+bool isNoteExtension(const QString &ext)
+{
+    return ext == QLatin1String("md") || ext == QLatin1String("markdown");
+}
+
+RowSymbol fileRowSymbol(const VaultFile &file, bool isActive, bool hasSnippet)
+{
+    static const QColor accent(0xa9, 0xc7, 0xff);
+    static const QColor secondary(0xc4, 0xc6, 0xd0);
+    static const QColor pink(0xff, 0xaa, 0xf7);
+    auto faded = [](QColor color, qreal opacity) {
+        color.setAlphaF(opacity);
+        return color;
+    };
+    if (hasSnippet)
+        return {QStringLiteral("text.magnifyingglass"), faded(secondary, 0.6)};
+    if (isActive)
+        return {file.iconName(), accent};
+    if (isNoteExtension(file.ext))
+        return {file.iconName(), pink};
+    if (isImageExtension(file.ext))
+        return {file.iconName(), faded(accent, 0.5)};
+    return {file.iconName(), secondary};
+}
+
+QString wikilinkText(const VaultFile &file)
+{
+    if (isNoteExtension(file.ext))
+        return QStringLiteral("[[") + file.name + QStringLiteral("]]");
+    return QStringLiteral("![[") + file.relativePath + QStringLiteral("]]");
+}
+
+QString folderCollapseKey(const QString &folderPath, const QString &folderName, const QString &vaultRoot)
+{
+    if (vaultRoot.isEmpty())
+        return folderName;
+    const QString root = QDir::cleanPath(vaultRoot);
+    const QString path = QDir::cleanPath(folderPath);
+    if (path == root)
+        return QString();
+    if (isSameOrBelow(root, path))
+        return root == QLatin1String("/") ? path : path.mid(root.size());
+    return path;
+}
+
+bool isActiveFileInVault(const QUrl &activeFile, const QUrl &vaultURL)
+{
+    if (activeFile.isEmpty() || vaultURL.isEmpty())
+        return false;
+    return isSameOrBelow(vaultURL.toLocalFile(), activeFile.toLocalFile());
+}
+
+QString statusLineText(bool isScanning, qsizetype fileCount)
+{
+    if (isScanning)
+        return QStringLiteral("Scanning...");
+    return QString::number(fileCount) + QStringLiteral(" files");
+}
+
+QStringList recentFilesToShow(const QStringList &recentPaths, const std::function<bool(const QString &)> &exists,
+                              int limit)
+{
+    QStringList shown;
+    for (const QString &path : recentPaths.mid(0, limit)) {
+        if (exists(path))
+            shown.append(path);
+    }
+    return shown;
+}
+
+QString baseNameOf(const QUrl &file)
+{
+    return QFileInfo(file.toLocalFile()).completeBaseName();
+}
+
+} // namespace VaultSidebarRules

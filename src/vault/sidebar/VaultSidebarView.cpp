@@ -1,0 +1,364 @@
+#include "vault/sidebar/VaultSidebarView.h"
+
+#include "app/PaneToolbarButton.h"
+#include "app/StyleKit.h"
+#include "platform/UserDefaults.h"
+#include "preview/RecentDocuments.h"
+#include "vault/VaultWriter.h"
+#include "vault/sidebar/SidebarStyle.h"
+#include "vault/sidebar/VaultFileListView.h"
+#include "vault/sidebar/VaultHeaderBar.h"
+#include "vault/sidebar/VaultListModel.h"
+#include "vault/sidebar/VaultNoVaultView.h"
+#include "vault/sidebar/VaultSidebarRules.h"
+#include "vault/sidebar/VaultSyntaxHelp.h"
+#include "window/MainWindowView.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedLayout>
+#include <QStandardPaths>
+
+namespace {
+
+// The document window (tab) that holds `widget`.
+MainWindowView *hostView(const QWidget *widget)
+{
+    for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *view = qobject_cast<MainWindowView *>(w))
+            return view;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+VaultSidebarView::VaultSidebarView(QWidget *parent)
+    : VaultSidebarView(VaultManager::shared(), parent)
+{
+}
+
+VaultSidebarView::VaultSidebarView(VaultManager &manager, QWidget *parent)
+    : QWidget(parent)
+    , m_manager(manager)
+{
+    m_documentLookup = [this]() -> QString {
+        const MainWindowView *view = hostView(this);
+        return view ? view->filePath() : QString();
+    };
+    m_documentOpener = [this](const QString &path) {
+        // The window's host opens what the window asks for, as a tab of its own
+        // or by bringing the open one forward.
+        if (MainWindowView *view = hostView(this))
+            Q_EMIT view->openDocumentRequested(path, QString());
+    };
+    m_externalOpener = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    m_recentSource = [] { return RecentDocuments(UserDefaults::standard()).paths(); };
+
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setInterval(activeFileRetryMs);
+    connect(&m_retryTimer, &QTimer::timeout, this, [this] { resolveActiveFile(m_retriesLeft - 1); });
+
+    build();
+
+    connect(&m_manager, &VaultManager::vaultURLChanged, this, &VaultSidebarView::refreshMode);
+    connect(&m_manager, &VaultManager::filesChanged, this, [this] {
+        refreshList();
+        refreshStatus();
+    });
+    connect(&m_manager, &VaultManager::isScanningChanged, this, [this] {
+        refreshStatus();
+        if (!m_manager.isScanning())
+            updateActiveFile();
+    });
+    connect(&m_manager, &VaultManager::editedFileURLsChanged, this,
+            [this] { m_fileList->listModel()->setEditedFileURLs(m_manager.editedFileURLs()); });
+    connect(this, &VaultSidebarView::activeFileURLChanged, this,
+            [this] { m_fileList->listModel()->setActiveFileURL(m_activeFileURL); });
+    m_fileList->listModel()->setEditedFileURLs(m_manager.editedFileURLs());
+    refreshMode();
+}
+
+VaultSidebarView::~VaultSidebarView()
+{
+    if (m_helpPopup)
+        m_helpPopup->close();
+}
+
+void VaultSidebarView::build()
+{
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, StyleKit::styleSurface());
+    setPalette(palette);
+
+    m_stack = new QStackedLayout(this);
+    m_noVault = new VaultNoVaultView(m_manager, this);
+    m_stack->addWidget(m_noVault);
+
+    m_vaultContent = new QWidget(this);
+    m_column = new QVBoxLayout(m_vaultContent);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_header = new VaultHeaderBar(m_manager, m_vaultContent);
+    m_column->addWidget(m_header);
+    m_fileList = new VaultFileListView(m_vaultContent);
+    m_column->addWidget(m_fileList, 1);
+
+    auto *statusRow = new QWidget(m_vaultContent);
+    statusRow->setAutoFillBackground(true);
+    QPalette rowPalette = statusRow->palette();
+    rowPalette.setColor(QPalette::Window, SidebarStyle::color(StyleKit::styleSurfaceHigh(), 0.5));
+    statusRow->setPalette(rowPalette);
+    auto *statusLayout = new QHBoxLayout(statusRow);
+    statusLayout->setContentsMargins(12, 4, 12, 4);
+    statusLayout->setSpacing(8);
+    m_status = new QLabel(statusRow);
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setFont(SidebarStyle::monoFont(10));
+    SidebarStyle::setTextColor(m_status, SidebarStyle::color(StyleKit::styleTextSecondary(), 0.5));
+    statusLayout->addWidget(m_status);
+    statusLayout->addStretch(1);
+    m_column->addWidget(statusRow);
+    m_stack->addWidget(m_vaultContent);
+
+    connect(m_header, &VaultHeaderBar::newNoteRequested, this, &VaultSidebarView::createNewNote);
+    connect(m_header, &VaultHeaderBar::helpRequested, this, &VaultSidebarView::showVaultHelp);
+    connect(m_header, &VaultHeaderBar::rescanRequested, this, &VaultSidebarView::rescanVault);
+    connect(m_header, &VaultHeaderBar::closeRequested, this, [this] { m_manager.closeVault(); });
+    connect(m_header, &VaultHeaderBar::openVaultFolderRequested, this, &VaultSidebarView::openVaultFolder);
+    connect(m_header, &VaultHeaderBar::createNewVaultRequested, this, &VaultSidebarView::createNewVault);
+    connect(m_header, &VaultHeaderBar::historyEntryChosen, this, &VaultSidebarView::openHistoryEntry);
+    connect(m_noVault, &VaultNoVaultView::createNewVaultRequested, this, &VaultSidebarView::createNewVault);
+    connect(m_noVault, &VaultNoVaultView::openVaultFolderRequested, this, &VaultSidebarView::openVaultFolder);
+    connect(m_noVault, &VaultNoVaultView::historyEntryChosen, this, &VaultSidebarView::openHistoryEntry);
+    connect(m_fileList, &VaultFileListView::openFileRequested, this, &VaultSidebarView::openFile);
+    connect(m_fileList, &VaultFileListView::openExternallyRequested, this,
+            [this](const VaultFile &file) { m_externalOpener(QUrl::fromLocalFile(file.url.toLocalFile())); });
+}
+
+bool VaultSidebarView::isShowingVault() const
+{
+    return m_stack->currentWidget() == m_vaultContent;
+}
+
+bool VaultSidebarView::isActiveFileInVault() const
+{
+    return VaultSidebarRules::isActiveFileInVault(m_activeFileURL, m_manager.vaultURL());
+}
+
+void VaultSidebarView::refreshMode()
+{
+    m_stack->setCurrentWidget(m_manager.isVaultOpen() ? m_vaultContent : static_cast<QWidget *>(m_noVault));
+    refreshList();
+    refreshStatus();
+}
+
+void VaultSidebarView::refreshList()
+{
+    if (!m_manager.isVaultOpen()) {
+        m_fileList->listModel()->clear();
+        return;
+    }
+    m_fileList->showTree(m_manager.vaultTree(), m_manager.vaultURL().toLocalFile());
+}
+
+void VaultSidebarView::refreshStatus()
+{
+    m_status->setText(VaultSidebarRules::statusLineText(m_manager.isScanning(), m_manager.vaultFiles().size()));
+}
+
+void VaultSidebarView::setActiveFileURL(const QUrl &url)
+{
+    if (m_activeFileURL == url)
+        return;
+    m_activeFileURL = url;
+    Q_EMIT activeFileURLChanged();
+}
+
+void VaultSidebarView::updateActiveFile()
+{
+    // A window without a saved document keeps whatever was known.
+    const QString path = m_documentLookup ? m_documentLookup() : QString();
+    if (path.isEmpty())
+        return;
+    setActiveFileURL(QUrl::fromLocalFile(path));
+}
+
+void VaultSidebarView::resolveActiveFile(int retriesLeft)
+{
+    m_retryTimer.stop();
+    updateActiveFile();
+    m_retriesLeft = retriesLeft;
+    // The timer belongs to the sidebar: nothing runs after it is gone.
+    if (m_activeFileURL.isEmpty() && retriesLeft > 0)
+        m_retryTimer.start();
+}
+
+void VaultSidebarView::refreshRecentFiles()
+{
+    const QStringList recent = VaultSidebarRules::recentFilesToShow(
+        m_recentSource ? m_recentSource() : QStringList(), [](const QString &path) { return QFileInfo::exists(path); },
+        maxRecentFiles);
+    if (recent == m_recentFiles)
+        return;
+    m_recentFiles = recent;
+    Q_EMIT recentFilesChanged();
+}
+
+void VaultSidebarView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    watchWindow();
+    resolveActiveFile(activeFileRetries);
+    refreshRecentFiles();
+}
+
+void VaultSidebarView::watchWindow()
+{
+    QWidget *top = window();
+    if (top == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = top;
+    if (top && top != this)
+        top->installEventFilter(this);
+}
+
+bool VaultSidebarView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only this sidebar's own window becoming active refreshes it.
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowActivate) {
+        updateActiveFile();
+        refreshRecentFiles();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VaultSidebarView::setWindowDocumentLookup(std::function<QString()> lookup)
+{
+    m_documentLookup = std::move(lookup);
+}
+
+void VaultSidebarView::setDocumentOpener(std::function<void(const QString &)> opener)
+{
+    m_documentOpener = std::move(opener);
+}
+
+void VaultSidebarView::setExternalOpener(std::function<void(const QUrl &)> opener)
+{
+    m_externalOpener = std::move(opener);
+}
+
+void VaultSidebarView::setRecentDocumentsSource(std::function<QStringList()> source)
+{
+    m_recentSource = std::move(source);
+}
+
+void VaultSidebarView::openDocument(const QString &path)
+{
+    if (m_documentOpener)
+        m_documentOpener(path);
+}
+
+void VaultSidebarView::openFile(const VaultFile &file)
+{
+    if (!VaultSidebarRules::opensAsDocument(file.ext)) {
+        m_externalOpener(QUrl::fromLocalFile(file.url.toLocalFile()));
+        return;
+    }
+    openDocument(file.url.toLocalFile());
+    // The row turns active once the open has been answered.
+    const QUrl url = file.url;
+    QTimer::singleShot(0, this, [this, url] { setActiveFileURL(url); });
+}
+
+void VaultSidebarView::openRecentFile(const QUrl &url)
+{
+    openDocument(url.toLocalFile());
+}
+
+void VaultSidebarView::createNewNote()
+{
+    if (!m_manager.isVaultOpen())
+        return;
+    const std::optional<QString> note = VaultWriter::createNewNote(m_manager.vaultURL().toLocalFile());
+    if (!note)
+        return;
+    openDocument(*note);
+}
+
+void VaultSidebarView::rescanVault()
+{
+    m_manager.scan();
+    ++m_graphResetTrigger;
+    Q_EMIT graphResetTriggerChanged();
+}
+
+QFileDialog *VaultSidebarView::makeDialog(const QString &title)
+{
+    if (m_dialog)
+        m_dialog->close();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    auto *dialog = new QFileDialog(window(), title, QFileInfo(documents).isDir() ? documents : QString());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    m_dialog = dialog;
+    return dialog;
+}
+
+void VaultSidebarView::createNewVault()
+{
+    QFileDialog *dialog = makeDialog(tr("Create Vault"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setLabelText(QFileDialog::Accept, tr("Create"));
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->selectFile(tr("My Vault"));
+    connect(dialog, &QFileDialog::accepted, this, [this, dialog] {
+        const QStringList chosen = dialog->selectedFiles();
+        // A folder that cannot be made or written leaves everything as it was.
+        if (!chosen.isEmpty())
+            m_manager.createNewVault(QUrl::fromLocalFile(chosen.constFirst()));
+    });
+    dialog->open();
+}
+
+void VaultSidebarView::openVaultFolder()
+{
+    QFileDialog *dialog = makeDialog(tr("Select your vault folder (an existing vault or any Markdown folder)"));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setLabelText(QFileDialog::Accept, tr("Open Vault"));
+    connect(dialog, &QFileDialog::accepted, this, [this, dialog] {
+        const QStringList chosen = dialog->selectedFiles();
+        if (!chosen.isEmpty())
+            m_manager.openVault(QUrl::fromLocalFile(chosen.constFirst()));
+    });
+    dialog->open();
+}
+
+void VaultSidebarView::openHistoryEntry(const VaultManager::VaultHistoryEntry &entry)
+{
+    const std::optional<QUrl> folder = VaultManager::resolveBookmark(entry.bookmark);
+    if (!folder) {
+        // A vault whose folder is gone leaves the history silently.
+        m_manager.removeHistoryEntry(entry.name);
+        m_noVault->refreshHistory();
+        return;
+    }
+    m_manager.openVault(*folder);
+}
+
+void VaultSidebarView::showVaultHelp()
+{
+    if (m_helpPopup)
+        return;
+    m_helpPopup = new VaultSyntaxHelpPopup(this);
+    m_helpPopup->showBelow(m_header->helpButton());
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "vault/VaultManager.h"
+#include "vault/sidebar/VaultSyntaxHelp.h"
+
+#include <QFileDialog>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QStackedLayout;
+class QVBoxLayout;
+class VaultFileListView;
+class VaultHeaderBar;
+class VaultNoVaultView;
+
+// One window's browser of the shared vault: the no-vault view while no vault
+// is open, else a column of the header bar, the file list and the status
+// line. Every sidebar follows the one VaultManager, so opening, creating or
+// closing a vault in one window switches them all. The sidebar knows the
+// document its own window shows (the active file) and opens vault files as
+// documents of the program.
+class VaultSidebarView : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QUrl activeFileURL READ activeFileURL NOTIFY activeFileURLChanged)
+
+public:
+    static constexpr int maxRecentFiles = 8;
+    static constexpr int activeFileRetries = 5;
+    static constexpr int activeFileRetryMs = 500;
+
+    // A sidebar over the shared vault.
+    explicit VaultSidebarView(QWidget *parent = nullptr);
+    // A sidebar over `manager` (tests).
+    explicit VaultSidebarView(VaultManager &manager, QWidget *parent = nullptr);
+    ~VaultSidebarView() override;
+
+    VaultManager &vaultManager() const { return m_manager; }
+    QUrl activeFileURL() const { return m_activeFileURL; }
+    bool isActiveFileInVault() const;
+    QStringList recentFiles() const { return m_recentFiles; }
+    int graphResetTrigger() const { return m_graphResetTrigger; }
+    bool isShowingVault() const;
+
+    // Opens a vault file: text files as documents of the program (the new
+    // window shows the vault sidebar), anything else in the desktop's default
+    // application.
+    void openFile(const VaultFile &file);
+    void openRecentFile(const QUrl &url);
+    // A new "Untitled" note in the vault's root folder, opened at once.
+    void createNewNote();
+    void rescanVault();
+    // The panels of the no-vault view and the vault menu, window-modal.
+    void createNewVault();
+    void openVaultFolder();
+    void openHistoryEntry(const VaultManager::VaultHistoryEntry &entry);
+    void showVaultHelp();
+
+    // The window's document becomes the active file (when it has a file).
+    void updateActiveFile();
+    // updateActiveFile now, and again every activeFileRetryMs while no file
+    // is known, at most `retriesLeft` more times.
+    void resolveActiveFile(int retriesLeft);
+    void refreshRecentFiles();
+
+    // What the sidebar reaches outside itself; the defaults go through the
+    // document window that holds it. Tests replace them.
+    void setWindowDocumentLookup(std::function<QString()> lookup);
+    void setDocumentOpener(std::function<void(const QString &path)> opener);
+    void setExternalOpener(std::function<void(const QUrl &url)> opener);
+    void setRecentDocumentsSource(std::function<QStringList()> source);
+
+    // Parts, for the window's wiring and for tests.
+    VaultHeaderBar *headerBar() const { return m_header; }
+    VaultNoVaultView *noVaultView() const { return m_noVault; }
+    VaultFileListView *fileList() const { return m_fileList; }
+    QLabel *statusLine() const { return m_status; }
+    QFileDialog *openDialog() const { return m_dialog; }
+    VaultSyntaxHelpPopup *helpPopup() const { return m_helpPopup; }
+    // Where later sections go in the open-vault column, top to bottom.
+    QVBoxLayout *vaultColumn() const { return m_column; }
+
+Q_SIGNALS:
+    void activeFileURLChanged();
+    void recentFilesChanged();
+    void graphResetTriggerChanged();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build();
+    void setActiveFileURL(const QUrl &url);
+    void refreshMode();
+    void refreshList();
+    void refreshStatus();
+    void openDocument(const QString &path);
+    void watchWindow();
+    QFileDialog *makeDialog(const QString &title);
+
+    VaultManager &m_manager;
+    QUrl m_activeFileURL;
+    QStringList m_recentFiles;
+    int m_graphResetTrigger = 0;
+    int m_retriesLeft = 0;
+    QTimer m_retryTimer;
+    QPointer<QWidget> m_watchedWindow;
+    QPointer<QFileDialog> m_dialog;
+    QPointer<VaultSyntaxHelpPopup> m_helpPopup;
+
+    std::function<QString()> m_documentLookup;
+    std::function<void(const QString &)> m_documentOpener;
+    std::function<void(const QUrl &)> m_externalOpener;
+    std::function<QStringList()> m_recentSource;
+
+    QStackedLayout *m_stack = nullptr;
+    VaultNoVaultView *m_noVault = nullptr;
+    QWidget *m_vaultContent = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    VaultHeaderBar *m_header = nullptr;
+    VaultFileListView *m_fileList = nullptr;
+    QLabel *m_status = nullptr;
+};

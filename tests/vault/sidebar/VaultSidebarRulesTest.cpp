@@ -1,0 +1,126 @@
+#include "vault/sidebar/VaultSidebarRules.h"
+
+#include "QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+VaultFile fileAt(const QString &relativePath, const QString &name, const QString &ext)
+{
+    VaultFile file;
+    file.url = QUrl::fromLocalFile(QStringLiteral("/v/") + relativePath);
+    file.relativePath = relativePath;
+    file.name = name;
+    file.ext = ext;
+    file.folder = relativePath.section(QLatin1Char('/'), 0, -2);
+    return file;
+}
+
+QColor faded(QColor color, qreal opacity)
+{
+    color.setAlphaF(opacity);
+    return color;
+}
+
+} // namespace
+
+TEST(VaultSidebarRulesTest, RowSymbolAndColourTakeTheFirstRuleThatHolds)
+{
+    const QColor accent(0xa9, 0xc7, 0xff), secondary(0xc4, 0xc6, 0xd0), pink(0xff, 0xaa, 0xf7);
+    struct Case
+    {
+        VaultFile file;
+        bool active, snippet;
+        const char *symbol;
+        QColor color;
+    } cases[] = {
+        {fileAt("notes/Idea.md", "Idea", "md"), false, false, "doc.text", pink},
+        {fileAt("notes/Idea.md", "Idea", "md"), true, false, "doc.text", accent},
+        {fileAt("notes/Idea.md", "Idea", "md"), true, true, "text.magnifyingglass", faded(secondary, 0.6)},
+        {fileAt("a.markdown", "a", "markdown"), false, false, "doc.text", pink},
+        {fileAt("images/cat.png", "cat.png", "png"), false, false, "photo", faded(accent, 0.5)},
+        {fileAt("images/cat.png", "cat.png", "png"), true, false, "photo", accent},
+        {fileAt("list.txt", "list", "txt"), false, false, "doc.plaintext", secondary},
+        {fileAt("talk.mp3", "talk.mp3", "mp3"), false, false, "waveform", secondary},
+        {fileAt("x.bin", "x.bin", "bin"), false, false, "doc", secondary},
+    };
+    for (const Case &c : cases) {
+        const auto symbol = VaultSidebarRules::fileRowSymbol(c.file, c.active, c.snippet);
+        EXPECT_EQ(symbol.name, QString::fromLatin1(c.symbol)) << c.file.relativePath.toStdString();
+        EXPECT_EQ(symbol.color.rgba(), c.color.rgba()) << c.file.relativePath.toStdString();
+    }
+}
+
+TEST(VaultSidebarRulesTest, WikilinksAndOpeningByExtension)
+{
+    EXPECT_EQ(VaultSidebarRules::wikilinkText(fileAt("notes/Idea.md", "Idea", "md")), QStringLiteral("[[Idea]]"));
+    EXPECT_EQ(VaultSidebarRules::wikilinkText(fileAt("images/cat.png", "cat.png", "png")),
+              QStringLiteral("![[images/cat.png]]"));
+    EXPECT_EQ(VaultSidebarRules::wikilinkText(fileAt("list.txt", "list", "txt")), QStringLiteral("![[list.txt]]"));
+
+    EXPECT_EQ(VaultSidebarRules::textDocumentExtensions().size(), 34);
+    for (const char *ext : {"md", "csv", "rtf", "log", "h"})
+        EXPECT_TRUE(VaultSidebarRules::opensAsDocument(QString::fromLatin1(ext))) << ext;
+    for (const char *ext : {"pdf", "mp3", "png", "MD", ""})
+        EXPECT_FALSE(VaultSidebarRules::opensAsDocument(QString::fromLatin1(ext))) << ext;
+}
+
+TEST(VaultSidebarRulesTest, CollapseKeysStripTheVaultOnce)
+{
+    struct Case
+    {
+        const char *folder, *name, *root, *key;
+    } cases[] = {
+        {"/Users/me/Notes/projects/2024", "2024", "/Users/me/Notes", "/projects/2024"},
+        {"/Users/me/Notes/projects", "projects", "/Users/me/Notes/", "/projects"},
+        // The vault's path further down stays part of the key.
+        {"/v/x/v/y", "y", "/v", "/x/v/y"},
+        {"/v/v", "v", "/v", "/v"},
+        {"/projects", "projects", "/", "/projects"},
+        // Without a vault, the name: two folders of one name share it.
+        {"/a/projects", "projects", "", "projects"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(VaultSidebarRules::folderCollapseKey(QString::fromUtf8(c.folder), QString::fromUtf8(c.name),
+                                                        QString::fromUtf8(c.root)),
+                  QString::fromUtf8(c.key))
+            << c.folder;
+}
+
+TEST(VaultSidebarRulesTest, ActiveFileInVaultComparesWholeComponents)
+{
+    struct Case
+    {
+        const char *file, *vault;
+        bool inside;
+    } cases[] = {
+        {"/home/me/Notes/a.md", "/home/me/Notes", true},
+        {"/home/me/Notes/deep/b.md", "/home/me/Notes/", true},
+        {"/home/me/Notes Archive/a.md", "/home/me/Notes", false},
+        {"/home/me/Notes2/a.md", "/home/me/Notes", false},
+        {"/home/me/other.md", "/home/me/Notes", false},
+        {"", "/home/me/Notes", false},
+        {"/home/me/Notes/a.md", "", false},
+    };
+    for (const Case &c : cases) {
+        const QUrl file = *c.file ? QUrl::fromLocalFile(QString::fromUtf8(c.file)) : QUrl();
+        const QUrl vault = *c.vault ? QUrl::fromLocalFile(QString::fromUtf8(c.vault)) : QUrl();
+        EXPECT_EQ(VaultSidebarRules::isActiveFileInVault(file, vault), c.inside) << c.file << " in " << c.vault;
+    }
+}
+
+TEST(VaultSidebarRulesTest, StatusLineAndRecents)
+{
+    EXPECT_EQ(VaultSidebarRules::statusLineText(true, 42), QStringLiteral("Scanning..."));
+    EXPECT_EQ(VaultSidebarRules::statusLineText(false, 42), QStringLiteral("42 files"));
+    EXPECT_EQ(VaultSidebarRules::statusLineText(false, 1), QStringLiteral("1 files"));
+
+    // Ten recent documents, the second gone: the limit comes first, so seven.
+    QStringList recent;
+    for (int i = 1; i <= 10; ++i)
+        recent << QStringLiteral("/d/%1.md").arg(i);
+    const QStringList shown =
+        VaultSidebarRules::recentFilesToShow(recent, [](const QString &p) { return p != QLatin1String("/d/2.md"); });
+    EXPECT_EQ(shown, (QStringList{"/d/1.md", "/d/3.md", "/d/4.md", "/d/5.md", "/d/6.md", "/d/7.md", "/d/8.md"}));
+}

@@ -1,0 +1,252 @@
+#include "vault/sidebar/VaultSidebarView.h"
+
+#include "vault/sidebar/VaultFileListView.h"
+#include "vault/sidebar/VaultHeaderBar.h"
+#include "vault/sidebar/VaultListModel.h"
+#include "vault/sidebar/VaultNoVaultView.h"
+#include "vault/sidebar/VaultSyntaxHelp.h"
+
+#include "QStringPrinter.h"
+#include "VaultTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+
+namespace {
+
+// A small vault: two folders (one nested) and two files at the root.
+struct SidebarFixture
+{
+    SidebarFixture()
+        : manager(temp.defaults.get())
+    {
+        temp.write(QStringLiteral("Daily/Today.md"), "# Today\n");
+        temp.write(QStringLiteral("Projects/Plan.md"), "# Plan\n[[Inbox]]\n");
+        temp.write(QStringLiteral("Projects/Archive/Old.md"), "# Old\n");
+        temp.write(QStringLiteral("Inbox.md"), "# Inbox\n");
+        temp.write(QStringLiteral("cat.png"), "png");
+        manager.openVault(temp.url());
+        waitUntil([this] { return !manager.isScanning() && manager.vaultFiles().size() == 5; }, 20000);
+    }
+
+    QModelIndex find(VaultSidebarView &sidebar, const QString &name, const QModelIndex &parent = {})
+    {
+        const VaultListModel *model = sidebar.fileList()->listModel();
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            if (index.data().toString() == name)
+                return index;
+            if (const QModelIndex below = find(sidebar, name, index); below.isValid())
+                return below;
+        }
+        return {};
+    }
+
+    TempVault temp;
+    VaultManager manager;
+};
+
+QStringList topLevel(const VaultListModel *model)
+{
+    QStringList names;
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 0).data().toString();
+    return names;
+}
+
+} // namespace
+
+TEST(VaultSidebarViewTest, TreeListsFoldersThenFilesWithCountsAndStatus)
+{
+    SidebarFixture f;
+    VaultSidebarView sidebar(f.manager);
+    sidebar.resize(280, 600);
+    sidebar.show();
+    ASSERT_TRUE(sidebar.isShowingVault());
+    EXPECT_EQ(sidebar.statusLine()->text(), QStringLiteral("5 files"));
+
+    const VaultListModel *model = sidebar.fileList()->listModel();
+    EXPECT_EQ(topLevel(model), (QStringList{"Daily", "Projects", "cat.png", "Inbox"}));
+    const QModelIndex projects = f.find(sidebar, QStringLiteral("Projects"));
+    EXPECT_EQ(model->rowAt(projects)->fileCount, 2);
+    EXPECT_EQ(model->rowAt(f.find(sidebar, QStringLiteral("Archive")))->fileCount, 1);
+    // Subfolders come before the folder's own files.
+    EXPECT_EQ(model->index(0, 0, projects).data().toString(), QStringLiteral("Archive"));
+    EXPECT_EQ(model->index(1, 0, projects).data().toString(), QStringLiteral("Plan"));
+    EXPECT_TRUE(sidebar.fileList()->isExpanded(projects));
+
+    // A drag carries the wikilink as text and nothing a file drop would take.
+    std::unique_ptr<QMimeData> mime(model->mimeData({f.find(sidebar, QStringLiteral("Plan"))}));
+    EXPECT_EQ(mime->text(), QStringLiteral("[[Plan]]"));
+    EXPECT_FALSE(mime->hasUrls());
+
+    QObject owner;
+    QStringList texts;
+    for (QAction *action : sidebar.fileList()->contextActions(f.find(sidebar, QStringLiteral("Plan")), &owner))
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(texts, (QStringList{"Reveal in File Manager", "-", "Copy Path", "Copy Wikilink"}));
+    EXPECT_TRUE(sidebar.fileList()->contextActions(projects, &owner).isEmpty());
+}
+
+TEST(VaultSidebarViewTest, ClicksOpenNotesImagesAndFoldTheTree)
+{
+    SidebarFixture f;
+    VaultSidebarView sidebar(f.manager);
+    QStringList opened;
+    QList<QUrl> external;
+    sidebar.setDocumentOpener([&](const QString &path) { opened << path; });
+    sidebar.setExternalOpener([&](const QUrl &url) { external << url; });
+    sidebar.setWindowDocumentLookup([] { return QString(); });
+    sidebar.show();
+
+    sidebar.fileList()->activateRow(f.find(sidebar, QStringLiteral("Plan")));
+    EXPECT_EQ(opened, QStringList{f.temp.path(QStringLiteral("Projects/Plan.md"))});
+    ASSERT_TRUE(waitUntil([&] { return !sidebar.activeFileURL().isEmpty(); }));
+    EXPECT_EQ(sidebar.activeFileURL(), QUrl::fromLocalFile(f.temp.path(QStringLiteral("Projects/Plan.md"))));
+    EXPECT_TRUE(sidebar.isActiveFileInVault());
+    EXPECT_TRUE(sidebar.fileList()->listModel()->isActive(
+        *sidebar.fileList()->listModel()->rowAt(f.find(sidebar, QStringLiteral("Plan")))));
+
+    // Images go to the desktop's viewer, never to a document window.
+    sidebar.fileList()->activateRow(f.find(sidebar, QStringLiteral("cat.png")));
+    EXPECT_EQ(external, QList<QUrl>{QUrl::fromLocalFile(f.temp.path(QStringLiteral("cat.png")))});
+    EXPECT_EQ(opened.size(), 1);
+
+    // A folder click folds it and flips its stored key.
+    const QModelIndex archive = f.find(sidebar, QStringLiteral("Archive"));
+    ASSERT_TRUE(VaultManager::isFolderExpanded(QStringLiteral("/Projects/Archive")));
+    sidebar.fileList()->activateRow(archive);
+    EXPECT_FALSE(sidebar.fileList()->isExpanded(archive));
+    EXPECT_FALSE(VaultManager::isFolderExpanded(QStringLiteral("/Projects/Archive")));
+    // A rescan's new rows come back folded the same way.
+    f.temp.write(QStringLiteral("Daily/Tomorrow.md"), "# Tomorrow\n");
+    f.manager.scan();
+    ASSERT_TRUE(waitUntil([&] { return f.manager.vaultFiles().size() == 6 && !f.manager.isScanning(); }, 20000));
+    EXPECT_FALSE(sidebar.fileList()->isExpanded(f.find(sidebar, QStringLiteral("Archive"))));
+    EXPECT_TRUE(sidebar.fileList()->isExpanded(f.find(sidebar, QStringLiteral("Projects"))));
+    VaultManager::toggleFolderExpanded(QStringLiteral("/Projects/Archive"));
+}
+
+TEST(VaultSidebarViewTest, ActiveFileFollowsTheWindowDocumentWithRetries)
+{
+    SidebarFixture f;
+    VaultSidebarView sidebar(f.manager);
+    int asked = 0;
+    const QString outside = f.temp.dir.filePath(QStringLiteral("vault Archive/a.md"));
+    sidebar.setWindowDocumentLookup([&] { return ++asked < 3 ? QString() : outside; });
+    sidebar.show();
+    ASSERT_TRUE(waitUntil([&] { return !sidebar.activeFileURL().isEmpty(); }, 10000));
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(sidebar.activeFileURL(), QUrl::fromLocalFile(outside));
+    // "vault Archive" only begins with the vault's name.
+    EXPECT_FALSE(sidebar.isActiveFileInVault());
+}
+
+TEST(VaultSidebarViewTest, ClosingTheVaultSwitchesEverySidebarAndRescanShowsScanning)
+{
+    SidebarFixture f;
+    VaultSidebarView first(f.manager), second(f.manager);
+    first.show();
+    second.show();
+    ASSERT_TRUE(first.isShowingVault() && second.isShowingVault());
+
+    first.rescanVault();
+    EXPECT_EQ(first.graphResetTrigger(), 1);
+    EXPECT_EQ(second.statusLine()->text(), QStringLiteral("Scanning..."));
+    ASSERT_TRUE(waitUntil([&] { return !f.manager.isScanning(); }, 20000));
+    EXPECT_EQ(second.statusLine()->text(), QStringLiteral("5 files"));
+
+    f.manager.closeVault();
+    EXPECT_FALSE(first.isShowingVault());
+    EXPECT_FALSE(second.isShowingVault());
+    // The closed vault stays in the history the no-vault view lists.
+    ASSERT_EQ(first.noVaultView()->historyButtons().size(), 1);
+    EXPECT_EQ(first.noVaultView()->historyButtons().constFirst()->text(), QStringLiteral("vault"));
+}
+
+TEST(VaultSidebarViewTest, VaultMenuWithEmptyAndFilledHistory)
+{
+    QMenu menu;
+    fillVaultMenu(&menu, {}, QStringLiteral("Notes"));
+    QStringList texts;
+    for (QAction *action : menu.actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(texts, (QStringList{"Open Vault Folder...", "Create New Vault..."}));
+
+    fillVaultMenu(&menu, {{QStringLiteral("Notes"), "/a/Notes"}, {QStringLiteral("R&D"), "/b/R&D"}},
+                  QStringLiteral("Notes"));
+    texts.clear();
+    QList<bool> checked;
+    for (QAction *action : menu.actions()) {
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        checked << !action->icon().isNull();
+    }
+    EXPECT_EQ(texts, (QStringList{"Open Vault Folder...", "Create New Vault...", "-", "Recent Vaults", "Notes",
+                                  "R&&D"}));
+    EXPECT_EQ(checked, (QList<bool>{false, false, false, false, true, false}));
+    EXPECT_FALSE(menu.actions().at(3)->isEnabled());
+}
+
+TEST(VaultSidebarViewTest, AHistoryEntryWhoseFolderIsGoneIsForgotten)
+{
+    TempVault temp;
+    VaultManager manager(temp.defaults.get());
+    const QString gone = temp.dir.filePath(QStringLiteral("gone"));
+    manager.addHistoryEntry(QStringLiteral("gone"), gone.toUtf8());
+    VaultSidebarView sidebar(manager);
+    sidebar.show();
+    ASSERT_EQ(sidebar.noVaultView()->historyButtons().size(), 1);
+
+    sidebar.noVaultView()->historyButtons().constFirst()->click();
+    EXPECT_TRUE(manager.vaultHistory().isEmpty());
+    EXPECT_FALSE(manager.isVaultOpen());
+    EXPECT_TRUE(waitUntil([&] { return sidebar.noVaultView()->historyButtons().isEmpty(); }));
+}
+
+TEST(VaultSidebarViewTest, NewNoteTakesTheNextFreeNameAndOpens)
+{
+    SidebarFixture f;
+    f.temp.write(QStringLiteral("Untitled.md"), "taken");
+    VaultSidebarView sidebar(f.manager);
+    QStringList opened;
+    sidebar.setDocumentOpener([&](const QString &path) { opened << path; });
+    sidebar.createNewNote();
+    ASSERT_EQ(opened, QStringList{f.temp.path(QStringLiteral("Untitled 1.md"))});
+    QFile note(opened.constFirst());
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    EXPECT_EQ(note.readAll(), QByteArray("# Untitled 1\n\n"));
+}
+
+TEST(VaultSidebarViewTest, OutsideNamesStayPlainText)
+{
+    TempVault temp;
+    const QString root = temp.dir.filePath(QStringLiteral("<img src=x>"));
+    QDir().mkpath(root);
+    VaultManager manager(temp.defaults.get());
+    manager.openVault(QUrl::fromLocalFile(root));
+    VaultSidebarView sidebar(manager);
+    EXPECT_EQ(sidebar.headerBar()->displayedName(), QStringLiteral("<img src=x>"));
+    for (QLabel *label : sidebar.headerBar()->findChildren<QLabel *>())
+        EXPECT_NE(label->textFormat(), Qt::RichText);
+}
+
+TEST(VaultSidebarViewTest, SyntaxHelpShowsCodeSpansAndEscapesText)
+{
+    const QString html = VaultSyntaxHelp::itemHtml(QStringLiteral("`[[Page Name|Display Text]]` - link with custom label"));
+    EXPECT_TRUE(html.contains(QStringLiteral("\">[[Page Name|Display Text]]</span> - link with custom label")));
+    EXPECT_FALSE(html.contains(QLatin1Char('`')));
+    EXPECT_TRUE(VaultSyntaxHelp::itemHtml(QStringLiteral("`> [!warning] Title`")).contains(QStringLiteral("&gt; [!warning]")));
+    EXPECT_EQ(VaultSyntaxHelp::sections().size(), 6);
+
+    SidebarFixture f;
+    VaultSidebarView sidebar(f.manager);
+    sidebar.show();
+    sidebar.showVaultHelp();
+    ASSERT_TRUE(sidebar.helpPopup());
+    EXPECT_EQ(sidebar.helpPopup()->size(), QSize(360, 480));
+}
