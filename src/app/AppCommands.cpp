@@ -12,6 +12,7 @@
 #include "vault/ExampleVaultConfirmation.h"
 #include "vault/VaultManager.h"
 #include "window/MainWindowView.h"
+#include "window/SidebarStateRelay.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -82,7 +83,10 @@ void AppCommands::openWithContent(const QString &content)
 {
     // The text names the tab opened for it, so it cannot land in another
     // blank document that happens to be open.
-    QPointer<QObject> view = m_delegate.openNewTab();
+    // A template's tab starts from the remembered side column, not the key
+    // window's.
+    SidebarStateRelay::prepareForNewWindow(m_defaults);
+    QPointer<QObject> view = m_delegate.openUntitled();
     QTimer::singleShot(templateContentDelayMs, this, [content, view] {
         NotificationCenter::defaultCenter().post(Notifications::applyTemplateContent,
                                                  QVariant::fromValue(TemplateContent{content, view}));

@@ -12,6 +12,7 @@
 #include "platform/Resources.h"
 #include "platform/UserDefaults.h"
 #include "window/MainWindowView.h"
+#include "window/SidebarStateRelay.h"
 #include "window/WindowActions.h"
 #include "window/WindowSettings.h"
 #include "window/WindowState.h"
@@ -108,7 +109,9 @@ QList<MainWindowView *> AppDelegate::openFiles(const QStringList &paths)
         }
         const auto &done = std::get<DocumentController::Opened>(result);
         if (done.alreadyOpen) {
-            // An open document only comes forward.
+            // An open document only comes forward; no new window takes the
+            // side column its opener handed on.
+            SidebarStateRelay::clear();
             if (auto *window = qobject_cast<DocumentWindow *>(done.view->window())) {
                 window->tabs()->setCurrentWidget(done.view);
                 window->show();
@@ -132,8 +135,10 @@ MainWindowView *AppDelegate::openUntitled()
 
 MainWindowView *AppDelegate::openNewTab()
 {
-    // The key window hands its sidebar state to the tab about to open.
+    // The key window hands its sidebar state to the tab about to open; with
+    // no key window the last remembered state goes.
     NotificationCenter::defaultCenter().post(Notifications::captureFocusedWindowSidebarState);
+    SidebarStateRelay::prepareForNewWindow(m_defaults);
     return openUntitled();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "preview/DocumentViewModel.h"
 #include "window/SharedWindowSettings.h"
+#include "window/SideColumnController.h"
 #include "window/WindowActions.h"
 #include "window/WindowState.h"
 
@@ -102,18 +103,14 @@ void WindowToolbar::refresh()
 
 void WindowToolbar::toggleSideColumn(const QString &tab)
 {
-    // A toggle pressed while the column shows the other tab switches tabs.
-    WindowState *state = m_context.state;
-    if (state->isSideColumnVisible() && state->activeSidebarTabRaw() == tab) {
-        state->setIsAIPanelVisible(false);
-        state->setShowSidebar(false);
-        return;
+    // The window's own operations: a button pressed while the column shows
+    // the other tab switches tabs, on its own tab it hides the column.
+    if (SideColumnController *sideColumn = m_context.sideColumn) {
+        if (tab == AITab)
+            sideColumn->toggleAIPanel();
+        else
+            sideColumn->toggleVault();
     }
-    state->setActiveSidebarTabRaw(tab);
-    if (tab == AITab)
-        state->setIsAIPanelVisible(true);
-    else
-        state->setShowSidebar(true);
 }
 
 void WindowStatusBar::attachToWindow(const WindowSlotContext &context)

@@ -1,5 +1,6 @@
 #include "window/MainWindowView.h"
 
+#include "ai/engine/AIChatViewModel.h"
 #include "document/HTMLRenderer.h"
 #include "document/MarkdownParser.h"
 #include "editor/HighlightingTextView.h"
@@ -9,8 +10,10 @@
 #include "editor/SlashCommandExecutor.h"
 #include "editor/SlashCommandMenuView.h"
 #include "editor/SlashCommandPaletteOverlay.h"
+#include "platform/CommandShortcuts.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
+#include "platform/OnboardingAction.h"
 #include "platform/TemplateContent.h"
 #include "platform/UserDefaults.h"
 #include "preview/CreateNotePrompt.h"
@@ -25,6 +28,9 @@
 #include "window/ContentRow.h"
 #include "window/PaneColumns.h"
 #include "window/SharedWindowSettings.h"
+#include "window/SideColumnController.h"
+#include "window/SideColumnView.h"
+#include "window/SidebarStateRelay.h"
 #include "window/SlotHost.h"
 #include "window/WindowActions.h"
 #include "window/WindowDocumentFlow.h"
@@ -52,6 +58,8 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     : QWidget(parent)
     , m_state(new WindowState(settings, this))
     , m_shared(new SharedWindowSettings(UserDefaults::standard(), this))
+    , m_chat(new AIChatViewModel(UserDefaults::standard(), this))
+    , m_sideColumn(new SideColumnController(*m_state, *m_chat, UserDefaults::standard(), this))
     , m_model(std::make_unique<DocumentViewModel>(std::make_unique<MarkdownParser>(), std::make_unique<HTMLRenderer>()))
     , m_filePath(document.filePath.isEmpty() ? QString() : QFileInfo(document.filePath).absoluteFilePath())
 {
@@ -85,6 +93,7 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     buildSlashPalette();
     wireState();
     wireNotifications();
+    wireSideColumn();
 
     m_model->updateContent(document.content);
     refreshTitle();
@@ -140,9 +149,16 @@ void MainWindowView::buildPreview()
     m_state->setPreviewCoordinator(m_preview->coordinator());
 
     PreviewFileActionHandlers &actions = m_preview->coordinator()->fileActions;
-    actions.showOpenPanel = [this] { Q_EMIT openPanelRequested(); };
-    actions.newDocument = [this] { Q_EMIT newDocumentRequested(); };
+    actions.showOpenPanel = [this] {
+        handOverBeforeOpening();
+        Q_EMIT openPanelRequested();
+    };
+    actions.newDocument = [this] {
+        handOverBeforeOpening();
+        Q_EMIT newDocumentRequested();
+    };
     actions.openDocument = [this](const QString &path, const QString &displayName) {
+        handOverBeforeOpening();
         Q_EMIT openDocumentRequested(path, displayName);
     };
     actions.recentPaths = [] { return RecentDocuments(UserDefaults::standard()).paths(); };
@@ -150,7 +166,10 @@ void MainWindowView::buildPreview()
 
     WikilinkNavigator *wikilinks = m_preview->wikilinks();
     connect(wikilinks, &WikilinkNavigator::openFileRequested, this,
-            [this](const QUrl &file) { Q_EMIT openDocumentRequested(file.toLocalFile(), QString()); });
+            [this](const QUrl &file) {
+                handOverBeforeOpening();
+                Q_EMIT openDocumentRequested(file.toLocalFile(), QString());
+            });
     connect(wikilinks, &WikilinkNavigator::createNoteRequested, this, [this, wikilinks](const QString &name) {
         if (promptCreateNote(this, name))
             wikilinks->createNote(name);
@@ -240,6 +259,51 @@ void MainWindowView::wireNotifications()
     });
 }
 
+void MainWindowView::wireSideColumn()
+{
+    m_sideColumnView = new SideColumnView;
+    setSideColumn(m_sideColumnView);
+
+    // Ctrl+Shift+A flips the chat model's panel flag, whatever the tab.
+    auto *toggleAI = new QShortcut(CommandShortcuts::key(ShortcutCommand::toggleAIPanel), this);
+    toggleAI->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(toggleAI, &QShortcut::activated, m_chat, &AIChatViewModel::togglePanel);
+
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.observe(Notifications::captureFocusedWindowSidebarState, this, [this](const QVariant &) {
+        if (isKeyDocumentWindow())
+            m_sideColumn->captureSidebarState();
+    });
+    center.observe(Notifications::onboardingAction, this, [this](const QVariant &object) {
+        if (isKeyDocumentWindow() && object.metaType() == QMetaType::fromType<OnboardingAction>())
+            m_sideColumn->handleOnboardingAction(object.value<OnboardingAction>());
+    });
+
+    // The chat model follows the window's editor, file name and preview theme.
+    connect(m_state, &WindowState::editorCoordinatorChanged, m_chat,
+            [this] { m_chat->setEditorCoordinator(m_state->editorCoordinator()); });
+    connect(this, &MainWindowView::filePathChanged, this, &MainWindowView::updateAIDocumentName);
+    connect(m_model.get(), &DocumentViewModel::selectedThemeChanged, this, &MainWindowView::updateAIThemeHint);
+    updateAIDocumentName();
+    updateAIThemeHint();
+}
+
+void MainWindowView::updateAIDocumentName()
+{
+    m_chat->updateDocumentName(m_filePath.isEmpty() ? std::nullopt
+                                                    : std::optional<QString>(QFileInfo(m_filePath).completeBaseName()));
+}
+
+void MainWindowView::updateAIThemeHint()
+{
+    m_chat->setPreviewThemeHint(SideColumnController::previewThemeHint(m_model->selectedTheme().backgroundColor));
+}
+
+void MainWindowView::handOverBeforeOpening()
+{
+    m_sideColumn->captureSidebarState();
+}
+
 void MainWindowView::followMovedFile(const QString &path)
 {
     if (m_filePath.isEmpty() || path == m_filePath)
@@ -296,6 +360,11 @@ void MainWindowView::firstAppearance()
     m_actions = makeWindowActions();
     m_state->setWindowActions(m_actions);
 
+    // The side column the opener handed on, applied a turn later so that it
+    // wins over the state the window was restored with.
+    const std::optional<SidebarStateRelay::State> handedOver = SidebarStateRelay::take();
+    QTimer::singleShot(0, m_sideColumn, [this, handedOver] { m_sideColumn->applyHandOver(handedOver); });
+
     // The slash palette's window commands go through the same bundle.
     SlashCommandExecutor::WindowActions named;
     const auto bundle = [this](auto member) { return [this, member] { (m_actions->*member)(); }; };
@@ -315,6 +384,7 @@ void MainWindowView::firstAppearance()
     named.insert(QStringLiteral("showKeyboardShortcuts"), bundle(&WindowActions::showKeyboardShortcuts));
     named.insert(QStringLiteral("saveAsTemplate"), bundle(&WindowActions::saveAsTemplate));
     named.insert(QStringLiteral("saveToVault"), bundle(&WindowActions::saveToVault));
+    named.insert(QStringLiteral("toggleAIPanel"), [this] { m_sideColumn->toggleAIPanel(); });
     m_slashCommands->setWindowActions(named);
 }
 
@@ -348,9 +418,9 @@ WindowActions *MainWindowView::makeWindowActions()
     actions->showKeyboardShortcuts = [this] { m_state->setShowKeyboardShortcuts(true); };
     actions->showWelcome = [this] { m_state->setShowWelcome(true); };
     actions->showWhatsNew = [this] { m_state->setShowWhatsNewSheet(true); };
-    // saveToVault, saveAsTemplate and captureSidebarState
-    // stay no-ops until the exports, the vault saving and the side column
-    // bind them.
+    actions->captureSidebarState = [this] { m_sideColumn->captureSidebarState(); };
+    // saveToVault and saveAsTemplate stay no-ops until the vault saving binds
+    // them.
     return actions;
 }
 
@@ -572,7 +642,7 @@ void MainWindowView::markEdited(bool edited)
 
 WindowSlotContext MainWindowView::slotContext()
 {
-    return WindowSlotContext{m_state, m_shared, m_model.get(), this};
+    return WindowSlotContext{m_state, m_shared, m_model.get(), this, m_chat, m_sideColumn};
 }
 
 void MainWindowView::setToolbar(QWidget *toolbar)
@@ -618,6 +688,16 @@ void MainWindowView::setFocusModeOverlay(QWidget *overlay)
 void MainWindowView::setSideColumn(QWidget *column)
 {
     m_row->sideColumn()->setContent(column, slotContext());
+}
+
+void MainWindowView::setVaultSidebar(QWidget *sidebar)
+{
+    m_sideColumnView->setFilesContent(sidebar);
+}
+
+void MainWindowView::setAIPanel(QWidget *panel)
+{
+    m_sideColumnView->setAIContent(panel);
 }
 
 void MainWindowView::setOutline(QWidget *outline)

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class AIChatViewModel;
 class ContentRow;
 class QFileSystemWatcher;
 class DocumentViewModel;
@@ -17,6 +18,8 @@ class MarkdownEditorCoordinator;
 class MarkdownEditorView;
 class PreviewPaneView;
 class SharedWindowSettings;
+class SideColumnController;
+class SideColumnView;
 class SlashCommandExecutor;
 class SlashCommandPaletteOverlay;
 class SlotHost;
@@ -77,6 +80,10 @@ public:
     // state()->isSideColumnVisible(), as wide as sidebarWidth (live drag
     // width while dragged) plus its 6-wide handle.
     void setSideColumn(QWidget *column);
+    // The side column's tabs: the vault sidebar in "Files", the AI panel in
+    // "AI" (the window's own SideColumnView holds them).
+    void setVaultSidebar(QWidget *sidebar);
+    void setAIPanel(QWidget *panel);
     // The outline, 200 wide, left of the editor while showOutlineSidebar
     // (never in preview-only mode).
     void setOutline(QWidget *outline);
@@ -105,6 +112,11 @@ public:
     MarkdownEditorView *editor() const { return m_editor; }
     PreviewPaneView *preview() const { return m_preview; }
     ContentRow *contentRow() const { return m_row; }
+    // The window's chat model, created with the window.
+    AIChatViewModel *chat() const { return m_chat; }
+    // Opens, switches, hides and hands on the side column.
+    SideColumnController *sideColumn() const { return m_sideColumn; }
+    SideColumnView *sideColumnView() const { return m_sideColumnView; }
     SlashCommandPaletteOverlay *slashPalette() const { return m_palette; }
     // Null until the editor reports it ready (from the event loop).
     MarkdownEditorCoordinator *editorCoordinator() const;
@@ -167,6 +179,11 @@ private:
     void buildSlashPalette();
     void wireState();
     void wireNotifications();
+    void wireSideColumn();
+    void updateAIDocumentName();
+    void updateAIThemeHint();
+    // Records the side column for the window about to open from this one.
+    void handOverBeforeOpening();
     void firstAppearance();
     WindowActions *makeWindowActions();
     void takeEditorCoordinator(MarkdownEditorCoordinator *coordinator);
@@ -183,6 +200,9 @@ private:
 
     WindowState *m_state;
     SharedWindowSettings *m_shared;
+    AIChatViewModel *m_chat;
+    SideColumnController *m_sideColumn;
+    SideColumnView *m_sideColumnView = nullptr;
     std::unique_ptr<DocumentViewModel> m_model;
     std::unique_ptr<SlashCommandExecutor> m_slashCommands;
     std::unique_ptr<WindowDocumentFlow> m_documentFlow;

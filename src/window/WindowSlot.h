@@ -1,8 +1,10 @@
 #pragma once
 
+class AIChatViewModel;
 class DocumentViewModel;
 class QWidget;
 class SharedWindowSettings;
+class SideColumnController;
 class WindowState;
 
 // What a document window hands to the widget in one of its slots (toolbar,
@@ -17,6 +19,10 @@ struct WindowSlotContext
     DocumentViewModel *viewModel = nullptr;
     // The document window itself, for dialogs and sheets.
     QWidget *window = nullptr;
+    // The window's chat model and the operations of its side column (the
+    // toolbar's and pane bars' vault and AI buttons go through these).
+    AIChatViewModel *chat = nullptr;
+    SideColumnController *sideColumn = nullptr;
 };
 
 // Implemented by slot widgets that need the window's inputs; the window calls
