@@ -2,6 +2,7 @@
 
 #include "chrome/AIStreamingBar.h"
 #include "chrome/WindowChrome.h"
+#include "export_dialog/ExportDialogHost.h"
 #include "window/MainWindowView.h"
 
 void installChrome(MainWindowView &view, std::function<void()> openSettings)
@@ -15,4 +16,5 @@ void installChrome(MainWindowView &view, std::function<void()> openSettings)
     view.setAIStreamingBar(new AIStreamingBar);
     view.setAIUndoPill(new WindowAIUndoPill);
     view.setFocusModeOverlay(new WindowFocusOverlay);
+    ExportDialogHost::install(view);
 }

@@ -3,6 +3,7 @@
 #include "export/ExportFormat.h"
 #include "preview/DocumentExports.h"
 #include "preview/DocumentViewModel.h"
+#include "preview/FolderAccess.h"
 #include "window/MainWindowView.h"
 #include "window/NoticeViews.h"
 #include "window/WindowState.h"
@@ -120,22 +121,27 @@ void WindowNotices::installSavePanel()
             return;
         }
         // A sheet on the document's own window, not the whole application.
-        auto *dialog = new QFileDialog(window, request.message);
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->setNameFilter(nameFilter(request.format));
-        dialog->setDefaultSuffix(fileExtension(request.format));
-        const QUrl file = model->documentFileURL();
-        if (file.isLocalFile())
-            dialog->setDirectory(QFileInfo(file.toLocalFile()).absolutePath());
-        dialog->selectFile(request.fileName);
-        dialog->setWindowModality(Qt::WindowModal);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer](int result) {
-            answer(result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString());
-        });
-        dialog->open();
+        showSavePanel(window, request, FolderAccess::documentFolder(model->documentFileURL()), std::move(answer));
     });
+}
+
+void WindowNotices::showSavePanel(QWidget *parent, const DocumentExports::SaveRequest &request,
+                                  const QString &startFolder, DocumentExports::SaveAnswer answer)
+{
+    auto *dialog = new QFileDialog(parent, request.message);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(nameFilter(request.format));
+    dialog->setDefaultSuffix(fileExtension(request.format));
+    if (!startFolder.isEmpty())
+        dialog->setDirectory(startFolder);
+    dialog->selectFile(request.fileName);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer = std::move(answer)](int result) {
+        answer(result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString());
+    });
+    dialog->open();
 }
 
 // ---- alerts -------------------------------------------------------------------

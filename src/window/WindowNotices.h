@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preview/DocumentExports.h"
 #include "window/NoticeViews.h"
 
 #include <QMessageBox>
@@ -40,6 +41,12 @@ public:
     // Bottom padding of the folder-access toast: 100 while the image-resize
     // toast is shown too, else 20 (the image toast's own).
     static int folderToastBottomPadding(bool imageToastShown) { return imageToastShown ? 100 : 20; }
+
+    // A save panel, window-modal on `parent`'s window, proposing the
+    // request's name in `startFolder` (when given) and offering only the
+    // request's format; `answer` gets the chosen path, or empty on cancel.
+    static void showSavePanel(QWidget *parent, const DocumentExports::SaveRequest &request,
+                              const QString &startFolder, DocumentExports::SaveAnswer answer);
 
 private:
     void installSavePanel();

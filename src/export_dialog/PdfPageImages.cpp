@@ -1,0 +1,81 @@
+#include "export_dialog/PdfPageImages.h"
+
+#include <QBuffer>
+#include <QPdfDocument>
+
+namespace PdfPageImages {
+
+namespace {
+
+// A PDF opened from its own copy of the bytes.
+struct OpenedPdf
+{
+    explicit OpenedPdf(const QByteArray &pdf)
+        : bytes(pdf)
+        , device(&bytes)
+    {
+        if (device.open(QIODevice::ReadOnly))
+            document.load(&device);
+    }
+    bool isReady() const { return document.status() == QPdfDocument::Status::Ready; }
+
+    QByteArray bytes;
+    QBuffer device;
+    QPdfDocument document;
+};
+
+QImage fittedPage(QPdfDocument &document, int page, const QSize &box)
+{
+    const QSizeF points = document.pagePointSize(page);
+    if (points.isEmpty())
+        return {};
+    const QSize size = points.scaled(QSizeF(box), Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
+    return document.render(page, size);
+}
+
+} // namespace
+
+std::optional<int> pageCount(const QByteArray &pdf)
+{
+    OpenedPdf opened(pdf);
+    if (!opened.isReady())
+        return std::nullopt;
+    return opened.document.pageCount();
+}
+
+QList<QImage> thumbnails(const QByteArray &pdf, int maxPages, const QSize &box, const Cancelled &cancelled,
+                         const PageReady &pageReady)
+{
+    OpenedPdf opened(pdf);
+    if (!opened.isReady())
+        return {};
+    const int count = qMin(opened.document.pageCount(), maxPages);
+    QList<QImage> images;
+    images.reserve(count);
+    for (int page = 0; page < count; ++page) {
+        if (cancelled && cancelled())
+            return {};
+        images.append(fittedPage(opened.document, page, box));
+        if (pageReady)
+            pageReady(page, images.last());
+    }
+    return images;
+}
+
+QSize highResBox(const QSizeF &mediaBox, const QSize &portraitBox)
+{
+    return mediaBox.width() > mediaBox.height() ? portraitBox.transposed() : portraitBox;
+}
+
+std::optional<QImage> highResPage(const QByteArray &pdf, int index, const QSize &portraitBox)
+{
+    OpenedPdf opened(pdf);
+    if (!opened.isReady() || index < 0 || index >= opened.document.pageCount())
+        return std::nullopt;
+    const QImage image = fittedPage(opened.document, index, highResBox(opened.document.pagePointSize(index), portraitBox));
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+} // namespace PdfPageImages

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "document/HTMLRendering.h"
+#include "export/ContentAnalyzing.h"
+#include "export/DOCXGenerating.h"
+#include "export/ExportSettings.h"
+#include "export/PDFExporting.h"
+#include "export_dialog/PDFPreviewViewModel.h"
+#include "platform/UserDefaults.h"
+
+#include "QStringPrinter.h"
+
+#include <QBuffer>
+#include <QList>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+
+// A PDF of the given page sizes in points.
+inline QByteArray makePdf(const QList<QSizeF> &pages)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageSize(QPageSize(pages.value(0, QSizeF(612, 792)), QPageSize::Point));
+    QPainter painter(&writer);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0) {
+            writer.setPageSize(QPageSize(pages[i], QPageSize::Point));
+            writer.newPage();
+        }
+        painter.drawText(20, 40, QString::number(i + 1));
+    }
+    painter.end();
+    return bytes;
+}
+
+inline QByteArray pdfOfPages(int count, QSizeF size = QSizeF(612, 792))
+{
+    return makePdf(QList<QSizeF>(count, size));
+}
+
+// Renders "page" plus the top margin; throws while `fail` is set. Runs on the
+// model's render thread.
+class FakeRenderer : public HTMLRendering
+{
+public:
+    QString render(const MarkdownAST &, const DocumentTheme &) override { return {}; }
+    QString renderBody(const MarkdownAST &, const DocumentTheme &) override { return {}; }
+    QString renderForPDF(const MarkdownAST &, const DocumentTheme &, const ExportSettings &settings) override
+    {
+        ++calls;
+        if (fail)
+            throw std::runtime_error("The page could not be rendered.");
+        return QStringLiteral("page margin %1").arg(settings.marginTop);
+    }
+    std::atomic_int calls = 0;
+    std::atomic_bool fail = false;
+};
+
+// Answers with `pdf` at once, or keeps the replies for the test to answer.
+class FakePDFExporter : public PDFExporting
+{
+public:
+    void exportToPDF(const QString &html, const ExportSettings &, ExportReply reply) override
+    {
+        pages.append(html);
+        if (holdReplies)
+            held.append(reply);
+        else
+            reply.deliver(pdf);
+    }
+    QByteArray pdf = pdfOfPages(3);
+    bool holdReplies = false;
+    QList<ExportReply> held;
+    QStringList pages;
+};
+
+class FakeDOCXGenerator : public DOCXGenerating
+{
+public:
+    void generate(const MarkdownAST &, const DocumentTheme &, const ExportSettings &, ExportReply reply) override
+    {
+        ++calls;
+        if (holdReplies)
+            held.append(reply);
+        else
+            reply.deliver(QByteArray("DOCX bytes"));
+    }
+    int calls = 0;
+    bool holdReplies = false;
+    QList<ExportReply> held;
+};
+
+class FakeAnalyzer : public ContentAnalyzing
+{
+public:
+    ContentAnalysis analyze(const MarkdownAST &, const ExportSettings &) const override
+    {
+        ContentAnalysis analysis;
+        analysis.estimatedPageCount = 7;
+        return analysis;
+    }
+};
+
+// A model over fakes, with a settings store of its own.
+struct ModelFixture
+{
+    ModelFixture() { defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("settings.ini"))); }
+
+    std::shared_ptr<PDFPreviewViewModel> make(const ExportSettings &candidate = ExportSettings::defaults())
+    {
+        auto rendererOwned = std::make_shared<FakeRenderer>();
+        renderer = rendererOwned.get();
+        auto exporterOwned = std::make_unique<FakePDFExporter>();
+        exporter = exporterOwned.get();
+        auto docxOwned = std::make_unique<FakeDOCXGenerator>();
+        docx = docxOwned.get();
+        PDFPreviewViewModel::Collaborators collaborators;
+        collaborators.htmlRenderer = rendererOwned;
+        collaborators.pdfExporter = std::move(exporterOwned);
+        collaborators.docxGenerator = std::move(docxOwned);
+        collaborators.contentAnalyzer = std::make_unique<FakeAnalyzer>();
+        return std::make_shared<PDFPreviewViewModel>(candidate, MarkdownAST{}, DocumentTheme{},
+                                                     QStringLiteral("Notes"), std::move(collaborators), *defaults);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<UserDefaults> defaults;
+    FakeRenderer *renderer = nullptr;
+    FakePDFExporter *exporter = nullptr;
+    FakeDOCXGenerator *docx = nullptr;
+};
+
+inline ExportSettings withMargin(int64_t top)
+{
+    ExportSettings settings = ExportSettings::defaults();
+    settings.marginTop = top;
+    return settings;
+}

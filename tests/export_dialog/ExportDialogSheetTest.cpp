@@ -1,0 +1,152 @@
+#include "ExportDialogFakes.h"
+
+#include "../export/DocxTestSupport.h"
+#include "TestSupport.h"
+#include "export_dialog/ExportDialogHost.h"
+#include "export_dialog/ExportResultOverlay.h"
+#include "export_dialog/ExportSaveFlow.h"
+#include "export_dialog/ExportSheetFooter.h"
+#include "export_dialog/PDFExportPreviewSheet.h"
+#include "preview/DocumentViewModel.h"
+#include "window/MainWindowView.h"
+#include "window/WindowSettings.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+TEST(PDFExportPreviewSheet, widthFollowsTheFormatAndEscapeCancels)
+{
+    ModelFixture fixture;
+    int cancels = 0;
+    PDFExportPreviewSheet sheet(fixture.make(), {[&] { ++cancels; }, {}}, *fixture.defaults);
+    sheet.show();
+    EXPECT_EQ(sheet.size(), QSize(900, 640));
+    EXPECT_TRUE(sheet.model()->isGenerating() || sheet.model()->hasPendingPreview() || !sheet.model()->thumbnails().isEmpty())
+        << "appearing starts the PDF preview";
+
+    sheet.formatButton(int(ExportFormat::docx))->click();
+    EXPECT_EQ(sheet.model()->exportFormat(), ExportFormat::docx);
+    EXPECT_EQ(sheet.size(), QSize(480, 640));
+    EXPECT_FALSE(sheet.findChild<QWidget *>(QStringLiteral("previewPanePlace"))->isVisible());
+    EXPECT_EQ(sheet.footer()->exportButton()->text(), QStringLiteral("Export .docx"));
+    sheet.formatButton(int(ExportFormat::html))->click();
+    EXPECT_EQ(sheet.size(), QSize(480, 640));
+    sheet.formatButton(int(ExportFormat::pdf))->click();
+    EXPECT_EQ(sheet.size(), QSize(900, 640));
+    EXPECT_TRUE(sheet.findChild<QWidget *>(QStringLiteral("previewPanePlace"))->isVisible());
+
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_FALSE(sheet.model()->hasPendingPreview()) << "closing cancels the preview";
+}
+
+TEST(PDFExportPreviewSheet, resultCardsEndTheDialogOrReturnToIdle)
+{
+    ModelFixture fixture;
+    int cancels = 0;
+    PDFExportPreviewSheet sheet(fixture.make(), {[&] { ++cancels; }, {}}, *fixture.defaults);
+    sheet.show();
+    const QString longName = QString(80, QLatin1Char('x')) + QStringLiteral("-end.pdf");
+    sheet.saveFlow()->setState(ExportState::success(QStringLiteral("/tmp/") + longName));
+    ExportResultOverlay *card = sheet.resultOverlay();
+    ASSERT_TRUE(card);
+    auto *name = card->findChild<QLabel *>(QStringLiteral("resultFileName"));
+    EXPECT_TRUE(name->text().contains(QChar(0x2026)));
+    EXPECT_TRUE(name->text().endsWith(QStringLiteral("-end.pdf")));
+    EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), ExportResultOverlay::maxTextWidth);
+    EXPECT_EQ(card->primaryButton()->text(), QStringLiteral("Done"));
+    EXPECT_TRUE(card->primaryButton()->isDefault());
+
+    sheet.saveFlow()->setState(ExportState::failed(QStringLiteral("Export was cancelled.")));
+    card = sheet.resultOverlay();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("resultTitle"))->text(), QStringLiteral("Export Failed"));
+    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("resultMessage"))->text(), QStringLiteral("Export was cancelled."));
+    card->primaryButton()->click(); // Try Again
+    EXPECT_EQ(sheet.saveFlow()->state(), ExportState::idle());
+    EXPECT_FALSE(sheet.resultOverlay());
+    EXPECT_TRUE(sheet.footer()->exportButton()->isDefault());
+
+    sheet.saveFlow()->setState(ExportState::failed(QStringLiteral("Boom.")));
+    sheet.resultOverlay()->secondaryButton()->click(); // Cancel
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(sheet.isVisible());
+}
+
+TEST(PDFExportPreviewSheet, footerFollowsTheExport)
+{
+    ModelFixture fixture;
+    PDFExportPreviewSheet sheet(fixture.make(), {[] {}, {}}, *fixture.defaults);
+    fixture.exporter->holdReplies = true;
+    sheet.show();
+    ExportSheetFooter *footer = sheet.footer();
+    ASSERT_TRUE(waitUntil([&] { return sheet.model()->isGenerating(); }));
+    EXPECT_FALSE(footer->exportButton()->isEnabled()) << "PDF waits for its preview";
+    sheet.formatButton(int(ExportFormat::docx))->click();
+    EXPECT_TRUE(footer->exportButton()->isEnabled());
+
+    fixture.docx->holdReplies = true;
+    footer->exportButton()->click();
+    EXPECT_EQ(footer->progressLabel()->text(), QStringLiteral("Generating Word Document... 30%"));
+    EXPECT_FALSE(footer->applyButton()->isEnabled());
+    EXPECT_FALSE(footer->exportButton()->isEnabled());
+    EXPECT_TRUE(footer->cancelButton()->isEnabled()) << "Cancel stops the contents";
+    footer->cancelButton()->click();
+    EXPECT_EQ(sheet.saveFlow()->state(), ExportState::idle());
+    EXPECT_TRUE(sheet.isVisible());
+
+    footer->applyButton()->click();
+    EXPECT_FALSE(footer->appliedFeedback()->isHidden());
+}
+
+TEST(ExportDialogHost, theWindowsExportOpensTheDialogAndWritesAWordFile)
+{
+    QTemporaryDir dir;
+    MainWindowView window({{}, QStringLiteral("# Title\n\nSome *text* for the dialog.\n")}, WindowSettings{});
+    auto *host = ExportDialogHost::install(window);
+    window.resize(1100, 800);
+    window.show();
+
+    window.viewModel()->requestPDFPreview();
+    ASSERT_TRUE(window.viewModel()->showPDFPreviewSheet());
+    ASSERT_TRUE(waitUntil([&] { return host->sheet() != nullptr; }, 20000));
+    PDFExportPreviewSheet *sheet = host->sheet();
+    EXPECT_FALSE(host->placeholder());
+    EXPECT_EQ(sheet->model()->suggestedFileName(), QStringLiteral("Title"));
+
+    const QString path = dir.filePath(QStringLiteral("Title.docx"));
+    QString proposed;
+    sheet->saveFlow()->setSavePathChooser(
+        [&](const ExportSaveFlow::SaveRequest &request, DocumentExports::SaveAnswer answer) {
+            proposed = request.fileName;
+            answer(path);
+        });
+    sheet->formatButton(int(ExportFormat::docx))->click();
+    QTest::keyClick(sheet, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return sheet->saveFlow()->state().kind == ExportState::Kind::success; }, 30000))
+        << sheet->saveFlow()->state().message.toStdString();
+    EXPECT_EQ(proposed, QStringLiteral("Title.docx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const UnzippedPackage package = unzip(file.readAll());
+    EXPECT_TRUE(package.ok);
+    EXPECT_TRUE(package.parts.contains(QStringLiteral("word/document.xml")));
+
+    // Try again from idle, then Escape closes the dialog and lowers the flag.
+    sheet->saveFlow()->setState(ExportState::idle());
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(window.viewModel()->showPDFPreviewSheet());
+    ASSERT_TRUE(waitUntil([&] { return host->sheet() == nullptr && !host->model(); }));
+
+    // Opening again builds a fresh model.
+    window.viewModel()->requestPDFPreview();
+    ASSERT_TRUE(waitUntil([&] { return host->sheet() != nullptr; }, 20000));
+    EXPECT_EQ(host->sheet()->model()->exportFormat(), ExportFormat::pdf);
+    window.viewModel()->setShowPDFPreviewSheet(false);
+    EXPECT_FALSE(host->sheet());
+}
