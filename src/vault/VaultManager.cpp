@@ -136,13 +136,13 @@ bool VaultManager::createNewVault(const QUrl &folder)
     return true;
 }
 
-VaultWriter::CopyResult VaultManager::copyIntoVault(const QUrl &source)
+VaultWriter::CopyResult VaultManager::copyIntoVault(const QUrl &source, const std::optional<QByteArray> &content)
 {
     if (!isVaultOpen())
         return {VaultWriter::CopyResult::noVault, {}};
     if (!source.isLocalFile())
         return {VaultWriter::CopyResult::failed, {}};
-    VaultWriter::CopyResult result = VaultWriter::copyIntoFolder(m_vaultURL.toLocalFile(), source.toLocalFile());
+    VaultWriter::CopyResult result = VaultWriter::copyIntoFolder(m_vaultURL.toLocalFile(), source.toLocalFile(), content);
     if (result.status == VaultWriter::CopyResult::copied)
         scan();
     return result;

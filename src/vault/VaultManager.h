@@ -112,7 +112,7 @@ public:
     bool createNewVault(const QUrl &folder);
     // Copies a document into the open vault's folder and rescans; a failure
     // or refusal changes nothing.
-    VaultWriter::CopyResult copyIntoVault(const QUrl &source);
+    VaultWriter::CopyResult copyIntoVault(const QUrl &source, const std::optional<QByteArray> &content = std::nullopt);
 
     // The example vault: installed (copied from the resources into the user's
     // data folder) once, at the first launch; restored to a pristine copy on

@@ -111,14 +111,14 @@ bool prepareNewVault(const QString &folder)
     return written.has_value() || isTaken(root + QLatin1Char('/') + welcomeFileName);
 }
 
-CopyResult copyIntoFolder(const QString &vaultRoot, const QString &source)
+CopyResult copyIntoFolder(const QString &vaultRoot, const QString &source, const std::optional<QByteArray> &content)
 {
     const QString folder = canonicalFolder(vaultRoot);
     if (folder.isEmpty())
         return {CopyResult::noVault, {}};
     if (!canonicalInside(folder, source).isEmpty())
         return {CopyResult::alreadyInVault, {}};
-    const std::optional<QByteArray> bytes = readRegularFile(source);
+    const std::optional<QByteArray> bytes = content ? content : readRegularFile(source);
     if (!bytes)
         return {CopyResult::failed, {}};
 
@@ -128,8 +128,12 @@ CopyResult copyIntoFolder(const QString &vaultRoot, const QString &source)
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString base = dot > 0 ? fileName.left(dot) : fileName;
     const QString ext = dot > 0 ? fileName.mid(dot + 1) : QString();
+    // Without an extension no dot is added: "README 2", not "README 2.".
     const auto nameFor = [&](int n) {
-        return n == 0 ? fileName : base + QLatin1Char(' ') + QString::number(n + 1) + QLatin1Char('.') + ext;
+        if (n == 0)
+            return fileName;
+        const QString numbered = base + QLatin1Char(' ') + QString::number(n + 1);
+        return ext.isEmpty() ? numbered : numbered + QLatin1Char('.') + ext;
     };
     const std::optional<QString> written =
         writeNewFile(folder, nameFor, [&bytes](const QString &) { return *bytes; });

@@ -35,10 +35,13 @@ struct CopyResult
 };
 
 // Copies the regular file `source` into the vault folder under its own name,
-// else "name 2.ext", "name 3.ext", … (the "." stays for a source without
+// else "name 2.ext", "name 3.ext", … ("name 2" for a source without
 // extension). A source inside the vault (the folder itself or below it, by
-// path components after resolving links) is not copied.
-CopyResult copyIntoFolder(const QString &vaultRoot, const QString &source);
+// path components after resolving links) is not copied. With `content` the
+// copy holds those bytes instead of the file's (a window's unsaved text);
+// the source then need not be readable.
+CopyResult copyIntoFolder(const QString &vaultRoot, const QString &source,
+                          const std::optional<QByteArray> &content = std::nullopt);
 
 // Tests: runs just before each exclusive create, with the path about to be
 // created, so a test can make that file first.

@@ -3,6 +3,7 @@
 #include "ai/engine/AIChatViewModel.h"
 #include "document/HTMLRenderer.h"
 #include "document/MarkdownParser.h"
+#include "document/templates/UserTemplateManager.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
@@ -32,6 +33,7 @@
 #include "window/SideColumnView.h"
 #include "window/SidebarStateRelay.h"
 #include "window/SlotHost.h"
+#include "window/VaultSaving.h"
 #include "window/WindowActions.h"
 #include "window/WindowDocumentFlow.h"
 #include "window/WindowNotices.h"
@@ -419,8 +421,13 @@ WindowActions *MainWindowView::makeWindowActions()
     actions->showWelcome = [this] { m_state->setShowWelcome(true); };
     actions->showWhatsNew = [this] { m_state->setShowWhatsNewSheet(true); };
     actions->captureSidebarState = [this] { m_sideColumn->captureSidebarState(); };
-    // saveToVault and saveAsTemplate stay no-ops until the vault saving binds
-    // them.
+    actions->saveToVault = [this] {
+        showVaultNotification(VaultSaving::saveToVault(VaultManager::shared(), m_filePath, text()));
+    };
+    actions->saveAsTemplate = [this] {
+        if (const std::optional<QString> message = VaultSaving::saveAsTemplate(UserTemplateManager::shared(), text()))
+            showVaultNotification(*message);
+    };
     return actions;
 }
 

@@ -81,7 +81,7 @@ TEST(VaultWriterTest, CopiesTakeTheFirstFreeNumberedName)
         {"Plan.md", {}, "Plan.md"},
         {"Plan.md", {"Plan.md", "Plan 2.md"}, "Plan 3.md"},
         {"Plan.md", {"Plan.md/"}, "Plan 2.md"},
-        {"README", {"README"}, "README 2."}, // the dot stays without an extension
+        {"README", {"README"}, "README 2"}, // no dot is added without an extension
         {"notes.tar.gz", {"notes.tar.gz"}, "notes.tar 2.gz"},
     };
     for (const auto &c : cases) {

@@ -1,0 +1,42 @@
+#include "window/VaultSaving.h"
+
+#include "document/templates/UserTemplateManager.h"
+#include "vault/VaultManager.h"
+
+#include <QObject>
+#include <QUrl>
+
+namespace VaultSaving {
+
+QString saveToVault(VaultManager &vault, const QString &filePath, const QString &text)
+{
+    if (!vault.isVaultOpen())
+        return QObject::tr("No vault open");
+    if (filePath.isEmpty())
+        return QObject::tr("Save this document first");
+    // The copy carries what the window shows, not the last saved state.
+    switch (vault.copyIntoVault(QUrl::fromLocalFile(filePath), text.toUtf8()).status) {
+    case VaultWriter::CopyResult::copied:
+        return QObject::tr("Saved to vault");
+    case VaultWriter::CopyResult::alreadyInVault:
+        return QObject::tr("Already in vault");
+    case VaultWriter::CopyResult::noVault:
+        return QObject::tr("No vault open");
+    case VaultWriter::CopyResult::failed:
+        break;
+    }
+    return QObject::tr("Copy failed");
+}
+
+std::optional<QString> saveAsTemplate(const UserTemplateManager &templates, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    // A template that could not be written is reported as such, not as saved.
+    const std::optional<QString> name = templates.saveTemplate(text);
+    if (!name)
+        return QObject::tr("Could not save template");
+    return QObject::tr("Saved template: ") + *name;
+}
+
+} // namespace VaultSaving

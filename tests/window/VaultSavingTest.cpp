@@ -1,0 +1,86 @@
+#include "window/VaultSaving.h"
+
+#include "document/templates/UserTemplateManager.h"
+#include "vault/VaultManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+struct OpenVault
+{
+    QTemporaryDir dir;
+    QString vault = dir.filePath(QStringLiteral("Notes"));
+    OpenVault()
+    {
+        QDir().mkpath(vault);
+        VaultManager::shared().openVault(QUrl::fromLocalFile(vault));
+    }
+    ~OpenVault() { VaultManager::shared().closeVault(); }
+};
+
+} // namespace
+
+TEST(VaultSavingTest, SaveToVaultCases)
+{
+    VaultManager &vault = VaultManager::shared();
+    vault.closeVault();
+    EXPECT_EQ(VaultSaving::saveToVault(vault, QStringLiteral("/tmp/a.md"), QStringLiteral("x")), "No vault open");
+    EXPECT_EQ(VaultSaving::saveToVault(vault, QString(), QStringLiteral("x")), "No vault open");
+
+    OpenVault open;
+    const QString outside = open.dir.filePath(QStringLiteral("Notes2/Plan.md")); // a sibling whose name starts alike
+    ASSERT_TRUE(write(outside, "on disk"));
+    ASSERT_TRUE(write(open.vault + "/Plan.md", "taken"));
+    ASSERT_TRUE(write(open.vault + "/Plan 2.md", "taken"));
+    ASSERT_TRUE(write(open.vault + "/sub/inside.md", "inside"));
+    const QString readme = open.dir.filePath(QStringLiteral("elsewhere/README"));
+    ASSERT_TRUE(write(readme, "readme"));
+    ASSERT_TRUE(write(open.vault + "/README", "taken"));
+
+    EXPECT_EQ(VaultSaving::saveToVault(vault, QString(), QStringLiteral("x")), "Save this document first");
+    EXPECT_EQ(VaultSaving::saveToVault(vault, open.vault + "/sub/inside.md", QStringLiteral("x")), "Already in vault");
+    EXPECT_EQ(VaultSaving::saveToVault(vault, open.vault + "/Plan.md", QStringLiteral("x")), "Already in vault");
+
+    // The copy holds the window's text, unsaved edits included, under the next free name.
+    EXPECT_EQ(VaultSaving::saveToVault(vault, outside, QStringLiteral("edited, not saved")), "Saved to vault");
+    EXPECT_EQ(read(open.vault + "/Plan 3.md"), "edited, not saved");
+    EXPECT_EQ(read(open.vault + "/Plan.md"), "taken");
+    EXPECT_EQ(VaultSaving::saveToVault(vault, readme, QStringLiteral("readme")), "Saved to vault");
+    EXPECT_EQ(read(open.vault + "/README 2"), "readme");
+    EXPECT_FALSE(QFile::exists(open.vault + "/README 2."));
+}
+
+TEST(VaultSavingTest, SaveAsTemplateReportsWhatHappened)
+{
+    QTemporaryDir dir;
+    UserTemplateManager templates(dir.filePath(QStringLiteral("Templates")));
+    EXPECT_EQ(VaultSaving::saveAsTemplate(templates, QStringLiteral("  \n\t ")), std::nullopt);
+    EXPECT_EQ(VaultSaving::saveAsTemplate(templates, QStringLiteral("# Weekly Review\n\nText")),
+              QStringLiteral("Saved template: Weekly Review"));
+
+    // A templates folder that cannot be made (a file is in its place).
+    const QString blocked = dir.filePath(QStringLiteral("blocked"));
+    ASSERT_TRUE(write(blocked, "a file"));
+    UserTemplateManager broken(blocked + QStringLiteral("/Templates"));
+    EXPECT_EQ(VaultSaving::saveAsTemplate(broken, QStringLiteral("# Anything")),
+              QStringLiteral("Could not save template"));
+}
