@@ -21,3 +21,15 @@ inline QString trimSpacesAndTabs(QStringView text)
 {
     return trimmedBy(text, [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }).toString();
 }
+
+// True when the text holds nothing but white space and line breaks (what
+// QString::trimmed would empty). Stops at the first other character, so a
+// long text with content costs next to nothing.
+inline bool isBlank(QStringView text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}

@@ -1,7 +1,8 @@
 #include "window/ContentRow.h"
 
 #include "app/StyleKit.h"
-#include "window/PaneColumns.h"
+#include "window/EditorPane.h"
+#include "window/PreviewPane.h"
 #include "window/SharedWindowSettings.h"
 #include "window/SlotHost.h"
 #include "window/WindowState.h"
@@ -10,8 +11,8 @@
 
 #include <cmath>
 
-ContentRow::ContentRow(WindowState &state, SharedWindowSettings &settings, EditorColumn *editor,
-                       PreviewColumn *preview, QWidget *parent)
+ContentRow::ContentRow(WindowState &state, SharedWindowSettings &settings, EditorPane *editor,
+                       PreviewPane *preview, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_settings(settings)

@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
-class EditorColumn;
-class PreviewColumn;
+class EditorPane;
+class PreviewPane;
 class SharedWindowSettings;
 class SlotHost;
 class WindowState;
@@ -19,14 +19,14 @@ class ContentRow : public QWidget
     Q_OBJECT
 
 public:
-    ContentRow(WindowState &state, SharedWindowSettings &settings, EditorColumn *editor, PreviewColumn *preview,
+    ContentRow(WindowState &state, SharedWindowSettings &settings, EditorPane *editor, PreviewPane *preview,
                QWidget *parent = nullptr);
 
     SlotHost *sideColumn() const { return m_sideColumn; }
     SlotHost *outline() const { return m_outline; }
     SlotHost *divider() const { return m_divider; }
-    EditorColumn *editorColumn() const { return m_editor; }
-    PreviewColumn *previewColumn() const { return m_preview; }
+    EditorPane *editorPane() const { return m_editor; }
+    PreviewPane *previewPane() const { return m_preview; }
 
     PaneLayout currentLayout() const;
 
@@ -38,8 +38,8 @@ private:
 
     WindowState &m_state;
     SharedWindowSettings &m_settings;
-    EditorColumn *m_editor;
-    PreviewColumn *m_preview;
+    EditorPane *m_editor;
+    PreviewPane *m_preview;
     SlotHost *m_sideColumn;
     SlotHost *m_outline;
     SlotHost *m_divider;

@@ -16,6 +16,7 @@
 #include "platform/NotificationNames.h"
 #include "platform/OnboardingAction.h"
 #include "platform/TemplateContent.h"
+#include "platform/TextTrim.h"
 #include "platform/UserDefaults.h"
 #include "preview/CreateNotePrompt.h"
 #include "preview/DocumentTitle.h"
@@ -27,7 +28,9 @@
 #include "preview/WikilinkNavigator.h"
 #include "vault/VaultManager.h"
 #include "window/ContentRow.h"
-#include "window/PaneColumns.h"
+#include "window/EditorPane.h"
+#include "window/MainWindowModifiers.h"
+#include "window/PreviewPane.h"
 #include "window/SharedWindowSettings.h"
 #include "window/SideColumnController.h"
 #include "window/SideColumnView.h"
@@ -75,12 +78,10 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     if (!m_filePath.isEmpty())
         m_model->setDocumentFileURL(QUrl::fromLocalFile(m_filePath));
 
-    buildEditor(document);
-    buildPreview();
-
-    auto *editorColumn = new EditorColumn(m_editor);
-    auto *previewColumn = new PreviewColumn(m_preview);
-    m_row = new ContentRow(*m_state, *m_shared, editorColumn, previewColumn, this);
+    m_editorPane = new EditorPane(slotContext(), document.content, m_filePath,
+                                  [this](const QImage &image) { return m_documentFlow->savePastedImage(image); });
+    m_previewPane = new PreviewPane(slotContext(), [this](PreviewPaneView *preview) { wireWebPreview(preview); });
+    m_row = new ContentRow(*m_state, *m_shared, m_editorPane, m_previewPane, this);
     m_toolbar = new SlotHost(this);
     m_statusBar = new SlotHost(this);
     auto *layout = new QVBoxLayout(this);
@@ -91,6 +92,7 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     layout->addWidget(m_statusBar);
     m_overlays = new WindowOverlays(this);
     m_notices = new WindowNotices(*this);
+    m_modifiers = new MainWindowModifiers(*this);
 
     buildSlashPalette();
     wireState();
@@ -109,48 +111,9 @@ MainWindowView::~MainWindowView()
 
 // ---- building ----------------------------------------------------------------
 
-void MainWindowView::buildEditor(const Document &document)
+void MainWindowView::wireWebPreview(PreviewPaneView *preview)
 {
-    MarkdownEditorView::Callbacks callbacks;
-    callbacks.onContentChange = [this](const QString &text) {
-        m_state->setHasUnsavedChanges(true);
-        m_model->updateContent(text);
-    };
-    callbacks.onCoordinatorReady = [this](MarkdownEditorCoordinator *coordinator) {
-        takeEditorCoordinator(coordinator);
-    };
-    // One-way sync: the preview follows the editor by fraction or, with
-    // line-based sync on, by the top source line; neither while sync is off.
-    callbacks.onScrollChanged = [this](double fraction) {
-        const EditorSettings &settings = m_shared->editor();
-        if (settings.scrollSyncEnabled && !settings.useLineBasedScrollSync && m_state->previewCoordinator())
-            m_state->previewCoordinator()->scrollToPercentage(fraction);
-    };
-    callbacks.onVisibleLineChanged = [this](int line) {
-        const EditorSettings &settings = m_shared->editor();
-        if (settings.scrollSyncEnabled && settings.useLineBasedScrollSync && m_state->previewCoordinator())
-            m_state->previewCoordinator()->scrollToSourceLine(line);
-    };
-    callbacks.onSaveImage = [this](const QImage &image) { return m_documentFlow->savePastedImage(image); };
-
-    MarkdownEditorView::Configuration configuration;
-    configuration.takeSettings(m_shared->editor());
-    configuration.documentURL = m_filePath.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_filePath);
-    m_editor = new MarkdownEditorView(configuration, std::move(callbacks));
-    m_editor->followUserDefaults(UserDefaults::standard());
-    m_editor->setContent(document.content);
-}
-
-void MainWindowView::buildPreview()
-{
-    m_preview = new PreviewPaneView(PreviewPaneView::Inputs{}, &VaultManager::shared(),
-                                    [this](PreviewPaneCoordinator *coordinator) {
-                                        m_state->setPreviewCoordinator(coordinator);
-                                    });
-    // Also known at once, so scroll sync works before the ready call.
-    m_state->setPreviewCoordinator(m_preview->coordinator());
-
-    PreviewFileActionHandlers &actions = m_preview->coordinator()->fileActions;
+    PreviewFileActionHandlers &actions = preview->coordinator()->fileActions;
     actions.showOpenPanel = [this] {
         handOverBeforeOpening();
         Q_EMIT openPanelRequested();
@@ -166,12 +129,12 @@ void MainWindowView::buildPreview()
     actions.recentPaths = [] { return RecentDocuments(UserDefaults::standard()).paths(); };
     actions.openExternalURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
 
-    WikilinkNavigator *wikilinks = m_preview->wikilinks();
-    connect(wikilinks, &WikilinkNavigator::openFileRequested, this,
-            [this](const QUrl &file) {
-                handOverBeforeOpening();
-                Q_EMIT openDocumentRequested(file.toLocalFile(), QString());
-            });
+    WikilinkNavigator *wikilinks = preview->wikilinks();
+    connect(wikilinks, &WikilinkNavigator::openFileRequested, this, [this](const QUrl &file) {
+        // The window about to open the note takes this window's side column.
+        handOverBeforeOpening();
+        Q_EMIT openDocumentRequested(file.toLocalFile(), QString());
+    });
     connect(wikilinks, &WikilinkNavigator::createNoteRequested, this, [this, wikilinks](const QString &name) {
         if (promptCreateNote(this, name))
             wikilinks->createNote(name);
@@ -202,14 +165,11 @@ void MainWindowView::buildSlashPalette()
 
 void MainWindowView::wireState()
 {
-    connect(m_model.get(), &DocumentViewModel::renderedHTMLChanged, this, &MainWindowView::refreshPreview);
-    connect(m_state, &WindowState::previewZoomLevelChanged, this, &MainWindowView::refreshPreview);
-    connect(m_state, &WindowState::showPDFPreviewChanged, this, &MainWindowView::refreshPreview);
-    connect(m_shared, &SharedWindowSettings::editorChanged, this, &MainWindowView::refreshPreview);
-    connect(m_shared, &SharedWindowSettings::pdfPreviewGridLayoutChanged, this, &MainWindowView::refreshPreview);
+    connect(m_editorPane, &EditorPane::textChanged, m_modifiers, &MainWindowModifiers::textChanged);
+    connect(m_state, &WindowState::editorCoordinatorChanged, this,
+            [this] { m_slashCommands->setCoordinator(m_state->editorCoordinator()); });
     connect(m_model.get(), &DocumentViewModel::folderAccessRequested, this,
             [this](const QString &start) { m_documentFlow->chooseImageFolder(start); });
-    connect(m_model.get(), &DocumentViewModel::currentContentChanged, this, &MainWindowView::refreshTitle);
 
     connect(m_state, &WindowState::hasUnsavedChangesChanged, this, [this] {
         setWindowModified(m_state->hasUnsavedChanges());
@@ -224,27 +184,10 @@ void MainWindowView::wireState()
     connect(m_state, &WindowState::isFocusModeChanged, this, refreshFocusMode);
     refreshFocusMode();
 
-    EditorColumn *editorColumn = m_row->editorColumn();
-    const auto refreshEditorOverlays = [this, editorColumn] {
-        editorColumn->findBar()->setAllowed(m_state->showSearchBar());
-        editorColumn->undoPill()->setAllowed(m_state->showAIUndoPill());
-        editorColumn->streamingBar()->setAllowed(m_state->isAIStreamingIntoEditor());
-    };
-    connect(m_state, &WindowState::showSearchBarChanged, this, refreshEditorOverlays);
-    connect(m_state, &WindowState::showAIUndoPillChanged, this, refreshEditorOverlays);
-    connect(m_state, &WindowState::isAIStreamingIntoEditorChanged, this, refreshEditorOverlays);
-    refreshEditorOverlays();
 }
 
 void MainWindowView::wireNotifications()
 {
-    NotificationCenter::defaultCenter().observe(Notifications::insertMarkdown, this, [this](const QVariant &object) {
-        // Menus post this for whichever document window the user works in.
-        if (!isKeyDocumentWindow() || object.metaType() != QMetaType::fromType<MarkdownInsertItem>())
-            return;
-        if (MarkdownEditorCoordinator *coordinator = editorCoordinator())
-            coordinator->insertMarkdown(object.value<MarkdownInsertItem>());
-    });
     NotificationCenter::defaultCenter().observe(Notifications::applyTemplateContent, this,
                                                 [this](const QVariant &object) {
         // A template's text goes to the document opened for it, and only
@@ -254,10 +197,8 @@ void MainWindowView::wireNotifications()
         const TemplateContent content = object.value<TemplateContent>();
         if (content.window != this || !text().trimmed().isEmpty())
             return;
-        m_editor->setContent(content.text);
-        m_model->updateContent(content.text);
+        m_editorPane->setText(content.text);
         m_state->setHasUnsavedChanges(true);
-        refreshTitle();
     });
 }
 
@@ -313,11 +254,12 @@ void MainWindowView::followMovedFile(const QString &path)
     markEdited(false);
     m_filePath = QFileInfo(path).absoluteFilePath();
     m_model->setDocumentFileURL(QUrl::fromLocalFile(m_filePath));
+    m_editorPane->setFilePath(m_filePath);
     m_diskStamp = FileStamp::of(m_filePath);
     watchFile();
     markEdited(m_state->hasUnsavedChanges());
     Q_EMIT filePathChanged();
-    refreshTitle();
+    m_modifiers->fileChanged();
 }
 
 // ---- appearance and commands -------------------------------------------------
@@ -328,6 +270,7 @@ void MainWindowView::showEvent(QShowEvent *event)
     if (!m_hasAppeared) {
         m_hasAppeared = true;
         firstAppearance();
+        m_modifiers->windowAppeared();
     }
     publishIfKey();
 }
@@ -458,28 +401,19 @@ void MainWindowView::resetFontSize()
     m_shared->setEditorFontSize(SharedWindowSettings::defaultEditorFontSize);
 }
 
-void MainWindowView::takeEditorCoordinator(MarkdownEditorCoordinator *coordinator)
-{
-    m_state->setEditorCoordinator(coordinator);
-    m_slashCommands->setCoordinator(coordinator);
-}
-
 MarkdownEditorCoordinator *MainWindowView::editorCoordinator() const
 {
     return m_state->editorCoordinator();
 }
 
-void MainWindowView::refreshPreview()
+MarkdownEditorView *MainWindowView::editor() const
 {
-    PreviewPaneView::Inputs inputs;
-    inputs.html = m_model->renderedHTML();
-    inputs.documentURL = m_model->documentFileURL();
-    inputs.isProgramPage = m_model->renderedHTMLIsProgramPage();
-    inputs.scrollPastEnd = m_shared->editor().scrollPastEnd;
-    inputs.zoomLevel = m_state->previewZoomLevel();
-    inputs.showPDFPreview = m_state->showPDFPreview();
-    inputs.pdfGridLayout = m_shared->pdfPreviewGridLayout();
-    m_preview->update(inputs);
+    return m_editorPane->editor();
+}
+
+PreviewPaneView *MainWindowView::preview() const
+{
+    return m_previewPane->webPreview();
 }
 
 // ---- the document ------------------------------------------------------------
@@ -491,14 +425,14 @@ QString MainWindowView::filePath() const
 
 QString MainWindowView::text() const
 {
-    return m_editor->content();
+    return m_editorPane->editor()->content();
 }
 
 QString MainWindowView::documentTitle(const QString &filePath, const QString &text)
 {
     if (!filePath.isEmpty())
         return QFileInfo(filePath).completeBaseName();
-    if (!text.trimmed().isEmpty())
+    if (!isBlank(text))
         return DocumentTitle::extractTitle(text);
     return QStringLiteral("Untitled");
 }
@@ -563,16 +497,20 @@ bool MainWindowView::writeDocument(bool askForPath, const QString &target)
         m_documentFlow->save(target.isEmpty() ? m_filePath : target, text(), askForPath);
     if (!written)
         return false;
-    if (*written != m_filePath) {
+    m_modifiers->noteSaved();
+    const bool fileChanged = *written != m_filePath;
+    if (fileChanged) {
         markEdited(false);
         m_filePath = *written;
         m_model->setDocumentFileURL(QUrl::fromLocalFile(m_filePath));
+        m_editorPane->setFilePath(m_filePath);
         Q_EMIT filePathChanged();
     }
     m_diskStamp = FileStamp::of(m_filePath);
     watchFile();
     m_state->setHasUnsavedChanges(false);
-    refreshTitle();
+    if (fileChanged)
+        m_modifiers->fileChanged();
     return true;
 }
 
@@ -583,8 +521,7 @@ bool MainWindowView::reloadFromDisk()
         return false;
     const QString content = std::get<MarkdownDocument>(read).content;
     m_diskStamp = FileStamp::of(m_filePath);
-    m_editor->setContent(content);
-    m_model->updateContent(content);
+    m_editorPane->setText(content);
     m_state->setHasUnsavedChanges(false);
     return true;
 }
@@ -664,12 +601,12 @@ void MainWindowView::setStatusBar(QWidget *statusBar)
 
 void MainWindowView::setEditorPaneBar(QWidget *bar)
 {
-    m_row->editorColumn()->paneBar()->setContent(bar, slotContext());
+    m_editorPane->paneBar()->setContent(bar, slotContext());
 }
 
 void MainWindowView::setPreviewPaneBar(QWidget *bar)
 {
-    m_row->previewColumn()->paneBar()->setContent(bar, slotContext());
+    m_previewPane->paneBar()->setContent(bar, slotContext());
 }
 
 void MainWindowView::setSplitDivider(QWidget *divider)
@@ -679,17 +616,22 @@ void MainWindowView::setSplitDivider(QWidget *divider)
 
 void MainWindowView::setAIStreamingBar(QWidget *bar)
 {
-    m_row->editorColumn()->streamingBar()->setContent(bar, slotContext());
+    m_editorPane->streamingBar()->setContent(bar, slotContext());
 }
 
 void MainWindowView::setAIUndoPill(QWidget *pill)
 {
-    m_row->editorColumn()->undoPill()->setContent(pill, slotContext());
+    m_editorPane->undoPill()->setContent(pill, slotContext());
 }
 
 void MainWindowView::setFocusModeOverlay(QWidget *overlay)
 {
     m_overlays->focusOverlay()->setContent(overlay, slotContext());
+}
+
+void MainWindowView::setTemplatePicker(QWidget *picker)
+{
+    m_editorPane->templatePicker()->setContent(picker, slotContext());
 }
 
 void MainWindowView::setSideColumn(QWidget *column)
@@ -714,7 +656,7 @@ void MainWindowView::setOutline(QWidget *outline)
 
 void MainWindowView::setFindBar(QWidget *findBar)
 {
-    m_row->editorColumn()->findBar()->setContent(findBar, slotContext());
+    m_editorPane->findBar()->setContent(findBar, slotContext());
 }
 
 void MainWindowView::addTopBanner(QWidget *banner)

@@ -12,6 +12,9 @@
 
 class AIChatViewModel;
 class ContentRow;
+class EditorPane;
+class MainWindowModifiers;
+class PreviewPane;
 class QFileSystemWatcher;
 class DocumentViewModel;
 class MarkdownEditorCoordinator;
@@ -90,6 +93,9 @@ public:
     // Above the editor, shown while state()->showSearchBar (the find bar and
     // its list of matches).
     void setFindBar(QWidget *findBar);
+    // Over the editor while the document is blank, untitled and not in focus
+    // mode (the template picker).
+    void setTemplatePicker(QWidget *picker);
     // Top banners and bottom toasts stack; each stays until deleted.
     void addTopBanner(QWidget *banner);
     void addBottomToast(QWidget *toast);
@@ -109,14 +115,19 @@ public:
     WindowState *state() const { return m_state; }
     SharedWindowSettings *sharedSettings() const { return m_shared; }
     DocumentViewModel *viewModel() const { return m_model.get(); }
-    MarkdownEditorView *editor() const { return m_editor; }
-    PreviewPaneView *preview() const { return m_preview; }
+    MarkdownEditorView *editor() const;
+    // The current web preview: a reload replaces it.
+    PreviewPaneView *preview() const;
+    EditorPane *editorPane() const { return m_editorPane; }
+    PreviewPane *previewPane() const { return m_previewPane; }
     ContentRow *contentRow() const { return m_row; }
     // The window's chat model, created with the window.
     AIChatViewModel *chat() const { return m_chat; }
     // Opens, switches, hides and hands on the side column.
     SideColumnController *sideColumn() const { return m_sideColumn; }
     SideColumnView *sideColumnView() const { return m_sideColumnView; }
+    // The window's reactions to its life and to the application's notifications.
+    MainWindowModifiers *modifiers() const { return m_modifiers; }
     SlashCommandPaletteOverlay *slashPalette() const { return m_palette; }
     // Null until the editor reports it ready (from the event loop).
     MarkdownEditorCoordinator *editorCoordinator() const;
@@ -174,8 +185,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void buildEditor(const Document &document);
-    void buildPreview();
+    friend class MainWindowModifiers;
+
+    void wireWebPreview(PreviewPaneView *preview);
     void buildSlashPalette();
     void wireState();
     void wireNotifications();
@@ -186,8 +198,6 @@ private:
     void handOverBeforeOpening();
     void firstAppearance();
     WindowActions *makeWindowActions();
-    void takeEditorCoordinator(MarkdownEditorCoordinator *coordinator);
-    void refreshPreview();
     // Writes to the window's file, to `target`, or (askForPath) where the
     // user chooses.
     bool writeDocument(bool askForPath, const QString &target = {});
@@ -206,8 +216,9 @@ private:
     std::unique_ptr<DocumentViewModel> m_model;
     std::unique_ptr<SlashCommandExecutor> m_slashCommands;
     std::unique_ptr<WindowDocumentFlow> m_documentFlow;
-    MarkdownEditorView *m_editor = nullptr;
-    PreviewPaneView *m_preview = nullptr;
+    EditorPane *m_editorPane = nullptr;
+    PreviewPane *m_previewPane = nullptr;
+    MainWindowModifiers *m_modifiers = nullptr;
     ContentRow *m_row = nullptr;
     SlotHost *m_toolbar = nullptr;
     SlotHost *m_statusBar = nullptr;

@@ -339,3 +339,19 @@ void WindowState::setContentRowWidth(double value)
     m_contentRowWidth = value;
     Q_EMIT contentRowWidthChanged();
 }
+
+void WindowState::setPreviewPDFData(const QByteArray &value)
+{
+    if (m_previewPDFData.isSharedWith(value) || m_previewPDFData == value)
+        return;
+    m_previewPDFData = value;
+    Q_EMIT previewPDFDataChanged();
+}
+
+void WindowState::setHasSelection(bool value)
+{
+    if (m_hasSelection == value)
+        return;
+    m_hasSelection = value;
+    Q_EMIT hasSelectionChanged();
+}

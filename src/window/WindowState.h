@@ -3,6 +3,7 @@
 #include "window/ViewMode.h"
 #include "window/WindowSettings.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -51,6 +52,8 @@ class WindowState : public QObject
     Q_PROPERTY(bool isAIPanelVisible READ isAIPanelVisible WRITE setIsAIPanelVisible NOTIFY isAIPanelVisibleChanged)
     Q_PROPERTY(bool isAIStreamingIntoEditor READ isAIStreamingIntoEditor WRITE setIsAIStreamingIntoEditor NOTIFY isAIStreamingIntoEditorChanged)
     Q_PROPERTY(double contentRowWidth READ contentRowWidth WRITE setContentRowWidth NOTIFY contentRowWidthChanged)
+    Q_PROPERTY(QByteArray previewPDFData READ previewPDFData WRITE setPreviewPDFData NOTIFY previewPDFDataChanged)
+    Q_PROPERTY(bool hasSelection READ hasSelection WRITE setHasSelection NOTIFY hasSelectionChanged)
 
 public:
     explicit WindowState(const WindowSettings &settings = {}, QObject *parent = nullptr);
@@ -177,6 +180,15 @@ public:
     // Width of the content row (W); the split divider reads it.
     double contentRowWidth() const { return m_contentRowWidth; }
     void setContentRowWidth(double value);
+    // The PDF the in-window preview shows; empty while there is none. The
+    // preview pane shows it only while showPDFPreview is on and the document
+    // is not HTML.
+    const QByteArray &previewPDFData() const { return m_previewPDFData; }
+    void setPreviewPDFData(const QByteArray &value);
+    // The editor has a non-empty selection (false until its coordinator is
+    // there); the editor pane keeps it current for the pane bar.
+    bool hasSelection() const { return m_hasSelection; }
+    void setHasSelection(bool value);
 
 Q_SIGNALS:
     void viewModeRawValueChanged();
@@ -207,6 +219,8 @@ Q_SIGNALS:
     void previewReloadTriggerChanged();
     void sidebarLiveDragWidthChanged();
     void contentRowWidthChanged();
+    void previewPDFDataChanged();
+    void hasSelectionChanged();
     void isAIPanelVisibleChanged();
     void isAIStreamingIntoEditorChanged();
     void editorCoordinatorChanged();
@@ -245,6 +259,8 @@ private:
     bool m_isAIPanelVisible = false;
     bool m_isAIStreamingIntoEditor = false;
     double m_contentRowWidth = 0;
+    QByteArray m_previewPDFData;
+    bool m_hasSelection = false;
     std::optional<double> m_sidebarLiveDragWidth;
     QPointer<QObject> m_editorCoordinator;
     QPointer<QObject> m_previewCoordinator;

@@ -16,7 +16,8 @@
 #include "preview/WikilinkNavigator.h"
 #include "vault/VaultManager.h"
 #include "window/ContentRow.h"
-#include "window/PaneColumns.h"
+#include "window/EditorPane.h"
+#include "window/PreviewPane.h"
 #include "window/SharedWindowSettings.h"
 #include "window/WindowActions.h"
 #include "window/WindowState.h"
@@ -213,8 +214,8 @@ TEST(MainWindowViewTest, WindowTitleRule)
 TEST(MainWindowViewTest, ColumnsFollowViewModeAndMaximiseFlags)
 {
     auto window = readyWindow();
-    QWidget *editor = window->contentRow()->editorColumn();
-    QWidget *preview = window->contentRow()->previewColumn();
+    QWidget *editor = window->contentRow()->editorPane();
+    QWidget *preview = window->contentRow()->previewPane();
     WindowState *state = window->state();
     const struct
     {

@@ -1,0 +1,218 @@
+#include "window/EditorPane.h"
+
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
+#include "editor/MarkdownEditorView.h"
+#include "platform/TextTrim.h"
+#include "preview/DocumentViewModel.h"
+#include "preview/PreviewPaneCoordinator.h"
+#include "window/PaneLayout.h"
+#include "window/SharedWindowSettings.h"
+#include "window/SlotHost.h"
+#include "window/WindowState.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int undoPillBottomGap = 12;
+
+} // namespace
+
+EditorPane::EditorPane(const WindowSlotContext &window, const QString &text, const QString &filePath,
+                       SaveImage saveImage, QWidget *parent)
+    : QWidget(parent)
+    , m_window(window)
+    , m_filePath(filePath)
+    , m_paneBar(new SlotHost(this))
+    , m_findBarInset(new QWidget(this))
+    , m_findBar(new SlotHost(this))
+    , m_streamingBar(new SlotHost(this))
+    , m_undoPill(new SlotHost(this))
+    , m_templatePicker(new SlotHost(this))
+{
+    WindowState *state = window.state;
+    DocumentViewModel *model = window.viewModel;
+    SharedWindowSettings *settings = window.settings;
+
+    MarkdownEditorView::Callbacks callbacks;
+    // One edit, one hand-over: the document is marked as changed and the
+    // view model gets the text; what else the window does with a new text
+    // listens to textChanged.
+    callbacks.onContentChange = [this, state, model](const QString &changed) {
+        state->setHasUnsavedChanges(true);
+        model->updateContent(changed);
+        refreshLayers(changed);
+        Q_EMIT textChanged(changed);
+    };
+    callbacks.onCoordinatorReady = [this](MarkdownEditorCoordinator *coordinator) { takeCoordinator(coordinator); };
+    // One-way sync from the editor to whichever preview coordinator the
+    // window holds now (a reload replaces it); nothing before there is one.
+    const auto syncMode = [settings] {
+        const EditorSettings &editor = settings->editor();
+        return scrollSync(editor.scrollSyncEnabled, editor.useLineBasedScrollSync);
+    };
+    callbacks.onScrollChanged = [state, syncMode](double fraction) {
+        if (syncMode() == ScrollSync::byFraction && state->previewCoordinator())
+            state->previewCoordinator()->scrollToPercentage(fraction);
+    };
+    callbacks.onVisibleLineChanged = [state, syncMode](int line) {
+        if (syncMode() == ScrollSync::bySourceLine && state->previewCoordinator())
+            state->previewCoordinator()->scrollToSourceLine(line);
+    };
+    callbacks.onSaveImage = std::move(saveImage);
+
+    MarkdownEditorView::Configuration configuration;
+    configuration.takeSettings(settings->editor());
+    configuration.documentURL = filePath.isEmpty() ? QUrl() : QUrl::fromLocalFile(filePath);
+    configuration.highlightLanguage = highlightLanguage(model->documentType(), filePath);
+    m_editor = new MarkdownEditorView(configuration, std::move(callbacks), this);
+    m_editor->followUserDefaults(settings->store());
+    m_editor->setContent(text);
+
+    m_findBarInset->setFixedHeight(int(PaneLayout::toolbarHeight));
+    m_findBarInset->hide();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_paneBar);
+    layout->addWidget(m_findBarInset);
+    layout->addWidget(m_findBar);
+    layout->addWidget(m_editor, 1);
+    for (SlotHost *overlay : {m_streamingBar, m_undoPill, m_templatePicker}) {
+        overlay->installEventFilter(this);
+        connect(overlay, &SlotHost::contentChanged, this, &EditorPane::placeOverlays);
+    }
+    m_paneBar->installEventFilter(this);
+
+    connect(model, &DocumentViewModel::documentTypeChanged, this, &EditorPane::refreshConfiguration);
+    for (auto signal : {&WindowState::isFocusModeChanged, &WindowState::showSearchBarChanged,
+                        &WindowState::showAIUndoPillChanged, &WindowState::isAIStreamingIntoEditorChanged})
+        connect(state, signal, this, [this] { refreshLayers(m_window.viewModel->currentContent()); });
+    refreshLayers(text);
+}
+
+QString EditorPane::highlightLanguage(DocumentType type, const QString &filePath)
+{
+    switch (type) {
+    case DocumentType::markdown:
+        return QStringLiteral("markdown");
+    case DocumentType::html:
+        return QStringLiteral("xml");
+    case DocumentType::code:
+        if (filePath.isEmpty())
+            return QStringLiteral("plaintext");
+        return DocumentType::highlightLanguage(QFileInfo(filePath).suffix().toLower());
+    case DocumentType::plainText:
+        break;
+    }
+    return QStringLiteral("plaintext");
+}
+
+EditorPane::ScrollSync EditorPane::scrollSync(bool scrollSyncEnabled, bool useLineBasedScrollSync)
+{
+    if (!scrollSyncEnabled)
+        return ScrollSync::none;
+    return useLineBasedScrollSync ? ScrollSync::bySourceLine : ScrollSync::byFraction;
+}
+
+bool EditorPane::showsTemplatePicker(QStringView text, bool hasFile, bool isFocusMode)
+{
+    return !hasFile && !isFocusMode && isBlank(text);
+}
+
+void EditorPane::setText(const QString &text)
+{
+    m_editor->setContent(text);
+    m_window.viewModel->updateContent(text);
+    refreshLayers(text);
+    Q_EMIT textChanged(text);
+}
+
+void EditorPane::setFilePath(const QString &filePath)
+{
+    if (filePath == m_filePath)
+        return;
+    m_filePath = filePath;
+    refreshConfiguration();
+    refreshLayers(m_window.viewModel->currentContent());
+}
+
+void EditorPane::refreshConfiguration()
+{
+    MarkdownEditorView::Configuration configuration = m_editor->configuration();
+    configuration.documentURL = m_filePath.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_filePath);
+    configuration.highlightLanguage = highlightLanguage(m_window.viewModel->documentType(), m_filePath);
+    if (!(configuration == m_editor->configuration()))
+        m_editor->update(configuration);
+}
+
+void EditorPane::takeCoordinator(MarkdownEditorCoordinator *coordinator)
+{
+    WindowState *state = m_window.state;
+    state->setEditorCoordinator(coordinator);
+    // The undo pill shows while the editor reports tinted AI text, also for
+    // an empty range; a report without a range hides it.
+    QPointer<WindowState> guarded = state;
+    coordinator->onAIHighlightChanged = [guarded](std::optional<TextRange> range) {
+        if (guarded)
+            guarded->setShowAIUndoPill(range.has_value());
+    };
+    if (HighlightingTextView *view = coordinator->textView())
+        connect(view, &QPlainTextEdit::selectionChanged, this, &EditorPane::refreshSelection, Qt::UniqueConnection);
+    refreshSelection();
+}
+
+void EditorPane::refreshSelection()
+{
+    // A selection is at least one character of the text view that still exists.
+    MarkdownEditorCoordinator *coordinator = m_window.state->editorCoordinator();
+    HighlightingTextView *view = coordinator ? coordinator->textView() : nullptr;
+    m_window.state->setHasSelection(view && view->textCursor().hasSelection());
+}
+
+void EditorPane::refreshLayers(QStringView text)
+{
+    const WindowState *state = m_window.state;
+    const bool focus = state->isFocusMode();
+    m_paneBar->setAllowed(!focus);
+    m_findBar->setAllowed(state->showSearchBar());
+    m_findBarInset->setVisible(focus && state->showSearchBar() && m_findBar->content());
+    m_streamingBar->setAllowed(state->isAIStreamingIntoEditor());
+    m_undoPill->setAllowed(state->showAIUndoPill());
+    m_templatePicker->setAllowed(showsTemplatePicker(text, !m_filePath.isEmpty(), focus));
+    placeOverlays();
+}
+
+void EditorPane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+bool EditorPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::LayoutRequest)
+        placeOverlays();
+    return QWidget::eventFilter(watched, event);
+}
+
+void EditorPane::placeOverlays()
+{
+    const int barTop = m_paneBar->isVisible() ? m_paneBar->geometry().bottom() + 1 : 0;
+    const int barHeight = qMax(2, m_streamingBar->sizeHint().height());
+    m_streamingBar->setGeometry(0, barTop, width(), barHeight);
+    m_streamingBar->raise();
+
+    // The picker covers the pane below its bar, the editor's place.
+    m_templatePicker->setGeometry(0, barTop, width(), qMax(0, height() - barTop));
+    m_templatePicker->raise();
+
+    const QSize pill = m_undoPill->sizeHint().boundedTo(size());
+    m_undoPill->setGeometry((width() - pill.width()) / 2, height() - pill.height() - undoPillBottomGap, pill.width(),
+                            pill.height());
+    m_undoPill->raise();
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "document/DocumentType.h"
+#include "window/WindowSlot.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringView>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class MarkdownEditorCoordinator;
+class MarkdownEditorView;
+class SlotHost;
+
+// The source side of a document window: the editor pane bar, the find bar
+// and the Markdown editor, top to bottom; over them the AI streaming bar
+// (top edge), the AI undo pill (bottom centre) and the template picker
+// (over the editor of a blank untitled document). The bars, the picker and
+// the find bar are other parts' widgets in slots; the pane builds the
+// editor from the window's state and settings and does what the window does
+// with the editor's callbacks. It keeps no state of its own: what it shows
+// follows WindowState, SharedWindowSettings and the DocumentViewModel.
+class EditorPane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using SaveImage = std::function<std::optional<QString>(const QImage &)>;
+
+    // `window` is the window's state, settings and model; `saveImage` stores a
+    // pasted image and gives the Markdown that refers to it.
+    EditorPane(const WindowSlotContext &window, const QString &text, const QString &filePath, SaveImage saveImage,
+               QWidget *parent = nullptr);
+
+    MarkdownEditorView *editor() const { return m_editor; }
+    SlotHost *paneBar() const { return m_paneBar; }
+    SlotHost *findBar() const { return m_findBar; }
+    SlotHost *streamingBar() const { return m_streamingBar; }
+    SlotHost *undoPill() const { return m_undoPill; }
+    SlotHost *templatePicker() const { return m_templatePicker; }
+
+    // A text from outside the editor (a template, the file read again): the
+    // editor shows it and the view model gets it, as after an edit, but the
+    // document is not marked as changed by it.
+    void setText(const QString &text);
+    // The document's file (empty while untitled): the editor's document URL
+    // and, for code, the highlighting language follow it.
+    void setFilePath(const QString &filePath);
+
+    // The language the editor colours a document in: by its type, and for
+    // code by the lower-cased extension of its file; "plaintext" for code
+    // without a file or with an extension no grammar knows.
+    static QString highlightLanguage(DocumentType type, const QString &filePath);
+    // Where the editor's scrolling goes: nowhere while sync is off, else the
+    // preview follows by fraction, or by source line with line-based sync.
+    enum class ScrollSync { none, byFraction, bySourceLine };
+    static ScrollSync scrollSync(bool scrollSyncEnabled, bool useLineBasedScrollSync);
+    // The template picker covers the editor of a document that is blank
+    // (white space only), has never been saved and is not in focus mode. The
+    // scan stops at the first character that is not white space, so a long
+    // document costs nothing here.
+    static bool showsTemplatePicker(QStringView text, bool hasFile, bool isFocusMode);
+
+Q_SIGNALS:
+    // After every change of the document's text (an edit or setText), once
+    // the view model has it.
+    void textChanged(const QString &text);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void takeCoordinator(MarkdownEditorCoordinator *coordinator);
+    void refreshConfiguration();
+    // `text` is the document's newest text, as the view model has it.
+    void refreshLayers(QStringView text);
+    void refreshSelection();
+    void placeOverlays();
+
+    WindowSlotContext m_window;
+    QString m_filePath;
+    MarkdownEditorView *m_editor;
+    SlotHost *m_paneBar;
+    // Keeps the find bar below where the pane bar would be while focus mode
+    // hides the bar.
+    QWidget *m_findBarInset;
+    SlotHost *m_findBar;
+    SlotHost *m_streamingBar;
+    SlotHost *m_undoPill;
+    SlotHost *m_templatePicker;
+};

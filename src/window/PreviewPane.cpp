@@ -1,0 +1,132 @@
+#include "window/PreviewPane.h"
+
+#include "preview/DocumentViewModel.h"
+#include "vault/VaultManager.h"
+#include "window/DocumentTypeSuggestionChip.h"
+#include "window/PaneLayout.h"
+#include "window/SharedWindowSettings.h"
+#include "window/SlotHost.h"
+#include "window/WindowState.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+// Below the pane bar's place, also in focus mode when the bar is gone.
+constexpr int chipTop = int(PaneLayout::toolbarHeight) + 8;
+
+} // namespace
+
+PreviewPane::PreviewPane(const WindowSlotContext &window, WireWebPreview wire, QWidget *parent)
+    : QWidget(parent)
+    , m_window(window)
+    , m_wire(std::move(wire))
+    , m_paneBar(new SlotHost(this))
+    , m_chip(new DocumentTypeSuggestionChip(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_paneBar);
+    makeWebPreview();
+
+    WindowState *state = window.state;
+    DocumentViewModel *model = window.viewModel;
+    connect(model, &DocumentViewModel::renderedHTMLChanged, this, &PreviewPane::refresh);
+    connect(model, &DocumentViewModel::documentTypeChanged, this, &PreviewPane::refresh);
+    connect(model, &DocumentViewModel::documentFileURLChanged, this, &PreviewPane::refresh);
+    for (auto signal : {&WindowState::previewZoomLevelChanged, &WindowState::showPDFPreviewChanged,
+                        &WindowState::previewPDFDataChanged})
+        connect(state, signal, this, &PreviewPane::refresh);
+    connect(window.settings, &SharedWindowSettings::editorChanged, this, &PreviewPane::refresh);
+    connect(window.settings, &SharedWindowSettings::pdfPreviewGridLayoutChanged, this, &PreviewPane::refresh);
+    connect(state, &WindowState::previewReloadTriggerChanged, this, &PreviewPane::makeWebPreview);
+    connect(state, &WindowState::isFocusModeChanged, this,
+            [this, state] { m_paneBar->setAllowed(!state->isFocusMode()); });
+    m_paneBar->setAllowed(!state->isFocusMode());
+
+    connect(model, &DocumentViewModel::suggestedDocumentTypeChanged, this, &PreviewPane::refreshChip);
+    connect(model, &DocumentViewModel::documentTypeChanged, this, &PreviewPane::refreshChip);
+    connect(m_chip, &QAbstractButton::clicked, model, [this, model] {
+        if (model->suggestedDocumentType())
+            model->overrideDocumentType(*model->suggestedDocumentType());
+    });
+    refreshChip();
+}
+
+bool PreviewPane::showsPDFPages(bool showPDFPreview, const QByteArray &pdfData, DocumentType type)
+{
+    return showPDFPreview && !pdfData.isEmpty() && type != DocumentType::html;
+}
+
+PreviewPaneView::Inputs PreviewPane::currentInputs() const
+{
+    const DocumentViewModel *model = m_window.viewModel;
+    const WindowState *state = m_window.state;
+    PreviewPaneView::Inputs inputs;
+    inputs.html = model->renderedHTML();
+    inputs.documentURL = model->documentFileURL();
+    inputs.isProgramPage = model->renderedHTMLIsProgramPage();
+    inputs.scrollPastEnd = m_window.settings->editor().scrollPastEnd;
+    inputs.zoomLevel = state->previewZoomLevel();
+    inputs.showPDFPreview = showsPDFPages(state->showPDFPreview(), state->previewPDFData(), model->documentType());
+    if (inputs.showPDFPreview)
+        inputs.pdfData = state->previewPDFData();
+    inputs.pdfGridLayout = m_window.settings->pdfPreviewGridLayout();
+    return inputs;
+}
+
+void PreviewPane::makeWebPreview()
+{
+    // A reload starts from nothing: a new web view and coordinator, which
+    // load the page from scratch.
+    QPointer<WindowState> state = m_window.state;
+    auto *fresh = new PreviewPaneView(currentInputs(), &VaultManager::shared(),
+                                      [state](PreviewPaneCoordinator *coordinator) {
+                                          if (state)
+                                              state->setPreviewCoordinator(coordinator);
+                                      });
+    auto *box = static_cast<QVBoxLayout *>(layout());
+    if (m_webPreview) {
+        box->replaceWidget(m_webPreview, fresh);
+        delete m_webPreview;
+    } else {
+        box->addWidget(fresh, 1);
+    }
+    box->setStretchFactor(fresh, 1);
+    m_webPreview = fresh;
+    // Known at once too, so scroll sync reaches the new page before the
+    // ready call.
+    m_window.state->setPreviewCoordinator(fresh->coordinator());
+    if (m_wire)
+        m_wire(fresh);
+    m_chip->raise();
+}
+
+void PreviewPane::refresh()
+{
+    m_webPreview->update(currentInputs());
+}
+
+void PreviewPane::refreshChip()
+{
+    const std::optional<DocumentType> suggestion = m_window.viewModel->suggestedDocumentType();
+    if (suggestion)
+        m_chip->setSuggestedType(*suggestion);
+    m_chip->setVisible(suggestion.has_value());
+    placeChip();
+}
+
+void PreviewPane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeChip();
+}
+
+void PreviewPane::placeChip()
+{
+    const QSize size = m_chip->sizeHint();
+    m_chip->setGeometry((width() - size.width()) / 2, chipTop, size.width(), size.height());
+    m_chip->raise();
+}

@@ -1,0 +1,385 @@
+// The editor and preview panes and the window's life: what each pane is
+// given, the scroll sync, the PDF rule, the type chip, reloads, the first
+// appearance, saves, the key-window test and the untitled title.
+#include "window/MainWindowView.h"
+
+#include "document/SaveNotificationDebouncer.h"
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
+#include "editor/MarkdownEditorView.h"
+#include "editor/MarkdownInsertItem.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "preview/DocumentViewModel.h"
+#include "preview/PreviewPaneCoordinator.h"
+#include "preview/PreviewPaneView.h"
+#include "window/DocumentTypeSuggestionChip.h"
+#include "window/EditorPane.h"
+#include "window/MainWindowModifiers.h"
+#include "window/PreviewPane.h"
+#include "window/SlotHost.h"
+#include "window/WindowState.h"
+
+#include "QStringPrinter.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<MainWindowView> shownWindow(const MainWindowView::Document &document = {},
+                                            const WindowSettings &settings = {})
+{
+    auto window = std::make_unique<MainWindowView>(document, settings);
+    window->resize(1200, 800);
+    window->show();
+    window->activateWindow();
+    EXPECT_TRUE(waitUntil([&] { return window->editorCoordinator() != nullptr; }));
+    return window;
+}
+
+// What a user's edit does: the editor hands the whole text over.
+void typeText(MainWindowView &window, const QString &text)
+{
+    window.editor()->callbacks().onContentChange(text);
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// Two documents as tabs of one top-level window, as the shell holds them.
+struct TwoTabs
+{
+    QTabWidget tabs;
+    MainWindowView *first;
+    MainWindowView *second;
+
+    TwoTabs(const MainWindowView::Document &a, const MainWindowView::Document &b)
+        : first(new MainWindowView(a, WindowSettings{}))
+        , second(new MainWindowView(b, WindowSettings{}))
+    {
+        tabs.addTab(first, QStringLiteral("1"));
+        tabs.addTab(second, QStringLiteral("2"));
+        tabs.resize(1200, 800);
+        tabs.setCurrentWidget(second);
+        tabs.show();
+        tabs.activateWindow();
+        EXPECT_TRUE(waitUntil([&] { return tabs.isActiveWindow() && second->editorCoordinator(); }));
+        // The hidden tab builds its editor when first shown.
+        tabs.setCurrentWidget(first);
+        EXPECT_TRUE(waitUntil([&] { return first->editorCoordinator() != nullptr; }));
+        tabs.setCurrentWidget(second);
+    }
+};
+
+} // namespace
+
+TEST(EditorPaneTest, HighlightLanguageByTypeAndFile)
+{
+    const struct
+    {
+        DocumentType type;
+        QString file;
+        QString language;
+    } cases[] = {
+        {DocumentType::markdown, QStringLiteral("/d/notes.md"), QStringLiteral("markdown")},
+        {DocumentType::markdown, {}, QStringLiteral("markdown")},
+        {DocumentType::html, QStringLiteral("/d/page.html"), QStringLiteral("xml")},
+        {DocumentType::html, {}, QStringLiteral("xml")},
+        {DocumentType::code, QStringLiteral("/d/main.py"), QStringLiteral("python")},
+        {DocumentType::code, QStringLiteral("/d/MAIN.PY"), QStringLiteral("python")},
+        {DocumentType::code, QStringLiteral("/d/data.unknownext"), QStringLiteral("plaintext")},
+        {DocumentType::code, QStringLiteral("/d/Makefile"), QStringLiteral("plaintext")},
+        {DocumentType::code, {}, QStringLiteral("plaintext")},
+        {DocumentType::plainText, QStringLiteral("/d/a.txt"), QStringLiteral("plaintext")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(EditorPane::highlightLanguage(c.type, c.file), c.language) << c.file.toStdString();
+}
+
+TEST(EditorPaneTest, TheEditorIsColouredInTheLanguageOfItsFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("script.py"));
+    ASSERT_TRUE(writeFile(path, "print(1)\n"));
+    auto window = shownWindow({path, QStringLiteral("print(1)\n")});
+    EXPECT_EQ(window->editor()->configuration().highlightLanguage, QStringLiteral("python"));
+    // Choosing another type recolours the text.
+    window->viewModel()->overrideDocumentType(DocumentType::markdown);
+    EXPECT_EQ(window->editor()->configuration().highlightLanguage, QStringLiteral("markdown"));
+}
+
+TEST(EditorPaneTest, ScrollSyncTable)
+{
+    using Sync = EditorPane::ScrollSync;
+    EXPECT_EQ(EditorPane::scrollSync(false, false), Sync::none);
+    EXPECT_EQ(EditorPane::scrollSync(false, true), Sync::none);
+    EXPECT_EQ(EditorPane::scrollSync(true, false), Sync::byFraction);
+    EXPECT_EQ(EditorPane::scrollSync(true, true), Sync::bySourceLine);
+
+    // Without a preview coordinator the editor's reports go nowhere.
+    auto window = shownWindow({{}, QStringLiteral("# A\n\ntext\n")});
+    window->state()->setPreviewCoordinator(nullptr);
+    window->editor()->callbacks().onScrollChanged(0.5);
+    window->editor()->callbacks().onVisibleLineChanged(3);
+}
+
+TEST(EditorPaneTest, TemplatePickerRule)
+{
+    const struct
+    {
+        QString text;
+        bool hasFile;
+        bool focus;
+        bool shown;
+    } cases[] = {
+        {{}, false, false, true},
+        {QStringLiteral("  \n\t\n "), false, false, true},
+        {QStringLiteral("   x"), false, false, false},
+        {{}, true, false, false},
+        {{}, false, true, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(EditorPane::showsTemplatePicker(c.text, c.hasFile, c.focus), c.shown) << c.text.toStdString();
+
+    // In the window: the slot shows over a blank untitled editor and goes
+    // with the first character, and with focus mode.
+    auto window = shownWindow();
+    auto *picker = new QWidget;
+    window->setTemplatePicker(picker);
+    SlotHost *host = window->editorPane()->templatePicker();
+    EXPECT_TRUE(host->isVisible());
+    typeText(*window, QStringLiteral("x"));
+    EXPECT_FALSE(host->isVisible());
+    typeText(*window, QStringLiteral(" \n"));
+    EXPECT_TRUE(host->isVisible());
+    window->state()->setIsFocusMode(true);
+    EXPECT_FALSE(host->isVisible());
+}
+
+TEST(EditorPaneTest, PaneBarsAreGoneInFocusModeAndTheSelectionIsReported)
+{
+    auto window = shownWindow({{}, QStringLiteral("hello world")});
+    window->setEditorPaneBar(new QWidget);
+    window->setPreviewPaneBar(new QWidget);
+    EXPECT_TRUE(window->editorPane()->paneBar()->isVisible());
+    window->state()->setIsFocusMode(true);
+    EXPECT_FALSE(window->editorPane()->paneBar()->isVisible());
+    EXPECT_FALSE(window->previewPane()->paneBar()->isVisible());
+    window->state()->setIsFocusMode(false);
+    EXPECT_TRUE(window->previewPane()->paneBar()->isVisible());
+
+    EXPECT_FALSE(window->state()->hasSelection());
+    HighlightingTextView *view = window->editorCoordinator()->textView();
+    view->selectAll();
+    EXPECT_TRUE(window->state()->hasSelection());
+    QTextCursor caret = view->textCursor();
+    caret.clearSelection();
+    view->setTextCursor(caret);
+    EXPECT_FALSE(window->state()->hasSelection());
+}
+
+TEST(EditorPaneTest, TheUndoPillFollowsTheEditorsHighlightReports)
+{
+    auto window = shownWindow({{}, QStringLiteral("hello")});
+    MarkdownEditorCoordinator *coordinator = window->editorCoordinator();
+    ASSERT_TRUE(coordinator->onAIHighlightChanged);
+    coordinator->onAIHighlightChanged(TextRange{0, 0});
+    EXPECT_TRUE(window->state()->showAIUndoPill());
+    coordinator->onAIHighlightChanged(std::nullopt);
+    EXPECT_FALSE(window->state()->showAIUndoPill());
+}
+
+TEST(PreviewPaneTest, PDFPagesRule)
+{
+    const QByteArray pdf("%PDF-1.7 …");
+    const struct
+    {
+        bool on;
+        QByteArray data;
+        DocumentType type;
+        bool pages;
+    } cases[] = {
+        {true, pdf, DocumentType::markdown, true},
+        {true, pdf, DocumentType::plainText, true},
+        {true, pdf, DocumentType::code, true},
+        {true, pdf, DocumentType::html, false},
+        {true, {}, DocumentType::markdown, false},
+        {false, pdf, DocumentType::markdown, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PreviewPane::showsPDFPages(c.on, c.data, c.type), c.pages);
+
+    auto window = shownWindow({{}, QStringLiteral("# A")});
+    window->state()->setShowPDFPreview(true);
+    EXPECT_FALSE(window->previewPane()->currentInputs().showPDFPreview);
+    window->state()->setPreviewPDFData(pdf);
+    EXPECT_TRUE(window->previewPane()->currentInputs().showPDFPreview);
+    EXPECT_EQ(window->previewPane()->currentInputs().pdfData, pdf);
+    // Switching the preview off drops the bytes at once.
+    window->state()->setShowPDFPreview(false);
+    EXPECT_TRUE(window->state()->previewPDFData().isEmpty());
+}
+
+TEST(PreviewPaneTest, TheChipOffersTheLookalikeTypeAndAClickSwitches)
+{
+    auto window = shownWindow({{}, QStringLiteral("plain words\n")});
+    DocumentViewModel *model = window->viewModel();
+    model->overrideDocumentType(DocumentType::plainText);
+    DocumentTypeSuggestionChip *chip = window->previewPane()->suggestionChip();
+    EXPECT_FALSE(chip->isVisible());
+
+    typeText(*window, QStringLiteral("# Heading\n\nplain words\n"));
+    ASSERT_TRUE(waitUntil([&] { return chip->isVisible(); }, 10000));
+    EXPECT_EQ(chip->suggestedType(), DocumentType::markdown);
+    EXPECT_EQ(chip->accessibleName(), QStringLiteral("Content looks like Markdown — tap to switch"));
+    // Below where the pane bar sits, centred.
+    EXPECT_EQ(chip->y(), 42);
+    EXPECT_NEAR(chip->geometry().center().x(), window->previewPane()->width() / 2, 1);
+
+    chip->click();
+    EXPECT_EQ(model->documentType(), DocumentType::markdown);
+    EXPECT_FALSE(chip->isVisible());
+}
+
+TEST(PreviewPaneTest, AReloadGivesANewPreviewWhoseCoordinatorScrollSyncUses)
+{
+    QString text;
+    for (int i = 1; i <= 400; ++i)
+        text += QStringLiteral("Paragraph %1 of a long page.\n\n").arg(i);
+    auto window = shownWindow({{}, text});
+    PreviewPaneView *before = window->preview();
+    PreviewPaneCoordinator *oldCoordinator = window->state()->previewCoordinator();
+    ASSERT_EQ(oldCoordinator, before->coordinator());
+
+    window->state()->setPreviewReloadTrigger(window->state()->previewReloadTrigger() + 1);
+    PreviewPaneView *after = window->preview();
+    ASSERT_NE(after, before);
+    PreviewPaneCoordinator *coordinator = window->state()->previewCoordinator();
+    EXPECT_EQ(coordinator, after->coordinator());
+
+    // The editor's scroll reaches the new page.
+    ASSERT_TRUE(waitUntil([&] { return coordinator->hasLoadedInitialContent() && !coordinator->isLoadingContent(); },
+                          20000));
+    double scrollY = -1;
+    const auto readScroll = [&] {
+        after->webView()->page()->runJavaScript(QStringLiteral("window.scrollY"),
+                                                [&](const QVariant &value) { scrollY = value.toDouble(); });
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            window->editor()->callbacks().onScrollChanged(1.0);
+            readScroll();
+            QCoreApplication::processEvents();
+            return scrollY > 0;
+        },
+        20000));
+}
+
+TEST(WindowLifeTest, ABlankDocumentOpensInSplitView)
+{
+    WindowSettings editorOnly;
+    editorOnly.viewModeRawValue = QStringLiteral("editor");
+    auto blank = shownWindow({{}, QStringLiteral("  \n")}, editorOnly);
+    EXPECT_EQ(blank->state()->viewMode(), ViewMode::split);
+    auto written = shownWindow({{}, QStringLiteral("# Notes")}, editorOnly);
+    EXPECT_EQ(written->state()->viewMode(), ViewMode::editorOnly);
+}
+
+TEST(WindowLifeTest, AWindowThatAppearsWithThePDFPreviewOnAsksForItOnce)
+{
+    WindowSettings withPDF;
+    withPDF.showPDFPreview = true;
+    auto window = std::make_unique<MainWindowView>(MainWindowView::Document{{}, QStringLiteral("# A")}, withPDF);
+    QSignalSpy now(window->modifiers(), &MainWindowModifiers::previewPDFRequested);
+    QSignalSpy later(window->modifiers(), &MainWindowModifiers::previewPDFRegenerationRequested);
+    window->show();
+    EXPECT_EQ(now.count(), 0);
+    ASSERT_TRUE(waitUntil([&] { return now.count() == 1; }));
+    // A text change asks for the debounced regeneration.
+    ASSERT_TRUE(waitUntil([&] { return window->editorCoordinator() != nullptr; }));
+    typeText(*window, QStringLiteral("# AB"));
+    EXPECT_EQ(later.count(), 1);
+}
+
+TEST(WindowLifeTest, ASaveClearsOnlyTheSavedWindowAndOnlyWithoutALaterEdit)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.md"));
+    const QString b = dir.filePath(QStringLiteral("b.md"));
+    ASSERT_TRUE(writeFile(a, "a"));
+    ASSERT_TRUE(writeFile(b, "b"));
+    TwoTabs tabs({a, QStringLiteral("a")}, {b, QStringLiteral("b")});
+    typeText(*tabs.first, QStringLiteral("a1"));
+    typeText(*tabs.second, QStringLiteral("b1"));
+
+    ASSERT_TRUE(tabs.second->save());
+    SaveNotificationDebouncer::shared().flush();
+    EXPECT_FALSE(tabs.second->state()->hasUnsavedChanges());
+    EXPECT_TRUE(tabs.first->state()->hasUnsavedChanges());
+    EXPECT_TRUE(tabs.first->isWindowModified());
+
+    // An edit after the written bytes keeps the mark when the notification
+    // for the write comes in.
+    ASSERT_TRUE(tabs.second->save());
+    typeText(*tabs.second, QStringLiteral("b2"));
+    SaveNotificationDebouncer::shared().flush();
+    EXPECT_TRUE(tabs.second->state()->hasUnsavedChanges());
+    // A notification for another file changes nothing.
+    NotificationCenter::defaultCenter().post(Notifications::documentDidSave, QStringList{dir.filePath("c.md")});
+    EXPECT_TRUE(tabs.second->state()->hasUnsavedChanges());
+}
+
+TEST(WindowLifeTest, TheEditedMarkFollowsTheUnsavedChanges)
+{
+    auto window = shownWindow({{}, QStringLiteral("x")});
+    EXPECT_FALSE(window->isWindowModified());
+    typeText(*window, QStringLiteral("xy"));
+    EXPECT_TRUE(window->isWindowModified());
+    window->state()->setHasUnsavedChanges(false);
+    EXPECT_FALSE(window->isWindowModified());
+    // Never typed in: closing asks nothing.
+    auto fresh = shownWindow();
+    EXPECT_TRUE(fresh->settleUnsavedChanges());
+}
+
+TEST(WindowLifeTest, NotificationsForTheKeyWindowReachOnlyTheShownTab)
+{
+    TwoTabs tabs({{}, QString()}, {{}, QString()});
+    NotificationCenter::defaultCenter().post(Notifications::insertMarkdown,
+                                             QVariant::fromValue(MarkdownInsertItem::bold));
+    EXPECT_FALSE(tabs.second->text().isEmpty());
+    EXPECT_TRUE(tabs.first->text().isEmpty());
+    EXPECT_TRUE(tabs.second->modifiers()->editorIsInKeyWindow());
+    EXPECT_FALSE(tabs.first->modifiers()->editorIsInKeyWindow());
+
+    tabs.tabs.setCurrentWidget(tabs.first);
+    NotificationCenter::defaultCenter().post(Notifications::insertMarkdown,
+                                             QVariant::fromValue(MarkdownInsertItem::italic));
+    EXPECT_FALSE(tabs.first->text().isEmpty());
+}
+
+TEST(WindowLifeTest, AnUntitledTabTakesItsOwnFirstHeadingAsTitle)
+{
+    TwoTabs tabs({{}, QString()}, {{}, QString()});
+    // The background tab is typed in while the other one is shown.
+    typeText(*tabs.first, QStringLiteral("# Shopping list\n\nmilk\n"));
+    EXPECT_EQ(tabs.first->documentTitle(), QStringLiteral("Shopping list"));
+    EXPECT_TRUE(tabs.first->windowTitle().startsWith(QStringLiteral("Shopping list")));
+    EXPECT_EQ(tabs.second->documentTitle(), QStringLiteral("Untitled"));
+
+    // A window that opens with text gets its title without any edit.
+    auto restored = shownWindow({{}, QStringLiteral("# Restored\n")});
+    EXPECT_TRUE(waitUntil([&] { return restored->windowTitle().startsWith(QStringLiteral("Restored")); }));
+}
