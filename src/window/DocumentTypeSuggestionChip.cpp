@@ -1,6 +1,7 @@
 #include "window/DocumentTypeSuggestionChip.h"
 
 #include "platform/Icons.h"
+#include "preview/DocumentTypeRules.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -57,25 +58,10 @@ DocumentTypeSuggestionChip::DocumentTypeSuggestionChip(QWidget *parent)
     setSuggestedType(DocumentType::markdown);
 }
 
-QString DocumentTypeSuggestionChip::typeName(DocumentType type)
-{
-    switch (type) {
-    case DocumentType::markdown:
-        return QStringLiteral("Markdown");
-    case DocumentType::html:
-        return QStringLiteral("HTML");
-    case DocumentType::code:
-        return QStringLiteral("Code");
-    case DocumentType::plainText:
-        break;
-    }
-    return QStringLiteral("Plain Text");
-}
-
 void DocumentTypeSuggestionChip::setSuggestedType(DocumentType type)
 {
     m_type = type;
-    m_lead->setText(tr("Content looks like %1").arg(typeName(type)));
+    m_lead->setText(tr("Content looks like %1").arg(DocumentTypeRules::displayName(type)));
     setAccessibleName(m_lead->text() + QLatin1Char(' ') + m_tail->text());
     adjustSize();
 }

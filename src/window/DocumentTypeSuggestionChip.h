@@ -20,9 +20,6 @@ public:
     DocumentType suggestedType() const { return m_type; }
     void setSuggestedType(DocumentType type);
 
-    // "Markdown", "HTML", "Code", "Plain Text".
-    static QString typeName(DocumentType type);
-
     QSize sizeHint() const override;
 
 protected:
