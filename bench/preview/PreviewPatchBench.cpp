@@ -51,13 +51,18 @@ void BM_EditToPatchedPage(benchmark::State &state)
     QObject::connect(coordinator, &PreviewPaneCoordinator::pagePatched, &pane, [&] { ++patches; });
     QObject::connect(coordinator, &PreviewPaneCoordinator::pageLoadFinished, &pane, [&] { ++loads; });
 
-    // The first page, then the first edit, which always reloads in full.
+    // The first page loads in full; the first edit after it is patched in
+    // place like every later one (or, should the page not take the patch,
+    // loaded again): either way the page is settled before timing starts.
     int edit = 0;
     for (int i = 0; i < 2; ++i) {
         const int loadsBefore = loads;
+        const int patchesBefore = patches;
         model.updateContent(base + QStringLiteral("\n\nWarm-up %1.\n").arg(++edit));
         model.flushPendingRender();
-        if (!waitFor([&] { return loads > loadsBefore && !coordinator->isLoadingContent(); })) {
+        if (!waitFor([&] {
+                return (loads > loadsBefore || patches > patchesBefore) && !coordinator->isLoadingContent();
+            })) {
             state.SkipWithError("the preview did not load");
             return;
         }

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Typing as a user feels it: opens a 1 MB Markdown document (headings, lists,
-# code blocks, tables, math, links) in the window under Xvfb, types 200
-# characters at about 33 per second at its end, and measures how long after
-# the last key the whole process tree (WebEngine helpers included) becomes
-# idle, and the processor time spent per key.
+# Typing as a user feels it: opens a Markdown document (headings, lists, code
+# blocks, tables, math, links; 1 MB unless told otherwise) in the window under
+# Xvfb, types 200 characters at its end at a given rate, and measures how long
+# after the last key the whole process tree (WebEngine helpers included) gets
+# back to its idle rate, and the processor time spent per key, split by
+# process and by thread.
 #
-# Usage: bench/preview/typing_e2e.sh [BUILD_DIR] [DOCUMENT_BYTES]
+# The idle rate (a blinking caret costs a little) is measured before typing,
+# so it is neither counted as backlog nor charged to the keys.
+#
+# Usage: bench/preview/typing_e2e.sh [BUILD_DIR] [DOCUMENT_BYTES] [KEYS_PER_SECOND]
 # Needs Xvfb, xdotool and python3. Prints figures; never fails on them.
 set -euo pipefail
 
 build=${1:-build-rel}
 bytes=${2:-1048576}
+rate=${3:-33}
 app="$build/bin/tallowpress"
 [[ -x "$app" ]] || { echo "no $app: build the tallowpress target first" >&2; exit 2; }
 
@@ -47,11 +52,17 @@ while total < size:
 open(path, "w").write("".join(parts) + "End of the document.\n")
 PY
 
-display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+# The X server picks a free display itself and tells us which.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-sleep 1
-export DISPLAY=$display
+exec 3>&-
+for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    sleep 0.1
+done
+[[ -s "$work/display" ]] || { echo "Xvfb did not start" >&2; exit 2; }
+export DISPLAY=":$(head -n1 "$work/display")"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}"
 [[ $(id -u) == 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
@@ -62,11 +73,12 @@ app_pid=$!
 # The 200 characters typed, at the document's end.
 text=$(python3 -c "import sys; s='Typing a sentence at the end of the document, word after word. '; print((s*4)[:200], end='')")
 
-python3 - "$app_pid" "$text" <<'PY'
-import os, subprocess, sys, time
+python3 - "$app_pid" "$text" "$rate" <<'PY'
+import collections, os, subprocess, sys, time
 
 root = int(sys.argv[1])
 text = sys.argv[2]
+rate = float(sys.argv[3])
 tick = os.sysconf("SC_CLK_TCK")
 
 def tree(pid):
@@ -81,19 +93,65 @@ def tree(pid):
             pass
     return pids
 
+def stat_ticks(path):
+    with open(path) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime, stime
+
 def cpu_seconds(pids=None):
     total = 0
     for p in (pids if pids is not None else tree(root)):
         try:
-            with open(f"/proc/{p}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])  # utime, stime
+            total += stat_ticks(f"/proc/{p}/stat")
         except OSError:
             pass
     return total / tick
 
-def wait_idle(quiet_window=0.3, threshold=0.05, limit=120):
-    """Time until the tree used under `threshold` of one core over a window."""
+def process_name(pid):
+    if pid == root:
+        return "tallowpress"
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            args = f.read().split(b"\0")
+    except OSError:
+        return "?"
+    kind = next((a[7:].decode() for a in args if a.startswith(b"--type=")), "")
+    name = os.path.basename(args[0].decode(errors="replace")) if args and args[0] else "?"
+    return f"{name} {kind}".strip()
+
+def thread_name(pid, tid):
+    try:
+        with open(f"/proc/{pid}/task/{tid}/comm") as f:
+            name = f.read().strip()
+    except OSError:
+        return "?"
+    return "main" if tid == pid else name
+
+def split():
+    """Processor ticks by (process, thread name), whole tree."""
+    ticks = collections.Counter()
+    for p in tree(root):
+        try:
+            tids = os.listdir(f"/proc/{p}/task")
+        except OSError:
+            continue
+        pname = process_name(p)
+        for t in tids:
+            try:
+                ticks[(pname, thread_name(p, int(t)))] += stat_ticks(f"/proc/{p}/task/{t}/stat")
+            except OSError:
+                pass
+    return ticks
+
+def idle_rate(seconds):
+    """Cores the tree uses while nothing happens (the caret blinks)."""
+    t0, c0 = time.monotonic(), cpu_seconds()
+    time.sleep(seconds)
+    return (cpu_seconds() - c0) / (time.monotonic() - t0)
+
+def wait_idle(baseline, quiet_window=0.3, margin=0.05, limit=120):
+    """Time until the tree used no more than its idle rate (plus a margin)
+    over a window."""
     start = time.monotonic()
     samples = [(start, cpu_seconds())]
     while time.monotonic() - start < limit:
@@ -103,7 +161,7 @@ def wait_idle(quiet_window=0.3, threshold=0.05, limit=120):
         old = [s for s in samples if now - s[0] >= quiet_window]
         if old:
             t0, c0 = old[-1]
-            if (samples[-1][1] - c0) / (now - t0) < threshold:
+            if (samples[-1][1] - c0) / (now - t0) < baseline + margin:
                 return t0 - start
     return None
 
@@ -117,7 +175,8 @@ while time.monotonic() < deadline:
         break
     time.sleep(0.2)
 time.sleep(2)
-wait_idle(quiet_window=1.0, threshold=0.05)
+# Settled: well under a core's tenth, whatever the caret costs.
+wait_idle(0.0, quiet_window=1.0, margin=0.15)
 
 # Into the editor (left half), at the end, one warm-up key so the measured
 # typing starts from an editor that has already handled an edit, then settle.
@@ -125,26 +184,42 @@ xdotool("mousemove", "300", "400", "click", "1")
 xdotool("key", "ctrl+End")
 xdotool("key", "Return")
 time.sleep(0.5)
-wait_idle(quiet_window=1.0, threshold=0.05)
+wait_idle(0.0, quiet_window=1.0, margin=0.15)
+baseline = idle_rate(3.0)
 
 before = cpu_seconds()
-before_main = cpu_seconds([root])
+before_split = split()
 t_start = time.monotonic()
-xdotool("type", "--delay", "55", text)
+xdotool("type", "--delay", str(int(round(1000 / rate))), text)
 t_last_key = time.monotonic()
-backlog = wait_idle()
+backlog = wait_idle(baseline)
+t_end = time.monotonic()
 after = cpu_seconds()
-after_main = cpu_seconds([root])
+after_split = split()
 typing_seconds = t_last_key - t_start
+keys = len(text)
+print(f"keys: {keys} in {typing_seconds:.2f} s ({keys / typing_seconds:.1f} per second)")
+print(f"idle rate before typing: {baseline * 1000:.1f} ms of processor time per second")
 if backlog is None:
-    print("the process tree did not become idle within 120 s")
+    print("the process tree did not get back to its idle rate within 120 s")
 else:
-    print(f"keys: {len(text)} in {typing_seconds:.2f} s ({len(text) / typing_seconds:.1f} per second)")
     print(f"backlog after the last key: {backlog:.2f} s")
-    per_key = (after - before) * 1000 / len(text)
-    main_per_key = (after_main - before_main) * 1000 / len(text)
-    print(f"processor time per key (whole tree): {per_key:.1f} ms "
-          f"(program {main_per_key:.1f} ms, WebEngine helpers {per_key - main_per_key:.1f} ms)")
+spent = after - before
+idle_share = baseline * (t_end - t_start)
+print(f"processor time per key (whole tree): {spent * 1000 / keys:.1f} ms, "
+      f"{(spent - idle_share) * 1000 / keys:.1f} ms above the idle rate")
+delta = after_split - before_split
+by_process = collections.Counter()
+for (pname, _), t in delta.items():
+    by_process[pname] += t
+print("per key by process:")
+for pname, t in by_process.most_common():
+    print(f"  {t / tick * 1000 / keys:6.1f} ms  {pname}")
+print("per key by thread (0.2 ms and up):")
+for (pname, tname), t in delta.most_common():
+    ms = t / tick * 1000 / keys
+    if ms >= 0.2:
+        print(f"  {ms:6.1f} ms  {pname}: {tname}")
 PY
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "document: $(stat -c %s "$work/doc.md") bytes; load average during the run: $load"

@@ -386,6 +386,11 @@ void DocumentViewModel::render()
     // Whatever was waiting is older than this render.
     m_renderQueue.dropWaiting();
 
+    if (m_documentType != DocumentType::markdown || m_currentContent.isEmpty()) {
+        // Pages built here, on the main thread, are shown at once and are the
+        // newest: a render still running in the background is older.
+        m_shownRenderGeneration = generation;
+    }
     if (m_currentContent.isEmpty()) {
         setRenderedHTML(
             StartPage::generateStartPageHTML(m_selectedTheme, RecentDocuments(UserDefaults::standard()).paths()));
@@ -435,8 +440,12 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
         return std::pair{std::move(result), unchanged};
     };
     whenFinished(this, QtConcurrent::run(&m_renderThread, job), [this, generation, shownPage](const Finished &finished) {
-        // A newer render has been asked for meanwhile: its page is the one to show.
-        if (finished && generation == *m_renderGeneration) {
+        // A page newer than the one shown is shown even when a newer render
+        // has been asked for meanwhile: while typing outpaces rendering, the
+        // preview moves on render by render instead of waiting for a pause.
+        // A page older than the one shown is dropped.
+        if (finished && generation > m_shownRenderGeneration) {
+            m_shownRenderGeneration = generation;
             const auto &[result, unchanged] = *finished;
             if (m_renderedHTML.constData() != shownPage.constData() || !m_renderedHTMLIsProgramPage) {
                 setRenderedHTML(result.page);

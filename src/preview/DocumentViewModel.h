@@ -31,8 +31,9 @@ class MarkdownParsing;
 // notify). Renders are debounced by 25 ms, statistics by 0.3 s. One render
 // and one count run at a time: asks that come in meanwhile wait as one, for
 // the newest text, and a job whose text has been superseded by the time it
-// starts does not run. A result superseded while running is dropped, so the
-// page always ends on the newest text.
+// starts does not run. A finished render newer than the page shown is shown,
+// even if a newer one is already asked for; an older one is dropped, so the
+// page keeps up with typing and always ends on the newest text.
 class DocumentViewModel : public QObject
 {
     Q_OBJECT
@@ -267,6 +268,8 @@ private:
     using Generation = std::shared_ptr<std::atomic<quint64>>;
     Generation m_renderGeneration = std::make_shared<std::atomic<quint64>>(0);
     Generation m_statisticsGeneration = std::make_shared<std::atomic<quint64>>(0);
+    // The number of the render whose page `renderedHTML` holds.
+    quint64 m_shownRenderGeneration = 0;
     NewestOnlyJobQueue m_renderQueue;
     NewestOnlyJobQueue m_statisticsQueue;
     // One long-lived thread for Markdown renders, so that the code

@@ -138,6 +138,8 @@ void PreviewPaneCoordinator::updateHTML(const QString &html)
     if (!m_view)
         return;
     m_lastHTML = html;
+    // This page supersedes one still waiting for a patch, whichever way it goes.
+    m_pendingPatch.clear();
     if (!m_hasLoadedInitialContent) {
         m_isLoadingContent = true;
         loadFullDocument(html);
@@ -189,19 +191,29 @@ void PreviewPaneCoordinator::runPatch(const QString &html, const QString &blockS
                                     : PreviewPageScripts::updateBodyCall(
                                           PreviewSchemeHandler::withResourceURLs(html, Resources::root()));
     QPointer<PreviewPaneCoordinator> self(this);
-    m_page->runJavaScript(script, [self, html, asBlocks](const QVariant &result) {
+    const quint64 load = m_loadSerial;
+    m_page->runJavaScript(script, [self, html, asBlocks, load](const QVariant &result) {
         if (!self)
             return;
-        if (asBlocks && result != QVariant(true)) {
+        const bool reloaded = load != self->m_loadSerial;
+        if (asBlocks && result != QVariant(true) && !reloaded) {
             // The page was not as believed: it gets the whole page.
             self->runPatch(html, {});
             return;
         }
         self->m_patchInFlight = false;
-        Q_EMIT self->pagePatched();
+        // A full load started meanwhile carries a newer page than this patch.
+        if (!reloaded)
+            Q_EMIT self->pagePatched();
+        // The newest page waiting is never dropped: it is patched in, or
+        // loaded in full when the page can no longer take a patch.
         const QString next = std::exchange(self->m_pendingPatch, QString());
-        if (!next.isEmpty() && !self->m_isLoadingContent && self->isShowingProgramPage())
+        if (next.isEmpty())
+            return;
+        if (!self->m_isLoadingContent && self->isShowingProgramPage())
             self->patchInPlace(next);
+        else
+            self->updateHTML(next);
     });
 }
 
@@ -253,8 +265,10 @@ void PreviewPaneCoordinator::saveScrollAndReload(const QString &html)
 
 void PreviewPaneCoordinator::loadFullDocument(const QString &html)
 {
-    // The full load carries the newest page; a waiting patch is older.
+    // The full load carries the newest page; a waiting patch is older, and a
+    // patch still in flight answers for a page that is going away.
     m_pendingPatch.clear();
+    ++m_loadSerial;
     const bool programPage = m_programPage;
     m_shownBlocks = programPage ? PreviewBlockDiff::split(html) : std::nullopt;
     // The page about to show has this style, so the first edit after opening

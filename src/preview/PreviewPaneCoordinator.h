@@ -118,6 +118,9 @@ private:
     double m_zoomLevel = 1.0;
     size_t m_lastStyleHash = 0;
     bool m_patchInFlight = false;
+    // Counts full loads, so that a patch's answer from a page since replaced
+    // is known as such.
+    quint64 m_loadSerial = 0;
     QString m_pendingPatch;
     // The blocks of the page as the page now shows it; none when unknown.
     std::optional<PreviewBlockDiff::PageBlocks> m_shownBlocks;

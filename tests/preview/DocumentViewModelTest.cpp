@@ -141,10 +141,41 @@ TEST_F(DocumentViewModelTest, SupersededRenderNeverOverwritesANewerPage)
     m.parser->gate.release(2);
     ASSERT_TRUE(waitUntil([&] { return !m.model->isRendering(); }));
 
+    // The older page is newer than the placeholder, so it is shown on the
+    // way; the newest page comes last and stays.
     EXPECT_EQ(m.parser->parses, 2);
-    EXPECT_EQ(pages.count(), 1);
+    EXPECT_EQ(pages.count(), 2);
     EXPECT_TRUE(m.model->renderedHTML().contains(QStringLiteral("new text")));
     EXPECT_FALSE(m.model->renderedHTML().contains(QStringLiteral("old text")));
+}
+
+TEST_F(DocumentViewModelTest, SlowRenderFollowedByMoreEditsStillPutsANewerPageOnScreen)
+{
+    // Typing faster than pages render: every finished page newer than the
+    // one shown is shown while the next render waits, so the preview moves
+    // on during the typing instead of only after it stops.
+    Model m;
+    m.model->updateContent(QStringLiteral("shown before"));
+    m.render();
+    m.parser->gated = true;
+
+    m.model->updateContent(QStringLiteral("typed a"));
+    m.model->flushPendingRender(); // starts, waits at the gate
+    ASSERT_TRUE(waitUntil([&] { return m.parser->parses == 2; }));
+    for (const char *text : {"typed ab", "typed abc"}) {
+        m.model->updateContent(QString::fromLatin1(text));
+        m.model->flushPendingRender(); // waits for the running one
+    }
+    m.parser->gate.release();
+    ASSERT_TRUE(waitUntil([&] { return m.model->renderedHTML().contains(QStringLiteral("typed a")); }));
+    EXPECT_TRUE(m.model->isRendering()); // the newest text is on its way
+
+    m.model->updateContent(QStringLiteral("typed abcd"));
+    m.model->flushPendingRender();
+    m.parser->gate.release(2);
+    ASSERT_TRUE(waitUntil([&] { return !m.model->isRendering(); }));
+    EXPECT_TRUE(m.model->renderedHTML().contains(QStringLiteral("typed abcd")));
+    EXPECT_LE(m.parser->parses, 4);
 }
 
 TEST_F(DocumentViewModelTest, BurstDuringASlowRenderRendersOnceMoreWithTheNewestText)

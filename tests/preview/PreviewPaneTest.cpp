@@ -112,6 +112,33 @@ TEST(PreviewPaneTest, PatchesInPlaceKeepingTheScrollAndReloadsWhenTheStyleChange
     EXPECT_TRUE(waitUntil([&] { return std::abs(pane.evaluate("window.pageYOffset").toInt() - 1500) <= 2; }, LoadTimeoutMs));
 }
 
+TEST(PreviewPaneTest, PagesArrivingDuringPatchesAndReloadsEndOnTheNewest)
+{
+    // Typing while pages arrive faster than the page takes them, across a
+    // reload (a style change): whatever is in flight, the newest page is the
+    // one that stays, never one a late answer from an older page brings back.
+    Pane pane;
+    const QString style = "body { margin: 0; }";
+    const QString restyled = "body { margin: 0; color: navy; }";
+    ASSERT_TRUE(pane.loadAndWait(tallPage(style, 1)));
+
+    pane.coordinator.updateHTML(tallPage(style, 2));    // patched
+    pane.coordinator.updateHTML(tallPage(style, 3));    // waits for that patch
+    pane.coordinator.updateHTML(tallPage(restyled, 4)); // reloads
+    pane.coordinator.updateHTML(tallPage(restyled, 5)); // arrives while loading
+    const auto settledOn = [&](int version) {
+        return !pane.coordinator.isLoadingContent()
+            && pane.evaluate(QStringLiteral("document.getElementById('v%1') !== null").arg(version)).toBool();
+    };
+    ASSERT_TRUE(waitUntil([&] { return settledOn(5); }, LoadTimeoutMs));
+    pane.coordinator.updateHTML(tallPage(restyled, 6)); // patched again
+    ASSERT_TRUE(waitUntil([&] { return settledOn(6); }, LoadTimeoutMs));
+    // Late answers have all come back by now; the page still shows the newest.
+    QTest::qWait(300);
+    EXPECT_TRUE(settledOn(6));
+    EXPECT_EQ(pane.evaluate("document.querySelectorAll('[id^=v]').length").toInt(), 1);
+}
+
 TEST(PreviewPaneTest, ADocumentsOwnHTMLKeepsItsScrollAcrossReloadsWithoutTheBridge)
 {
     Pane pane;
