@@ -2,6 +2,7 @@
 
 #include "export_dialog/ExportResultOverlay.h"
 #include "export_dialog/ExportSaveFlow.h"
+#include "export_dialog/ExportSettingsPanel.h"
 #include "export_dialog/ExportSheetFooter.h"
 #include "export_dialog/PDFPreviewViewModel.h"
 #include "platform/Icons.h"
@@ -84,6 +85,8 @@ PDFExportPreviewSheet::PDFExportPreviewSheet(std::shared_ptr<PDFPreviewViewModel
     m_footer = new ExportSheetFooter(*m_flow, *m_model, [this] { cancelAction(); }, this);
     column->addWidget(m_footer);
 
+    setSettingsPanel(new ExportSettingsPanel(*m_model, defaults));
+
     connect(m_model.get(), &PDFPreviewViewModel::exportFormatChanged, this, &PDFExportPreviewSheet::refreshFormat);
     connect(m_flow, &ExportSaveFlow::stateChanged, this, &PDFExportPreviewSheet::refreshResult);
     refreshFormat();
@@ -160,7 +163,11 @@ void PDFExportPreviewSheet::refreshFormat()
         button->setChecked(true);
     m_previewPlace->setVisible(pdf);
     m_previewDivider->setVisible(pdf);
+    const QRect before = geometry();
     setFixedSize(sheetWidth(), sheetHeight);
+    // Stays centred where it was when the width changes.
+    if (isVisible() && before.width() != width())
+        move(before.center().x() - width() / 2, before.y());
 }
 
 void PDFExportPreviewSheet::setPreviewPane(QWidget *pane)

@@ -164,6 +164,7 @@ const QHash<QString, QString> &symbolTable()
         {QStringLiteral("building.columns"), QStringLiteral("landmark")},
         {QStringLiteral("checkmark.circle"), QStringLiteral("circle-check")},
         {QStringLiteral("chevron.down"), QStringLiteral("chevron-down")},
+        {QStringLiteral("chevron.up"), QStringLiteral("chevron-up")},
         {QStringLiteral("circle.grid.cross"), QStringLiteral("waypoints")},
         {QStringLiteral("doc.plaintext"), QStringLiteral("notepad-text")},
         {QStringLiteral("film"), QStringLiteral("film")},

@@ -3,7 +3,10 @@
 #include "../export/DocxTestSupport.h"
 #include "TestSupport.h"
 #include "export_dialog/ExportDialogHost.h"
+#include "export_dialog/ExportPanelSections.h"
 #include "export_dialog/ExportResultOverlay.h"
+#include "export_dialog/ExportSettingsPanel.h"
+#include "export_dialog/PdfPageImages.h"
 #include "export_dialog/ExportSaveFlow.h"
 #include "export_dialog/ExportSheetFooter.h"
 #include "export_dialog/PDFExportPreviewSheet.h"
@@ -12,9 +15,12 @@
 #include "window/WindowSettings.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -149,4 +155,65 @@ TEST(ExportDialogHost, theWindowsExportOpensTheDialogAndWritesAWordFile)
     EXPECT_EQ(host->sheet()->model()->exportFormat(), ExportFormat::pdf);
     window.viewModel()->setShowPDFPreviewSheet(false);
     EXPECT_FALSE(host->sheet());
+}
+
+TEST(ExportDialogHost, theSettingsPanelReachesThePreviewAndTheExportedPDF)
+{
+    QTemporaryDir dir;
+    QString text = QStringLiteral("# Long\n\n");
+    for (int i = 0; i < 160; ++i)
+        text += QStringLiteral("Paragraph %1 with enough words to fill a line or two of the printed page.\n\n").arg(i);
+    MainWindowView window({{}, text}, WindowSettings{});
+    auto *host = ExportDialogHost::install(window);
+    window.resize(1100, 800);
+    window.show();
+    window.viewModel()->requestPDFPreview();
+    ASSERT_TRUE(waitUntil([&] { return host->sheet() != nullptr; }, 20000));
+    PDFExportPreviewSheet *sheet = host->sheet();
+    PDFPreviewViewModel *model = sheet->model();
+    auto *panel = qobject_cast<ExportSettingsPanel *>(sheet->settingsPanel());
+    ASSERT_TRUE(panel);
+    const auto settled = [&] {
+        return waitUntil([&] { return !model->hasPendingPreview() && !model->isGenerating(); }, 90000);
+    };
+    ASSERT_TRUE(settled());
+    ASSERT_GE(model->thumbnails().size(), 3) << model->errorMessage().value_or(QString()).toStdString();
+    const QImage &portrait = model->thumbnails().first();
+    EXPECT_LT(portrait.width(), portrait.height());
+
+    // Landscape: the pages come back wider than high.
+    QSignalSpy finished(model, &PDFPreviewViewModel::previewFinished);
+    panel->findChild<QWidget *>(QStringLiteral("orientationPicker"))->findChildren<QToolButton *>().at(1)->click();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_GT(model->thumbnails().first().width(), model->thumbnails().first().height());
+
+    // A preset writes four margins and costs one preview.
+    panel->margins()->presetButton(2)->click();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(finished.count(), 2);
+
+    // The reset goes back to portrait and the estimate follows the new pages.
+    panel->options()->resetButton()->click();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model->settings().orientation, PageOrientation::portrait);
+    EXPECT_EQ(panel->pageRange()->estimate()->text(),
+              ExportPanelRules::estimateText(model->thumbnails().size(), true));
+
+    // Two pages of the range, in the preview and in the file.
+    QTest::keyClicks(panel->pageRange()->rangeField(), QStringLiteral("1-2"));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model->thumbnails().size(), 2);
+    const QString path = dir.filePath(QStringLiteral("Long.pdf"));
+    sheet->saveFlow()->setSavePathChooser(
+        [&](const ExportSaveFlow::SaveRequest &, DocumentExports::SaveAnswer answer) { answer(path); });
+    sheet->footer()->exportButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return sheet->saveFlow()->state().kind == ExportState::Kind::success; }, 30000));
+    EXPECT_EQ(PdfPageImages::pageCount([&] {
+                  QFile file(path);
+                  file.open(QIODevice::ReadOnly);
+                  return file.readAll();
+              }()),
+              2);
+    window.viewModel()->setShowPDFPreviewSheet(false);
 }
