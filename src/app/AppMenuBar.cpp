@@ -179,6 +179,11 @@ void AppMenuBar::buildEdit(QMenuBar *bar)
     edit->addAction(tr("&Paste"), QKeySequence::Paste, this, [] { sendToFocusWidget("paste"); });
     edit->addAction(tr("Select &All"), QKeySequence::SelectAll, this, [] { sendToFocusWidget("selectAll"); });
     edit->addSeparator();
+    addWindowItem(edit, tr("Find..."), [](WindowActions &actions) { actions.toggleFind(); })
+        ->setShortcut(CommandShortcuts::key(ShortcutCommand::find));
+    addWindowItem(edit, tr("Find and Replace..."), [](WindowActions &actions) { actions.toggleFindReplace(); })
+        ->setShortcut(CommandShortcuts::key(ShortcutCommand::findReplace));
+    edit->addSeparator();
     edit->addAction(tr("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), &m_delegate,
                     [this] { m_delegate.showSettings(); });
 }

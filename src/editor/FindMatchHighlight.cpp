@@ -1,13 +1,17 @@
-// The coordinator's find highlight and replacing one match at a time, for the
+// The coordinator's find highlight and the replacing of matches, for the
 // window's find bar.
 #include "editor/FindMatchHighlight.h"
 
+#include "editor/EditorText.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
+
+#include <algorithm>
 
 namespace FindMatchHighlight {
 
@@ -69,4 +73,51 @@ void MarkdownEditorCoordinator::replaceRange(TextRange range, const QString &sea
     if (!FindMatchHighlight::canReplace(range, int(searchedText.size()), view->document()->characterCount() - 1))
         return;
     replaceText(range, replacement);
+}
+
+QString MarkdownEditorCoordinator::textInRange(TextRange range) const
+{
+    const HighlightingTextView *view = m_textView;
+    if (!view || range.location < 0 || range.length < 0)
+        return {};
+    const QTextDocument *document = view->document();
+    if (range.end() > document->characterCount() - 1)
+        return {};
+    QString editorText(range.length, Qt::Uninitialized);
+    for (int i = 0; i < range.length; ++i)
+        editorText[i] = document->characterAt(range.location + i);
+    return EditorText::fromEditor(editorText);
+}
+
+int MarkdownEditorCoordinator::replaceRanges(QList<TextRange> ranges, const QString &replacement)
+{
+    HighlightingTextView *view = m_textView;
+    if (!view || view->isReadOnly() || ranges.isEmpty())
+        return 0;
+    // Last first, so each replacement leaves the ranges before it in place.
+    std::sort(ranges.begin(), ranges.end(),
+              [](const TextRange &a, const TextRange &b) { return a.location > b.location; });
+    QTextDocument *document = view->document();
+    const int length = document->characterCount() - 1;
+    const QString inserted = EditorText::toEditor(replacement);
+    QTextCursor cursor(document);
+    cursor.setPosition(std::clamp(ranges.constLast().location, 0, length));
+    // One edit block: one undo step, and the document reports one change at
+    // its end, so the text is handed over once, not once per match.
+    cursor.beginEditBlock();
+    int replaced = 0;
+    int firstLocation = -1;
+    for (const TextRange &range : std::as_const(ranges)) {
+        if (range.location < 0 || range.length < 0 || range.end() > length)
+            continue;
+        cursor.setPosition(range.location);
+        cursor.setPosition(range.end(), QTextCursor::KeepAnchor);
+        cursor.insertText(inserted);
+        firstLocation = range.location;
+        ++replaced;
+    }
+    cursor.endEditBlock();
+    if (replaced > 0)
+        setSelectedRange({firstLocation + int(inserted.size()), 0});
+    return replaced;
 }

@@ -101,6 +101,14 @@ public:
     void clearFindMatch();
     void replaceRange(TextRange range, const QString &searchedText, const QString &replacement);
     std::optional<TextRange> currentFindMatchRange;
+    // The characters of `range` as the document text has them, without
+    // copying the whole text; empty when the range reaches past the text.
+    QString textInRange(TextRange range) const;
+    // Replaces each of `ranges` (of the current text, none overlapping) with
+    // `replacement` as one edit: one undo step, one hand-over of the text.
+    // Ranges past the end are skipped. The caret ends after the first
+    // replacement in text order. Returns how many were replaced.
+    int replaceRanges(QList<TextRange> ranges, const QString &replacement);
 
     // AI text. insertAIText replaces the selection as one undo step and tints
     // it for 10 s; undoAIInsertion puts back the text from before it (itself

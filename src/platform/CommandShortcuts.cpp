@@ -40,8 +40,54 @@ QKeySequence key(ShortcutCommand command)
         return QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft);
     case ShortcutCommand::link:
         return QKeySequence(Qt::CTRL | Qt::Key_K);
+    case ShortcutCommand::find:
+        return QKeySequence(Qt::CTRL | Qt::Key_F);
+    case ShortcutCommand::findReplace:
+        return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F);
+    case ShortcutCommand::togglePreview:
+        return QKeySequence(Qt::CTRL | Qt::Key_Backslash);
+    case ShortcutCommand::increaseFontSize:
+        return QKeySequence(Qt::CTRL | Qt::Key_Plus);
+    case ShortcutCommand::decreaseFontSize:
+        return QKeySequence(Qt::CTRL | Qt::Key_Minus);
+    case ShortcutCommand::resetFontSize:
+        return QKeySequence(Qt::CTRL | Qt::Key_0);
+    case ShortcutCommand::image:
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K);
+    // Ctrl+Alt, not Ctrl+Meta: desktops keep Meta for themselves.
+    case ShortcutCommand::heading1:
+        return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_1);
+    case ShortcutCommand::heading2:
+        return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2);
+    case ShortcutCommand::heading3:
+        return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_3);
+    case ShortcutCommand::tableOfContents:
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T);
+    case ShortcutCommand::userGuide:
+        // Ctrl+? belongs to the keyboard shortcuts; help has the usual key.
+        return QKeySequence(Qt::Key_F1);
     }
     return {};
+}
+
+QList<QKeySequence> keys(ShortcutCommand command)
+{
+    switch (command) {
+    case ShortcutCommand::showKeyboardShortcuts:
+        return {key(command), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Question)};
+    case ShortcutCommand::increaseFontSize:
+        return {key(command), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)};
+    default:
+        return {key(command)};
+    }
+}
+
+QList<ShortcutCommand> allCommands()
+{
+    QList<ShortcutCommand> commands;
+    for (int raw = int(ShortcutCommand::newTab); raw <= int(ShortcutCommand::userGuide); ++raw)
+        commands.append(ShortcutCommand(raw));
+    return commands;
 }
 
 QString text(ShortcutCommand command)

@@ -177,6 +177,10 @@ const QHash<QString, QString> &symbolTable()
         {QStringLiteral("quote.opening"), QStringLiteral("quote")},
         {QStringLiteral("text.magnifyingglass"), QStringLiteral("text-search")},
         {QStringLiteral("xmark.octagon"), QStringLiteral("octagon-x")},
+        // Find bar.
+        {QStringLiteral("chevron.up"), QStringLiteral("chevron-up")},
+        {QStringLiteral("list.bullet.rectangle"), QStringLiteral("square-menu")},
+        {QStringLiteral("arrow.2.squarepath"), QStringLiteral("repeat")},
     };
     return table;
 }

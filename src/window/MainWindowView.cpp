@@ -29,6 +29,8 @@
 #include "vault/VaultManager.h"
 #include "window/ContentRow.h"
 #include "window/EditorPane.h"
+#include "window/FindPanel.h"
+#include "window/FindReplace.h"
 #include "window/MainWindowModifiers.h"
 #include "window/PreviewPane.h"
 #include "window/SharedWindowSettings.h"
@@ -94,6 +96,7 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     m_notices = new WindowNotices(*this);
     m_modifiers = new MainWindowModifiers(*this);
 
+    buildFindReplace();
     buildSlashPalette();
     wireState();
     wireNotifications();
@@ -143,20 +146,36 @@ void MainWindowView::wireWebPreview(PreviewPaneView *preview)
             [this](const QString &message) { m_documentFlow->openAlert(QMessageBox::Warning, message); });
 }
 
+void MainWindowView::buildFindReplace()
+{
+    m_find = new FindReplace(*m_state, [this] { return editor() ? editor()->content() : QString(); }, this);
+    setFindBar(new FindPanel(*m_find, *m_state));
+}
+
 void MainWindowView::buildSlashPalette()
 {
     m_slashCommands = std::make_unique<SlashCommandExecutor>(UserDefaults::standard());
     m_palette = new SlashCommandPaletteOverlay(
         this, [this](const SlashCommand &command) { m_slashCommands->execute(command); });
 
-    // Escape closes the palette wherever the focus is, and is left to the
-    // editor while the palette is closed.
+    // One Escape for the window, bound only while something closes on it (the
+    // palette first, then the find bar) and left to the editor otherwise: two
+    // shortcuts on one key would be ambiguous and neither would fire.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    escape->setEnabled(false);
-    connect(escape, &QShortcut::activated, m_palette, [this] { m_palette->setPaletteShown(false); });
-    connect(m_palette, &SlashCommandPaletteOverlay::paletteShownChanged, this, [this, escape](bool shown) {
-        escape->setEnabled(shown);
+    const auto refreshEscape = [this, escape] {
+        escape->setEnabled(m_palette->isPaletteShown() || m_state->showSearchBar());
+    };
+    refreshEscape();
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_palette->isPaletteShown())
+            m_palette->setPaletteShown(false);
+        else if (m_state->showSearchBar())
+            m_find->closeSearch();
+    });
+    connect(m_state, &WindowState::showSearchBarChanged, escape, refreshEscape);
+    connect(m_palette, &SlashCommandPaletteOverlay::paletteShownChanged, this, [this, refreshEscape](bool shown) {
+        refreshEscape();
         m_state->setShowSlashCommandPalette(shown);
     });
     connect(m_state, &WindowState::showSlashCommandPaletteChanged, m_palette,
@@ -351,12 +370,8 @@ WindowActions *MainWindowView::makeWindowActions()
         m_state->setIsFocusMode(!m_state->isFocusMode());
     };
     actions->toggleOutline = [this] { m_state->setShowOutlineSidebar(!m_state->showOutlineSidebar()); };
-    actions->toggleFind = [this] { m_state->setShowSearchBar(!m_state->showSearchBar()); };
-    actions->toggleFindReplace = [this] {
-        const bool show = !(m_state->showSearchBar() && m_state->showReplaceMode());
-        m_state->setShowSearchBar(show);
-        m_state->setShowReplaceMode(show);
-    };
+    actions->toggleFind = [this] { m_find->toggleFind(); };
+    actions->toggleFindReplace = [this] { m_find->toggleFindReplace(); };
     actions->increaseFontSize = [this] { increaseFontSize(); };
     actions->decreaseFontSize = [this] { decreaseFontSize(); };
     actions->resetFontSize = [this] { resetFontSize(); };

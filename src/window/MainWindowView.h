@@ -17,6 +17,7 @@ class MainWindowModifiers;
 class PreviewPane;
 class QFileSystemWatcher;
 class DocumentViewModel;
+class FindReplace;
 class MarkdownEditorCoordinator;
 class MarkdownEditorView;
 class PreviewPaneView;
@@ -135,6 +136,8 @@ public:
     WindowActions *windowActions() const { return m_actions; }
     // The banners, toasts and export alerts over the content.
     WindowNotices *notices() const { return m_notices; }
+    // Find and replace; its bar sits in the find-bar slot.
+    FindReplace *findReplace() const { return m_find; }
 
     // ---- the document -------------------------------------------------------
     QString filePath() const;
@@ -189,6 +192,7 @@ private:
 
     void wireWebPreview(PreviewPaneView *preview);
     void buildSlashPalette();
+    void buildFindReplace();
     void wireState();
     void wireNotifications();
     void wireSideColumn();
@@ -225,6 +229,7 @@ private:
     WindowOverlays *m_overlays = nullptr;
     WindowNotices *m_notices = nullptr;
     SlashCommandPaletteOverlay *m_palette = nullptr;
+    FindReplace *m_find = nullptr;
     WindowActions *m_actions = nullptr;
     QString m_filePath;
     FileStamp m_diskStamp; // the file as this window last read or wrote it

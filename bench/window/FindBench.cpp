@@ -1,0 +1,141 @@
+// Find and replace in a 1 MB document: the search that runs on every key in
+// the find field (a query found 10,000 times, capped at 500 results, and a
+// query found nowhere, which scans the whole text), replace-all of 500 matches
+// in the window's editor, and opening the 500-row list of matches.
+#include "BenchSupport.h"
+
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
+#include "window/FindPanel.h"
+#include "window/FindReplace.h"
+#include "window/FindSearch.h"
+#include "window/MainWindowView.h"
+#include "window/WindowState.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+namespace {
+
+constexpr int documentBytes = 1 << 20;
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+void waitFor(const std::function<bool()> &condition, int timeoutMs = 120000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// About 1 MB of Markdown with "Needle" every ~100 characters: 10,000 matches.
+const QString &documentText()
+{
+    static const QString text = [] {
+        const QString base = QString::fromUtf8(makeGfmText(documentBytes));
+        QString out;
+        out.reserve(base.size() + 70000);
+        for (qsizetype at = 0; at < base.size(); at += 100) {
+            out += QStringView(base).mid(at, 100);
+            out += QStringLiteral(" Needle ");
+        }
+        return out;
+    }();
+    return text;
+}
+
+void BM_FindFrequentQuery(benchmark::State &state)
+{
+    const QString &text = documentText();
+    qsizetype results = 0;
+    for (auto _ : state) {
+        const QList<SearchResult> found = FindSearch::performSearch(u"needle", text);
+        results = found.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["results"] = double(results);
+    state.counters["occurrences"] = double(text.count(QStringLiteral("needle"), Qt::CaseInsensitive));
+}
+BENCHMARK(BM_FindFrequentQuery)->Unit(benchmark::kMillisecond);
+
+void BM_FindRareQuery(benchmark::State &state)
+{
+    const QString &text = documentText();
+    for (auto _ : state) {
+        const QList<SearchResult> found = FindSearch::performSearch(u"zebra crossing", text);
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_FindRareQuery)->Unit(benchmark::kMillisecond);
+
+std::unique_ptr<MainWindowView> shownWindow()
+{
+    auto window = std::make_unique<MainWindowView>(MainWindowView::Document{QString(), documentText()}, WindowSettings{});
+    window->resize(1200, 800);
+    window->show();
+    waitFor([&] { return window->editorCoordinator() != nullptr; });
+    window->findReplace()->toggleFindReplace();
+    QCoreApplication::processEvents();
+    return window;
+}
+
+// Main-thread CPU time of the replace-all itself: 500 edits, the one
+// hand-over to the document and the preview's model.
+void BM_ReplaceAll500(benchmark::State &state)
+{
+    auto window = shownWindow();
+    FindReplace &find = *window->findReplace();
+    HighlightingTextView *view = window->editorCoordinator()->textView();
+    find.setReplaceText(QStringLiteral("Pin"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        find.setSearchText({});
+        find.setSearchText(QStringLiteral("needle"));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        const qint64 start = threadCpuNs();
+        find.replaceAllMatches();
+        state.SetIterationTime(double(threadCpuNs() - start) / 1e9);
+        state.PauseTiming();
+        view->undo();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReplaceAll500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Showing the list of 500 matches and painting it: the stall the user sees.
+void BM_OpenResultsList500(benchmark::State &state)
+{
+    auto window = shownWindow();
+    FindReplace &find = *window->findReplace();
+    find.setSearchText(QStringLiteral("needle"));
+    auto *panel = window->findChild<FindPanel *>();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (find.showResultsList())
+            find.toggleResultsList();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        find.toggleResultsList();
+        panel->resultsList()->repaint();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_OpenResultsList500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace

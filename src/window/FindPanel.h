@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWidget>
+
+class FindReplace;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QToolButton;
+class PaneToolbarButton;
+class SearchResultsModel;
+class WindowState;
+
+// What the find-bar slot above the editor shows: the find row, the replace
+// row while state.showReplaceMode, and the list of matches while it is asked
+// for and there are matches. It only draws FindReplace's state and calls its
+// operations.
+class FindPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    FindPanel(FindReplace &find, WindowState &state, QWidget *parent = nullptr);
+
+    QLineEdit *searchField() const { return m_searchField; }
+    QLineEdit *replaceField() const { return m_replaceField; }
+    QListView *resultsList() const { return m_results; }
+
+    // The list never grows beyond this height.
+    static constexpr int maxResultsListHeight = 120;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *buildFindRow();
+    QWidget *buildReplaceRow();
+    void refresh();
+    void focusField(QLineEdit *field);
+
+    FindReplace &m_find;
+    WindowState &m_state;
+    QLineEdit *m_searchField = nullptr;
+    QLabel *m_counter = nullptr;
+    QToolButton *m_previous = nullptr;
+    QToolButton *m_next = nullptr;
+    PaneToolbarButton *m_listToggle = nullptr;
+    QLabel *m_noResults = nullptr;
+    QToolButton *m_replaceToggle = nullptr;
+    QWidget *m_replaceRow = nullptr;
+    QLineEdit *m_replaceField = nullptr;
+    QToolButton *m_replaceButton = nullptr;
+    QToolButton *m_replaceAllButton = nullptr;
+    QLabel *m_confirmation = nullptr;
+    QListView *m_results = nullptr;
+    SearchResultsModel *m_model = nullptr;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "editor/TextRange.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <QUuid>
+
+// One match of the window's find: where it lies in the text that was searched
+// (UTF-16 offsets, the editor's unit), on which line, and its characters as
+// the text has them.
+struct SearchResult
+{
+    QUuid id;           // fresh for every result of every search
+    TextRange range;
+    int lineNumber = 0; // 1-based
+    QString lineContent; // the line without its break, spaces and tabs trimmed
+    QString matchText;
+};
+
+// The search behind the find bar: plain functions of plain values, so the
+// window only wires them to the editor.
+namespace FindSearch {
+
+// The most results one search keeps; it also bounds the list and replace-all.
+inline constexpr int maxSearchResults = 500;
+
+// Every non-overlapping case-insensitive occurrence of `query` in `text`, in
+// text order, at most `limit`. Letter case is compared with Qt's case folding
+// one code unit (or surrogate pair) at a time, so a match is exactly as long
+// as the query; canonically equivalent but differently composed sequences do
+// not match each other. An empty query finds nothing.
+QList<SearchResult> performSearch(QStringView query, QStringView text, int limit = maxSearchResults);
+
+// "3/17", or "1/500+" once the results reached the cap.
+QString counterText(int currentIndex, int count);
+
+// The message after a replace-all: Replaced 2 instances of "word".
+QString replaceConfirmation(int replaced, const QString &query);
+
+// Where the list row colours its match: the first case-insensitive occurrence
+// of matchText in lineContent; an empty range when there is none.
+TextRange highlightInLine(const SearchResult &result);
+
+} // namespace FindSearch

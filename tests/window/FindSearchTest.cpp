@@ -1,0 +1,103 @@
+#include "window/FindSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+namespace {
+
+struct Match
+{
+    int location;
+    int lineNumber;
+    QString lineContent;
+    QString matchText;
+};
+
+struct SearchCase
+{
+    const char *name;
+    QString query;
+    QString text;
+    QList<Match> expected;
+};
+
+} // namespace
+
+TEST(FindSearchTest, ResultsFollowTheTable)
+{
+    const QList<SearchCase> cases = {
+        {"capitals find every letter case, matchText keeps the text's case",
+         "WORD",
+         "word Word\nwOrD",
+         {{0, 1, "word Word", "word"}, {5, 1, "word Word", "Word"}, {10, 2, "wOrD", "wOrD"}}},
+        {"matches never overlap", "aa", "aaaa", {{0, 1, "aaaa", "aa"}, {2, 1, "aaaa", "aa"}}},
+        {"line numbers count line feeds; a trailing break adds an empty line",
+         "x",
+         "x\n\n\nx\n",
+         {{0, 1, "x", "x"}, {4, 4, "x", "x"}}},
+        {"spaces and tabs are trimmed from both ends of the line",
+         "item",
+         "    item one \t\n\t- item two  ",
+         {{4, 1, "item one", "item"}, {18, 2, "- item two", "item"}}},
+        {"CRLF ends a line like LF, and the line never holds the carriage return",
+         "b",
+         "a\r\nb\r\nc b\r\n",
+         {{3, 2, "b", "b"}, {8, 3, "c b", "b"}}},
+        {"accents count", "é", "e é É", {{2, 1, "e é É", "é"}, {4, 1, "e é É", "É"}}},
+        {"several matches on one line share it", "ab", "ab-ab", {{0, 1, "ab-ab", "ab"}, {3, 1, "ab-ab", "ab"}}},
+        {"an empty query finds nothing", "", "anything", {}},
+        {"no match", "zebra", "horse\ncow", {}},
+        {"a match at the very end", "end", "the end", {{4, 1, "the end", "end"}}},
+    };
+    for (const SearchCase &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const QList<SearchResult> results = FindSearch::performSearch(testCase.query, testCase.text);
+        ASSERT_EQ(results.size(), testCase.expected.size());
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            const SearchResult &result = results.at(i);
+            const Match &expected = testCase.expected.at(i);
+            EXPECT_EQ(result.range.location, expected.location) << i;
+            EXPECT_EQ(result.range.length, testCase.query.size()) << i;
+            EXPECT_EQ(result.lineNumber, expected.lineNumber) << i;
+            EXPECT_EQ(result.lineContent, expected.lineContent) << i;
+            EXPECT_EQ(result.matchText, expected.matchText) << i;
+            EXPECT_FALSE(result.lineContent.contains(QLatin1Char('\r')));
+        }
+    }
+}
+
+TEST(FindSearchTest, TheCapKeepsTheFirstResultsInTextOrderAndTheCounterShowsIt)
+{
+    const QString text = QStringLiteral("ab ").repeated(800);
+    const QList<SearchResult> results = FindSearch::performSearch(u"AB", text);
+    ASSERT_EQ(results.size(), FindSearch::maxSearchResults);
+    EXPECT_EQ(results.constLast().range.location, 3 * (FindSearch::maxSearchResults - 1));
+
+    QSet<QUuid> ids;
+    for (const SearchResult &result : results)
+        ids.insert(result.id);
+    EXPECT_EQ(ids.size(), results.size()) << "every result has an identity of its own";
+
+    const QList<std::tuple<int, int, QString>> counters = {
+        {0, 500, "1/500+"}, {0, 501, "1/500+"}, {2, 17, "3/17"}, {0, 1, "1/1"}, {498, 499, "499/499"}};
+    for (const auto &[index, count, text] : counters)
+        EXPECT_EQ(FindSearch::counterText(index, count), text);
+    // Exactly 500 matches read as capped too.
+    EXPECT_EQ(FindSearch::performSearch(u"ab", QStringLiteral("ab ").repeated(500)).size(), 500);
+}
+
+TEST(FindSearchTest, ConfirmationAndRowHighlight)
+{
+    EXPECT_EQ(FindSearch::replaceConfirmation(1, QStringLiteral("cat")), QStringLiteral("Replaced 1 instance of \"cat\""));
+    EXPECT_EQ(FindSearch::replaceConfirmation(3, QStringLiteral("%1")), QStringLiteral("Replaced 3 instances of \"%1\""));
+    EXPECT_EQ(FindSearch::replaceConfirmation(0, QStringLiteral("x")), QStringLiteral("Replaced 0 instances of \"x\""));
+
+    // The row colours the first occurrence in its line, whichever match it is.
+    const QList<SearchResult> results = FindSearch::performSearch(u"ab", u"  xAB ab");
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(FindSearch::highlightInLine(results.at(1)), (TextRange{1, 2}));
+    SearchResult gone = results.at(0);
+    gone.lineContent = QStringLiteral("nothing here");
+    EXPECT_EQ(FindSearch::highlightInLine(gone).length, 0);
+}
