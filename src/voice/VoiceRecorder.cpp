@@ -5,6 +5,23 @@
 VoiceRecorder::VoiceRecorder(QObject *parent)
     : QObject(parent)
 {
+    m_elapsedTimer.setInterval(elapsedTickMs);
+    connect(&m_elapsedTimer, &QTimer::timeout, this, [this] {
+        setDuration(m_recordingTime ? m_recordingTime() : m_duration + elapsedTickMs / 1000.0);
+    });
+}
+
+void VoiceRecorder::startElapsedTimer(std::function<double()> recordingTime)
+{
+    m_recordingTime = std::move(recordingTime);
+    setDuration(0);
+    m_elapsedTimer.start();
+}
+
+void VoiceRecorder::stopElapsedTimer()
+{
+    m_elapsedTimer.stop();
+    m_recordingTime = nullptr;
 }
 
 VoiceRecorder::~VoiceRecorder() = default;
@@ -39,6 +56,7 @@ bool VoiceRecorder::startRecording()
 std::optional<QString> VoiceRecorder::stopRecording(bool transcribe)
 {
     Q_UNUSED(transcribe);
+    stopElapsedTimer();
     setIsRecording(false);
     return std::nullopt;
 }
@@ -50,6 +68,7 @@ bool VoiceRecorder::startLiveDictation()
 
 QString VoiceRecorder::stopLiveDictation()
 {
+    stopElapsedTimer();
     setIsRecording(false);
     return {};
 }

@@ -3,8 +3,10 @@
 #include "voice/VoiceRecordingMode.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // One per document window: the observable state behind the window's record
@@ -62,7 +64,18 @@ signals:
     void currentModeChanged(VoiceRecordingMode mode);
     void statusTextChanged();
 
+public:
+    // Period of the elapsed-time timer.
+    static constexpr int elapsedTickMs = 500;
+
 protected:
+    // The elapsed-time timer of a start: every 0.5 s `duration` becomes the
+    // recording's own time (a voice note), or grows by 0.5 s when no such
+    // time is given (a dictation). Each start resets `duration` to 0; each
+    // stop ends the timer.
+    void startElapsedTimer(std::function<double()> recordingTime = {});
+    void stopElapsedTimer();
+
     // The recording engines report their state through these; each notifies
     // only on a change.
     void setIsRecording(bool recording);
@@ -74,6 +87,8 @@ protected:
 private:
     void notifyStatusTextIfChanged(const QString &before);
 
+    QTimer m_elapsedTimer;
+    std::function<double()> m_recordingTime;
     bool m_isRecording = false;
     bool m_isTranscribing = false;
     double m_duration = 0;

@@ -39,6 +39,9 @@
 #include "window/SidebarStateRelay.h"
 #include "window/SlotHost.h"
 #include "window/VaultSaving.h"
+#include "window/VoiceCapture.h"
+#include "window/RecordingCapsule.h"
+#include "voice/VoiceRecorder.h"
 #include "window/WindowActions.h"
 #include "window/WindowDocumentFlow.h"
 #include "window/WindowNotices.h"
@@ -59,6 +62,9 @@ namespace {
 constexpr double MaxFontSize = 32;
 constexpr double MinFontSize = 8;
 
+// A new document's default text; a template may still replace it.
+const QString welcomeText = QStringLiteral("# Welcome to tallowPress\n\nStart writing your markdown document here.");
+
 } // namespace
 
 MainWindowView::MainWindowView(const Document &document, const WindowSettings &settings, QWidget *parent)
@@ -67,6 +73,9 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     , m_shared(new SharedWindowSettings(UserDefaults::standard(), this))
     , m_chat(new AIChatViewModel(UserDefaults::standard(), this))
     , m_sideColumn(new SideColumnController(*m_state, *m_chat, UserDefaults::standard(), this))
+    , m_voiceRecorder(new VoiceRecorder(this))
+    , m_voice(new VoiceCapture(*m_voiceRecorder, *m_state,
+                               [this] { return isKeyDocumentWindow() && editorCoordinator(); }, this))
     , m_model(std::make_unique<DocumentViewModel>(std::make_unique<MarkdownParser>(), std::make_unique<HTMLRenderer>()))
     , m_filePath(document.filePath.isEmpty() ? QString() : QFileInfo(document.filePath).absoluteFilePath())
 {
@@ -101,6 +110,7 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     wireState();
     wireNotifications();
     wireSideColumn();
+    wireVoice();
 
     m_model->updateContent(document.content);
     refreshTitle();
@@ -208,17 +218,70 @@ void MainWindowView::wireState()
 void MainWindowView::wireNotifications()
 {
     NotificationCenter::defaultCenter().observe(Notifications::applyTemplateContent, this,
-                                                [this](const QVariant &object) {
-        // A template's text goes to the document opened for it, and only
-        // while that document is still blank.
-        if (object.metaType() != QMetaType::fromType<TemplateContent>())
+                                                [this](const QVariant &object) { applyTemplateContent(object); });
+    NotificationCenter::defaultCenter().observe(Notifications::showAIQuickActions, this,
+                                                [this](const QVariant &) { showAIQuickActionsForSelection(); });
+}
+
+void MainWindowView::applyTemplateContent(const QVariant &object)
+{
+    // A template's text goes to the document opened for it; untagged text
+    // (another poster's) to the key window. Either way only a document that
+    // is still empty or holds the welcome text takes it.
+    QString content;
+    if (object.metaType() == QMetaType::fromType<TemplateContent>()) {
+        const TemplateContent payload = object.value<TemplateContent>();
+        if (payload.window != this)
             return;
-        const TemplateContent content = object.value<TemplateContent>();
-        if (content.window != this || !text().trimmed().isEmpty())
-            return;
-        m_editorPane->setText(content.text);
-        m_state->setHasUnsavedChanges(true);
-    });
+        content = payload.text;
+    } else if (object.metaType() == QMetaType::fromType<QString>() && isKeyDocumentWindow()) {
+        content = object.toString();
+    } else {
+        return;
+    }
+    const QString current = text();
+    if (!current.isEmpty() && current != welcomeText)
+        return;
+    m_editorPane->setText(content);
+    m_state->setHasUnsavedChanges(true);
+}
+
+void MainWindowView::showAIQuickActionsForSelection()
+{
+    MarkdownEditorCoordinator *coordinator = editorCoordinator();
+    if (!isKeyDocumentWindow() || !coordinator || !coordinator->textView())
+        return;
+    // With no selection there is nothing to act on: nothing opens.
+    if (coordinator->textView()->textCursor().hasSelection())
+        m_state->setShowAIQuickActions(true);
+}
+
+void MainWindowView::wireVoice()
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.observe(Notifications::recordVoiceNote, this, [this](const QVariant &) { m_voice->handleRecordVoiceNote(); });
+    center.observe(Notifications::liveDictationSegment, this,
+                   [this](const QVariant &object) { m_voice->handleLiveDictationSegment(object); });
+    center.observe(Notifications::voiceTranscriptionComplete, this,
+                   [this](const QVariant &object) { m_voice->handleVoiceTranscriptionComplete(object); });
+    connect(m_voiceRecorder, &VoiceRecorder::isRecordingChanged, this, &MainWindowView::refreshRecordingCapsule);
+    connect(m_voiceRecorder, &VoiceRecorder::isTranscribingChanged, this, &MainWindowView::refreshRecordingCapsule);
+}
+
+RecordingCapsule *MainWindowView::recordingCapsule() const
+{
+    return m_capsule;
+}
+
+void MainWindowView::refreshRecordingCapsule()
+{
+    const bool busy = m_voiceRecorder->isRecording() || m_voiceRecorder->isTranscribing();
+    if (busy && !m_capsule) {
+        m_capsule = new RecordingCapsule(*m_voice);
+        addBottomToast(m_capsule);
+    } else if (!busy && m_capsule) {
+        delete m_capsule.data();
+    }
 }
 
 void MainWindowView::wireSideColumn()
@@ -349,6 +412,10 @@ void MainWindowView::firstAppearance()
     named.insert(QStringLiteral("saveAsTemplate"), bundle(&WindowActions::saveAsTemplate));
     named.insert(QStringLiteral("saveToVault"), bundle(&WindowActions::saveToVault));
     named.insert(QStringLiteral("toggleAIPanel"), [this] { m_sideColumn->toggleAIPanel(); });
+    named.insert(QStringLiteral("recordVoiceNote"), [this] { m_voice->toggle(VoiceRecordingMode::voiceNote); });
+    named.insert(QStringLiteral("recordAndTranscribe"),
+                 [this] { m_voice->toggle(VoiceRecordingMode::voiceNoteTranscribe); });
+    named.insert(QStringLiteral("liveDictation"), [this] { m_voice->toggle(VoiceRecordingMode::liveDictation); });
     m_slashCommands->setWindowActions(named);
 }
 
@@ -601,7 +668,7 @@ void MainWindowView::markEdited(bool edited)
 
 WindowSlotContext MainWindowView::slotContext()
 {
-    return WindowSlotContext{m_state, m_shared, m_model.get(), this, m_chat, m_sideColumn};
+    return WindowSlotContext{m_state, m_shared, m_model.get(), this, m_chat, m_sideColumn, m_voiceRecorder, m_voice};
 }
 
 void MainWindowView::setToolbar(QWidget *toolbar)

@@ -24,6 +24,9 @@ class PreviewPaneView;
 class SharedWindowSettings;
 class SideColumnController;
 class SideColumnView;
+class RecordingCapsule;
+class VoiceCapture;
+class VoiceRecorder;
 class SlashCommandExecutor;
 class SlashCommandPaletteOverlay;
 class SlotHost;
@@ -129,6 +132,11 @@ public:
     SideColumnView *sideColumnView() const { return m_sideColumnView; }
     // The window's reactions to its life and to the application's notifications.
     MainWindowModifiers *modifiers() const { return m_modifiers; }
+    // The window's recorder and its record, stop and insert operations.
+    VoiceRecorder *voiceRecorder() const { return m_voiceRecorder; }
+    VoiceCapture *voiceCapture() const { return m_voice; }
+    // Present while the recorder records or transcribes.
+    RecordingCapsule *recordingCapsule() const;
     SlashCommandPaletteOverlay *slashPalette() const { return m_palette; }
     // Null until the editor reports it ready (from the event loop).
     MarkdownEditorCoordinator *editorCoordinator() const;
@@ -196,6 +204,10 @@ private:
     void wireState();
     void wireNotifications();
     void wireSideColumn();
+    void wireVoice();
+    void refreshRecordingCapsule();
+    void applyTemplateContent(const QVariant &object);
+    void showAIQuickActionsForSelection();
     void updateAIDocumentName();
     void updateAIThemeHint();
     // Records the side column for the window about to open from this one.
@@ -217,6 +229,9 @@ private:
     AIChatViewModel *m_chat;
     SideColumnController *m_sideColumn;
     SideColumnView *m_sideColumnView = nullptr;
+    VoiceRecorder *m_voiceRecorder;
+    VoiceCapture *m_voice;
+    QPointer<RecordingCapsule> m_capsule;
     std::unique_ptr<DocumentViewModel> m_model;
     std::unique_ptr<SlashCommandExecutor> m_slashCommands;
     std::unique_ptr<WindowDocumentFlow> m_documentFlow;

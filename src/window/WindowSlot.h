@@ -5,6 +5,8 @@ class DocumentViewModel;
 class QWidget;
 class SharedWindowSettings;
 class SideColumnController;
+class VoiceCapture;
+class VoiceRecorder;
 class WindowState;
 
 // What a document window hands to the widget in one of its slots (toolbar,
@@ -23,6 +25,10 @@ struct WindowSlotContext
     // toolbar's and pane bars' vault and AI buttons go through these).
     AIChatViewModel *chat = nullptr;
     SideColumnController *sideColumn = nullptr;
+    // The window's recorder and its record toggle (the editor pane bar's
+    // voice button: VoiceCapture::toggle).
+    VoiceRecorder *voiceRecorder = nullptr;
+    VoiceCapture *voiceCapture = nullptr;
 };
 
 // Implemented by slot widgets that need the window's inputs; the window calls

@@ -15,6 +15,8 @@ public:
     using VoiceRecorder::setIsRecording;
     using VoiceRecorder::setIsTranscribing;
     using VoiceRecorder::setLiveText;
+    using VoiceRecorder::startElapsedTimer;
+    using VoiceRecorder::stopElapsedTimer;
 };
 
 struct StatusCase
@@ -114,3 +116,29 @@ TEST(VoiceRecorder, IdleRecorderKeepsItsLastMode)
 }
 
 } // namespace
+
+TEST(VoiceRecorder, ElapsedTimerFollowsTheRecordingOrCountsHalfSeconds)
+{
+    DrivenRecorder recorder;
+    recorder.setDuration(42);
+    double noteTime = 7.25;
+    recorder.startElapsedTimer([&] { return noteTime; });
+    EXPECT_EQ(recorder.duration(), 0); // each start begins at zero
+    QSignalSpy ticks(&recorder, &VoiceRecorder::durationChanged);
+    ASSERT_TRUE(ticks.wait(5000));
+    EXPECT_EQ(recorder.duration(), 7.25);
+    EXPECT_EQ(recorder.statusText(), QStringLiteral("0:07"));
+
+    // A stop ends the ticks and keeps the last value.
+    recorder.stopRecording(false);
+    ticks.clear();
+    EXPECT_FALSE(ticks.wait(3 * VoiceRecorder::elapsedTickMs));
+    EXPECT_EQ(recorder.duration(), 7.25);
+
+    // Dictation counts half seconds.
+    recorder.startElapsedTimer();
+    ASSERT_TRUE(ticks.wait(5000));
+    ASSERT_TRUE(ticks.wait(5000));
+    EXPECT_EQ(recorder.duration(), 1.0);
+    recorder.stopLiveDictation();
+}

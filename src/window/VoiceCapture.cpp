@@ -1,0 +1,102 @@
+#include "window/VoiceCapture.h"
+
+#include "editor/MarkdownEditorCoordinator.h"
+#include "voice/VoiceRecorder.h"
+#include "voice/VoiceText.h"
+#include "window/WindowState.h"
+
+#include <QVariant>
+
+VoiceCapture::VoiceCapture(VoiceRecorder &recorder, WindowState &state, std::function<bool()> isKeyWindow,
+                           QObject *parent)
+    : QObject(parent)
+    , m_recorder(recorder)
+    , m_state(state)
+    , m_isKeyWindow(std::move(isKeyWindow))
+{
+}
+
+void VoiceCapture::toggle(VoiceRecordingMode mode)
+{
+    if (m_recorder.isRecording()) {
+        stopAndInsert();
+        return;
+    }
+    m_recorder.setCurrentMode(mode);
+    // A refused start (no vault, no audio capture) leaves the recorder idle;
+    // the window shows nothing of its own for it.
+    if (mode == VoiceRecordingMode::liveDictation)
+        m_recorder.startLiveDictation();
+    else
+        m_recorder.startRecording();
+}
+
+void VoiceCapture::stopVoiceRecording()
+{
+    stopAndInsert();
+}
+
+void VoiceCapture::handleRecordVoiceNote()
+{
+    if (!m_isKeyWindow())
+        return;
+    toggle(VoiceRecordingMode::voiceNote);
+}
+
+void VoiceCapture::handleLiveDictationSegment(const QVariant &object)
+{
+    // A segment that arrives after the recording stopped is dropped.
+    if (!m_recorder.isRecording())
+        return;
+    if (const std::optional<QString> text = textFor(object))
+        insert(*text);
+}
+
+void VoiceCapture::handleVoiceTranscriptionComplete(const QVariant &object)
+{
+    if (const std::optional<QString> text = textFor(object))
+        insert(*text);
+}
+
+std::optional<QString> VoiceCapture::textFor(const QVariant &object) const
+{
+    // Tagged text goes to the window whose recorder made it, even when
+    // another window has become key meanwhile.
+    if (object.metaType() == QMetaType::fromType<VoiceText>()) {
+        const VoiceText voice = object.value<VoiceText>();
+        if (voice.recorder == &m_recorder)
+            return voice.text;
+        return std::nullopt;
+    }
+    if (object.metaType() == QMetaType::fromType<QString>() && m_isKeyWindow())
+        return object.toString();
+    return std::nullopt;
+}
+
+void VoiceCapture::stopAndInsert()
+{
+    std::optional<QString> result;
+    switch (m_recorder.currentMode()) {
+    case VoiceRecordingMode::voiceNote:
+        result = m_recorder.stopRecording(false);
+        break;
+    case VoiceRecordingMode::voiceNoteTranscribe:
+        // The note with its transcript comes later as a notification.
+        result = m_recorder.stopRecording(true);
+        break;
+    case VoiceRecordingMode::liveDictation:
+        result = m_recorder.stopLiveDictation();
+        break;
+    }
+    if (result)
+        insert(*result);
+}
+
+void VoiceCapture::insert(const QString &text)
+{
+    // Empty text would only delete the selection.
+    if (text.isEmpty())
+        return;
+    if (MarkdownEditorCoordinator *coordinator = m_state.editorCoordinator())
+        coordinator->insertAIText(text);
+}

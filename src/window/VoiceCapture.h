@@ -1,0 +1,53 @@
+#pragma once
+
+#include "voice/VoiceRecordingMode.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QVariant;
+class VoiceRecorder;
+class WindowState;
+
+// A document window's side of voice notes and dictation: the record toggle of
+// the editor pane bar and the slash commands, the capsule's Stop, and the
+// voice notifications. Text goes into the window's editor as an AI insertion
+// (one undo step, highlighted); nothing is inserted without an editor.
+class VoiceCapture : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `isKeyWindow` tells whether the window's editor is in the key window.
+    VoiceCapture(VoiceRecorder &recorder, WindowState &state, std::function<bool()> isKeyWindow,
+                 QObject *parent = nullptr);
+
+    VoiceRecorder &recorder() const { return m_recorder; }
+
+    // Idle: starts a recording in `mode`. Recording: stops the running one,
+    // whatever mode it was started in, and inserts its result.
+    void toggle(VoiceRecordingMode mode);
+    // The capsule's Stop: this window's recording, no key-window test.
+    void stopVoiceRecording();
+
+    // "com.vesk.recordVoiceNote" in the key window: a plain voice note.
+    void handleRecordVoiceNote();
+    // "com.vesk.liveDictationSegment": only while this window's recorder runs.
+    void handleLiveDictationSegment(const QVariant &object);
+    // "com.vesk.voiceTranscriptionComplete".
+    void handleVoiceTranscriptionComplete(const QVariant &object);
+
+private:
+    // The text of a voice post meant for this window: one tagged with this
+    // window's recorder, or untagged text while this window is key.
+    std::optional<QString> textFor(const QVariant &object) const;
+    void stopAndInsert();
+    void insert(const QString &text);
+
+    VoiceRecorder &m_recorder;
+    WindowState &m_state;
+    std::function<bool()> m_isKeyWindow;
+};

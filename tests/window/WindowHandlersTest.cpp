@@ -1,0 +1,209 @@
+// The window's notification handlers and voice capture, across two windows.
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/TemplateContent.h"
+#include "voice/VoiceRecorder.h"
+#include "voice/VoiceText.h"
+#include "window/MainWindowView.h"
+#include "window/RecordingCapsule.h"
+#include "window/VoiceCapture.h"
+#include "window/WindowState.h"
+
+#include "TestSupport.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class DrivenRecorder : public VoiceRecorder
+{
+public:
+    using VoiceRecorder::setDuration;
+    using VoiceRecorder::setIsRecording;
+    using VoiceRecorder::setIsTranscribing;
+};
+
+const QString welcome = QStringLiteral("# Welcome to tallowPress\n\nStart writing your markdown document here.");
+
+std::unique_ptr<MainWindowView> window(const QString &text)
+{
+    auto view = std::make_unique<MainWindowView>(MainWindowView::Document{{}, text}, WindowSettings{});
+    view->resize(1000, 700);
+    view->show();
+    EXPECT_TRUE(waitUntil([&] { return view->editorCoordinator() != nullptr; }));
+    return view;
+}
+
+void makeKey(MainWindowView &view)
+{
+    view.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return view.isActiveWindow(); }));
+}
+
+void select(MainWindowView &view, int from, int to)
+{
+    QTextCursor cursor = view.editorCoordinator()->textView()->textCursor();
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    view.editorCoordinator()->textView()->setTextCursor(cursor);
+}
+
+void post(const QString &name, const QVariant &object = {})
+{
+    NotificationCenter::defaultCenter().post(name, object);
+}
+
+} // namespace
+
+TEST(WindowHandlersTest, OnlyTheKeyWindowActsAndWrongPayloadsAreIgnored)
+{
+    auto background = window(QStringLiteral("background text"));
+    auto key = window(QStringLiteral("key text"));
+    makeKey(*key);
+    select(*key, 0, 3);
+    select(*background, 0, 3);
+
+    struct Row
+    {
+        const char *name;
+        QString notification;
+        QVariant payload;
+        QString keyText;  // the key window's text afterwards
+        bool quickActions; // the key window's popover
+    } rows[] = {
+        {"quick actions with a selection", Notifications::showAIQuickActions, {}, "key text", true},
+        {"transcript as text", Notifications::voiceTranscriptionComplete, QStringLiteral("KEY"), "KEY text", false},
+        {"transcript of the wrong type", Notifications::voiceTranscriptionComplete, QVariant(42), "key text", false},
+        {"segment while not recording", Notifications::liveDictationSegment, QStringLiteral("SEG"), "key text", false},
+        {"template text into a window with text", Notifications::applyTemplateContent, QStringLiteral("# T"),
+         "key text", false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        key->editorCoordinator()->textView()->setPlainText(QStringLiteral("key text"));
+        select(*key, 0, 3);
+        key->state()->setShowAIQuickActions(false);
+        post(row.notification, row.payload);
+        EXPECT_EQ(key->text(), row.keyText);
+        EXPECT_EQ(key->state()->showAIQuickActions(), row.quickActions);
+        EXPECT_EQ(background->text(), QStringLiteral("background text"));
+        EXPECT_FALSE(background->state()->showAIQuickActions());
+    }
+
+    // No selection: no popover.
+    key->state()->setShowAIQuickActions(false);
+    select(*key, 2, 2);
+    post(Notifications::showAIQuickActions);
+    EXPECT_FALSE(key->state()->showAIQuickActions());
+
+    // The voice-note switch reaches only the key window's recorder.
+    key->voiceRecorder()->setCurrentMode(VoiceRecordingMode::liveDictation);
+    background->voiceRecorder()->setCurrentMode(VoiceRecordingMode::liveDictation);
+    post(Notifications::recordVoiceNote);
+    EXPECT_EQ(key->voiceRecorder()->currentMode(), VoiceRecordingMode::voiceNote);
+    EXPECT_EQ(background->voiceRecorder()->currentMode(), VoiceRecordingMode::liveDictation);
+    EXPECT_FALSE(key->voiceRecorder()->isRecording()); // no audio capture yet: the start refuses
+}
+
+TEST(WindowHandlersTest, TemplateTextGoesOnlyToItsOwnBlankDocument)
+{
+    auto blankOther = window(QString());
+    auto target = window(welcome);
+    auto key = window(QString());
+    makeKey(*key);
+
+    post(Notifications::applyTemplateContent, QVariant::fromValue(TemplateContent{QStringLiteral("# Plan"), target.get()}));
+    EXPECT_EQ(target->text(), QStringLiteral("# Plan"));
+    EXPECT_TRUE(target->state()->hasUnsavedChanges());
+    EXPECT_EQ(blankOther->text(), QString());
+    EXPECT_EQ(key->text(), QString());
+
+    // Untagged text: the key window, under the same rule.
+    post(Notifications::applyTemplateContent, QStringLiteral("# Generated"));
+    EXPECT_EQ(key->text(), QStringLiteral("# Generated"));
+    EXPECT_EQ(blankOther->text(), QString());
+
+    // One extra space and the welcome text is the user's own.
+    auto edited = window(welcome + QLatin1Char(' '));
+    post(Notifications::applyTemplateContent, QVariant::fromValue(TemplateContent{QStringLiteral("# X"), edited.get()}));
+    EXPECT_EQ(edited->text(), welcome + QLatin1Char(' '));
+    for (auto *view : {blankOther.get(), target.get(), key.get(), edited.get()})
+        view->state()->setHasUnsavedChanges(false);
+}
+
+TEST(WindowHandlersTest, RecorderTextGoesToTheRecordersWindow)
+{
+    auto recording = window(QStringLiteral("recording window"));
+    auto key = window(QStringLiteral("key window"));
+    makeKey(*key);
+    DrivenRecorder recorder;
+    VoiceCapture capture(recorder, *recording->state(), [] { return false; });
+    recording->editorCoordinator()->textView()->moveCursor(QTextCursor::End);
+
+    // A transcript tagged with the background window's recorder lands there.
+    capture.handleVoiceTranscriptionComplete(QVariant::fromValue(VoiceText{QStringLiteral(" + note"), &recorder}));
+    EXPECT_EQ(recording->text(), QStringLiteral("recording window + note"));
+    // Another recorder's text is not this window's.
+    DrivenRecorder other;
+    capture.handleVoiceTranscriptionComplete(QVariant::fromValue(VoiceText{QStringLiteral("X"), &other}));
+    // Untagged text goes only to the key window.
+    capture.handleVoiceTranscriptionComplete(QStringLiteral("Y"));
+    EXPECT_EQ(recording->text(), QStringLiteral("recording window + note"));
+
+    // Segments only while recording.
+    capture.handleLiveDictationSegment(QVariant::fromValue(VoiceText{QStringLiteral("!"), &recorder}));
+    EXPECT_EQ(recording->text(), QStringLiteral("recording window + note"));
+    recorder.setIsRecording(true);
+    capture.handleLiveDictationSegment(QVariant::fromValue(VoiceText{QStringLiteral("!"), &recorder}));
+    EXPECT_EQ(recording->text(), QStringLiteral("recording window + note!"));
+    EXPECT_EQ(key->text(), QStringLiteral("key window"));
+    recording->state()->setHasUnsavedChanges(false);
+}
+
+TEST(WindowHandlersTest, AnEmptyDictationResultKeepsTheSelection)
+{
+    auto view = window(QStringLiteral("keep this selection"));
+    DrivenRecorder recorder;
+    VoiceCapture capture(recorder, *view->state(), [] { return true; });
+    recorder.setCurrentMode(VoiceRecordingMode::liveDictation);
+    recorder.setIsRecording(true);
+    select(*view, 5, 9);
+    capture.stopVoiceRecording();
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_EQ(view->text(), QStringLiteral("keep this selection"));
+    EXPECT_EQ(view->editorCoordinator()->textView()->textCursor().selectedText(), QStringLiteral("this"));
+}
+
+TEST(WindowHandlersTest, CapsuleShowsTheStatusOrTheTranscription)
+{
+    DrivenRecorder recorder;
+    WindowState state;
+    VoiceCapture capture(recorder, state, [] { return true; });
+    recorder.setIsRecording(true);
+    recorder.setDuration(65);
+    RecordingCapsule capsule(capture);
+    capsule.show();
+    EXPECT_EQ(capsule.statusLabel()->text(), QStringLiteral("1:05"));
+    EXPECT_TRUE(capsule.stopButton()->isVisible());
+    recorder.setDuration(66);
+    EXPECT_EQ(capsule.statusLabel()->text(), QStringLiteral("1:06"));
+    const QByteArray folder = qgetenv("TP_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        capsule.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/capsule-recording.png"));
+    capsule.stopButton()->click();
+    EXPECT_FALSE(recorder.isRecording());
+
+    recorder.setCurrentMode(VoiceRecordingMode::voiceNoteTranscribe);
+    recorder.setIsTranscribing(true);
+    EXPECT_EQ(capsule.statusLabel()->text(), QStringLiteral("Transcribing..."));
+    EXPECT_FALSE(capsule.stopButton()->isVisible());
+    if (!folder.isEmpty())
+        capsule.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/capsule.png"));
+}
