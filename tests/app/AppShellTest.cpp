@@ -13,6 +13,8 @@
 #include "preview/RecentDocuments.h"
 #include "preview/WikilinkNavigator.h"
 #include "window/MainWindowView.h"
+#include "window/SideColumnController.h"
+#include "window/SidebarStateRelay.h"
 #include "window/WindowActions.h"
 #include "window/WindowState.h"
 
@@ -235,6 +237,23 @@ TEST(AppShellTest, NewTabPostsTheSidebarCaptureFirst)
     shell.delegate->openNewTab();
     EXPECT_EQ(documentsAtCapture, 1);
     EXPECT_EQ(shell.delegate->documents().documents().size(), 2);
+}
+
+TEST(AppShellTest, ANewTabShowsTheVaultItsOpenerShowed)
+{
+    Shell shell;
+    MainWindowView *first = shell.delegate->openUntitled();
+    DocumentWindow *window = shell.delegate->windows().first();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow() && first->windowActions(); }));
+    first->sideColumn()->hideSideColumn();
+    first->sideColumn()->toggleVault();
+
+    MainWindowView *second = shell.delegate->openNewTab();
+    ASSERT_TRUE(waitUntil([&] { return second->isVisible() && second->state()->showSidebar(); }));
+    EXPECT_EQ(second->state()->activeSidebarTabRaw(), QStringLiteral("files"));
+    EXPECT_FALSE(SidebarStateRelay::pendingState().has_value());
 }
 
 TEST(AppShellTest, TabsMoveToANewWindowAndMergeBack)
