@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/Application.h"
 #include "app/DocumentWindow.h"
+#include "app/SceneGraphBackend.h"
 #include "app/SingleInstance.h"
 #include "app/StyleKit.h"
 #include "platform/UserDefaults.h"
@@ -30,6 +31,7 @@ int VeskApp::run(int argc, char *argv[])
     if (!instance.becomePrimary(files))
         return 0;
 
+    SceneGraphBackend::chooseForThisMachine();
     // Fonts first: the style kit decides on its UI font the first time it is asked.
     AppDelegate::registerBundledFonts();
     StyleKit::applyToApplication(app);
