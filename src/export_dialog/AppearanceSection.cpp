@@ -39,9 +39,7 @@ constexpr int stepsPerUnit = 20;
 AppearanceSection::AppearanceSection(PDFPreviewViewModel &model, QWidget *parent)
     : PanelSection(model, parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    QVBoxLayout *column = sectionColumn(16);
     column->addWidget(sectionTitle(QStringLiteral("Appearance"), this));
 
     // The labels keep their trailing spaces, which line the rows up.

@@ -153,6 +153,14 @@ PanelSection::PanelSection(PDFPreviewViewModel &model, QWidget *parent)
 {
 }
 
+QVBoxLayout *PanelSection::sectionColumn(int spacing)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
 void PanelSection::write(const std::function<void(ExportSettings &)> &change)
 {
     ExportSettings settings = m_model.settings();

@@ -12,6 +12,7 @@ class QHBoxLayout;
 class QLabel;
 class QSlider;
 class QToolButton;
+class QVBoxLayout;
 
 // The pieces the export settings panel's sections are built from.
 namespace ExportPanelWidgets {
@@ -83,6 +84,8 @@ public:
     virtual void refresh() = 0;
 
 protected:
+    // The section's own column, without margins.
+    QVBoxLayout *sectionColumn(int spacing);
     // One write of the settings: a copy changed by `change`.
     void write(const std::function<void(ExportSettings &)> &change);
 

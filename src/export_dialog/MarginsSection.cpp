@@ -17,9 +17,7 @@ using namespace ExportPanelWidgets;
 MarginsSection::MarginsSection(PDFPreviewViewModel &model, QWidget *parent)
     : PanelSection(model, parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout *column = sectionColumn(12);
 
     auto *header = new QHBoxLayout;
     header->addWidget(sectionTitle(QStringLiteral("Margins"), this));

@@ -18,9 +18,7 @@ OptionsSection::OptionsSection(PDFPreviewViewModel &model, UserDefaults &default
     : PanelSection(model, parent)
     , m_defaults(defaults)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout *column = sectionColumn(12);
     column->addWidget(sectionTitle(QStringLiteral("Options"), this));
 
     m_pdfOnly = new QWidget(this);

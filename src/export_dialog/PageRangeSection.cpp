@@ -30,9 +30,7 @@ std::pair<QString, QColor> severityIcon(ContentIssueSeverity severity)
 PageRangeSection::PageRangeSection(PDFPreviewViewModel &model, QWidget *parent)
     : PanelSection(model, parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    QVBoxLayout *column = sectionColumn(8);
 
     auto *estimateRow = new QHBoxLayout;
     estimateRow->addWidget(secondaryLabel(QStringLiteral("Estimated:"), this));

@@ -66,9 +66,7 @@ QWidget *tintedBlock(const QColor &tint, double opacity, int radius, QWidget *pa
 PageSetupSection::PageSetupSection(PDFPreviewViewModel &model, QWidget *parent)
     : PanelSection(model, parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    QVBoxLayout *column = sectionColumn(16);
     column->addWidget(sectionTitle(QStringLiteral("Page Setup"), this));
 
     // The paper picker: titled groups as disabled entries above their sizes.

@@ -1,28 +1,10 @@
 #include "export_dialog/PdfPageImages.h"
 
-#include <QBuffer>
-#include <QPdfDocument>
+#include "preview/OpenedPdf.h"
 
 namespace PdfPageImages {
 
 namespace {
-
-// A PDF opened from its own copy of the bytes.
-struct OpenedPdf
-{
-    explicit OpenedPdf(const QByteArray &pdf)
-        : bytes(pdf)
-        , device(&bytes)
-    {
-        if (device.open(QIODevice::ReadOnly))
-            document.load(&device);
-    }
-    bool isReady() const { return document.status() == QPdfDocument::Status::Ready; }
-
-    QByteArray bytes;
-    QBuffer device;
-    QPdfDocument document;
-};
 
 QImage fittedPage(QPdfDocument &document, int page, const QSize &box)
 {

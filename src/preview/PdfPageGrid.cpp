@@ -1,5 +1,7 @@
 #include "preview/PdfPageGrid.h"
 
+#include "preview/OpenedPdf.h"
+
 #include "document/HTMLRenderer.h"
 
 #include <QBuffer>
@@ -60,24 +62,6 @@ QString pageImage(QPdfDocument &document, int page)
         return {};
     return QLatin1String("data:image/jpeg;base64,") + QString::fromLatin1(jpeg.toBase64());
 }
-
-// A PDF opened from bytes. The bytes are copied so that the document owns
-// what it reads, whatever happens to the caller's.
-struct OpenedPdf
-{
-    explicit OpenedPdf(const QByteArray &pdf)
-        : bytes(pdf)
-        , device(&bytes)
-    {
-        if (device.open(QIODevice::ReadOnly))
-            document.load(&device);
-    }
-    bool isReady() const { return document.status() == QPdfDocument::Status::Ready && document.pageCount() > 0; }
-
-    QByteArray bytes;
-    QBuffer device;
-    QPdfDocument document;
-};
 
 } // namespace
 

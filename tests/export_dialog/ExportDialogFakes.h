@@ -8,44 +8,19 @@
 #include "export_dialog/PDFPreviewViewModel.h"
 #include "platform/UserDefaults.h"
 
+#include "../preview/PdfTestSupport.h"
 #include "QStringPrinter.h"
 
-#include <QBuffer>
 #include <QList>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <memory>
 #include <stdexcept>
 
-// A PDF of the given page sizes in points.
-inline QByteArray makePdf(const QList<QSizeF> &pages)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setPageSize(QPageSize(pages.value(0, QSizeF(612, 792)), QPageSize::Point));
-    QPainter painter(&writer);
-    for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (i > 0) {
-            writer.setPageSize(QPageSize(pages[i], QPageSize::Point));
-            writer.newPage();
-        }
-        painter.drawText(20, 40, QString::number(i + 1));
-    }
-    painter.end();
-    return bytes;
-}
-
 inline QByteArray pdfOfPages(int count, QSizeF size = QSizeF(612, 792))
 {
-    return makePdf(QList<QSizeF>(count, size));
+    return makeTestPdf(QList<QSizeF>(count, size));
 }
 
 // Renders "page" plus the top margin; throws while `fail` is set. Runs on the

@@ -165,7 +165,7 @@ TEST(PDFPreviewViewModel, theEnlargedPageBoxFollowsTheOrientation)
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_FALSE(*answer) << "no cached PDF";
 
-    fixture.exporter->pdf = makePdf({{842, 595}, {595, 842}});
+    fixture.exporter->pdf = makeTestPdf({{842, 595}, {595, 842}});
     model->generatePreview();
     ASSERT_TRUE(generated(*model));
     const auto enlarged = [&](int index) {
