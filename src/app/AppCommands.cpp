@@ -7,6 +7,7 @@
 #include "app/FileMove.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
+#include "platform/Resources.h"
 #include "platform/TemplateContent.h"
 #include "preview/RecentDocuments.h"
 #include "vault/ExampleVaultConfirmation.h"
@@ -123,6 +124,31 @@ void AppCommands::restoreExampleVault()
     if (!confirmRestoreExampleVault(m_delegate.keyWindow()))
         return;
     VaultManager::shared().restoreExampleVault();
+}
+
+QString AppCommands::userGuidePath()
+{
+    return Resources::path(QStringLiteral("tallowPress Guide"), QStringLiteral("md"), QStringLiteral("ExampleVault"));
+}
+
+void AppCommands::openUserGuide()
+{
+    const QString guide = userGuidePath();
+    if (guide.isEmpty())
+        return;
+    m_delegate.openFile(guide, QStringLiteral("tallowPress User Guide"));
+}
+
+QUrl AppCommands::markdownSyntaxGuideURL()
+{
+    return QUrl(QStringLiteral("https://commonmark.org/help/"));
+}
+
+void AppCommands::openMarkdownSyntaxGuide()
+{
+    const QUrl url = markdownSyntaxGuideURL();
+    if (url.isValid())
+        QDesktopServices::openUrl(url);
 }
 
 void AppCommands::showAboutWindow()

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 
 #include <functional>
 
@@ -45,6 +46,14 @@ public:
     void renameOrMoveDocument();
     // Asks first; then the example vault is copied afresh and opened.
     void restoreExampleVault();
+
+    // Help: the user guide of the resources opens as a document titled
+    // "tallowPress User Guide" (nothing when the file is missing); the
+    // Markdown syntax reference opens in the browser.
+    static QString userGuidePath();
+    void openUserGuide();
+    static QUrl markdownSyntaxGuideURL();
+    void openMarkdownSyntaxGuide();
 
     // One About window at a time: a second call brings the first forward.
     void showAboutWindow();

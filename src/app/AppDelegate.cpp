@@ -34,7 +34,7 @@ AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent)
     connect(m_documents, &DocumentController::documentAdded, this, [this](MainWindowView *view) {
         installChrome(*view, [this] { showSettings(); });
         connect(view, &MainWindowView::openDocumentRequested, this,
-                [this](const QString &path) { openFiles({path}); });
+                [this](const QString &path, const QString &displayName) { openFile(path, displayName); });
         connect(view, &MainWindowView::openPanelRequested, this, &AppDelegate::showOpenPanel);
         connect(view, &MainWindowView::newDocumentRequested, this, &AppDelegate::openUntitled);
     });
@@ -88,6 +88,15 @@ void AppDelegate::finishLaunching(const QStringList &files)
         }
     }
     m_recordTimer.start();
+}
+
+MainWindowView *AppDelegate::openFile(const QString &path, const QString &displayName)
+{
+    const QList<MainWindowView *> opened = openFiles({path});
+    MainWindowView *view = opened.isEmpty() ? nullptr : opened.constFirst();
+    if (view && !displayName.isEmpty())
+        view->setDisplayName(displayName);
+    return view;
 }
 
 QList<MainWindowView *> AppDelegate::openFiles(const QStringList &paths)

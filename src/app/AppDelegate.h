@@ -42,6 +42,9 @@ public:
     // Opens each file as a tab of the key window (an open one is only
     // activated); a failure is shown with its cause. Returns the views.
     QList<MainWindowView *> openFiles(const QStringList &paths);
+    // As openFiles for one file; a non-empty display name is shown for it
+    // instead of the file's name.
+    MainWindowView *openFile(const QString &path, const QString &displayName = {});
     MainWindowView *openUntitled();
     // The tab bar's "+": the key window hands its sidebar state on first.
     MainWindowView *openNewTab();

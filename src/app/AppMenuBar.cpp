@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/CheckForUpdatesViewModel.h"
 #include "app/DocumentWindow.h"
+#include "app/InsertMenu.h"
 #include "app/SyntaxHighlightingToggle.h"
 #include "platform/CommandShortcuts.h"
 #include "platform/UserDefaults.h"
@@ -28,6 +29,19 @@ void sendToFocusWidget(const char *slot)
         QMetaObject::invokeMethod(focus, slot);
 }
 
+// The menus' one way into a document window's editor: the key window's
+// insertMarkdown, nothing while none is key.
+void insertInFocusedWindow(MarkdownInsertItem item)
+{
+    WindowActions::dispatch([item](WindowActions &actions) { actions.insertMarkdown(item); });
+}
+
+// The one action behind the three view-mode items.
+void setViewModeInFocusedWindow(ViewMode mode)
+{
+    WindowActions::dispatch([mode](WindowActions &actions) { actions.setViewMode(mode); });
+}
+
 // A heading inside a menu: text only, never chosen.
 void addLabel(QMenu *menu, const QString &text)
 {
@@ -45,7 +59,9 @@ AppMenuBar::AppMenuBar(QMenuBar *bar, DocumentWindow &window, AppDelegate &deleg
 {
     buildFile(bar);
     buildEdit(bar);
+    buildFormat(bar);
     buildView(bar);
+    buildInsert(bar);
     buildWindow(bar);
     buildHelp(bar);
     // The key window changes while windows go away (this one too): that only
@@ -63,6 +79,14 @@ QAction *AppMenuBar::addWindowItem(QMenu *menu, const QString &title, std::funct
     // Reads the key window's bundle when chosen; nothing when none is key.
     QAction *item = menu->addAction(title, this, [call] { WindowActions::dispatch(call); });
     m_windowItems.append(item);
+    return item;
+}
+
+QAction *AppMenuBar::addWindowItem(QMenu *menu, const QString &title, ShortcutCommand key,
+                                   std::function<void(WindowActions &)> call)
+{
+    QAction *item = addWindowItem(menu, title, std::move(call));
+    item->setShortcuts(CommandShortcuts::keys(key));
     return item;
 }
 
@@ -179,13 +203,24 @@ void AppMenuBar::buildEdit(QMenuBar *bar)
     edit->addAction(tr("&Paste"), QKeySequence::Paste, this, [] { sendToFocusWidget("paste"); });
     edit->addAction(tr("Select &All"), QKeySequence::SelectAll, this, [] { sendToFocusWidget("selectAll"); });
     edit->addSeparator();
-    addWindowItem(edit, tr("Find..."), [](WindowActions &actions) { actions.toggleFind(); })
-        ->setShortcut(CommandShortcuts::key(ShortcutCommand::find));
-    addWindowItem(edit, tr("Find and Replace..."), [](WindowActions &actions) { actions.toggleFindReplace(); })
-        ->setShortcut(CommandShortcuts::key(ShortcutCommand::findReplace));
+    addWindowItem(edit, tr("Find..."), ShortcutCommand::find, [](WindowActions &actions) { actions.toggleFind(); });
+    addWindowItem(edit, tr("Find and Replace..."), ShortcutCommand::findReplace,
+                  [](WindowActions &actions) { actions.toggleFindReplace(); });
     edit->addSeparator();
     edit->addAction(tr("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), &m_delegate,
                     [this] { m_delegate.showSettings(); });
+}
+
+void AppMenuBar::buildFormat(QMenuBar *bar)
+{
+    QMenu *format = bar->addMenu(tr("F&ormat"));
+    // The editor font size every window shares.
+    addWindowItem(format, tr("Increase Font Size"), ShortcutCommand::increaseFontSize,
+                  [](WindowActions &actions) { actions.increaseFontSize(); });
+    addWindowItem(format, tr("Decrease Font Size"), ShortcutCommand::decreaseFontSize,
+                  [](WindowActions &actions) { actions.decreaseFontSize(); });
+    addWindowItem(format, tr("Reset Font Size"), ShortcutCommand::resetFontSize,
+                  [](WindowActions &actions) { actions.resetFontSize(); });
 }
 
 void AppMenuBar::buildView(QMenuBar *bar)
@@ -194,9 +229,36 @@ void AppMenuBar::buildView(QMenuBar *bar)
     view->addAction(tr("Enter &Full Screen"), QKeySequence::FullScreen, &m_window,
                     [this] { m_window.setWindowState(m_window.windowState() ^ Qt::WindowFullScreen); });
     view->addSeparator();
+    const auto addViewMode = [this, view](const QString &title, ShortcutCommand key, ViewMode mode) {
+        QAction *item = view->addAction(title, this, [mode] { setViewModeInFocusedWindow(mode); });
+        item->setShortcuts(CommandShortcuts::keys(key));
+        m_windowItems.append(item);
+    };
+    addViewMode(tr("Editor Only"), ShortcutCommand::editorOnly, ViewMode::editorOnly);
+    addViewMode(tr("Split View"), ShortcutCommand::splitView, ViewMode::split);
+    addViewMode(tr("Preview Only"), ShortcutCommand::previewOnly, ViewMode::previewOnly);
+    view->addSeparator();
+    addWindowItem(view, tr("Toggle Preview"), ShortcutCommand::togglePreview,
+                  [](WindowActions &actions) { actions.togglePreview(); });
+    view->addSeparator();
+    addWindowItem(view, tr("Toggle PDF Preview"), ShortcutCommand::togglePDFPreview,
+                  [](WindowActions &actions) { actions.togglePDFPreview(); });
+    view->addSeparator();
+    addWindowItem(view, tr("Toggle Focus Mode"), ShortcutCommand::toggleFocusMode,
+                  [](WindowActions &actions) { actions.toggleFocusMode(); });
+    view->addSeparator();
+    addWindowItem(view, tr("Toggle Outline"), ShortcutCommand::toggleOutline,
+                  [](WindowActions &actions) { actions.toggleOutline(); });
+    view->addSeparator();
     // The setting every editor reads; the editors' own store.
     auto *highlighting = new SyntaxHighlightingToggle(UserDefaults::standard(), this);
     view->addAction(highlighting->action());
+}
+
+void AppMenuBar::buildInsert(QMenuBar *bar)
+{
+    QMenu *insert = bar->addMenu(tr("&Insert"));
+    m_windowItems.append(InsertMenu::fill(insert, insertInFocusedWindow));
 }
 
 void AppMenuBar::buildWindow(QMenuBar *bar)
@@ -222,11 +284,22 @@ void AppMenuBar::buildWindow(QMenuBar *bar)
 void AppMenuBar::buildHelp(QMenuBar *bar)
 {
     QMenu *help = bar->addMenu(tr("&Help"));
-    help->addAction(tr("Send Feedback…"), &m_delegate, [this] { m_delegate.showFeedback(); });
+    AppCommands &commands = m_commands;
+    help->addAction(tr("tallowPress Help"), &commands, [&commands] { commands.openUserGuide(); })
+        ->setShortcut(CommandShortcuts::key(ShortcutCommand::userGuide));
+    help->addAction(tr("Markdown Syntax Guide"), &commands, [&commands] { commands.openMarkdownSyntaxGuide(); });
+    help->addSeparator();
+    addWindowItem(help, tr("Keyboard Shortcuts"), ShortcutCommand::showKeyboardShortcuts,
+                  [](WindowActions &actions) { actions.showKeyboardShortcuts(); });
+    // The tour comes with the welcome pages; until then the item waits.
+    help->addAction(tr("Take the Tour"))->setEnabled(false);
+    addWindowItem(help, tr("Show Welcome"), [](WindowActions &actions) { actions.showWelcome(); });
+    addWindowItem(help, tr("What's New"), [](WindowActions &actions) { actions.showWhatsNew(); });
+    help->addSeparator();
+    help->addAction(tr("Send Feedback..."), &m_delegate, [this] { m_delegate.showFeedback(); });
     // Where other desktops keep an application menu: the program's own items
     // close the Help menu.
     help->addSeparator();
-    AppCommands &commands = m_commands;
     help->addAction(tr("About tallowPress"), &commands, [&commands] { commands.showAboutWindow(); });
     help->addAction(tr("Check for Updates..."), &commands, [&commands] { commands.checkForUpdates(); })
         ->setEnabled(commands.updates().canCheckForUpdates());

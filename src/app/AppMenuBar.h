@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CommandShortcuts.h"
+
 #include <QObject>
 
 #include <functional>
@@ -12,11 +14,12 @@ class QMenu;
 class QMenuBar;
 class WindowActions;
 
-// The menu bar of one document window: File, Edit, View, Window and Help,
-// with the platform's usual items and the program's own. Items for a
-// document window ask for the key window's commands when chosen and are
-// disabled while no document window is key; the application's items work
-// without one. Enabled states follow the key window and the vault.
+// The menu bar of one document window: File, Edit, Format, View, Insert,
+// Window and Help, with the platform's usual items and the program's own.
+// Items for a document window ask for the key window's commands when chosen
+// and are disabled while no document window is key; the application's items
+// work without one. Enabled states follow the key window and the vault.
+// Each key is bound once, here: the window binds no key a menu item has.
 class AppMenuBar : public QObject
 {
     Q_OBJECT
@@ -33,12 +36,16 @@ public:
 private:
     void buildFile(QMenuBar *bar);
     void buildEdit(QMenuBar *bar);
+    void buildFormat(QMenuBar *bar);
     void buildView(QMenuBar *bar);
+    void buildInsert(QMenuBar *bar);
     void buildWindow(QMenuBar *bar);
     void buildHelp(QMenuBar *bar);
     void fillRecent(QMenu *menu);
     void fillTemplates(QMenu *menu);
     QAction *addWindowItem(QMenu *menu, const QString &title, std::function<void(WindowActions &)> call);
+    QAction *addWindowItem(QMenu *menu, const QString &title, ShortcutCommand key,
+                           std::function<void(WindowActions &)> call);
 
     DocumentWindow &m_window;
     AppDelegate &m_delegate;

@@ -98,5 +98,7 @@ MainWindowView *DocumentController::documentForPath(const QString &path) const
 
 QString DocumentController::displayName(const MainWindowView *view)
 {
+    if (!view->displayName().isEmpty())
+        return view->displayName();
     return view->filePath().isEmpty() ? view->documentTitle() : QFileInfo(view->filePath()).fileName();
 }

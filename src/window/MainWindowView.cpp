@@ -521,7 +521,20 @@ QString MainWindowView::documentTitle(const QString &filePath, const QString &te
 
 QString MainWindowView::documentTitle() const
 {
-    return documentTitle(m_filePath, m_model->currentContent());
+    const QString name = displayName();
+    return name.isEmpty() ? documentTitle(m_filePath, m_model->currentContent()) : name;
+}
+
+QString MainWindowView::displayName() const
+{
+    return !m_filePath.isEmpty() && m_filePath == m_displayNamePath ? m_displayName : QString();
+}
+
+void MainWindowView::setDisplayName(const QString &name)
+{
+    m_displayName = name;
+    m_displayNamePath = m_filePath;
+    refreshTitle();
 }
 
 void MainWindowView::refreshTitle()

@@ -154,6 +154,10 @@ public:
     // text (its first heading or line); "Untitled" for a blank text.
     QString documentTitle() const;
     static QString documentTitle(const QString &filePath, const QString &text);
+    // A name shown instead of the file's (the user guide shows as "tallowPress
+    // User Guide"); it holds while the window shows that same file.
+    QString displayName() const;
+    void setDisplayName(const QString &name);
 
     // Saves to the file (asks for one while untitled); false when not saved.
     bool save();
@@ -247,6 +251,8 @@ private:
     FindReplace *m_find = nullptr;
     WindowActions *m_actions = nullptr;
     QString m_filePath;
+    QString m_displayName;
+    QString m_displayNamePath; // the file the display name was given for
     FileStamp m_diskStamp; // the file as this window last read or wrote it
     QFileSystemWatcher *m_watcher = nullptr;
     QString m_editedMark; // the file this window marked edited in the vault

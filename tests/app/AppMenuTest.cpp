@@ -97,7 +97,7 @@ TEST(AppMenuTest, FileAndApplicationItemsFollowTheTables)
     QStringList menus;
     for (QAction *action : bar.actions())
         menus.append(action->text());
-    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "&Window", "&Help"}));
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "F&ormat", "&View", "&Insert", "&Window", "&Help"}));
 
     QMenu *file = menuTitled(bar.actions(), QStringLiteral("&File"));
     ASSERT_NE(file, nullptr);
