@@ -1,8 +1,11 @@
 #include "BenchSupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QList>
 
 #include <algorithm>
+#include <ctime>
 
 QByteArray makeGfmText(int bytes, bool withCode)
 {
@@ -60,4 +63,19 @@ QByteArray makeGfmTextWithFormulas(int bytes, int formulas)
     for (; placed < groups; ++placed)
         text += group;
     return text;
+}
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+void waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 // A deterministic GitHub-flavoured Markdown text of about `bytes` bytes:
 // headings, paragraphs with emphasis and links, lists, task lists, quotes,
 // tables and (when withCode) fenced code blocks.
@@ -11,3 +13,10 @@ QByteArray makeGfmText(int bytes, bool withCode = false);
 // eight (inline ones in prose, display ones on lines of their own and over
 // several lines), the text as a whole still about `bytes` bytes.
 QByteArray makeGfmTextWithFormulas(int bytes, int formulas);
+
+// CPU time of the calling thread in nanoseconds: what the main thread itself
+// spent, whatever else runs on a loaded machine.
+qint64 threadCpuNs();
+
+// Runs the event loop until `condition` holds or `timeoutMs` passes.
+void waitFor(const std::function<bool()> &condition, int timeoutMs = 120000);

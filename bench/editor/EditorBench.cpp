@@ -19,26 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 
 namespace {
-
-// CPU time of the calling thread: what the main thread itself spent, whatever
-// else runs on a loaded machine.
-qint64 threadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-void waitFor(const std::function<bool()> &condition, int timeoutMs = 120000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 std::unique_ptr<MarkdownEditorView> shownEditor(int bytes)
 {

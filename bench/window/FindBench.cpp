@@ -18,26 +18,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 
 namespace {
 
 constexpr int documentBytes = 1 << 20;
-
-qint64 threadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-void waitFor(const std::function<bool()> &condition, int timeoutMs = 120000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // About 1 MB of Markdown with "Needle" every ~100 characters: 10,000 matches.
 const QString &documentText()
