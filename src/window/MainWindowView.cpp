@@ -33,6 +33,7 @@
 #include "window/FindReplace.h"
 #include "window/MainWindowModifiers.h"
 #include "window/PreviewPane.h"
+#include "window/QuickSwitcherHost.h"
 #include "window/SharedWindowSettings.h"
 #include "window/SideColumnController.h"
 #include "window/SideColumnView.h"
@@ -107,6 +108,7 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
 
     buildFindReplace();
     buildSlashPalette();
+    m_quickSwitcher = new QuickSwitcherHost(*this, VaultManager::shared());
     wireState();
     wireNotifications();
     wireSideColumn();
@@ -767,6 +769,11 @@ void MainWindowView::addBottomToast(QWidget *toast)
 void MainWindowView::setCentreOverlay(QWidget *overlay)
 {
     m_overlays->centreOverlay()->setContent(overlay, slotContext());
+}
+
+QWidget *MainWindowView::centreOverlay() const
+{
+    return m_overlays->centreOverlay()->content();
 }
 
 void MainWindowView::showSheet(QWidget *sheet)

@@ -21,6 +21,7 @@ class FindReplace;
 class MarkdownEditorCoordinator;
 class MarkdownEditorView;
 class PreviewPaneView;
+class QuickSwitcherHost;
 class SharedWindowSettings;
 class SideColumnController;
 class SideColumnView;
@@ -106,6 +107,7 @@ public:
     // Covers the whole window (quick switcher, presentation, popovers); the
     // widget draws its own dimming.
     void setCentreOverlay(QWidget *overlay);
+    QWidget *centreOverlay() const;
     // One sheet at a time, centred over the dimmed window; closes when
     // deleted or by closeSheet.
     void showSheet(QWidget *sheet);
@@ -138,6 +140,7 @@ public:
     // Present while the recorder records or transcribes.
     RecordingCapsule *recordingCapsule() const;
     SlashCommandPaletteOverlay *slashPalette() const { return m_palette; }
+    QuickSwitcherHost *quickSwitcher() const { return m_quickSwitcher; }
     // Null until the editor reports it ready (from the event loop).
     MarkdownEditorCoordinator *editorCoordinator() const;
     // Null until the window first appears.
@@ -249,6 +252,7 @@ private:
     WindowNotices *m_notices = nullptr;
     SlashCommandPaletteOverlay *m_palette = nullptr;
     FindReplace *m_find = nullptr;
+    QuickSwitcherHost *m_quickSwitcher = nullptr;
     WindowActions *m_actions = nullptr;
     QString m_filePath;
     QString m_displayName;
