@@ -30,7 +30,11 @@ SpellCheckLayer::SpellCheckLayer(QPlainTextEdit *view, BlockFormatLayers *layers
     m_checkTimer.setInterval(0);
     connect(&m_checkTimer, &QTimer::timeout, this, &SpellCheckLayer::checkVisibleBlocks);
     connect(view, &QPlainTextEdit::updateRequest, this, &SpellCheckLayer::scheduleCheck);
-    connect(view->document(), &QTextDocument::contentsChange, this, &SpellCheckLayer::scheduleCheck);
+    connect(view->document(), &QTextDocument::contentsChange, this, [this](int position) {
+        if (position < m_fencePosition)
+            m_fenceBlock = -1;
+        scheduleCheck();
+    });
 }
 
 SpellChecker &SpellCheckLayer::checker()
@@ -101,8 +105,16 @@ void SpellCheckLayer::checkVisibleBlocks()
     // Fenced code is no prose: whether a line lies in a fence depends on the
     // lines above it, counted from the top once per check.
     QString fence;
-    for (QTextBlock above = m_view->document()->firstBlock(); above.isValid() && above != block; above = above.next())
+    QTextBlock above = m_view->document()->firstBlock();
+    if (m_fenceBlock >= 0 && m_fenceBlock <= block.blockNumber()) {
+        above = m_view->document()->findBlockByNumber(m_fenceBlock);
+        fence = m_fenceBefore;
+    }
+    for (; above.isValid() && above != block; above = above.next())
         fence = nextFence(fence, above.text());
+    m_fenceBlock = block.blockNumber();
+    m_fencePosition = block.position();
+    m_fenceBefore = fence;
     int checked = 0;
     while (block.isValid()) {
         const QString text = block.text();

@@ -3,6 +3,7 @@
 #include "editor/SpellCheckLayer.h"
 #include "editor/SpellChecker.h"
 
+#include <QScrollBar>
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
@@ -72,4 +73,34 @@ TEST(SpellCheckerTest, FencedCodeIsNotChecked)
         EXPECT_EQ(int(view.formatLayers()->blockFormats(block, BlockFormatLayers::Spelling).size()), marked[line])
             << block.text().toStdString();
     }
+}
+
+TEST(SpellCheckerTest, FenceOpenedAboveTheScreenReachesTheLinesOnIt)
+{
+    // The fence state above the screen is remembered between checks; an edit
+    // above the screen must still be seen by the lines on it.
+    HighlightingTextView view;
+    view.resize(600, 300);
+    view.show();
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("line wrongg\n");
+    view.setDocumentText(text);
+    view.spellCheck()->setEnabled(true);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    const QTextBlock last = view.document()->findBlockByNumber(299);
+    const auto marks = [&] {
+        view.spellCheck()->checkVisibleBlocks();
+        return view.formatLayers()->blockFormats(last, BlockFormatLayers::Spelling).size();
+    };
+    ASSERT_EQ(marks(), 1);
+    EXPECT_EQ(marks(), 1); // checked again from the remembered state
+
+    QTextCursor start(view.document());
+    start.insertText(QStringLiteral("```\n"));
+    EXPECT_EQ(marks(), 0);
+    start.movePosition(QTextCursor::Start);
+    start.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    start.removeSelectedText();
+    EXPECT_EQ(marks(), 1);
 }
