@@ -34,6 +34,8 @@
 #include "window/MainWindowModifiers.h"
 #include "window/PreviewPane.h"
 #include "window/QuickSwitcherHost.h"
+#include "window/TemplatePicker.h"
+#include "window/WindowOutline.h"
 #include "window/SharedWindowSettings.h"
 #include "window/SideColumnController.h"
 #include "window/SideColumnView.h"
@@ -109,6 +111,8 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     buildFindReplace();
     buildSlashPalette();
     m_quickSwitcher = new QuickSwitcherHost(*this, VaultManager::shared());
+    m_outline = new WindowOutline(*this);
+    setTemplatePicker(new TemplatePicker(UserTemplateManager::shared()));
     wireState();
     wireNotifications();
     wireSideColumn();

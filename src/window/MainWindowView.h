@@ -22,6 +22,7 @@ class MarkdownEditorCoordinator;
 class MarkdownEditorView;
 class PreviewPaneView;
 class QuickSwitcherHost;
+class WindowOutline;
 class SharedWindowSettings;
 class SideColumnController;
 class SideColumnView;
@@ -141,6 +142,7 @@ public:
     RecordingCapsule *recordingCapsule() const;
     SlashCommandPaletteOverlay *slashPalette() const { return m_palette; }
     QuickSwitcherHost *quickSwitcher() const { return m_quickSwitcher; }
+    WindowOutline *outline() const { return m_outline; }
     // Null until the editor reports it ready (from the event loop).
     MarkdownEditorCoordinator *editorCoordinator() const;
     // Null until the window first appears.
@@ -253,6 +255,7 @@ private:
     SlashCommandPaletteOverlay *m_palette = nullptr;
     FindReplace *m_find = nullptr;
     QuickSwitcherHost *m_quickSwitcher = nullptr;
+    WindowOutline *m_outline = nullptr;
     WindowActions *m_actions = nullptr;
     QString m_filePath;
     QString m_displayName;
