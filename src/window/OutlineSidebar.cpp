@@ -20,10 +20,11 @@ constexpr int RowSpacing = 4;
 constexpr int DotSize = 4;
 constexpr int ListPadding = 4;
 
-QFont systemFont(qreal pointSize, QFont::Weight weight)
+// Sizes as the layout gives them, in device-independent pixels.
+QFont systemFont(qreal size, QFont::Weight weight)
 {
     QFont font = QApplication::font();
-    font.setPointSizeF(pointSize);
+    font.setPixelSize(qRound(size));
     font.setWeight(weight);
     return font;
 }

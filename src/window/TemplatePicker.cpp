@@ -29,10 +29,11 @@ constexpr int SymbolSize = 20;
 constexpr int SymbolFrameHeight = 24;
 constexpr qreal CardRadius = 8;
 
-QFont systemFont(qreal pointSize, QFont::Weight weight)
+// Sizes as the layout gives them, in device-independent pixels.
+QFont systemFont(qreal size, QFont::Weight weight)
 {
     QFont font = QApplication::font();
-    font.setPointSizeF(pointSize);
+    font.setPixelSize(qRound(size));
     font.setWeight(weight);
     return font;
 }
