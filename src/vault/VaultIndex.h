@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 // The link and tag index of a vault, as the sidebar sections read it.
 struct VaultLinkIndex
@@ -67,12 +68,15 @@ struct VaultIndex
     QHash<QString, QList<int>> filesByName;
     QHash<QString, QList<int>> filesByPath;
 
-    // Per note (by relativePath) what was read, so a rescan reads only notes
-    // whose stamp changed.
+    // Per note and text file (by relativePath) what was read, so a rescan
+    // reads only those whose stamp changed.
     struct NoteRecord
     {
         VaultFileStamp stamp;
         VaultNoteFacts facts;
+        // The text as read (md, markdown and txt), for the sidebar's search;
+        // none when it could not be read or is not UTF-8.
+        std::optional<QString> text;
         bool trusted = false; // false when the stamp was too fresh to vouch for the content
     };
     QHash<QString, NoteRecord> notes;

@@ -81,6 +81,9 @@ public:
     const QHash<QString, QList<VaultFile>> &tagIndex() const { return m_index->links.tagIndex; }
     const QHash<QString, QSet<QString>> &fileTags() const { return m_index->links.fileTags; }
     const QStringList &allTags() const { return m_index->links.allTags; }
+    // The last applied scan as a whole, never changed once built: workers
+    // (the sidebar's search) may read it while the next is applied.
+    std::shared_ptr<const VaultIndex> index() const { return m_index; }
     // How many notes the last applied scan read from disk (the others kept
     // what an earlier scan read).
     int lastScanNotesRead() const { return m_index->notesRead; }

@@ -1,5 +1,6 @@
 #include "vault/VaultIndex.h"
 #include "vault/VaultManager.h"
+#include "vault/VaultSearch.h"
 
 #include "platform/PathSafety.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
@@ -53,7 +55,7 @@ VaultFileStamp stampOf(const struct stat &st)
     return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec, quint64(st.st_ino)};
 }
 
-// A Markdown note the walk found, and the path it may be read from: empty when
+// A note or text file the walk found, and the path it may be read from: empty when
 // it must never be opened (not a regular file, or a link that leaves the vault).
 struct WalkedNote
 {
@@ -61,6 +63,7 @@ struct WalkedNote
     QString readPath;
     VaultFileStamp stamp;
     const VaultIndex::NoteRecord *known = nullptr; // the earlier scan's record, still good
+    bool isMarkdown = false;
 };
 
 // What the walk of one subfolder gives.
@@ -163,7 +166,8 @@ public:
             }
             if (!entry.isListed)
                 continue;
-            if (isNoteExtension(entry.file.ext))
+            // Text files are read too: the sidebar searches their text.
+            if (VaultSearch::isContentSearchExtension(entry.file.ext))
                 notes.append(walkedNote(fd, folderPrefix, entry));
             folder.files.append(entry.file);
             files.append(entry.file);
@@ -230,6 +234,7 @@ private:
     WalkedNote walkedNote(int folderFd, const QString &folderPrefix, const VaultFolderEntry &entry) const
     {
         WalkedNote note{entry.file.relativePath, {}, {}};
+        note.isMarkdown = isNoteExtension(entry.file.ext);
         struct stat st;
         if (entry.isRegular) {
             if (::fstatat(folderFd, entry.nameBytes.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
@@ -437,8 +442,14 @@ std::shared_ptr<const VaultIndex> build(const QString &rootPath, const std::shar
             if (!bytes)
                 return record; // not trusted: tried again at the next scan
             record.stamp = stampOf(opened);
-            if (std::optional<VaultNoteFacts> facts = VaultNoteParser::parse(*bytes))
-                record.facts = std::move(*facts);
+            QStringDecoder decoder(QStringConverter::Utf8);
+            QString text = decoder(*bytes);
+            if (!decoder.hasError()) {
+                // Only Markdown notes add links and tags.
+                if (note.isMarkdown)
+                    record.facts = VaultNoteParser::parse(text);
+                record.text = std::move(text);
+            }
             record.trusted = record.stamp.modifiedNs < trustedBefore;
             return record;
         });

@@ -65,6 +65,32 @@ void VaultFileListView::showFiles(const QList<VaultFile> &files, bool showPath)
     // A folder line makes some rows taller than others.
     setUniformRowHeights(!showPath);
     m_model->setFiles(files, showPath);
+    fitHeight();
+}
+
+void VaultFileListView::showResults(const QList<VaultSearchResult> &results)
+{
+    setUniformRowHeights(false);
+    m_model->setResults(results);
+    fitHeight();
+}
+
+void VaultFileListView::setEmbedded(bool embedded)
+{
+    m_embedded = embedded;
+    setViewportMargins(0, embedded ? 0 : 4, 0, embedded ? 0 : 4);
+    setVerticalScrollBarPolicy(embedded ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    fitHeight();
+}
+
+void VaultFileListView::fitHeight()
+{
+    if (!m_embedded)
+        return;
+    int height = 0;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        height += m_delegate->sizeHint(QStyleOptionViewItem(), m_model->index(row, 0)).height();
+    setFixedHeight(height);
 }
 
 void VaultFileListView::restoreExpansion()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vault/VaultFile.h"
+#include "vault/VaultSearch.h"
 
 #include <QTreeView>
 
@@ -25,6 +26,10 @@ public:
     void showTree(const VaultFolder &root, const QString &vaultRoot);
     // Shows a flat list of files (tag filter, search results).
     void showFiles(const QList<VaultFile> &files, bool showPath);
+    void showResults(const QList<VaultSearchResult> &results);
+
+    // A list inside a section: no scrolling of its own, as tall as its rows.
+    void setEmbedded(bool embedded);
 
     // The actions of the row context menu, for the row at `index` (tests).
     QList<QAction *> contextActions(const QModelIndex &index, QObject *parent);
@@ -41,7 +46,9 @@ protected:
 
 private:
     void restoreExpansion();
+    void fitHeight();
 
     VaultListModel *m_model;
     VaultRowDelegate *m_delegate;
+    bool m_embedded = false;
 };

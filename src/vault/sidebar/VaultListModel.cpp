@@ -41,6 +41,22 @@ void VaultListModel::setFiles(const QList<VaultFile> &files, bool showPath)
     endResetModel();
 }
 
+void VaultListModel::setResults(const QList<VaultSearchResult> &results)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_top.clear();
+    m_isTree = false;
+    m_tree = {};
+    m_treeRoot.clear();
+    m_rows.reserve(results.size());
+    for (const VaultSearchResult &result : results) {
+        addFile(result.file, -1, 0, !result.snippet);
+        m_rows.last().snippet = result.snippet;
+    }
+    endResetModel();
+}
+
 void VaultListModel::clear()
 {
     setFiles({}, false);

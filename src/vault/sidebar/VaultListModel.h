@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vault/VaultFile.h"
+#include "vault/VaultSearch.h"
 
 #include <QAbstractItemModel>
 #include <QSet>
@@ -29,6 +30,7 @@ public:
         int fileCount = 0;     // folder rows: files in the whole subtree
         QList<int> children;   // folder rows
         bool showPath = false; // file rows: the folder as a second line
+        std::optional<QString> snippet; // search results: the excerpt under the row
     };
 
     explicit VaultListModel(QObject *parent = nullptr);
@@ -39,6 +41,8 @@ public:
     bool setTree(const VaultFolder &root, const QString &vaultRoot);
     // One row per file, in order.
     void setFiles(const QList<VaultFile> &files, bool showPath);
+    // Search results: a row with an excerpt shows it instead of the folder line.
+    void setResults(const QList<VaultSearchResult> &results);
     void clear();
 
     const Row *rowAt(const QModelIndex &index) const;

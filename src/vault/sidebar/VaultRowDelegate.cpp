@@ -21,8 +21,10 @@ struct RowFonts
     QFont folderName = SidebarStyle::font(12, QFont::Medium);
     QFont folderLine = SidebarStyle::font(9);
     QFont count = SidebarStyle::monoFont(9);
+    QFont snippet = SidebarStyle::monoFont(10);
     int nameHeight = QFontMetrics(name).height();
     int folderLineHeight = QFontMetrics(folderLine).height();
+    int snippetHeight = QFontMetrics(snippet).height();
 };
 
 const RowFonts &fonts()
@@ -50,10 +52,17 @@ int VaultRowDelegate::twoLineHeight()
     return fonts().nameHeight + 1 + fonts().folderLineHeight + 2 * paddingV;
 }
 
+int VaultRowDelegate::snippetRowHeight()
+{
+    return singleLineHeight() + fonts().snippetHeight + 4;
+}
+
 QSize VaultRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const VaultListModel *>(index.model());
     const VaultListModel::Row *row = model ? model->rowAt(index) : nullptr;
+    if (row && row->snippet)
+        return {100, snippetRowHeight()};
     const bool twoLines = row && row->kind == VaultListModel::Kind::file && row->showPath && !row->file.folder.isEmpty();
     return {100, twoLines ? twoLineHeight() : singleLineHeight()};
 }
@@ -65,17 +74,17 @@ void VaultRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (!row)
         return;
     const RowFonts &f = fonts();
-    const QRect rect = option.rect;
+    const QRect rowRect = option.rect;
     const bool hovered = option.state & QStyle::State_MouseOver;
-    const int left = rect.left() + indentFor(row->depth);
-    const int right = rect.right() + 1 - paddingRight;
+    const int left = rowRect.left() + indentFor(row->depth);
+    const int right = rowRect.right() + 1 - paddingRight;
 
     painter->save();
     if (row->kind == VaultListModel::Kind::folder) {
         if (hovered)
-            painter->fillRect(rect, SidebarStyle::color(StyleKit::styleTextSecondary(), 0.06));
+            painter->fillRect(rowRect, SidebarStyle::color(StyleKit::styleTextSecondary(), 0.06));
         const bool expanded = option.state & QStyle::State_Open;
-        const int centreY = rect.center().y() + 1;
+        const int centreY = rowRect.center().y() + 1;
         int x = left;
         drawSymbol(painter, expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 8,
                    SidebarStyle::color(StyleKit::styleTextSecondary(), 0.5), x, 10, centreY);
@@ -87,11 +96,11 @@ void VaultRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         painter->setFont(f.count);
         const int countWidth = QFontMetrics(f.count).horizontalAdvance(count);
         painter->setPen(SidebarStyle::color(StyleKit::styleTextSecondary(), 0.4));
-        painter->drawText(QRect(right - countWidth, rect.top(), countWidth, rect.height()),
+        painter->drawText(QRect(right - countWidth, rowRect.top(), countWidth, rowRect.height()),
                           Qt::AlignVCenter | Qt::AlignRight, count);
         painter->setFont(f.folderName);
         painter->setPen(StyleKit::styleTextPrimary());
-        const QRect nameRect(x, rect.top(), qMax(0, right - countWidth - 4 - x), rect.height());
+        const QRect nameRect(x, rowRect.top(), qMax(0, right - countWidth - 4 - x), rowRect.height());
         painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
                           QFontMetrics(f.folderName).elidedText(row->folderName, Qt::ElideRight, nameRect.width()));
         painter->restore();
@@ -99,6 +108,17 @@ void VaultRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     }
 
     const bool active = model->isActive(*row);
+    // A search result's excerpt sits under its file row, outside the row's tint.
+    QRect rect = option.rect;
+    if (row->snippet) {
+        rect.setHeight(singleLineHeight());
+        const QRect snippetRect(option.rect.left() + 30, rect.bottom() + 1, qMax(0, option.rect.width() - 30 - 12),
+                                f.snippetHeight);
+        painter->setFont(f.snippet);
+        painter->setPen(SidebarStyle::color(StyleKit::styleTextSecondary(), 0.7));
+        painter->drawText(snippetRect, Qt::AlignVCenter | Qt::AlignLeft,
+                          QFontMetrics(f.snippet).elidedText(*row->snippet, Qt::ElideRight, snippetRect.width()));
+    }
     if (active)
         painter->fillRect(rect, SidebarStyle::color(StyleKit::styleAccent(), 0.12));
     else if (hovered)

@@ -16,6 +16,7 @@ public:
     static int indentFor(int depth) { return 16 * depth + 12; }
     static int singleLineHeight();
     static int twoLineHeight();
+    static int snippetRowHeight();
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -5,7 +5,12 @@
 #include "platform/UserDefaults.h"
 #include "preview/RecentDocuments.h"
 #include "vault/VaultWriter.h"
+#include "vault/VaultIndex.h"
+#include "vault/sidebar/BacklinksSection.h"
+#include "vault/sidebar/RecentsSection.h"
 #include "vault/sidebar/SidebarStyle.h"
+#include "vault/sidebar/TagsSection.h"
+#include "vault/sidebar/VaultSearchBar.h"
 #include "vault/sidebar/VaultFileListView.h"
 #include "vault/sidebar/VaultHeaderBar.h"
 #include "vault/sidebar/VaultListModel.h"
@@ -22,6 +27,7 @@
 #include <QLabel>
 #include <QStackedLayout>
 #include <QStandardPaths>
+#include <QtConcurrent>
 
 namespace {
 
@@ -77,8 +83,11 @@ VaultSidebarView::VaultSidebarView(VaultManager &manager, QWidget *parent)
     });
     connect(&m_manager, &VaultManager::editedFileURLsChanged, this,
             [this] { m_fileList->listModel()->setEditedFileURLs(m_manager.editedFileURLs()); });
-    connect(this, &VaultSidebarView::activeFileURLChanged, this,
-            [this] { m_fileList->listModel()->setActiveFileURL(m_activeFileURL); });
+    connect(this, &VaultSidebarView::activeFileURLChanged, this, [this] {
+        m_fileList->listModel()->setActiveFileURL(m_activeFileURL);
+        refreshSections();
+    });
+    connect(this, &VaultSidebarView::recentFilesChanged, this, &VaultSidebarView::refreshSections);
     m_fileList->listModel()->setEditedFileURLs(m_manager.editedFileURLs());
     refreshMode();
 }
@@ -106,8 +115,23 @@ void VaultSidebarView::build()
     m_column->setSpacing(0);
     m_header = new VaultHeaderBar(m_manager, m_vaultContent);
     m_column->addWidget(m_header);
+    m_searchBar = new VaultSearchBar(m_vaultContent);
+    m_column->addWidget(m_searchBar);
+    m_tagBar = new VaultTagFilterBar(m_vaultContent);
+    m_tagBar->setVisible(false);
+    m_column->addWidget(m_tagBar);
+    m_recents = new RecentsSection(m_manager, m_vaultContent);
+    m_column->addWidget(m_recents);
     m_fileList = new VaultFileListView(m_vaultContent);
     m_column->addWidget(m_fileList, 1);
+    m_tags = new TagsSection(m_manager, m_vaultContent);
+    m_column->addWidget(m_tags);
+    m_graphSlot = new QVBoxLayout;
+    m_graphSlot->setContentsMargins(0, 0, 0, 0);
+    m_graphSlot->setSpacing(0);
+    m_column->addLayout(m_graphSlot);
+    m_backlinks = new BacklinksSection(m_manager, m_vaultContent);
+    m_column->addWidget(m_backlinks);
 
     auto *statusRow = new QWidget(m_vaultContent);
     statusRow->setAutoFillBackground(true);
@@ -136,9 +160,18 @@ void VaultSidebarView::build()
     connect(m_noVault, &VaultNoVaultView::createNewVaultRequested, this, &VaultSidebarView::createNewVault);
     connect(m_noVault, &VaultNoVaultView::openVaultFolderRequested, this, &VaultSidebarView::openVaultFolder);
     connect(m_noVault, &VaultNoVaultView::historyEntryChosen, this, &VaultSidebarView::openHistoryEntry);
+    auto openExternally = [this](const VaultFile &file) {
+        m_externalOpener(QUrl::fromLocalFile(file.url.toLocalFile()));
+    };
     connect(m_fileList, &VaultFileListView::openFileRequested, this, &VaultSidebarView::openFile);
-    connect(m_fileList, &VaultFileListView::openExternallyRequested, this,
-            [this](const VaultFile &file) { m_externalOpener(QUrl::fromLocalFile(file.url.toLocalFile())); });
+    connect(m_fileList, &VaultFileListView::openExternallyRequested, this, openExternally);
+    connect(m_backlinks, &BacklinksSection::openFileRequested, this, &VaultSidebarView::openFile);
+    connect(m_backlinks, &BacklinksSection::openExternallyRequested, this, openExternally);
+    connect(m_recents, &RecentsSection::openRequested, this,
+            [this](const QString &path) { openRecentFile(QUrl::fromLocalFile(path)); });
+    connect(m_searchBar, &VaultSearchBar::textChanged, this, &VaultSidebarView::setSearchText);
+    connect(m_tags, &TagsSection::activeTagChosen, this, &VaultSidebarView::setActiveTagFilter);
+    connect(m_tagBar, &VaultTagFilterBar::clearRequested, this, [this] { setActiveTagFilter(std::nullopt); });
 }
 
 bool VaultSidebarView::isShowingVault() const
@@ -156,15 +189,106 @@ void VaultSidebarView::refreshMode()
     m_stack->setCurrentWidget(m_manager.isVaultOpen() ? m_vaultContent : static_cast<QWidget *>(m_noVault));
     refreshList();
     refreshStatus();
+    refreshSections();
 }
 
 void VaultSidebarView::refreshList()
 {
+    // One place decides what the list shows: search results while there is
+    // a query, else the filter tag's files while it has any, else the tree.
     if (!m_manager.isVaultOpen()) {
+        m_results.clear();
         m_fileList->listModel()->clear();
         return;
     }
+    if (!m_searchText.isEmpty()) {
+        startSearch();
+        return;
+    }
+    if (m_activeTagFilter) {
+        const auto files = m_manager.tagIndex().constFind(*m_activeTagFilter);
+        if (files != m_manager.tagIndex().constEnd()) {
+            m_fileList->showFiles(*files, true);
+            return;
+        }
+    }
     m_fileList->showTree(m_manager.vaultTree(), m_manager.vaultURL().toLocalFile());
+}
+
+void VaultSidebarView::startSearch()
+{
+    // A running search of an older query stops early; its results are dropped.
+    if (m_searchCancel)
+        m_searchCancel->store(true);
+    const int generation = ++m_searchGeneration;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_searchCancel = cancel;
+    const QString query = m_searchText.toLower();
+    std::shared_ptr<const VaultIndex> index = m_manager.index();
+    m_searchQueue.submit([this, generation, cancel, query, index] {
+        QtConcurrent::run([index, query, cancel] { return VaultSearch::search(*index, query, cancel.get()); })
+            .then(this, [this, generation](const QList<VaultSearchResult> &results) {
+                m_searchQueue.finished();
+                if (generation != m_searchGeneration || m_searchText.isEmpty())
+                    return;
+                m_results = results;
+                m_fileList->showResults(results);
+                Q_EMIT searchResultsChanged();
+            });
+    });
+}
+
+void VaultSidebarView::setSearchText(const QString &text)
+{
+    if (m_searchText == text)
+        return;
+    const bool wasSearching = !m_searchText.isEmpty();
+    m_searchText = text;
+    if (m_searchBar->text() != text)
+        m_searchBar->setText(text);
+    if (text.isEmpty()) {
+        if (m_searchCancel)
+            m_searchCancel->store(true);
+        ++m_searchGeneration;
+        m_searchQueue.dropWaiting();
+        m_results.clear();
+    }
+    if (!text.isEmpty() || wasSearching)
+        refreshList();
+    refreshSections();
+    Q_EMIT searchTextChanged();
+}
+
+void VaultSidebarView::setActiveTagFilter(const std::optional<QString> &tag)
+{
+    if (m_activeTagFilter == tag)
+        return;
+    m_activeTagFilter = tag;
+    m_tags->setActiveTag(tag);
+    if (tag)
+        m_tagBar->setTag(*tag);
+    if (m_searchText.isEmpty())
+        refreshList();
+    refreshSections();
+    Q_EMIT activeTagFilterChanged();
+}
+
+void VaultSidebarView::refreshSections()
+{
+    m_tagBar->setVisible(m_activeTagFilter.has_value());
+    m_recents->setRecentFiles(m_recentFiles);
+    m_recents->setVisible(!m_recentFiles.isEmpty() && m_searchText.isEmpty() && !m_activeTagFilter);
+    m_backlinks->setFileName(isActiveFileInVault() ? VaultSidebarRules::baseNameOf(m_activeFileURL) : QString());
+}
+
+void VaultSidebarView::setGraphSection(QWidget *section)
+{
+    while (QLayoutItem *item = m_graphSlot->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (section)
+        m_graphSlot->addWidget(section);
 }
 
 void VaultSidebarView::refreshStatus()

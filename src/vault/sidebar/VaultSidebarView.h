@@ -1,6 +1,8 @@
 #pragma once
 
+#include "preview/NewestOnlyJobQueue.h"
 #include "vault/VaultManager.h"
+#include "vault/VaultSearch.h"
 #include "vault/sidebar/VaultSyntaxHelp.h"
 
 #include <QFileDialog>
@@ -9,9 +11,17 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
 
+class BacklinksSection;
 class QLabel;
+class RecentsSection;
+class TagsSection;
+class VaultSearchBar;
+class VaultTagFilterBar;
 class QStackedLayout;
 class QVBoxLayout;
 class VaultFileListView;
@@ -19,8 +29,10 @@ class VaultHeaderBar;
 class VaultNoVaultView;
 
 // One window's browser of the shared vault: the no-vault view while no vault
-// is open, else a column of the header bar, the file list and the status
-// line. Every sidebar follows the one VaultManager, so opening, creating or
+// is open, else a column of the header bar, the search bar, the tag filter
+// bar, the recent documents, the file list (search results, a tag's files or
+// the folder tree), the tags, the backlinks of the window's note and the
+// status line. Every sidebar follows the one VaultManager, so opening, creating or
 // closing a vault in one window switches them all. The sidebar knows the
 // document its own window shows (the active file) and opens vault files as
 // documents of the program.
@@ -46,6 +58,18 @@ public:
     QStringList recentFiles() const { return m_recentFiles; }
     int graphResetTrigger() const { return m_graphResetTrigger; }
     bool isShowingVault() const;
+
+    // The search field's text; any text, spaces too, is a query. The search
+    // runs on a worker over the texts the scan kept; the newest query wins
+    // and the list takes its results when they come.
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+    bool isSearching() const { return m_searchQueue.isRunning(); }
+    // The results the list shows (empty outside search mode).
+    QList<VaultSearchResult> searchResults() const { return m_results; }
+    // The tag whose files the list shows while no search is on.
+    std::optional<QString> activeTagFilter() const { return m_activeTagFilter; }
+    void setActiveTagFilter(const std::optional<QString> &tag);
 
     // Opens a vault file: text files as documents of the program (the new
     // window shows the vault sidebar), anything else in the desktop's default
@@ -80,6 +104,13 @@ public:
     VaultNoVaultView *noVaultView() const { return m_noVault; }
     VaultFileListView *fileList() const { return m_fileList; }
     QLabel *statusLine() const { return m_status; }
+    VaultSearchBar *searchBar() const { return m_searchBar; }
+    VaultTagFilterBar *tagFilterBar() const { return m_tagBar; }
+    RecentsSection *recentsSection() const { return m_recents; }
+    TagsSection *tagsSection() const { return m_tags; }
+    BacklinksSection *backlinksSection() const { return m_backlinks; }
+    // The knowledge graph's place, between the tags and the backlinks.
+    void setGraphSection(QWidget *section);
     QFileDialog *openDialog() const { return m_dialog; }
     VaultSyntaxHelpPopup *helpPopup() const { return m_helpPopup; }
     // Where later sections go in the open-vault column, top to bottom.
@@ -89,6 +120,9 @@ Q_SIGNALS:
     void activeFileURLChanged();
     void recentFilesChanged();
     void graphResetTriggerChanged();
+    void searchTextChanged();
+    void searchResultsChanged();
+    void activeTagFilterChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -100,6 +134,8 @@ private:
     void refreshMode();
     void refreshList();
     void refreshStatus();
+    void refreshSections();
+    void startSearch();
     void openDocument(const QString &path);
     void watchWindow();
     QFileDialog *makeDialog(const QString &title);
@@ -108,6 +144,12 @@ private:
     QUrl m_activeFileURL;
     QStringList m_recentFiles;
     int m_graphResetTrigger = 0;
+    QString m_searchText;
+    std::optional<QString> m_activeTagFilter;
+    QList<VaultSearchResult> m_results;
+    NewestOnlyJobQueue m_searchQueue;
+    int m_searchGeneration = 0;
+    std::shared_ptr<std::atomic<bool>> m_searchCancel;
     int m_retriesLeft = 0;
     QTimer m_retryTimer;
     QPointer<QWidget> m_watchedWindow;
@@ -124,6 +166,12 @@ private:
     QWidget *m_vaultContent = nullptr;
     QVBoxLayout *m_column = nullptr;
     VaultHeaderBar *m_header = nullptr;
+    VaultSearchBar *m_searchBar = nullptr;
+    VaultTagFilterBar *m_tagBar = nullptr;
+    RecentsSection *m_recents = nullptr;
     VaultFileListView *m_fileList = nullptr;
+    TagsSection *m_tags = nullptr;
+    QVBoxLayout *m_graphSlot = nullptr;
+    BacklinksSection *m_backlinks = nullptr;
     QLabel *m_status = nullptr;
 };

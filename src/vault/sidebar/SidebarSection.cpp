@@ -1,0 +1,125 @@
+#include "vault/sidebar/SidebarSection.h"
+
+#include "app/StyleKit.h"
+#include "platform/Icons.h"
+#include "platform/UserDefaults.h"
+#include "vault/sidebar/SidebarStyle.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int paddingH = 12;
+constexpr int paddingV = 6;
+
+} // namespace
+
+SidebarSectionHeader::SidebarSectionHeader(const QString &symbol, const QColor &symbolColor, const QString &title,
+                                           QWidget *parent)
+    : QAbstractButton(parent)
+    , m_symbol(symbol)
+    , m_symbolColor(symbolColor)
+    , m_title(title)
+{
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(title);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SidebarSectionHeader::setExpanded(bool expanded)
+{
+    if (m_expanded == expanded)
+        return;
+    m_expanded = expanded;
+    update();
+}
+
+void SidebarSectionHeader::setCount(qsizetype count)
+{
+    if (m_count == count)
+        return;
+    m_count = count;
+    update();
+}
+
+QSize SidebarSectionHeader::sizeHint() const
+{
+    const int text = QFontMetrics(SidebarStyle::font(11, QFont::DemiBold)).height();
+    return {200, text + 2 * paddingV};
+}
+
+void SidebarSectionHeader::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), SidebarStyle::color(StyleKit::styleSurfaceHigh(), 0.5));
+    const qreal dpr = devicePixelRatioF();
+    const int centreY = height() / 2;
+    int x = paddingH;
+    painter.drawPixmap(x + 1, centreY - 4,
+                       Icons::pixmap(m_expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 8,
+                                     SidebarStyle::color(StyleKit::styleTextSecondary(), 0.5), dpr));
+    x += 10 + 4;
+    painter.drawPixmap(x, centreY - 5, Icons::pixmap(m_symbol, 10, m_symbolColor, dpr));
+    x += 10 + 4;
+    const QFont titleFont = SidebarStyle::font(11, QFont::DemiBold);
+    painter.setFont(titleFont);
+    painter.setPen(StyleKit::styleTextPrimary());
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(m_title);
+    painter.drawText(QRect(x, 0, titleWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, m_title);
+    x += titleWidth + 4;
+    painter.setFont(SidebarStyle::monoFont(9));
+    painter.setPen(SidebarStyle::color(StyleKit::styleTextSecondary(), 0.5));
+    painter.drawText(QRect(x, 0, qMax(0, width() - paddingH - x), height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     QString::number(m_count));
+}
+
+bool SidebarSection::storedExpansion(const UserDefaults &defaults, const QString &key)
+{
+    const QVariant stored = defaults.value(key);
+    if (stored.typeId() == QMetaType::Bool)
+        return stored.toBool();
+    if (stored.typeId() == QMetaType::QString)
+        return stored.toString() == QLatin1String("true");
+    return false;
+}
+
+SidebarSection::SidebarSection(const QString &symbol, const QColor &symbolColor, const QString &title,
+                               const QString &key, QWidget *parent)
+    : QWidget(parent)
+    , m_key(key)
+    , m_expanded(storedExpansion(UserDefaults::standard(), key))
+    , m_header(new SidebarSectionHeader(symbol, symbolColor, title, this))
+    , m_body(new QWidget(this))
+    , m_bodyLayout(new QVBoxLayout(m_body))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *separator = new QWidget(this);
+    separator->setFixedHeight(1);
+    separator->setAutoFillBackground(true);
+    QPalette palette = separator->palette();
+    palette.setColor(QPalette::Window, SidebarStyle::color(StyleKit::styleBorder(), 0.2));
+    separator->setPalette(palette);
+    layout->addWidget(separator);
+    layout->addWidget(m_header);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_bodyLayout->setSpacing(0);
+    layout->addWidget(m_body);
+
+    m_header->setExpanded(m_expanded);
+    m_body->setVisible(m_expanded);
+    connect(m_header, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
+}
+
+void SidebarSection::setExpanded(bool expanded)
+{
+    if (m_expanded == expanded)
+        return;
+    m_expanded = expanded;
+    m_header->setExpanded(expanded);
+    m_body->setVisible(expanded);
+    UserDefaults::standard().setValue(m_key, expanded);
+    Q_EMIT expandedChanged(expanded);
+}
