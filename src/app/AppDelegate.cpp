@@ -11,6 +11,7 @@
 #include "platform/NotificationNames.h"
 #include "platform/Resources.h"
 #include "platform/UserDefaults.h"
+#include "vault/sidebar/VaultSidebarView.h"
 #include "window/MainWindowView.h"
 #include "window/SidebarStateRelay.h"
 #include "window/WindowActions.h"
@@ -33,6 +34,7 @@ AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent)
     // tab like any other document.
     connect(m_documents, &DocumentController::documentAdded, this, [this](MainWindowView *view) {
         installChrome(*view, [this] { showSettings(); });
+        view->setVaultSidebar(new VaultSidebarView);
         connect(view, &MainWindowView::openDocumentRequested, this,
                 [this](const QString &path, const QString &displayName) { openFile(path, displayName); });
         connect(view, &MainWindowView::openPanelRequested, this, &AppDelegate::showOpenPanel);

@@ -18,6 +18,8 @@
 #include "vault/sidebar/VaultSidebarRules.h"
 #include "vault/sidebar/VaultSyntaxHelp.h"
 #include "window/MainWindowView.h"
+#include "window/SideColumnController.h"
+#include "window/SidebarStateRelay.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -386,6 +388,9 @@ void VaultSidebarView::setRecentDocumentsSource(std::function<QStringList()> sou
 
 void VaultSidebarView::openDocument(const QString &path)
 {
+    // The window that opens for the document shows the vault sidebar; when the
+    // document is open already, the opener drops the hand-over again.
+    SidebarStateRelay::store({SideColumnController::filesTab, true, false, std::nullopt});
     if (m_documentOpener)
         m_documentOpener(path);
 }
