@@ -3,18 +3,25 @@
 // sidebar's observers, then the list's next layout and paint) when the tree
 // stayed and when a file came or went, and one scroll frame of the list.
 // Times are processor time of the main thread, which load on the machine
-// does not stretch.
+// does not stretch. Also: a one-word search with its excerpts over the whole
+// vault, the main thread's share of a keystroke in the search field, and the
+// flow layout of 2,000 tag pills.
 #include "VaultGenerator.h"
 
 #include "platform/UserDefaults.h"
+#include "vault/VaultIndex.h"
 #include "vault/VaultManager.h"
+#include "vault/VaultSearch.h"
+#include "vault/sidebar/FlowLayout.h"
 #include "vault/sidebar/VaultFileListView.h"
 #include "vault/sidebar/VaultSidebarView.h"
+#include "vault/sidebar/VaultSearchBar.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -146,5 +153,75 @@ void BM_SidebarScrollFrame(benchmark::State &state)
     state.counters["scrollRange"] = bar->maximum();
 }
 BENCHMARK(BM_SidebarScrollFrame)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// Wall time of the search on its workers, every result with its excerpt:
+// a topic word (many notes), a common word (nearly every note) and a word
+// no note has (every text read to its end).
+void BM_SidebarSearchOneWord(benchmark::State &state)
+{
+    SidebarBench &bench = SidebarBench::shared();
+    static const char *const words[] = {"garden", "water", "zyzzyva"};
+    const QString query = QString::fromLatin1(words[state.range(0)]);
+    const std::shared_ptr<const VaultIndex> index = bench.manager->index();
+    qsizetype results = 0, excerpts = 0;
+    for (auto _ : state) {
+        const QList<VaultSearchResult> found = VaultSearch::search(*index, query);
+        results = found.size();
+        excerpts = std::count_if(found.begin(), found.end(), [](const VaultSearchResult &r) { return r.snippet; });
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetLabel(query.toStdString());
+    state.counters["results"] = double(results);
+    state.counters["excerpts"] = double(excerpts);
+}
+BENCHMARK(BM_SidebarSearchOneWord)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// One typed character: the field's edit and the sidebar starting the search
+// (the search itself runs on workers), then, separately, the list taking a
+// search's results.
+void BM_SidebarSearchKeystroke(benchmark::State &state)
+{
+    SidebarBench &bench = SidebarBench::shared();
+    QLineEdit *field = bench.sidebar->searchBar()->field();
+    const QString word = QStringLiteral("garden");
+    qint64 maxKeyNs = 0, totalKeyNs = 0, maxApplyNs = 0, totalApplyNs = 0;
+    for (auto _ : state) {
+        field->clear();
+        for (const QChar c : word) {
+            const qint64 keyStart = threadNs();
+            field->insert(QString(c));
+            const qint64 key = threadNs() - keyStart;
+            maxKeyNs = qMax(maxKeyNs, key);
+            totalKeyNs += key;
+        }
+        while (bench.sidebar->isSearching())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        // What the list does when a search's results come: take them and draw.
+        const QList<VaultSearchResult> results = bench.sidebar->searchResults();
+        const qint64 start = threadNs();
+        bench.sidebar->fileList()->showResults(results);
+        const qint64 apply = threadNs() - start + bench.frame();
+        maxApplyNs = qMax(maxApplyNs, apply);
+        totalApplyNs += apply;
+    }
+    field->clear();
+    state.counters["maxKeystrokeMs"] = double(maxKeyNs) / 1e6;
+    state.counters["meanKeystrokeMs"] = double(totalKeyNs) / 1e6 / double(state.iterations() * word.size());
+    state.counters["maxResultsFrameMs"] = double(maxApplyNs) / 1e6;
+    state.counters["results"] = double(bench.sidebar->searchResults().size());
+}
+BENCHMARK(BM_SidebarSearchKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_FlowLayoutOf2000Pills(benchmark::State &state)
+{
+    QList<QSize> sizes;
+    for (int i = 0; i < 2000; ++i)
+        sizes.append(QSize(40 + (i * 37) % 60, 18));
+    for (auto _ : state) {
+        FlowLayout::Arrangement arranged = FlowLayout::arrangeSubviews(256, sizes, 4);
+        benchmark::DoNotOptimize(arranged);
+    }
+}
+BENCHMARK(BM_FlowLayoutOf2000Pills)->Unit(benchmark::kMicrosecond);
 
 } // namespace
