@@ -176,6 +176,7 @@ const QHash<QString, QString> &symbolTable()
         {QStringLiteral("plus.square"), QStringLiteral("square-plus")},
         {QStringLiteral("quote.opening"), QStringLiteral("quote")},
         {QStringLiteral("text.magnifyingglass"), QStringLiteral("text-search")},
+        {QStringLiteral("text.viewfinder"), QStringLiteral("scan-text")},
         {QStringLiteral("xmark.octagon"), QStringLiteral("octagon-x")},
         // Find bar.
         {QStringLiteral("chevron.up"), QStringLiteral("chevron-up")},

@@ -108,6 +108,12 @@ void VaultFileListView::activateRow(const QModelIndex &index)
     const VaultListModel::Row *row = m_model->rowAt(index);
     if (!row)
         return;
+    if (row->kind == VaultListModel::Kind::relatedChunk) {
+        Q_EMIT relatedChunkActivated(row->chunkPath);
+        return;
+    }
+    if (row->kind != VaultListModel::Kind::file && row->kind != VaultListModel::Kind::folder)
+        return;
     if (row->kind == VaultListModel::Kind::folder) {
         setExpanded(index, !isExpanded(index));
         VaultManager::toggleFolderExpanded(row->collapseKey);

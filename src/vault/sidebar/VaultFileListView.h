@@ -40,6 +40,8 @@ Q_SIGNALS:
     void openFileRequested(const VaultFile &file);
     // An image row was clicked: it opens in the desktop's default application.
     void openExternallyRequested(const VaultFile &file);
+    // A related idea was clicked: the note it came from, relative to the vault.
+    void relatedChunkActivated(const QString &fileRelativePath);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;

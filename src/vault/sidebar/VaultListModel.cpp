@@ -16,6 +16,7 @@ bool VaultListModel::setTree(const VaultFolder &root, const QString &vaultRoot)
     beginResetModel();
     m_rows.clear();
     m_top.clear();
+    m_relatedCount = 0;
     m_isTree = true;
     m_tree = root;
     m_treeRoot = vaultRoot;
@@ -33,6 +34,7 @@ void VaultListModel::setFiles(const QList<VaultFile> &files, bool showPath)
     beginResetModel();
     m_rows.clear();
     m_top.clear();
+    m_relatedCount = 0;
     m_isTree = false;
     m_tree = {};
     m_treeRoot.clear();
@@ -46,6 +48,7 @@ void VaultListModel::setResults(const QList<VaultSearchResult> &results)
     beginResetModel();
     m_rows.clear();
     m_top.clear();
+    m_relatedCount = 0;
     m_isTree = false;
     m_tree = {};
     m_treeRoot.clear();
@@ -55,6 +58,44 @@ void VaultListModel::setResults(const QList<VaultSearchResult> &results)
         m_rows.last().snippet = result.snippet;
     }
     endResetModel();
+}
+
+void VaultListModel::setRelated(bool hint, const QList<std::pair<QString, QString>> &chunks)
+{
+    if (m_relatedCount > 0) {
+        const int first = int(m_top.size()) - m_relatedCount;
+        beginRemoveRows({}, first, int(m_top.size()) - 1);
+        m_top.resize(first);
+        m_rows.resize(m_rows.size() - m_relatedCount);
+        m_relatedCount = 0;
+        endRemoveRows();
+    }
+    QList<Row> added;
+    if (hint) {
+        added.append(Row{});
+        added.last().kind = Kind::relatedHint;
+    } else if (!chunks.isEmpty()) {
+        added.append(Row{});
+        added.last().kind = Kind::relatedHeader;
+        for (const auto &[path, text] : chunks) {
+            Row row;
+            row.kind = Kind::relatedChunk;
+            row.chunkPath = path;
+            row.chunkText = text;
+            added.append(row);
+        }
+    }
+    if (added.isEmpty())
+        return;
+    const int first = int(m_top.size());
+    beginInsertRows({}, first, first + int(added.size()) - 1);
+    for (Row &row : added) {
+        row.row = int(m_top.size());
+        m_top.append(int(m_rows.size()));
+        m_rows.append(std::move(row));
+    }
+    m_relatedCount = int(added.size());
+    endInsertRows();
 }
 
 void VaultListModel::clear()
@@ -195,8 +236,18 @@ QVariant VaultListModel::data(const QModelIndex &index, int role) const
     const Row *row = rowAt(index);
     if (!row)
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return row->kind == Kind::folder ? row->folderName : row->file.name;
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        switch (row->kind) {
+        case Kind::folder:
+            return row->folderName;
+        case Kind::file:
+            return row->file.name;
+        case Kind::relatedChunk:
+            return row->chunkPath;
+        default:
+            return QString();
+        }
+    }
     return {};
 }
 
@@ -206,8 +257,10 @@ Qt::ItemFlags VaultListModel::flags(const QModelIndex &index) const
     if (!row)
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled;
+    if (row->kind != Kind::folder)
+        flags |= Qt::ItemNeverHasChildren;
     if (row->kind == Kind::file)
-        flags |= Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+        flags |= Qt::ItemIsDragEnabled;
     return flags;
 }
 

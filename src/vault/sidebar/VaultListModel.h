@@ -16,7 +16,9 @@ class VaultListModel : public QAbstractItemModel
     Q_OBJECT
 
 public:
-    enum class Kind { folder, file };
+    // Related-idea rows follow the search results: a hint, or a header and
+    // one row per chunk found by meaning.
+    enum class Kind { folder, file, relatedHint, relatedHeader, relatedChunk };
 
     struct Row
     {
@@ -31,6 +33,8 @@ public:
         QList<int> children;   // folder rows
         bool showPath = false; // file rows: the folder as a second line
         std::optional<QString> snippet; // search results: the excerpt under the row
+        QString chunkPath;     // related chunks: the note, relative to the vault
+        QString chunkText;
     };
 
     explicit VaultListModel(QObject *parent = nullptr);
@@ -44,6 +48,9 @@ public:
     // Search results: a row with an excerpt shows it instead of the folder line.
     void setResults(const QList<VaultSearchResult> &results);
     void clear();
+    // Replaces the related-idea rows at the end of the list.
+    void setRelated(bool hint, const QList<std::pair<QString, QString>> &chunks);
+    int relatedRowCount() const { return m_relatedCount; }
 
     const Row *rowAt(const QModelIndex &index) const;
     // The folder rows, for restoring their stored expansion.
@@ -76,6 +83,7 @@ private:
 
     QList<Row> m_rows;
     QList<int> m_top;
+    int m_relatedCount = 0;
     VaultFolder m_tree;
     QString m_treeRoot;
     bool m_isTree = false;

@@ -4,9 +4,11 @@
 #include "platform/Icons.h"
 #include "vault/sidebar/SidebarStyle.h"
 #include "vault/sidebar/VaultListModel.h"
+#include "vault/sidebar/RelatedIdeas.h"
 #include "vault/sidebar/VaultSidebarRules.h"
 
 #include <QPainter>
+#include <QTextLayout>
 
 namespace {
 
@@ -22,9 +24,19 @@ struct RowFonts
     QFont folderLine = SidebarStyle::font(9);
     QFont count = SidebarStyle::monoFont(9);
     QFont snippet = SidebarStyle::monoFont(10);
+    QFont hint = SidebarStyle::font(10);
+    QFont relatedHeader = [] {
+        QFont font = SidebarStyle::monoFont(9, QFont::DemiBold);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+        return font;
+    }();
+    QFont chunkName = SidebarStyle::font(11, QFont::Medium);
     int nameHeight = QFontMetrics(name).height();
     int folderLineHeight = QFontMetrics(folderLine).height();
     int snippetHeight = QFontMetrics(snippet).height();
+    int hintHeight = QFontMetrics(hint).height();
+    int relatedHeaderHeight = QFontMetrics(relatedHeader).height();
+    int chunkNameHeight = QFontMetrics(chunkName).height();
 };
 
 const RowFonts &fonts()
@@ -38,6 +50,74 @@ void drawSymbol(QPainter *painter, const QString &name, int size, const QColor &
 {
     const QPixmap pixmap = Icons::pixmap(name, size, color, painter->device()->devicePixelRatioF());
     painter->drawPixmap(frameLeft + (frameWidth - size) / 2, centreY - size / 2, pixmap);
+}
+
+// `text` in at most two lines of `width`, the second cut with "…".
+QStringList twoLines(const QString &text, const QFont &font, int width)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList lines;
+    while (lines.size() < 2) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == 1) {
+            lines << QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+void paintRelated(QPainter *painter, const QRect &rect, const VaultListModel::Row &row, bool hovered)
+{
+    const RowFonts &f = fonts();
+    const qreal dpr = painter->device()->devicePixelRatioF();
+    const QColor muted(0x8a, 0x8d, 0xa8);
+    if (row.kind == VaultListModel::Kind::relatedHint) {
+        const QPixmap sparkles = Icons::pixmap(QStringLiteral("sparkles"), 10,
+                                               SidebarStyle::color(StyleKit::styleAccentSecondary(), 0.7), dpr);
+        painter->drawPixmap(rect.left() + 12, rect.center().y() - 4, sparkles);
+        painter->setFont(f.hint);
+        painter->setPen(SidebarStyle::color(StyleKit::styleTextSecondary(), 0.7));
+        const QRect text(rect.left() + 12 + 10 + 6, rect.top(), qMax(0, rect.width() - 40), rect.height());
+        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                          QFontMetrics(f.hint).elidedText(
+                              QObject::tr("Build vault embeddings in AI Settings to search by concept"),
+                              Qt::ElideRight, text.width()));
+        return;
+    }
+    if (row.kind == VaultListModel::Kind::relatedHeader) {
+        painter->setFont(f.relatedHeader);
+        painter->setPen(muted);
+        painter->drawText(QRect(rect.left() + 12, rect.top() + 8, rect.width() - 24, f.relatedHeaderHeight),
+                          Qt::AlignVCenter | Qt::AlignLeft, QObject::tr("RELATED IDEAS"));
+        return;
+    }
+    if (hovered)
+        painter->fillRect(rect, SidebarStyle::color(StyleKit::styleTextSecondary(), 0.08));
+    const int left = rect.left() + 12;
+    const int width = qMax(0, rect.width() - 24);
+    int y = rect.top() + 4;
+    painter->drawPixmap(left, y + (f.chunkNameHeight - 10) / 2,
+                        Icons::pixmap(QStringLiteral("text.viewfinder"), 10, muted, dpr));
+    painter->setFont(f.chunkName);
+    painter->setPen(StyleKit::styleTextPrimary());
+    const QRect name(left + 14, y, qMax(0, width - 14), f.chunkNameHeight);
+    painter->drawText(name, Qt::AlignVCenter | Qt::AlignLeft,
+                      QFontMetrics(f.chunkName)
+                          .elidedText(RelatedIdeas::displayName(row.chunkPath), Qt::ElideMiddle, name.width()));
+    y += f.chunkNameHeight + 2;
+    painter->setFont(f.snippet);
+    painter->setPen(SidebarStyle::color(StyleKit::styleTextSecondary(), 0.7));
+    for (const QString &line : twoLines(RelatedIdeas::previewText(row.chunkText), f.snippet, width)) {
+        painter->drawText(QRect(left, y, width, f.snippetHeight), Qt::AlignVCenter | Qt::AlignLeft, line);
+        y += f.snippetHeight;
+    }
 }
 
 } // namespace
@@ -63,6 +143,12 @@ QSize VaultRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex
     const VaultListModel::Row *row = model ? model->rowAt(index) : nullptr;
     if (row && row->snippet)
         return {100, snippetRowHeight()};
+    if (row && row->kind == VaultListModel::Kind::relatedHint)
+        return {100, fonts().hintHeight + 12};
+    if (row && row->kind == VaultListModel::Kind::relatedHeader)
+        return {100, fonts().relatedHeaderHeight + 12};
+    if (row && row->kind == VaultListModel::Kind::relatedChunk)
+        return {100, fonts().chunkNameHeight + 2 + 2 * fonts().snippetHeight + 8};
     const bool twoLines = row && row->kind == VaultListModel::Kind::file && row->showPath && !row->file.folder.isEmpty();
     return {100, twoLines ? twoLineHeight() : singleLineHeight()};
 }
@@ -80,6 +166,11 @@ void VaultRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const int right = rowRect.right() + 1 - paddingRight;
 
     painter->save();
+    if (row->kind != VaultListModel::Kind::folder && row->kind != VaultListModel::Kind::file) {
+        paintRelated(painter, rowRect, *row, hovered);
+        painter->restore();
+        return;
+    }
     if (row->kind == VaultListModel::Kind::folder) {
         if (hovered)
             painter->fillRect(rowRect, SidebarStyle::color(StyleKit::styleTextSecondary(), 0.06));

@@ -5,7 +5,10 @@
 #include "platform/UserDefaults.h"
 #include "preview/RecentDocuments.h"
 #include "vault/VaultWriter.h"
+#include "platform/Debouncer.h"
 #include "vault/VaultIndex.h"
+#include "vault/embeddings/VaultEmbeddingsService.h"
+#include "vault/sidebar/RelatedIdeas.h"
 #include "vault/sidebar/BacklinksSection.h"
 #include "vault/sidebar/RecentsSection.h"
 #include "vault/sidebar/SidebarStyle.h"
@@ -53,6 +56,8 @@ VaultSidebarView::VaultSidebarView(QWidget *parent)
 VaultSidebarView::VaultSidebarView(VaultManager &manager, QWidget *parent)
     : QWidget(parent)
     , m_manager(manager)
+    , m_embeddings(&VaultEmbeddingsService::shared())
+    , m_relatedDebounce(new Debouncer(RelatedIdeas::debounceMs, this))
 {
     m_documentLookup = [this]() -> QString {
         const MainWindowView *view = hostView(this);
@@ -91,7 +96,72 @@ VaultSidebarView::VaultSidebarView(VaultManager &manager, QWidget *parent)
     });
     connect(this, &VaultSidebarView::recentFilesChanged, this, &VaultSidebarView::refreshSections);
     m_fileList->listModel()->setEditedFileURLs(m_manager.editedFileURLs());
+    connect(this, &VaultSidebarView::searchTextChanged, this,
+            [this] { scheduleRelatedSearch(m_searchText); });
+    setEmbeddingsService(*m_embeddings);
     refreshMode();
+}
+
+void VaultSidebarView::setEmbeddingsService(VaultEmbeddingsService &service)
+{
+    disconnect(m_embeddingsStatus);
+    m_embeddings = &service;
+    m_embeddingsStatus =
+        connect(m_embeddings, &VaultEmbeddingsService::statusChanged, this, &VaultSidebarView::refreshRelated);
+    refreshRelated();
+}
+
+void VaultSidebarView::scheduleRelatedSearch(const QString &newText)
+{
+    // A newer text makes every search asked for before it stale.
+    const int generation = ++m_relatedGeneration;
+    m_relatedDebounce->cancel();
+    if (!RelatedIdeas::isLongEnough(newText)) {
+        if (!m_relatedChunks.isEmpty()) {
+            m_relatedChunks.clear();
+            Q_EMIT relatedChunksChanged();
+        }
+        refreshRelated();
+        return;
+    }
+    const QString query = RelatedIdeas::trimmedQuery(newText);
+    m_relatedDebounce->schedule([this, generation, query] {
+        if (generation != m_relatedGeneration)
+            return;
+        ++m_relatedSearchesSent;
+        m_embeddings->search(query, RelatedIdeas::resultLimit, RelatedIdeas::minimumScore)
+            .then(this, [this, generation](const QList<VaultEmbeddingsService::SearchResult> &found) {
+                if (generation != m_relatedGeneration)
+                    return;
+                m_relatedChunks.clear();
+                for (const VaultEmbeddingsService::SearchResult &result : found)
+                    m_relatedChunks.append(result.chunk);
+                Q_EMIT relatedChunksChanged();
+                refreshRelated();
+            });
+    });
+}
+
+void VaultSidebarView::refreshRelated()
+{
+    // The section lives after the results, so only in search mode.
+    if (m_searchText.isEmpty() || !m_manager.isVaultOpen())
+        return;
+    const RelatedIdeas::Content content =
+        RelatedIdeas::sectionContent(m_searchText, m_embeddings->status().kind, !m_relatedChunks.isEmpty());
+    QList<std::pair<QString, QString>> chunks;
+    if (content == RelatedIdeas::Content::block) {
+        for (const VaultChunk &chunk : std::as_const(m_relatedChunks))
+            chunks.append({chunk.fileRelativePath, chunk.text});
+    }
+    m_fileList->listModel()->setRelated(content == RelatedIdeas::Content::hint, chunks);
+}
+
+void VaultSidebarView::openRelatedChunk(const QString &fileRelativePath)
+{
+    if (const std::optional<VaultFile> file =
+            RelatedIdeas::fileForChunk(m_manager.vaultURL(), m_manager.vaultFiles(), fileRelativePath))
+        openFile(*file);
 }
 
 VaultSidebarView::~VaultSidebarView()
@@ -167,6 +237,7 @@ void VaultSidebarView::build()
     };
     connect(m_fileList, &VaultFileListView::openFileRequested, this, &VaultSidebarView::openFile);
     connect(m_fileList, &VaultFileListView::openExternallyRequested, this, openExternally);
+    connect(m_fileList, &VaultFileListView::relatedChunkActivated, this, &VaultSidebarView::openRelatedChunk);
     connect(m_backlinks, &BacklinksSection::openFileRequested, this, &VaultSidebarView::openFile);
     connect(m_backlinks, &BacklinksSection::openExternallyRequested, this, openExternally);
     connect(m_recents, &RecentsSection::openRequested, this,
@@ -235,6 +306,7 @@ void VaultSidebarView::startSearch()
                     return;
                 m_results = results;
                 m_fileList->showResults(results);
+                refreshRelated();
                 Q_EMIT searchResultsChanged();
             });
     });

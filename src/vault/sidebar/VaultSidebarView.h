@@ -3,6 +3,7 @@
 #include "preview/NewestOnlyJobQueue.h"
 #include "vault/VaultManager.h"
 #include "vault/VaultSearch.h"
+#include "vault/embeddings/VaultEmbeddingIndex.h"
 #include "vault/sidebar/VaultSyntaxHelp.h"
 
 #include <QFileDialog>
@@ -17,6 +18,8 @@
 #include <optional>
 
 class BacklinksSection;
+class Debouncer;
+class VaultEmbeddingsService;
 class QLabel;
 class RecentsSection;
 class TagsSection;
@@ -71,6 +74,20 @@ public:
     std::optional<QString> activeTagFilter() const { return m_activeTagFilter; }
     void setActiveTagFilter(const std::optional<QString> &tag);
 
+    // The search by meaning: every change of the search text goes through a
+    // 0.25 s debounce; a trimmed text under 3 characters empties the chunks
+    // at once; a search whose text changed meanwhile writes nothing.
+    void scheduleRelatedSearch(const QString &newText);
+    QList<VaultChunk> relatedChunks() const { return m_relatedChunks; }
+    // Opens the chunk's note when it is a file of the open vault.
+    void openRelatedChunk(const QString &fileRelativePath);
+    // How many searches by meaning this sidebar sent (tests).
+    int relatedSearchesSent() const { return m_relatedSearchesSent; }
+    Debouncer *relatedSearchDebouncer() const { return m_relatedDebounce; }
+    // The embeddings index the search by meaning asks (the shared one unless
+    // a test sets another).
+    void setEmbeddingsService(VaultEmbeddingsService &service);
+
     // Opens a vault file: text files as documents of the program (the new
     // window shows the vault sidebar), anything else in the desktop's default
     // application.
@@ -123,6 +140,7 @@ Q_SIGNALS:
     void searchTextChanged();
     void searchResultsChanged();
     void activeTagFilterChanged();
+    void relatedChunksChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -136,6 +154,7 @@ private:
     void refreshStatus();
     void refreshSections();
     void startSearch();
+    void refreshRelated();
     void openDocument(const QString &path);
     void watchWindow();
     QFileDialog *makeDialog(const QString &title);
@@ -150,6 +169,12 @@ private:
     NewestOnlyJobQueue m_searchQueue;
     int m_searchGeneration = 0;
     std::shared_ptr<std::atomic<bool>> m_searchCancel;
+    VaultEmbeddingsService *m_embeddings;
+    QMetaObject::Connection m_embeddingsStatus;
+    Debouncer *m_relatedDebounce;
+    QList<VaultChunk> m_relatedChunks;
+    int m_relatedGeneration = 0;
+    int m_relatedSearchesSent = 0;
     int m_retriesLeft = 0;
     QTimer m_retryTimer;
     QPointer<QWidget> m_watchedWindow;
