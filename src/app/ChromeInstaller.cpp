@@ -2,6 +2,7 @@
 
 #include "chrome/AIStreamingBar.h"
 #include "chrome/WindowChrome.h"
+#include "chrome/WindowPaneBars.h"
 #include "export_dialog/ExportDialogHost.h"
 #include "window/MainWindowView.h"
 
@@ -16,5 +17,7 @@ void installChrome(MainWindowView &view, std::function<void()> openSettings)
     view.setAIStreamingBar(new AIStreamingBar);
     view.setAIUndoPill(new WindowAIUndoPill);
     view.setFocusModeOverlay(new WindowFocusOverlay);
+    view.setEditorPaneBar(new WindowEditorPaneBar);
+    view.setSplitDivider(new WindowSplitDivider);
     ExportDialogHost::install(view);
 }

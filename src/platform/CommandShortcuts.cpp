@@ -66,6 +66,8 @@ QKeySequence key(ShortcutCommand command)
     case ShortcutCommand::userGuide:
         // Ctrl+? belongs to the keyboard shortcuts; help has the usual key.
         return QKeySequence(Qt::Key_F1);
+    case ShortcutCommand::aiQuickActions:
+        return QKeySequence(Qt::CTRL | Qt::Key_J);
     }
     return {};
 }

@@ -36,6 +36,7 @@ enum class ShortcutCommand {
     heading2,
     heading3,
     tableOfContents,
+    aiQuickActions,
     userGuide, // stays last: allCommands() runs up to it
 };
 

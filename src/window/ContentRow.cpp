@@ -5,6 +5,7 @@
 #include "window/PreviewPane.h"
 #include "window/SharedWindowSettings.h"
 #include "window/SlotHost.h"
+#include "window/WindowPaneLayout.h"
 #include "window/WindowState.h"
 
 #include <QPalette>
@@ -24,6 +25,7 @@ ContentRow::ContentRow(WindowState &state, SharedWindowSettings &settings, Edito
 {
     editor->setParent(this);
     preview->setParent(this);
+    setMinimumWidth(int(PaneLayout::minimumRowWidth));
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, StyleKit::styleBackground());
@@ -42,18 +44,7 @@ ContentRow::ContentRow(WindowState &state, SharedWindowSettings &settings, Edito
 
 PaneLayout ContentRow::currentLayout() const
 {
-    PaneLayout::Inputs inputs;
-    inputs.rowWidth = width();
-    inputs.viewMode = m_state.viewMode();
-    inputs.showOutlineSidebar = m_state.showOutlineSidebar();
-    inputs.isEditorMaximized = m_state.isEditorMaximized();
-    inputs.isPreviewMaximized = m_state.isPreviewMaximized();
-    inputs.isSideColumnVisible = m_state.isSideColumnVisible();
-    inputs.aiPanelOnLeft = m_settings.aiPanelOnLeft();
-    inputs.sidebarWidth = m_state.sidebarWidth();
-    inputs.sidebarLiveDragWidth = m_state.sidebarLiveDragWidth();
-    inputs.splitRatio = m_state.splitRatio();
-    return PaneLayout(inputs);
+    return windowPaneLayout(m_state, m_settings, width());
 }
 
 void ContentRow::resizeEvent(QResizeEvent *event)

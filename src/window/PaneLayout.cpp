@@ -57,6 +57,11 @@ double PaneLayout::outlineAllowance() const
     return m_inputs.showOutlineSidebar ? outlineSidebarWidth + 8 : 0;
 }
 
+double PaneLayout::splitAreaWidth() const
+{
+    return m_inputs.rowWidth - 16 - 8 - outlineAllowance() - sideColumnOccupiedWidth();
+}
+
 std::optional<double> PaneLayout::editorWidth() const
 {
     const double w = m_inputs.rowWidth;
@@ -70,7 +75,7 @@ std::optional<double> PaneLayout::editorWidth() const
     case ViewMode::split:
         break;
     }
-    const double available = w - 16 - 8 - dividerHitWidth - o - s;
+    const double available = splitAreaWidth() - dividerHitWidth;
     double editor = available * m_inputs.splitRatio;
     // The preview bound first, then the editor's: in a narrow window the
     // editor keeps its minimum and the preview takes what is left.

@@ -27,6 +27,9 @@ public:
     static constexpr double rowInsetHorizontal = 4;
     static constexpr double rowInsetTop = 4;
     static constexpr double rowInsetBottom = 2;
+    // The narrowest row: the edges, both pane minimums and the divider, so the
+    // split never has to give a pane a negative width.
+    static constexpr double minimumRowWidth = 16 + minEditorWidth + 4 + dividerHitWidth + 4 + minPreviewWidth;
     // Handle and spacing the side column takes beyond its own width.
     static constexpr double sideColumnExtra = 6 + 8;
 
@@ -60,6 +63,9 @@ public:
     // The row width the side column takes: shown width + 14 while visible, else
     // 0; maximise flags do not change it.
     double sideColumnOccupiedWidth() const;
+    // The width editor, divider and preview share side by side (the split
+    // ratio applies to it less the divider's hit width).
+    double splitAreaWidth() const;
     // The editor width by the split rule; none in preview-only mode. Never
     // below 0 (a very narrow window gives a zero-width pane).
     std::optional<double> editorWidth() const;

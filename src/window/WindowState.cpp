@@ -2,6 +2,7 @@
 
 #include "editor/MarkdownEditorCoordinator.h"
 #include "preview/PreviewPaneCoordinator.h"
+#include "voice/VoiceRecorder.h"
 #include "window/WindowActions.h"
 
 WindowState::WindowState(const WindowSettings &settings, QObject *parent)
@@ -86,6 +87,31 @@ void WindowState::setWindowActions(WindowActions *actions)
         return;
     m_windowActions = actions;
     Q_EMIT windowActionsChanged();
+}
+
+VoiceRecorder *WindowState::voiceRecorder() const
+{
+    return static_cast<VoiceRecorder *>(m_voiceRecorder.data());
+}
+
+void WindowState::setVoiceRecorder(VoiceRecorder *recorder)
+{
+    if (m_voiceRecorder == recorder)
+        return;
+    m_voiceRecorder = recorder;
+    Q_EMIT voiceRecorderChanged();
+}
+
+void WindowState::setOnRecordVoice(RecordVoiceAction action)
+{
+    m_onRecordVoice = std::move(action);
+    Q_EMIT onRecordVoiceChanged();
+}
+
+void WindowState::setOnPresentationMode(PresentationAction action)
+{
+    m_onPresentationMode = std::move(action);
+    Q_EMIT onPresentationModeChanged();
 }
 
 void WindowState::setVaultNotification(const std::optional<QString> &message)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/PlayMode.h"
+#include "voice/VoiceRecordingMode.h"
 #include "window/ViewMode.h"
 #include "window/WindowSettings.h"
 
@@ -9,10 +11,12 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 class MarkdownEditorCoordinator;
 class PreviewPaneCoordinator;
+class VoiceRecorder;
 class WindowActions;
 
 // The observable state of one document window: its eight own settings and the
@@ -80,6 +84,19 @@ public:
     // The window's command bundle; null until the window first appears.
     WindowActions *windowActions() const;
     void setWindowActions(WindowActions *actions);
+    // The window's voice recorder, handed in by the part that records; the
+    // pane bar and the recording indicator follow it. Null until then.
+    VoiceRecorder *voiceRecorder() const;
+    void setVoiceRecorder(VoiceRecorder *recorder);
+    // The window's voice action (start a recording in a mode, or stop the
+    // running one) and its presentation launch, set by the parts that run
+    // them; the editor pane bar offers their controls only while they are set.
+    using RecordVoiceAction = std::function<void(VoiceRecordingMode)>;
+    using PresentationAction = std::function<void(PlayMode)>;
+    const RecordVoiceAction &onRecordVoice() const { return m_onRecordVoice; }
+    void setOnRecordVoice(RecordVoiceAction action);
+    const PresentationAction &onPresentationMode() const { return m_onPresentationMode; }
+    void setOnPresentationMode(PresentationAction action);
 
     // The side column is shown while the AI panel or the vault sidebar is.
     bool isSideColumnVisible() const { return m_isAIPanelVisible || m_showSidebar; }
@@ -226,6 +243,9 @@ Q_SIGNALS:
     void editorCoordinatorChanged();
     void previewCoordinatorChanged();
     void windowActionsChanged();
+    void voiceRecorderChanged();
+    void onRecordVoiceChanged();
+    void onPresentationModeChanged();
     void vaultNotificationChanged();
     void embeddingsProgressTextChanged();
 
@@ -265,6 +285,9 @@ private:
     QPointer<QObject> m_editorCoordinator;
     QPointer<QObject> m_previewCoordinator;
     QPointer<QObject> m_windowActions;
+    QPointer<QObject> m_voiceRecorder;
+    RecordVoiceAction m_onRecordVoice;
+    PresentationAction m_onPresentationMode;
     std::optional<QString> m_vaultNotification;
     std::optional<QString> m_embeddingsProgressText;
 };

@@ -1,0 +1,140 @@
+#include "chrome/EditorBarMenus.h"
+
+#include "platform/CommandShortcuts.h"
+
+#include <algorithm>
+
+namespace EditorFontSizeMenu {
+
+double increased(double size)
+{
+    return std::min(size + step, maximum);
+}
+
+double decreased(double size)
+{
+    return std::max(size - step, minimum);
+}
+
+QString tooltip(double size)
+{
+    return QString::asprintf("Font size: %lldpt", static_cast<long long>(size));
+}
+
+QString presetTitle(int size)
+{
+    return QString::asprintf("%lld pt", static_cast<long long>(size));
+}
+
+QString increaseTitle()
+{
+    return CommandShortcuts::withHint(QStringLiteral("Increase"), ShortcutCommand::increaseFontSize);
+}
+
+QString decreaseTitle()
+{
+    return CommandShortcuts::withHint(QStringLiteral("Decrease"), ShortcutCommand::decreaseFontSize);
+}
+
+} // namespace EditorFontSizeMenu
+
+namespace EditorThemeMenu {
+
+namespace {
+// The program's own theme, then the declaration-order run [first, last].
+QList<EditorTheme> group(EditorTheme own, EditorTheme first, EditorTheme last)
+{
+    QList<EditorTheme> themes{own};
+    const QList<EditorTheme> &all = EditorThemes::allCases();
+    const auto begin = std::find(all.begin(), all.end(), first);
+    const auto end = std::find(all.begin(), all.end(), last);
+    if (begin != all.end() && end != all.end())
+        themes.append(QList<EditorTheme>(begin, end + 1));
+    return themes;
+}
+} // namespace
+
+const QList<EditorTheme> &darkThemes()
+{
+    static const QList<EditorTheme> themes = group(EditorTheme::veskDark, EditorTheme::atomOneDark, EditorTheme::xcodeD);
+    return themes;
+}
+
+const QList<EditorTheme> &lightThemes()
+{
+    static const QList<EditorTheme> themes =
+        group(EditorTheme::veskLight, EditorTheme::atomOneLight, EditorTheme::stackoverflowLight);
+    return themes;
+}
+
+QList<EditorThemeMenuEntry> entries(EditorTheme current)
+{
+    using Kind = EditorThemeMenuEntry::Kind;
+    QList<EditorThemeMenuEntry> rows;
+    rows.append({Kind::system, EditorTheme::system, QStringLiteral("System"), current == EditorTheme::system});
+    rows.append({Kind::separator, EditorTheme::system, {}, false});
+    const auto section = [&](const QString &heading, const QList<EditorTheme> &themes) {
+        rows.append({Kind::section, EditorTheme::system, heading, false});
+        for (EditorTheme theme : themes)
+            rows.append({Kind::theme, theme, EditorThemes::displayName(theme), theme == current});
+    };
+    section(QStringLiteral("Dark"), darkThemes());
+    section(QStringLiteral("Light"), lightThemes());
+    return rows;
+}
+
+QString labelSymbol(EditorTheme current)
+{
+    return current == EditorTheme::system ? QStringLiteral("paintbrush") : QStringLiteral("paintbrush.fill");
+}
+
+QString tooltip(EditorTheme current)
+{
+    return QStringLiteral("Editor theme: ") + EditorThemes::displayName(current);
+}
+
+} // namespace EditorThemeMenu
+
+namespace EditorBarMenus {
+
+const QList<EditorBarMenuItem<MarkdownInsertItem>> &callouts()
+{
+    using I = MarkdownInsertItem;
+    static const QList<EditorBarMenuItem<MarkdownInsertItem>> items{
+        {QStringLiteral("📝 Note"), {}, I::calloutNote},
+        {QStringLiteral("💡 Tip"), {}, I::calloutTip},
+        {QStringLiteral("ℹ️ Info"), {}, I::calloutInfo},
+        {QStringLiteral("⚠️ Warning"), {}, I::calloutWarning},
+        {QStringLiteral("🔴 Danger"), {}, I::calloutDanger},
+        {QStringLiteral("✅ Success"), {}, I::calloutSuccess},
+        {QStringLiteral("❓ Question"), {}, I::calloutQuestion},
+        {QStringLiteral("📋 Example"), {}, I::calloutExample},
+        {QStringLiteral("💬 Quote"), {}, I::calloutQuote},
+        {QStringLiteral("🐛 Bug"), {}, I::calloutBug},
+        {QStringLiteral("📄 Abstract"), {}, I::calloutAbstract},
+    };
+    return items;
+}
+
+const QList<EditorBarMenuItem<VoiceRecordingMode>> &voiceItems()
+{
+    using M = VoiceRecordingMode;
+    static const QList<EditorBarMenuItem<VoiceRecordingMode>> items{
+        {QStringLiteral("Record Voice Note"), QStringLiteral("mic"), M::voiceNote},
+        {QStringLiteral("Record & Transcribe"), QStringLiteral("mic.badge.plus"), M::voiceNoteTranscribe},
+        {{}, {}, M::voiceNote, true},
+        {QStringLiteral("Live Dictation"), QStringLiteral("waveform.badge.mic"), M::liveDictation},
+    };
+    return items;
+}
+
+const QList<EditorBarMenuItem<PlayMode>> &presentationItems()
+{
+    static const QList<EditorBarMenuItem<PlayMode>> items{
+        {QStringLiteral("Play as Slides"), QStringLiteral("play.rectangle"), PlayMode::slides},
+        {QStringLiteral("Flash Cards"), QStringLiteral("rectangle.on.rectangle.angled"), PlayMode::flashCards},
+    };
+    return items;
+}
+
+} // namespace EditorBarMenus

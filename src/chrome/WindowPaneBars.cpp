@@ -1,0 +1,148 @@
+#include "chrome/WindowPaneBars.h"
+
+#include "editor/EditorSettings.h"
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
+#include "platform/UserDefaults.h"
+#include "voice/VoiceRecorder.h"
+#include "window/SharedWindowSettings.h"
+#include "window/SideColumnController.h"
+#include "window/WindowActions.h"
+#include "window/WindowPaneLayout.h"
+#include "window/WindowState.h"
+
+WindowEditorPaneBar::WindowEditorPaneBar(QWidget *parent)
+    : EditorToolbar(Actions{}, parent)
+{
+}
+
+void WindowEditorPaneBar::attachToWindow(const WindowSlotContext &context)
+{
+    m_context = context;
+    WindowState *state = context.state;
+    setActions(windowActions());
+
+    for (auto signal : {&WindowState::showOutlineSidebarChanged, &WindowState::showSearchBarChanged,
+                        &WindowState::isEditorMaximizedChanged, &WindowState::isAIPanelVisibleChanged,
+                        &WindowState::showSidebarChanged})
+        connect(state, signal, this, &WindowEditorPaneBar::refresh);
+    connect(context.settings, &SharedWindowSettings::editorChanged, this, &WindowEditorPaneBar::refresh);
+    // The voice and presentation controls come with their parts.
+    connect(state, &WindowState::onRecordVoiceChanged, this, [this] { setActions(windowActions()); });
+    connect(state, &WindowState::onPresentationModeChanged, this, [this] { setActions(windowActions()); });
+    connect(state, &WindowState::voiceRecorderChanged, this,
+            [this, state] { setVoiceRecorder(state->voiceRecorder()); });
+    connect(state, &WindowState::editorCoordinatorChanged, this, &WindowEditorPaneBar::followEditor);
+    setVoiceRecorder(state->voiceRecorder());
+    followEditor();
+    refresh();
+}
+
+EditorToolbar::Actions WindowEditorPaneBar::windowActions()
+{
+    WindowState *state = m_context.state;
+    SharedWindowSettings *settings = m_context.settings;
+    UserDefaults *store = &settings->store();
+    Actions actions;
+    actions.setShowLineNumbers = [store](bool on) { store->setValue(EditorSettingKeys::showLineNumbers, on); };
+    actions.setShowOutlineSidebar = [state](bool on) { state->setShowOutlineSidebar(on); };
+    actions.setEditorTheme = [store](EditorTheme theme) {
+        store->setValue(EditorSettingKeys::editorThemeRawValue, EditorThemes::rawValue(theme));
+    };
+    actions.setFontSize = [settings](double size) { settings->setEditorFontSize(size); };
+    actions.setEditorFontFamily = [store](const QString &family) {
+        store->setValue(EditorSettingKeys::editorFontFamily, family);
+    };
+    // The window's find command opens the bar with its field focused and
+    // closes it leaving the focus alone.
+    actions.toggleFind = [state] {
+        if (WindowActions *commands = state->windowActions(); commands && commands->toggleFind)
+            commands->toggleFind();
+        else
+            state->setShowSearchBar(!state->showSearchBar());
+    };
+    actions.onInsertMarkdown = [state](MarkdownInsertItem item) {
+        if (MarkdownEditorCoordinator *coordinator = state->editorCoordinator())
+            coordinator->insertMarkdown(item);
+    };
+    actions.onAIAction = [state] { state->setShowAIQuickActions(true); };
+    actions.onToggleMaximize = [state] { state->setIsEditorMaximized(!state->isEditorMaximized()); };
+    if (SideColumnController *sideColumn = m_context.sideColumn) {
+        actions.onToggleVault = [sideColumn] { sideColumn->togglePaneBarTab(SideColumnController::filesTab); };
+        actions.onToggleAI = [sideColumn] { sideColumn->togglePaneBarTab(SideColumnController::aiTab); };
+    }
+    if (state->onRecordVoice())
+        actions.onRecordVoice = [state](VoiceRecordingMode mode) {
+            if (state->onRecordVoice())
+                state->onRecordVoice()(mode);
+        };
+    if (state->onPresentationMode())
+        actions.onPresentationMode = [state](PlayMode mode) {
+            if (state->onPresentationMode())
+                state->onPresentationMode()(mode);
+        };
+    return actions;
+}
+
+void WindowEditorPaneBar::followEditor()
+{
+    MarkdownEditorCoordinator *coordinator = m_context.state->editorCoordinator();
+    HighlightingTextView *textView = coordinator ? coordinator->textView() : nullptr;
+    if (textView == m_textView)
+        return;
+    if (m_textView)
+        disconnect(m_textView, nullptr, this, nullptr);
+    m_textView = textView;
+    m_hasSelection = textView && textView->textCursor().hasSelection();
+    if (textView)
+        // Told exactly when the selection becomes empty or not.
+        connect(textView, &QPlainTextEdit::copyAvailable, this, [this](bool available) {
+            m_hasSelection = available;
+            refresh();
+        });
+    refresh();
+}
+
+void WindowEditorPaneBar::refresh()
+{
+    const WindowState *state = m_context.state;
+    if (!state)
+        return;
+    const EditorSettings &editor = m_context.settings->editor();
+    Inputs inputs;
+    inputs.showLineNumbers = editor.showLineNumbers;
+    inputs.showOutlineSidebar = state->showOutlineSidebar();
+    inputs.editorTheme = editor.editorTheme;
+    inputs.fontSize = editor.fontSize;
+    inputs.showSearchBar = state->showSearchBar();
+    inputs.editorFontFamily = editor.fontFamily;
+    inputs.hasSelection = m_hasSelection;
+    inputs.isMaximized = state->isEditorMaximized();
+    inputs.isSidebarVisible = state->isSideColumnVisible();
+    setInputs(inputs);
+}
+
+WindowSplitDivider::WindowSplitDivider(QWidget *parent)
+    : DraggableDivider({}, {}, parent)
+{
+}
+
+void WindowSplitDivider::attachToWindow(const WindowSlotContext &context)
+{
+    m_context = context;
+    WindowState *state = context.state;
+    setSplitRatioBinding([state] { return state->splitRatio(); }, [state](double ratio) { state->setSplitRatio(ratio); });
+    // The shared width changes with the row and with every column beside the
+    // panes; a drag in progress picks it up at its next move.
+    for (auto signal : {&WindowState::contentRowWidthChanged, &WindowState::showOutlineSidebarChanged,
+                        &WindowState::showSidebarChanged, &WindowState::isAIPanelVisibleChanged,
+                        &WindowState::sidebarWidthChanged, &WindowState::sidebarLiveDragWidthChanged})
+        connect(state, signal, this, &WindowSplitDivider::refreshWidth);
+    refreshWidth();
+}
+
+void WindowSplitDivider::refreshWidth()
+{
+    const WindowState *state = m_context.state;
+    setTotalWidth(windowPaneLayout(*state, *m_context.settings, state->contentRowWidth()).splitAreaWidth());
+}

@@ -1,0 +1,20 @@
+#include "window/WindowPaneLayout.h"
+
+#include "window/SharedWindowSettings.h"
+#include "window/WindowState.h"
+
+PaneLayout windowPaneLayout(const WindowState &state, const SharedWindowSettings &settings, double rowWidth)
+{
+    PaneLayout::Inputs inputs;
+    inputs.rowWidth = rowWidth;
+    inputs.viewMode = state.viewMode();
+    inputs.showOutlineSidebar = state.showOutlineSidebar();
+    inputs.isEditorMaximized = state.isEditorMaximized();
+    inputs.isPreviewMaximized = state.isPreviewMaximized();
+    inputs.isSideColumnVisible = state.isSideColumnVisible();
+    inputs.aiPanelOnLeft = settings.aiPanelOnLeft();
+    inputs.sidebarWidth = state.sidebarWidth();
+    inputs.sidebarLiveDragWidth = state.sidebarLiveDragWidth();
+    inputs.splitRatio = state.splitRatio();
+    return PaneLayout(inputs);
+}

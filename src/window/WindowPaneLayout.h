@@ -1,0 +1,11 @@
+#pragma once
+
+#include "window/PaneLayout.h"
+
+class SharedWindowSettings;
+class WindowState;
+
+// The pane layout a window's state and shared settings give for a content
+// row `rowWidth` wide: what the row places, and what the split divider drags
+// over.
+PaneLayout windowPaneLayout(const WindowState &state, const SharedWindowSettings &settings, double rowWidth);
