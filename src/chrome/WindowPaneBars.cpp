@@ -19,6 +19,8 @@ WindowEditorPaneBar::WindowEditorPaneBar(QWidget *parent)
 void WindowEditorPaneBar::attachToWindow(const WindowSlotContext &context)
 {
     m_context = context;
+    m_state = context.state;
+    m_settings = context.settings;
     WindowState *state = context.state;
     setActions(windowActions());
 
@@ -86,7 +88,9 @@ EditorToolbar::Actions WindowEditorPaneBar::windowActions()
 
 void WindowEditorPaneBar::followEditor()
 {
-    MarkdownEditorCoordinator *coordinator = m_context.state->editorCoordinator();
+    if (!m_state)
+        return;
+    MarkdownEditorCoordinator *coordinator = m_state->editorCoordinator();
     HighlightingTextView *textView = coordinator ? coordinator->textView() : nullptr;
     if (textView == m_textView)
         return;
@@ -105,10 +109,10 @@ void WindowEditorPaneBar::followEditor()
 
 void WindowEditorPaneBar::refresh()
 {
-    const WindowState *state = m_context.state;
-    if (!state)
+    const WindowState *state = m_state;
+    if (!state || !m_settings)
         return;
-    const EditorSettings &editor = m_context.settings->editor();
+    const EditorSettings &editor = m_settings->editor();
     Inputs inputs;
     inputs.showLineNumbers = editor.showLineNumbers;
     inputs.showOutlineSidebar = state->showOutlineSidebar();

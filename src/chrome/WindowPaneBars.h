@@ -7,6 +7,8 @@
 #include <QPointer>
 
 class HighlightingTextView;
+class SharedWindowSettings;
+class WindowState;
 
 // The editor pane bar in a document window's slot: it reads the window's
 // state, the shared editor settings and the editor's selection, and writes
@@ -26,6 +28,10 @@ private:
     void followEditor();
 
     WindowSlotContext m_context;
+    // The window destroys its state objects before its widgets, and the
+    // editor can still report its selection on the way out.
+    QPointer<WindowState> m_state;
+    QPointer<SharedWindowSettings> m_settings;
     QPointer<HighlightingTextView> m_textView;
     bool m_hasSelection = false;
 };

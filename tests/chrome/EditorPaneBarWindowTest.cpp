@@ -14,6 +14,7 @@
 #include "window/ContentRow.h"
 #include "window/MainWindowView.h"
 #include "window/SharedWindowSettings.h"
+#include "window/SideColumnController.h"
 #include "window/WindowState.h"
 
 #include "TestSupport.h"
@@ -122,6 +123,9 @@ TEST_F(EditorPaneBarWindowTest, ControlsReachTheWindow)
     EXPECT_TRUE(state()->showSidebar());
     EXPECT_EQ(state()->activeSidebarTabRaw(), QStringLiteral("files"));
     EXPECT_TRUE(waitUntil([&] { return !bar->vaultButton() && !bar->aiWorkspaceButton(); }));
+    // Hidden again, so the next window does not start with it.
+    view()->slotContext().sideColumn->hideSideColumn();
+    EXPECT_TRUE(waitUntil([&] { return bar->vaultButton() && bar->aiWorkspaceButton(); }));
 }
 
 TEST_F(EditorPaneBarWindowTest, VoiceAndPresentationControlsComeWithTheirParts)
@@ -170,6 +174,7 @@ TEST_F(EditorPaneBarWindowTest, DraggingTheDividerMovesTheSplitAndTheWindowKeeps
     EXPECT_FALSE(divider->isDragging());
 
     // The window never gets narrower than both minimums and the divider.
+    ASSERT_FALSE(state()->isSideColumnVisible());
     window->resize(500, 800);
     QCoreApplication::processEvents();
     EXPECT_GE(view()->contentRow()->width(), 908);
