@@ -115,6 +115,7 @@ TEST_F(EditorPaneBarWindowTest, ControlsReachTheWindow)
     QTest::mouseClick(bar->findButton(), Qt::LeftButton);
     EXPECT_TRUE(state()->showSearchBar());
     EXPECT_TRUE(waitUntil([&] { return bar->findButton()->isActive(); }));
+    EXPECT_TRUE(waitUntil([&] { return qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr; }));
     QTest::mouseClick(bar->findButton(), Qt::LeftButton);
     EXPECT_FALSE(state()->showSearchBar());
 
