@@ -84,6 +84,9 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
 {
     m_documentFlow = std::make_unique<WindowDocumentFlow>(this, *m_model);
     setAutoFillBackground(true);
+    // The editor pane bar's voice control records through the window.
+    m_state->setVoiceRecorder(m_voiceRecorder);
+    m_state->setOnRecordVoice([this](VoiceRecordingMode mode) { m_voice->toggle(mode); });
 
     // Each document's type comes from its own file and text, before anything
     // is rendered: an HTML file is never shown as Markdown or the other way round.

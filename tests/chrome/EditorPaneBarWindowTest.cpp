@@ -131,8 +131,12 @@ TEST_F(EditorPaneBarWindowTest, ControlsReachTheWindow)
 
 TEST_F(EditorPaneBarWindowTest, VoiceAndPresentationControlsComeWithTheirParts)
 {
-    EXPECT_FALSE(bar->voiceMenu());
+    // The window hands the bar its recorder and voice action from the start.
+    ASSERT_TRUE(bar->voiceMenu());
     EXPECT_FALSE(bar->presentationMenu());
+    state()->setOnRecordVoice({});
+    state()->setVoiceRecorder(nullptr);
+    EXPECT_FALSE(bar->voiceMenu());
 
     VoiceRecorder recorder;
     QList<VoiceRecordingMode> recorded;
