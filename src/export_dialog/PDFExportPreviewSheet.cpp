@@ -4,6 +4,8 @@
 #include "export_dialog/ExportSaveFlow.h"
 #include "export_dialog/ExportSettingsPanel.h"
 #include "export_dialog/ExportSheetFooter.h"
+#include "export_dialog/ExportPreviewPane.h"
+#include "export_dialog/PageZoomOverlay.h"
 #include "export_dialog/PDFPreviewViewModel.h"
 #include "platform/Icons.h"
 #include "preview/FileManagerReveal.h"
@@ -86,6 +88,11 @@ PDFExportPreviewSheet::PDFExportPreviewSheet(std::shared_ptr<PDFPreviewViewModel
     column->addWidget(m_footer);
 
     setSettingsPanel(new ExportSettingsPanel(*m_model, defaults));
+    auto *pane = new ExportPreviewPane(*m_model, defaults);
+    auto *zoom = new PageZoomOverlay(*m_model);
+    connect(pane, &ExportPreviewPane::pageClicked, zoom, &PageZoomOverlay::open);
+    setPreviewPane(pane);
+    setPageOverlay(zoom);
 
     connect(m_model.get(), &PDFPreviewViewModel::exportFormatChanged, this, &PDFExportPreviewSheet::refreshFormat);
     connect(m_flow, &ExportSaveFlow::stateChanged, this, &PDFExportPreviewSheet::refreshResult);

@@ -161,6 +161,9 @@ const QHash<QString, QString> &symbolTable()
         // Window toolbar, status bar and focus-mode controls.
         {QStringLiteral("arrow.down.right.and.arrow.up.left"), QStringLiteral("minimize-2")},
         {QStringLiteral("chevron.right"), QStringLiteral("chevron-right")},
+        {QStringLiteral("chevron.left"), QStringLiteral("chevron-left")},
+        {QStringLiteral("rectangle.grid.1x2"), QStringLiteral("rows-2")},
+        {QStringLiteral("scroll"), QStringLiteral("scroll")},
         {QStringLiteral("eye.fill"), QStringLiteral("eye")},
         {QStringLiteral("eyeglasses"), QStringLiteral("glasses")},
         {QStringLiteral("folder.badge.questionmark"), QStringLiteral("folder-key")},

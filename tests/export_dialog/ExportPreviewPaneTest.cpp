@@ -1,0 +1,248 @@
+#include "ExportDialogFakes.h"
+
+#include "TestSupport.h"
+#include "export_dialog/ExportPageList.h"
+#include "export_dialog/ExportPreviewPane.h"
+#include "export_dialog/PDFExportPreviewSheet.h"
+#include "export_dialog/PDFPageThumbnailView.h"
+#include "export_dialog/PageZoomOverlay.h"
+#include "export_dialog/PdfPageImages.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Content = ExportPreviewPane::Content;
+
+bool settled(PDFPreviewViewModel &model)
+{
+    return waitUntil([&] { return !model.isGenerating() && !model.hasPendingPreview(); });
+}
+
+ExportSettings unpaginated()
+{
+    ExportSettings settings = ExportSettings::defaults();
+    settings.pdfOptions.paginated = false;
+    return settings;
+}
+
+} // namespace
+
+TEST(ExportPreviewPane, contentFollowsTheModelFirstRowFirst)
+{
+    ModelFixture fixture;
+    auto model = fixture.make();
+    ExportPreviewPane pane(*model, *fixture.defaults);
+    pane.resize(240, 500);
+    pane.show();
+    EXPECT_EQ(pane.content(), Content::empty);
+    EXPECT_FALSE(pane.showsProgress());
+
+    // The first generation, its PDF not yet answered: the generating notice and the strip.
+    fixture.exporter->holdReplies = true;
+    model->generatePreview();
+    ASSERT_TRUE(waitUntil([&] { return fixture.exporter->held.size() == 1; }));
+    EXPECT_EQ(pane.content(), Content::generating);
+    EXPECT_TRUE(pane.findChild<QWidget *>(QStringLiteral("progressStrip"))->isVisible());
+    fixture.exporter->held.takeFirst().deliver(pdfOfPages(3));
+    ASSERT_TRUE(settled(*model));
+    EXPECT_EQ(pane.content(), Content::pages);
+    EXPECT_EQ(pane.pageList()->itemCount(), 3);
+    EXPECT_FALSE(pane.findChild<QWidget *>(QStringLiteral("progressStrip"))->isVisible());
+
+    // Regenerating keeps the old pages on screen with the strip below them.
+    model->generatePreview();
+    ASSERT_TRUE(waitUntil([&] { return fixture.exporter->held.size() == 1; }));
+    EXPECT_EQ(pane.content(), Content::pages);
+    EXPECT_TRUE(pane.findChild<QWidget *>(QStringLiteral("progressStrip"))->isVisible());
+
+    // Pagination off wins over everything, the running generation included.
+    model->setSettings(unpaginated());
+    EXPECT_EQ(pane.content(), Content::continuousPage);
+    EXPECT_FALSE(pane.findChild<QWidget *>(QStringLiteral("progressStrip"))->isVisible());
+    model->setSettings(ExportSettings::defaults());
+
+    // A failed regeneration over old pages shows the error; Retry starts again.
+    fixture.exporter->held.clear();
+    fixture.exporter->holdReplies = false;
+    fixture.renderer->fail = true;
+    model->generatePreview();
+    ASSERT_TRUE(settled(*model));
+    ASSERT_EQ(model->thumbnails().size(), 3);
+    EXPECT_EQ(pane.content(), Content::error);
+    EXPECT_EQ(pane.findChild<QLabel *>(QStringLiteral("errorText"))->text(),
+              QStringLiteral("The page could not be rendered."));
+    fixture.renderer->fail = false;
+    pane.findChild<QPushButton *>(QStringLiteral("retryButton"))->click();
+    ASSERT_TRUE(settled(*model));
+    EXPECT_EQ(pane.content(), Content::pages);
+}
+
+TEST(ExportPreviewPane, layoutToggleIsStoredAndSizesTheCards)
+{
+    struct Case
+    {
+        bool grid;
+        PageOrientation orientation;
+        QSize card;
+    };
+    const Case cases[] = {
+        {false, PageOrientation::portrait, {120, 156}},
+        {false, PageOrientation::landscape, {156, 120}},
+        {true, PageOrientation::portrait, {80, 100}},
+        {true, PageOrientation::landscape, {100, 80}},
+    };
+    for (const Case &c : cases) {
+        ModelFixture fixture;
+        ExportSettings settings = ExportSettings::defaults();
+        settings.orientation = c.orientation;
+        auto model = fixture.make(settings);
+        ExportPreviewPane pane(*model, *fixture.defaults);
+        pane.resize(240, 600);
+        pane.show();
+        if (c.grid)
+            pane.layoutToggle()->click();
+        EXPECT_EQ(fixture.defaults->boolValue(QStringLiteral("pdfPreviewGridLayout"), false), c.grid);
+        EXPECT_EQ(pane.layoutToggle()->toolTip(),
+                  c.grid ? QStringLiteral("Switch to column layout") : QStringLiteral("Switch to grid layout"));
+        model->generatePreview();
+        ASSERT_TRUE(settled(*model));
+        const QList<PDFPageThumbnailView *> cards = pane.pageList()->cards();
+        ASSERT_EQ(cards.size(), 3);
+        for (PDFPageThumbnailView *card : cards)
+            EXPECT_EQ(card->cardRect().size(), c.card) << "grid " << c.grid;
+        if (c.grid) {
+            // Two columns: pages 1 and 2 share a row.
+            EXPECT_EQ(pane.pageList()->itemRect(0).top(), pane.pageList()->itemRect(1).top());
+            EXPECT_LT(pane.pageList()->itemRect(0).left(), pane.pageList()->itemRect(1).left());
+        } else {
+            EXPECT_LT(pane.pageList()->itemRect(0).top(), pane.pageList()->itemRect(1).top());
+        }
+    }
+}
+
+TEST(ExportPageList, makesCardsOnlyNearTheVisibleRows)
+{
+    ExportPageList list;
+    list.resize(240, 400);
+    list.show();
+    QImage page(150, 200, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    list.setPages(QList<QImage>(500, page));
+    EXPECT_EQ(list.itemCount(), 500);
+    EXPECT_LT(list.cards().size(), 20);
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+    const QList<PDFPageThumbnailView *> cards = list.cards();
+    EXPECT_LT(cards.size(), 20);
+    bool lastMade = false;
+    for (PDFPageThumbnailView *card : cards)
+        lastMade = lastMade || card->options().pageNumber == 500;
+    EXPECT_TRUE(lastMade);
+}
+
+TEST(PageZoomOverlay, opensOnAClickStepsWithinThePagesAndEscapeClosesItFirst)
+{
+    ModelFixture fixture;
+    int cancels = 0;
+    PDFExportPreviewSheet sheet(fixture.make(), {[&] { ++cancels; }, {}}, *fixture.defaults);
+    sheet.show();
+    PDFPreviewViewModel &model = *sheet.model();
+    ASSERT_TRUE(settled(model));
+    auto *pane = qobject_cast<ExportPreviewPane *>(sheet.previewPane());
+    ASSERT_TRUE(pane);
+    auto *zoom = qobject_cast<PageZoomOverlay *>(sheet.pageOverlay());
+    ASSERT_TRUE(zoom);
+    ASSERT_EQ(pane->pageList()->cards().size(), 3);
+
+    QWidget *second = nullptr;
+    for (PDFPageThumbnailView *card : pane->pageList()->cards()) {
+        if (card->options().pageNumber == 2)
+            second = card;
+    }
+    ASSERT_TRUE(second);
+    QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
+    EXPECT_TRUE(zoom->isVisible());
+    EXPECT_EQ(zoom->pageLabel()->text(), QStringLiteral("Page 2 of 3"));
+    EXPECT_EQ(zoom->cardRect().size().boundedTo(PageZoomOverlay::cardLimits(false)), zoom->cardRect().size());
+    ASSERT_TRUE(waitUntil([&] { return zoom->highResThumbnail().has_value(); }));
+    EXPECT_FALSE(zoom->isLoadingHighRes());
+    EXPECT_GT(zoom->highResThumbnail()->width(), model.thumbnails().at(1).width());
+
+    zoom->nextButton()->click();
+    EXPECT_EQ(zoom->pageLabel()->text(), QStringLiteral("Page 3 of 3"));
+    EXPECT_FALSE(zoom->nextButton()->isEnabled());
+    zoom->showNext();
+    EXPECT_EQ(zoom->selectedPageIndex(), 2);
+    zoom->previousButton()->click();
+    zoom->previousButton()->click();
+    EXPECT_EQ(zoom->selectedPageIndex(), 0);
+    EXPECT_FALSE(zoom->previousButton()->isEnabled());
+    EXPECT_TRUE(zoom->nextButton()->isEnabled());
+
+    QTest::keyClick(zoom, Qt::Key_Escape);
+    EXPECT_FALSE(zoom->isVisible());
+    EXPECT_FALSE(zoom->selectedPageIndex());
+    EXPECT_FALSE(zoom->highResThumbnail());
+    EXPECT_FALSE(zoom->isLoadingHighRes());
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(cancels, 0);
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(sheet.isVisible());
+}
+
+TEST(PageZoomOverlay, aSlowRenderingNeverLandsOnAnotherPage)
+{
+    ModelFixture fixture;
+    // Page 2 is landscape, so its rendering has a shape of its own.
+    auto model = fixture.make();
+    fixture.exporter->pdf = makeTestPdf({QSizeF(612, 792), QSizeF(792, 612), QSizeF(612, 792)});
+    model->generatePreview();
+    ASSERT_TRUE(settled(*model));
+    QWidget host;
+    host.resize(900, 640);
+    PageZoomOverlay zoom(*model, &host);
+    host.show();
+
+    // Open on page 1 and move on before its rendering can answer (answers
+    // come through the event loop): only page 2's rendering is taken.
+    zoom.open(0);
+    EXPECT_TRUE(zoom.isLoadingHighRes());
+    zoom.showNext();
+    EXPECT_TRUE(zoom.isLoadingHighRes());
+    ASSERT_TRUE(waitUntil([&] { return !zoom.isLoadingHighRes(); }));
+    const std::optional<QImage> page2 = PdfPageImages::highResPage(*model->cachedPDFData(), 1,
+                                                                   PDFPreviewViewModel::highResThumbnailSize);
+    ASSERT_TRUE(zoom.highResThumbnail() && page2);
+    EXPECT_EQ(zoom.highResThumbnail()->size(), page2->size());
+    // A later request for page 1 as a barrier for the first one's answer.
+    bool answered = false;
+    model->generateHighResThumbnail(0, &host, [&](std::optional<QImage>) { answered = true; });
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+    EXPECT_EQ(zoom.highResThumbnail()->size(), page2->size());
+    EXPECT_EQ(zoom.selectedPageIndex(), 1);
+
+    // Closed during a rendering, opened on another page: no spinner left over
+    // once that page has answered.
+    zoom.close();
+    zoom.open(2);
+    ASSERT_TRUE(waitUntil([&] { return !zoom.isLoadingHighRes(); }));
+    EXPECT_EQ(zoom.selectedPageIndex(), 2);
+
+    // A single page: "Page 1 of 1" without steps.
+    fixture.exporter->pdf = pdfOfPages(1);
+    model->generatePreview();
+    ASSERT_TRUE(settled(*model));
+    EXPECT_FALSE(zoom.isVisible()) << "page 3 is gone with the pages";
+    zoom.close();
+    zoom.open(0);
+    EXPECT_EQ(zoom.pageLabel()->text(), QStringLiteral("Page 1 of 1"));
+    EXPECT_FALSE(zoom.previousButton()->isVisible());
+    EXPECT_FALSE(zoom.nextButton()->isVisible());
+}
