@@ -50,6 +50,8 @@ void DocumentWindow::addDocument(MainWindowView *view, bool makeCurrent)
 {
     const int index = m_tabs->count() == 0 ? 0 : m_tabs->currentIndex() + 1;
     m_tabs->insertTab(index, view, DocumentController::displayName(view));
+    if (m_tabBarHiddenForFocusMode)
+        refreshTabBar();
     connect(view, &MainWindowView::documentTitleChanged, this, [this, view] { refreshTab(view); });
     connect(view, &MainWindowView::filePathChanged, this, [this, view] { refreshTab(view); });
     connect(view->state(), &WindowState::hasUnsavedChangesChanged, this, [this, view] { refreshTab(view); });
@@ -105,7 +107,23 @@ int DocumentWindow::tabCount() const
 
 bool DocumentWindow::isTabBarShown() const
 {
-    return m_tabs->count() >= 2;
+    return !m_tabBarHiddenForFocusMode && m_tabs->count() >= 2;
+}
+
+void DocumentWindow::setTabBarHiddenForFocusMode(bool hidden)
+{
+    if (m_tabBarHiddenForFocusMode == hidden)
+        return;
+    m_tabBarHiddenForFocusMode = hidden;
+    refreshTabBar();
+}
+
+void DocumentWindow::refreshTabBar()
+{
+    // Hidden for focus mode, the bar must not come back when a tab is added,
+    // as the automatic rule would have it.
+    m_tabs->setTabBarAutoHide(!m_tabBarHiddenForFocusMode);
+    m_tabs->tabBar()->setVisible(isTabBarShown());
 }
 
 void DocumentWindow::refreshTab(MainWindowView *view)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/TabBarHost.h"
+
 #include <QMainWindow>
 
 class AppDelegate;
@@ -10,7 +12,7 @@ class QTabWidget;
 // tab bar shows from two tabs on, with an edited mark and a close button per
 // tab and a new-tab button. The menu bar carries the platform's usual items;
 // the commands act on this window's current tab.
-class DocumentWindow : public QMainWindow
+class DocumentWindow : public QMainWindow, public TabBarHost
 {
     Q_OBJECT
 
@@ -33,8 +35,9 @@ public:
     QList<MainWindowView *> views() const;
     int tabCount() const;
     QTabWidget *tabs() const { return m_tabs; }
-    // Whether the tab bar is shown (two or more tabs).
-    bool isTabBarShown() const;
+    // Whether the tab bar is shown (two or more tabs, not hidden for focus mode).
+    bool isTabBarShown() const override;
+    void setTabBarHiddenForFocusMode(bool hidden) override;
 
 Q_SIGNALS:
     void currentViewChanged(MainWindowView *view);
@@ -47,8 +50,10 @@ private:
     void buildMenus();
     void refreshTab(MainWindowView *view);
     void refreshTitle();
+    void refreshTabBar();
 
     AppDelegate &m_delegate;
     QTabWidget *m_tabs;
     bool m_closingAll = false;
+    bool m_tabBarHiddenForFocusMode = false;
 };

@@ -31,6 +31,9 @@
 #include "window/EditorPane.h"
 #include "window/FindPanel.h"
 #include "window/FindReplace.h"
+#include "window/FocusModeController.h"
+#include "window/FocusModeTitle.h"
+#include "window/PresentationLauncher.h"
 #include "window/MainWindowModifiers.h"
 #include "window/PreviewPane.h"
 #include "window/QuickSwitcherHost.h"
@@ -110,6 +113,7 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     m_overlays = new WindowOverlays(this);
     m_notices = new WindowNotices(*this);
     m_modifiers = new MainWindowModifiers(*this);
+    buildFocusAndPresentation();
 
     buildFindReplace();
     buildSlashPalette();
@@ -199,6 +203,34 @@ void MainWindowView::buildSlashPalette()
     });
     connect(m_state, &WindowState::showSlashCommandPaletteChanged, m_palette,
             [this] { m_palette->setPaletteShown(m_state->showSlashCommandPalette()); });
+}
+
+void MainWindowView::buildFocusAndPresentation()
+{
+    m_focusMode = new FocusModeController(*m_state, *this);
+    m_focusTitle = new FocusModeTitle(*m_state, this);
+    const auto readInputs = [this] {
+        PresentationLauncher::Inputs inputs;
+        inputs.markdownContent = text();
+        if (VaultManager::shared().isVaultOpen())
+            inputs.vaultURL = VaultManager::shared().vaultURL();
+        // The window presenting is the key window, so its own file is the
+        // key window's document.
+        if (!m_filePath.isEmpty())
+            inputs.fileURL = QUrl::fromLocalFile(m_filePath);
+        inputs.onFormatWithAI = [this] { formatDocumentForPresentation(); };
+        return inputs;
+    };
+    m_presentation =
+        new PresentationLauncher(*m_state, *m_focusMode, *m_overlays->presentationOverlay(), readInputs, this);
+}
+
+void MainWindowView::formatDocumentForPresentation()
+{
+    // The AI tab of a shown side column; sending the request with the
+    // document as context comes with the chat's own sending.
+    m_state->setActiveSidebarTabRaw(QStringLiteral("ai"));
+    m_chat->setIsPanelVisible(true);
 }
 
 void MainWindowView::wireState()
@@ -425,6 +457,8 @@ void MainWindowView::firstAppearance()
     named.insert(QStringLiteral("recordAndTranscribe"),
                  [this] { m_voice->toggle(VoiceRecordingMode::voiceNoteTranscribe); });
     named.insert(QStringLiteral("liveDictation"), [this] { m_voice->toggle(VoiceRecordingMode::liveDictation); });
+    named.insert(QStringLiteral("presentationMode"), [this] { m_actions->startPresentation(PlayMode::slides); });
+    named.insert(QStringLiteral("flashCardMode"), [this] { m_actions->startPresentation(PlayMode::flashCards); });
     m_slashCommands->setWindowActions(named);
 }
 
@@ -440,11 +474,8 @@ WindowActions *MainWindowView::makeWindowActions()
     actions->setViewMode = [this](ViewMode mode) { m_state->setViewMode(mode); };
     actions->togglePreview = [this] { togglePreview(); };
     actions->togglePDFPreview = [this] { m_state->setShowPDFPreview(!m_state->showPDFPreview()); };
-    actions->toggleFocusMode = [this] {
-        if (!m_state->isFocusMode())
-            m_state->setShowFocusModeControls(true);
-        m_state->setIsFocusMode(!m_state->isFocusMode());
-    };
+    actions->toggleFocusMode = [this] { m_focusMode->toggleFocusMode(); };
+    actions->startPresentation = [this](PlayMode mode) { m_presentation->startPresentation(mode); };
     actions->toggleOutline = [this] { m_state->setShowOutlineSidebar(!m_state->showOutlineSidebar()); };
     actions->toggleFind = [this] { m_find->toggleFind(); };
     actions->toggleFindReplace = [this] { m_find->toggleFindReplace(); };
@@ -552,6 +583,7 @@ void MainWindowView::refreshTitle()
     if (windowTitle() == title + QStringLiteral("[*]"))
         return;
     setWindowTitle(title + QStringLiteral("[*]"));
+    m_focusTitle->setTitle(title);
     Q_EMIT documentTitleChanged();
 }
 

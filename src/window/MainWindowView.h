@@ -13,6 +13,9 @@
 class AIChatViewModel;
 class ContentRow;
 class EditorPane;
+class FocusModeController;
+class FocusModeTitle;
+class PresentationLauncher;
 class MainWindowModifiers;
 class PreviewPane;
 class QFileSystemWatcher;
@@ -140,6 +143,10 @@ public:
     VoiceCapture *voiceCapture() const { return m_voice; }
     // Present while the recorder records or transcribes.
     RecordingCapsule *recordingCapsule() const;
+    // Focus mode with its title, and presentation mode above everything.
+    FocusModeController *focusMode() const { return m_focusMode; }
+    FocusModeTitle *focusModeTitle() const { return m_focusTitle; }
+    PresentationLauncher *presentation() const { return m_presentation; }
     SlashCommandPaletteOverlay *slashPalette() const { return m_palette; }
     QuickSwitcherHost *quickSwitcher() const { return m_quickSwitcher; }
     WindowOutline *outline() const { return m_outline; }
@@ -208,6 +215,9 @@ private:
     friend class MainWindowModifiers;
 
     void wireWebPreview(PreviewPaneView *preview);
+    void buildFocusAndPresentation();
+    // Asks the chat to restructure the document into slides.
+    void formatDocumentForPresentation();
     void buildSlashPalette();
     void buildFindReplace();
     void wireState();
@@ -247,6 +257,9 @@ private:
     EditorPane *m_editorPane = nullptr;
     PreviewPane *m_previewPane = nullptr;
     MainWindowModifiers *m_modifiers = nullptr;
+    FocusModeController *m_focusMode = nullptr;
+    FocusModeTitle *m_focusTitle = nullptr;
+    PresentationLauncher *m_presentation = nullptr;
     ContentRow *m_row = nullptr;
     SlotHost *m_toolbar = nullptr;
     SlotHost *m_statusBar = nullptr;

@@ -21,6 +21,7 @@ WindowActions::WindowActions(QObject *parent)
     , saveToVault([] {})
     , saveAsTemplate([] {})
     , captureSidebarState([] {})
+    , startPresentation([](PlayMode) {})
 {
 }
 

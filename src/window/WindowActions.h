@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/MarkdownInsertItem.h"
+#include "presentation/PlayMode.h"
 #include "window/ViewMode.h"
 
 #include <QObject>
@@ -45,6 +46,9 @@ public:
     Action saveToVault;
     Action saveAsTemplate;
     Action captureSidebarState;
+    // Beyond the menus' nineteen: presentation mode in the given play mode
+    // (the editor pane bar's presentation menu, slash commands).
+    std::function<void(PlayMode)> startPresentation;
 
     // Calls `command` on the key window's bundle (KeyWindowActions); nothing
     // when there is none.

@@ -27,6 +27,7 @@ WindowOverlays::WindowOverlays(QWidget *window)
     , m_focusOverlay(new SlotHost(window))
     , m_centreOverlay(new SlotHost(window))
     , m_sheetLayer(new QWidget(window))
+    , m_presentationOverlay(new SlotHost(window))
 {
     m_sheetLayer->setObjectName(QStringLiteral("sheetLayer"));
     m_sheetLayer->setAttribute(Qt::WA_StyledBackground);
@@ -35,8 +36,8 @@ WindowOverlays::WindowOverlays(QWidget *window)
     sheetLayout->setAlignment(Qt::AlignCenter);
     m_sheetLayer->hide();
     window->installEventFilter(this);
-    for (QObject *host : {static_cast<QObject *>(m_focusOverlay), static_cast<QObject *>(m_centreOverlay)})
-        connect(static_cast<SlotHost *>(host), &SlotHost::contentChanged, this, &WindowOverlays::place);
+    for (SlotHost *host : {m_focusOverlay, m_centreOverlay, m_presentationOverlay})
+        connect(host, &SlotHost::contentChanged, this, &WindowOverlays::place);
 }
 
 QWidget *WindowOverlays::makeStack()
@@ -127,6 +128,8 @@ void WindowOverlays::place()
     m_centreOverlay->raise();
     m_sheetLayer->setGeometry(area);
     m_sheetLayer->raise();
+    m_presentationOverlay->setGeometry(area);
+    m_presentationOverlay->raise();
 }
 
 bool WindowOverlays::eventFilter(QObject *watched, QEvent *event)

@@ -11,8 +11,9 @@ struct WindowSlotContext;
 // The layers a document window floats over its content, bottom to top:
 // top banners (stacked, top centre), bottom toasts (stacked, bottom centre),
 // the focus-mode controls (top-right corner), the centre overlay (the whole
-// window; the widget draws its own dimming) and sheets (centred over a
-// dimmed window, one at a time). Each follows the window's size.
+// window; the widget draws its own dimming), sheets (centred over a
+// dimmed window, one at a time) and, above everything, the presentation.
+// Each follows the window's size.
 class WindowOverlays : public QObject
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
     void addBottomToast(QWidget *toast);
     SlotHost *focusOverlay() const { return m_focusOverlay; }
     SlotHost *centreOverlay() const { return m_centreOverlay; }
+    SlotHost *presentationOverlay() const { return m_presentationOverlay; }
 
     // Shows `sheet` over the dimmed window; a second call replaces the sheet.
     // The sheet closes by being deleted or through closeSheet.
@@ -51,6 +53,7 @@ private:
     SlotHost *m_centreOverlay;
     QWidget *m_sheetLayer;
     QPointer<QWidget> m_sheet;
+    SlotHost *m_presentationOverlay;
     int m_top = 0;
     int m_bottom = 0;
 };

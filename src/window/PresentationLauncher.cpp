@@ -1,0 +1,85 @@
+#include "window/PresentationLauncher.h"
+
+#include "presentation/PresentationActivity.h"
+#include "window/FocusModeController.h"
+#include "window/PresentationPlaceholder.h"
+#include "window/SlotHost.h"
+#include "window/WindowSlot.h"
+#include "window/WindowState.h"
+
+#include <QApplication>
+
+PresentationLauncher::PresentationLauncher(WindowState &state, FocusModeController &focusMode, SlotHost &layer,
+                                           std::function<Inputs()> readInputs, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_focusMode(focusMode)
+    , m_layer(layer)
+    , m_readInputs(std::move(readInputs))
+    , m_factory([](const Inputs &inputs) { return new PresentationPlaceholder(inputs.onExit); })
+{
+    m_layer.setAllowed(false);
+    connect(&state, &WindowState::showPresentationModeChanged, this, &PresentationLauncher::refreshOverlay);
+    // Nothing the window opens meanwhile covers the presentation.
+    connect(&state, &WindowState::showSlashCommandPaletteChanged, this, [this] {
+        if (m_overlayShown)
+            m_layer.raise();
+    });
+}
+
+PresentationLauncher::~PresentationLauncher()
+{
+    if (m_overlayShown)
+        PresentationActivity::setPresentationActive(false);
+}
+
+void PresentationLauncher::startPresentation(PlayMode mode)
+{
+    m_playMode = mode;
+    if (!m_state.isFocusMode())
+        m_focusMode.enterFocusMode();
+    m_state.setShowPresentationMode(true);
+}
+
+void PresentationLauncher::exitPresentation()
+{
+    m_state.setShowPresentationMode(false);
+    // Focus mode ends with the presentation, also when it was on before.
+    if (m_state.isFocusMode())
+        m_focusMode.exitFocusMode();
+}
+
+QWidget *PresentationLauncher::overlay() const
+{
+    return m_overlayShown ? m_layer.content() : nullptr;
+}
+
+void PresentationLauncher::refreshOverlay()
+{
+    const bool show = m_state.showPresentationMode();
+    if (show == m_overlayShown)
+        return;
+    m_overlayShown = show;
+    PresentationActivity::setPresentationActive(show);
+    if (show) {
+        m_focusBefore = QApplication::focusWidget();
+        Inputs inputs = m_readInputs();
+        inputs.playMode = m_playMode;
+        inputs.onExit = [this] { exitPresentation(); };
+        QWidget *overlay = m_factory(inputs);
+        m_layer.setContent(overlay, WindowSlotContext{});
+        m_layer.setAllowed(true);
+        m_layer.raise();
+        overlay->setFocus();
+        return;
+    }
+    // The overlay may be the one asking to leave (its Exit button, Escape):
+    // it goes once its own handler has returned.
+    m_layer.setAllowed(false);
+    if (QWidget *overlay = m_layer.content()) {
+        overlay->hide();
+        overlay->deleteLater();
+    }
+    if (m_focusBefore)
+        m_focusBefore->setFocus();
+}

@@ -1,0 +1,252 @@
+// Focus mode and presentation mode in the real composition: a document tab
+// in its window, with the chrome in its slots.
+#include "app/AppDelegate.h"
+#include "app/DocumentWindow.h"
+
+#include "chrome/FocusControlsReveal.h"
+#include "chrome/WindowChrome.h"
+#include "platform/UserDefaults.h"
+#include "presentation/PresentationActivity.h"
+#include "window/EditorPane.h"
+#include "window/FocusModeController.h"
+#include "window/FocusModeTitle.h"
+#include "window/MainWindowView.h"
+#include "window/PresentationLauncher.h"
+#include "window/PreviewPane.h"
+#include "window/SlotHost.h"
+#include "window/WindowActions.h"
+#include "window/WindowState.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct Shell
+{
+    QTemporaryDir dir;
+    std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("s.ini")));
+    std::unique_ptr<AppDelegate> delegate = std::make_unique<AppDelegate>(*defaults);
+
+    ~Shell()
+    {
+        for (DocumentWindow *window : delegate->windows()) {
+            for (MainWindowView *view : window->views())
+                view->state()->setHasUnsavedChanges(false);
+            delete window;
+        }
+    }
+};
+
+MainWindowView *shownDocument(Shell &shell)
+{
+    MainWindowView *view = shell.delegate->openUntitled();
+    DocumentWindow *window = shell.delegate->windows().first();
+    window->activateWindow();
+    EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow() && view->editorCoordinator(); }));
+    return view;
+}
+
+bool tabBarVisible(DocumentWindow *window)
+{
+    return window->tabs()->tabBar()->isVisible();
+}
+
+void movePointer(MainWindowView *view)
+{
+    QWindow *handle = view->window()->windowHandle();
+    const QPointF at = view->mapTo(view->window(), QPoint(200, 300));
+    QMouseEvent move(QEvent::MouseMove, at, at, view->mapToGlobal(QPointF(200, 300)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+}
+
+} // namespace
+
+TEST(FocusModeTest, TheTabBarHidesWhileFocusModeLastsAndComesBackAsItWas)
+{
+    // One tab: no bar before, none during (also when a tab comes), and the
+    // automatic rule again after.
+    {
+        Shell shell;
+        MainWindowView *view = shownDocument(shell);
+        DocumentWindow *window = shell.delegate->windows().first();
+        ASSERT_FALSE(tabBarVisible(window));
+        view->focusMode()->enterFocusMode();
+        EXPECT_FALSE(view->focusMode()->tabBarWasVisibleBeforeFocusMode());
+        MainWindowView *added = shell.delegate->openNewTab();
+        ASSERT_EQ(window->tabCount(), 2);
+        EXPECT_FALSE(tabBarVisible(window));
+        window->tabs()->setCurrentWidget(view);
+        view->focusMode()->exitFocusMode();
+        EXPECT_TRUE(tabBarVisible(window));
+        EXPECT_NE(added, nullptr);
+    }
+    // Two tabs: the bar hides and comes back.
+    {
+        Shell shell;
+        shownDocument(shell);
+        MainWindowView *second = shell.delegate->openNewTab();
+        DocumentWindow *window = shell.delegate->windows().first();
+        ASSERT_TRUE(tabBarVisible(window));
+        WindowActions::dispatch([](WindowActions &actions) { actions.toggleFocusMode(); });
+        EXPECT_TRUE(second->state()->isFocusMode());
+        EXPECT_TRUE(second->focusMode()->tabBarWasVisibleBeforeFocusMode());
+        EXPECT_FALSE(tabBarVisible(window));
+        WindowActions::dispatch([](WindowActions &actions) { actions.toggleFocusMode(); });
+        EXPECT_FALSE(second->state()->isFocusMode());
+        EXPECT_TRUE(tabBarVisible(window));
+    }
+}
+
+TEST(FocusModeTest, TheChromeGoesAndComesBackAndTheTitleShowsWithTheControls)
+{
+    Shell shell;
+    MainWindowView *view = shownDocument(shell);
+    view->setEditorPaneBar(new QWidget);
+    view->setPreviewPaneBar(new QWidget);
+    view->setTemplatePicker(new QWidget);
+    auto *toolbar = view->findChild<WindowToolbar *>();
+    auto *status = view->findChild<WindowStatusBar *>();
+    auto *overlay = view->findChild<WindowFocusOverlay *>();
+    ASSERT_TRUE(toolbar && status && overlay);
+    const auto chromeShown = [&] {
+        return std::vector<bool>{toolbar->isVisible(), status->isVisible(),
+                                 view->editorPane()->paneBar()->isVisible(),
+                                 view->previewPane()->paneBar()->isVisible(),
+                                 view->editorPane()->templatePicker()->isVisible()};
+    };
+    EXPECT_EQ(chromeShown(), std::vector<bool>(5, true));
+    EXPECT_FALSE(view->focusModeTitle()->isShown());
+
+    view->focusMode()->enterFocusMode();
+    EXPECT_EQ(chromeShown(), std::vector<bool>(5, false));
+    EXPECT_TRUE(overlay->isVisible());
+    FocusModeTitle *title = view->focusModeTitle();
+    EXPECT_TRUE(title->isShown());
+    EXPECT_EQ(title->text(), QStringLiteral("Untitled"));
+    EXPECT_EQ(title->y(), 12);
+
+    // The controls hide 2 s after they were shown; the title goes with them.
+    EXPECT_TRUE(overlay->reveal()->hideTimer().isActive());
+    EXPECT_EQ(overlay->reveal()->hideTimer().interval(), 2000);
+    EXPECT_TRUE(overlay->reveal()->hideTimer().isSingleShot());
+    overlay->reveal()->hideTimerFired();
+    EXPECT_FALSE(view->state()->showFocusModeControls());
+    EXPECT_FALSE(title->isShown());
+    EXPECT_TRUE(waitUntil([&] { return title->isHidden(); }));
+
+    view->focusMode()->exitFocusMode();
+    EXPECT_EQ(chromeShown(), std::vector<bool>(5, true));
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_FALSE(title->isShown());
+}
+
+TEST(FocusModeTest, PointerMovementRevealsHiddenControlsOnceAndEnteringThemRestartsTheDelay)
+{
+    Shell shell;
+    MainWindowView *view = shownDocument(shell);
+    auto *overlay = view->findChild<WindowFocusOverlay *>();
+    view->focusMode()->enterFocusMode();
+    overlay->reveal()->hideTimerFired();
+    ASSERT_FALSE(view->state()->showFocusModeControls());
+
+    // Movement over the content while hidden: shown again, the delay running.
+    movePointer(view);
+    EXPECT_TRUE(view->state()->showFocusModeControls());
+    EXPECT_TRUE(view->focusModeTitle()->isShown());
+    EXPECT_TRUE(overlay->reveal()->hideTimer().isActive());
+
+    // Movement while shown does not hold them up.
+    overlay->reveal()->hideTimerFired();
+    movePointer(view);
+    EXPECT_TRUE(view->state()->showFocusModeControls());
+    QSignalSpy changes(view->state(), &WindowState::showFocusModeControlsChanged);
+    movePointer(view);
+    EXPECT_EQ(changes.count(), 0);
+
+    // Entering the controls' region restarts the delay even while shown.
+    overlay->reveal()->hideTimerFired();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), overlay->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(overlay, &enter);
+    EXPECT_TRUE(view->state()->showFocusModeControls());
+    EXPECT_TRUE(overlay->reveal()->hideTimer().isActive());
+
+    // Outside focus mode the pointer changes nothing.
+    view->focusMode()->exitFocusMode();
+    view->state()->setShowFocusModeControls(false);
+    movePointer(view);
+    EXPECT_FALSE(view->state()->showFocusModeControls());
+}
+
+TEST(PresentationTest, StartAndExitWithFocusModeOffAndOn)
+{
+    Shell shell;
+    MainWindowView *view = shownDocument(shell);
+    PresentationLauncher *presentation = view->presentation();
+    for (const bool focusBefore : {false, true}) {
+        if (focusBefore)
+            view->focusMode()->enterFocusMode();
+        WindowActions::dispatch([](WindowActions &actions) { actions.startPresentation(PlayMode::flashCards); });
+        EXPECT_EQ(presentation->presentationPlayMode(), PlayMode::flashCards);
+        EXPECT_TRUE(view->state()->isFocusMode());
+        EXPECT_TRUE(view->state()->showPresentationMode());
+        QPointer<QWidget> overlay = presentation->overlay();
+        ASSERT_TRUE(overlay);
+        EXPECT_TRUE(overlay->isVisible());
+        EXPECT_TRUE(PresentationActivity::isPresentationActive());
+
+        // The stand-in's Exit leaves presentation and focus mode, whatever
+        // focus mode was before.
+        auto *exit = overlay->findChild<QPushButton *>();
+        ASSERT_TRUE(exit);
+        EXPECT_EQ(exit->text(), QStringLiteral("Exit"));
+        exit->click();
+        EXPECT_FALSE(view->state()->showPresentationMode());
+        EXPECT_FALSE(view->state()->isFocusMode()) << focusBefore;
+        EXPECT_FALSE(PresentationActivity::isPresentationActive());
+        EXPECT_EQ(presentation->overlay(), nullptr);
+        // It goes once its own click has returned.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(overlay.isNull());
+    }
+}
+
+TEST(PresentationTest, TheOverlayLiesAboveEverythingAndTakesEscapeFirst)
+{
+    Shell shell;
+    MainWindowView *view = shownDocument(shell);
+    view->state()->setShowSlashCommandPalette(true);
+    view->addTopBanner(new QLabel(QStringLiteral("banner")));
+    view->presentation()->startPresentation(PlayMode::slides);
+    QWidget *overlay = view->presentation()->overlay();
+    ASSERT_TRUE(overlay);
+    for (const QPoint at : {view->rect().center(), QPoint(view->width() / 2, 20), QPoint(10, 10)}) {
+        QWidget *hit = view->childAt(at);
+        EXPECT_TRUE(hit == overlay || overlay->isAncestorOf(hit)) << at.x() << "," << at.y();
+    }
+    // A banner that arrives during the presentation stays below it.
+    view->addTopBanner(new QLabel(QStringLiteral("later")));
+    QWidget *hit = view->childAt(QPoint(view->width() / 2, 20));
+    EXPECT_TRUE(hit == overlay || overlay->isAncestorOf(hit));
+
+    // Escape goes to the presentation, not to the palette's own Escape.
+    ASSERT_TRUE(waitUntil([&] { return overlay->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(view->state()->showPresentationMode());
+    EXPECT_TRUE(view->state()->showSlashCommandPalette());
+}
