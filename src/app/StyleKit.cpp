@@ -157,4 +157,18 @@ void applyToApplication(QApplication &app)
     app.setStyleSheet(applicationStyleSheet());
 }
 
+QColor withAlpha(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
+QFont pixelFont(qreal size, QFont::Weight weight)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(qRound(size));
+    font.setWeight(weight);
+    return font;
+}
+
 } // namespace StyleKit

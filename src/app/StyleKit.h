@@ -12,6 +12,12 @@ class QApplication;
 // Colours elsewhere given as one of these hex values mean the palette entry.
 namespace StyleKit {
 
+// The colour with its alpha replaced.
+QColor withAlpha(QColor colour, qreal alpha);
+
+// The application font at a size in device-independent pixels.
+QFont pixelFont(qreal size, QFont::Weight weight = QFont::Normal);
+
 const QColor &styleBackground();      // #10141a windows, generated pages
 const QColor &styleSurfaceLow();      // #181c22 panes, window toolbar
 const QColor &styleSurface();         // #1c2026 panels, sidebars, popovers

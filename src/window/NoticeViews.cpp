@@ -26,12 +26,6 @@ const QColor Blue(0x0a, 0x84, 0xff);
 const QColor Orange(0xff, 0x9f, 0x0a);
 const QColor SecondaryLabel(0x98, 0x98, 0x9d);
 
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(alpha);
-    return colour;
-}
-
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour)
 {
     auto *label = new QLabel(text);
@@ -47,7 +41,7 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour)
 void addShadow(QWidget *widget, qreal alpha, int offsetY)
 {
     auto *shadow = new QGraphicsDropShadowEffect(widget);
-    shadow->setColor(withAlpha(Qt::black, alpha));
+    shadow->setColor(StyleKit::withAlpha(Qt::black, alpha));
     shadow->setBlurRadius(16); // Qt's blur radius is about twice the shadow's spread
     shadow->setOffset(0, offsetY);
     widget->setGraphicsEffect(shadow);
@@ -83,7 +77,7 @@ void NoticeBox::paintEvent(QPaintEvent *)
     shape.addRoundedRect(box, 8, 8);
     painter.fillPath(shape, BoxBackground);
     if (m_bordered) {
-        painter.setPen(QPen(withAlpha(styleAccent(), 0.3), 1));
+        painter.setPen(QPen(StyleKit::withAlpha(styleAccent(), 0.3), 1));
         painter.drawPath(shape);
     }
 }
@@ -154,7 +148,7 @@ void NotificationBanner::setHovered(bool hovered)
 {
     m_isHovered = hovered;
     m_dismiss->setIcon(QIcon(Icons::pixmap(QStringLiteral("xmark.circle.fill"), 18,
-                                           withAlpha(SecondaryLabel, hovered ? 1.0 : 0.6), devicePixelRatioF())));
+                                           StyleKit::withAlpha(SecondaryLabel, hovered ? 1.0 : 0.6), devicePixelRatioF())));
 }
 
 // ---- toasts -------------------------------------------------------------------
@@ -289,6 +283,6 @@ void EmbeddingsProgressBanner::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     painter.fillPath(shape, styleSurfaceHigh());
-    painter.setPen(QPen(withAlpha(styleAccentSecondary(), 0.3), 1));
+    painter.setPen(QPen(StyleKit::withAlpha(styleAccentSecondary(), 0.3), 1));
     painter.drawPath(shape);
 }

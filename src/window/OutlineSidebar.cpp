@@ -20,21 +20,6 @@ constexpr int RowSpacing = 4;
 constexpr int DotSize = 4;
 constexpr int ListPadding = 4;
 
-// Sizes as the layout gives them, in device-independent pixels.
-QFont systemFont(qreal size, QFont::Weight weight)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(qRound(size));
-    font.setWeight(weight);
-    return font;
-}
-
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(alpha);
-    return colour;
-}
-
 int levelIndex(int level)
 {
     return qBound(0, level - 1, 2);
@@ -104,10 +89,10 @@ OutlineRow::OutlineRow(QObject *parent)
 QFont OutlineRow::font(int level)
 {
     if (level <= 1)
-        return systemFont(13, QFont::DemiBold);
+        return StyleKit::pixelFont(13, QFont::DemiBold);
     if (level == 2)
-        return systemFont(12, QFont::Medium);
-    return systemFont(11, QFont::Normal);
+        return StyleKit::pixelFont(12, QFont::Medium);
+    return StyleKit::pixelFont(11, QFont::Normal);
 }
 
 QColor OutlineRow::dotColor(int level)
@@ -142,7 +127,7 @@ void OutlineRow::paint(QPainter *painter, const QStyleOptionViewItem &option, co
     const QRect rect = option.rect;
     painter->save();
     if (option.state.testFlag(QStyle::State_MouseOver))
-        painter->fillRect(rect, withAlpha(StyleKit::styleTextSecondary(), 0.08));
+        painter->fillRect(rect, StyleKit::withAlpha(StyleKit::styleTextSecondary(), 0.08));
 
     int x = rect.left() + RowPaddingH;
     if (level >= 2)
@@ -179,7 +164,7 @@ OutlineSidebar::OutlineSidebar(QWidget *parent)
     symbol->setPixmap(Icons::pixmap(QStringLiteral("list.bullet.indent"), 12, StyleKit::styleTextSecondary(),
                                     devicePixelRatioF()));
     auto *title = new QLabel(tr("Outline"), header);
-    title->setFont(systemFont(12, QFont::DemiBold));
+    title->setFont(StyleKit::pixelFont(12, QFont::DemiBold));
     QPalette secondary = title->palette();
     secondary.setColor(QPalette::WindowText, StyleKit::styleTextSecondary());
     title->setPalette(secondary);
@@ -212,7 +197,7 @@ OutlineSidebar::OutlineSidebar(QWidget *parent)
 
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setTextFormat(Qt::PlainText);
-    m_empty->setFont(systemFont(12, QFont::Normal));
+    m_empty->setFont(StyleKit::pixelFont(12, QFont::Normal));
     m_empty->setPalette(secondary);
 
     auto *column = new QVBoxLayout(this);

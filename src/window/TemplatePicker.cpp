@@ -29,21 +29,6 @@ constexpr int SymbolSize = 20;
 constexpr int SymbolFrameHeight = 24;
 constexpr qreal CardRadius = 8;
 
-// Sizes as the layout gives them, in device-independent pixels.
-QFont systemFont(qreal size, QFont::Weight weight)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(qRound(size));
-    font.setWeight(weight);
-    return font;
-}
-
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(alpha);
-    return colour;
-}
-
 // One card: symbol, title and subtitle on a rounded plate; lit while the
 // picker's hovered title is its own.
 class TemplateCardButton : public QAbstractButton
@@ -78,9 +63,9 @@ protected:
         const bool hovered = m_picker.hoveredTemplate() == m_card.title;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(hovered ? withAlpha(StyleKit::styleAccent(), 0.8) : withAlpha(StyleKit::styleBorder(), 0.1), 1));
-        painter.setBrush(hovered ? withAlpha(StyleKit::styleAccentSecondary(), 0.4)
-                                 : withAlpha(StyleKit::styleSurfaceHigh(), 0.5));
+        painter.setPen(QPen(hovered ? StyleKit::withAlpha(StyleKit::styleAccent(), 0.8) : StyleKit::withAlpha(StyleKit::styleBorder(), 0.1), 1));
+        painter.setBrush(hovered ? StyleKit::withAlpha(StyleKit::styleAccentSecondary(), 0.4)
+                                 : StyleKit::withAlpha(StyleKit::styleSurfaceHigh(), 0.5));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), CardRadius, CardRadius);
 
         const QRect inner = rect().adjusted(CardPaddingH, CardPaddingV, -CardPaddingH, -CardPaddingV);
@@ -102,15 +87,15 @@ protected:
         const QFont subtitle = subtitleFont();
         const QFontMetrics subtitleMetrics(subtitle);
         painter.setFont(subtitle);
-        painter.setPen(withAlpha(StyleKit::styleTextSecondary(), 0.5));
+        painter.setPen(StyleKit::withAlpha(StyleKit::styleTextSecondary(), 0.5));
         painter.drawText(QRect(inner.left(), y, inner.width(), subtitleMetrics.height()),
                          Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
                          subtitleMetrics.elidedText(m_card.subtitle, Qt::ElideRight, inner.width()));
     }
 
 private:
-    static QFont titleFont() { return systemFont(11, QFont::DemiBold); }
-    static QFont subtitleFont() { return systemFont(9, QFont::Normal); }
+    static QFont titleFont() { return StyleKit::pixelFont(11, QFont::DemiBold); }
+    static QFont subtitleFont() { return StyleKit::pixelFont(9, QFont::Normal); }
 
     TemplatePicker &m_picker;
     TemplateCard m_card;
@@ -212,14 +197,14 @@ TemplatePicker::TemplatePicker(UserTemplateManager &userTemplates, QWidget *pare
     setObjectName(QStringLiteral("templatePicker"));
 
     auto *title = new QLabel(tr("Start Writing"));
-    title->setFont(systemFont(18, QFont::DemiBold));
+    title->setFont(StyleKit::pixelFont(18, QFont::DemiBold));
     QPalette titlePalette = title->palette();
-    titlePalette.setColor(QPalette::WindowText, withAlpha(StyleKit::styleTextPrimary(), 0.7));
+    titlePalette.setColor(QPalette::WindowText, StyleKit::withAlpha(StyleKit::styleTextPrimary(), 0.7));
     title->setPalette(titlePalette);
     auto *subtitle = new QLabel(tr("Choose a template or start with a blank document"));
-    subtitle->setFont(systemFont(12, QFont::Normal));
+    subtitle->setFont(StyleKit::pixelFont(12, QFont::Normal));
     QPalette subtitlePalette = subtitle->palette();
-    subtitlePalette.setColor(QPalette::WindowText, withAlpha(StyleKit::styleTextSecondary(), 0.5));
+    subtitlePalette.setColor(QPalette::WindowText, StyleKit::withAlpha(StyleKit::styleTextSecondary(), 0.5));
     subtitle->setPalette(subtitlePalette);
     for (QLabel *label : {title, subtitle}) {
         label->setAlignment(Qt::AlignCenter);
@@ -349,7 +334,7 @@ void TemplatePicker::focusEditorAtEnd()
 void TemplatePicker::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), withAlpha(StyleKit::styleBackground(), 0.95));
+    painter.fillRect(rect(), StyleKit::withAlpha(StyleKit::styleBackground(), 0.95));
 }
 
 void TemplatePicker::showEvent(QShowEvent *event)
