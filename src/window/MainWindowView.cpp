@@ -93,8 +93,13 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
 
     // Each document's type comes from its own file and text, before anything
     // is rendered: an HTML file is never shown as Markdown or the other way round.
+    // A new untitled document is Markdown unless its text plainly says HTML: an
+    // empty window that later takes a template must not start as Plain Text.
     const QString extension = QFileInfo(m_filePath).suffix().toLower();
-    m_model->setDocumentType(DocumentTypeRules::detect(document.content, extension));
+    DocumentType type = DocumentTypeRules::detect(document.content, extension);
+    if (m_filePath.isEmpty() && type == DocumentType::plainText)
+        type = DocumentType::markdown;
+    m_model->setDocumentType(type);
     if (!m_filePath.isEmpty())
         m_model->setDocumentFileURL(QUrl::fromLocalFile(m_filePath));
 

@@ -177,6 +177,8 @@ TEST(MainWindowViewTest, EachDocumentTakesItsTypeFromItsOwnFileAndText)
         {"/docs/note.md", "# Note\n\nText.", DocumentType::markdown, true},
         {"/docs/table.csv", "a,b\n1,2\n", DocumentType::code, true},
         {"", "<html><body>x</body></html>", DocumentType::html, false},
+        {"", "", DocumentType::markdown, true},
+        {"", "Just a line of prose.", DocumentType::markdown, true},
     };
     // Opened one after the other, as a user would: nothing carries over.
     for (const auto &row : documents) {
