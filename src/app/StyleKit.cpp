@@ -3,6 +3,7 @@
 #include "platform/HexColor.h"
 
 #include <QApplication>
+#include <QListView>
 #include <QFontDatabase>
 #include <QPalette>
 #include <QStyleFactory>
@@ -172,3 +173,18 @@ QFont pixelFont(qreal size, QFont::Weight weight)
 }
 
 } // namespace StyleKit
+
+void StyleKit::setUpRowList(QListView &list, int padding)
+{
+    list.setFrameShape(QFrame::NoFrame);
+    list.setSelectionMode(QAbstractItemView::NoSelection);
+    list.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list.setFocusPolicy(Qt::NoFocus);
+    list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list.setMouseTracking(true);
+    list.viewport()->setAttribute(Qt::WA_Hover);
+    list.setContentsMargins(0, padding, 0, padding);
+    list.setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    list.viewport()->setAutoFillBackground(false);
+}

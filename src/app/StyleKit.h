@@ -6,6 +6,7 @@
 #include <QRectF>
 
 class QApplication;
+class QListView;
 
 // The look every view of the program shares: a dark palette of eighteen named
 // colours, one two-colour gradient and the UI font with its five presets.
@@ -52,6 +53,11 @@ const QFont &styleFontBody();       // 14 regular
 const QFont &styleFontSmall();      // 12 regular
 const QFont &styleFontBodyMedium(); // 14 medium
 const QFont &styleFontCaption();    // 11 medium
+
+// A list of custom-drawn rows on the pane's own background: no frame, no
+// selection or editing, no focus, no horizontal bar, pixel scrolling, hover
+// tracked, `padding` above and below the rows.
+void setUpRowList(QListView &list, int padding);
 
 // The dark palette for the whole application, built from the colours above.
 QPalette darkPalette();

@@ -97,17 +97,7 @@ QuickSwitcherView::QuickSwitcherView(VaultManager &vault, QWidget *parent)
 
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_rowDelegate);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setMouseTracking(true);
-    m_list->viewport()->setAttribute(Qt::WA_Hover);
-    m_list->setContentsMargins(0, listPadding, 0, listPadding);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    m_list->viewport()->setAutoFillBackground(false);
+    StyleKit::setUpRowList(*m_list, listPadding);
 
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setTextFormat(Qt::PlainText);

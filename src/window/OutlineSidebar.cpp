@@ -180,17 +180,7 @@ OutlineSidebar::OutlineSidebar(QWidget *parent)
 
     m_list->setModel(m_model);
     m_list->setItemDelegate(new OutlineRow(m_list));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setMouseTracking(true);
-    m_list->viewport()->setAttribute(Qt::WA_Hover);
-    m_list->setContentsMargins(0, ListPadding, 0, ListPadding);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    m_list->viewport()->setAutoFillBackground(false);
+    StyleKit::setUpRowList(*m_list, ListPadding);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
         Q_EMIT headingSelected(index.data(OutlineModel::lineRole).toInt());
     });

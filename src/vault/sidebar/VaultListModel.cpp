@@ -9,14 +9,22 @@ VaultListModel::VaultListModel(QObject *parent)
 {
 }
 
+void VaultListModel::clearRows()
+{
+    m_rows.clear();
+    m_top.clear();
+    m_relatedCount = 0;
+    m_isTree = false;
+    m_tree = {};
+    m_treeRoot.clear();
+}
+
 bool VaultListModel::setTree(const VaultFolder &root, const QString &vaultRoot)
 {
     if (m_isTree && vaultRoot == m_treeRoot && root == m_tree)
         return false;
     beginResetModel();
-    m_rows.clear();
-    m_top.clear();
-    m_relatedCount = 0;
+    clearRows();
     m_isTree = true;
     m_tree = root;
     m_treeRoot = vaultRoot;
@@ -32,12 +40,7 @@ bool VaultListModel::setTree(const VaultFolder &root, const QString &vaultRoot)
 void VaultListModel::setFiles(const QList<VaultFile> &files, bool showPath)
 {
     beginResetModel();
-    m_rows.clear();
-    m_top.clear();
-    m_relatedCount = 0;
-    m_isTree = false;
-    m_tree = {};
-    m_treeRoot.clear();
+    clearRows();
     for (const VaultFile &file : files)
         addFile(file, -1, 0, showPath);
     endResetModel();
@@ -46,12 +49,7 @@ void VaultListModel::setFiles(const QList<VaultFile> &files, bool showPath)
 void VaultListModel::setResults(const QList<VaultSearchResult> &results)
 {
     beginResetModel();
-    m_rows.clear();
-    m_top.clear();
-    m_relatedCount = 0;
-    m_isTree = false;
-    m_tree = {};
-    m_treeRoot.clear();
+    clearRows();
     m_rows.reserve(results.size());
     for (const VaultSearchResult &result : results) {
         addFile(result.file, -1, 0, !result.snippet);

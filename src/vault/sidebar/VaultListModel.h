@@ -77,6 +77,8 @@ public:
     Qt::DropActions supportedDragActions() const override;
 
 private:
+    // Empties every row and the remembered tree; callers wrap it in a model reset.
+    void clearRows();
     void addFolder(const VaultFolder &folder, int parent, int depth, const QString &vaultRoot);
     void addFile(const VaultFile &file, int parent, int depth, bool showPath);
     void repaintAll();
