@@ -31,20 +31,42 @@ ExportPageList::ExportPageList(QWidget *parent)
 void ExportPageList::setPages(const QList<QImage> &pages, int loadingCount)
 {
     loadingCount = qMax(0, loadingCount);
-    const auto same = [&] {
-        if (pages.size() != m_pages.size() || loadingCount != m_loadingCount)
-            return false;
-        for (qsizetype i = 0; i < pages.size(); ++i) {
+    // How many leading pages are the ones shown now.
+    const auto keptPages = [&] {
+        const qsizetype common = qMin(pages.size(), m_pages.size());
+        for (qsizetype i = 0; i < common; ++i) {
             if (pages.at(i).cacheKey() != m_pages.at(i).cacheKey())
-                return false;
+                return i;
         }
-        return true;
+        return common;
     };
-    if (same())
+    const qsizetype kept = keptPages();
+    if (kept == pages.size() && kept == m_pages.size() && loadingCount == m_loadingCount)
         return;
+    if (kept < m_pages.size()) {
+        m_pages = pages;
+        m_loadingCount = loadingCount;
+        rebuild();
+        return;
+    }
+    // More pages after the same ones, as while a preview comes in: only the
+    // cards of the new pages change, and the height when the count does.
+    const int oldCount = itemCount();
+    const int firstNew = int(m_pages.size());
     m_pages = pages;
     m_loadingCount = loadingCount;
-    rebuild();
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        const bool nowPage = it.key() >= firstNew && it.key() < m_pages.size();
+        if (nowPage || it.key() >= itemCount()) {
+            delete it.value();
+            it = m_cards.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (itemCount() != oldCount)
+        m_content->resize(viewport()->width(), contentHeight());
+    fillVisible();
 }
 
 void ExportPageList::setGridLayout(bool grid)
@@ -81,13 +103,17 @@ QRect ExportPageList::itemRect(int index) const
     return {QPoint(left, top), item};
 }
 
+int ExportPageList::contentHeight() const
+{
+    const int rows = (itemCount() + columns() - 1) / columns();
+    return rows == 0 ? 0 : 2 * padding() + rows * rowHeight() + (rows - 1) * rowSpacing();
+}
+
 void ExportPageList::rebuild()
 {
     qDeleteAll(m_cards);
     m_cards.clear();
-    const int rows = (itemCount() + columns() - 1) / columns();
-    const int height = rows == 0 ? 0 : 2 * padding() + rows * rowHeight() + (rows - 1) * rowSpacing();
-    m_content->resize(viewport()->width(), height);
+    m_content->resize(viewport()->width(), contentHeight());
     fillVisible();
 }
 

@@ -44,6 +44,7 @@ private:
     int padding() const { return m_grid ? 8 : 16; }
     int rowSpacing() const { return m_grid ? 12 : 16; }
     int rowHeight() const;
+    int contentHeight() const;
     void rebuild();
     void fillVisible();
 

@@ -80,6 +80,7 @@ ExportPreviewPane::ExportPreviewPane(PDFPreviewViewModel &model, UserDefaults &d
     connect(m_list, &ExportPageList::pageClicked, this, &ExportPreviewPane::pageClicked);
     connect(&m_model, &PDFPreviewViewModel::settingsChanged, this, &ExportPreviewPane::refresh);
     connect(&m_model, &PDFPreviewViewModel::thumbnailsChanged, this, &ExportPreviewPane::refresh);
+    connect(&m_model, &PDFPreviewViewModel::pageCountChanged, this, &ExportPreviewPane::refreshPages);
     connect(&m_model, &PDFPreviewViewModel::isGeneratingChanged, this, &ExportPreviewPane::refresh);
     connect(&m_model, &PDFPreviewViewModel::errorMessageChanged, this, &ExportPreviewPane::refresh);
     connect(&m_model, &PDFPreviewViewModel::generationProgressChanged, this, [this] {
@@ -238,8 +239,9 @@ void ExportPreviewPane::refresh()
 void ExportPreviewPane::refreshPages()
 {
     m_list->setLandscape(m_model.settings().orientation == PageOrientation::landscape);
+    // Pages still being drawn follow the ones made as loading cards.
     if (m_content == Content::pages)
-        m_list->setPages(m_model.thumbnails());
+        m_list->setPages(m_model.thumbnails(), m_model.loadingPageCount());
     else
         m_list->setPages({});
 }

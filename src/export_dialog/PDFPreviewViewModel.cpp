@@ -5,6 +5,7 @@
 #include "export/DOCXGenerating.h"
 #include "export/ExportSettingsManager.h"
 #include "export/PDFExporting.h"
+#include "export_dialog/PageFeed.h"
 #include "export_dialog/PdfPageImages.h"
 #include "platform/Debouncer.h"
 #include "platform/UserDefaults.h"
@@ -82,6 +83,7 @@ void PDFPreviewViewModel::setExportFormat(ExportFormat format)
     if (format == ExportFormat::docx) {
         // Word has no preview. A generation already under way may still
         // finish and fill the preview; it is not shown while DOCX is chosen.
+        m_showsMadePages = false;
         setThumbnails({});
         m_cachedPDF.reset();
         return;
@@ -120,10 +122,27 @@ void PDFPreviewViewModel::setRememberSettings(bool remember)
 
 void PDFPreviewViewModel::setThumbnails(const QList<QImage> &thumbnails)
 {
-    if (m_thumbnails.isEmpty() && thumbnails.isEmpty())
+    // Lists that share their data hold the same images.
+    if (m_thumbnails.size() == thumbnails.size()
+        && (thumbnails.isEmpty() || m_thumbnails.constData() == thumbnails.constData()))
         return;
     m_thumbnails = thumbnails;
     Q_EMIT thumbnailsChanged();
+}
+
+void PDFPreviewViewModel::setPageCount(std::optional<int> count)
+{
+    if (m_pageCount == count)
+        return;
+    m_pageCount = count;
+    Q_EMIT pageCountChanged();
+}
+
+int PDFPreviewViewModel::loadingPageCount() const
+{
+    if (!m_isGenerating || !m_showsMadePages || !m_pageCount)
+        return 0;
+    return qMax(0, *m_pageCount - int(m_thumbnails.size()));
 }
 
 void PDFPreviewViewModel::setIsGenerating(bool generating)
@@ -169,6 +188,15 @@ void PDFPreviewViewModel::cancelTask()
     ++m_task;
     m_debouncer->cancel();
     m_generationCancel.cancel();
+    if (m_pageFeed) {
+        // The page job stops before its next page; what it still sends is
+        // not listened to.
+        m_pageFeed->cancel();
+        m_pageFeed->disconnect(this);
+        m_pageFeed.reset();
+    }
+    m_madePages.clear();
+    m_showsMadePages = false;
     // A cancelled generation ends here; its late answers find a newer task.
     if (m_taskKind == TaskKind::generating)
         setIsGenerating(false);
@@ -201,6 +229,7 @@ void PDFPreviewViewModel::cancelPreview()
 {
     cancelTask();
     setThumbnails({});
+    setPageCount(std::nullopt);
     m_cachedPDF.reset();
 }
 
@@ -232,6 +261,7 @@ void PDFPreviewViewModel::generatePreview()
     setIsGenerating(true);
     setGenerationProgress(0.0);
     setErrorMessage(std::nullopt);
+    setPageCount(std::nullopt);
     m_cachedPDF.reset();
     setGenerationProgress(0.1);
 
@@ -261,26 +291,66 @@ void PDFPreviewViewModel::generatePreview()
 
 void PDFPreviewViewModel::makeThumbnails(quint64 task, const QByteArray &pdf)
 {
-    // The job does not stop with the generation: it finishes and its pages
-    // are dropped (it reads nothing but the bytes it was handed).
-    const auto job = [pdf] { return PdfPageImages::thumbnails(pdf, maxThumbnails, thumbnailSize); };
-    whenDone(this, QtConcurrent::run(job), [this, task](const QList<QImage> &images) {
-        if (!isCurrent(task))
-            return;
-        setThumbnails(images);
-        setGenerationProgress(1.0);
-        if (m_contentAnalysis) {
-            ContentAnalysis analysis = *m_contentAnalysis;
-            analysis.estimatedPageCount = images.size();
-            if (analysis != *m_contentAnalysis) {
-                m_contentAnalysis = analysis;
-                Q_EMIT contentAnalysisChanged();
-            }
+    // The job reads nothing but the bytes it was handed and the feed it
+    // shares; a cancelled generation's job stops before its next page.
+    m_pageFeed = PageFeed::create();
+    connect(m_pageFeed.get(), &PageFeed::arrived, this, [this, task] { takePages(task); }, Qt::QueuedConnection);
+    const auto job = [pdf, feed = m_pageFeed, beforePage = m_collaborators.beforePageImage] {
+        int next = 0;
+        PdfPageImages::Watch watch;
+        watch.cancelled = [&] {
+            if (beforePage)
+                beforePage(next);
+            ++next;
+            return feed->isCancelled();
+        };
+        watch.opened = [&](int count) { feed->setPageCount(count); };
+        watch.pageReady = [&](int, const QImage &image) { feed->add(image); };
+        PdfPageImages::thumbnails(pdf, maxThumbnails, thumbnailSize, watch);
+        feed->finish();
+    };
+    QThreadPool::globalInstance()->start(job);
+}
+
+void PDFPreviewViewModel::takePages(quint64 task)
+{
+    if (!isCurrent(task) || !m_pageFeed)
+        return;
+    PageFeed::Batch batch = m_pageFeed->take();
+    if (batch.pageCount)
+        setPageCount(*batch.pageCount);
+    if (!batch.pages.isEmpty()) {
+        // The first new pages replace the previous preview's.
+        m_madePages.append(batch.pages);
+        m_showsMadePages = true;
+        setThumbnails(m_madePages);
+        if (m_pageCount && *m_pageCount > 0)
+            setGenerationProgress(0.6 + 0.4 * double(m_madePages.size()) / *m_pageCount);
+    }
+    if (batch.finished)
+        finishPages(task);
+}
+
+void PDFPreviewViewModel::finishPages(quint64 task)
+{
+    Q_UNUSED(task);
+    m_pageFeed.reset();
+    const QList<QImage> images = std::exchange(m_madePages, {});
+    m_showsMadePages = false;
+    setThumbnails(images);
+    setPageCount(int(images.size()));
+    setGenerationProgress(1.0);
+    if (m_contentAnalysis) {
+        ContentAnalysis analysis = *m_contentAnalysis;
+        analysis.estimatedPageCount = images.size();
+        if (analysis != *m_contentAnalysis) {
+            m_contentAnalysis = analysis;
+            Q_EMIT contentAnalysisChanged();
         }
-        m_taskKind = TaskKind::finished;
-        setIsGenerating(false);
-        Q_EMIT previewFinished();
-    });
+    }
+    m_taskKind = TaskKind::finished;
+    setIsGenerating(false);
+    Q_EMIT previewFinished();
 }
 
 void PDFPreviewViewModel::failGeneration(quint64 task, const QString &message)

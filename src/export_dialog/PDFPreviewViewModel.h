@@ -22,6 +22,7 @@ class ContentAnalyzing;
 class DOCXGenerating;
 class Debouncer;
 class HTMLRendering;
+class PageFeed;
 class PDFExporting;
 class UserDefaults;
 
@@ -36,6 +37,12 @@ class UserDefaults;
 // of preview work exists at a time (waiting or generating); every trigger
 // cancels it before starting the next, and a cancelled generation's late
 // answers are dropped.
+//
+// Page images come in as they are made: the page count as soon as the new
+// PDF opens, then the pages in order, so the dialog shows the first pages
+// while the rest are still drawn. The previous preview's pages stay until
+// the first new one replaces them; at the end of a generation the state is
+// the same as if all pages had come at once.
 class PDFPreviewViewModel : public QObject
 {
     Q_OBJECT
@@ -56,6 +63,9 @@ public:
         std::unique_ptr<PDFExporting> pdfExporter;
         std::unique_ptr<DOCXGenerating> docxGenerator;
         std::unique_ptr<ContentAnalyzing> contentAnalyzer;
+        // Called on the page job's thread before each page image is drawn;
+        // lets tests hold the job between pages.
+        std::function<void(int pageIndex)> beforePageImage;
     };
 
     // Reads "rememberExportSettings" from `defaults`: while it is true the
@@ -75,6 +85,13 @@ public:
     bool isEditingSettings() const { return m_isEditingSettings; }
     void setIsEditingSettings(bool editing);
     const QList<QImage> &thumbnails() const { return m_thumbnails; }
+    // The number of page images the preview being made (or last made) has,
+    // known as soon as its PDF opens; none before.
+    std::optional<int> pageCount() const { return m_pageCount; }
+    // Pages of the running generation still to come after `thumbnails`,
+    // once its first pages have replaced the previous ones; else 0. Follows
+    // thumbnailsChanged, pageCountChanged and isGeneratingChanged.
+    int loadingPageCount() const;
     bool isGenerating() const { return m_isGenerating; }
     double generationProgress() const { return m_generationProgress; }
     const std::optional<ContentAnalysis> &contentAnalysis() const { return m_contentAnalysis; }
@@ -120,6 +137,7 @@ Q_SIGNALS:
     void settingsChanged();
     void isEditingSettingsChanged();
     void thumbnailsChanged();
+    void pageCountChanged();
     void isGeneratingChanged();
     void generationProgressChanged();
     void contentAnalysisChanged();
@@ -142,8 +160,11 @@ private:
     void renderPrintPage(const std::shared_ptr<HTMLRendering> &renderer, const ExportSettings &settings,
                          Rendered done);
     void makeThumbnails(quint64 task, const QByteArray &pdf);
+    void takePages(quint64 task);
+    void finishPages(quint64 task);
     void failGeneration(quint64 task, const QString &message);
     void setThumbnails(const QList<QImage> &thumbnails);
+    void setPageCount(std::optional<int> count);
     void setIsGenerating(bool generating);
     void setGenerationProgress(double progress);
     void setErrorMessage(const std::optional<QString> &message);
@@ -153,6 +174,7 @@ private:
     ExportSettings m_settings;
     bool m_isEditingSettings = false;
     QList<QImage> m_thumbnails;
+    std::optional<int> m_pageCount;
     bool m_isGenerating = false;
     double m_generationProgress = 0.0;
     std::optional<ContentAnalysis> m_contentAnalysis;
@@ -170,6 +192,11 @@ private:
     quint64 m_task = 0;
     enum class TaskKind { none, waiting, generating, finished } m_taskKind = TaskKind::none;
     ExportCancelToken m_generationCancel;
+    // The running generation's page job, its pages so far, and whether they
+    // are what `thumbnails` shows.
+    std::shared_ptr<PageFeed> m_pageFeed;
+    QList<QImage> m_madePages;
+    bool m_showsMadePages = false;
     std::unique_ptr<Debouncer> m_debouncer;
     // The renderers are used here only, one page at a time.
     QThreadPool m_renderThread;

@@ -25,21 +25,22 @@ std::optional<int> pageCount(const QByteArray &pdf)
     return opened.document.pageCount();
 }
 
-QList<QImage> thumbnails(const QByteArray &pdf, int maxPages, const QSize &box, const Cancelled &cancelled,
-                         const PageReady &pageReady)
+QList<QImage> thumbnails(const QByteArray &pdf, int maxPages, const QSize &box, const Watch &watch)
 {
     OpenedPdf opened(pdf);
     if (!opened.isReady())
         return {};
     const int count = qMin(opened.document.pageCount(), maxPages);
+    if (watch.opened)
+        watch.opened(count);
     QList<QImage> images;
     images.reserve(count);
     for (int page = 0; page < count; ++page) {
-        if (cancelled && cancelled())
-            return {};
+        if (watch.cancelled && watch.cancelled())
+            break;
         images.append(fittedPage(opened.document, page, box));
-        if (pageReady)
-            pageReady(page, images.last());
+        if (watch.pageReady)
+            watch.pageReady(page, images.last());
     }
     return images;
 }

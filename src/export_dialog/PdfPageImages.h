@@ -13,10 +13,16 @@
 // thread: each call opens its own document from the bytes.
 namespace PdfPageImages {
 
-// Whether a job should stop; asked between pages.
-using Cancelled = std::function<bool()>;
-// Told of each page image as it is made, in page order (index, image).
-using PageReady = std::function<void(int index, const QImage &image)>;
+// What a page job tells as it goes, on its own thread; every part optional.
+struct Watch
+{
+    // Whether the job should stop; asked before each page.
+    std::function<bool()> cancelled;
+    // The number of page images to come, once the PDF has opened.
+    std::function<void(int count)> opened;
+    // Each page image as it is made, in page order (index, image).
+    std::function<void(int index, const QImage &image)> pageReady;
+};
 
 // The number of pages, or none when the bytes do not open as a PDF.
 std::optional<int> pageCount(const QByteArray &pdf);
@@ -24,10 +30,9 @@ std::optional<int> pageCount(const QByteArray &pdf);
 // Images of the first min(page count, maxPages) pages, each fitted into
 // `box` (points, one pixel per point) keeping the page's proportions. Empty
 // when the bytes do not open. A page that cannot be drawn keeps its place as
-// a null image, so indices stay page numbers. `pageReady`, when given, sees
-// every image as it is made.
-QList<QImage> thumbnails(const QByteArray &pdf, int maxPages, const QSize &box, const Cancelled &cancelled = {},
-                         const PageReady &pageReady = {});
+// a null image, so indices stay page numbers. A cancelled job returns the
+// pages made so far.
+QList<QImage> thumbnails(const QByteArray &pdf, int maxPages, const QSize &box, const Watch &watch = {});
 
 // The box the enlarged image of a page is fitted into: `portraitBox` for a
 // portrait or square page, its sides swapped for a page wider than high.

@@ -12,6 +12,7 @@
 #include "QStringPrinter.h"
 
 #include <QList>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -86,6 +87,28 @@ public:
     }
 };
 
+// Holds the model's page job before each page while `held` is set; each
+// release lets one page through. Shared with the job, so it outlives a test
+// that ends with the job still running.
+struct PageGate
+{
+    void pass(int)
+    {
+        ++entered;
+        if (held)
+            permits.acquire();
+    }
+    void open()
+    {
+        held = false;
+        permits.release(1000);
+    }
+
+    std::atomic_bool held = true;
+    std::atomic_int entered = 0;
+    QSemaphore permits;
+};
+
 // A model over fakes, with a settings store of its own.
 struct ModelFixture
 {
@@ -104,12 +127,23 @@ struct ModelFixture
         collaborators.pdfExporter = std::move(exporterOwned);
         collaborators.docxGenerator = std::move(docxOwned);
         collaborators.contentAnalyzer = std::make_unique<FakeAnalyzer>();
+        if (gate)
+            collaborators.beforePageImage = [gate = gate](int index) { gate->pass(index); };
         return std::make_shared<PDFPreviewViewModel>(candidate, MarkdownAST{}, DocumentTheme{},
                                                      QStringLiteral("Notes"), std::move(collaborators), *defaults);
     }
 
+    // Holds the page job when set before make().
+    void holdPages() { gate = std::make_shared<PageGate>(); }
+    ~ModelFixture()
+    {
+        if (gate)
+            gate->open();
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<UserDefaults> defaults;
+    std::shared_ptr<PageGate> gate;
     FakeRenderer *renderer = nullptr;
     FakePDFExporter *exporter = nullptr;
     FakeDOCXGenerator *docx = nullptr;

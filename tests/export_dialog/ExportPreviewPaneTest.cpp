@@ -246,3 +246,48 @@ TEST(PageZoomOverlay, aSlowRenderingNeverLandsOnAnotherPage)
     EXPECT_FALSE(zoom.previousButton()->isVisible());
     EXPECT_FALSE(zoom.nextButton()->isVisible());
 }
+
+TEST(ExportPreviewPane, loadingCardsFollowThePagesMadeWhileAPreviewComes)
+{
+    for (const bool grid : {false, true}) {
+        ModelFixture fixture;
+        fixture.holdPages();
+        ExportSettings settings = ExportSettings::defaults();
+        settings.orientation = PageOrientation::landscape;
+        auto model = fixture.make(settings);
+        fixture.exporter->pdf = pdfOfPages(5);
+        ExportPreviewPane pane(*model, *fixture.defaults);
+        pane.setUseGridLayout(grid);
+        pane.resize(240, 1200);
+        pane.show();
+        model->generatePreview();
+
+        // Opened, nothing drawn yet: still the generating notice.
+        ASSERT_TRUE(waitUntil([&] { return model->pageCount() == 5; }));
+        EXPECT_EQ(pane.content(), Content::generating);
+
+        // Two pages made: their cards, then loading cards numbered on.
+        fixture.gate->permits.release(2);
+        ASSERT_TRUE(waitUntil([&] { return pane.pageList()->itemCount() == 5 && model->thumbnails().size() == 2; }));
+        EXPECT_EQ(pane.content(), Content::pages);
+        QList<PDFPageThumbnailView *> cards = pane.pageList()->cards();
+        ASSERT_EQ(cards.size(), 5);
+        for (PDFPageThumbnailView *card : cards) {
+            const int number = card->options().pageNumber;
+            EXPECT_EQ(card->options().isLoading, number > 2) << number;
+            EXPECT_EQ(qobject_cast<LoadingThumbnailView *>(card) != nullptr, number > 2) << number;
+            EXPECT_EQ(card->options().compact, grid);
+            EXPECT_TRUE(card->options().isLandscape);
+        }
+        EXPECT_TRUE(pane.showsProgress());
+
+        // All made: five page cards and nothing loading.
+        fixture.gate->open();
+        ASSERT_TRUE(settled(*model));
+        cards = pane.pageList()->cards();
+        ASSERT_EQ(cards.size(), 5);
+        for (PDFPageThumbnailView *card : cards)
+            EXPECT_FALSE(card->options().isLoading) << card->options().pageNumber;
+        EXPECT_FALSE(pane.showsProgress());
+    }
+}

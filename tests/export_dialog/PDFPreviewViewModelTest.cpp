@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
+#include <algorithm>
+
 namespace {
 
 bool generated(PDFPreviewViewModel &model)
@@ -263,4 +267,84 @@ TEST(PDFPreviewViewModel, constructionTakesRememberedSettingsAndTheExactRtlSetti
 
     fixture.defaults->setValue(QStringLiteral("exportSettings"), QByteArray("{broken"));
     EXPECT_EQ(fixture.make(withMargin(11))->settings().marginTop, ExportSettings::defaults().marginTop);
+}
+
+TEST(PDFPreviewViewModel, pagesComeInOrderAfterTheCountAndEndAsOneWholePreview)
+{
+    ModelFixture fixture;
+    fixture.holdPages();
+    auto model = fixture.make();
+    fixture.exporter->pdf = pdfOfPages(5);
+    QList<int> counts;
+    QObject::connect(model.get(), &PDFPreviewViewModel::thumbnailsChanged, model.get(),
+                     [&] { counts.append(int(model->thumbnails().size())); });
+    model->generatePreview();
+
+    // The count as soon as the PDF opens, before any page is drawn.
+    ASSERT_TRUE(waitUntil([&] { return model->pageCount() == 5; }));
+    EXPECT_TRUE(model->thumbnails().isEmpty());
+    EXPECT_EQ(model->loadingPageCount(), 0) << "no placeholders before the first page";
+
+    fixture.gate->permits.release(2);
+    ASSERT_TRUE(waitUntil([&] { return model->thumbnails().size() == 2; }));
+    EXPECT_TRUE(model->isGenerating());
+    EXPECT_EQ(model->loadingPageCount(), 3);
+    EXPECT_GT(model->generationProgress(), 0.6);
+    EXPECT_LT(model->generationProgress(), 1.0);
+    EXPECT_EQ(model->contentAnalysis()->estimatedPageCount, 7) << "the estimate is replaced at the end";
+
+    fixture.gate->open();
+    ASSERT_TRUE(generated(*model));
+    EXPECT_EQ(model->thumbnails().size(), 5);
+    EXPECT_EQ(model->loadingPageCount(), 0);
+    EXPECT_EQ(model->generationProgress(), 1.0);
+    EXPECT_EQ(model->contentAnalysis()->estimatedPageCount, 5);
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << "pages only ever added, in order";
+    EXPECT_EQ(counts.last(), 5);
+}
+
+TEST(PDFPreviewViewModel, aRegenerationKeepsTheOldPagesUntilItsFirstAndIgnoresAStaleRun)
+{
+    ModelFixture fixture;
+    fixture.holdPages();
+    auto model = fixture.make();
+    fixture.gate->held = false;
+    model->generatePreview();
+    ASSERT_TRUE(generated(*model));
+    ASSERT_EQ(model->thumbnails().size(), 3);
+    const qint64 oldFirst = model->thumbnails().first().cacheKey();
+
+    // A four-page regeneration, held before its first page: the old pages stay.
+    fixture.gate->held = true;
+    fixture.exporter->pdf = pdfOfPages(4);
+    model->generatePreview();
+    ASSERT_TRUE(waitUntil([&] { return model->pageCount() == 4; }));
+    EXPECT_EQ(model->thumbnails().size(), 3);
+    EXPECT_EQ(model->thumbnails().first().cacheKey(), oldFirst);
+    EXPECT_EQ(model->loadingPageCount(), 0) << "old pages get no placeholders";
+
+    // Its first page replaces them.
+    fixture.gate->permits.release(1);
+    ASSERT_TRUE(waitUntil([&] { return model->thumbnails().size() == 1; }));
+    EXPECT_EQ(model->loadingPageCount(), 3);
+
+    // Closing cancels the run: what it still makes is never shown.
+    model->cancelPreview();
+    EXPECT_FALSE(model->isGenerating());
+    EXPECT_TRUE(model->thumbnails().isEmpty());
+    fixture.gate->open();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(model->thumbnails().isEmpty());
+    EXPECT_FALSE(model->pageCount());
+    EXPECT_LT(fixture.gate->entered, 3 + 4) << "the cancelled job stopped before its last page";
+
+    // A new run shows its own pages only.
+    fixture.exporter->pdf = pdfOfPages(2, QSizeF(792, 612));
+    model->generatePreview();
+    ASSERT_TRUE(generated(*model));
+    ASSERT_EQ(model->thumbnails().size(), 2);
+    for (const QImage &page : model->thumbnails())
+        EXPECT_GT(page.width(), page.height()) << "only the new run's landscape pages";
+    EXPECT_EQ(model->pageCount(), 2);
 }
