@@ -43,6 +43,14 @@ void SidebarSectionHeader::setCount(qsizetype count)
     update();
 }
 
+void SidebarSectionHeader::setCountVisible(bool visible)
+{
+    if (m_countVisible == visible)
+        return;
+    m_countVisible = visible;
+    update();
+}
+
 QSize SidebarSectionHeader::sizeHint() const
 {
     const int text = QFontMetrics(SidebarStyle::font(11, QFont::DemiBold)).height();
@@ -68,6 +76,8 @@ void SidebarSectionHeader::paintEvent(QPaintEvent *)
     const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(m_title);
     painter.drawText(QRect(x, 0, titleWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, m_title);
     x += titleWidth + 4;
+    if (!m_countVisible)
+        return;
     painter.setFont(SidebarStyle::monoFont(9));
     painter.setPen(SidebarStyle::color(StyleKit::styleTextSecondary(), 0.5));
     painter.drawText(QRect(x, 0, qMax(0, width() - paddingH - x), height()), Qt::AlignVCenter | Qt::AlignLeft,

@@ -21,6 +21,8 @@ public:
     void setExpanded(bool expanded);
     void setCount(qsizetype count);
     qsizetype count() const { return m_count; }
+    // A header without a count (the graph's).
+    void setCountVisible(bool visible);
 
     QSize sizeHint() const override;
 
@@ -32,6 +34,7 @@ private:
     QColor m_symbolColor;
     QString m_title;
     qsizetype m_count = 0;
+    bool m_countVisible = true;
     bool m_expanded = false;
 };
 

@@ -10,6 +10,7 @@
 #include "vault/embeddings/VaultEmbeddingsService.h"
 #include "vault/sidebar/RelatedIdeas.h"
 #include "vault/sidebar/BacklinksSection.h"
+#include "vault/sidebar/GraphSection.h"
 #include "vault/sidebar/RecentsSection.h"
 #include "vault/sidebar/SidebarStyle.h"
 #include "vault/sidebar/TagsSection.h"
@@ -202,6 +203,11 @@ void VaultSidebarView::build()
     m_graphSlot->setContentsMargins(0, 0, 0, 0);
     m_graphSlot->setSpacing(0);
     m_column->addLayout(m_graphSlot);
+    auto *graph = new GraphSection(m_manager, m_vaultContent);
+    graph->setOnOpenFile([this](const VaultFile &file) { openFile(file); });
+    connect(this, &VaultSidebarView::graphResetTriggerChanged, graph,
+            [this, graph] { graph->setResetTrigger(m_graphResetTrigger); });
+    setGraphSection(graph);
     m_backlinks = new BacklinksSection(m_manager, m_vaultContent);
     m_column->addWidget(m_backlinks);
 
@@ -352,7 +358,11 @@ void VaultSidebarView::refreshSections()
     m_tagBar->setVisible(m_activeTagFilter.has_value());
     m_recents->setRecentFiles(m_recentFiles);
     m_recents->setVisible(!m_recentFiles.isEmpty() && m_searchText.isEmpty() && !m_activeTagFilter);
-    m_backlinks->setFileName(isActiveFileInVault() ? VaultSidebarRules::baseNameOf(m_activeFileURL) : QString());
+    const bool inVault = isActiveFileInVault();
+    m_backlinks->setFileName(inVault ? VaultSidebarRules::baseNameOf(m_activeFileURL) : QString());
+    if (m_graphSection)
+        m_graphSection->setActiveFileName(inVault ? std::optional(VaultSidebarRules::baseNameOf(m_activeFileURL))
+                                                  : std::nullopt);
 }
 
 void VaultSidebarView::setGraphSection(QWidget *section)
@@ -361,8 +371,14 @@ void VaultSidebarView::setGraphSection(QWidget *section)
         delete item->widget();
         delete item;
     }
+    m_graphSection = qobject_cast<GraphSection *>(section);
     if (section)
         m_graphSlot->addWidget(section);
+}
+
+GraphSection *VaultSidebarView::graphSection() const
+{
+    return m_graphSection;
 }
 
 void VaultSidebarView::refreshStatus()

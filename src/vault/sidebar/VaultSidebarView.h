@@ -18,6 +18,7 @@
 #include <optional>
 
 class BacklinksSection;
+class GraphSection;
 class Debouncer;
 class VaultEmbeddingsService;
 class QLabel;
@@ -126,8 +127,10 @@ public:
     RecentsSection *recentsSection() const { return m_recents; }
     TagsSection *tagsSection() const { return m_tags; }
     BacklinksSection *backlinksSection() const { return m_backlinks; }
-    // The knowledge graph's place, between the tags and the backlinks.
+    // The knowledge graph's place, between the tags and the backlinks; the
+    // sidebar puts its GraphSection there.
     void setGraphSection(QWidget *section);
+    GraphSection *graphSection() const;
     QFileDialog *openDialog() const { return m_dialog; }
     VaultSyntaxHelpPopup *helpPopup() const { return m_helpPopup; }
     // Where later sections go in the open-vault column, top to bottom.
@@ -197,6 +200,7 @@ private:
     VaultFileListView *m_fileList = nullptr;
     TagsSection *m_tags = nullptr;
     QVBoxLayout *m_graphSlot = nullptr;
+    QPointer<GraphSection> m_graphSection;
     BacklinksSection *m_backlinks = nullptr;
     QLabel *m_status = nullptr;
 };

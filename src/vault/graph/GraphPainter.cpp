@@ -1,0 +1,255 @@
+#include "vault/graph/GraphPainter.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+
+namespace GraphPainter {
+
+QColor neonPink() { return QColor::fromRgbF(1.0f, 0.667f, 0.969f); }
+QColor neonBlue() { return QColor::fromRgbF(0.663f, 0.78f, 1.0f); }
+QColor dimNode() { return QColor::fromRgbF(0.3f, 0.33f, 0.4f, 0.7f); }
+QColor bgColor() { return QColor::fromRgbF(0.035f, 0.035f, 0.06f); }
+QColor edgeColor() { return QColor::fromRgbF(0.2f, 0.22f, 0.28f, 0.15f); }
+QColor edgeHighlight() { return QColor::fromRgbF(0.663f, 0.78f, 1.0f, 0.9f); }
+
+namespace {
+
+QColor withAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+QPointF screen(const GraphScene &scene, const QPointF &p)
+{
+    return p * scene.zoom + scene.pan;
+}
+
+std::optional<int> focusOf(const GraphScene &scene)
+{
+    return scene.hoveredNodeIndex ? scene.hoveredNodeIndex : scene.simulation->activeNodeIndex;
+}
+
+// Sizes are device-independent pixels, the unit the design gives as points.
+QFont labelFont(QFont base, double size, QFont::Weight weight)
+{
+    base.setPixelSize(std::max(1, int(std::lround(size))));
+    base.setWeight(weight);
+    return base;
+}
+
+void paintGrid(QPainter &painter, const GraphScene &scene)
+{
+    const double spacing = scene.zoom * 30;
+    if (spacing <= 0.5)
+        return;
+    QList<QLineF> lines;
+    const double w = scene.size.width();
+    const double h = scene.size.height();
+    // fmod keeps the sign of a negative pan: the first line then lies left of
+    // (or above) the view, and the loop still reaches across it.
+    for (double x = std::fmod(scene.pan.x(), spacing); x < w; x += spacing)
+        lines.append(QLineF(x, 0, x, h));
+    for (double y = std::fmod(scene.pan.y(), spacing); y < h; y += spacing)
+        lines.append(QLineF(0, y, w, y));
+    painter.setPen(QPen(QColor::fromRgbF(0.12f, 0.12f, 0.12f), 0.5));
+    painter.drawLines(lines);
+}
+
+void paintEdges(QPainter &painter, const GraphScene &scene, const QSet<int> &highlight, bool hasFocus)
+{
+    const GraphSimulation &simulation = *scene.simulation;
+    // Two batches, one per colour and width: the same picture as one stroke
+    // per edge, at a fraction of the cost.
+    QList<QLineF> ordinary, highlighted;
+    ordinary.reserve(simulation.edges.size());
+    for (const GraphEdge &edge : simulation.edges) {
+        const QLineF line(screen(scene, simulation.nodes[edge.sourceIndex].position),
+                          screen(scene, simulation.nodes[edge.targetIndex].position));
+        if (hasFocus && highlight.contains(edge.sourceIndex) && highlight.contains(edge.targetIndex))
+            highlighted.append(line);
+        else
+            ordinary.append(line);
+    }
+    painter.setPen(QPen(edgeColor(), scene.zoom * 0.1));
+    painter.drawLines(ordinary);
+    if (!highlighted.isEmpty()) {
+        painter.setPen(QPen(edgeHighlight(), scene.zoom * 0.5));
+        painter.drawLines(highlighted);
+    }
+}
+
+void paintNodes(QPainter &painter, const GraphScene &scene, const QSet<int> &highlight, double divisor)
+{
+    const GraphSimulation &simulation = *scene.simulation;
+    const QColor blue = neonBlue(), dim = dimNode(), pink = neonPink();
+    const QPen ring(withAlpha(Qt::white, 0.3), 1);
+    painter.setPen(Qt::NoPen);
+    for (qsizetype i = 0; i < simulation.nodes.size(); ++i) {
+        const QPointF centre = screen(scene, simulation.nodes[i].position);
+        const double r = nodeRadius(scene, int(i), divisor);
+        const bool active = simulation.activeNodeIndex == i;
+        const bool hovered = scene.hoveredNodeIndex == i;
+        if (active) {
+            QRadialGradient glow(centre, 3 * r);
+            glow.setColorAt(0, withAlpha(pink, 0.2));
+            glow.setColorAt(1, Qt::transparent);
+            painter.setBrush(glow);
+            painter.drawEllipse(centre, 3 * r, 3 * r);
+        }
+        painter.setBrush(active ? pink : highlight.contains(int(i)) ? blue : dim);
+        painter.drawEllipse(centre, r, r);
+        if (active || hovered) {
+            painter.setPen(ring);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(centre, r + 1, r + 1);
+            painter.setPen(Qt::NoPen);
+        }
+    }
+}
+
+void paintLabels(QPainter &painter, const GraphScene &scene, const QSet<int> &highlight, bool hasFocus,
+                 double divisor)
+{
+    const GraphSimulation &simulation = *scene.simulation;
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const double zoom = scene.zoom;
+    const QFont emphasisedFont = labelFont(system, zoom <= 2.0 ? zoom * 10 : 20, QFont::Bold);
+    const QFont plainFont = labelFont(system, zoom <= 2.0 ? zoom * 8.5 : 17, QFont::Medium);
+    const QFont tagFont = labelFont(mono, std::min(zoom, 2.0) * 9.5, QFont::Medium);
+    const QColor tagColour = QColor::fromRgbF(0.576f, 0.728f, 0.782f, 0.85f);
+    const QColor plate = withAlpha(bgColor(), 0.95);
+
+    for (qsizetype i = 0; i < simulation.nodes.size(); ++i) {
+        const GraphNode &node = simulation.nodes[i];
+        const bool active = simulation.activeNodeIndex == i;
+        const bool emphasised = active || scene.hoveredNodeIndex == i;
+        const bool inHighlight = highlight.contains(int(i));
+        const bool labelled = scene.compactLabels ? emphasised
+                                                  : emphasised || (hasFocus && inHighlight) || zoom >= 2.0;
+        if (!labelled)
+            continue;
+
+        const QFont &font = emphasised ? emphasisedFont : plainFont;
+        const QFontMetricsF metrics(font);
+        const QSizeF labelSize(metrics.horizontalAdvance(node.name), metrics.height());
+
+        QStringList tags;
+        if (emphasised && node.file && scene.tagsOf) {
+            const QSet<QString> set = scene.tagsOf(*node.file);
+            tags = QStringList(set.cbegin(), set.cend());
+            tags.sort();
+            tags = tags.mid(0, 5);
+        }
+        const QFontMetricsF tagMetrics(tagFont);
+        double tagWidth = 0;
+        for (const QString &tag : std::as_const(tags))
+            tagWidth += tagMetrics.horizontalAdvance(QLatin1Char('#') + tag);
+        if (!tags.isEmpty())
+            tagWidth += 5 * (tags.size() - 1);
+        const double tagHeight = tags.isEmpty() ? 0 : 2 + tagMetrics.height();
+
+        const QPointF centre = screen(scene, node.position);
+        const double top = centre.y() + nodeRadius(scene, int(i), divisor) + 2;
+        const double blockWidth = std::max(labelSize.width(), tagWidth);
+        painter.fillRect(QRectF(centre.x() - blockWidth / 2 - 4, top - 4, blockWidth + 8,
+                                labelSize.height() + tagHeight + 8),
+                         plate);
+
+        QColor colour = active ? QColor(Qt::white) : inHighlight ? neonBlue() : QColor(Qt::white);
+        colour.setAlphaF(emphasised ? 1.0f : 0.7f);
+        painter.setFont(font);
+        painter.setPen(colour);
+        // Plain text: a note's name is shown as written, never interpreted.
+        painter.drawText(QPointF(centre.x() - labelSize.width() / 2, top + metrics.ascent()), node.name);
+
+        if (!tags.isEmpty()) {
+            painter.setFont(tagFont);
+            painter.setPen(tagColour);
+            double x = centre.x() - tagWidth / 2;
+            const double baseline = top + labelSize.height() + 2 + tagMetrics.ascent();
+            for (const QString &tag : std::as_const(tags)) {
+                const QString text = QLatin1Char('#') + tag;
+                painter.drawText(QPointF(x, baseline), text);
+                x += tagMetrics.horizontalAdvance(text) + 5;
+            }
+        }
+    }
+}
+
+} // namespace
+
+QPointF toSimulation(const QPointF &viewPoint, double zoom, const QPointF &pan)
+{
+    return (viewPoint - pan) / zoom;
+}
+
+std::optional<int> nodeIndexAt(const GraphSimulation &simulation, const QPointF &point, double zoom)
+{
+    const double limit = 12 / zoom;
+    for (qsizetype i = 0; i < simulation.nodes.size(); ++i) {
+        const QPointF d = simulation.nodes[i].position - point;
+        if (std::hypot(d.x(), d.y()) < limit)
+            return int(i);
+    }
+    return std::nullopt;
+}
+
+QSet<int> highlightSet(const GraphSimulation &simulation, const std::optional<int> &focus)
+{
+    QSet<int> set;
+    if (!focus)
+        return set;
+    set.insert(*focus);
+    for (const GraphEdge &edge : simulation.edges) {
+        if (edge.sourceIndex == *focus)
+            set.insert(edge.targetIndex);
+        else if (edge.targetIndex == *focus)
+            set.insert(edge.sourceIndex);
+    }
+    return set;
+}
+
+double linkDivisor(const GraphSimulation &simulation)
+{
+    int most = 0;
+    for (const GraphNode &node : simulation.nodes)
+        most = std::max(most, node.linkCount);
+    return most >= 2 ? most : 1;
+}
+
+double nodeRadius(const GraphScene &scene, int index, double divisor)
+{
+    const GraphSimulation &simulation = *scene.simulation;
+    const bool hovered = scene.hoveredNodeIndex == index;
+    if (simulation.activeNodeIndex == index)
+        return scene.zoom * (hovered ? 7.5 : 6.0);
+    const double r = scene.zoom * (simulation.nodes[index].linkCount / divisor * 3.5 + 2.5);
+    return hovered ? r + scene.zoom * 1.5 : r;
+}
+
+void paint(QPainter &painter, const GraphScene &scene)
+{
+    painter.save();
+    painter.fillRect(QRectF(QPointF(0, 0), scene.size), bgColor());
+    paintGrid(painter, scene);
+    if (scene.simulation && !scene.simulation->nodes.isEmpty()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const std::optional<int> focus = focusOf(scene);
+        const QSet<int> highlight = highlightSet(*scene.simulation, focus);
+        paintEdges(painter, scene, highlight, focus.has_value());
+        const double divisor = linkDivisor(*scene.simulation);
+        paintNodes(painter, scene, highlight, divisor);
+        paintLabels(painter, scene, highlight, focus.has_value(), divisor);
+    }
+    painter.restore();
+}
+
+} // namespace GraphPainter

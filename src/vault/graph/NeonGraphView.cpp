@@ -1,0 +1,387 @@
+#include "vault/graph/NeonGraphView.h"
+
+#include "vault/graph/GraphBuilder.h"
+#include "vault/graph/GraphLayoutRunner.h"
+
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+NeonGraphView::NeonGraphView(QWidget *parent)
+    : QWidget(parent)
+    , m_runner(new GraphLayoutRunner(this))
+    , m_random(systemGraphRandom())
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    m_clock.start();
+    m_tourTimer.setInterval(1000 / 60);
+    m_tourTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_tourTimer, &QTimer::timeout, this, &NeonGraphView::tourTick);
+    connect(m_runner, &GraphLayoutRunner::snapshotReady, this, &NeonGraphView::takeSnapshot);
+}
+
+NeonGraphView::~NeonGraphView()
+{
+    // The worker stops and is joined before anything it reports to goes.
+    delete m_runner;
+}
+
+void NeonGraphView::setSimulation(const GraphSimulation &simulation)
+{
+    m_simulation = simulation;
+    // Indexes of the old graph mean other notes in the new one.
+    m_dragNode.reset();
+    if (m_hovered && *m_hovered >= m_simulation.nodes.size())
+        m_hovered.reset();
+    m_generation = m_runner->setGraph(m_simulation, m_fixedSimBounds);
+    update();
+}
+
+void NeonGraphView::setActiveNodeIndex(std::optional<int> index)
+{
+    if (m_simulation.activeNodeIndex == index)
+        return;
+    m_simulation.activeNodeIndex = index;
+    update();
+}
+
+void NeonGraphView::setOnNodeClicked(std::function<void(const VaultFile &)> callback)
+{
+    m_onNodeClicked = std::move(callback);
+}
+
+void NeonGraphView::setCompactLabels(bool compact)
+{
+    m_compactLabels = compact;
+    update();
+}
+
+void NeonGraphView::setTagSource(std::function<QSet<QString>(const VaultFile &)> tagsOf)
+{
+    m_tagsOf = std::move(tagsOf);
+}
+
+void NeonGraphView::setRandomSource(GraphRandom random)
+{
+    m_random = std::move(random);
+}
+
+void NeonGraphView::setCornerRadius(double radius)
+{
+    m_cornerRadius = radius;
+    update();
+}
+
+void NeonGraphView::setFixedSimBounds(const QSizeF &bounds)
+{
+    m_fixedSimBounds = bounds;
+    m_runner->setBounds(bounds);
+}
+
+void NeonGraphView::setZoomAndPan(double zoom, const QPointF &pan)
+{
+    m_zoom = zoom;
+    m_pan = pan;
+    update();
+}
+
+void NeonGraphView::startSimulation()
+{
+    m_runner->start();
+}
+
+void NeonGraphView::stopSimulation()
+{
+    m_runner->stop();
+}
+
+bool NeonGraphView::isSimulating() const
+{
+    return m_runner->isRunning();
+}
+
+void NeonGraphView::reheat()
+{
+    m_runner->addVelocities(GraphBuilder::reheatKicks(m_simulation.nodes.size(), m_random));
+    startSimulation();
+}
+
+void NeonGraphView::resetLayout()
+{
+    m_zoom = 1;
+    m_pan = QPointF();
+    const QList<QPointF> positions = GraphBuilder::resetPositions(m_simulation.nodes.size(), m_fixedSimBounds, m_random);
+    for (qsizetype i = 0; i < positions.size(); ++i)
+        m_simulation.nodes[i].position = positions[i];
+    m_runner->setPositions(positions);
+    startSimulation();
+    update();
+}
+
+void NeonGraphView::takeSnapshot()
+{
+    const GraphLayoutRunner::Snapshot snapshot = m_runner->snapshot();
+    // Positions of a graph that was replaced meanwhile are dropped.
+    if (snapshot.generation != m_generation || snapshot.positions.size() != m_simulation.nodes.size())
+        return;
+    for (qsizetype i = 0; i < snapshot.positions.size(); ++i)
+        m_simulation.nodes[i].position = snapshot.positions[i];
+    // The dragged node stays under the mouse even when the worker has not
+    // seen the latest move yet.
+    if (m_dragNode)
+        m_simulation.nodes[*m_dragNode].position = m_dragPosition;
+    update();
+}
+
+std::optional<int> NeonGraphView::nodeIndexAt(const QPointF &simulationPoint) const
+{
+    return GraphPainter::nodeIndexAt(m_simulation, simulationPoint, m_zoom);
+}
+
+QPointF NeonGraphView::toSimulation(const QPointF &viewPoint) const
+{
+    return GraphPainter::toSimulation(viewPoint, m_zoom, m_pan);
+}
+
+QPointF NeonGraphView::toView(const QPointF &simulationPoint) const
+{
+    return simulationPoint * m_zoom + m_pan;
+}
+
+GraphScene NeonGraphView::scene() const
+{
+    GraphScene scene;
+    scene.simulation = &m_simulation;
+    scene.size = size();
+    scene.zoom = m_zoom;
+    scene.pan = m_pan;
+    scene.hoveredNodeIndex = m_hovered;
+    scene.compactLabels = m_compactLabels;
+    scene.tagsOf = m_tagsOf;
+    return scene;
+}
+
+void NeonGraphView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (m_cornerRadius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+        painter.setClipPath(clip);
+    }
+    GraphPainter::paint(painter, scene());
+}
+
+void NeonGraphView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    if (m_tour.isRunning()) {
+        endTour();
+        return;
+    }
+    const QPointF point = event->position();
+    if (const std::optional<int> hit = nodeIndexAt(toSimulation(point))) {
+        m_dragNode = hit;
+        m_dragPosition = m_simulation.nodes[*hit].position;
+        startSimulation();
+    } else {
+        m_panning = true;
+        m_lastPanPoint = point;
+    }
+}
+
+void NeonGraphView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseDoubleClickEvent(event);
+    if (m_tour.isRunning()) {
+        endTour();
+        return;
+    }
+    m_dragNode.reset();
+    m_panning = false;
+    resetLayout();
+}
+
+void NeonGraphView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPointF point = event->position();
+    if (event->buttons() & Qt::LeftButton) {
+        if (m_dragNode) {
+            m_dragPosition = toSimulation(point);
+            m_simulation.nodes[*m_dragNode].position = m_dragPosition;
+            m_runner->moveNode(*m_dragNode, m_dragPosition);
+        } else if (m_panning) {
+            m_pan += point - m_lastPanPoint;
+            m_lastPanPoint = point;
+        }
+        update();
+        return;
+    }
+    const std::optional<int> hit = nodeIndexAt(toSimulation(point));
+    if (hit != m_hovered) {
+        m_hovered = hit;
+        update();
+    }
+}
+
+void NeonGraphView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
+    const std::optional<int> dragged = m_dragNode;
+    m_dragNode.reset();
+    m_panning = false;
+    if (!dragged || *dragged >= m_simulation.nodes.size())
+        return;
+    const GraphNode &node = m_simulation.nodes[*dragged];
+    const QPointF d = toSimulation(event->position()) - node.position;
+    if (std::hypot(d.x(), d.y()) >= 15 / m_zoom || !node.file || m_simulation.activeNodeIndex == *dragged)
+        return;
+    m_simulation.activeNodeIndex = *dragged;
+    update();
+    const VaultFile file = *node.file;
+    if (m_onNodeClicked)
+        m_onNodeClicked(file);
+}
+
+void NeonGraphView::wheelEvent(QWheelEvent *event)
+{
+    // The wheel pans; only a pinch zooms.
+    const QPointF delta = !event->pixelDelta().isNull() ? QPointF(event->pixelDelta())
+                                                         : QPointF(event->angleDelta()) / 8.0;
+    m_pan += delta;
+    update();
+    event->accept();
+}
+
+bool NeonGraphView::event(QEvent *event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            const double zoom = std::clamp(m_zoom * (1 + gesture->value()), minZoom, maxZoom);
+            // The point under the fingers stays where it is.
+            const QPointF mouse = gesture->position();
+            m_pan = mouse - (mouse - m_pan) * (zoom / m_zoom);
+            m_zoom = zoom;
+            update();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void NeonGraphView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    watchWindow();
+    updatePause();
+}
+
+void NeonGraphView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    updatePause();
+}
+
+void NeonGraphView::watchWindow()
+{
+    QWidget *top = window();
+    if (top == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = top;
+    if (top && top != this)
+        top->installEventFilter(this);
+}
+
+void NeonGraphView::updatePause()
+{
+    // Nothing to look at: a hidden view or a minimised window.
+    const QWidget *top = window();
+    m_runner->setPaused(!isVisible() || (top && top->isMinimized()));
+}
+
+bool NeonGraphView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedWindow) {
+        if (event->type() == QEvent::WindowActivate) {
+            // The window came to the front: a settled layout moves once more.
+            if (!isSimulating() && !m_simulation.nodes.isEmpty())
+                reheat();
+        } else if (event->type() == QEvent::WindowStateChange) {
+            updatePause();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+double NeonGraphView::now() const
+{
+    return double(m_clock.nsecsElapsed()) / 1e9;
+}
+
+void NeonGraphView::startTour()
+{
+    if (m_simulation.nodes.isEmpty())
+        return;
+    // A return animation still under way ends where it was going, so the
+    // new tour saves the user's own view.
+    if (const std::optional<GraphTour::Camera> target = m_tour.returnTarget()) {
+        m_zoom = target->zoom;
+        m_pan = target->pan;
+        m_tour.cancelReturn();
+    }
+    stopSimulation();
+    if (!m_tour.start(m_simulation, {m_zoom, m_pan}, size(), now()))
+        return;
+    m_tourTimer.start();
+}
+
+void NeonGraphView::endTour()
+{
+    if (!m_tour.isRunning())
+        return;
+    m_tour.end({m_zoom, m_pan}, now());
+    m_simulation.activeNodeIndex = m_tour.savedActiveIndex();
+    m_hovered.reset();
+    m_tourTimer.start();
+    update();
+}
+
+void NeonGraphView::tourTick()
+{
+    if (m_tour.isRunning()) {
+        const GraphTour::Tick tick = m_tour.tick(m_simulation, size(), now());
+        if (tick.camera) {
+            m_zoom = tick.camera->zoom;
+            m_pan = tick.camera->pan;
+        }
+        if (tick.shownNode) {
+            m_simulation.activeNodeIndex = tick.shownNode;
+            m_hovered = tick.shownNode;
+        }
+        if (tick.ended)
+            endTour();
+        update();
+    } else if (m_tour.isReturning()) {
+        bool done = false;
+        const GraphTour::Camera camera = m_tour.returnTick(now(), &done);
+        m_zoom = camera.zoom;
+        m_pan = camera.pan;
+        if (done)
+            m_tourTimer.stop();
+        update();
+    } else {
+        m_tourTimer.stop();
+    }
+}

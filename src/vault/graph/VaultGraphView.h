@@ -1,0 +1,55 @@
+#pragma once
+
+#include "vault/VaultFile.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class NeonGraphView;
+class VaultManager;
+
+// The sidebar's graph: one NeonGraphView over the shared vault, kept in step
+// with its inputs. Every change of an input or of the vault takes the first
+// of four actions: a new tour trigger starts or ends the tour; a new reset
+// trigger rebuilds and resets the layout; a changed note count rebuilds and
+// starts it; otherwise only the active note follows the window's document.
+// Renames and link edits alone do not rebuild the graph.
+class VaultGraphView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Update { ToggleTour, RebuildAndReset, RebuildAndStart, FollowActiveNote };
+
+    static Update decide(int tourTrigger, int lastTourTrigger, int resetTrigger, int lastResetTrigger,
+                         qsizetype nodeCount, qsizetype noteCount);
+
+    // Records the triggers as they are now: only later changes act.
+    VaultGraphView(VaultManager &manager, int resetTrigger, int tourTrigger, QWidget *parent = nullptr);
+
+    NeonGraphView *graphView() const { return m_view; }
+
+    void setActiveFileName(const std::optional<QString> &name);
+    void setResetTrigger(int trigger);
+    void setTourTrigger(int trigger);
+    void setOnOpenFile(std::function<void(const VaultFile &)> onOpenFile);
+
+    // Runs the update rules once.
+    void refresh();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildGraph();
+
+    VaultManager &m_manager;
+    NeonGraphView *m_view;
+    std::optional<QString> m_activeFileName;
+    int m_resetTrigger;
+    int m_tourTrigger;
+    int m_lastResetTrigger;
+    int m_lastTourTrigger;
+};
