@@ -1,0 +1,117 @@
+// The knowledge graph at 2,000 notes with about three links each: one exact
+// layout step, the layout's ticks per second on its worker, how long the main
+// thread is kept from its events meanwhile, and one 700 × 500 frame painted.
+#include "BenchSupport.h"
+
+#include "vault/graph/GraphLayoutRunner.h"
+#include "vault/graph/GraphPainter.h"
+#include "vault/graph/GraphSimulation.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTimer>
+
+namespace {
+
+constexpr int nodeCount = 2000;
+constexpr int edgeCount = 3000; // three edge ends per node
+
+// A seeded graph spread over the floating window's area.
+GraphSimulation makeGraph()
+{
+    QRandomGenerator random(53);
+    GraphSimulation simulation;
+    for (int i = 0; i < nodeCount; ++i) {
+        GraphNode node;
+        node.name = QStringLiteral("Note %1").arg(i);
+        node.position = QPointF(30 + random.bounded(640.0), 30 + random.bounded(440.0));
+        simulation.nodes.append(node);
+    }
+    QSet<quint64> pairs;
+    while (simulation.edges.size() < edgeCount) {
+        const int a = int(random.bounded(nodeCount));
+        const int b = int(random.bounded(nodeCount));
+        if (a == b || pairs.contains(quint64(std::min(a, b)) << 32 | quint64(std::max(a, b))))
+            continue;
+        pairs.insert(quint64(std::min(a, b)) << 32 | quint64(std::max(a, b)));
+        simulation.edges.append({a, b});
+        ++simulation.nodes[a].linkCount;
+        ++simulation.nodes[b].linkCount;
+    }
+    simulation.activeNodeIndex = 0;
+    return simulation;
+}
+
+void BM_GraphLayoutStep(benchmark::State &state)
+{
+    GraphSimulation simulation = makeGraph();
+    for (auto _ : state) {
+        simulation.step(700, 500);
+        benchmark::DoNotOptimize(simulation.nodes.data());
+    }
+    state.counters["steps/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GraphLayoutStep)->Unit(benchmark::kMillisecond);
+
+// The worker at the floating window's rate (30 a second, never settling) and
+// unthrottled by the rate it would reach; the main thread meanwhile runs its
+// event loop with a 1 ms timer, and the longest gap between two firings says
+// how free it stayed.
+void BM_GraphWorkerTicks(benchmark::State &state)
+{
+    for (auto _ : state) {
+        GraphLayoutRunner runner;
+        GraphSimulation simulation = makeGraph();
+        simulation.slowOrbit = true;
+        runner.setGraph(simulation, QSizeF(700, 500));
+        runner.start();
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, longestGap = 0;
+        int snapshots = 0;
+        QObject::connect(&runner, &GraphLayoutRunner::snapshotReady, [&] {
+            ++snapshots;
+            benchmark::DoNotOptimize(runner.snapshot().positions.size());
+        });
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(1);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longestGap = std::max(longestGap, now - last);
+            last = now;
+        });
+        probe.start();
+        const quint64 startTicks = runner.tickCount();
+        waitFor([&] { return clock.elapsed() >= 3000; }, 10000);
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        state.counters["ticks/s"] = double(runner.tickCount() - startTicks) / seconds;
+        state.counters["snapshots/s"] = snapshots / seconds;
+        state.counters["main_longest_gap_ms"] = double(longestGap) / 1e6;
+    }
+}
+BENCHMARK(BM_GraphWorkerTicks)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_GraphPaintFrame(benchmark::State &state)
+{
+    const GraphSimulation simulation = makeGraph();
+    QImage image(700, 500, QImage::Format_ARGB32_Premultiplied);
+    GraphScene scene;
+    scene.simulation = &simulation;
+    scene.size = image.size();
+    scene.hoveredNodeIndex = 1;
+    for (auto _ : state) {
+        QPainter painter(&image);
+        GraphPainter::paint(painter, scene);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_GraphPaintFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace
