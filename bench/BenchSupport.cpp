@@ -1,8 +1,13 @@
 #include "BenchSupport.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 
 #include <algorithm>
 #include <ctime>
@@ -78,4 +83,51 @@ void waitFor(const std::function<bool()> &condition, int timeoutMs)
     timer.start();
     while (!condition() && timer.elapsed() < timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+QByteArray makeTextPdf(int pages)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    const QString line = QStringLiteral("The quick brown fox jumps over the lazy dog while the preview grid renders. ");
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            writer.newPage();
+        QFont heading = painter.font();
+        heading.setPointSize(20);
+        painter.setFont(heading);
+        painter.drawText(40, 60, QStringLiteral("Chapter %1").arg(page + 1));
+        QFont body = heading;
+        body.setPointSize(10);
+        painter.setFont(body);
+        for (int row = 0; row < 50; ++row)
+            painter.drawText(40, 100 + row * 13, line);
+        painter.fillRect(QRectF(40, 760, 200, 40), QColor(60, 120, 200));
+    }
+    painter.end();
+    return bytes;
+}
+
+long peakResidentKB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &row : status.readAll().split('\n')) {
+        if (row.startsWith("VmHWM:"))
+            return row.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+void resetPeakResident()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
 }

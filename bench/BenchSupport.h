@@ -20,3 +20,12 @@ qint64 threadCpuNs();
 
 // Runs the event loop until `condition` holds or `timeoutMs` passes.
 void waitFor(const std::function<bool()> &condition, int timeoutMs = 120000);
+
+// A text-heavy A4 PDF of `pages` pages: a heading, fifty lines of text and a
+// box on each.
+QByteArray makeTextPdf(int pages);
+
+// Peak resident memory of the process in kB (VmHWM), or -1.
+long peakResidentKB();
+// Starts a new peak measurement from the current resident size.
+void resetPeakResident();
