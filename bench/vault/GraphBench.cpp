@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -58,16 +59,17 @@ void BM_GraphLayoutStep(benchmark::State &state)
 }
 BENCHMARK(BM_GraphLayoutStep)->Unit(benchmark::kMillisecond);
 
-// The worker at the floating window's rate (30 a second, never settling) and
-// unthrottled by the rate it would reach; the main thread meanwhile runs its
-// event loop with a 1 ms timer, and the longest gap between two firings says
-// how free it stayed.
+// The worker at the sidebar's rate (argument 0: 60 a second, a layout this
+// large does not settle within the run) and at the floating window's (1: 30 a
+// second, never settling); the main thread meanwhile runs its event loop with
+// a 1 ms timer: the longest gap between two firings and the main thread's own
+// processor time say how free it stayed.
 void BM_GraphWorkerTicks(benchmark::State &state)
 {
     for (auto _ : state) {
         GraphLayoutRunner runner;
         GraphSimulation simulation = makeGraph();
-        simulation.slowOrbit = true;
+        simulation.slowOrbit = state.range(0) == 1;
         runner.setGraph(simulation, QSizeF(700, 500));
         runner.start();
         QElapsedTimer clock;
@@ -88,23 +90,39 @@ void BM_GraphWorkerTicks(benchmark::State &state)
         });
         probe.start();
         const quint64 startTicks = runner.tickCount();
-        waitFor([&] { return clock.elapsed() >= 3000; }, 10000);
+        const qint64 mainCpuStart = threadCpuNs();
+        // A plain event loop: the main thread sleeps between its events.
+        QEventLoop loop;
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        loop.exec();
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         state.counters["ticks/s"] = double(runner.tickCount() - startTicks) / seconds;
         state.counters["snapshots/s"] = snapshots / seconds;
         state.counters["main_longest_gap_ms"] = double(longestGap) / 1e6;
+        // What the main thread itself spent (taking snapshots, the probe),
+        // whatever the load on the machine.
+        state.counters["main_cpu_ms_per_s"] = double(threadCpuNs() - mainCpuStart) / 1e6 / seconds;
     }
 }
-BENCHMARK(BM_GraphWorkerTicks)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_GraphWorkerTicks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// A frame of the graph as the user sees it: laid out for 200 ticks (the
+// seeded positions are spread at random, with edges across the whole view).
 void BM_GraphPaintFrame(benchmark::State &state)
 {
-    const GraphSimulation simulation = makeGraph();
+    GraphSimulation simulation = makeGraph();
+    for (int tick = 0; tick < state.range(0); ++tick)
+        simulation.step(700, 500);
     QImage image(700, 500, QImage::Format_ARGB32_Premultiplied);
     GraphScene scene;
     scene.simulation = &simulation;
     scene.size = image.size();
     scene.hoveredNodeIndex = 1;
+    // The first frame loads the fonts; it is not what a tick costs.
+    {
+        QPainter painter(&image);
+        GraphPainter::paint(painter, scene);
+    }
     for (auto _ : state) {
         QPainter painter(&image);
         GraphPainter::paint(painter, scene);
@@ -112,6 +130,6 @@ void BM_GraphPaintFrame(benchmark::State &state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_GraphPaintFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphPaintFrame)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -162,6 +162,8 @@ void GraphLayoutRunner::publish(bool stepped)
 void GraphLayoutRunner::run()
 {
     using Clock = std::chrono::steady_clock;
+    Clock::time_point deadline;
+    bool wasStepping = false;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_quit || !m_pending.empty() || (m_running && !m_paused); });
@@ -184,11 +186,17 @@ void GraphLayoutRunner::run()
 
         lock.lock();
         if (step) {
-            // Ticks keep their rate from start to start; a step longer than
-            // the interval is followed by the next at once.
+            // Ticks keep their rate on a fixed schedule, so a late wake-up
+            // does not slow the layout; a step longer than the interval is
+            // followed by the next at once, without catching up further.
             const auto interval = std::chrono::microseconds(
                 1'000'000 / (orbit ? orbitTicksPerSecond : sidebarTicksPerSecond));
-            m_wake.wait_until(lock, tickStart + interval, [this] { return m_quit; });
+            deadline = wasStepping ? deadline + interval : tickStart + interval;
+            const Clock::time_point now = Clock::now();
+            if (deadline + interval < now)
+                deadline = now;
+            m_wake.wait_until(lock, deadline, [this] { return m_quit; });
         }
+        wasStepping = step;
     }
 }

@@ -1,5 +1,7 @@
 #include "vault/graph/GraphPainter.h"
 
+#include "vault/graph/HairlineBatch.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -62,6 +64,42 @@ void paintGrid(QPainter &painter, const GraphScene &scene)
     painter.drawLines(lines);
 }
 
+// Lines thinner than a device pixel go through HairlineBatch into a layer
+// that is laid over the frame at once; wider ones QPainter strokes.
+void drawThinLines(QPainter &painter, const QList<QLineF> &lines, const QColor &colour, double width)
+{
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (width * dpr >= 1 || lines.isEmpty()) {
+        painter.setPen(QPen(colour, width));
+        painter.drawLines(lines);
+        return;
+    }
+    const QTransform toDevice = painter.worldTransform() * QTransform::fromScale(dpr, dpr);
+    const QRect area = toDevice.mapRect(QRectF(QPointF(0, 0), QSizeF(painter.device()->width(),
+                                                                        painter.device()->height())))
+                           .toAlignedRect()
+                           .intersected(QRect(0, 0, int(painter.device()->width() * dpr),
+                                              int(painter.device()->height() * dpr)));
+    if (area.isEmpty())
+        return;
+    // Painting happens on the GUI thread only; the layer is kept between frames.
+    static QImage layer;
+    if (layer.size() != area.size())
+        layer = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QList<QLineF> device;
+    device.reserve(lines.size());
+    const QTransform toLayer = toDevice * QTransform::fromTranslate(-area.x(), -area.y());
+    for (const QLineF &line : lines)
+        device.append(toLayer.map(line));
+    HairlineBatch::draw(layer, device, colour, width * dpr);
+    layer.setDevicePixelRatio(dpr);
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QPointF(area.topLeft()) / dpr, layer);
+    painter.restore();
+}
+
 void paintEdges(QPainter &painter, const GraphScene &scene, const QSet<int> &highlight, bool hasFocus)
 {
     const GraphSimulation &simulation = *scene.simulation;
@@ -77,8 +115,7 @@ void paintEdges(QPainter &painter, const GraphScene &scene, const QSet<int> &hig
         else
             ordinary.append(line);
     }
-    painter.setPen(QPen(edgeColor(), scene.zoom * 0.1));
-    painter.drawLines(ordinary);
+    drawThinLines(painter, ordinary, edgeColor(), scene.zoom * 0.1);
     if (!highlighted.isEmpty()) {
         painter.setPen(QPen(edgeHighlight(), scene.zoom * 0.5));
         painter.drawLines(highlighted);

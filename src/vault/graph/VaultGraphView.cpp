@@ -104,7 +104,9 @@ void VaultGraphView::refresh()
 
 void VaultGraphView::buildGraph()
 {
-    const QSizeF bounds = m_view->width() > 0 ? QSizeF(m_view->size()) : GraphBuilder::defaultSimBounds;
+    // A view not shown yet has no size of its own (Qt gives it a stand-in).
+    const QSizeF bounds =
+        m_view->isVisible() && m_view->width() > 0 ? QSizeF(m_view->size()) : GraphBuilder::defaultSimBounds;
     std::optional<GraphSimulation> simulation = GraphBuilder::buildSidebarGraph(
         m_manager.vaultFiles(), m_manager.forwardLinks(), m_activeFileName, bounds, m_view->randomSource());
     if (!simulation)

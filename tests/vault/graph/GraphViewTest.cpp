@@ -1,5 +1,6 @@
 #include "vault/graph/GraphPainter.h"
 #include "vault/graph/GraphTour.h"
+#include "vault/graph/HairlineBatch.h"
 #include "vault/graph/NeonGraphView.h"
 #include "vault/graph/VaultGraphView.h"
 
@@ -204,4 +205,20 @@ TEST(VaultGraphViewTest, TheFirstMatchingRuleActs)
     };
     for (const Case &c : cases)
         EXPECT_EQ(VaultGraphView::decide(c.tour, c.lastTour, c.reset, c.lastReset, c.nodes, c.notes), c.expected);
+}
+
+TEST(HairlineBatchTest, BlendsThinLinesAtTheirCoverageAndClipsToTheImage)
+{
+    QImage image(20, 10, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    HairlineBatch::draw(image,
+                        {QLineF(-50, 2.5, 70, 2.5),  // across and beyond both sides
+                         QLineF(5.5, -3, 5.5, 30),   // down through every row
+                         QLineF(100, 100, 200, 200)}, // wholly outside
+                        QColor(255, 255, 255), 0.5);
+    EXPECT_NEAR(qRed(image.pixel(0, 2)), 128, 1);
+    EXPECT_NEAR(qRed(image.pixel(19, 2)), 128, 1);
+    EXPECT_NEAR(qRed(image.pixel(5, 9)), 128, 1);
+    EXPECT_NEAR(qRed(image.pixel(5, 2)), 191, 1); // both lines: 0.5 over 0.5
+    EXPECT_EQ(qRed(image.pixel(12, 6)), 0);
 }
