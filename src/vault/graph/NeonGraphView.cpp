@@ -282,7 +282,7 @@ bool NeonGraphView::event(QEvent *event)
 void NeonGraphView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    watchWindow();
+    m_watchedWindow.follow(this, this);
     updatePause();
 }
 
@@ -290,18 +290,6 @@ void NeonGraphView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     updatePause();
-}
-
-void NeonGraphView::watchWindow()
-{
-    QWidget *top = window();
-    if (top == m_watchedWindow)
-        return;
-    if (m_watchedWindow)
-        m_watchedWindow->removeEventFilter(this);
-    m_watchedWindow = top;
-    if (top && top != this)
-        top->installEventFilter(this);
 }
 
 void NeonGraphView::updatePause()
@@ -313,7 +301,7 @@ void NeonGraphView::updatePause()
 
 bool NeonGraphView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_watchedWindow) {
+    if (m_watchedWindow.is(watched)) {
         if (event->type() == QEvent::WindowActivate) {
             // The window came to the front: a settled layout moves once more.
             if (!isSimulating() && !m_simulation.nodes.isEmpty())

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/WatchedWindow.h"
 #include "vault/graph/GraphPainter.h"
 #include "vault/graph/GraphSimulation.h"
 #include "vault/graph/GraphTour.h"
 
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -88,7 +88,6 @@ private:
     void takeSnapshot();
     void tourTick();
     double now() const;
-    void watchWindow();
     void updatePause();
 
     GraphSimulation m_simulation;
@@ -111,5 +110,5 @@ private:
     GraphTour m_tour;
     QTimer m_tourTimer;
     QElapsedTimer m_clock;
-    QPointer<QWidget> m_watchedWindow;
+    WatchedWindow m_watchedWindow;
 };

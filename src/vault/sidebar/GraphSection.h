@@ -1,36 +1,31 @@
 #pragma once
 
 #include "vault/VaultFile.h"
+#include "vault/sidebar/SidebarSection.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
 
 class GraphIconButton;
-class SidebarSectionHeader;
-class UserDefaults;
 class VaultGraphView;
 class VaultManager;
-class QVBoxLayout;
 
 // The sidebar's collapsible "Graph" section: the header with the tour and
 // open-in-window buttons, and while expanded the vault's graph, 200 high.
 // Expansion is kept under "vaultGraphExpanded" (expanded when nothing is
 // stored). Collapsing drops the graph; expanding builds a new one.
-class GraphSection : public QWidget
+class GraphSection : public SidebarSection
 {
     Q_OBJECT
 
 public:
     static constexpr int graphHeight = 200;
-    static bool storedExpansion(const UserDefaults &defaults);
+    static const QString expandedKey;
 
     explicit GraphSection(VaultManager &manager, QWidget *parent = nullptr);
 
-    bool isExpanded() const { return m_expanded; }
-    void setExpanded(bool expanded);
     int tourTrigger() const { return m_tourTrigger; }
 
     void setActiveFileName(const std::optional<QString> &name);
@@ -40,7 +35,6 @@ public:
     // The floating window with a fresh, slowly turning graph of the vault.
     void openGraphWindow();
 
-    SidebarSectionHeader *header() const { return m_header; }
     GraphIconButton *tourButton() const { return m_tourButton; }
     GraphIconButton *openWindowButton() const { return m_openButton; }
     // The graph while expanded, else none.
@@ -54,11 +48,7 @@ private:
     int m_resetTrigger = 0;
     int m_tourTrigger = 0;
     std::function<void(const VaultFile &)> m_onOpenFile;
-    bool m_expanded;
-    SidebarSectionHeader *m_header;
     GraphIconButton *m_tourButton;
     GraphIconButton *m_openButton;
-    QWidget *m_body;
-    QVBoxLayout *m_bodyLayout;
     QPointer<VaultGraphView> m_graph;
 };

@@ -84,21 +84,25 @@ void SidebarSectionHeader::paintEvent(QPaintEvent *)
                      QString::number(m_count));
 }
 
-bool SidebarSection::storedExpansion(const UserDefaults &defaults, const QString &key)
+bool SidebarSection::storedExpansion(const UserDefaults &defaults, const QString &key, bool expandedByDefault)
 {
     const QVariant stored = defaults.value(key);
     if (stored.typeId() == QMetaType::Bool)
         return stored.toBool();
-    if (stored.typeId() == QMetaType::QString)
-        return stored.toString() == QLatin1String("true");
-    return false;
+    if (stored.typeId() == QMetaType::QString) {
+        if (stored.toString() == QLatin1String("true"))
+            return true;
+        if (stored.toString() == QLatin1String("false"))
+            return false;
+    }
+    return expandedByDefault;
 }
 
 SidebarSection::SidebarSection(const QString &symbol, const QColor &symbolColor, const QString &title,
-                               const QString &key, QWidget *parent)
+                               const QString &key, QWidget *parent, bool expandedByDefault)
     : QWidget(parent)
     , m_key(key)
-    , m_expanded(storedExpansion(UserDefaults::standard(), key))
+    , m_expanded(storedExpansion(UserDefaults::standard(), key, expandedByDefault))
     , m_header(new SidebarSectionHeader(symbol, symbolColor, title, this))
     , m_body(new QWidget(this))
     , m_bodyLayout(new QVBoxLayout(m_body))

@@ -47,11 +47,12 @@ class SidebarSection : public QWidget
 
 public:
     // What a section starts with: a stored Bool (the settings file keeps it
-    // as the text "true" or "false") gives its value; anything else, collapsed.
-    static bool storedExpansion(const UserDefaults &defaults, const QString &key);
+    // as the text "true" or "false") gives its value; anything else, the
+    // section's default (collapsed unless said otherwise).
+    static bool storedExpansion(const UserDefaults &defaults, const QString &key, bool expandedByDefault = false);
 
     SidebarSection(const QString &symbol, const QColor &symbolColor, const QString &title, const QString &key,
-                   QWidget *parent = nullptr);
+                   QWidget *parent = nullptr, bool expandedByDefault = false);
 
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);

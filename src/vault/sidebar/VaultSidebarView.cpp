@@ -427,27 +427,15 @@ void VaultSidebarView::refreshRecentFiles()
 void VaultSidebarView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    watchWindow();
+    m_watchedWindow.follow(this, this);
     resolveActiveFile(activeFileRetries);
     refreshRecentFiles();
-}
-
-void VaultSidebarView::watchWindow()
-{
-    QWidget *top = window();
-    if (top == m_watchedWindow)
-        return;
-    if (m_watchedWindow)
-        m_watchedWindow->removeEventFilter(this);
-    m_watchedWindow = top;
-    if (top && top != this)
-        top->installEventFilter(this);
 }
 
 bool VaultSidebarView::eventFilter(QObject *watched, QEvent *event)
 {
     // Only this sidebar's own window becoming active refreshes it.
-    if (watched == m_watchedWindow && event->type() == QEvent::WindowActivate) {
+    if (m_watchedWindow.is(watched) && event->type() == QEvent::WindowActivate) {
         updateActiveFile();
         refreshRecentFiles();
     }

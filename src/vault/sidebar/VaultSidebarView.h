@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/WatchedWindow.h"
 #include "preview/NewestOnlyJobQueue.h"
 #include "vault/VaultManager.h"
 #include "vault/VaultSearch.h"
@@ -159,7 +160,6 @@ private:
     void startSearch();
     void refreshRelated();
     void openDocument(const QString &path);
-    void watchWindow();
     QFileDialog *makeDialog(const QString &title);
 
     VaultManager &m_manager;
@@ -180,7 +180,7 @@ private:
     int m_relatedSearchesSent = 0;
     int m_retriesLeft = 0;
     QTimer m_retryTimer;
-    QPointer<QWidget> m_watchedWindow;
+    WatchedWindow m_watchedWindow;
     QPointer<QFileDialog> m_dialog;
     QPointer<VaultSyntaxHelpPopup> m_helpPopup;
 

@@ -29,7 +29,7 @@ QStringList nodeNames(const GraphSimulation &simulation)
 // reset by a rescan, started on a tour by its button; its expansion is kept.
 TEST(GraphSectionTest, ShowsTheVaultsNotesFollowsTheSidebarAndKeepsItsExpansion)
 {
-    UserDefaults::standard().remove(QStringLiteral("vaultGraphExpanded"));
+    UserDefaults::standard().remove(GraphSection::expandedKey);
     SidebarFixture f;
     VaultSidebarView sidebar(f.manager);
     sidebar.setWindowDocumentLookup([&] { return f.temp.path(QStringLiteral("Inbox.md")); });
@@ -66,9 +66,9 @@ TEST(GraphSectionTest, ShowsTheVaultsNotesFollowsTheSidebarAndKeepsItsExpansion)
     EXPECT_FALSE(section->isExpanded());
     EXPECT_EQ(section->graphView(), nullptr);
     EXPECT_FALSE(section->tourButton()->isVisible());
-    EXPECT_FALSE(GraphSection::storedExpansion(UserDefaults::standard()));
+    EXPECT_FALSE(SidebarSection::storedExpansion(UserDefaults::standard(), GraphSection::expandedKey, true));
     GraphSection second(f.manager);
     EXPECT_FALSE(second.isExpanded());
     second.setExpanded(true);
-    EXPECT_TRUE(GraphSection::storedExpansion(UserDefaults::standard()));
+    EXPECT_TRUE(SidebarSection::storedExpansion(UserDefaults::standard(), GraphSection::expandedKey, true));
 }
