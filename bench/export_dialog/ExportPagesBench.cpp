@@ -1,20 +1,24 @@
-// The export dialog's pages pane while a preview comes in. The clock starts
+// The export dialog (pages pane and settings beside it) while a preview
+// comes in. The clock starts
 // when the preview's PDF is ready (the exporter answers) and reports:
 //   first_card_ms  until the first page card is painted with its page;
 //   all_cards_ms   until every page image is in the list and every card in
 //                  view has been painted with its page;
 //   max_stall_ms   the longest the main thread went without running its
-//                  event loop meanwhile;
+//                  event loop meanwhile (a 1 ms timer's longest gap);
 //   peak_RSS_MB    the peak resident memory of the process, and
 //   peak_growth_MB how far it rose above where the preview started.
+// BM_PageImagesOnly draws the same pages with nothing else, for comparison.
 #include "document/HTMLRendering.h"
 #include "export/ContentAnalyzing.h"
 #include "export/DOCXGenerating.h"
 #include "export/PDFExporting.h"
 #include "export_dialog/ExportPageList.h"
 #include "export_dialog/ExportPreviewPane.h"
+#include "export_dialog/PDFExportPreviewSheet.h"
 #include "export_dialog/PDFPageThumbnailView.h"
 #include "export_dialog/PDFPreviewViewModel.h"
+#include "export_dialog/PdfPageImages.h"
 #include "platform/UserDefaults.h"
 
 #include "BenchSupport.h"
@@ -22,6 +26,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -81,6 +86,23 @@ public:
     QSet<int> painted;
 };
 
+// Runs the event loop, asleep while there is nothing to do, until
+// `condition` holds (asked every millisecond); unlike a busy wait it leaves
+// the cores to the page job.
+void waitIdle(const std::function<bool()> &condition)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    poll.start();
+    if (!condition())
+        loop.exec();
+}
+
 struct Run
 {
     double firstCardMs = 0;
@@ -101,15 +123,14 @@ Run previewOnce(const QByteArray &pdf, int pages)
     collaborators.pdfExporter = std::move(exporterOwned);
     collaborators.docxGenerator = std::make_unique<NoDocx>();
     collaborators.contentAnalyzer = std::make_unique<NoAnalysis>();
-    PDFPreviewViewModel model(ExportSettings::defaults(), MarkdownAST{}, DocumentTheme{}, QStringLiteral("Bench"),
-                              std::move(collaborators), defaults);
-    ExportPreviewPane pane(model, defaults);
-    pane.resize(240, 560);
-    pane.show();
-    waitFor([&] { return pane.isVisible(); });
-
-    model.generatePreview();
-    waitFor([&] { return !exporter->held.isEmpty(); });
+    auto shared = std::make_shared<PDFPreviewViewModel>(ExportSettings::defaults(), MarkdownAST{}, DocumentTheme{},
+                                                        QStringLiteral("Bench"), std::move(collaborators), defaults);
+    PDFPreviewViewModel &model = *shared;
+    // Showing the dialog starts the preview; the exporter keeps its reply.
+    PDFExportPreviewSheet sheet(shared, {}, defaults);
+    sheet.show();
+    waitFor([&] { return sheet.isVisible() && !exporter->held.isEmpty(); });
+    auto &pane = *qobject_cast<ExportPreviewPane *>(sheet.previewPane());
 
     PaintWatch watch;
     qApp->installEventFilter(&watch);
@@ -118,7 +139,8 @@ Run previewOnce(const QByteArray &pdf, int pages)
     qint64 lastTick = 0;
     qint64 maxGap = 0;
     QTimer ticker;
-    ticker.setInterval(0);
+    ticker.setInterval(1);
+    ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         maxGap = std::max(maxGap, now - lastTick);
@@ -131,7 +153,7 @@ Run previewOnce(const QByteArray &pdf, int pages)
     clock.start();
     ticker.start();
     exporter->held.takeFirst().deliver(pdf);
-    waitFor([&] { return !watch.painted.isEmpty(); });
+    waitIdle([&] { return !watch.painted.isEmpty(); });
     run.firstCardMs = double(clock.nsecsElapsed()) / 1e6;
 
     const auto everyVisibleCardPainted = [&] {
@@ -145,7 +167,7 @@ Run previewOnce(const QByteArray &pdf, int pages)
         }
         return true;
     };
-    waitFor(everyVisibleCardPainted);
+    waitIdle(everyVisibleCardPainted);
     run.allCardsMs = double(clock.nsecsElapsed()) / 1e6;
     ticker.stop();
     run.maxStallMs = double(maxGap) / 1e6;
@@ -187,5 +209,18 @@ void BM_ExportPages(benchmark::State &state)
     state.counters["pdf_KB"] = double(pdf.size()) / 1024;
 }
 BENCHMARK(BM_ExportPages)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The page images alone, on this thread, for the cost of drawing them apart
+// from handing them over and painting them.
+void BM_PageImagesOnly(benchmark::State &state)
+{
+    const QByteArray pdf = makeTextPdf(int(state.range(0)));
+    for (auto _ : state) {
+        const QList<QImage> images = PdfPageImages::thumbnails(pdf, PDFPreviewViewModel::maxThumbnails,
+                                                               PDFPreviewViewModel::thumbnailSize);
+        benchmark::DoNotOptimize(images.constData());
+    }
+}
+BENCHMARK(BM_PageImagesOnly)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

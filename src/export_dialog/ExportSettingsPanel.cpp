@@ -55,9 +55,12 @@ ExportSettingsPanel::ExportSettingsPanel(PDFPreviewViewModel &model, UserDefault
     viewport()->setAutoFillBackground(false);
 
     for (auto signal : {&PDFPreviewViewModel::settingsChanged, &PDFPreviewViewModel::exportFormatChanged,
-                        &PDFPreviewViewModel::rememberSettingsChanged, &PDFPreviewViewModel::contentAnalysisChanged,
-                        &PDFPreviewViewModel::thumbnailsChanged})
+                        &PDFPreviewViewModel::rememberSettingsChanged, &PDFPreviewViewModel::contentAnalysisChanged})
         connect(&model, signal, this, &ExportSettingsPanel::refresh);
+    // Pages arrive many times per preview; only the page estimate reads them.
+    for (auto signal : {&PDFPreviewViewModel::thumbnailsChanged, &PDFPreviewViewModel::pageCountChanged,
+                        &PDFPreviewViewModel::isGeneratingChanged})
+        connect(&model, signal, m_pageRange, &PageRangeSection::refresh);
     refresh();
 }
 

@@ -78,7 +78,9 @@ PageRangeSection::PageRangeSection(PDFPreviewViewModel &model, QWidget *parent)
 void PageRangeSection::refresh()
 {
     const ExportSettings &settings = m_model.settings();
-    m_estimate->setText(ExportPanelRules::estimateText(ExportPanelRules::estimatedPages(m_model.thumbnails().size(), m_model.contentAnalysis()),
+    // While a preview comes in, its pages still being drawn count too.
+    const qsizetype pages = m_model.thumbnails().size() + m_model.loadingPageCount();
+    m_estimate->setText(ExportPanelRules::estimateText(ExportPanelRules::estimatedPages(pages, m_model.contentAnalysis()),
                                                        settings.pdfOptions.paginated));
 
     const QList<ContentIssue> issues = m_model.contentAnalysis() ? m_model.contentAnalysis()->issues

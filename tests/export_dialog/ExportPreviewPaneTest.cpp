@@ -2,7 +2,9 @@
 
 #include "TestSupport.h"
 #include "export_dialog/ExportPageList.h"
+#include "export_dialog/ExportPanelSections.h"
 #include "export_dialog/ExportPreviewPane.h"
+#include "export_dialog/ExportSettingsPanel.h"
 #include "export_dialog/PDFExportPreviewSheet.h"
 #include "export_dialog/PDFPageThumbnailView.h"
 #include "export_dialog/PageZoomOverlay.h"
@@ -260,6 +262,7 @@ TEST(ExportPreviewPane, loadingCardsFollowThePagesMadeWhileAPreviewComes)
         pane.setUseGridLayout(grid);
         pane.resize(240, 1200);
         pane.show();
+        ExportSettingsPanel panel(*model, *fixture.defaults);
         model->generatePreview();
 
         // Opened, nothing drawn yet: still the generating notice.
@@ -280,6 +283,7 @@ TEST(ExportPreviewPane, loadingCardsFollowThePagesMadeWhileAPreviewComes)
             EXPECT_TRUE(card->options().isLandscape);
         }
         EXPECT_TRUE(pane.showsProgress());
+        EXPECT_EQ(panel.pageRange()->estimate()->text(), QStringLiteral("5 pages")) << "pages to come count";
 
         // All made: five page cards and nothing loading.
         fixture.gate->open();
