@@ -7,48 +7,31 @@ std::shared_ptr<PageFeed> PageFeed::create()
     return std::shared_ptr<PageFeed>(new PageFeed, [](PageFeed *feed) { feed->deleteLater(); });
 }
 
-bool PageFeed::markPosted()
+void PageFeed::update(const std::function<void(Batch &)> &change)
 {
-    if (m_posted)
-        return false;
-    m_posted = true;
-    return true;
+    bool tell = false;
+    {
+        QMutexLocker locker(&m_lock);
+        change(m_pending);
+        tell = !std::exchange(m_posted, true);
+    }
+    if (tell)
+        Q_EMIT arrived();
 }
 
 void PageFeed::setPageCount(int count)
 {
-    bool tell = false;
-    {
-        QMutexLocker locker(&m_lock);
-        m_pending.pageCount = count;
-        tell = markPosted();
-    }
-    if (tell)
-        Q_EMIT arrived();
+    update([count](Batch &batch) { batch.pageCount = count; });
 }
 
 void PageFeed::add(const QImage &page)
 {
-    bool tell = false;
-    {
-        QMutexLocker locker(&m_lock);
-        m_pending.pages.append(page);
-        tell = markPosted();
-    }
-    if (tell)
-        Q_EMIT arrived();
+    update([&page](Batch &batch) { batch.pages.append(page); });
 }
 
 void PageFeed::finish()
 {
-    bool tell = false;
-    {
-        QMutexLocker locker(&m_lock);
-        m_pending.finished = true;
-        tell = markPosted();
-    }
-    if (tell)
-        Q_EMIT arrived();
+    update([](Batch &batch) { batch.finished = true; });
 }
 
 PageFeed::Batch PageFeed::take()

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,8 +49,9 @@ Q_SIGNALS:
 
 private:
     PageFeed() = default;
-    // Called with the lock held; tells the receiver unless it has been told.
-    bool markPosted();
+    // Applies `change` to the pending batch under the lock and tells the
+    // receiver unless it has been told since it last took a batch.
+    void update(const std::function<void(Batch &)> &change);
 
     QMutex m_lock;
     Batch m_pending;

@@ -1,9 +1,6 @@
 // The export dialog in the real composition: opened from the File menu of a
 // document window, its pages drawn from the document, its layout choice the
 // one the window's own PDF preview follows.
-#include "app/AppDelegate.h"
-#include "app/DocumentWindow.h"
-
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorView.h"
 #include "export_dialog/ExportDialogHost.h"
@@ -13,22 +10,16 @@
 #include "export_dialog/PDFPageThumbnailView.h"
 #include "export_dialog/PDFPreviewViewModel.h"
 #include "export_dialog/PageZoomOverlay.h"
-#include "platform/UserDefaults.h"
 #include "preview/DocumentViewModel.h"
 #include "preview/PdfPreviewController.h"
 #include "preview/PreviewPaneView.h"
-#include "window/MainWindowView.h"
 #include "window/PreviewPane.h"
 #include "window/SharedWindowSettings.h"
-#include "window/WindowActions.h"
-#include "window/WindowState.h"
 
+#include "ShownDocumentWindow.h"
 #include "TestSupport.h"
 
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -39,45 +30,17 @@ namespace {
 // Printing goes through an off-screen web page: generous limits.
 constexpr int printLimitMs = 60000;
 
-struct ExportWindow
+// The item of the File menu titled `text`, if any.
+QAction *fileItem(const ShownDocumentWindow &w, const QString &text)
 {
-    QTemporaryDir dir;
-    UserDefaults defaults{dir.filePath(QStringLiteral("s.ini"))};
-    AppDelegate delegate{defaults};
-    MainWindowView *view = nullptr;
-    DocumentWindow *window = nullptr;
-
-    ExportWindow()
-    {
-        view = delegate.openUntitled();
-        window = delegate.windows().first();
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(waitUntil([&] { return view->editorCoordinator() && window->isActiveWindow(); }));
-        EXPECT_TRUE(waitUntil([&] { return KeyWindowActions::instance().current() == view->windowActions(); }));
-    }
-    ~ExportWindow()
-    {
-        for (DocumentWindow *open : delegate.windows()) {
-            for (MainWindowView *tab : open->views())
-                tab->state()->setHasUnsavedChanges(false);
-            delete open;
+    if (QMenu *file = w.menu(QStringLiteral("&File"))) {
+        for (QAction *item : file->actions()) {
+            if (item->text() == text)
+                return item;
         }
     }
-
-    QAction *fileItem(const QString &text) const
-    {
-        for (QAction *menu : window->menuBar()->actions()) {
-            if (!menu->menu() || menu->text() != QStringLiteral("&File"))
-                continue;
-            for (QAction *item : menu->menu()->actions()) {
-                if (item->text() == text)
-                    return item;
-            }
-        }
-        return nullptr;
-    }
-};
+    return nullptr;
+}
 
 PDFPageThumbnailView *card(ExportPageList *list, int pageNumber)
 {
@@ -92,13 +55,13 @@ PDFPageThumbnailView *card(ExportPageList *list, int pageNumber)
 
 TEST(ExportDialogWiring, AThreePageDocumentShowsThreePagesZoomsOneAndSharesTheLayoutChoice)
 {
-    ExportWindow w;
+    ShownDocumentWindow w;
     // Typed into the editor, as a user would.
     w.view->editor()->textView()->insertPlainText(
         QStringLiteral("# One\n\nFirst page.\n\n[pagebreak]\n\n# Two\n\nSecond page.\n\n[pagebreak]\n\n# Three\n"));
     ASSERT_TRUE(waitUntil([&] { return w.view->viewModel()->currentContent().contains(QStringLiteral("# Three")); }));
 
-    QAction *exportItem = w.fileItem(QStringLiteral("Export..."));
+    QAction *exportItem = fileItem(w, QStringLiteral("Export..."));
     ASSERT_TRUE(exportItem);
     exportItem->trigger();
     auto *host = w.view->findChild<ExportDialogHost *>();

@@ -11,6 +11,7 @@
 #include "window/WindowActions.h"
 #include "window/WindowState.h"
 
+#include "ShownDocumentWindow.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -29,39 +30,8 @@
 
 namespace {
 
-struct MenuWindow
+struct MenuWindow : ShownDocumentWindow
 {
-    QTemporaryDir dir;
-    UserDefaults defaults{dir.filePath(QStringLiteral("s.ini"))};
-    AppDelegate delegate{defaults};
-    MainWindowView *view = nullptr;
-    DocumentWindow *window = nullptr;
-
-    MenuWindow()
-    {
-        view = delegate.openUntitled();
-        window = delegate.windows().first();
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(waitUntil([&] { return view->editorCoordinator() && window->isActiveWindow(); }));
-        EXPECT_TRUE(waitUntil([&] { return KeyWindowActions::instance().current() == view->windowActions(); }));
-    }
-    ~MenuWindow()
-    {
-        for (DocumentWindow *open : delegate.windows()) {
-            for (MainWindowView *tab : open->views())
-                tab->state()->setHasUnsavedChanges(false);
-            delete open;
-        }
-    }
-
-    QMenu *menu(const QString &title) const
-    {
-        for (QAction *action : window->menuBar()->actions())
-            if (action->menu() && action->text() == title)
-                return action->menu();
-        return nullptr;
-    }
     // Keys as a user types them, to whatever has the focus.
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
