@@ -20,6 +20,7 @@ HTMLRenderer::~HTMLRenderer() = default;
 void HTMLRenderer::resetRenderState()
 {
     m_headingAnchors.clear();
+    m_headingSlugs.clear();
     m_usedIds.clear();
     m_nextIdSuffix.clear();
     m_footnoteDefinitions.clear();

@@ -71,6 +71,23 @@ public:
     // was referenced.
     QString renderFootnotes() const;
 
+    // Rendering one body block by block, for the preview's re-render of only
+    // the blocks an edit touched: beginBlocks() resets the per-render state,
+    // renderNode() emits each top-level block in document order (or
+    // registerHeadingSlug() stands in for the headings of a block kept from
+    // before), postProcessBlock() runs the passes over one block's HTML, and
+    // wrapPage() makes the screen page of the joined body.
+    void beginBlocks() { resetRenderState(); }
+    QString postProcessBlock(const QString &html, const DocumentTheme &theme) { return postProcess(html, theme); }
+    QString wrapPage(const QString &body, const DocumentTheme &theme) const { return wrapInDocument(body, theme); }
+    // Registers a heading of that slug as used and gives its id, as a heading
+    // rendered at this point would get.
+    QString registerHeadingSlug(const QString &slug);
+    // The slug of every heading of the current render, in document order.
+    const QStringList &headingSlugs() const { return m_headingSlugs; }
+    // A footnote was referenced or defined in the current render.
+    bool hasFootnotes() const { return !m_footnoteReferences.isEmpty() || !m_footnoteDefinitions.isEmpty(); }
+
     // The headings of the last render, in document order.
     const QList<HeadingAnchor> &headingAnchors() const { return m_headingAnchors; }
 
@@ -155,6 +172,7 @@ private:
     const HTMLRenderingOptions m_options;
     bool m_isPDFRender = false;
     QList<HeadingAnchor> m_headingAnchors;
+    QStringList m_headingSlugs;
     QSet<QString> m_usedIds;
     QHash<QString, int> m_nextIdSuffix;   // last suffix handed out per slug
     QHash<QString, QString> m_footnoteDefinitions;

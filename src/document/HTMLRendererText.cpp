@@ -145,7 +145,12 @@ QString HTMLRenderer::headingSlug(const QString &plainText)
 
 QString HTMLRenderer::headingId(const MarkdownNodes &content)
 {
-    const QString slug = headingSlug(MarkdownNode::plainTextOfNodes(content));
+    return registerHeadingSlug(headingSlug(MarkdownNode::plainTextOfNodes(content)));
+}
+
+QString HTMLRenderer::registerHeadingSlug(const QString &slug)
+{
+    m_headingSlugs.append(slug);
     QString id = slug;
     if (m_usedIds.contains(id)) {
         // Ids are only ever added during a render, so suffixes tried before for

@@ -125,9 +125,24 @@ public:
     {
     }
 
-    MarkdownNodes convert(cmark_node *document)
+    // `lines`, when given, receives the first and last line of the cmark-gfm
+    // block behind each top-level node.
+    MarkdownNodes convert(cmark_node *document, std::vector<MarkdownParser::BlockLines> *lines)
     {
-        return convertBlocks(document);
+        if (!lines)
+            return convertBlocks(document);
+        const NestingGuard guard(m_nesting);
+        MarkdownNodes result;
+        for (cmark_node *child = cmark_node_first_child(document); child; child = cmark_node_next(child)) {
+            const std::size_t before = result.size();
+            appendBlock(child, result);
+            if (result.size() > before) {
+                const int first = cmark_node_get_start_line(child);
+                const int last = cmark_node_get_end_line(child);
+                lines->push_back({first > 0 ? first + m_lineOffset : 0, last > 0 ? last + m_lineOffset : 0});
+            }
+        }
+        return result;
     }
 
 private:
@@ -486,9 +501,21 @@ MarkdownParser::FrontMatterSplit MarkdownParser::splitFrontMatter(const QString 
 MarkdownAST MarkdownParser::parse(const QString &text) const
 {
     const FrontMatterSplit split = splitFrontMatter(text);
+    return parseBody(QStringView(text).mid(split.bodyOffset), split.linesBefore, nullptr);
+}
+
+MarkdownParser::ParsedBlocks MarkdownParser::parseBlocks(QStringView text, int lineOffset) const
+{
+    ParsedBlocks parsed;
+    parsed.ast = parseBody(text, lineOffset, &parsed.lines);
+    return parsed;
+}
+
+MarkdownAST MarkdownParser::parseBody(QStringView body, int lineOffset, std::vector<BlockLines> *lines) const
+{
     // Formulas are taken out before cmark-gfm reads the text, so that it
     // cannot read their TeX as Markdown.
-    const MathSpans::Hidden hidden = MathSpans::hide(text.mid(split.bodyOffset));
+    const MathSpans::Hidden hidden = MathSpans::hide(body.toString());
     const QByteArray utf8 = hidden.text.toUtf8();
 
     // Registration writes the library's global extension list: once, before
@@ -511,7 +538,7 @@ MarkdownAST MarkdownParser::parse(const QString &text) const
     cmark_node *document = cmark_parser_finish(parser);
 
     MarkdownAST ast;
-    ast.nodes = ASTConverter(m_options, split.linesBefore, tasklist, hidden.sources).convert(document);
+    ast.nodes = ASTConverter(m_options, lineOffset, tasklist, hidden.sources).convert(document, lines);
 
     cmark_node_free(document);
     cmark_parser_free(parser);

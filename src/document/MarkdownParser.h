@@ -3,6 +3,9 @@
 #include "document/MarkdownAST.h"
 
 #include <QString>
+#include <QStringView>
+
+#include <vector>
 
 // What the document view model holds a parser through.
 class MarkdownParsing
@@ -45,6 +48,25 @@ public:
     };
     static FrontMatterSplit splitFrontMatter(const QString &text);
 
+    // The 1-based first and last line of a top-level block, counted like
+    // sourceLine; 0 where cmark-gfm gives none (the part of a paragraph
+    // before a table that takes the paragraph's last line as its header).
+    struct BlockLines
+    {
+        int first = 0;
+        int last = 0;
+    };
+    struct ParsedBlocks
+    {
+        MarkdownAST ast;
+        std::vector<BlockLines> lines; // one per top-level node
+    };
+    // Parses a run of whole lines cut out of a document, with no front-matter
+    // check: its first line is line lineOffset + 1 of the document.
+    ParsedBlocks parseBlocks(QStringView text, int lineOffset) const;
+
 private:
+    MarkdownAST parseBody(QStringView body, int lineOffset, std::vector<BlockLines> *lines) const;
+
     Options m_options;
 };

@@ -12,6 +12,7 @@
 #include "preview/DocumentTypeRules.h"
 #include "preview/FileManagerReveal.h"
 #include "preview/FolderAccess.h"
+#include "preview/IncrementalPageRender.h"
 #include "preview/PreviewPages.h"
 #include "preview/RecentDocuments.h"
 #include "preview/StartPage.h"
@@ -78,6 +79,7 @@ DocumentViewModel::DocumentViewModel(std::unique_ptr<MarkdownParsing> parser, st
     , m_renderDebouncer(std::make_unique<Debouncer>(renderDebounceMs()))
     , m_statisticsDebouncer(std::make_unique<Debouncer>(StatisticsDelayMs))
 {
+    m_incrementalPages = std::make_shared<IncrementalPageRender>();
     m_renderThread.setMaxThreadCount(1);
     m_renderThread.setExpiryTimeout(-1);
     m_exports = std::make_unique<DocumentExports>(*this, *m_parser, m_renderThread);
@@ -431,11 +433,12 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
     const MarkdownParsing *parser = m_parser.get();
     const QString shownPage = m_renderedHTML;
     using Finished = std::optional<std::pair<MarkdownPageResult, bool>>;
-    const auto job = [parser, request, shownPage, generation, newest = m_renderGeneration]() -> Finished {
+    const auto job = [parser, request, shownPage, generation, newest = m_renderGeneration,
+                      pages = m_incrementalPages]() -> Finished {
         // A newer render was asked for while this one waited for the thread.
         if (generation != newest->load())
             return std::nullopt;
-        MarkdownPageResult result = renderMarkdownPage(*parser, request);
+        MarkdownPageResult result = pages->render(*parser, request);
         const bool unchanged = result.page == shownPage;
         return std::pair{std::move(result), unchanged};
     };

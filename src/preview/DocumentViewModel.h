@@ -21,6 +21,7 @@
 class Debouncer;
 class DocumentExports;
 class HTMLRenderer;
+class IncrementalPageRender;
 class MarkdownParsing;
 
 // The per-window model behind the preview: takes the editor's text, renders
@@ -271,6 +272,9 @@ private:
     // The number of the render whose page `renderedHTML` holds.
     quint64 m_shownRenderGeneration = 0;
     NewestOnlyJobQueue m_renderQueue;
+    // The last Markdown page as blocks, so that an edit re-renders only the
+    // blocks it touched; used by one render at a time, on the render thread.
+    std::shared_ptr<IncrementalPageRender> m_incrementalPages;
     NewestOnlyJobQueue m_statisticsQueue;
     // One long-lived thread for Markdown renders, so that the code
     // highlighter engine that lives on it is loaded once and reused.

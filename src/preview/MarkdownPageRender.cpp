@@ -8,8 +8,6 @@
 
 #include <exception>
 
-namespace {
-
 // Display math on lines of its own comes out of the renderer as a division
 // inside a paragraph. Browsers split that into three elements (an empty
 // paragraph on each side), so the page's top-level blocks no longer match the
@@ -25,8 +23,6 @@ QString unwrapDisplayMath(QString page)
     page.replace(wrapped, QStringLiteral("<div class=\"math-display\"\\1>\\2</div>"));
     return page;
 }
-
-} // namespace
 
 MarkdownPageResult renderMarkdownPage(const MarkdownParsing &parser, const MarkdownPageRequest &request)
 {

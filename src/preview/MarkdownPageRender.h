@@ -35,3 +35,7 @@ struct MarkdownPageResult
 // Parses and renders the text into a complete page. Runs on any thread; the
 // parser must be usable from it. A failure gives the short error page.
 MarkdownPageResult renderMarkdownPage(const MarkdownParsing &parser, const MarkdownPageRequest &request);
+
+// The preview page with each display formula that the renderer put inside a
+// paragraph taken out of it (browsers would split such a paragraph in three).
+QString unwrapDisplayMath(QString page);

@@ -1,0 +1,509 @@
+#include "preview/IncrementalPageRender.h"
+
+#include "document/HTMLRenderer.h"
+#include "document/HTMLRenderingOptions.h"
+#include "document/MarkdownParser.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// How far a window may grow past the blocks an edit touched before the whole
+// text is rendered instead.
+constexpr int MaxWidening = 8;
+
+QList<qsizetype> lineStartsOf(QStringView text)
+{
+    QList<qsizetype> starts;
+    starts.reserve(text.size() / 40 + 1);
+    starts.append(0);
+    for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0; at = text.indexOf(QLatin1Char('\n'), at + 1))
+        starts.append(at + 1);
+    return starts;
+}
+
+QStringView lineOf(QStringView text, const QList<qsizetype> &starts, int line)
+{
+    if (line < 0 || line >= starts.size())
+        return {};
+    const qsizetype end = line + 1 < starts.size() ? starts.at(line + 1) - 1 : text.size();
+    return text.mid(starts.at(line), end - starts.at(line));
+}
+
+// The 0-based line holding the offset.
+int lineAt(const QList<qsizetype> &starts, qsizetype offset)
+{
+    return int(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
+}
+
+bool isBlank(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), [](QChar c) { return c == u' ' || c == u'\t'; });
+}
+
+// A line of three or more backticks or tildes after at most three spaces: the
+// length of the run and its character, else 0.
+int fenceRun(QStringView line, QChar *fence)
+{
+    qsizetype at = 0;
+    while (at < line.size() && at < 3 && line.at(at) == u' ')
+        ++at;
+    if (at >= line.size() || (line.at(at) != u'`' && line.at(at) != u'~'))
+        return 0;
+    const QChar c = line.at(at);
+    qsizetype end = at;
+    while (end < line.size() && line.at(end) == c)
+        ++end;
+    *fence = c;
+    return end - at >= 3 ? int(end - at) : 0;
+}
+
+// True when no line after a blank line can continue the block: lists and
+// indented code can take further lines after a blank one, raw HTML and an
+// unclosed fence run on.
+bool closedAtBlankLine(const MarkdownNode &node, QStringView firstLine, QStringView lastLine, bool oneLine)
+{
+    using Kind = MarkdownNodeKind;
+    switch (node.kind) {
+    case Kind::heading:
+    case Kind::paragraph:
+    case Kind::thematicBreak:
+    case Kind::table:
+    case Kind::blockquote:
+        return true;
+    case Kind::codeBlock: {
+        QChar open;
+        QChar close;
+        const int opening = fenceRun(firstLine, &open);
+        if (opening == 0 || oneLine)
+            return false;
+        const int closing = fenceRun(lastLine, &close);
+        if (closing < opening || close != open)
+            return false;
+        qsizetype end = lastLine.indexOf(close);
+        while (end < lastLine.size() && lastLine.at(end) == close)
+            ++end;
+        return isBlank(lastLine.mid(end));
+    }
+    default:
+        return false;
+    }
+}
+
+// The second line of a table: pipes, hyphens, colons and blanks.
+bool isDelimiterRow(QStringView line)
+{
+    return line.contains(QLatin1Char('-')) && std::all_of(line.begin(), line.end(), [](QChar c) {
+        return c == u'|' || c == u'-' || c == u':' || c == u' ' || c == u'\t';
+    });
+}
+
+bool holdsRawHtml(const MarkdownNodes &nodes);
+bool holdsTable(const MarkdownNodes &nodes);
+
+bool holdsTable(const MarkdownNode &node)
+{
+    return node.kind == MarkdownNodeKind::table || holdsTable(node.content)
+        || std::any_of(node.items.begin(), node.items.end(), [](const MarkdownNodes &item) { return holdsTable(item); });
+}
+
+bool holdsTable(const MarkdownNodes &nodes)
+{
+    return std::any_of(nodes.begin(), nodes.end(), [](const MarkdownNode &node) { return holdsTable(node); });
+}
+
+bool holdsRawHtml(const MarkdownNode &node)
+{
+    if (node.kind == MarkdownNodeKind::html || holdsRawHtml(node.content))
+        return true;
+    for (const MarkdownNodes &item : node.items) {
+        if (holdsRawHtml(item))
+            return true;
+    }
+    const auto rowHolds = [](const TableRow &row) {
+        return std::any_of(row.begin(), row.end(), [](const TableCell &cell) { return holdsRawHtml(cell.content); });
+    };
+    return rowHolds(node.header) || std::any_of(node.rows.begin(), node.rows.end(), rowHolds);
+}
+
+bool holdsRawHtml(const MarkdownNodes &nodes)
+{
+    return std::any_of(nodes.begin(), nodes.end(), [](const MarkdownNode &node) { return holdsRawHtml(node); });
+}
+
+// No "[[" in the HTML can start a wikilink match that runs on into the next
+// block: a "]" follows the last one.
+bool bracketsClose(const QString &html)
+{
+    const qsizetype brackets = html.lastIndexOf(QLatin1String("[["));
+    return brackets < 0 || html.indexOf(QLatin1Char(']'), brackets + 2) >= 0;
+}
+
+// Whether the post-processing passes treat the block's emitted HTML the same
+// alone as inside the whole body: it is only the renderer's own balanced
+// markup (no raw HTML, whose tags could leave a <code> open or hide a
+// placeholder), starts with a tag and ends with a tag and a line feed, and no
+// "[[" in it can pair with a "]]" of a later block. Embeds are left out too:
+// they show other files, which may have changed since.
+bool standsAlone(const QString &html, const MarkdownNode &node)
+{
+    if (!html.startsWith(QLatin1Char('<')) || !html.endsWith(QLatin1String(">\n")))
+        return false;
+    if (html.contains(QLatin1String("![[")) || html.contains(QLatin1String("PRE_BLOCK_")))
+        return false;
+    return bracketsClose(html) && !holdsRawHtml(node);
+}
+
+// A first line of "---" opens front matter once a closing line follows
+// anywhere; any edit could add one.
+bool mayOpenFrontMatter(const QString &text)
+{
+    const QStringView body = text.startsWith(QChar(0xFEFF)) ? QStringView(text).mid(1) : QStringView(text);
+    return body.startsWith(QLatin1String("---"));
+}
+
+// Text whose effect reaches past its own block: link reference and footnote
+// definitions ("]:"), and carriage returns (a line end of their own for
+// cmark-gfm, not for the line count here).
+bool reachesOtherBlocks(QStringView text)
+{
+    return text.contains(QLatin1String("]:")) || text.contains(QLatin1Char('\r'));
+}
+
+// Whether a block's finished HTML stays the same inside the whole body. A
+// pass may have copied markup into an attribute as text: source lines there
+// could not be moved, and a "[[" left there (the alias links' pass leaves
+// one in a link's address) could start a match of the plain links' pass that
+// runs on into the next block.
+bool finishedAlone(const QString &html)
+{
+    return bracketsClose(html)
+        && html.count(QLatin1String("data-source-line=")) == html.count(QLatin1String(" data-source-line=\""));
+}
+
+QString shiftedSourceLines(const QString &html, int delta)
+{
+    static const QLatin1String attribute(" data-source-line=\"");
+    qsizetype at = html.indexOf(attribute);
+    if (at < 0)
+        return html;
+    QString out;
+    out.reserve(html.size() + 16);
+    qsizetype copied = 0;
+    for (; at >= 0; at = html.indexOf(attribute, at)) {
+        const qsizetype digits = at + attribute.size();
+        const qsizetype quote = html.indexOf(QLatin1Char('"'), digits);
+        if (quote < 0)
+            break;
+        out += QStringView(html).mid(copied, digits - copied);
+        out += QString::number(QStringView(html).mid(digits, quote - digits).toInt() + delta);
+        copied = quote;
+        at = quote;
+    }
+    out += QStringView(html).mid(copied);
+    return out;
+}
+
+} // namespace
+
+IncrementalPageRender::IncrementalPageRender() = default;
+IncrementalPageRender::~IncrementalPageRender() = default;
+
+void IncrementalPageRender::forget()
+{
+    m_valid = false;
+    m_blocks.clear();
+    m_lineStarts.clear();
+    m_page.clear();
+    m_request = {};
+}
+
+bool IncrementalPageRender::sameOptions(const MarkdownPageRequest &request) const
+{
+    return request.theme == m_request.theme && request.direction == m_request.direction
+        && request.forBrowser == m_request.forBrowser && request.documentBaseURL == m_request.documentBaseURL
+        && request.folderBookmarkData == m_request.folderBookmarkData;
+}
+
+MarkdownPageResult IncrementalPageRender::render(const MarkdownParsing &parsing, const MarkdownPageRequest &request)
+{
+    const auto *parser = dynamic_cast<const MarkdownParser *>(&parsing);
+    if (!parser || request.forBrowser || !request.theme.isValid()) {
+        forget();
+        m_lastKind = Kind::whole;
+        return renderMarkdownPage(parsing, request);
+    }
+    if (m_valid && request.text == m_request.text && sameOptions(request)) {
+        m_lastKind = Kind::unchanged;
+        m_lastRenderedBlocks = 0;
+        return {m_page, false};
+    }
+    try {
+        if (std::optional<QString> page = renderIncrementally(*parser, request)) {
+            m_lastKind = Kind::incremental;
+            return {*page, false};
+        }
+    } catch (const std::exception &) {
+        // The whole render below meets the same failure and makes its page.
+    }
+    m_lastKind = Kind::whole;
+    return renderWhole(*parser, request);
+}
+
+QString IncrementalPageRender::emitBlock(const MarkdownNode &node, const MarkdownPageRequest &request, Block &block,
+                                         bool &alone)
+{
+    const qsizetype slugsBefore = m_renderer->headingSlugs().size();
+    const qsizetype anchorsBefore = m_renderer->headingAnchors().size();
+    QString html = m_renderer->renderNode(node, request.theme);
+    block.slugs = m_renderer->headingSlugs().mid(slugsBefore);
+    block.ids.clear();
+    for (qsizetype i = anchorsBefore; i < m_renderer->headingAnchors().size(); ++i)
+        block.ids.append(m_renderer->headingAnchors().at(i).id);
+    alone = alone && standsAlone(html, node);
+    return html;
+}
+
+QString IncrementalPageRender::pageOf(const std::vector<Block> &blocks, const MarkdownPageRequest &request)
+{
+    qsizetype size = 0;
+    for (const Block &block : blocks)
+        size += block.html.size();
+    QString body;
+    body.reserve(size);
+    for (const Block &block : blocks)
+        body += block.html;
+    return unwrapDisplayMath(m_renderer->wrapPage(body, request.theme));
+}
+
+MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &parser, const MarkdownPageRequest &request)
+{
+    forget();
+    if (!m_renderer || m_renderer->options().textDirection != request.direction) {
+        HTMLRenderingOptions options = HTMLRenderingOptions::preview();
+        options.textDirection = request.direction;
+        m_renderer = std::make_unique<HTMLRenderer>(options);
+    }
+    m_renderer->documentBaseURL = request.documentBaseURL;
+    m_renderer->folderBookmarkData = request.folderBookmarkData;
+
+    const QString &text = request.text;
+    try {
+        const MarkdownParser::FrontMatterSplit split = MarkdownParser::splitFrontMatter(text);
+        const MarkdownParser::ParsedBlocks parsed =
+            parser.parseBlocks(QStringView(text).mid(split.bodyOffset), split.linesBefore);
+        const MarkdownNodes &nodes = parsed.ast.nodes;
+        const QList<qsizetype> starts = lineStartsOf(text);
+
+        m_renderer->beginBlocks();
+        bool alone = !mayOpenFrontMatter(text) && !reachesOtherBlocks(text);
+        std::vector<Block> blocks(nodes.size());
+        QStringList emitted;
+        emitted.reserve(qsizetype(nodes.size()));
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            Block &block = blocks[i];
+            block.first = parsed.lines[i].first - 1;
+            block.last = parsed.lines[i].last - 1;
+            emitted.append(emitBlock(nodes[i], request, block, alone));
+        }
+        // A block without lines goes with the block after it.
+        std::vector<bool> joinsNext(nodes.size(), false);
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (blocks[i].first < 0 || blocks[i].last < blocks[i].first) {
+                if (i + 1 == nodes.size())
+                    alone = false;
+                else
+                    joinsNext[i] = true;
+            }
+        }
+        m_lastRenderedBlocks = int(nodes.size());
+        if (!alone || m_renderer->hasFootnotes()) {
+            // Some block needs the whole body around it: the passes run over
+            // the whole body, footnote section included, as in any render.
+            QString body = emitted.join(QString());
+            body += m_renderer->renderFootnotes();
+            return {unwrapDisplayMath(m_renderer->wrapPage(m_renderer->postProcessBlock(body, request.theme),
+                                                           request.theme)),
+                    false};
+        }
+        std::vector<Block> kept;
+        kept.reserve(blocks.size());
+        Block pending;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            Block &block = blocks[i];
+            block.html = pending.html + m_renderer->postProcessBlock(emitted.at(qsizetype(i)), request.theme);
+            if (!finishedAlone(block.html)) {
+                forget();
+                return {unwrapDisplayMath(m_renderer->wrapPage(
+                            m_renderer->postProcessBlock(emitted.join(QString()), request.theme), request.theme)),
+                        false};
+            }
+            block.slugs = pending.slugs + block.slugs;
+            block.ids = pending.ids + block.ids;
+            if (joinsNext[i]) {
+                pending = std::move(block);
+                continue;
+            }
+            pending = {};
+            block.closedAtBlankLine = closedAtBlankLine(nodes[i], lineOf(text, starts, block.first),
+                                                        lineOf(text, starts, block.last), block.first == block.last);
+            if (!kept.empty() && block.first <= kept.back().last)
+                block.closedAtBlankLine = kept.back().closedAtBlankLine = false;
+            kept.push_back(std::move(block));
+        }
+        m_page = pageOf(kept, request);
+        m_blocks = std::move(kept);
+        m_lineStarts = starts;
+        m_request = request;
+        m_valid = true;
+        return {m_page, false};
+    } catch (const std::exception &) {
+        forget();
+        return renderMarkdownPage(parser, request);
+    }
+}
+
+std::optional<QString> IncrementalPageRender::renderIncrementally(const MarkdownParser &parser,
+                                                                  const MarkdownPageRequest &request)
+{
+    if (!m_valid || !sameOptions(request) || mayOpenFrontMatter(request.text))
+        return std::nullopt;
+    const QString &oldText = m_request.text;
+    const QString &newText = request.text;
+
+    // The edit: what lies between the common start and the common end.
+    const qsizetype shorter = std::min(oldText.size(), newText.size());
+    const qsizetype prefix =
+        std::mismatch(oldText.begin(), oldText.begin() + shorter, newText.begin()).first - oldText.begin();
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix
+           && oldText.at(oldText.size() - 1 - suffix) == newText.at(newText.size() - 1 - suffix))
+        ++suffix;
+    const QStringView removed = QStringView(oldText).mid(prefix, oldText.size() - suffix - prefix);
+    const QStringView inserted = QStringView(newText).mid(prefix, newText.size() - suffix - prefix);
+    const int lineDelta = int(inserted.count(QLatin1Char('\n')) - removed.count(QLatin1Char('\n')));
+    const int firstChanged = lineAt(m_lineStarts, prefix);
+    const int lastChanged = lineAt(m_lineStarts, oldText.size() - suffix);
+
+    // The window: the blocks the edit touches and one more on each side,
+    // widened until it starts and ends at blank lines that nothing before
+    // can run across.
+    const int count = int(m_blocks.size());
+    const auto firstReaching = std::find_if(m_blocks.begin(), m_blocks.end(),
+                                            [&](const Block &block) { return block.last >= firstChanged; });
+    int first = std::max(0, int(firstReaching - m_blocks.begin()) - 1);
+    const auto separatedBefore = [&](int i) {
+        return i == 0
+            || (m_blocks[i - 1].closedAtBlankLine && m_blocks[i - 1].last < m_blocks[i].first - 1
+                && isBlank(lineOf(oldText, m_lineStarts, m_blocks[i].first - 1)));
+    };
+    for (int widened = 0; !separatedBefore(first); ++widened, --first) {
+        if (widened == MaxWidening)
+            return std::nullopt;
+    }
+    const auto afterLast = std::find_if(m_blocks.begin(), m_blocks.end(),
+                                        [&](const Block &block) { return block.first > lastChanged; });
+    int last = std::min(count - 1, std::max(int(afterLast - m_blocks.begin()), first));
+    const auto separatedAfter = [&](int i) {
+        return i >= count - 1
+            || (m_blocks[i].last < m_blocks[i + 1].first - 1
+                && isBlank(lineOf(oldText, m_lineStarts, m_blocks[i + 1].first - 1)));
+    };
+    for (int widened = 0; !separatedAfter(last); ++widened, ++last) {
+        if (widened == MaxWidening)
+            return std::nullopt;
+    }
+    const bool toEnd = last >= count - 1;
+    const int startLine = first == 0 ? 0 : m_blocks[first].first;
+    const int endLine = toEnd ? int(m_lineStarts.size()) : m_blocks[last + 1].first; // exclusive, old numbering
+
+    const qsizetype regionStart = m_lineStarts.at(startLine);
+    const qsizetype oldRegionEnd = toEnd ? oldText.size() : m_lineStarts.at(endLine);
+    const qsizetype newRegionEnd = oldRegionEnd + (newText.size() - oldText.size());
+    const QStringView region = QStringView(newText).mid(regionStart, newRegionEnd - regionStart);
+    // Formulas are found by a scan over the whole text whose state (code,
+    // raw HTML, list indentation) runs across blank lines: no window where
+    // one could follow.
+    if (reachesOtherBlocks(region) || newText.indexOf(QLatin1Char('$'), regionStart) >= 0)
+        return std::nullopt;
+
+    const MarkdownParser::ParsedBlocks parsed = parser.parseBlocks(region, startLine);
+    const MarkdownNodes &nodes = parsed.ast.nodes;
+    const QList<qsizetype> regionStarts = lineStartsOf(region);
+    std::vector<Block> fresh(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        Block &block = fresh[i];
+        block.first = parsed.lines[i].first - 1;
+        block.last = parsed.lines[i].last - 1;
+        if (block.first < startLine || block.last < block.first || (i > 0 && block.first <= fresh[i - 1].last))
+            return std::nullopt;
+        // A table that takes the last line of a paragraph as its header comes
+        // out of cmark-gfm differently where the cut lies: only tables that
+        // stand after a blank line, at the top level, are rendered alone.
+        if (holdsTable(nodes[i])
+            && (nodes[i].kind != MarkdownNodeKind::table
+                || !isDelimiterRow(lineOf(region, regionStarts, block.first + 1 - startLine))
+                || (block.first > startLine && !isBlank(lineOf(region, regionStarts, block.first - 1 - startLine)))))
+            return std::nullopt;
+        block.closedAtBlankLine =
+            closedAtBlankLine(nodes[i], lineOf(region, regionStarts, block.first - startLine),
+                              lineOf(region, regionStarts, block.last - startLine), block.first == block.last);
+    }
+    // The blocks after the window must start afresh behind it, as before.
+    if (!toEnd && !fresh.empty()
+        && (!fresh.back().closedAtBlankLine || fresh.back().last >= endLine + lineDelta - 1))
+        return std::nullopt;
+
+    // Every block in order, with one renderer: kept blocks only register
+    // their headings (whose ids must come out as before), window blocks are
+    // rendered.
+    m_renderer->beginBlocks();
+    std::vector<Block> blocks;
+    blocks.reserve(m_blocks.size() - std::size_t(last - first + 1) + fresh.size());
+    const auto keep = [&](const Block &block) {
+        for (qsizetype h = 0; h < block.slugs.size(); ++h) {
+            if (m_renderer->registerHeadingSlug(block.slugs.at(h)) != block.ids.at(h))
+                return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < first; ++i) {
+        if (!keep(m_blocks[std::size_t(i)]))
+            return std::nullopt;
+        blocks.push_back(m_blocks[std::size_t(i)]);
+    }
+    bool alone = true;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        Block &block = fresh[i];
+        const QString html = emitBlock(nodes[i], request, block, alone);
+        if (!alone)
+            return std::nullopt;
+        block.html = m_renderer->postProcessBlock(html, request.theme);
+        if (!finishedAlone(block.html))
+            return std::nullopt;
+        blocks.push_back(std::move(block));
+    }
+    for (int i = last + 1; i < count; ++i) {
+        const Block &kept = m_blocks[std::size_t(i)];
+        if (!keep(kept))
+            return std::nullopt;
+        Block block = kept;
+        if (lineDelta != 0) {
+            block.first += lineDelta;
+            block.last += lineDelta;
+            block.html = shiftedSourceLines(kept.html, lineDelta);
+        }
+        blocks.push_back(std::move(block));
+    }
+    if (m_renderer->hasFootnotes())
+        return std::nullopt;
+
+    QString page = pageOf(blocks, request);
+    m_lastRenderedBlocks = int(nodes.size());
+    m_blocks = std::move(blocks);
+    m_lineStarts = lineStartsOf(newText);
+    m_request = request;
+    m_page = page;
+    return page;
+}

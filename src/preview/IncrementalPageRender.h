@@ -1,0 +1,78 @@
+#pragma once
+
+#include "document/MarkdownAST.h"
+#include "preview/MarkdownPageRender.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class HTMLRenderer;
+class MarkdownParser;
+class MarkdownParsing;
+
+// The preview's Markdown renders, kept between edits: the last page is held
+// as its top-level blocks, each with its source lines and finished HTML. A new
+// text that differs from the last one inside a few blocks is re-parsed and
+// re-rendered only there, and the page is spliced together; the result is the
+// very page a whole render of the text gives. Whenever an edit could change
+// blocks outside that window (link reference and footnote definitions, front
+// matter, formulas, raw HTML, embeds, an unclosed fence or list at the window's
+// edge, other heading ids) or the request's options differ, the whole text is
+// rendered again.
+//
+// One object serves one window's renders, one at a time, on one thread (its
+// renderer keeps the code highlighter of that thread).
+class IncrementalPageRender
+{
+public:
+    IncrementalPageRender();
+    ~IncrementalPageRender();
+    IncrementalPageRender(const IncrementalPageRender &) = delete;
+    IncrementalPageRender &operator=(const IncrementalPageRender &) = delete;
+
+    // The page of the request, as renderMarkdownPage() gives it. A parser
+    // other than MarkdownParser (a test's) always renders the whole text.
+    MarkdownPageResult render(const MarkdownParsing &parser, const MarkdownPageRequest &request);
+
+    // How the last render() was made (tests and benchmarks).
+    enum class Kind { whole, incremental, unchanged };
+    Kind lastKind() const { return m_lastKind; }
+    // The blocks the last render() rendered (all of them for a whole render).
+    int lastRenderedBlocks() const { return m_lastRenderedBlocks; }
+
+private:
+    struct Block
+    {
+        int first = 0; // 0-based first and last source line
+        int last = 0;
+        bool closedAtBlankLine = false; // nothing after a blank line can join it
+        QString html;                   // emitted and post-processed
+        QStringList slugs;              // of its headings, in order
+        QStringList ids;
+    };
+
+    std::optional<QString> renderIncrementally(const MarkdownParser &parser, const MarkdownPageRequest &request);
+    MarkdownPageResult renderWhole(const MarkdownParser &parser, const MarkdownPageRequest &request);
+    // Emits one top-level block with the renderer in its current state and
+    // notes its headings; `alone` turns false when the block cannot stand on
+    // its own in the page.
+    QString emitBlock(const MarkdownNode &node, const MarkdownPageRequest &request, Block &block, bool &alone);
+    QString pageOf(const std::vector<Block> &blocks, const MarkdownPageRequest &request);
+    bool sameOptions(const MarkdownPageRequest &request) const;
+    void forget();
+
+    std::unique_ptr<HTMLRenderer> m_renderer;
+    // Usable for an incremental render only when valid.
+    bool m_valid = false;
+    MarkdownPageRequest m_request; // of the last render, text included
+    QList<qsizetype> m_lineStarts; // of m_request.text
+    std::vector<Block> m_blocks;
+    QString m_page;
+    Kind m_lastKind = Kind::whole;
+    int m_lastRenderedBlocks = 0;
+};

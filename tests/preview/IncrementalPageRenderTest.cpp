@@ -1,0 +1,243 @@
+#include "preview/IncrementalPageRender.h"
+
+#include "document/DocumentTheme.h"
+#include "document/MarkdownParser.h"
+#include "document/ThemeManager.h"
+
+#include "QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+namespace {
+
+// A document of every kind of block the renderer makes, headings repeated so
+// that their ids are numbered.
+const char *const corpusSection = R"md(# Notes
+
+Some *emphasis*, **strong** text, `code`, a [link](https://example.com) and
+a second line with ~~strike~~ and ==marks== and a #tag and [[Wiki Note]].
+
+## Notes
+
+- first item
+- second item with [[Other|alias]]
+  - nested item
+
+1. one
+2. two
+
+- [ ] open task
+- [x] done task
+
+> A quote
+> over two lines.
+
+> [!note] A callout
+> with a body.
+
+| a | b |
+|:--|--:|
+| 1 | 2 |
+
+```python
+def f(x):
+    return x * 2
+```
+
+    indented code
+
+Title
+=====
+
+---
+
+![remote](https://example.com/a.png)
+
+Last paragraph of the section.
+
+)md";
+
+QString corpus(int sections)
+{
+    QString text;
+    for (int i = 0; i < sections; ++i)
+        text += QString::fromUtf8(corpusSection);
+    return text;
+}
+
+MarkdownPageRequest requestFor(const QString &text)
+{
+    MarkdownPageRequest request;
+    request.text = text;
+    request.theme = ThemeManager::defaultTheme();
+    return request;
+}
+
+QString wholePage(const QString &text)
+{
+    return renderMarkdownPage(MarkdownParser(), requestFor(text)).page;
+}
+
+// The first place two pages differ, with some context, for a readable failure.
+std::string firstDifference(const QString &a, const QString &b)
+{
+    qsizetype at = 0;
+    while (at < a.size() && at < b.size() && a.at(at) == b.at(at))
+        ++at;
+    const qsizetype from = qMax<qsizetype>(0, at - 120);
+    return "incremental: …" + a.mid(from, 240).toStdString() + "\nwhole: …" + b.mid(from, 240).toStdString();
+}
+
+} // namespace
+
+// Random edits of every kind a user makes, each checked against a render of
+// the whole text: the incremental page is always the same page, and most
+// edits are in fact rendered incrementally.
+TEST(IncrementalPageRenderTest, RandomEditsGiveTheWholeRendersPage)
+{
+    const QStringList pastes{
+        QStringLiteral("\nA pasted paragraph with *emphasis*.\n\n"),
+        QStringLiteral("\n- pasted item\n- another\n\n"),
+        QStringLiteral("\n## Notes\n\n"),
+        QStringLiteral("\n```\n"),
+        QStringLiteral("```\n"),
+        QStringLiteral("\n~~~js\nlet a = 1;\n~~~\n"),
+        QStringLiteral("\nA footnote reference[^1].\n"),
+        QStringLiteral("\n[^1]: The footnote.\n"),
+        QStringLiteral("\n[ref]: https://example.com\n"),
+        QStringLiteral("[ref] "),
+        QStringLiteral("\n<div>\n"),
+        QStringLiteral("\n> quoted\n"),
+        QStringLiteral("\n| x | y |\n|---|---|\n| 1 | 2 |\n"),
+        QStringLiteral("\n$$\nx^2\n$$\n"),
+        QStringLiteral(" $a$ "),
+        QStringLiteral("![[Embedded]]"),
+        QStringLiteral("[["),
+        QStringLiteral("]]"),
+        QStringLiteral("\n===\n"),
+        QStringLiteral("\n    code\n"),
+        QStringLiteral("---\n"),
+        QStringLiteral("1. "),
+        QStringLiteral("\n\n"),
+    };
+    const QString typed = QStringLiteral("abc xyz#*_`-> |[]!=\n\n  ");
+
+    QRandomGenerator random(20261213);
+    QString text = corpus(4);
+    IncrementalPageRender pages;
+    const MarkdownParser parser;
+    int incremental = 0;
+    const int edits = 400;
+    for (int step = 0; step < edits; ++step) {
+        // A fresh copy of the document now and then, so that edits also land
+        // on one that holds no definitions or formulas yet.
+        if (step % 50 == 0)
+            text = corpus(4);
+        const qsizetype at = random.bounded(text.size() + 1);
+        const int kind = random.bounded(10);
+        if (kind < 5) {
+            // Typing: one to three characters.
+            const int length = 1 + random.bounded(3);
+            for (int i = 0; i < length; ++i)
+                text.insert(at, typed.at(random.bounded(typed.size())));
+        } else if (kind < 8) {
+            text.remove(at, random.bounded(1 + (kind == 7 ? 80 : 3)));
+        } else {
+            text.insert(at, pastes.at(random.bounded(pastes.size())));
+        }
+        const MarkdownPageResult result = pages.render(parser, requestFor(text));
+        const QString expected = wholePage(text);
+        ASSERT_EQ(result.page, expected) << "edit " << step << "\n" << firstDifference(result.page, expected);
+        if (pages.lastKind() == IncrementalPageRender::Kind::incremental)
+            ++incremental;
+    }
+    // The document soon holds definitions and formulas that rule out the
+    // window for good; until then most edits use it.
+    EXPECT_GE(incremental, 60);
+}
+
+// Edits in plain running text stay incremental for a long time.
+TEST(IncrementalPageRenderTest, TypingAndLineBreaksInProseAreIncremental)
+{
+    QRandomGenerator random(7);
+    QString text = corpus(6);
+    IncrementalPageRender pages;
+    const MarkdownParser parser;
+    pages.render(parser, requestFor(text));
+    int incremental = 0;
+    for (int step = 0; step < 150; ++step) {
+        // Just behind one of the paragraphs' first words, which stay as they are.
+        const QLatin1String word("Last paragraph");
+        qsizetype at = text.indexOf(word, random.bounded(text.size() / 2));
+        if (at < 0)
+            at = text.indexOf(word);
+        at += word.size();
+        if (step % 10 == 9)
+            text.insert(at, QStringLiteral("\nnew line "));
+        else if (step % 10 == 5)
+            text.remove(at, 1);
+        else
+            text.insert(at, QChar(u'a' + random.bounded(26)));
+        const MarkdownPageResult result = pages.render(parser, requestFor(text));
+        const QString expected = wholePage(text);
+        ASSERT_EQ(result.page, expected) << "edit " << step << "\n" << firstDifference(result.page, expected);
+        if (pages.lastKind() != IncrementalPageRender::Kind::incremental)
+            ADD_FAILURE() << "whole render at edit " << step << ": " << text.mid(at - 40, 80).toStdString();
+        else {
+            ++incremental;
+            EXPECT_LE(pages.lastRenderedBlocks(), 6) << "edit " << step;
+        }
+    }
+    EXPECT_EQ(incremental, 150);
+}
+
+// The edits after which only a whole render gives the right page.
+TEST(IncrementalPageRenderTest, EditsThatReachOtherBlocksRenderTheWholeText)
+{
+    const QString base = corpus(2);
+    const qsizetype middle = base.indexOf(QLatin1String("Last paragraph"));
+    const qsizetype firstHeading = base.indexOf(QLatin1String("# Notes")) + 2;
+    const struct
+    {
+        const char *name;
+        QString text;
+        bool otherOptions = false;
+    } cases[] = {
+        {"link reference definition", QString(base).insert(middle, QStringLiteral("[ref]: https://x.org\n\n"))},
+        {"footnote reference", QString(base).insert(middle, QStringLiteral("See[^1] "))},
+        {"footnote definition", QString(base).insert(middle, QStringLiteral("[^1]: A note.\n\n"))},
+        {"front matter", QStringLiteral("---\ntitle: x\n---\n") + base},
+        {"unclosed fence", QString(base).insert(middle, QStringLiteral("```\n"))},
+        {"raw HTML block", QString(base).insert(middle, QStringLiteral("<div>\n"))},
+        {"formula", QString(base).insert(middle, QStringLiteral("$x$ "))},
+        {"embed", QString(base).insert(middle, QStringLiteral("![[Note]] "))},
+        {"heading ids renumbered", QString(base).insert(firstHeading, QStringLiteral("Other "))},
+        {"theme changed", base, true},
+    };
+    const MarkdownParser parser;
+    for (const auto &c : cases) {
+        IncrementalPageRender pages;
+        pages.render(parser, requestFor(base));
+        MarkdownPageRequest request = requestFor(c.text);
+        if (c.otherOptions) {
+            for (const DocumentTheme &theme : ThemeManager::builtInThemes()) {
+                if (theme.id != request.theme.id) {
+                    request.theme = theme;
+                    break;
+                }
+            }
+        }
+        const MarkdownPageResult result = pages.render(parser, request);
+        EXPECT_EQ(pages.lastKind(), IncrementalPageRender::Kind::whole) << c.name;
+        EXPECT_EQ(result.page, renderMarkdownPage(parser, request).page) << c.name;
+    }
+
+    // And the control: a word typed in the same place is incremental.
+    IncrementalPageRender pages;
+    pages.render(parser, requestFor(base));
+    const QString typed = QString(base).insert(middle, QStringLiteral("word "));
+    EXPECT_EQ(pages.render(parser, requestFor(typed)).page, wholePage(typed));
+    EXPECT_EQ(pages.lastKind(), IncrementalPageRender::Kind::incremental);
+}
