@@ -386,13 +386,15 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
     const int firstChanged = lineAt(m_lineStarts, prefix);
     const int lastChanged = lineAt(m_lineStarts, oldText.size() - suffix);
 
-    // The window: the blocks the edit touches and one more on each side,
-    // widened until it starts and ends at blank lines that nothing before
-    // can run across.
+    // The window: the blocks the edit touches (and the one before or after
+    // when the edit reaches into the blank lines between), widened until it
+    // starts and ends at unchanged blank lines that nothing can run across.
     const int count = int(m_blocks.size());
-    const auto firstReaching = std::find_if(m_blocks.begin(), m_blocks.end(),
-                                            [&](const Block &block) { return block.last >= firstChanged; });
-    int first = std::max(0, int(firstReaching - m_blocks.begin()) - 1);
+    const int reaching = int(std::find_if(m_blocks.begin(), m_blocks.end(),
+                                          [&](const Block &block) { return block.last >= firstChanged; })
+                             - m_blocks.begin());
+    int first = reaching < count && m_blocks[reaching].first <= firstChanged ? reaching : reaching - 1;
+    first = std::clamp(first, 0, std::max(0, count - 1));
     const auto separatedBefore = [&](int i) {
         return i == 0
             || (m_blocks[i - 1].closedAtBlankLine && m_blocks[i - 1].last < m_blocks[i].first - 1
@@ -402,9 +404,11 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
         if (widened == MaxWidening)
             return std::nullopt;
     }
-    const auto afterLast = std::find_if(m_blocks.begin(), m_blocks.end(),
-                                        [&](const Block &block) { return block.first > lastChanged; });
-    int last = std::min(count - 1, std::max(int(afterLast - m_blocks.begin()), first));
+    const int after = int(std::find_if(m_blocks.begin(), m_blocks.end(),
+                                       [&](const Block &block) { return block.first > lastChanged; })
+                          - m_blocks.begin());
+    int last = after < count && m_blocks[after].first - 1 <= lastChanged ? after : after - 1;
+    last = std::min(count - 1, std::max(last, first));
     const auto separatedAfter = [&](int i) {
         return i >= count - 1
             || (m_blocks[i].last < m_blocks[i + 1].first - 1
