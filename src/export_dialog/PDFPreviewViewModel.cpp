@@ -328,12 +328,11 @@ void PDFPreviewViewModel::takePages(quint64 task)
             setGenerationProgress(0.6 + 0.4 * double(m_madePages.size()) / *m_pageCount);
     }
     if (batch.finished)
-        finishPages(task);
+        finishPages();
 }
 
-void PDFPreviewViewModel::finishPages(quint64 task)
+void PDFPreviewViewModel::finishPages()
 {
-    Q_UNUSED(task);
     m_pageFeed.reset();
     const QList<QImage> images = std::exchange(m_madePages, {});
     m_showsMadePages = false;

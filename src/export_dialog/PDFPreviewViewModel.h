@@ -161,7 +161,7 @@ private:
                          Rendered done);
     void makeThumbnails(quint64 task, const QByteArray &pdf);
     void takePages(quint64 task);
-    void finishPages(quint64 task);
+    void finishPages();
     void failGeneration(quint64 task, const QString &message);
     void setThumbnails(const QList<QImage> &thumbnails);
     void setPageCount(std::optional<int> count);
