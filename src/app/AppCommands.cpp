@@ -7,13 +7,13 @@
 #include "app/FileMove.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
-#include "platform/Resources.h"
 #include "platform/TemplateContent.h"
 #include "preview/RecentDocuments.h"
 #include "vault/ExampleVaultConfirmation.h"
 #include "vault/VaultManager.h"
 #include "window/MainWindowView.h"
 #include "window/SidebarStateRelay.h"
+#include "window/UserGuide.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -128,7 +128,7 @@ void AppCommands::restoreExampleVault()
 
 QString AppCommands::userGuidePath()
 {
-    return Resources::path(QStringLiteral("tallowPress Guide"), QStringLiteral("md"), QStringLiteral("ExampleVault"));
+    return UserGuide::path();
 }
 
 void AppCommands::openUserGuide()
@@ -136,7 +136,7 @@ void AppCommands::openUserGuide()
     const QString guide = userGuidePath();
     if (guide.isEmpty())
         return;
-    m_delegate.openFile(guide, QStringLiteral("tallowPress User Guide"));
+    m_delegate.openFile(guide, UserGuide::displayName);
 }
 
 QUrl AppCommands::markdownSyntaxGuideURL()

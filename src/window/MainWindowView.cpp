@@ -43,12 +43,16 @@
 #include "window/SideColumnController.h"
 #include "window/SideColumnView.h"
 #include "window/SidebarStateRelay.h"
+#include "window/SlashCommandDispatch.h"
 #include "window/SlotHost.h"
+#include "window/UserGuide.h"
 #include "window/VaultSaving.h"
 #include "window/VoiceCapture.h"
 #include "window/RecordingCapsule.h"
 #include "voice/VoiceRecorder.h"
 #include "window/WindowActions.h"
+#include "window/WindowDropTarget.h"
+#include "window/WindowSurfaces.h"
 #include "window/WindowDocumentFlow.h"
 #include "window/WindowNotices.h"
 #include "window/WindowOverlays.h"
@@ -121,8 +125,10 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     buildFocusAndPresentation();
 
     buildFindReplace();
+    m_surfaces = new WindowSurfaces(*this);
     buildSlashPalette();
     m_quickSwitcher = new QuickSwitcherHost(*this, VaultManager::shared());
+    m_dropTarget = new WindowDropTarget(*this);
     m_outline = new WindowOutline(*this);
     setTemplatePicker(new TemplatePicker(UserTemplateManager::shared()));
     wireState();
@@ -187,20 +193,24 @@ void MainWindowView::buildSlashPalette()
         this, [this](const SlashCommand &command) { m_slashCommands->execute(command); });
 
     // One Escape for the window, bound only while something closes on it (the
-    // palette first, then the find bar) and left to the editor otherwise: two
-    // shortcuts on one key would be ambiguous and neither would fire.
+    // palette first, then the quick actions, then the find bar) and left to
+    // the editor otherwise: two shortcuts on one key would be ambiguous and
+    // neither would fire.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     const auto refreshEscape = [this, escape] {
-        escape->setEnabled(m_palette->isPaletteShown() || m_state->showSearchBar());
+        escape->setEnabled(m_palette->isPaletteShown() || m_surfaces->quickActionsLayer() || m_state->showSearchBar());
     };
     refreshEscape();
     connect(escape, &QShortcut::activated, this, [this] {
         if (m_palette->isPaletteShown())
             m_palette->setPaletteShown(false);
+        else if (m_surfaces->quickActionsLayer())
+            m_state->setShowAIQuickActions(false);
         else if (m_state->showSearchBar())
             m_find->closeSearch();
     });
+    connect(m_surfaces, &WindowSurfaces::quickActionsShownChanged, escape, refreshEscape);
     connect(m_state, &WindowState::showSearchBarChanged, escape, refreshEscape);
     connect(m_palette, &SlashCommandPaletteOverlay::paletteShownChanged, this, [this, refreshEscape](bool shown) {
         refreshEscape();
@@ -294,12 +304,9 @@ void MainWindowView::applyTemplateContent(const QVariant &object)
 
 void MainWindowView::showAIQuickActionsForSelection()
 {
-    MarkdownEditorCoordinator *coordinator = editorCoordinator();
-    if (!isKeyDocumentWindow() || !coordinator || !coordinator->textView())
-        return;
-    // With no selection there is nothing to act on: nothing opens.
-    if (coordinator->textView()->textCursor().hasSelection())
-        m_state->setShowAIQuickActions(true);
+    // The application asks whichever document window the user works in.
+    if (isKeyDocumentWindow())
+        m_surfaces->showAIQuickActionsForSelection();
 }
 
 void MainWindowView::wireVoice()
@@ -399,6 +406,7 @@ void MainWindowView::showEvent(QShowEvent *event)
         m_hasAppeared = true;
         firstAppearance();
         m_modifiers->windowAppeared();
+        m_surfaces->windowAppeared();
     }
     publishIfKey();
 }
@@ -438,33 +446,16 @@ void MainWindowView::firstAppearance()
     const std::optional<SidebarStateRelay::State> handedOver = SidebarStateRelay::take();
     QTimer::singleShot(0, m_sideColumn, [this, handedOver] { m_sideColumn->applyHandOver(handedOver); });
 
-    // The slash palette's window commands go through the same bundle.
-    SlashCommandExecutor::WindowActions named;
-    const auto bundle = [this](auto member) { return [this, member] { (m_actions->*member)(); }; };
-    named.insert(QStringLiteral("setViewMode.editorOnly"), [this] { m_actions->setViewMode(ViewMode::editorOnly); });
-    named.insert(QStringLiteral("setViewMode.split"), [this] { m_actions->setViewMode(ViewMode::split); });
-    named.insert(QStringLiteral("setViewMode.previewOnly"), [this] { m_actions->setViewMode(ViewMode::previewOnly); });
-    named.insert(QStringLiteral("toggleFocusMode"), bundle(&WindowActions::toggleFocusMode));
-    named.insert(QStringLiteral("toggleOutline"), bundle(&WindowActions::toggleOutline));
-    named.insert(QStringLiteral("togglePDFPreview"), bundle(&WindowActions::togglePDFPreview));
-    named.insert(QStringLiteral("quickExportPDF"), bundle(&WindowActions::quickExportPDF));
-    named.insert(QStringLiteral("exportDocument"), bundle(&WindowActions::exportDocument));
-    named.insert(QStringLiteral("toggleFind"), bundle(&WindowActions::toggleFind));
-    named.insert(QStringLiteral("toggleFindReplace"), bundle(&WindowActions::toggleFindReplace));
-    named.insert(QStringLiteral("increaseFontSize"), bundle(&WindowActions::increaseFontSize));
-    named.insert(QStringLiteral("decreaseFontSize"), bundle(&WindowActions::decreaseFontSize));
-    named.insert(QStringLiteral("resetFontSize"), bundle(&WindowActions::resetFontSize));
-    named.insert(QStringLiteral("showKeyboardShortcuts"), bundle(&WindowActions::showKeyboardShortcuts));
-    named.insert(QStringLiteral("saveAsTemplate"), bundle(&WindowActions::saveAsTemplate));
-    named.insert(QStringLiteral("saveToVault"), bundle(&WindowActions::saveToVault));
-    named.insert(QStringLiteral("toggleAIPanel"), [this] { m_sideColumn->toggleAIPanel(); });
-    named.insert(QStringLiteral("recordVoiceNote"), [this] { m_voice->toggle(VoiceRecordingMode::voiceNote); });
-    named.insert(QStringLiteral("recordAndTranscribe"),
-                 [this] { m_voice->toggle(VoiceRecordingMode::voiceNoteTranscribe); });
-    named.insert(QStringLiteral("liveDictation"), [this] { m_voice->toggle(VoiceRecordingMode::liveDictation); });
-    named.insert(QStringLiteral("presentationMode"), [this] { m_actions->startPresentation(PlayMode::slides); });
-    named.insert(QStringLiteral("flashCardMode"), [this] { m_actions->startPresentation(PlayMode::flashCards); });
-    m_slashCommands->setWindowActions(named);
+    // The slash palette's window commands: most through the same bundle as
+    // the menus, the rest straight to the window.
+    SlashCommandDispatch::DirectActions direct;
+    direct.toggleAIPanel = [this] { m_sideColumn->toggleAIPanel(); };
+    direct.showAIQuickActions = [this] { m_state->setShowAIQuickActions(true); };
+    direct.saveToVault = [this] { saveToVault(); };
+    direct.toggleVoice = [this](VoiceRecordingMode mode) { m_voice->toggle(mode); };
+    direct.startPresentation = [this](PlayMode mode) { m_presentation->startPresentation(mode); };
+    direct.openUserGuide = [this] { openUserGuide(); };
+    m_slashCommands->setWindowActions(SlashCommandDispatch::table(m_actions, direct));
 }
 
 WindowActions *MainWindowView::makeWindowActions()
@@ -491,14 +482,26 @@ WindowActions *MainWindowView::makeWindowActions()
     actions->showWelcome = [this] { m_state->setShowWelcome(true); };
     actions->showWhatsNew = [this] { m_state->setShowWhatsNewSheet(true); };
     actions->captureSidebarState = [this] { m_sideColumn->captureSidebarState(); };
-    actions->saveToVault = [this] {
-        showVaultNotification(VaultSaving::saveToVault(VaultManager::shared(), m_filePath, text()));
-    };
+    actions->saveToVault = [this] { saveToVault(); };
     actions->saveAsTemplate = [this] {
         if (const std::optional<QString> message = VaultSaving::saveAsTemplate(UserTemplateManager::shared(), text()))
             showVaultNotification(*message);
     };
     return actions;
+}
+
+void MainWindowView::saveToVault()
+{
+    showVaultNotification(VaultSaving::saveToVault(VaultManager::shared(), m_filePath, text()));
+}
+
+void MainWindowView::openUserGuide()
+{
+    const QString guide = UserGuide::path();
+    if (guide.isEmpty())
+        return;
+    handOverBeforeOpening();
+    Q_EMIT openDocumentRequested(guide, UserGuide::displayName);
 }
 
 void MainWindowView::showVaultNotification(const QString &message)

@@ -41,6 +41,8 @@ class WindowDocumentFlow;
 class WindowNotices;
 class WindowOverlays;
 class WindowState;
+class WindowDropTarget;
+class WindowSurfaces;
 
 // One document window: the content a top-level window (or one of its tabs)
 // shows for one open document. It composes its parts — the window's state
@@ -148,7 +150,14 @@ public:
     FocusModeTitle *focusModeTitle() const { return m_focusTitle; }
     PresentationLauncher *presentation() const { return m_presentation; }
     SlashCommandPaletteOverlay *slashPalette() const { return m_palette; }
+    // Carries out what the palette chose.
+    SlashCommandExecutor *slashCommands() const { return m_slashCommands.get(); }
     QuickSwitcherHost *quickSwitcher() const { return m_quickSwitcher; }
+    // The AI quick actions, the keyboard-shortcuts and welcome sheets, Ctrl+J
+    // and the first-run decision.
+    WindowSurfaces *surfaces() const { return m_surfaces; }
+    // Files dropped onto the window open as documents.
+    WindowDropTarget *dropTarget() const { return m_dropTarget; }
     WindowOutline *outline() const { return m_outline; }
     // Null until the editor reports it ready (from the event loop).
     MarkdownEditorCoordinator *editorCoordinator() const;
@@ -193,6 +202,11 @@ public:
     void increaseFontSize();
     void decreaseFontSize();
     void resetFontSize();
+    // Copies the document into the vault and says how that went.
+    void saveToVault();
+    // Opens the user guide as a document of its own, handing this window's
+    // side column on to it.
+    void openUserGuide();
     // A save-status message at the top for 2.5 s (Save to Vault, Save as
     // Template).
     void showVaultNotification(const QString &message);
@@ -268,6 +282,8 @@ private:
     SlashCommandPaletteOverlay *m_palette = nullptr;
     FindReplace *m_find = nullptr;
     QuickSwitcherHost *m_quickSwitcher = nullptr;
+    WindowSurfaces *m_surfaces = nullptr;
+    WindowDropTarget *m_dropTarget = nullptr;
     WindowOutline *m_outline = nullptr;
     WindowActions *m_actions = nullptr;
     QString m_filePath;

@@ -55,6 +55,11 @@ void SideColumnController::toggleAIPanel()
         hideSideColumn();
         return;
     }
+    openAIPanel();
+}
+
+void SideColumnController::openAIPanel()
+{
     m_state.setActiveSidebarTabRaw(aiTab);
     m_chat.setIsPanelVisible(true);
     m_state.setShowSidebar(false);

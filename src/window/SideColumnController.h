@@ -44,6 +44,9 @@ public:
     // The window toolbar's AI button and the "toggleAIPanel" window action:
     // hides a column showing the AI tab, otherwise shows the AI panel.
     void toggleAIPanel();
+    // Shows the AI panel on its tab with the vault hidden (a quick action's
+    // answer is read there).
+    void openAIPanel();
     // The column's tab buttons: the highlighted tab of a shown column hides
     // it, the other tab switches, a tab of a hidden column opens it.
     void selectSidebarTab(const QString &tab);

@@ -1,6 +1,7 @@
 // Shared main of every test binary: a QApplication on the offscreen platform,
 // settings and data folders in test mode, and a fixed locale.
 #include "platform/PreviewScheme.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,6 +34,10 @@ int main(int argc, char **argv)
     PreviewScheme::registerScheme();
 
     QApplication app(argc, argv);
+    // A test starts as a user past the first run: the AI panel a first launch
+    // opens would change what other tests measure. First-run tests clear the
+    // flag themselves.
+    UserDefaults::standard().setValue(QStringLiteral("hasCompletedOnboarding"), true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

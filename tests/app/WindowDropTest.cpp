@@ -1,0 +1,182 @@
+// Files dropped onto a real document window open as tabs; the slash
+// palette's user guide opens like the Help menu's.
+#include "app/AppDelegate.h"
+#include "app/DocumentController.h"
+#include "app/DocumentWindow.h"
+
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
+#include "editor/SlashCommandExecutor.h"
+#include "platform/UserDefaults.h"
+#include "preview/PreviewPaneView.h"
+#include "window/MainWindowView.h"
+#include "window/SideColumnController.h"
+#include "window/SidebarStateRelay.h"
+#include "window/UserGuide.h"
+#include "window/WelcomeDecision.h"
+#include "window/WindowDropTarget.h"
+#include "window/WindowState.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct Shell
+{
+    QTemporaryDir dir;
+    QString root = QFileInfo(dir.path()).canonicalFilePath();
+    std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("s.ini")));
+    std::unique_ptr<AppDelegate> delegate = std::make_unique<AppDelegate>(*defaults);
+    QStringList errors;
+
+    Shell()
+    {
+        // The first run's welcome and AI panel are another test's.
+        WelcomeDecision::thisLaunch() = {true, true};
+        delegate->setErrorHandler([this](const QString &message, const QString &) { errors.append(message); });
+    }
+    ~Shell()
+    {
+        for (DocumentWindow *window : delegate->windows()) {
+            for (MainWindowView *view : window->views())
+                view->state()->setHasUnsavedChanges(false);
+            delete window;
+        }
+    }
+    QString file(const QString &name, const QByteArray &content)
+    {
+        QFile out(root + QLatin1Char('/') + name);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(content) == content.size());
+        return out.fileName();
+    }
+};
+
+// Delivers a drag and its drop the way the windowing system does: to the
+// widget under the point that takes drops. True when the drop was taken.
+bool dropAt(QWidget *window, QPoint at, const QList<QUrl> &urls, bool *highlighted = nullptr)
+{
+    QWidget *target = window->childAt(at);
+    if (!target)
+        target = window;
+    while (target && !target->acceptDrops() && !target->isWindow())
+        target = target->parentWidget();
+    if (!target || !target->acceptDrops())
+        return false;
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint local = target->mapFrom(window, at);
+    QDragEnterEvent enter(local, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    if (highlighted) {
+        auto *view = qobject_cast<MainWindowView *>(target);
+        for (QWidget *up = target; !view && up; up = up->parentWidget())
+            view = qobject_cast<MainWindowView *>(up);
+        *highlighted = view && view->dropTarget()->highlight() != nullptr
+                       && view->dropTarget()->highlight()->geometry() == view->rect();
+    }
+    QDropEvent drop(QPointF(local), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+QPoint centreOf(QWidget *window, QWidget *widget)
+{
+    return widget->mapTo(window, widget->rect().center());
+}
+
+} // namespace
+
+TEST(WindowDropTest, DroppedFilesOpenAsTabsAndAnOpenOneOnlyComesForward)
+{
+    Shell shell;
+    const QString notes = shell.file(QStringLiteral("Notes.MD"), "# Notes\n");
+    const QString readme = shell.file(QStringLiteral("README"), "plain\n");
+    const QString photo = shell.file(QStringLiteral("photo.png"), "not really a png");
+    const QString paper = shell.file(QStringLiteral("paper.pdf"), "%PDF-1.4");
+    QDir(shell.root).mkdir(QStringLiteral("Folder.md"));
+
+    MainWindowView *first = shell.delegate->openUntitled();
+    DocumentWindow *window = shell.delegate->windows().first();
+    window->resize(1200, 800);
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow() && first->editorCoordinator(); }));
+    const QString before = first->text();
+
+    // Onto the editor: the documents open, one tab each, nothing goes into the text.
+    HighlightingTextView *editor = first->editorCoordinator()->textView();
+    bool highlighted = false;
+    EXPECT_TRUE(dropAt(window,
+                       centreOf(window, editor->viewport()),
+                       {QUrl::fromLocalFile(notes), QUrl::fromLocalFile(photo), QUrl::fromLocalFile(readme),
+                        QUrl::fromLocalFile(shell.root + QStringLiteral("/Folder.md")),
+                        QUrl(QStringLiteral("https://example.com/remote.md")), QUrl::fromLocalFile(paper)},
+                       &highlighted));
+    EXPECT_TRUE(highlighted);
+    EXPECT_FALSE(first->state()->isDragTargeted());
+    EXPECT_EQ(first->dropTarget()->highlight(), nullptr);
+    ASSERT_EQ(shell.delegate->documents().documents().size(), 3);
+    MainWindowView *notesView = shell.delegate->documents().documentForPath(notes);
+    MainWindowView *readmeView = shell.delegate->documents().documentForPath(readme);
+    ASSERT_NE(notesView, nullptr);
+    ASSERT_NE(readmeView, nullptr);
+    EXPECT_EQ(notesView->text(), QStringLiteral("# Notes\n"));
+    EXPECT_EQ(window->views().size(), 3);
+    EXPECT_EQ(first->text(), before);
+    EXPECT_TRUE(shell.errors.isEmpty()) << shell.errors.join(QLatin1Char('\n')).toStdString();
+
+    // Images and PDFs alone open nothing.
+    window->tabs()->setCurrentWidget(first);
+    ASSERT_TRUE(waitUntil([&] { return first->isVisible(); }));
+    dropAt(window, centreOf(window, first->preview() ? static_cast<QWidget *>(first->preview()) : first),
+           {QUrl::fromLocalFile(photo), QUrl::fromLocalFile(paper)});
+    EXPECT_EQ(shell.delegate->documents().documents().size(), 3);
+
+    // An open file dropped again (onto the preview this time) only comes
+    // forward, and the side column this window handed on waits for no one.
+    ASSERT_NE(first->preview(), nullptr);
+    SidebarStateRelay::clear();
+    EXPECT_TRUE(dropAt(window, centreOf(window, first->preview()), {QUrl::fromLocalFile(notes)}));
+    EXPECT_EQ(shell.delegate->documents().documents().size(), 3);
+    EXPECT_EQ(window->currentView(), notesView);
+    EXPECT_FALSE(SidebarStateRelay::pendingState().has_value());
+}
+
+TEST(WindowDropTest, TheUserGuideCommandOpensTheGuideUnderItsOwnName)
+{
+    ASSERT_FALSE(UserGuide::path().isEmpty());
+    Shell shell;
+    MainWindowView *first = shell.delegate->openUntitled();
+    DocumentWindow *window = shell.delegate->windows().first();
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow() && first->windowActions(); }));
+    first->sideColumn()->hideSideColumn();
+    first->sideColumn()->toggleVault();
+
+    const SlashCommand guideCommand{QStringLiteral("guide"), {}, {}, {}, SlashCommandCategory::help, std::nullopt, {},
+                                    SlashCommandActions::WindowAction{QStringLiteral("openUserGuide")}};
+    first->slashCommands()->execute(guideCommand);
+    MainWindowView *guide = shell.delegate->documents().documentForPath(UserGuide::path());
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->documentTitle(), QStringLiteral("tallowPress User Guide"));
+    // The guide's tab takes the side column of the window it came from.
+    ASSERT_TRUE(waitUntil([&] { return guide->isVisible() && guide->state()->showSidebar(); }));
+    EXPECT_EQ(guide->state()->activeSidebarTabRaw(), SideColumnController::filesTab);
+
+    // Asked again from the first window, the open guide comes forward and
+    // leaves no hand-over behind.
+    window->tabs()->setCurrentWidget(first);
+    first->slashCommands()->execute(guideCommand);
+    EXPECT_EQ(shell.delegate->documents().documents().size(), 2);
+    EXPECT_EQ(window->currentView(), guide);
+    EXPECT_FALSE(SidebarStateRelay::pendingState().has_value());
+}
