@@ -7,6 +7,8 @@
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "editor/SlashCommandExecutor.h"
+#include "editor/SlashCommandMenuView.h"
+#include "editor/SlashCommandPaletteOverlay.h"
 #include "platform/UserDefaults.h"
 #include "preview/PreviewPaneView.h"
 #include "window/MainWindowView.h"
@@ -24,6 +26,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -179,4 +182,34 @@ TEST(WindowDropTest, TheUserGuideCommandOpensTheGuideUnderItsOwnName)
     EXPECT_EQ(shell.delegate->documents().documents().size(), 2);
     EXPECT_EQ(window->currentView(), guide);
     EXPECT_FALSE(SidebarStateRelay::pendingState().has_value());
+}
+
+TEST(WindowDropTest, Screenshots)
+{
+    // A look at the real window while files hover over it, and with the palette.
+    const QString folder = qEnvironmentVariable("TP_WINDOW_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set TP_WINDOW_SCREENSHOTS to a folder to look at the window";
+    Shell shell;
+    const QString notes = shell.file(QStringLiteral("Notes.md"), "# Notes\n");
+    MainWindowView *first = shell.delegate->openUntitled();
+    DocumentWindow *window = shell.delegate->windows().first();
+    window->resize(1200, 800);
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow() && first->editorCoordinator(); }));
+    QTest::qWait(1500);
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(notes)});
+    QWidget *editor = first->editorCoordinator()->textView()->viewport();
+    QDragEnterEvent enter(editor->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    ASSERT_NE(first->dropTarget()->highlight(), nullptr);
+    window->grab().save(folder + QStringLiteral("/drop-hover.png"));
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(editor, &leave);
+
+    first->slashPalette()->setPaletteShown(true);
+    QTest::qWait(300);
+    window->grab().save(folder + QStringLiteral("/palette.png"));
+    first->slashPalette()->setPaletteShown(false);
 }
