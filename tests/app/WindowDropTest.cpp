@@ -15,10 +15,10 @@
 #include "window/SideColumnController.h"
 #include "window/SidebarStateRelay.h"
 #include "window/UserGuide.h"
-#include "window/WelcomeDecision.h"
 #include "window/WindowDropTarget.h"
 #include "window/WindowState.h"
 
+#include "ShownDocumentWindow.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -34,27 +34,15 @@
 
 namespace {
 
-struct Shell
+// A shown untitled document whose open errors are collected, not shown.
+struct Shell : ShownDocumentWindow
 {
-    QTemporaryDir dir;
     QString root = QFileInfo(dir.path()).canonicalFilePath();
-    std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("s.ini")));
-    std::unique_ptr<AppDelegate> delegate = std::make_unique<AppDelegate>(*defaults);
     QStringList errors;
 
     Shell()
     {
-        // The first run's welcome and AI panel are another test's.
-        WelcomeDecision::thisLaunch() = {true, true};
-        delegate->setErrorHandler([this](const QString &message, const QString &) { errors.append(message); });
-    }
-    ~Shell()
-    {
-        for (DocumentWindow *window : delegate->windows()) {
-            for (MainWindowView *view : window->views())
-                view->state()->setHasUnsavedChanges(false);
-            delete window;
-        }
+        delegate.setErrorHandler([this](const QString &message, const QString &) { errors.append(message); });
     }
     QString file(const QString &name, const QByteArray &content)
     {
@@ -110,10 +98,9 @@ TEST(WindowDropTest, DroppedFilesOpenAsTabsAndAnOpenOneOnlyComesForward)
     const QString paper = shell.file(QStringLiteral("paper.pdf"), "%PDF-1.4");
     QDir(shell.root).mkdir(QStringLiteral("Folder.md"));
 
-    MainWindowView *first = shell.delegate->openUntitled();
-    DocumentWindow *window = shell.delegate->windows().first();
+    MainWindowView *first = shell.view;
+    DocumentWindow *window = shell.window;
     window->resize(1200, 800);
-    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow() && first->editorCoordinator(); }));
     const QString before = first->text();
 
     // Onto the editor: the documents open, one tab each, nothing goes into the text.
@@ -128,9 +115,9 @@ TEST(WindowDropTest, DroppedFilesOpenAsTabsAndAnOpenOneOnlyComesForward)
     EXPECT_TRUE(highlighted);
     EXPECT_FALSE(first->state()->isDragTargeted());
     EXPECT_EQ(first->dropTarget()->highlight(), nullptr);
-    ASSERT_EQ(shell.delegate->documents().documents().size(), 3);
-    MainWindowView *notesView = shell.delegate->documents().documentForPath(notes);
-    MainWindowView *readmeView = shell.delegate->documents().documentForPath(readme);
+    ASSERT_EQ(shell.delegate.documents().documents().size(), 3);
+    MainWindowView *notesView = shell.delegate.documents().documentForPath(notes);
+    MainWindowView *readmeView = shell.delegate.documents().documentForPath(readme);
     ASSERT_NE(notesView, nullptr);
     ASSERT_NE(readmeView, nullptr);
     EXPECT_EQ(notesView->text(), QStringLiteral("# Notes\n"));
@@ -143,14 +130,14 @@ TEST(WindowDropTest, DroppedFilesOpenAsTabsAndAnOpenOneOnlyComesForward)
     ASSERT_TRUE(waitUntil([&] { return first->isVisible(); }));
     dropAt(window, centreOf(window, first->preview() ? static_cast<QWidget *>(first->preview()) : first),
            {QUrl::fromLocalFile(photo), QUrl::fromLocalFile(paper)});
-    EXPECT_EQ(shell.delegate->documents().documents().size(), 3);
+    EXPECT_EQ(shell.delegate.documents().documents().size(), 3);
 
     // An open file dropped again (onto the preview this time) only comes
     // forward, and the side column this window handed on waits for no one.
     ASSERT_NE(first->preview(), nullptr);
     SidebarStateRelay::clear();
     EXPECT_TRUE(dropAt(window, centreOf(window, first->preview()), {QUrl::fromLocalFile(notes)}));
-    EXPECT_EQ(shell.delegate->documents().documents().size(), 3);
+    EXPECT_EQ(shell.delegate.documents().documents().size(), 3);
     EXPECT_EQ(window->currentView(), notesView);
     EXPECT_FALSE(SidebarStateRelay::pendingState().has_value());
 }
@@ -159,16 +146,15 @@ TEST(WindowDropTest, TheUserGuideCommandOpensTheGuideUnderItsOwnName)
 {
     ASSERT_FALSE(UserGuide::path().isEmpty());
     Shell shell;
-    MainWindowView *first = shell.delegate->openUntitled();
-    DocumentWindow *window = shell.delegate->windows().first();
-    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow() && first->windowActions(); }));
+    MainWindowView *first = shell.view;
+    DocumentWindow *window = shell.window;
     first->sideColumn()->hideSideColumn();
     first->sideColumn()->toggleVault();
 
     const SlashCommand guideCommand{QStringLiteral("guide"), {}, {}, {}, SlashCommandCategory::help, std::nullopt, {},
                                     SlashCommandActions::WindowAction{QStringLiteral("openUserGuide")}};
     first->slashCommands()->execute(guideCommand);
-    MainWindowView *guide = shell.delegate->documents().documentForPath(UserGuide::path());
+    MainWindowView *guide = shell.delegate.documents().documentForPath(UserGuide::path());
     ASSERT_NE(guide, nullptr);
     EXPECT_EQ(guide->documentTitle(), QStringLiteral("tallowPress User Guide"));
     // The guide's tab takes the side column of the window it came from.
@@ -179,7 +165,7 @@ TEST(WindowDropTest, TheUserGuideCommandOpensTheGuideUnderItsOwnName)
     // leaves no hand-over behind.
     window->tabs()->setCurrentWidget(first);
     first->slashCommands()->execute(guideCommand);
-    EXPECT_EQ(shell.delegate->documents().documents().size(), 2);
+    EXPECT_EQ(shell.delegate.documents().documents().size(), 2);
     EXPECT_EQ(window->currentView(), guide);
     EXPECT_FALSE(SidebarStateRelay::pendingState().has_value());
 }
@@ -192,10 +178,9 @@ TEST(WindowDropTest, Screenshots)
         GTEST_SKIP() << "set TP_WINDOW_SCREENSHOTS to a folder to look at the window";
     Shell shell;
     const QString notes = shell.file(QStringLiteral("Notes.md"), "# Notes\n");
-    MainWindowView *first = shell.delegate->openUntitled();
-    DocumentWindow *window = shell.delegate->windows().first();
+    MainWindowView *first = shell.view;
+    DocumentWindow *window = shell.window;
     window->resize(1200, 800);
-    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow() && first->editorCoordinator(); }));
     QTest::qWait(1500);
 
     QMimeData data;
