@@ -274,7 +274,9 @@ QString IncrementalPageRender::pageOf(const std::vector<Block> &blocks, const Ma
     body.reserve(size);
     for (const Block &block : blocks)
         body += block.html;
-    return unwrapDisplayMath(m_renderer->wrapPage(body, request.theme));
+    // Display formulas were taken out of their paragraphs block by block
+    // (no paragraph spans two blocks): the page needs no second sweep.
+    return m_renderer->wrapPage(body, request.theme);
 }
 
 MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &parser, const MarkdownPageRequest &request)
@@ -332,8 +334,9 @@ MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &pars
         Block pending;
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             Block &block = blocks[i];
-            block.html = pending.html + m_renderer->postProcessBlock(emitted.at(qsizetype(i)), request.theme);
-            if (!finishedAlone(block.html)) {
+            const QString finished = m_renderer->postProcessBlock(emitted.at(qsizetype(i)), request.theme);
+            block.html = pending.html + unwrapDisplayMath(finished);
+            if (!finishedAlone(finished)) {
                 forget();
                 return {unwrapDisplayMath(m_renderer->wrapPage(
                             m_renderer->postProcessBlock(emitted.join(QString()), request.theme), request.theme)),
@@ -483,9 +486,10 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
         const QString html = emitBlock(nodes[i], request, block, alone);
         if (!alone)
             return std::nullopt;
-        block.html = m_renderer->postProcessBlock(html, request.theme);
-        if (!finishedAlone(block.html))
+        const QString finished = m_renderer->postProcessBlock(html, request.theme);
+        if (!finishedAlone(finished))
             return std::nullopt;
+        block.html = unwrapDisplayMath(finished);
         blocks.push_back(std::move(block));
     }
     for (int i = last + 1; i < count; ++i) {
