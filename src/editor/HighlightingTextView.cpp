@@ -60,12 +60,7 @@ HighlightingTextView::HighlightingTextView(QWidget *parent)
 
     connect(m_ruler, &LineNumberRuler::ruleThicknessChanged, this, &HighlightingTextView::updateRulerGeometry);
     connect(this, &QPlainTextEdit::blockCountChanged, m_ruler, &LineNumberRuler::updateLineCount);
-    connect(this, &QPlainTextEdit::updateRequest, m_ruler, [this](const QRect &rect, int dy) {
-        if (dy != 0)
-            m_ruler->update();
-        else
-            m_ruler->update(0, rect.y(), m_ruler->width(), rect.height());
-    });
+    connect(this, &QPlainTextEdit::updateRequest, m_ruler, &LineNumberRuler::textViewUpdated);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &HighlightingTextView::extendScrollRange);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &HighlightingTextView::keepCaretBeforeCarriageReturn);
     m_ruler->updateLineCount();

@@ -93,6 +93,7 @@ public:
     {
         int number = 0;
         qreal top = 0;
+        bool operator==(const VisibleLine &) const = default;
     };
     QList<VisibleLine> visibleLineTops() const;
 

@@ -75,8 +75,56 @@ void LineNumberRuler::updateLineCount()
     if (next != m_ruleThickness) {
         m_ruleThickness = next;
         Q_EMIT ruleThicknessChanged(next);
+        update();
     }
-    update();
+    repaintChangedRows(m_textView->visibleLineTops());
+}
+
+void LineNumberRuler::textViewUpdated(const QRect &, int dy)
+{
+    // Text views send a repaint of their whole viewport for most edits (a
+    // keystroke in a coloured line among them), so the ruler does not follow
+    // the rectangle: it compares what it shows with the lines as they are now.
+    if (isHidden())
+        return;
+    if (dy != 0) {
+        m_shownLines = m_textView->visibleLineTops();
+        update();
+        return;
+    }
+    repaintChangedRows(m_textView->visibleLineTops());
+}
+
+QRect LineNumberRuler::numberRow(const HighlightingTextView::VisibleLine &line) const
+{
+    const QFontMetricsF metrics(m_lineNumberFont);
+    const qreal y = line.top + (metrics.ascent() - metrics.height()) * 0.5 + 2;
+    // A pixel above and below for the anti-aliased edges of the glyphs.
+    return QRectF(0, y - 1, width(), metrics.height() + 2).toAlignedRect();
+}
+
+void LineNumberRuler::repaintChangedRows(const Lines &lines)
+{
+    if (lines == m_shownLines)
+        return;
+    QRegion changed;
+    // Both lists run down the screen; a line kept with its number and place
+    // needs nothing, any other old or new line its row.
+    qsizetype o = 0;
+    qsizetype n = 0;
+    while (o < m_shownLines.size() || n < lines.size()) {
+        if (o < m_shownLines.size() && n < lines.size() && m_shownLines[o] == lines[n]) {
+            ++o;
+            ++n;
+        } else if (n >= lines.size() || (o < m_shownLines.size() && m_shownLines[o].top <= lines[n].top)) {
+            changed += numberRow(m_shownLines[o++]);
+        } else {
+            changed += numberRow(lines[n++]);
+        }
+    }
+    m_shownLines = lines;
+    if (!changed.isEmpty())
+        update(changed);
 }
 
 QSize LineNumberRuler::sizeHint() const
@@ -100,7 +148,10 @@ void LineNumberRuler::paintEvent(QPaintEvent *event)
     const qreal x = rtl ? 8 : 4;
     const Qt::Alignment alignment = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignTop;
     // Block tops are in viewport coordinates; the viewport starts at the ruler's top.
-    for (const auto &line : m_textView->visibleLineTops()) {
+    const Lines lines = m_textView->visibleLineTops();
+    if (rect.contains(this->rect()))
+        m_shownLines = lines;
+    for (const auto &line : lines) {
         const qreal y = line.top + (metrics.ascent() - height) * 0.5 + 2;
         if (y > rect.bottom() || y + height < rect.top())
             continue;

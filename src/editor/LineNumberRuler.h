@@ -1,10 +1,10 @@
 #pragma once
 
+#include "editor/HighlightingTextView.h"
+
 #include <QColor>
 #include <QFont>
 #include <QWidget>
-
-class HighlightingTextView;
 
 // Width rule of the line-number ruler: font size × max(digits, 3) × 0.65 + 20,
 // taken only when it differs from the current thickness by more than 10 points,
@@ -22,6 +22,9 @@ qreal nextThickness(qreal currentThickness, int lineCount, qreal fontPointSize, 
 
 // The ruler beside the text view: one number per source line (a QTextDocument
 // block), drawn beside the line's first visual line; wrapped continuations get none.
+// It remembers the numbers it shows and, when the text view changes, repaints
+// only the rows whose number or place changed: typing within a line repaints
+// nothing, a new or removed line repaints from there down.
 class LineNumberRuler : public QWidget
 {
     Q_OBJECT
@@ -37,6 +40,9 @@ public:
     // Recounts the lines and widens the ruler when the width rule says so.
     void updateLineCount();
 
+    // The text view repainted `rect` of its viewport, scrolled by `dy` pixels.
+    void textViewUpdated(const QRect &rect, int dy);
+
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -46,7 +52,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    using Lines = QList<HighlightingTextView::VisibleLine>;
+    // Asks for a repaint of the rows where `lines` differ from those shown.
+    void repaintChangedRows(const Lines &lines);
+    QRect numberRow(const HighlightingTextView::VisibleLine &line) const;
+
     HighlightingTextView *m_textView;
+    Lines m_shownLines; // as the ruler shows them once pending repaints are done
     QFont m_lineNumberFont;
     QColor m_lineNumberColor;
     Qt::LayoutDirection m_textDirection;

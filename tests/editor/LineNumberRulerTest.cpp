@@ -1,7 +1,14 @@
 #include "editor/HighlightingTextView.h"
 #include "editor/LineNumberRuler.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -80,4 +87,106 @@ TEST(LineNumberRulerTest, VisibleLinesAreNumberedOncePerSourceLine)
     const auto empty = view.visibleLineTops();
     ASSERT_EQ(empty.size(), 1);
     EXPECT_EQ(empty[0].number, 1);
+}
+
+namespace {
+
+// The ruler's repaints, as regions of the ruler.
+struct RulerPaints : QObject
+{
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// What the window shows of the ruler now, against a fresh drawing of it.
+bool rulerShowsTheText(HighlightingTextView &view)
+{
+    LineNumberRuler *ruler = view.lineNumberRuler();
+    const QPoint origin = ruler->mapTo(&view, QPoint(0, 0));
+    const QImage shown = view.screen()->grabWindow(view.winId(), origin.x(), origin.y(), ruler->width(), ruler->height()).toImage();
+    const QImage drawn = ruler->grab().toImage();
+    return shown.convertToFormat(QImage::Format_RGB32) == drawn.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+TEST(LineNumberRulerTest, EditsRepaintOnlyTheRowsWhoseNumbersChanged)
+{
+    HighlightingTextView view;
+    view.resize(400, 300);
+    view.show();
+    // Every third line wraps onto a second row, so a line more or less above
+    // moves the numbers below it.
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i)
+        lines << (i % 3 == 0 ? QStringLiteral("line %1 ").arg(i).repeated(12) : QStringLiteral("line %1").arg(i));
+    view.setDocumentText(lines.join(QLatin1Char('\n')));
+    settle();
+    LineNumberRuler *ruler = view.lineNumberRuler();
+    RulerPaints paints;
+    ruler->installEventFilter(&paints);
+    QTextCursor cursor(view.document()->findBlockByNumber(4));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    const auto lineTop = [&](int number) {
+        for (const auto &line : view.visibleLineTops())
+            if (line.number == number)
+                return line.top;
+        return qreal(-1);
+    };
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> edit;
+        int firstChangedLine; // 0: no row may change
+    };
+    const Step steps[] = {
+        {"typing within line 5", [&] { cursor.insertText(QStringLiteral("x")); }, 0},
+        {"a new line after line 5", [&] { cursor.insertText(QStringLiteral("\nnew")); }, 6},
+        {"joining it back", [&] { cursor.deletePreviousChar(); cursor.deletePreviousChar(); cursor.deletePreviousChar(); cursor.deletePreviousChar(); }, 6},
+        {"line 3 wrapping onto a second row", [&] {
+             QTextCursor third(view.document()->findBlockByNumber(2));
+             third.movePosition(QTextCursor::EndOfBlock);
+             third.insertText(QString(30, QLatin1Char(' ')).replace(QLatin1String(" "), QLatin1String("word ")));
+         }, 4},
+        {"lines 2 to 4 removed", [&] {
+             QTextCursor range(view.document()->findBlockByNumber(1));
+             range.setPosition(view.document()->findBlockByNumber(4).position(), QTextCursor::KeepAnchor);
+             range.removeSelectedText();
+         }, 2},
+        {"scrolled down", [&] { view.verticalScrollBar()->setValue(40); }, 1},
+        {"typing on the scrolled screen", [&] {
+             QTextCursor there(view.document()->findBlockByNumber(view.topVisibleLine()));
+             there.insertText(QStringLiteral("abc"));
+         }, 0},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        // The first changed number's row, before or after the edit, whichever is higher.
+        const qreal topBefore = lineTop(std::max(step.firstChangedLine, 1));
+        paints.painted = QRegion();
+        step.edit();
+        settle();
+        const QRegion painted = paints.painted;
+        EXPECT_TRUE(rulerShowsTheText(view));
+        if (step.firstChangedLine == 0) {
+            EXPECT_TRUE(painted.isEmpty()) << painted.boundingRect().height();
+        } else if (step.firstChangedLine > 1) {
+            const qreal top = std::min(topBefore, lineTop(step.firstChangedLine));
+            ASSERT_GE(top, 0);
+            EXPECT_GE(painted.boundingRect().top(), top - 8);
+            EXPECT_FALSE(painted.isEmpty());
+        }
+    }
 }
