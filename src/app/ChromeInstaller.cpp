@@ -19,5 +19,6 @@ void installChrome(MainWindowView &view, std::function<void()> openSettings)
     view.setFocusModeOverlay(new WindowFocusOverlay);
     view.setEditorPaneBar(new WindowEditorPaneBar);
     view.setSplitDivider(new WindowSplitDivider);
+    view.setPreviewPaneBar(new WindowPreviewPaneBar);
     ExportDialogHost::install(view);
 }

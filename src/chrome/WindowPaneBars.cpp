@@ -4,6 +4,7 @@
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "platform/UserDefaults.h"
+#include "preview/DocumentViewModel.h"
 #include "voice/VoiceRecorder.h"
 #include "window/SharedWindowSettings.h"
 #include "window/SideColumnController.h"
@@ -149,4 +150,64 @@ void WindowSplitDivider::refreshWidth()
 {
     const WindowState *state = m_context.state;
     setTotalWidth(windowPaneLayout(*state, *m_context.settings, state->contentRowWidth()).splitAreaWidth());
+}
+
+WindowPreviewPaneBar::WindowPreviewPaneBar(QWidget *parent)
+    : PreviewToolbar(Actions{}, parent)
+{
+}
+
+void WindowPreviewPaneBar::attachToWindow(const WindowSlotContext &context)
+{
+    m_context = context;
+    m_state = context.state;
+    m_settings = context.settings;
+    m_model = context.viewModel;
+    WindowState *state = context.state;
+    DocumentViewModel *model = context.viewModel;
+    UserDefaults *store = &context.settings->store();
+
+    Actions actions;
+    actions.setShowPDFPreview = [state](bool on) { state->setShowPDFPreview(on); };
+    actions.setPreviewZoomLevel = [state](double zoom) { state->setPreviewZoomLevel(zoom); };
+    actions.clearPreviewPDFData = [state] { state->setPreviewPDFData({}); };
+    actions.setExportSettings = [model](const ExportSettings &settings) { model->setExportSettings(settings); };
+    actions.setUseGridLayout = [store](bool on) { store->setValue(SharedWindowSettings::pdfPreviewGridLayoutKey, on); };
+    actions.overrideDocumentType = [model](DocumentType type) { model->overrideDocumentType(type); };
+    actions.clearDocumentTypeOverride = [model] { model->setDocumentTypeOverridden(false); };
+    actions.detectDocumentType = [model] { model->detectDocumentType(); };
+    actions.writePDF = [model] { model->writePDF(); };
+    actions.writeDOCX = [model] { model->writeDOCX(); };
+    actions.writeHTML = [model] { model->writeHTML(); };
+    actions.requestPDFPreview = [model] { model->requestPDFPreview(); };
+    actions.openInBrowser = [model] { model->openInBrowser(); };
+    actions.onReloadPreview = [state] { state->setPreviewReloadTrigger(state->previewReloadTrigger() + 1); };
+    actions.onToggleMaximize = [state] { state->setIsPreviewMaximized(!state->isPreviewMaximized()); };
+    setActions(std::move(actions));
+
+    for (auto signal : {&DocumentViewModel::documentTypeChanged, &DocumentViewModel::documentTypeOverriddenChanged,
+                        &DocumentViewModel::suggestedDocumentTypeChanged, &DocumentViewModel::exportSettingsChanged})
+        connect(model, signal, this, &WindowPreviewPaneBar::refresh);
+    for (auto signal : {&WindowState::showPDFPreviewChanged, &WindowState::previewZoomLevelChanged,
+                        &WindowState::isGeneratingPreviewPDFChanged, &WindowState::isPreviewMaximizedChanged})
+        connect(state, signal, this, &WindowPreviewPaneBar::refresh);
+    connect(context.settings, &SharedWindowSettings::pdfPreviewGridLayoutChanged, this, &WindowPreviewPaneBar::refresh);
+    refresh();
+}
+
+void WindowPreviewPaneBar::refresh()
+{
+    if (!m_state || !m_settings || !m_model)
+        return;
+    Inputs inputs;
+    inputs.documentType = m_model->documentType();
+    inputs.documentTypeOverridden = m_model->documentTypeOverridden();
+    inputs.suggestedDocumentType = m_model->suggestedDocumentType();
+    inputs.exportSettings = m_model->exportSettings();
+    inputs.showPDFPreview = m_state->showPDFPreview();
+    inputs.previewZoomLevel = m_state->previewZoomLevel();
+    inputs.isGeneratingPreviewPDF = m_state->isGeneratingPreviewPDF();
+    inputs.isMaximized = m_state->isPreviewMaximized();
+    inputs.useGridLayout = m_settings->pdfPreviewGridLayout();
+    setInputs(inputs);
 }

@@ -2,10 +2,12 @@
 
 #include "chrome/DraggableDivider.h"
 #include "chrome/EditorToolbar.h"
+#include "chrome/PreviewToolbar.h"
 #include "window/WindowSlot.h"
 
 #include <QPointer>
 
+class DocumentViewModel;
 class HighlightingTextView;
 class SharedWindowSettings;
 class WindowState;
@@ -51,4 +53,25 @@ private:
     void refreshWidth();
 
     WindowSlotContext m_context;
+};
+
+// The preview pane bar in a document window's slot: it reads the window's
+// state, its document view model and the page-grid setting, and writes back
+// through them.
+class WindowPreviewPaneBar : public PreviewToolbar, public WindowSlotWidget
+{
+    Q_OBJECT
+
+public:
+    explicit WindowPreviewPaneBar(QWidget *parent = nullptr);
+
+    void attachToWindow(const WindowSlotContext &context) override;
+
+private:
+    void refresh();
+
+    WindowSlotContext m_context;
+    QPointer<WindowState> m_state;
+    QPointer<SharedWindowSettings> m_settings;
+    QPointer<DocumentViewModel> m_model;
 };

@@ -190,21 +190,11 @@ void DocumentExports::writePDF()
         failTask(task, ExportError::exportFailed(htmlToPDFRefusal()).errorDescription());
         return;
     }
-    // The page follows the window's theme and direction; the stored settings
-    // stay as they are.
-    ExportSettings settings = m_model.exportSettings();
-    settings.themeId = m_model.selectedTheme().id;
-    settings.textDirection = directionSetting();
-
+    const ExportSettings settings = pdfSettings(m_model);
     const MarkdownParsing *parser = &m_parser;
     const auto job = [parser, text = m_model.currentContent(), theme = m_model.selectedTheme(), settings,
                       base = m_model.documentBaseURL(), bookmark = m_model.folderBookmarkData()] {
-        return catching([&] {
-            HTMLRenderer renderer(HTMLRenderingOptions::defaultOptions());
-            renderer.documentBaseURL = base;
-            renderer.folderBookmarkData = bookmark;
-            return renderer.renderForPDF(parser->parse(text), theme, settings);
-        });
+        return catching([&] { return printPage(*parser, text, theme, settings, base, bookmark); });
     };
     whenRendered<QString>(this, QtConcurrent::run(&m_renderThread, job), [this, task, settings](const Rendered<QString> &page) {
         if (!page.value) {
@@ -220,6 +210,37 @@ void DocumentExports::writePDF()
         };
         pdfExporter().exportToPDF(*page.value, settings, ExportReply(this, answered, task->cancel));
     });
+}
+
+void DocumentExports::renderPrintPage(const ExportSettings &settings, QObject *context, PrintPageDone done)
+{
+    const MarkdownParsing *parser = &m_parser;
+    const auto job = [parser, text = m_model.currentContent(), theme = m_model.selectedTheme(), settings,
+                      base = m_model.documentBaseURL(), bookmark = m_model.folderBookmarkData()] {
+        return catching([&] { return printPage(*parser, text, theme, settings, base, bookmark); });
+    };
+    whenRendered<QString>(context, QtConcurrent::run(&m_renderThread, job),
+                          [done = std::move(done)](const Rendered<QString> &page) { done(page.value, page.error); });
+}
+
+ExportSettings DocumentExports::pdfSettings(const DocumentViewModel &model)
+{
+    // The page follows the window's theme and direction; the stored settings
+    // stay as they are.
+    ExportSettings settings = model.exportSettings();
+    settings.themeId = model.selectedTheme().id;
+    settings.textDirection = directionSetting();
+    return settings;
+}
+
+QString DocumentExports::printPage(const MarkdownParsing &parser, const QString &text, const DocumentTheme &theme,
+                                   const ExportSettings &settings, const std::optional<QUrl> &base,
+                                   const std::optional<QByteArray> &bookmark)
+{
+    HTMLRenderer renderer(HTMLRenderingOptions::defaultOptions());
+    renderer.documentBaseURL = base;
+    renderer.folderBookmarkData = bookmark;
+    return renderer.renderForPDF(parser.parse(text), theme, settings);
 }
 
 void DocumentExports::writeDOCX()

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "document/DocumentTheme.h"
 #include "export/ExportFormat.h"
 #include "export/ExportResult.h"
+#include "export/ExportSettings.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 class DOCXGenerating;
@@ -73,6 +77,21 @@ public:
     static QString activityReason(ExportFormat format);
     // The sentence a PDF export of an HTML document is refused with.
     static QString htmlToPDFRefusal();
+
+    // The print page of the current text in `settings`, made on the thread
+    // the view model renders on (renders never run side by side); `done` is
+    // called on the main thread with the page, or with none and the failure.
+    using PrintPageDone = std::function<void(const std::optional<QString> &page, const QString &error)>;
+    void renderPrintPage(const ExportSettings &settings, QObject *context, PrintPageDone done);
+
+    // The settings a PDF of the model's document is made with: its export
+    // settings in the window's theme and text direction.
+    static ExportSettings pdfSettings(const DocumentViewModel &model);
+    // The print page of `text`, on any thread; throws when the text cannot be
+    // parsed or rendered. `base` and `bookmark` let relative images resolve.
+    static QString printPage(const MarkdownParsing &parser, const QString &text, const DocumentTheme &theme,
+                             const ExportSettings &settings, const std::optional<QUrl> &base,
+                             const std::optional<QByteArray> &bookmark);
 
 private:
     struct Task;

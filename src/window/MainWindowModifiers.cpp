@@ -3,6 +3,7 @@
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "editor/MarkdownInsertItem.h"
+#include "export/ExportSettingsManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/TextTrim.h"
@@ -26,6 +27,13 @@ MainWindowModifiers::MainWindowModifiers(MainWindowView &window)
     });
     // The view model renders the page again in the new theme by itself.
     connect(window.viewModel(), &DocumentViewModel::selectedThemeChanged, this, [this, state] {
+        if (state->showPDFPreview())
+            Q_EMIT previewPDFRequested();
+    });
+    // Page setup made in the preview bar (or anywhere else): kept for the
+    // next export while the user asked to remember it, and shown at once.
+    connect(window.viewModel(), &DocumentViewModel::exportSettingsChanged, this, [this, state] {
+        ExportSettingsManager::shared().saveIfRemembered(m_window.viewModel()->exportSettings());
         if (state->showPDFPreview())
             Q_EMIT previewPDFRequested();
     });

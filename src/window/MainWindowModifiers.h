@@ -6,8 +6,8 @@
 class MainWindowView;
 
 // A document window's reactions to its own life: the first appearance, a
-// change of the document's text or file, the document theme and the PDF
-// preview switch, and the application's save and insert-snippet
+// change of the document's text or file, the document theme, the export
+// settings and the PDF preview switch, and the application's save and insert-snippet
 // notifications (the side column answers the sidebar-capture one). It owns
 // nothing but the record of which edit the last save wrote; everything it
 // changes belongs to the window.

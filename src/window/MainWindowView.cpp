@@ -35,6 +35,7 @@
 #include "window/FocusModeTitle.h"
 #include "window/PresentationLauncher.h"
 #include "window/MainWindowModifiers.h"
+#include "window/PreviewPDFGenerator.h"
 #include "window/PreviewPane.h"
 #include "window/QuickSwitcherHost.h"
 #include "window/TemplatePicker.h"
@@ -123,6 +124,11 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     m_notices = new WindowNotices(*this);
     m_modifiers = new MainWindowModifiers(*this);
     buildFocusAndPresentation();
+    m_previewPDF = new PreviewPDFGenerator(*m_state, *m_model, this);
+    connect(m_modifiers, &MainWindowModifiers::previewPDFRequested, m_previewPDF,
+            &PreviewPDFGenerator::generatePreviewPDF);
+    connect(m_modifiers, &MainWindowModifiers::previewPDFRegenerationRequested, m_previewPDF,
+            &PreviewPDFGenerator::schedulePDFPreviewRegeneration);
 
     buildFindReplace();
     m_surfaces = new WindowSurfaces(*this);

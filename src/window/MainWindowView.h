@@ -24,6 +24,7 @@ class FindReplace;
 class MarkdownEditorCoordinator;
 class MarkdownEditorView;
 class PreviewPaneView;
+class PreviewPDFGenerator;
 class QuickSwitcherHost;
 class WindowOutline;
 class SharedWindowSettings;
@@ -140,6 +141,8 @@ public:
     SideColumnView *sideColumnView() const { return m_sideColumnView; }
     // The window's reactions to its life and to the application's notifications.
     MainWindowModifiers *modifiers() const { return m_modifiers; }
+    // Makes the in-window PDF preview when the modifiers ask.
+    PreviewPDFGenerator *previewPDFGenerator() const { return m_previewPDF; }
     // The window's recorder and its record, stop and insert operations.
     VoiceRecorder *voiceRecorder() const { return m_voiceRecorder; }
     VoiceCapture *voiceCapture() const { return m_voice; }
@@ -274,6 +277,7 @@ private:
     FocusModeController *m_focusMode = nullptr;
     FocusModeTitle *m_focusTitle = nullptr;
     PresentationLauncher *m_presentation = nullptr;
+    PreviewPDFGenerator *m_previewPDF = nullptr;
     ContentRow *m_row = nullptr;
     SlotHost *m_toolbar = nullptr;
     SlotHost *m_statusBar = nullptr;

@@ -1,0 +1,141 @@
+#include "document/HTMLRenderer.h"
+#include "document/MarkdownParser.h"
+#include "export/PDFExporting.h"
+#include "platform/Debouncer.h"
+#include "preview/DocumentViewModel.h"
+#include "window/PreviewPDFGenerator.h"
+#include "window/WindowState.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers only when the test says so, and remembers what it was asked.
+class HeldExporter : public PDFExporting
+{
+public:
+    struct Call
+    {
+        QString html;
+        ExportSettings settings;
+        std::optional<ExportReply> reply;
+    };
+
+    void exportToPDF(const QString &html, const ExportSettings &settings, ExportReply reply) override
+    {
+        calls->push_back({html, settings, std::move(reply)});
+    }
+
+    std::shared_ptr<std::vector<Call>> calls = std::make_shared<std::vector<Call>>();
+};
+
+struct GeneratorFixture
+{
+    GeneratorFixture()
+        : model(std::make_unique<MarkdownParser>(), std::make_unique<HTMLRenderer>())
+        , generator(state, model)
+    {
+        auto exporter = std::make_unique<HeldExporter>();
+        calls = exporter->calls;
+        generator.setPDFExporter(std::move(exporter));
+        model.updateContent(QStringLiteral("# Notes\n\nSome text."));
+        state.setShowPDFPreview(true);
+    }
+
+    // Waits for the page to reach the exporter, then answers the oldest
+    // unanswered call.
+    bool answer(ExportResult result, std::size_t index)
+    {
+        if (!waitUntil([&] { return calls->size() > index; }, 30000))
+            return false;
+        (*calls)[index].reply->deliver(std::move(result));
+        return waitUntil([&] { return !state.isGeneratingPreviewPDF() || calls->size() > index + 1; }, 30000);
+    }
+
+    WindowState state;
+    DocumentViewModel model;
+    PreviewPDFGenerator generator;
+    std::shared_ptr<std::vector<HeldExporter::Call>> calls;
+};
+
+} // namespace
+
+TEST(PreviewPDFGenerator, SuccessReplacesThePDFAndFailureKeepsIt)
+{
+    GeneratorFixture f;
+    ExportSettings settings = f.model.exportSettings();
+    settings.themeId = QStringLiteral("not-the-window-theme");
+    f.model.setExportSettings(settings);
+
+    f.generator.generatePreviewPDF();
+    EXPECT_TRUE(f.state.isGeneratingPreviewPDF());
+    ASSERT_TRUE(f.answer(QByteArray("%PDF-first"), 0));
+    EXPECT_EQ(f.state.previewPDFData(), QByteArray("%PDF-first"));
+    EXPECT_FALSE(f.state.isGeneratingPreviewPDF());
+    // The page follows the window's theme, not the settings' own.
+    EXPECT_EQ((*f.calls)[0].settings.themeId, f.model.selectedTheme().id);
+    EXPECT_TRUE((*f.calls)[0].html.contains(QStringLiteral("Some text.")));
+
+    f.generator.generatePreviewPDF();
+    ASSERT_TRUE(f.answer(ExportError::exportFailed(QStringLiteral("engine gone")), 1));
+    EXPECT_EQ(f.state.previewPDFData(), QByteArray("%PDF-first"));
+    EXPECT_FALSE(f.state.isGeneratingPreviewPDF());
+}
+
+TEST(PreviewPDFGenerator, HTMLDocumentsNeverGenerate)
+{
+    GeneratorFixture f;
+    f.model.overrideDocumentType(DocumentType::html);
+    f.generator.generatePreviewPDF();
+    EXPECT_FALSE(f.state.isGeneratingPreviewPDF());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.calls->empty());
+}
+
+TEST(PreviewPDFGenerator, RequestsDuringAGenerationRunOnceAfterIt)
+{
+    GeneratorFixture f;
+    f.generator.generatePreviewPDF();
+    // Four margin writes while the first generation runs.
+    for (int i = 0; i < 4; ++i) {
+        ExportSettings settings = f.model.exportSettings();
+        (i == 0 ? settings.marginTop : i == 1 ? settings.marginBottom : i == 2 ? settings.marginLeft : settings.marginRight) = 20;
+        f.model.setExportSettings(settings);
+        f.generator.generatePreviewPDF();
+    }
+    EXPECT_TRUE(f.generator.hasPendingRequest());
+    ASSERT_TRUE(f.answer(QByteArray("%PDF-1"), 0));
+    ASSERT_TRUE(f.answer(QByteArray("%PDF-2"), 1));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.calls->size(), 2u);
+    const ExportSettings &last = (*f.calls)[1].settings;
+    EXPECT_EQ(last.marginTop, 20);
+    EXPECT_EQ(last.marginBottom, 20);
+    EXPECT_EQ(last.marginLeft, 20);
+    EXPECT_EQ(last.marginRight, 20);
+    EXPECT_EQ(f.state.previewPDFData(), QByteArray("%PDF-2"));
+
+    // A request kept while the PDF preview is switched off is dropped.
+    f.generator.generatePreviewPDF();
+    f.generator.generatePreviewPDF();
+    f.state.setShowPDFPreview(false);
+    ASSERT_TRUE(f.answer(QByteArray("%PDF-3"), 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.calls->size(), 3u);
+}
+
+TEST(PreviewPDFGenerator, TextChangesGenerateOnceAfterThePause)
+{
+    GeneratorFixture f;
+    EXPECT_EQ(f.generator.debouncer().delay(), 500);
+    for (int i = 0; i < 5; ++i)
+        f.generator.schedulePDFPreviewRegeneration();
+    EXPECT_TRUE(f.generator.debouncer().isPending());
+    EXPECT_FALSE(f.state.isGeneratingPreviewPDF());
+    f.generator.debouncer().flush();
+    EXPECT_TRUE(f.state.isGeneratingPreviewPDF());
+    ASSERT_TRUE(f.answer(QByteArray("%PDF"), 0));
+    EXPECT_EQ(f.calls->size(), 1u);
+}
