@@ -101,10 +101,14 @@ PreviewPaneCoordinator::PreviewPaneCoordinator(QWebEngineView *view, VaultManage
 
 PreviewPaneCoordinator::~PreviewPaneCoordinator()
 {
-    // The page must go before its profile.
+    // The page must go before its profile. As it goes, the page answers the
+    // scripts still running (with empty results) and may report its load as
+    // ended: neither may reach this object, half destroyed by then.
     if (m_view && m_view->page() == m_page)
         m_view->setPage(nullptr);
-    delete m_page;
+    PreviewWebPage *page = std::exchange(m_page, nullptr);
+    disconnect(page, nullptr, this, nullptr);
+    delete page;
 }
 
 void PreviewPaneCoordinator::setZoomLevel(double zoom)
@@ -193,7 +197,7 @@ void PreviewPaneCoordinator::runPatch(const QString &html, const QString &blockS
     QPointer<PreviewPaneCoordinator> self(this);
     const quint64 load = m_loadSerial;
     m_page->runJavaScript(script, [self, html, asBlocks, load](const QVariant &result) {
-        if (!self)
+        if (!self || !self->m_page)
             return;
         const bool reloaded = load != self->m_loadSerial;
         if (asBlocks && result != QVariant(true) && !reloaded) {
@@ -251,7 +255,7 @@ void PreviewPaneCoordinator::saveScrollAndReload(const QString &html)
     const quint32 world = programPage ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld;
     QPointer<PreviewPaneCoordinator> self(this);
     m_page->runJavaScript(PreviewPageScripts::scrollPositionScript(), world, [self, html](const QVariant &result) {
-        if (!self)
+        if (!self || !self->m_page)
             return;
         bool isNumber = false;
         const double fraction = result.toDouble(&isNumber);
