@@ -1,10 +1,9 @@
 #include "preview/PdfPreviewController.h"
 
+#include "preview/OpenedPdf.h"
 #include "preview/PdfGridLoader.h"
 #include "preview/PreviewPaneCoordinator.h"
 
-#include <QBuffer>
-#include <QPdfDocument>
 #include <QPdfView>
 
 PdfPreviewController::PdfPreviewController(PreviewPaneCoordinator *coordinator, QWidget *webView, QPdfView *pdfView,
@@ -13,11 +12,9 @@ PdfPreviewController::PdfPreviewController(PreviewPaneCoordinator *coordinator, 
     , m_coordinator(coordinator)
     , m_webView(webView)
     , m_pdfView(pdfView)
-    , m_document(new QPdfDocument(this))
     , m_gridLoader(new PdfGridLoader(this))
 {
     if (m_pdfView) {
-        m_pdfView->setDocument(m_document);
         m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
         m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
         m_pdfView->hide();
@@ -39,8 +36,7 @@ PdfPreviewController::PdfPreviewController(PreviewPaneCoordinator *coordinator, 
 
 PdfPreviewController::~PdfPreviewController()
 {
-    if (m_pdfView)
-        m_pdfView->setDocument(nullptr);
+    dropShownDocument();
 }
 
 bool PdfPreviewController::update(bool showPDFPreview, const QByteArray &pdfData, bool gridLayout)
@@ -76,12 +72,12 @@ void PdfPreviewController::loadPDF(const QByteArray &bytes)
 
 void PdfPreviewController::showDirect(const QByteArray &bytes)
 {
-    m_document->close();
-    delete m_documentBytes;
-    m_documentBytes = new QBuffer(this);
-    m_documentBytes->setData(bytes);
-    m_documentBytes->open(QIODevice::ReadOnly);
-    m_document->load(m_documentBytes);
+    // A new document for new bytes, handed to the view only once it is open;
+    // the view lets go of the old one before it goes.
+    dropShownDocument();
+    m_shown = std::make_unique<OpenedPdf>(bytes);
+    if (m_pdfView)
+        m_pdfView->setDocument(&m_shown->document);
     // Bytes the PDF view cannot show end like a failed load: nothing shown,
     // no longer loading.
     m_isLoadingContent = false;
@@ -95,8 +91,20 @@ void PdfPreviewController::leavePDFMode()
     m_lastPDFData.clear();
     // A grid finishing after the window left PDF mode must not replace the page.
     m_gridLoader->cancel();
-    m_document->close();
+    dropShownDocument();
     showWebView(true);
+}
+
+int PdfPreviewController::shownPageCount() const
+{
+    return m_shown && m_shown->isReady() ? m_shown->document.pageCount() : 0;
+}
+
+void PdfPreviewController::dropShownDocument()
+{
+    if (m_pdfView)
+        m_pdfView->setDocument(nullptr);
+    m_shown.reset();
 }
 
 void PdfPreviewController::showWebView(bool web)

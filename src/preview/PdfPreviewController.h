@@ -4,10 +4,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 class PdfGridLoader;
 class PreviewPaneCoordinator;
-class QBuffer;
-class QPdfDocument;
+struct OpenedPdf;
 class QPdfView;
 class QWidget;
 
@@ -39,6 +40,8 @@ public:
     bool pdfGridLayout() const { return m_pdfGridLayout; }
     const QByteArray &lastPDFData() const { return m_lastPDFData; }
     PdfGridLoader *gridLoader() const { return m_gridLoader; }
+    // Pages of the PDF the PDF view shows (0 when it shows none).
+    int shownPageCount() const;
 
 Q_SIGNALS:
     // The grid page went to the web view (its load may still be running).
@@ -47,13 +50,15 @@ Q_SIGNALS:
 private:
     void leavePDFMode();
     void showDirect(const QByteArray &bytes);
+    void dropShownDocument();
     void showWebView(bool web);
 
     QPointer<PreviewPaneCoordinator> m_coordinator;
     QPointer<QWidget> m_webView;
     QPointer<QPdfView> m_pdfView;
-    QPdfDocument *m_document;
-    QBuffer *m_documentBytes = nullptr;
+    // The document the PDF view shows, with the bytes it reads. Never closed
+    // or reloaded while the view holds it: the view is detached first.
+    std::unique_ptr<OpenedPdf> m_shown;
     PdfGridLoader *m_gridLoader;
 
     bool m_isPDFMode = false;

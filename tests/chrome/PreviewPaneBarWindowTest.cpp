@@ -11,17 +11,19 @@
 #include "platform/UserDefaults.h"
 #include "preview/DocumentExports.h"
 #include "preview/DocumentViewModel.h"
+#include "preview/OpenedPdf.h"
+#include "preview/PdfPreviewController.h"
+#include "preview/PreviewPaneView.h"
 #include "window/MainWindowView.h"
 #include "window/PreviewPDFGenerator.h"
+#include "window/PreviewPane.h"
 #include "window/WindowState.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QMenu>
-#include <QPdfDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,12 +40,10 @@ struct PdfInfo
 
 PdfInfo readPdf(const QByteArray &bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    return {document.pageCount(), document.pageCount() > 0 ? document.pagePointSize(0) : QSizeF()};
+    const OpenedPdf opened(bytes);
+    if (!opened.isReady())
+        return {};
+    return {opened.document.pageCount(), opened.document.pagePointSize(0)};
 }
 
 class PreviewPaneBarWindowTest : public ::testing::Test
@@ -100,6 +100,9 @@ TEST_F(PreviewPaneBarWindowTest, ToggleShowsThePagesAndLandscapeSwapsTheirSize)
     ASSERT_TRUE(waitForPDF(0, finished));
     const PdfInfo portrait = readPdf(state()->previewPDFData());
     EXPECT_GE(portrait.pages, 1);
+    // The pane shows those pages.
+    PdfPreviewController *pane = view()->previewPane()->webPreview()->pdfPreview();
+    EXPECT_TRUE(waitUntil([&] { return pane->isPDFMode() && pane->shownPageCount() == portrait.pages; }));
     EXPECT_GT(portrait.firstPage.height(), portrait.firstPage.width());
     ASSERT_TRUE(bar->orientationButton());
 
