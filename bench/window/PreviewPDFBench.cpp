@@ -1,18 +1,20 @@
 // The in-window PDF preview of a 20-page document: from a margin preset (the
-// four writes the preview bar makes) to the new PDF in the window, with the
-// longest stretch the main thread did not get back to its event loop
+// four writes the preview bar makes) to the new PDF shown in the pane, with
+// the longest stretch the main thread did not get back to its event loop
 // meanwhile.
 #include "preview/DocumentViewModel.h"
+#include "preview/OpenedPdf.h"
+#include "preview/PdfPreviewController.h"
+#include "preview/PreviewPaneView.h"
 #include "window/MainWindowView.h"
 #include "window/PreviewPDFGenerator.h"
+#include "window/PreviewPane.h"
 #include "window/WindowState.h"
 
 #include "BenchSupport.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
-#include <QPdfDocument>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -27,12 +29,8 @@ constexpr int documentBytes = 11000;
 
 int pageCount(const QByteArray &pdf)
 {
-    QByteArray bytes = pdf;
-    QBuffer device(&bytes);
-    device.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&device);
-    return document.pageCount();
+    const OpenedPdf opened(pdf);
+    return opened.isReady() ? opened.document.pageCount() : 0;
 }
 
 void marginPresetToNewPDF(benchmark::State &state)
@@ -47,7 +45,12 @@ void marginPresetToNewPDF(benchmark::State &state)
     PreviewPDFGenerator *generator = window->previewPDFGenerator();
     int generations = 0;
     QObject::connect(generator, &PreviewPDFGenerator::generationFinished, [&](bool) { ++generations; });
-    const auto idle = [&] { return !windowState->isGeneratingPreviewPDF() && !generator->hasPendingRequest(); };
+    PdfPreviewController *pane = window->previewPane()->webPreview()->pdfPreview();
+    // Nothing left to make, and the pane shows the newest PDF.
+    const auto idle = [&] {
+        return !windowState->isGeneratingPreviewPDF() && !generator->hasPendingRequest() && pane->isPDFMode()
+            && pane->lastPDFData() == windowState->previewPDFData() && pane->shownPageCount() > 0;
+    };
 
     windowState->setShowPDFPreview(true);
     while (generations == 0 || !idle())
@@ -80,6 +83,8 @@ void marginPresetToNewPDF(benchmark::State &state)
         }
         while (generations == before || !idle())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+        // The PDF view paints its first pages.
+        QApplication::processEvents();
         heart.stop();
         generationsPerChange = std::max(generationsPerChange, generations - before);
     }

@@ -7,6 +7,8 @@
 #include "preview/DocumentViewModel.h"
 #include "window/WindowState.h"
 
+#include <QTimer>
+
 PreviewPDFGenerator::PreviewPDFGenerator(WindowState &state, DocumentViewModel &model, QObject *parent)
     : QObject(parent)
     , m_state(state)
@@ -48,7 +50,16 @@ void PreviewPDFGenerator::generatePreviewPDF()
         return;
     }
     m_state.setIsGeneratingPreviewPDF(true);
+    // The document is read on the next turn of the event loop, so that the
+    // changes made together with this one (a margin preset writes four
+    // fields) go into the same PDF.
+    QTimer::singleShot(0, this, &PreviewPDFGenerator::startGeneration);
+}
 
+void PreviewPDFGenerator::startGeneration()
+{
+    // Requests made since the one that started this are answered by it.
+    m_pendingRequest = false;
     // What the document is now: a later change is the next request's.
     const ExportSettings settings = DocumentExports::pdfSettings(m_model);
     m_model.exports().renderPrintPage(settings, this, [this, settings](const std::optional<QString> &page,

@@ -47,6 +47,7 @@ Q_SIGNALS:
     void generationFinished(bool succeeded);
 
 private:
+    void startGeneration();
     void finish(const ExportResult &result);
     PDFExporting &exporter();
 

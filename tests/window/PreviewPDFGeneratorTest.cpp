@@ -94,36 +94,52 @@ TEST(PreviewPDFGenerator, HTMLDocumentsNeverGenerate)
     EXPECT_TRUE(f.calls->empty());
 }
 
-TEST(PreviewPDFGenerator, RequestsDuringAGenerationRunOnceAfterIt)
+TEST(PreviewPDFGenerator, AMarginPresetCostsAtMostOneMoreGenerationWithAllFourMargins)
 {
     GeneratorFixture f;
-    f.generator.generatePreviewPDF();
-    // Four margin writes while the first generation runs.
-    for (int i = 0; i < 4; ++i) {
-        ExportSettings settings = f.model.exportSettings();
-        (i == 0 ? settings.marginTop : i == 1 ? settings.marginBottom : i == 2 ? settings.marginLeft : settings.marginRight) = 20;
-        f.model.setExportSettings(settings);
-        f.generator.generatePreviewPDF();
-    }
-    EXPECT_TRUE(f.generator.hasPendingRequest());
+    // The preview bar's preset: four writes, each asking for a new PDF.
+    const auto preset = [&](int points) {
+        for (auto field : {&ExportSettings::marginTop, &ExportSettings::marginBottom, &ExportSettings::marginLeft,
+                           &ExportSettings::marginRight}) {
+            ExportSettings settings = f.model.exportSettings();
+            settings.*field = points;
+            f.model.setExportSettings(settings);
+            f.generator.generatePreviewPDF();
+        }
+    };
+    const auto hasMargins = [&](std::size_t call, int points) {
+        const ExportSettings &settings = (*f.calls)[call].settings;
+        return settings.marginTop == points && settings.marginBottom == points && settings.marginLeft == points
+            && settings.marginRight == points;
+    };
+
+    // Made together with the request that starts a generation: one PDF.
+    preset(20);
     ASSERT_TRUE(f.answer(QByteArray("%PDF-1"), 0));
-    ASSERT_TRUE(f.answer(QByteArray("%PDF-2"), 1));
     QCoreApplication::processEvents();
-    ASSERT_EQ(f.calls->size(), 2u);
-    const ExportSettings &last = (*f.calls)[1].settings;
-    EXPECT_EQ(last.marginTop, 20);
-    EXPECT_EQ(last.marginBottom, 20);
-    EXPECT_EQ(last.marginLeft, 20);
-    EXPECT_EQ(last.marginRight, 20);
-    EXPECT_EQ(f.state.previewPDFData(), QByteArray("%PDF-2"));
+    ASSERT_EQ(f.calls->size(), 1u);
+    EXPECT_TRUE(hasMargins(0, 20));
+
+    // Made while a generation runs: kept once and run when it ends.
+    f.generator.generatePreviewPDF();
+    ASSERT_TRUE(waitUntil([&] { return f.calls->size() == 2; }, 30000));
+    preset(36);
+    EXPECT_TRUE(f.generator.hasPendingRequest());
+    ASSERT_TRUE(f.answer(QByteArray("%PDF-2"), 1));
+    ASSERT_TRUE(f.answer(QByteArray("%PDF-3"), 2));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.calls->size(), 3u);
+    EXPECT_TRUE(hasMargins(2, 36));
+    EXPECT_EQ(f.state.previewPDFData(), QByteArray("%PDF-3"));
 
     // A request kept while the PDF preview is switched off is dropped.
     f.generator.generatePreviewPDF();
+    ASSERT_TRUE(waitUntil([&] { return f.calls->size() == 4; }, 30000));
     f.generator.generatePreviewPDF();
     f.state.setShowPDFPreview(false);
-    ASSERT_TRUE(f.answer(QByteArray("%PDF-3"), 2));
+    ASSERT_TRUE(f.answer(QByteArray("%PDF-4"), 3));
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.calls->size(), 3u);
+    EXPECT_EQ(f.calls->size(), 4u);
 }
 
 TEST(PreviewPDFGenerator, TextChangesGenerateOnceAfterThePause)
