@@ -1,6 +1,11 @@
 #include "chrome/ChromeStyle.h"
 
+#include "app/StyleKit.h"
+
 #include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPalette>
+#include <QWidget>
 
 namespace ChromeStyle {
 
@@ -19,3 +24,14 @@ QColor withOpacity(QColor color, qreal opacity)
 }
 
 } // namespace ChromeStyle
+
+void ChromeStyle::setUpPaneBar(QWidget &bar, QHBoxLayout &row, int height, int spacing)
+{
+    bar.setFixedHeight(height);
+    bar.setAutoFillBackground(true);
+    QPalette background = bar.palette();
+    background.setColor(QPalette::Window, StyleKit::styleSurfaceLow());
+    bar.setPalette(background);
+    row.setContentsMargins(8, 0, 8, 0);
+    row.setSpacing(spacing);
+}

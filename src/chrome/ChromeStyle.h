@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QFont>
 
+class QHBoxLayout;
+class QWidget;
+
 // Small drawing helpers the chrome's widgets share. Sizes are in
 // device-independent pixels, the unit the design gives as points.
 namespace ChromeStyle {
@@ -12,5 +15,9 @@ QFont systemFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 
 // `color` at `opacity` (0..1) of its own alpha.
 QColor withOpacity(QColor color, qreal opacity);
+
+// The frame the editor and preview pane bars share: one row `height` high on
+// the low surface colour, inset 8 on both sides.
+void setUpPaneBar(QWidget &bar, QHBoxLayout &row, int height, int spacing);
 
 } // namespace ChromeStyle

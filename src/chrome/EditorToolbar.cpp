@@ -57,13 +57,7 @@ EditorToolbar::EditorToolbar(Actions actions, QWidget *parent)
     , m_actions(std::move(actions))
     , m_row(new QHBoxLayout(this))
 {
-    setFixedHeight(barHeight);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, StyleKit::styleSurfaceLow());
-    setPalette(background);
-    m_row->setContentsMargins(8, 0, 8, 0);
-    m_row->setSpacing(2);
+    ChromeStyle::setUpPaneBar(*this, *m_row, barHeight, 2);
     rebuild();
 }
 

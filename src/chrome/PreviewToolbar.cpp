@@ -117,13 +117,7 @@ PreviewToolbar::PreviewToolbar(Actions actions, QWidget *parent)
     , m_actions(std::move(actions))
     , m_row(new QHBoxLayout(this))
 {
-    setFixedHeight(barHeight);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, StyleKit::styleSurfaceLow());
-    setPalette(background);
-    m_row->setContentsMargins(8, 0, 8, 0);
-    m_row->setSpacing(6);
+    ChromeStyle::setUpPaneBar(*this, *m_row, barHeight, 6);
     rebuild();
 }
 
