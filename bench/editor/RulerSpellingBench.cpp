@@ -1,6 +1,6 @@
 // What the line-number ruler and the spell check cost per key typed at the end
 // of a 1 MB document: main-thread CPU per key with each of them on or off, and
-// how much of the ruler was repainted per key (in rows of pixels).
+// how much of the ruler and of the text was repainted per key (in rows of pixels).
 #include "BenchSupport.h"
 
 #include "editor/HighlightingTextView.h"
@@ -62,6 +62,8 @@ void BM_KeyAtEndOf1MBDocument(benchmark::State &state)
 
     PaintedRows painted;
     textView->lineNumberRuler()->installEventFilter(&painted);
+    PaintedRows text;
+    textView->viewport()->installEventFilter(&text);
     static const QString words = QStringLiteral("the quick brown fox jumps over teh lazy dog ");
     qint64 cpuNs = 0;
     int keys = 0;
@@ -78,6 +80,7 @@ void BM_KeyAtEndOf1MBDocument(benchmark::State &state)
     state.counters["cpu_ms_per_key"] = double(cpuNs) / 1e6 / double(keys);
     state.counters["ruler_rows_per_key"] = double(painted.rows) / double(keys);
     state.counters["ruler_paints_per_key"] = double(painted.paints) / double(keys);
+    state.counters["text_rows_per_key"] = double(text.rows) / double(keys);
 }
 BENCHMARK(BM_KeyAtEndOf1MBDocument)
     ->ArgNames({"ruler", "spell", "breakEvery"})

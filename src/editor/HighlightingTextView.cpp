@@ -1,6 +1,7 @@
 #include "editor/HighlightingTextView.h"
 
 #include "editor/BlockFormatLayers.h"
+#include "editor/BlockRepaintLayout.h"
 #include "editor/EditorContextMenu.h"
 #include "editor/EditorContextMenu.h"
 #include "editor/EditorText.h"
@@ -40,9 +41,20 @@ void keepTextColorsInSelection(QPalette &colors)
 
 } // namespace
 
+// The text view's own document, laid out so that colouring or typing in a
+// block repaints that block rather than the whole visible text.
+QTextDocument *HighlightingTextView::adoptBlockRepaintDocument()
+{
+    auto *text = new QTextDocument(this);
+    text->setDefaultFont(document()->defaultFont());
+    text->setDocumentLayout(new BlockRepaintLayout(text));
+    setDocument(text);
+    return text;
+}
+
 HighlightingTextView::HighlightingTextView(QWidget *parent)
     : QPlainTextEdit(parent)
-    , m_layers(new BlockFormatLayers(document()))
+    , m_layers(new BlockFormatLayers(adoptBlockRepaintDocument()))
     , m_spellCheck(new SpellCheckLayer(this, m_layers))
     , m_ruler(new LineNumberRuler(this, Qt::LeftToRight))
 {

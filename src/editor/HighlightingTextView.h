@@ -115,6 +115,7 @@ protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
 
 private:
+    QTextDocument *adoptBlockRepaintDocument();
     void updateRulerGeometry();
     void extendScrollRange(int minimum, int maximum);
     void keepCaretBeforeCarriageReturn();

@@ -29,7 +29,12 @@ SpellCheckLayer::SpellCheckLayer(QPlainTextEdit *view, BlockFormatLayers *layers
     m_checkTimer.setSingleShot(true);
     m_checkTimer.setInterval(0);
     connect(&m_checkTimer, &QTimer::timeout, this, &SpellCheckLayer::checkVisibleBlocks);
-    connect(view, &QPlainTextEdit::updateRequest, this, &SpellCheckLayer::scheduleCheck);
+    connect(view, &QPlainTextEdit::updateRequest, this, [this](const QRect &rect, int dy) {
+        // The caret blinking or moving repaints a narrow strip: nothing new
+        // can have come into view.
+        if (dy != 0 || rect.width() >= m_view->viewport()->width())
+            scheduleCheck();
+    });
     connect(view->document(), &QTextDocument::contentsChange, this, [this](int position) {
         if (position < m_fencePosition)
             m_fenceBlock = -1;

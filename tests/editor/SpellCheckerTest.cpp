@@ -3,6 +3,10 @@
 #include "editor/SpellCheckLayer.h"
 #include "editor/SpellChecker.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -103,4 +107,80 @@ TEST(SpellCheckerTest, FenceOpenedAboveTheScreenReachesTheLinesOnIt)
     start.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
     start.removeSelectedText();
     EXPECT_EQ(marks(), 1);
+}
+
+namespace {
+
+struct RepaintedRegion : QObject
+{
+    QRegion region;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+void typeText(QWidget *target, const QString &text)
+{
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, character.toUpper().unicode(), Qt::NoModifier, QString(character));
+        QApplication::sendEvent(target, &press);
+        settle();
+    }
+}
+
+} // namespace
+
+TEST(SpellCheckerTest, TypingChecksTheTypedBlockAndRepaintsOnlyIt)
+{
+    HighlightingTextView view;
+    view.resize(600, 300);
+    view.show();
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += i == 150 ? QStringLiteral("```\n") : QStringLiteral("line wrongg\n");
+    view.setDocumentText(text);
+    view.spellCheck()->setEnabled(true);
+    view.setFocus();
+    const auto marks = [&](int line) {
+        return view.formatLayers()->blockFormats(view.document()->findBlockByNumber(line), BlockFormatLayers::Spelling).size();
+    };
+    const auto typeAtEndOf = [&](int line, const QString &typed) {
+        QTextCursor cursor(view.document()->findBlockByNumber(line));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        view.setTextCursor(cursor);
+        view.centerCursor();
+        settle();
+        RepaintedRegion repainted;
+        view.viewport()->installEventFilter(&repainted);
+        typeText(&view, typed);
+        view.viewport()->removeEventFilter(&repainted);
+        return repainted.region;
+    };
+
+    // Prose: the typed word is marked, the lines around keep their marks, and
+    // only the typed line was repainted.
+    const QRegion repainted = typeAtEndOf(60, QStringLiteral(" speling"));
+    EXPECT_EQ(marks(60), 2);
+    for (int line : {57, 59, 61, 63})
+        EXPECT_EQ(marks(line), 1) << line;
+    const QRect typedLine = view.cursorRect().adjusted(0, -4, 0, 4);
+    EXPECT_GE(repainted.boundingRect().top(), typedLine.top() - view.fontMetrics().lineSpacing());
+    EXPECT_LE(repainted.boundingRect().bottom(), typedLine.bottom() + view.fontMetrics().lineSpacing());
+    const QPoint origin = view.viewport()->mapTo(&view, QPoint(0, 0));
+    const QImage shown = view.screen()->grabWindow(view.winId(), origin.x(), origin.y(), view.viewport()->width(), view.viewport()->height()).toImage();
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32));
+
+    // Inside a fence opened far above the screen nothing is marked, typed or not.
+    typeAtEndOf(300, QStringLiteral(" speling"));
+    EXPECT_EQ(marks(300), 0);
+    EXPECT_EQ(marks(299), 0);
 }
