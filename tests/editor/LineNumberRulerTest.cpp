@@ -1,10 +1,9 @@
 #include "editor/HighlightingTextView.h"
 #include "editor/LineNumberRuler.h"
 
-#include <QCoreApplication>
+#include "RepaintProbe.h"
+
 #include <QFontMetricsF>
-#include <QPaintEvent>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -89,38 +88,6 @@ TEST(LineNumberRulerTest, VisibleLinesAreNumberedOncePerSourceLine)
     EXPECT_EQ(empty[0].number, 1);
 }
 
-namespace {
-
-// The ruler's repaints, as regions of the ruler.
-struct RulerPaints : QObject
-{
-    QRegion painted;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-};
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
-// What the window shows of the ruler now, against a fresh drawing of it.
-bool rulerShowsTheText(HighlightingTextView &view)
-{
-    LineNumberRuler *ruler = view.lineNumberRuler();
-    const QPoint origin = ruler->mapTo(&view, QPoint(0, 0));
-    const QImage shown = view.screen()->grabWindow(view.winId(), origin.x(), origin.y(), ruler->width(), ruler->height()).toImage();
-    const QImage drawn = ruler->grab().toImage();
-    return shown.convertToFormat(QImage::Format_RGB32) == drawn.convertToFormat(QImage::Format_RGB32);
-}
-
-} // namespace
-
 TEST(LineNumberRulerTest, EditsRepaintOnlyTheRowsWhoseNumbersChanged)
 {
     HighlightingTextView view;
@@ -132,9 +99,9 @@ TEST(LineNumberRulerTest, EditsRepaintOnlyTheRowsWhoseNumbersChanged)
     for (int i = 1; i <= 300; ++i)
         lines << (i % 3 == 0 ? QStringLiteral("line %1 ").arg(i).repeated(12) : QStringLiteral("line %1").arg(i));
     view.setDocumentText(lines.join(QLatin1Char('\n')));
-    settle();
+    settleRepaints();
     LineNumberRuler *ruler = view.lineNumberRuler();
-    RulerPaints paints;
+    RepaintedRegion paints;
     ruler->installEventFilter(&paints);
     QTextCursor cursor(view.document()->findBlockByNumber(4));
     cursor.movePosition(QTextCursor::EndOfBlock);
@@ -175,11 +142,11 @@ TEST(LineNumberRulerTest, EditsRepaintOnlyTheRowsWhoseNumbersChanged)
         SCOPED_TRACE(step.what);
         // The first changed number's row, before or after the edit, whichever is higher.
         const qreal topBefore = lineTop(std::max(step.firstChangedLine, 1));
-        paints.painted = QRegion();
+        paints.region = QRegion();
         step.edit();
-        settle();
-        const QRegion painted = paints.painted;
-        EXPECT_TRUE(rulerShowsTheText(view));
+        settleRepaints();
+        const QRegion painted = paints.region;
+        EXPECT_TRUE(windowShowsAsDrawn(ruler));
         if (step.firstChangedLine == 0) {
             EXPECT_TRUE(painted.isEmpty()) << painted.boundingRect().height();
         } else if (step.firstChangedLine > 1) {

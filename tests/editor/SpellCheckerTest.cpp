@@ -3,10 +3,10 @@
 #include "editor/SpellCheckLayer.h"
 #include "editor/SpellChecker.h"
 
+#include "RepaintProbe.h"
+
 #include <QApplication>
 #include <QKeyEvent>
-#include <QPaintEvent>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -111,29 +111,12 @@ TEST(SpellCheckerTest, FenceOpenedAboveTheScreenReachesTheLinesOnIt)
 
 namespace {
 
-struct RepaintedRegion : QObject
-{
-    QRegion region;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            region += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-};
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
 void typeText(QWidget *target, const QString &text)
 {
     for (const QChar character : text) {
         QKeyEvent press(QEvent::KeyPress, character.toUpper().unicode(), Qt::NoModifier, QString(character));
         QApplication::sendEvent(target, &press);
-        settle();
+        settleRepaints();
     }
 }
 
@@ -158,7 +141,7 @@ TEST(SpellCheckerTest, TypingChecksTheTypedBlockAndRepaintsOnlyIt)
         cursor.movePosition(QTextCursor::EndOfBlock);
         view.setTextCursor(cursor);
         view.centerCursor();
-        settle();
+        settleRepaints();
         RepaintedRegion repainted;
         view.viewport()->installEventFilter(&repainted);
         typeText(&view, typed);
@@ -175,9 +158,7 @@ TEST(SpellCheckerTest, TypingChecksTheTypedBlockAndRepaintsOnlyIt)
     const QRect typedLine = view.cursorRect().adjusted(0, -4, 0, 4);
     EXPECT_GE(repainted.boundingRect().top(), typedLine.top() - view.fontMetrics().lineSpacing());
     EXPECT_LE(repainted.boundingRect().bottom(), typedLine.bottom() + view.fontMetrics().lineSpacing());
-    const QPoint origin = view.viewport()->mapTo(&view, QPoint(0, 0));
-    const QImage shown = view.screen()->grabWindow(view.winId(), origin.x(), origin.y(), view.viewport()->width(), view.viewport()->height()).toImage();
-    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(windowShowsAsDrawn(view.viewport()));
 
     // Inside a fence opened far above the screen nothing is marked, typed or not.
     typeAtEndOf(300, QStringLiteral(" speling"));
