@@ -16,7 +16,7 @@ ChipMenuButton::ChipMenuButton(const QString &help, QWidget *parent)
     setAccessibleName(help);
     setPopupMode(QToolButton::InstantPopup);
     setFocusPolicy(Qt::NoFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
     setMenu(m_menu);
 }
@@ -63,6 +63,36 @@ QSize ChipMenuButton::sizeHint() const
     return {width, qMax(height + 2 * m_look.verticalInset, 18)};
 }
 
+QSize ChipMenuButton::minimumSizeHint() const
+{
+    int width = 2 * m_look.horizontalInset;
+    for (int i = 0; i < m_parts.size(); ++i) {
+        const Part &part = m_parts[i];
+        width += (part.symbol.isEmpty() ? QFontMetrics(partFont(part)).horizontalAdvance(QStringLiteral("…"))
+                                        : partWidth(part))
+            + (i > 0 ? m_look.spacing : 0);
+    }
+    return {qMin(width, sizeHint().width()), sizeHint().height()};
+}
+
+QList<int> ChipMenuButton::fittedWidths(int available) const
+{
+    QList<int> widths;
+    int total = 2 * m_look.horizontalInset;
+    for (int i = 0; i < m_parts.size(); ++i) {
+        widths.append(partWidth(m_parts[i]));
+        total += widths.last() + (i > 0 ? m_look.spacing : 0);
+    }
+    for (qsizetype i = m_parts.size() - 1; i >= 0 && total > available; --i) {
+        if (!m_parts[i].symbol.isEmpty())
+            continue;
+        const int give = qMin(widths[i], total - available);
+        widths[i] -= give;
+        total -= give;
+    }
+    return widths;
+}
+
 void ChipMenuButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -79,17 +109,22 @@ void ChipMenuButton::paintEvent(QPaintEvent *)
         painter.setPen(QPen(m_look.outline, 1));
         painter.drawPath(path);
     }
+    const QList<int> widths = fittedWidths(width());
     int x = m_look.horizontalInset;
-    for (const Part &part : std::as_const(m_parts)) {
+    for (int i = 0; i < m_parts.size(); ++i) {
+        const Part &part = m_parts[i];
         const QColor colour = part.colour.isValid() ? part.colour : m_look.foreground;
-        const int w = partWidth(part);
+        const int w = widths[i];
         if (!part.symbol.isEmpty()) {
             painter.drawPixmap(QPointF(x, (height() - part.size) / 2.0),
                                Icons::pixmap(part.symbol, part.size, colour, devicePixelRatioF()));
         } else {
-            painter.setFont(partFont(part));
+            const QFont font = partFont(part);
+            painter.setFont(font);
             painter.setPen(colour);
-            painter.drawText(QRect(x, 0, w + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, part.text);
+            const QString shown = w >= partWidth(part) ? part.text
+                                                       : QFontMetrics(font).elidedText(part.text, Qt::ElideRight, w + 1);
+            painter.drawText(QRect(x, 0, w + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
         }
         x += w + m_look.spacing;
     }

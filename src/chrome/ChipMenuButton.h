@@ -46,7 +46,9 @@ public:
     bool isHovered() const { return m_hovered; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // A narrow bar shortens the chip's words with "…" before anything is cut
+    // off: the symbols and the frame stay whole.
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void hoveredChanged(bool hovered);
@@ -58,6 +60,9 @@ protected:
 
 private:
     int partWidth(const Part &part) const;
+    // The widths the parts get in a chip `available` wide: texts give up
+    // space from the last one back, symbols never do.
+    QList<int> fittedWidths(int available) const;
     QFont partFont(const Part &part) const;
 
     QMenu *m_menu;

@@ -610,7 +610,7 @@ PDFPreviewToggle::PDFPreviewToggle(QWidget *parent)
     setToolTip(PreviewToolbarRules::pdfPreviewToggleHelp());
     setText(QStringLiteral("PDF Preview"));
     setFocusPolicy(Qt::NoFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_spin->setStartValue(0.0);
     m_spin->setEndValue(360.0);
     m_spin->setDuration(900);
@@ -665,8 +665,12 @@ void PDFPreviewToggle::paintEvent(QPaintEvent *)
     } else {
         painter.drawPixmap(glyph.topLeft(), Icons::pixmap(symbol(), 12, foreground, devicePixelRatioF()));
     }
-    painter.setFont(ChromeStyle::systemFont(11));
-    painter.setPen(foreground);
-    painter.drawText(QRectF(glyph.right() + 4, 0, width() - glyph.right() - 4, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     text());
+    const QFont font = ChromeStyle::systemFont(11);
+    const QRectF label(glyph.right() + 4, 0, width() - glyph.right() - 4 - 8, height());
+    // Where the words do not fit whole the symbol says it alone.
+    if (QFontMetrics(font).horizontalAdvance(text()) <= label.width() + 1) {
+        painter.setFont(font);
+        painter.setPen(foreground);
+        painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
 }

@@ -164,6 +164,8 @@ public:
     QString symbol() const;
 
     QSize sizeHint() const override;
+    // Only the symbol: a narrow bar drops the words rather than cut them off.
+    QSize minimumSizeHint() const override { return {8 + 12 + 8, 22}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
