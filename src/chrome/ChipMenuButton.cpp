@@ -12,13 +12,9 @@ ChipMenuButton::ChipMenuButton(const QString &help, QWidget *parent)
     : QToolButton(parent)
     , m_menu(new QMenu(this))
 {
-    setToolTip(help);
-    setAccessibleName(help);
-    setPopupMode(QToolButton::InstantPopup);
-    setFocusPolicy(Qt::NoFocus);
+    ChromeStyle::setUpMenuButton(*this, help, m_menu);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
-    setMenu(m_menu);
 }
 
 void ChipMenuButton::setLabel(const QList<Part> &parts, const Look &look)

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPalette>
+#include <QToolButton>
 #include <QWidget>
 
 namespace ChromeStyle {
@@ -34,4 +35,13 @@ void ChromeStyle::setUpPaneBar(QWidget &bar, QHBoxLayout &row, int height, int s
     bar.setPalette(background);
     row.setContentsMargins(8, 0, 8, 0);
     row.setSpacing(spacing);
+}
+
+void ChromeStyle::setUpMenuButton(QToolButton &button, const QString &help, QMenu *menu)
+{
+    button.setToolTip(help);
+    button.setAccessibleName(help);
+    button.setPopupMode(QToolButton::InstantPopup);
+    button.setFocusPolicy(Qt::NoFocus);
+    button.setMenu(menu);
 }

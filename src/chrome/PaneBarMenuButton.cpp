@@ -1,6 +1,7 @@
 #include "chrome/PaneBarMenuButton.h"
 
 #include "app/PaneToolbarButton.h"
+#include "chrome/ChromeStyle.h"
 #include "platform/Icons.h"
 
 #include <QMenu>
@@ -11,12 +12,8 @@ PaneBarMenuButton::PaneBarMenuButton(const QString &help, QWidget *parent)
     : QToolButton(parent)
     , m_menu(new QMenu(this))
 {
-    setToolTip(help);
-    setAccessibleName(help);
-    setPopupMode(QToolButton::InstantPopup);
-    setFocusPolicy(Qt::NoFocus);
+    ChromeStyle::setUpMenuButton(*this, help, m_menu);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setMenu(m_menu);
 }
 
 void PaneBarMenuButton::setSymbol(const QString &symbol, const QColor &colour)

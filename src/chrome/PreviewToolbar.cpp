@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVariantAnimation>
 
 using PreviewToolbarRules::Child;
@@ -271,6 +272,7 @@ void PreviewToolbar::rebuild()
     m_typeMenu = m_paperMenu = m_marginsMenu = m_fontMenu = m_exportMenu = nullptr;
     m_suggestion = m_fontScaleMinus = m_fontScalePlus = m_zoomOut = m_zoomPercent = m_zoomIn = m_openInBrowser = nullptr;
     m_fontScaleValue = nullptr;
+    m_fontScaleGroup = m_zoomGroup = nullptr;
     m_pdfToggle = nullptr;
 
     m_shown = PreviewToolbarRules::children(presence());
@@ -328,6 +330,7 @@ void PreviewToolbar::rebuild()
             m_row->addWidget(m_marginsMenu);
 
             auto *scale = new FilledGroup(this, 2, 0);
+            m_fontScaleGroup = scale;
             scale->setToolTip(QStringLiteral("Font size scale for export"));
             m_fontScaleMinus = plainButton({}, scale);
             m_fontScaleMinus->setIcon(symbolIcon(QStringLiteral("textformat.size.smaller"), muted, 10, this));
@@ -357,6 +360,7 @@ void PreviewToolbar::rebuild()
             break;
         case Child::zoom: {
             auto *zoom = new FilledGroup(this, 4, 2);
+            m_zoomGroup = zoom;
             m_zoomOut = plainButton(QStringLiteral("Zoom out (min 25%)"), zoom);
             m_zoomOut->setIcon(symbolIcon(QStringLiteral("minus.magnifyingglass"), muted, 11, this));
             connect(m_zoomOut, &QToolButton::clicked, this, &PreviewToolbar::zoomOut);
@@ -423,6 +427,35 @@ void PreviewToolbar::rebuild()
         }
     }
     refresh();
+    // The new controls are shown on the next turn (the layout queues that);
+    // only then do they count in the bar's width.
+    QMetaObject::invokeMethod(this, &PreviewToolbar::fitControls, Qt::QueuedConnection);
+}
+
+void PreviewToolbar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitControls();
+}
+
+void PreviewToolbar::fitControls()
+{
+    // In a pane too narrow for the whole bar the page setup and then the zoom
+    // give way, the least needed first, rather than being drawn over each
+    // other; they come back as the pane widens (the export dialog keeps the
+    // page setup within reach meanwhile).
+    const QList<QWidget *> order = {m_fontMenu,  m_fontScaleGroup, m_marginsMenu,
+                                    m_paperMenu, m_orientation,    m_zoomGroup};
+    for (QWidget *control : order)
+        if (control)
+            control->setVisible(true);
+    for (QWidget *control : order) {
+        m_row->invalidate();
+        if (m_row->minimumSize().width() <= width())
+            break;
+        if (control)
+            control->setVisible(false);
+    }
 }
 
 void PreviewToolbar::refresh()

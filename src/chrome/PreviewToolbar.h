@@ -112,6 +112,9 @@ public:
     QToolButton *openInBrowserButton() const { return m_openInBrowser; }
     PDFPreviewToggle *pdfPreviewToggle() const { return m_pdfToggle; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     PreviewToolbarRules::Presence presence() const;
     void rebuild();
@@ -122,6 +125,7 @@ private:
     void fillFontMenu();
     void fillExportMenu();
     void refreshFontMenuLabel();
+    void fitControls();
 
     Actions m_actions;
     Inputs m_inputs;
@@ -135,6 +139,8 @@ private:
     PaneToolbarButton *m_orientation = nullptr;
     ChipMenuButton *m_marginsMenu = nullptr;
     QLabel *m_fontScaleValue = nullptr;
+    QWidget *m_fontScaleGroup = nullptr;
+    QWidget *m_zoomGroup = nullptr;
     QToolButton *m_fontScaleMinus = nullptr;
     QToolButton *m_fontScalePlus = nullptr;
     ChipMenuButton *m_fontMenu = nullptr;
