@@ -22,12 +22,40 @@ namespace {
 thread_local std::unique_ptr<HighlightEngine> threadEngine;
 thread_local std::optional<size_t> threadEngineScript; // fingerprint of what `threadEngine` runs or failed to run
 
+// On quit, while the application object still exists: the passes on other
+// threads (which hand their code to the background thread) finish and Qt's
+// shared pool lets its threads go, each taking its engine with it; then the
+// background thread's engine goes on its own thread. Left to the end of the
+// program, a thread and its engine would outlive the application, the chunk
+// cache and Qt's own state (the JavaScript engine then crashes on the way out).
+void releaseEnginesOnQuit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        qAddPostRoutine([] {
+            QThreadPool::globalInstance()->waitForDone();
+            QThreadPool &thread = backgroundThread();
+            thread.clear();
+            thread.start([] {
+                threadEngine.reset();
+                threadEngineScript.reset();
+            });
+            thread.waitForDone();
+            threadEngine.reset(); // the main thread's own, when it highlighted
+            threadEngineScript.reset();
+        });
+    });
+}
+
 } // namespace
 
 HighlightEngine *engineForThisThread(const HighlightScript &script)
 {
     if (threadEngineScript == script.fingerprint)
         return threadEngine.get();
+    // Whatever thread this is (the background thread, one of Qt's shared
+    // pool, the main thread), its engine must be gone before the program ends.
+    releaseEnginesOnQuit();
     threadEngine = HighlightEngine::start(script.source);
     threadEngineScript = script.fingerprint;
     return threadEngine.get();
@@ -42,23 +70,7 @@ QThreadPool &backgroundThread()
         pool.setMaxThreadCount(1);
         pool.setExpiryTimeout(-1);
         pool.setObjectName(QStringLiteral("CodeHighlighter"));
-        // On quit, while the application object still exists: the passes on
-        // other threads (which hand their code to this one) finish first, so
-        // none starts work here afterwards; then the engine goes on its own
-        // thread. Left to the end of the program, the thread and its engine
-        // would outlive the application, the chunk cache and Qt's own state.
-        qAddPostRoutine([] {
-            QThreadPool::globalInstance()->waitForDone();
-            QThreadPool &thread = backgroundThread();
-            thread.clear();
-            thread.start([] {
-                threadEngine.reset();
-                threadEngineScript.reset();
-            });
-            thread.waitForDone();
-            threadEngine.reset(); // the main thread's own, when it highlighted
-            threadEngineScript.reset();
-        });
+        releaseEnginesOnQuit();
     });
     return pool;
 }
