@@ -129,7 +129,6 @@ const QHash<QString, QString> &symbolTable()
         {QStringLiteral("play.rectangle.fill"), QStringLiteral("monitor-play")},
         {QStringLiteral("stop.circle.fill"), QStringLiteral("circle-stop")},
         {QStringLiteral("text.badge.checkmark"), QStringLiteral("file-check")},
-        {QStringLiteral("arrow.up.left.and.arrow.down.right"), QStringLiteral("maximize-2")},
         {QStringLiteral("text.document"), QStringLiteral("file-text")},
         {QStringLiteral("lock.fill"), QStringLiteral("lock")},
         {QStringLiteral("doc.fill"), QStringLiteral("file-text")},
@@ -170,7 +169,6 @@ const QHash<QString, QString> &symbolTable()
         {QStringLiteral("arrow.down.right.and.arrow.up.left"), QStringLiteral("minimize-2")},
         {QStringLiteral("chevron.right"), QStringLiteral("chevron-right")},
         {QStringLiteral("chevron.left"), QStringLiteral("chevron-left")},
-        {QStringLiteral("rectangle.grid.1x2"), QStringLiteral("rows-2")},
         {QStringLiteral("scroll"), QStringLiteral("scroll")},
         {QStringLiteral("eye.fill"), QStringLiteral("eye")},
         {QStringLiteral("eyeglasses"), QStringLiteral("glasses")},
@@ -199,7 +197,6 @@ const QHash<QString, QString> &symbolTable()
         {QStringLiteral("text.viewfinder"), QStringLiteral("scan-text")},
         {QStringLiteral("xmark.octagon"), QStringLiteral("octagon-x")},
         // Find bar.
-        {QStringLiteral("chevron.up"), QStringLiteral("chevron-up")},
         {QStringLiteral("list.bullet.rectangle"), QStringLiteral("square-menu")},
         {QStringLiteral("arrow.2.squarepath"), QStringLiteral("repeat")},
     };

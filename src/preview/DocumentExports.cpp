@@ -191,14 +191,9 @@ void DocumentExports::writePDF()
         return;
     }
     const ExportSettings settings = pdfSettings(m_model);
-    const MarkdownParsing *parser = &m_parser;
-    const auto job = [parser, text = m_model.currentContent(), theme = m_model.selectedTheme(), settings,
-                      base = m_model.documentBaseURL(), bookmark = m_model.folderBookmarkData()] {
-        return catching([&] { return printPage(*parser, text, theme, settings, base, bookmark); });
-    };
-    whenRendered<QString>(this, QtConcurrent::run(&m_renderThread, job), [this, task, settings](const Rendered<QString> &page) {
-        if (!page.value) {
-            failTask(task, page.error);
+    renderPrintPage(settings, this, [this, task, settings](const std::optional<QString> &page, const QString &error) {
+        if (!page) {
+            failTask(task, error);
             return;
         }
         const auto answered = [this, task](const ExportResult &result) {
@@ -208,7 +203,7 @@ void DocumentExports::writePDF()
             }
             exportPDF(result.bytes(), [this, task] { endTask(task); });
         };
-        pdfExporter().exportToPDF(*page.value, settings, ExportReply(this, answered, task->cancel));
+        pdfExporter().exportToPDF(*page, settings, ExportReply(this, answered, task->cancel));
     });
 }
 

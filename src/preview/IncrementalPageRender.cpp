@@ -320,15 +320,15 @@ MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &pars
             }
         }
         m_lastRenderedBlocks = int(nodes.size());
-        if (!alone || m_renderer->hasFootnotes()) {
-            // Some block needs the whole body around it: the passes run over
-            // the whole body, footnote section included, as in any render.
-            QString body = emitted.join(QString());
-            body += m_renderer->renderFootnotes();
+        // Some block needs the whole body around it: the passes run over the
+        // whole body, as in any render.
+        const auto wholePage = [&](const QString &body) -> MarkdownPageResult {
             return {unwrapDisplayMath(m_renderer->wrapPage(m_renderer->postProcessBlock(body, request.theme),
                                                            request.theme)),
                     false};
-        }
+        };
+        if (!alone || m_renderer->hasFootnotes())
+            return wholePage(emitted.join(QString()) + m_renderer->renderFootnotes());
         std::vector<Block> kept;
         kept.reserve(blocks.size());
         Block pending;
@@ -336,12 +336,8 @@ MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &pars
             Block &block = blocks[i];
             const QString finished = m_renderer->postProcessBlock(emitted.at(qsizetype(i)), request.theme);
             block.html = pending.html + unwrapDisplayMath(finished);
-            if (!finishedAlone(finished)) {
-                forget();
-                return {unwrapDisplayMath(m_renderer->wrapPage(
-                            m_renderer->postProcessBlock(emitted.join(QString()), request.theme), request.theme)),
-                        false};
-            }
+            if (!finishedAlone(finished))
+                return wholePage(emitted.join(QString()));
             block.slugs = pending.slugs + block.slugs;
             block.ids = pending.ids + block.ids;
             if (joinsNext[i]) {

@@ -161,6 +161,9 @@ void paintLabels(QPainter &painter, const GraphScene &scene, const QSet<int> &hi
     const QFont emphasisedFont = labelFont(system, zoom <= 2.0 ? zoom * 10 : 20, QFont::Bold);
     const QFont plainFont = labelFont(system, zoom <= 2.0 ? zoom * 8.5 : 17, QFont::Medium);
     const QFont tagFont = labelFont(mono, std::min(zoom, 2.0) * 9.5, QFont::Medium);
+    const QFontMetricsF emphasisedMetrics(emphasisedFont);
+    const QFontMetricsF plainMetrics(plainFont);
+    const QFontMetricsF tagMetrics(tagFont);
     const QColor tagColour = QColor::fromRgbF(0.576f, 0.728f, 0.782f, 0.85f);
     const QColor plate = withAlpha(bgColor(), 0.95);
 
@@ -175,7 +178,7 @@ void paintLabels(QPainter &painter, const GraphScene &scene, const QSet<int> &hi
             continue;
 
         const QFont &font = emphasised ? emphasisedFont : plainFont;
-        const QFontMetricsF metrics(font);
+        const QFontMetricsF &metrics = emphasised ? emphasisedMetrics : plainMetrics;
         const QSizeF labelSize(metrics.horizontalAdvance(node.name), metrics.height());
 
         QStringList tags;
@@ -185,7 +188,6 @@ void paintLabels(QPainter &painter, const GraphScene &scene, const QSet<int> &hi
             tags.sort();
             tags = tags.mid(0, 5);
         }
-        const QFontMetricsF tagMetrics(tagFont);
         double tagWidth = 0;
         for (const QString &tag : std::as_const(tags))
             tagWidth += tagMetrics.horizontalAdvance(QLatin1Char('#') + tag);

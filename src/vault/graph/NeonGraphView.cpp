@@ -358,9 +358,12 @@ void NeonGraphView::tourTick()
             m_simulation.activeNodeIndex = tick.shownNode;
             m_hovered = tick.shownNode;
         }
+        // While a node is held nothing moves: no repaint until something does
+        // (ending the tour repaints by itself).
         if (tick.ended)
             endTour();
-        update();
+        else if (tick.camera || tick.shownNode)
+            update();
     } else if (m_tour.isReturning()) {
         bool done = false;
         const GraphTour::Camera camera = m_tour.returnTick(now(), &done);
