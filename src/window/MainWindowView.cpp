@@ -95,6 +95,11 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     // The editor pane bar's voice control records through the window.
     m_state->setVoiceRecorder(m_voiceRecorder);
     m_state->setOnRecordVoice([this](VoiceRecordingMode mode) { m_voice->toggle(mode); });
+    // Its presentation menu starts the window's presentation.
+    m_state->setOnPresentationMode([this](PlayMode mode) {
+        if (m_presentation)
+            m_presentation->startPresentation(mode);
+    });
 
     // Each document's type comes from its own file and text, before anything
     // is rendered: an HTML file is never shown as Markdown or the other way round.

@@ -131,8 +131,11 @@ TEST_F(EditorPaneBarWindowTest, ControlsReachTheWindow)
 
 TEST_F(EditorPaneBarWindowTest, VoiceAndPresentationControlsComeWithTheirParts)
 {
-    // The window hands the bar its recorder and voice action from the start.
+    // The window hands the bar its recorder, voice and presentation actions
+    // from the start.
     ASSERT_TRUE(bar->voiceMenu());
+    EXPECT_TRUE(bar->presentationMenu());
+    state()->setOnPresentationMode({});
     EXPECT_FALSE(bar->presentationMenu());
     state()->setOnRecordVoice({});
     state()->setVoiceRecorder(nullptr);
