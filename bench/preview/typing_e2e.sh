@@ -67,6 +67,10 @@ export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME=
 export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}"
 [[ $(id -u) == 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
+# A returning user: the first-run AI panel would take the editor's place.
+mkdir -p "$XDG_CONFIG_HOME/tallowPress/tallowPress"
+printf '[General]\nhasCompletedOnboarding=true\n' >"$XDG_CONFIG_HOME/tallowPress/tallowPress/settings.ini"
+
 "$app" "$work/doc.md" >"$work/app.log" 2>&1 &
 app_pid=$!
 
