@@ -15,6 +15,12 @@ const QString ScrollPastEndOn = QStringLiteral(
     "body::after { content: ''; display: block; height: var(--scroll-past-end); }</style>");
 const QString ScrollPastEndOff = QStringLiteral("<style>:root { --scroll-past-end: 0px; }</style>");
 
+// The runs a long article's blocks are grouped in (see the page script).
+const QString BlockRunStyle = QStringLiteral(
+    "<style>.markdown-body > .tp-run { display: flow-root; padding: 0 var(--tp-run-side, 0px); "
+    "margin-left: calc(-1 * var(--tp-run-side, 0px)); margin-right: calc(-1 * var(--tp-run-side, 0px)); } "
+    ".markdown-body > .tp-run.tp-lazy { content-visibility: auto; }</style>\n");
+
 // The page's scroll bars take the page's own background and a neutral thumb,
 // so a dark theme never shows the engine's light scroll bar (and a light one
 // keeps a light bar).
@@ -127,15 +133,42 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
   function isProtected(node) {
     return node.nodeName === 'STYLE' || (node.classList && node.classList.contains('wikilink-preview'));
   }
+  // Groups the new page's article as the shown one is grouped, so that the
+  // morph compares run with run and the runs keep their measured margins.
+  function groupLike(shown, next) {
+    var sizes = [];
+    for (var c = shown.firstElementChild; c; c = c.nextElementSibling) if (isRun(c)) sizes.push(c.childElementCount);
+    var blocks = Array.prototype.slice.call(next.children);
+    next.textContent = '';
+    var at = 0;
+    sizes.forEach(function(size, i) {
+      var run = next.ownerDocument.createElement('div');
+      run.className = 'tp-run';
+      var end = i === sizes.length - 1 ? blocks.length : Math.min(blocks.length, at + size);
+      for (; at < end; ++at) run.appendChild(blocks[at]);
+      next.appendChild(run);
+    });
+  }
   window.updateBodyContentBase64 = function(b64) {
     var doc = new DOMParser().parseFromString(decodeBase64UTF8(b64), 'text/html');
     var y = window.pageYOffset;
     sourceLineIndex = null;
+    var shownArticle = articleElement();
+    var nextArticle = doc.querySelector('body > article.markdown-body');
+    var grouped = shownArticle && nextArticle && isGrouped(shownArticle);
+    if (grouped) {
+      groupLike(shownArticle, nextArticle);
+      nextArticle.setAttribute('style', shownArticle.getAttribute('style') || '');
+    }
     if (typeof morphdom !== 'undefined') {
       morphdom(document.body, doc.body, {
         childrenOnly: true,
         onBeforeElUpdated: function(from, to) {
           if (isProtected(from)) return false;
+          if (isRun(from) && isRun(to)) {
+            to.setAttribute('style', from.getAttribute('style') || '');
+            to.className = from.className;
+          }
           // Whole unchanged blocks are skipped without walking them node by node.
           if (from.isEqualNode(to) || isRenderedMath(from, to)) return false;
           if (from.classList && from.classList.contains('mermaid') && from.querySelector('svg')) {
@@ -148,6 +181,13 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
       });
     } else {
       document.body.innerHTML = doc.body.innerHTML;
+    }
+    var article = articleElement();
+    // Any run's edges may have changed: all are measured again.
+    if (grouped && article) {
+      tidyRuns(Array.prototype.filter.call(article.children, isRun));
+    } else {
+      window._groupArticle(RUN_MIN_BLOCKS);
     }
     window.scrollTo(0, y);
     renderNewDiagramsAndMath(y, [document]);
@@ -187,24 +227,158 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
       });
     }
   }
+  // Large pages. Every layout and paint after an edit walks the whole page,
+  // and a long document's page holds thousands of blocks (and, with formulas,
+  // tens of thousands of positioned boxes): an edit of one line cost the page
+  // hundreds of milliseconds. So the blocks of a long article go in runs of
+  // RUN_BLOCKS, and the engine skips the runs out of view. A run is its own
+  // formatting context, so the margins that meet at its edges no longer
+  // collapse: each run's top margin takes back the smaller of the two, and the
+  // page looks exactly as before. Runs reach sideways into the body's padding,
+  // so that what overflows a block a little is not cut at the run's edge.
+  var RUN_BLOCKS = 50, RUN_MIN_BLOCKS = 500;
+  function isRun(node) { return node && node.nodeType === 1 && node.classList.contains('tp-run'); }
+  function articleElement() { return document.querySelector('body > article.markdown-body'); }
+  function isGrouped(article) { return isRun(article.firstElementChild); }
+  // The article's top-level blocks as the program counts them.
+  function blockCount(article) {
+    var n = 0;
+    for (var c = article.firstElementChild; c; c = c.nextElementSibling) n += isRun(c) ? c.childElementCount : 1;
+    return n;
+  }
+  function blockAt(article, index) {
+    for (var c = article.firstElementChild; c; c = c.nextElementSibling) {
+      if (!isRun(c)) { if (index-- === 0) return c; continue; }
+      if (index < c.childElementCount) return c.children[index];
+      index -= c.childElementCount;
+    }
+    return null;
+  }
+  function nextBlock(block) {
+    if (block.nextElementSibling) return block.nextElementSibling;
+    var run = block.parentNode;
+    if (!isRun(run)) return null;
+    for (var c = run.nextElementSibling; c; c = c.nextElementSibling)
+      if (!isRun(c)) return c; else if (c.firstElementChild) return c.firstElementChild;
+    return null;
+  }
+  function newRun() {
+    var run = document.createElement('div');
+    run.className = 'tp-run';
+    return run;
+  }
+  function runSide() {
+    var style = getComputedStyle(document.body);
+    var side = Math.min(parseFloat(style.paddingLeft) || 0, parseFloat(style.paddingRight) || 0, 48);
+    return Math.max(0, Math.floor(side));
+  }
+  // Measures the given runs as laid out in full (a skipped run shows only its
+  // placeholder size) and sets each one's margin and placeholder height.
+  function settleRuns(runs) {
+    var shown = [];
+    runs.forEach(function(run) {
+      [run.previousElementSibling, run].forEach(function(r) {
+        if (isRun(r) && shown.indexOf(r) < 0) { r.style.contentVisibility = 'visible'; shown.push(r); }
+      });
+    });
+    var measured = runs.map(function(run) {
+      var previous = run.previousElementSibling;
+      var take = 0;
+      if (isRun(previous) && previous.lastElementChild && run.firstElementChild) {
+        var above = previous.getBoundingClientRect().bottom - previous.lastElementChild.getBoundingClientRect().bottom;
+        var below = run.firstElementChild.getBoundingClientRect().top - run.getBoundingClientRect().top;
+        if (above > 0 && below > 0) take = Math.min(above, below);
+      }
+      return { take: take, height: run.getBoundingClientRect().height };
+    });
+    runs.forEach(function(run, i) {
+      run.style.marginTop = measured[i].take ? (-measured[i].take) + 'px' : '';
+      run.style.containIntrinsicSize = Math.max(1, Math.round(measured[i].height)) + 'px';
+    });
+    shown.forEach(function(r) { r.style.contentVisibility = ''; });
+    runs.forEach(function(run) { run.classList.add('tp-lazy'); });
+  }
+  // Groups a long article's blocks into runs; true when it did.
+  window._groupArticle = function(minBlocks) {
+    var article = articleElement();
+    if (!article || isGrouped(article) || article.children.length < minBlocks) return false;
+    var blocks = Array.prototype.slice.call(article.children);
+    var runs = [], fragment = document.createDocumentFragment(), run = null;
+    blocks.forEach(function(block, i) {
+      if (i % RUN_BLOCKS === 0) { run = newRun(); runs.push(run); fragment.appendChild(run); }
+      run.appendChild(block);
+    });
+    article.textContent = '';
+    article.style.setProperty('--tp-run-side', runSide() + 'px');
+    article.appendChild(fragment);
+    settleRuns(runs);
+    sourceLineIndex = null;
+    return true;
+  };
+  window.addEventListener('load', function() {
+    setTimeout(function() {
+      var y = window.pageYOffset;
+      if (window._groupArticle(RUN_MIN_BLOCKS)) window.scrollTo(0, y);
+    }, 0);
+  });
+  // A run grown past twice its size (a large paste) is split again.
+  function splitRun(run) {
+    var made = [];
+    while (run.childElementCount > 2 * RUN_BLOCKS) {
+      var next = newRun();
+      while (run.childElementCount > RUN_BLOCKS) next.insertBefore(run.lastElementChild, next.firstChild);
+      run.parentNode.insertBefore(next, run.nextSibling);
+      made.push(next);
+      if (next.childElementCount > 2 * RUN_BLOCKS) run = next; else break;
+    }
+    return made;
+  }
+  // After blocks changed in these runs: empty runs go, long ones split, and
+  // the margins at their edges and their sizes are measured again.
+  function tidyRuns(touched) {
+    var settle = [];
+    touched.forEach(function(run) {
+      if (!run.parentNode) return;
+      var following = run.nextElementSibling;
+      if (!run.firstElementChild) {
+        run.parentNode.removeChild(run);
+      } else {
+        settle.push(run);
+        Array.prototype.push.apply(settle, splitRun(run));
+      }
+      while (following && !isRun(following)) following = following.nextElementSibling;
+      if (following) settle.push(following);
+    });
+    settle = settle.filter(function(run, i) { return run.parentNode && settle.indexOf(run) === i; });
+    if (settle.length) settleRuns(settle);
+  }
   // The blocks an edit changed, in place of `removeCount` top-level blocks of
   // the article from `start`; false when the page is not as the program
   // believes (it then sends the whole page).
   window._patchBlocksBase64 = function(start, oldCount, removeCount, b64) {
-    var article = document.querySelector('body > article.markdown-body');
-    if (!article || article.children.length !== oldCount) return false;
+    var article = articleElement();
+    if (!article || blockCount(article) !== oldCount) return false;
     var template = document.createElement('template');
     template.innerHTML = decodeBase64UTF8(b64);
     var y = window.pageYOffset;
-    var after = article.children[start + removeCount] || null;
-    var node = removeCount > 0 ? article.children[start] : after;
-    while (node && node !== after) {
-      var next = node.nextSibling;
-      article.removeChild(node);
-      node = next;
-    }
+    var first = removeCount > 0 ? blockAt(article, start) : null;
+    var previous = start > 0 ? blockAt(article, start - 1) : null;
+    var after = blockAt(article, start + removeCount);
+    var old = [];
+    for (var block = first; block && old.length < removeCount; block = nextBlock(block)) old.push(block);
+    var touched = [];
+    function touch(node) { if (isRun(node) && touched.indexOf(node) < 0) touched.push(node); }
     var inserted = Array.prototype.slice.call(template.content.children);
-    article.insertBefore(template.content, after);
+    var parent = first ? first.parentNode : previous ? previous.parentNode : after ? after.parentNode : article;
+    touch(parent);
+    parent.insertBefore(template.content, first || (previous ? previous.nextSibling : after));
+    old.forEach(function(node) {
+      var gap = node.previousSibling;
+      if (gap && gap.nodeType === 3 && !gap.data.trim()) gap.parentNode.removeChild(gap);
+      touch(node.parentNode);
+      node.parentNode.removeChild(node);
+    });
+    if (touched.length) tidyRuns(touched);
     sourceLineIndex = null;
     window.scrollTo(0, y);
     renderNewDiagramsAndMath(y, inserted);
@@ -351,6 +525,7 @@ QString injectedBlock(bool scrollPastEnd)
     block += scrollPastEnd ? ScrollPastEndOn : ScrollPastEndOff;
     block += QLatin1Char('\n');
     block += PageScrollbarStyle;
+    block += BlockRunStyle;
     block += WikilinkPreviewStyle;
     block += ScrollAndUpdateScript;
     block += WikilinkScript;

@@ -1,0 +1,190 @@
+// A long article's blocks grouped in runs the engine may skip off screen:
+// nothing may move, and patches and whole-page updates land on the right
+// blocks. Pages are compared with the same page shown ungrouped. Every wait
+// is bounded.
+#include "preview/PreviewPaneCoordinator.h"
+
+#include "PageEvaluation.h"
+#include "QStringPrinter.h"
+#include "TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int TimeoutMs = 60000;
+
+// Margins that collapse in every way a theme's do: between siblings, through
+// a quote's paragraphs, unequal on both sides of a boundary.
+const char *PageStyle =
+    "body { margin: 0; padding: 0 24px; font: 16px/1.5 sans-serif; } "
+    "h2 { margin: 24px 0 8px; } p { margin: 0 0 16px; } ul { margin: 0 0 16px; padding-left: 2em; } "
+    "blockquote { margin: 0 0 16px; padding: 0 1em; } blockquote p { margin: 8px 0 20px; } "
+    "hr { margin: 32px 0; height: 4px; border: 0; background: #888; overflow: hidden; } "
+    "pre { margin: 0 0 16px; padding: 8px; overflow: auto; }";
+
+QString block(int line, int kind)
+{
+    const QString attribute = QStringLiteral(" data-source-line=\"%1\"").arg(line);
+    switch (kind % 7) {
+    case 0: return QStringLiteral("<h2%1>Section %2</h2>").arg(attribute).arg(line);
+    case 1: return QStringLiteral("<p%1>Paragraph %2 with enough words to wrap over more than one line in a "
+                                  "column of this width, so that heights differ from block to block.</p>")
+            .arg(attribute).arg(line);
+    case 2: return QStringLiteral("<ul%1><li>one</li><li>two %2</li></ul>").arg(attribute).arg(line);
+    case 3: return QStringLiteral("<blockquote%1><p>Quoted %2</p><p>Second</p></blockquote>").arg(attribute).arg(line);
+    case 4: return QStringLiteral("<hr%1>").arg(attribute);
+    case 5: return QStringLiteral("<pre%1><code>code %2\nsecond line</code></pre>").arg(attribute).arg(line);
+    default: return QStringLiteral("<p%1>Short %2.</p>").arg(attribute).arg(line);
+    }
+}
+
+QStringList blocks(int count, int firstLine = 1, int kindOffset = 0)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << block(firstLine + i, i + kindOffset);
+    return list;
+}
+
+QString page(const QStringList &blocks)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><style>%1</style></head><body>\n"
+                          "<article class=\"markdown-body\">\n%2\n</article>\n</body></html>")
+        .arg(QLatin1String(PageStyle), blocks.join('\n'));
+}
+
+struct Pane
+{
+    QWebEngineView view;
+    PreviewPaneCoordinator coordinator{&view, nullptr};
+
+    Pane()
+    {
+        view.resize(800, 600);
+        view.show();
+        coordinator.setScrollPastEnd(false);
+    }
+
+    QVariant evaluate(const QString &script) { return evaluateInPage(&coordinator, script, TimeoutMs); }
+
+    bool load(const QString &html)
+    {
+        QSignalSpy finished(&coordinator, &PreviewPaneCoordinator::pageLoadFinished);
+        coordinator.loadHTML(html);
+        return waitUntil([&] { return !finished.isEmpty(); }, TimeoutMs) && finished.constLast().at(0).toBool();
+    }
+
+    bool update(const QString &html)
+    {
+        QSignalSpy patched(&coordinator, &PreviewPaneCoordinator::pagePatched);
+        coordinator.updateHTML(html);
+        return waitUntil([&] { return !patched.isEmpty(); }, TimeoutMs);
+    }
+
+    // Every block's source line, place on the page and height, and the
+    // page's height: what a reader sees, whether runs are skipped or not.
+    QString geometry()
+    {
+        return evaluate(QStringLiteral(
+                            "JSON.stringify([document.documentElement.scrollHeight].concat(Array.prototype.map.call("
+                            "document.querySelectorAll('[data-source-line]'), function(e) {"
+                            "  var r = e.getBoundingClientRect();"
+                            "  return [e.getAttribute('data-source-line'), Math.round((r.top + window.pageYOffset) * 4) / 4,"
+                            "          Math.round(r.height * 4) / 4, e.textContent.length]; })))"))
+            .toString();
+    }
+
+    int runCount() { return evaluate(QStringLiteral("document.querySelectorAll('article > .tp-run').length")).toInt(); }
+};
+
+// The same page shown by a pane that keeps it ungrouped.
+QString ungroupedGeometry(const QStringList &blocks)
+{
+    Pane reference;
+    if (!reference.load(page(blocks)))
+        return QStringLiteral("reference did not load");
+    return reference.geometry();
+}
+
+TEST(PreviewBlockRunsTest, GroupingMovesNothingAndLongArticlesAreGroupedWhenTheyLoad)
+{
+    const QStringList shown = blocks(420);
+    Pane pane;
+    ASSERT_TRUE(pane.load(page(shown)));
+    EXPECT_EQ(pane.runCount(), 0); // short enough to stay as it is
+    const QString before = pane.geometry();
+    ASSERT_TRUE(pane.evaluate(QStringLiteral("window._groupArticle(0)")).toBool());
+    EXPECT_EQ(pane.runCount(), 9);
+    EXPECT_EQ(pane.geometry(), before);
+    // Scrolled to the end and back, with runs skipped on the way.
+    pane.evaluate(QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight)"));
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(pane.geometry(), before);
+
+    Pane longPage;
+    ASSERT_TRUE(longPage.load(page(blocks(620))));
+    EXPECT_TRUE(waitUntil([&] { return longPage.runCount() == 13; }, TimeoutMs));
+}
+
+TEST(PreviewBlockRunsTest, PatchesLandOnTheRightBlocksAcrossRuns)
+{
+    QStringList shown = blocks(420);
+    Pane pane;
+    ASSERT_TRUE(pane.load(page(shown)));
+    ASSERT_TRUE(pane.evaluate(QStringLiteral("window._groupArticle(0)")).toBool());
+
+    struct Edit
+    {
+        const char *name;
+        std::function<void(QStringList &)> apply;
+    };
+    const Edit edits[] = {
+        {"a block inside a run", [](QStringList &b) { b[75] = block(76, 1); }},
+        {"the first block of a run becomes a heading", [](QStringList &b) { b[100] = block(101, 0); }},
+        {"the last block of a run goes", [](QStringList &b) { b.removeAt(149); }},
+        {"blocks spanning two runs go", [](QStringList &b) { b.erase(b.begin() + 180, b.begin() + 260); }},
+        {"a large paste into one run", [](QStringList &b) {
+             const QStringList pasted = blocks(170, 5000, 3);
+             for (int i = 0; i < pasted.size(); ++i)
+                 b.insert(20 + i, pasted[i]);
+         }},
+        {"typing at the end", [](QStringList &b) { b.last() = block(9999, 1); }},
+        {"appended at the end", [](QStringList &b) { b << block(10000, 3) << block(10001, 0); }},
+        {"the first block", [](QStringList &b) { b[0] = block(1, 4); }},
+        // All of a run's blocks, and the run with them.
+        {"a whole run", [](QStringList &b) { b.erase(b.begin() + 300, b.begin() + 352); }},
+    };
+    for (const Edit &edit : edits) {
+        edit.apply(shown);
+        ASSERT_TRUE(pane.update(page(shown))) << edit.name;
+        EXPECT_EQ(pane.geometry(), ungroupedGeometry(shown)) << edit.name;
+    }
+    // The paste was split into runs of its own size again.
+    EXPECT_EQ(pane.evaluate(QStringLiteral("Array.prototype.every.call(document.querySelectorAll('article > .tp-run'),"
+                                           " function(r) { return r.childElementCount <= 100; })"))
+                  .toBool(),
+              true);
+}
+
+TEST(PreviewBlockRunsTest, TheWholePageStillArrivesWhenThePageIsNotAsBelieved)
+{
+    QStringList shown = blocks(420);
+    Pane pane;
+    ASSERT_TRUE(pane.load(page(shown)));
+    ASSERT_TRUE(pane.evaluate(QStringLiteral("window._groupArticle(0)")).toBool());
+    pane.evaluate(QStringLiteral("document.querySelector('article').appendChild(document.createElement('div'))"));
+    shown[10] = block(11, 0);
+    shown.removeAt(200);
+    shown.insert(300, block(3000, 5));
+    ASSERT_TRUE(pane.update(page(shown)));
+    EXPECT_EQ(pane.geometry(), ungroupedGeometry(shown));
+    EXPECT_GT(pane.runCount(), 0);
+}
+
+} // namespace
