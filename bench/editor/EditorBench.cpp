@@ -1,6 +1,6 @@
-// The editor under load: keystrokes in a 1 MB document with colouring on, and
-// the whole-text colouring pass (worker part and the main-thread part that lays
-// the result over the text), 100 KB and 1 MB.
+// The editor under load: keystrokes in a 1 MB document with colouring on, the
+// whole-text colouring pass (worker part and the main-thread part that lays the
+// result over the text), 100 KB and 1 MB, and the colouring after one edit.
 #include "BenchSupport.h"
 
 #include "editor/HighlightApplier.h"
@@ -16,6 +16,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTimer>
+
+#include <ctime>
 
 #include <benchmark/benchmark.h>
 
@@ -179,5 +181,55 @@ void BM_HighlightingPassOnMainThread(benchmark::State &state)
     state.counters["longest_slice_ms"] = double(longest) / 1e6;
 }
 BENCHMARK(BM_HighlightingPassOnMainThread)->Arg(100 << 10)->Arg(1 << 20)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+qint64 processCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// One key typed at the end of the document, then its colouring from the start
+// of the pass to the coloured text: wall time, the main thread's processor time
+// (the text handed over, the result laid over the text) and everything else's
+// (the pass on its workers).
+void BM_ColouringAfterEditAtEnd(benchmark::State &state)
+{
+    auto view = shownEditor(int(state.range(0)));
+    HighlightingTextView *textView = view->textView();
+    textView->moveCursor(QTextCursor::End);
+    textView->ensureCursorVisible();
+    QCoreApplication::processEvents();
+    qint64 mainNs = 0;
+    qint64 workerNs = 0;
+    for (auto _ : state) {
+        typeCharacter(textView);
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 processStart = processCpuNs();
+        const qint64 mainStart = threadCpuNs();
+        view->coordinator()->flushHighlighting();
+        // Sleeps between events (the pass's end, the slices), so the main
+        // thread's time is its own work, not waiting.
+        QTimer guard;
+        guard.start(50);
+        while (view->coordinator()->isHighlightingPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const qint64 main = threadCpuNs() - mainStart;
+        mainNs += main;
+        workerNs += processCpuNs() - processStart - main;
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["main_cpu_ms"] = double(mainNs) / 1e6 / double(state.iterations());
+    state.counters["worker_cpu_ms"] = double(workerNs) / 1e6 / double(state.iterations());
+}
+BENCHMARK(BM_ColouringAfterEditAtEnd)
+    ->ArgNames({"bytes"})
+    ->Arg(100 << 10)
+    ->Arg(1 << 20)
+    ->UseManualTime()
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

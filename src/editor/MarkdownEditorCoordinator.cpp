@@ -14,6 +14,7 @@
 #include "document/CodeLanguage.h"
 #include "platform/CodeHighlighter.h"
 #include "platform/Debouncer.h"
+#include "platform/HighlightPass.h"
 
 #include <QColorDialog>
 #include <QFutureWatcher>
@@ -288,8 +289,7 @@ qint64 MarkdownEditorCoordinator::longestApplySliceNs() const
     return m_applier ? m_applier->longestSliceNs() : 0;
 }
 
-// The pass runs on a worker (the highlighter's own thread does the grammar
-// work); the result is laid over the text only while the text is still the
+// The pass runs on the highlighter's thread; the result is laid over the text only while the text is still the
 // one it was computed for, the screen first and the rest between events.
 void MarkdownEditorCoordinator::applyHighlighting()
 {
@@ -316,13 +316,16 @@ void MarkdownEditorCoordinator::applyHighlighting()
     m_passRunning = true;
     std::shared_ptr<CodeHighlighter> engine = highlighter;
     m_passCancelled = std::make_shared<std::atomic_bool>(false);
+    // On the highlighter's own thread, whose engine lives as long as the
+    // program: a pass elsewhere that waited on a job of that thread would take
+    // the job over and start an engine of its own (per pool thread).
     QFuture<PassResult> future =
-        QtConcurrent::run([request, engine, cancelled = m_passCancelled]() mutable -> PassResult {
+        QtConcurrent::run(&HighlightPass::backgroundThread(), [request, engine, cancelled = m_passCancelled]() mutable -> PassResult {
             const auto highlight = [&engine, &cancelled](const QString &code,
                                                          const QString &language) -> std::optional<HighlightedText> {
                 if (cancelled->load())
                     return std::nullopt;
-                return engine->highlightInBackground(code, language).result();
+                return engine->highlight(code, language);
             };
             auto result = std::make_shared<const HighlightingPass::Result>(
                 HighlightingPass::run(request, highlight, normalizeCodeLanguage));
