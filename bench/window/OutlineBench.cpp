@@ -2,6 +2,7 @@
 // and the outline's main-thread share of one edit while it is shown.
 #include "BenchSupport.h"
 
+#include "editor/MarkdownEditorCoordinator.h"
 #include "window/EditorPane.h"
 #include "window/MainWindowView.h"
 #include "window/OutlineHeadings.h"
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -40,8 +42,8 @@ void BM_OutlineExtract(benchmark::State &state)
 }
 BENCHMARK(BM_OutlineExtract)->Arg(5000)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// What one edit costs the outline while it is shown: extraction and the
-// rows brought up to date (main-thread processor time); an edit in a body
+// What one edit costs the outline while it is shown: the editor's text read,
+// extraction and the rows brought up to date (main-thread processor time); an edit in a body
 // line (offset 60) and in a heading (offset 10, one row redrawn).
 void BM_OutlineEditWhileShown(benchmark::State &state)
 {
@@ -52,12 +54,16 @@ void BM_OutlineEditWhileShown(benchmark::State &state)
     window.state()->setShowOutlineSidebar(true);
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-    QString edited = text;
+    MarkdownEditorCoordinator *editor = window.editorCoordinator();
     int round = 0;
     for (auto _ : state) {
-        edited[state.range(0)] = QChar(u'a' + (round++ % 20));
+        {
+            // The edit itself is not the outline's: it is told below, and reads the text then.
+            const QSignalBlocker quiet(window.editorPane());
+            editor->replaceText({int(state.range(0)), 1}, QString(QChar(u'a' + (round++ % 20))));
+        }
         const qint64 start = threadCpuNs();
-        window.outline()->textChanged(edited);
+        window.outline()->textChanged();
         QCoreApplication::sendPostedEvents();
         state.SetIterationTime(double(threadCpuNs() - start) / 1e9);
     }

@@ -1,10 +1,13 @@
-// The document window's own cost of one edit on a 1 MB document: what runs
-// on the main thread from the editor's change callback on (edited mark,
-// hand-over to the view model, template-picker rule, title, PDF request),
-// with the editor's own work and the render left out. The view model's part
-// of the hand-over is measured on its own as well, so the window's share
-// can be read as the difference.
-#include "editor/MarkdownEditorView.h"
+// The document window's main-thread cost of one key typed at the end of a
+// 1 MB document (and of a 4 MB one: a key's cost must not grow with the
+// text): the editor's own work, the edited mark, the view model told, the
+// template-picker rule, the title and the PDF request, as a user's key
+// reaches them (with the window's pending events run after each key, as the
+// event loop would between keys). The renders and counts are debounced past
+// the burst and left out. The view model's hand-over of a whole text (a file
+// opened, a template) is measured on its own.
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
 #include "preview/DocumentViewModel.h"
 #include "window/MainWindowView.h"
 
@@ -12,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -19,12 +23,12 @@
 
 namespace {
 
-constexpr int documentBytes = 1024 * 1024;
+constexpr int megabyte = 1024 * 1024;
 
-std::unique_ptr<MainWindowView> shownWindow(bool untitled)
+std::unique_ptr<MainWindowView> shownWindow(bool untitled, int bytes = megabyte)
 {
     MainWindowView::Document document;
-    document.content = QString::fromUtf8(makeGfmText(documentBytes));
+    document.content = QString::fromUtf8(makeGfmText(bytes));
     if (!untitled)
         document.filePath = QStringLiteral("/tmp/window-edit-bench.md");
     auto window = std::make_unique<MainWindowView>(document, WindowSettings{});
@@ -37,46 +41,61 @@ std::unique_ptr<MainWindowView> shownWindow(bool untitled)
     return window;
 }
 
-// Two texts that differ in their last character, as typing at the end does:
-// the comparisons along the way see the whole text.
-struct Keystrokes
+void typeKey(QWidget *target, QChar character)
 {
-    QString a;
-    QString b;
-    explicit Keystrokes(const QString &base)
-        : a(base + QLatin1Char('a'))
-        , b(base + QLatin1Char('b'))
-    {
-    }
-};
-
-void windowHandlers(benchmark::State &state, bool untitled)
-{
-    auto window = shownWindow(untitled);
-    const auto &onContentChange = window->editor()->callbacks().onContentChange;
-    Keystrokes keys(window->text());
-    bool flip = false;
-    for (auto _ : state) {
-        onContentChange(flip ? keys.a : keys.b);
-        flip = !flip;
-    }
-    state.SetLabel(untitled ? "untitled" : "saved file");
+    const QString text(character);
+    QKeyEvent press(QEvent::KeyPress, int(character.toUpper().unicode()), Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, int(character.toUpper().unicode()), Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
 }
 
+// Arguments: untitled, document size in MB.
+void BM_KeyInWindow(benchmark::State &state)
+{
+    const bool untitled = state.range(0) != 0;
+    auto window = shownWindow(untitled, int(state.range(1)) * megabyte);
+    HighlightingTextView *textView = window->editorCoordinator()->textView();
+    textView->setFocus();
+    textView->moveCursor(QTextCursor::End);
+    textView->ensureCursorVisible();
+    QApplication::processEvents();
+
+    static const QString words = QStringLiteral("the quick brown fox jumps over the lazy dog ");
+    qint64 cpuNs = 0;
+    int keys = 0;
+    for (auto _ : state) {
+        const qint64 start = threadCpuNs();
+        typeKey(textView, words.at(keys++ % words.size()));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        cpuNs += threadCpuNs() - start;
+    }
+    state.counters["cpu_ms_per_key"] = double(cpuNs) / 1e6 / double(keys);
+}
+
+// Two texts that differ in their last character, as typing at the end does:
+// the comparisons along the way see the whole text.
 void viewModelHandOver(benchmark::State &state)
 {
     auto window = shownWindow(false);
     DocumentViewModel *model = window->viewModel();
-    Keystrokes keys(window->text());
+    const QString a = window->text() + QLatin1Char('a');
+    const QString b = window->text() + QLatin1Char('b');
     bool flip = false;
     for (auto _ : state) {
-        model->updateContent(flip ? keys.a : keys.b);
+        model->updateContent(flip ? a : b);
         flip = !flip;
     }
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(windowHandlers, saved, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(windowHandlers, untitled, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyInWindow)
+    ->ArgNames({"untitled", "MB"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 4})
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(viewModelHandOver)->Unit(benchmark::kMicrosecond);

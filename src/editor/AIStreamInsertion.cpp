@@ -42,12 +42,13 @@ qreal MarkdownEditorCoordinator::streamScrollY() const
     return view ? view->verticalScrollBar()->value() * qreal(view->fontMetrics().lineSpacing()) : 0;
 }
 
-void MarkdownEditorCoordinator::handTextToDocument()
+void MarkdownEditorCoordinator::reportContentChange()
 {
-    const QString text = m_textView->documentText();
-    m_parent->storeContentFromEditor(text);
+    // No copy of the text here: on a long document that would cost every key
+    // a pass over the whole text. Whoever needs it reads content().
+    m_parent->markContentChangedInEditor();
     if (m_parent->callbacks().onContentChange)
-        m_parent->callbacks().onContentChange(text);
+        m_parent->callbacks().onContentChange();
 }
 
 void MarkdownEditorCoordinator::insertAIText(const QString &text)
@@ -120,7 +121,7 @@ void MarkdownEditorCoordinator::undoAIInsertion()
     setSelectedRange(snapshot.selectedRange);
     isAIInserting = false;
     hasPendingUpdate = false;
-    handTextToDocument();
+    reportContentChange();
     isUpdating = false;
     preAIInsertionSnapshot.reset();
     scheduleHighlighting();
@@ -169,7 +170,7 @@ void MarkdownEditorCoordinator::streamInsertChunk(const QString &chunk)
             m_streamSyncTimer = singleShotTimer(this, AIStreamInsertion::streamSyncIntervalMs);
             connect(m_streamSyncTimer, &QTimer::timeout, this, [this] {
                 if (m_textView)
-                    handTextToDocument();
+                    reportContentChange();
             });
         }
         if (!m_streamSyncTimer->isActive())
@@ -194,7 +195,7 @@ void MarkdownEditorCoordinator::finishStreamInsert()
         return;
     hasPendingUpdate = false;
     isUpdating = true;
-    handTextToDocument();
+    reportContentChange();
     isUpdating = false;
     scheduleHighlighting();
 }

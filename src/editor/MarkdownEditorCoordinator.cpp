@@ -178,7 +178,7 @@ void MarkdownEditorCoordinator::textDidChange()
         clearAIHighlight(true);
     hasPendingUpdate = true;
     isUpdating = true;
-    handTextToDocument();
+    reportContentChange();
     hasPendingUpdate = false;
     isUpdating = false;
     scheduleHighlighting();

@@ -163,7 +163,7 @@ private:
     bool m_settingDialogColor = false;
 
     qreal streamScrollY() const;
-    void handTextToDocument();
+    void reportContentChange();
     void presentAlert(const ImagePaste::Alert &alert);
     QTimer *m_aiHighlightTimer = nullptr;
     QTimer *m_streamSyncTimer = nullptr;

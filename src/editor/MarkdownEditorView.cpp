@@ -1,9 +1,13 @@
 #include "editor/MarkdownEditorView.h"
 
+#include "editor/EditorText.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
+#include "platform/TextTrim.h"
 #include "platform/UserDefaults.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -46,10 +50,41 @@ void MarkdownEditorView::update(const Configuration &configuration)
     m_coordinator->viewDidUpdate();
 }
 
+const QString &MarkdownEditorView::content() const
+{
+    if (m_contentIsStale) {
+        m_contentIsStale = false;
+        m_content = m_textView->documentText();
+    }
+    return m_content;
+}
+
+QString MarkdownEditorView::contentStart(qsizetype length) const
+{
+    if (!m_contentIsStale)
+        return m_content.left(length);
+    QTextDocument *document = m_textView->document();
+    QTextCursor start(document);
+    start.setPosition(int(qMin<qsizetype>(length, document->characterCount() - 1)), QTextCursor::KeepAnchor);
+    return EditorText::fromEditor(start.selectedText());
+}
+
+bool MarkdownEditorView::contentIsBlank() const
+{
+    if (!m_contentIsStale)
+        return isBlank(m_content);
+    // Line by line: the editor's lines are the text's, and a line break is blank.
+    for (QTextBlock block = m_textView->document()->begin(); block.isValid(); block = block.next()) {
+        if (!isBlank(EditorText::fromEditor(block.text())))
+            return false;
+    }
+    return true;
+}
+
 void MarkdownEditorView::setContent(const QString &text)
 {
     // The text the editor handed out coming back (the binding's echo) costs nothing.
-    if (m_contentInEditor && text == m_content)
+    if (m_contentInEditor && text == content())
         return;
     m_content = text;
     m_contentInEditor = false;

@@ -48,8 +48,10 @@ public:
     // Callbacks out of the editor, all on the main thread.
     struct Callbacks
     {
-        // The whole text after each user edit (and each change made through the coordinator).
-        std::function<void(const QString &)> onContentChange;
+        // After each user edit (and each change made through the
+        // coordinator). The text is then content(), read from the editor
+        // only when someone asks for it.
+        std::function<void()> onContentChange;
         // Once, right after the view is built (from the event loop).
         std::function<void(Coordinator *)> onCoordinatorReady;
         // Scroll position 0...1, and the 1-based source line at the top.
@@ -66,11 +68,18 @@ public:
     const Callbacks &callbacks() const { return m_callbacks; }
     void update(const Configuration &configuration);
 
-    // The bound document text. setContent is a change from outside (a template
-    // applied, a file reverted): the editor takes it unless the user's own edit
-    // or a streamed answer is being handed over right now.
-    const QString &content() const { return m_content; }
+    // The bound document text. After an edit it is read from the editor
+    // once, when first asked for, not on every key. setContent is a change
+    // from outside (a template applied, a file reverted): the editor takes it
+    // unless the user's own edit or a streamed answer is being handed over
+    // right now.
+    const QString &content() const;
     void setContent(const QString &text);
+    // The first `length` characters of content(), without reading the rest.
+    QString contentStart(qsizetype length) const;
+    // Whether content() is white space only; reads no further than its first
+    // other character.
+    bool contentIsBlank() const;
 
     Coordinator *coordinator() const { return m_coordinator; }
     HighlightingTextView *textView() const { return m_textView; }
@@ -80,17 +89,20 @@ public:
 
 private:
     friend class MarkdownEditorCoordinator;
-    void storeContentFromEditor(const QString &text)
+    // The user (or the coordinator) changed the editor's text.
+    void markContentChangedInEditor()
     {
-        m_content = text;
+        m_contentIsStale = true;
         m_contentInEditor = true;
     }
     void markContentInEditor() { m_contentInEditor = true; }
 
     Configuration m_configuration;
     Callbacks m_callbacks;
-    QString m_content;
-    bool m_contentInEditor = false; // the editor shows exactly m_content
+    // Read from the editor on demand, hence mutable.
+    mutable QString m_content;
+    mutable bool m_contentIsStale = false; // the editor holds a newer text than m_content
+    bool m_contentInEditor = false; // the editor shows exactly content()
     HighlightingTextView *m_textView;
     Coordinator *m_coordinator;
 };

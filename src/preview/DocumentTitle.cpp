@@ -46,6 +46,19 @@ const QRegularExpression &headingPattern()
 
 namespace DocumentTitle {
 
+bool coversTitle(QStringView start)
+{
+    if (Graphemes::prefix(start, MaxScannedCharacters).size() < start.size())
+        return true;
+    // Line ends as extractTitle counts them: a line feed not after a carriage return.
+    int lines = 0;
+    for (qsizetype i = 0; i < start.size() && lines < MaxScannedLines; ++i) {
+        if (start.at(i) == u'\n' && (i == 0 || start.at(i - 1) != u'\r'))
+            ++lines;
+    }
+    return lines >= MaxScannedLines;
+}
+
 QString extractTitle(const QString &text)
 {
     const QStringView head = Graphemes::prefix(text, MaxScannedCharacters);

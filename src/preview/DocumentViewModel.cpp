@@ -192,7 +192,7 @@ QString DocumentViewModel::fileExtension() const
 QString DocumentViewModel::suggestedFileName() const
 {
     if (m_documentFileURL.isEmpty())
-        return extractTitle(m_currentContent);
+        return extractTitle(currentContent());
     // The file keeps its own name, only its last extension goes; a name that
     // begins with its only dot has no extension.
     const QString name = QFileInfo(m_documentFileURL.path()).fileName();
@@ -339,15 +339,32 @@ PastedImages::PasteOutcome DocumentViewModel::savePastedImage(const QImage &imag
 
 // ---- content road -------------------------------------------------------
 
+const QString &DocumentViewModel::currentContent() const
+{
+    if (m_contentIsStale) {
+        m_contentIsStale = false;
+        m_currentContent = m_contentSource();
+    }
+    return m_currentContent;
+}
+
+void DocumentViewModel::setContentSource(std::function<QString()> source)
+{
+    m_contentSource = std::move(source);
+}
+
 void DocumentViewModel::updateContent(const QString &text)
 {
-    const bool changed = text != m_currentContent;
+    // A change not read yet from the source counts as a change, whatever
+    // the text read last was.
+    const bool changed = m_contentIsStale || text != m_currentContent;
+    m_contentIsStale = false;
     if (changed) {
         m_currentContent = text;
         Q_EMIT currentContentChanged();
         assignObserved(this, m_isDirty, true, &DocumentViewModel::isDirtyChanged);
     }
-    restartStatistics(text);
+    restartStatistics();
 
     if (!changed && !m_renderedHTML.isEmpty())
         return;
@@ -356,6 +373,17 @@ void DocumentViewModel::updateContent(const QString &text)
         return;
     }
     renderNow();
+}
+
+void DocumentViewModel::contentDidChange()
+{
+    if (!m_contentSource)
+        return;
+    m_contentIsStale = true;
+    Q_EMIT currentContentChanged();
+    assignObserved(this, m_isDirty, true, &DocumentViewModel::isDirtyChanged);
+    restartStatistics();
+    scheduleRender();
 }
 
 void DocumentViewModel::scheduleRender()
@@ -387,13 +415,14 @@ void DocumentViewModel::render()
     const quint64 generation = ++*m_renderGeneration;
     // Whatever was waiting is older than this render.
     m_renderQueue.dropWaiting();
+    const QString text = currentContent();
 
-    if (m_documentType != DocumentType::markdown || m_currentContent.isEmpty()) {
+    if (m_documentType != DocumentType::markdown || text.isEmpty()) {
         // Pages built here, on the main thread, are shown at once and are the
         // newest: a render still running in the background is older.
         m_shownRenderGeneration = generation;
     }
-    if (m_currentContent.isEmpty()) {
+    if (text.isEmpty()) {
         setRenderedHTML(
             StartPage::generateStartPageHTML(m_selectedTheme, RecentDocuments(UserDefaults::standard()).paths()));
         return;
@@ -404,24 +433,24 @@ void DocumentViewModel::render()
     case DocumentType::plainText: {
         const QString extension = fileExtension();
         if (extension == u"csv")
-            setRenderedHTML(PreviewPages::generateTablePage(m_currentContent, QStringLiteral(","), m_selectedTheme,
+            setRenderedHTML(PreviewPages::generateTablePage(text, QStringLiteral(","), m_selectedTheme,
                                                             m_documentFileURL));
         else if (extension == u"tsv")
-            setRenderedHTML(PreviewPages::generateTablePage(m_currentContent, QStringLiteral("\t"), m_selectedTheme,
+            setRenderedHTML(PreviewPages::generateTablePage(text, QStringLiteral("\t"), m_selectedTheme,
                                                             m_documentFileURL));
         else
-            setRenderedHTML(PreviewPages::generateSourcePage(m_currentContent, m_selectedTheme, m_documentType,
+            setRenderedHTML(PreviewPages::generateSourcePage(text, m_selectedTheme, m_documentType,
                                                              m_documentFileURL));
         return;
     }
     case DocumentType::html:
-        setRenderedHTML(PreviewPages::generateHTMLDocumentPage(m_currentContent, m_selectedTheme), false);
+        setRenderedHTML(PreviewPages::generateHTMLDocumentPage(text, m_selectedTheme), false);
         return;
     case DocumentType::markdown:
         break;
     }
 
-    m_renderQueue.submit([this, generation, request = markdownRequest(m_currentContent, false)] {
+    m_renderQueue.submit([this, generation, request = markdownRequest(text, false)] {
         startMarkdownRender(generation, request);
     });
 }
@@ -478,16 +507,17 @@ MarkdownPageRequest DocumentViewModel::markdownRequest(const QString &text, bool
 
 void DocumentViewModel::refreshSuggestedDocumentType()
 {
-    setSuggestedDocumentType(DocumentTypeRules::suggestion(m_currentContent, m_documentType));
+    setSuggestedDocumentType(DocumentTypeRules::suggestion(currentContent(), m_documentType));
 }
 
 // ---- statistics ---------------------------------------------------------
 
-void DocumentViewModel::restartStatistics(const QString &text)
+void DocumentViewModel::restartStatistics()
 {
     const quint64 generation = ++*m_statisticsGeneration;
-    m_statisticsDebouncer->schedule([this, text, generation] {
-        m_statisticsQueue.submit([this, text, generation] { startStatistics(generation, text); });
+    // The text is taken when the count starts: the newest one by then.
+    m_statisticsDebouncer->schedule([this, generation] {
+        m_statisticsQueue.submit([this, generation] { startStatistics(generation, currentContent()); });
     });
 }
 
@@ -520,7 +550,7 @@ void DocumentViewModel::flushPendingStatistics()
 
 void DocumentViewModel::detectDocumentType()
 {
-    setDocumentType(DocumentTypeRules::detect(m_currentContent, fileExtension()));
+    setDocumentType(DocumentTypeRules::detect(currentContent(), fileExtension()));
 }
 
 void DocumentViewModel::overrideDocumentType(DocumentType type)
@@ -544,12 +574,12 @@ void DocumentViewModel::openInBrowser()
     };
 
     if (m_documentType == DocumentType::html) {
-        openPage(m_currentContent);
+        openPage(currentContent());
         return;
     }
     // Rendered on the render thread, where the highlighter already lives.
     const MarkdownParsing *parser = m_parser.get();
-    const auto job = [parser, request = markdownRequest(m_currentContent, true)] {
+    const auto job = [parser, request = markdownRequest(currentContent(), true)] {
         return renderMarkdownPage(*parser, request);
     };
     whenFinished(this, QtConcurrent::run(&m_renderThread, job), [this, openPage](const MarkdownPageResult &result) {

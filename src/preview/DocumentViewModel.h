@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -91,7 +92,9 @@ public:
     // never get the program's script bridge.
     bool renderedHTMLIsProgramPage() const { return m_renderedHTMLIsProgramPage; }
     const std::optional<DocumentStatistics> &statistics() const { return m_statistics; }
-    const QString &currentContent() const { return m_currentContent; }
+    // The newest text; after contentDidChange, read from the content source
+    // first.
+    const QString &currentContent() const;
     bool isDirty() const { return m_isDirty; }
 
     bool isExporting() const { return m_isExporting; }
@@ -157,8 +160,16 @@ public:
     // The file's name without its extension, else the title of the text.
     QString suggestedFileName() const;
 
-    // Hands in the editor's whole text; called after every change.
+    // Hands in a whole text (the file opened, a template, the file read
+    // again).
     void updateContent(const QString &text);
+    // Where the editor's text is read from after contentDidChange.
+    void setContentSource(std::function<QString()> source);
+    // The source's text changed (a key typed): the document is dirty and the
+    // render and the count are scheduled, but the text is read only when
+    // they run or someone reads currentContent, so a key costs nothing that
+    // grows with the document.
+    void contentDidChange();
 
     // Type from the text, then from the file's extension.
     void detectDocumentType();
@@ -224,7 +235,7 @@ private:
     void render();
     void startMarkdownRender(quint64 generation, const MarkdownPageRequest &request);
     void refreshSuggestedDocumentType();
-    void restartStatistics(const QString &text);
+    void restartStatistics();
     void startStatistics(quint64 generation, const QString &text);
     void refreshFolderAccess();
     void shareFolderStateWithRenderer();
@@ -252,7 +263,11 @@ private:
     bool m_showFolderAccessNotification = false;
     bool m_folderAccessNotificationDismissed = false;
     QUrl m_documentFileURL;
-    QString m_currentContent;
+    std::function<QString()> m_contentSource;
+    // Read from the source on demand, hence mutable: true while the source
+    // holds a newer text than m_currentContent.
+    mutable QString m_currentContent;
+    mutable bool m_contentIsStale = false;
 
     std::unique_ptr<MarkdownParsing> m_parser;
     std::unique_ptr<HTMLRenderer> m_renderer;

@@ -3,7 +3,6 @@
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
-#include "platform/TextTrim.h"
 #include "preview/DocumentViewModel.h"
 #include "preview/PreviewPaneCoordinator.h"
 #include "window/PaneLayout.h"
@@ -39,14 +38,14 @@ EditorPane::EditorPane(const WindowSlotContext &window, const QString &text, con
     SharedWindowSettings *settings = window.settings;
 
     MarkdownEditorView::Callbacks callbacks;
-    // One edit, one hand-over: the document is marked as changed and the
-    // view model gets the text; what else the window does with a new text
-    // listens to textChanged.
-    callbacks.onContentChange = [this, state, model](const QString &changed) {
+    // One edit: the document is marked as changed and the view model told;
+    // it reads the text from the editor when it renders or counts. What else
+    // the window does with a new text listens to textChanged.
+    callbacks.onContentChange = [this, state, model] {
         state->setHasUnsavedChanges(true);
-        model->updateContent(changed);
-        refreshLayers(changed);
-        Q_EMIT textChanged(changed);
+        model->contentDidChange();
+        refreshLayers();
+        Q_EMIT textChanged();
     };
     callbacks.onCoordinatorReady = [this](MarkdownEditorCoordinator *coordinator) { takeCoordinator(coordinator); };
     // One-way sync from the editor to whichever preview coordinator the
@@ -72,6 +71,9 @@ EditorPane::EditorPane(const WindowSlotContext &window, const QString &text, con
     m_editor = new MarkdownEditorView(configuration, std::move(callbacks), this);
     m_editor->followUserDefaults(settings->store());
     m_editor->setContent(text);
+    // The view model goes before the window's widgets; the guard is for
+    // reads during their teardown.
+    model->setContentSource([editor = QPointer(m_editor)] { return editor ? editor->content() : QString(); });
 
     m_findBarInset->setFixedHeight(int(PaneLayout::toolbarHeight));
     m_findBarInset->hide();
@@ -91,8 +93,8 @@ EditorPane::EditorPane(const WindowSlotContext &window, const QString &text, con
     connect(model, &DocumentViewModel::documentTypeChanged, this, &EditorPane::refreshConfiguration);
     for (auto signal : {&WindowState::isFocusModeChanged, &WindowState::showSearchBarChanged,
                         &WindowState::showAIUndoPillChanged, &WindowState::isAIStreamingIntoEditorChanged})
-        connect(state, signal, this, [this] { refreshLayers(m_window.viewModel->currentContent()); });
-    refreshLayers(text);
+        connect(state, signal, this, &EditorPane::refreshLayers);
+    refreshLayers();
 }
 
 QString EditorPane::highlightLanguage(DocumentType type, const QString &filePath)
@@ -119,17 +121,17 @@ EditorPane::ScrollSync EditorPane::scrollSync(bool scrollSyncEnabled, bool useLi
     return useLineBasedScrollSync ? ScrollSync::bySourceLine : ScrollSync::byFraction;
 }
 
-bool EditorPane::showsTemplatePicker(QStringView text, bool hasFile, bool isFocusMode)
+bool EditorPane::showsTemplatePicker(bool isBlank, bool hasFile, bool isFocusMode)
 {
-    return !hasFile && !isFocusMode && isBlank(text);
+    return !hasFile && !isFocusMode && isBlank;
 }
 
 void EditorPane::setText(const QString &text)
 {
     m_editor->setContent(text);
     m_window.viewModel->updateContent(text);
-    refreshLayers(text);
-    Q_EMIT textChanged(text);
+    refreshLayers();
+    Q_EMIT textChanged();
 }
 
 void EditorPane::setFilePath(const QString &filePath)
@@ -138,7 +140,7 @@ void EditorPane::setFilePath(const QString &filePath)
         return;
     m_filePath = filePath;
     refreshConfiguration();
-    refreshLayers(m_window.viewModel->currentContent());
+    refreshLayers();
 }
 
 void EditorPane::refreshConfiguration()
@@ -174,7 +176,7 @@ void EditorPane::refreshSelection()
     m_window.state->setHasSelection(view && view->textCursor().hasSelection());
 }
 
-void EditorPane::refreshLayers(QStringView text)
+void EditorPane::refreshLayers()
 {
     const WindowState *state = m_window.state;
     const bool focus = state->isFocusMode();
@@ -183,7 +185,7 @@ void EditorPane::refreshLayers(QStringView text)
     m_findBarInset->setVisible(focus && state->showSearchBar() && m_findBar->content());
     m_streamingBar->setAllowed(state->isAIStreamingIntoEditor());
     m_undoPill->setAllowed(state->showAIUndoPill());
-    m_templatePicker->setAllowed(showsTemplatePicker(text, !m_filePath.isEmpty(), focus));
+    m_templatePicker->setAllowed(showsTemplatePicker(m_editor->contentIsBlank(), !m_filePath.isEmpty(), focus));
     placeOverlays();
 }
 

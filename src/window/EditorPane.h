@@ -5,7 +5,6 @@
 
 #include <QImage>
 #include <QString>
-#include <QStringView>
 #include <QWidget>
 
 #include <functional>
@@ -59,15 +58,14 @@ public:
     enum class ScrollSync { none, byFraction, bySourceLine };
     static ScrollSync scrollSync(bool scrollSyncEnabled, bool useLineBasedScrollSync);
     // The template picker covers the editor of a document that is blank
-    // (white space only), has never been saved and is not in focus mode. The
-    // scan stops at the first character that is not white space, so a long
-    // document costs nothing here.
-    static bool showsTemplatePicker(QStringView text, bool hasFile, bool isFocusMode);
+    // (white space only), has never been saved and is not in focus mode.
+    static bool showsTemplatePicker(bool isBlank, bool hasFile, bool isFocusMode);
 
 Q_SIGNALS:
     // After every change of the document's text (an edit or setText), once
-    // the view model has it.
-    void textChanged(const QString &text);
+    // the view model knows of it. The text is the window's text(): read it
+    // only when needed, a key must not cost a copy of a long document.
+    void textChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -76,8 +74,7 @@ protected:
 private:
     void takeCoordinator(MarkdownEditorCoordinator *coordinator);
     void refreshConfiguration();
-    // `text` is the document's newest text, as the view model has it.
-    void refreshLayers(QStringView text);
+    void refreshLayers();
     void refreshSelection();
     void placeOverlays();
 

@@ -24,8 +24,8 @@ public:
 
     // The window's content is shown for the first time.
     void windowAppeared();
-    // After every change of the document's text (the editor pane's one
-    // hand-over to the view model has happened).
+    // After every change of the document's text (the view model has been
+    // told of it).
     void textChanged();
     // The document got a file, or another one.
     void fileChanged();

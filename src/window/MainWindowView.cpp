@@ -581,7 +581,17 @@ QString MainWindowView::documentTitle(const QString &filePath, const QString &te
 QString MainWindowView::documentTitle() const
 {
     const QString name = displayName();
-    return name.isEmpty() ? documentTitle(m_filePath, m_model->currentContent()) : name;
+    if (!name.isEmpty())
+        return name;
+    if (!m_filePath.isEmpty())
+        return documentTitle(m_filePath, QString());
+    // An untitled window's title follows every key: it is taken from the
+    // start of the text only, never from a copy of all of a long document.
+    for (qsizetype length = 4096;; length *= 8) {
+        const QString start = m_editorPane->editor()->contentStart(length);
+        if (start.size() < length || DocumentTitle::coversTitle(start))
+            return documentTitle(QString(), start);
+    }
 }
 
 QString MainWindowView::displayName() const

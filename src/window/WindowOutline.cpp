@@ -25,10 +25,10 @@ WindowOutline::WindowOutline(MainWindowView &window)
     window.setOutline(m_sidebar);
 }
 
-void WindowOutline::textChanged(const QString &text)
+void WindowOutline::textChanged()
 {
     if (m_sidebar && m_sidebar->isVisible())
-        extractOutlineHeadings(text);
+        extractOutlineHeadings(m_window.text());
     else
         m_stale = true;
 }

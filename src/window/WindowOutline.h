@@ -30,8 +30,9 @@ public:
     void jumpToHeading(int line);
     void closeOutline();
 
-    // The window's text changed (an edit, a template, a reload).
-    void textChanged(const QString &text);
+    // The window's text changed (an edit, a template, a reload); it is read
+    // only while the column is on screen.
+    void textChanged();
 
 private:
     void extractOutlineHeadings(const QString &text);

@@ -22,7 +22,7 @@ struct EditorInsertionFixture {
     MarkdownEditorView::Callbacks callbacks()
     {
         MarkdownEditorView::Callbacks result;
-        result.onContentChange = [this](const QString &text) { changes << text; };
+        result.onContentChange = [this] { changes << view.content(); };
         return result;
     }
 

@@ -228,6 +228,55 @@ TEST_F(DocumentViewModelTest, SameTextDoesNotRenderAgain)
     EXPECT_EQ(m.parser->parses, 1);
 }
 
+// The editor only says "changed" per key; the model reads the text from its
+// source when its debounced work runs or someone reads the content, once per
+// pause, never per key, and never hands out an older text than the source's.
+TEST_F(DocumentViewModelTest, ChangesFromTheSourceAreReadOncePerPause)
+{
+    Model m;
+    QString editorText = QStringLiteral("# Start");
+    int reads = 0;
+    m.model->setContentSource([&] {
+        ++reads;
+        return editorText;
+    });
+    m.model->updateContent(editorText);
+    m.render();
+    m.model->flushPendingStatistics();
+    ASSERT_TRUE(waitUntil([&] { return m.model->statistics().has_value(); }));
+    EXPECT_EQ(reads, 0) << "a whole text handed in needs no read";
+
+    for (const QChar key : QStringLiteral(" typed words")) {
+        editorText += key;
+        m.model->contentDidChange();
+    }
+    EXPECT_EQ(reads, 0);
+    EXPECT_TRUE(m.model->hasPendingRender());
+
+    m.render();
+    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(m.model->renderedHTML().contains(QStringLiteral("Start typed words")));
+    m.model->flushPendingStatistics();
+    ASSERT_TRUE(waitUntil([&] { return m.model->statistics() && m.model->statistics()->wordCount == 4; }));
+    EXPECT_EQ(reads, 1) << "the count takes the text the render read";
+
+    // A reader between a key and the render gets the newest text.
+    editorText += QStringLiteral(" more");
+    m.model->contentDidChange();
+    EXPECT_EQ(m.model->currentContent(), QStringLiteral("# Start typed words more"));
+    EXPECT_EQ(m.model->suggestedFileName(), QStringLiteral("Start typed words more"));
+    EXPECT_EQ(reads, 2);
+
+    // A whole text from outside replaces a change not read yet, even when it
+    // equals the text the model read last.
+    m.render();
+    editorText += QStringLiteral("!");
+    m.model->contentDidChange();
+    m.model->updateContent(QStringLiteral("# Start typed words more"));
+    EXPECT_EQ(m.model->currentContent(), QStringLiteral("# Start typed words more"));
+    EXPECT_EQ(reads, 2);
+}
+
 TEST_F(DocumentViewModelTest, StatisticsCountTheLatestTextOnly)
 {
     Model m;

@@ -11,6 +11,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/UserDefaults.h"
+#include "preview/DocumentStatistics.h"
 #include "preview/DocumentViewModel.h"
 #include "preview/PreviewPaneView.h"
 #include "preview/WikilinkNavigator.h"
@@ -36,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -426,4 +428,85 @@ TEST(MainWindowViewTest, ASaveRemovesLeftoversOfAnInterruptedSave)
     ASSERT_TRUE(window.save());
     for (const auto &row : files)
         EXPECT_EQ(QFileInfo::exists(path + QString::fromLatin1(row.suffix)), !row.removed) << row.suffix;
+}
+
+// A key costs no copy of the text: the view model reads it from the editor
+// once per pause, when the render runs, and the page shows the newest text.
+TEST(MainWindowViewTest, TypingHandsTheTextOverOncePerPause)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("doc.md"));
+    QString body;
+    for (int i = 1; i <= 500; ++i)
+        body += QStringLiteral("Paragraph %1 of a long page.\n\n").arg(i);
+    ASSERT_TRUE(writeFile(path, body.toUtf8()));
+    auto window = readyWindow({path, body});
+    DocumentViewModel *model = window->viewModel();
+    ASSERT_TRUE(waitUntil([&] { return model->statistics().has_value() && !model->hasPendingRender()
+                                       && !model->isRendering(); }));
+    int reads = 0;
+    model->setContentSource([&] {
+        ++reads;
+        return window->editor()->content();
+    });
+
+    HighlightingTextView *view = window->editorCoordinator()->textView();
+    view->setFocus();
+    view->moveCursor(QTextCursor::End);
+    QTest::keyClicks(view, QStringLiteral("Typed at the end"));
+    EXPECT_EQ(reads, 0);
+    EXPECT_TRUE(window->state()->hasUnsavedChanges());
+    EXPECT_TRUE(window->isWindowModified());
+
+    ASSERT_TRUE(waitUntil([&] { return model->renderedHTML().contains(QStringLiteral("Typed at the end")); }));
+    const int words = DocumentStatistics(body + QStringLiteral("Typed at the end")).wordCount;
+    ASSERT_TRUE(waitUntil([&] { return model->statistics()->wordCount == words; }));
+    EXPECT_EQ(reads, 1);
+}
+
+// Whatever reads the document right after a key, before any pause, gets the
+// newest text: a save, an export's snapshot, the window's text.
+TEST(MainWindowViewTest, ReadersRightAfterAKeyGetTheNewestText)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("doc.md"));
+    ASSERT_TRUE(writeFile(path, "saved"));
+    auto window = readyWindow({path, QStringLiteral("saved")});
+    HighlightingTextView *view = window->editorCoordinator()->textView();
+    view->setFocus();
+    view->moveCursor(QTextCursor::End);
+
+    QTest::keyClicks(view, QStringLiteral(" and typed"));
+    EXPECT_TRUE(window->viewModel()->hasPendingRender());
+    EXPECT_EQ(window->viewModel()->currentContent(), QStringLiteral("saved and typed"));
+    QTest::keyClicks(view, QStringLiteral("!"));
+    EXPECT_EQ(window->text(), QStringLiteral("saved and typed!"));
+    QTest::keyClick(view, Qt::Key_Backspace);
+    ASSERT_TRUE(window->save());
+    EXPECT_EQ(fileBytes(path), QByteArray("saved and typed"));
+    EXPECT_FALSE(window->state()->hasUnsavedChanges());
+    EXPECT_EQ(window->viewModel()->currentContent(), QStringLiteral("saved and typed"));
+}
+
+// An untitled window's title, read from the start of its text only, is the
+// whole text's title, also where that start is long.
+TEST(MainWindowViewTest, UntitledTitleFromTheStartOfALongText)
+{
+    const QString body = QStringLiteral("body line\n").repeated(2000);
+    const QString manyCombiningMarks = QStringLiteral("a") + QString(6000, QChar(0x0301));
+    const QString rows[] = {
+        QStringLiteral("# Short\n") + body,
+        QStringLiteral("\n").repeated(60) + QStringLiteral("# Too far down\n") + body,
+        QStringLiteral("\n").repeated(40) + QStringLiteral("# Still near the top\n") + body,
+        QStringLiteral("word ").repeated(3000) + QStringLiteral("\n# Heading\n") + body,
+        manyCombiningMarks + QStringLiteral("\n# After one long character\n") + body,
+        QStringLiteral(" \r\n").repeated(80) + QStringLiteral("# Behind carriage returns\n") + body,
+    };
+    auto window = readyWindow();
+    for (const QString &text : rows) {
+        window->editorCoordinator()->replaceText({0, std::numeric_limits<int>::max()}, text);
+        EXPECT_EQ(window->documentTitle(), MainWindowView::documentTitle(QString(), text))
+            << text.left(40).toStdString();
+        EXPECT_TRUE(window->windowTitle().startsWith(window->documentTitle()));
+    }
 }

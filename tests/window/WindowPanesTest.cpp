@@ -10,6 +10,7 @@
 #include "editor/MarkdownInsertItem.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
+#include "platform/TextTrim.h"
 #include "preview/DocumentViewModel.h"
 #include "preview/PreviewPaneCoordinator.h"
 #include "preview/PreviewPaneView.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -46,10 +48,10 @@ std::unique_ptr<MainWindowView> shownWindow(const MainWindowView::Document &docu
     return window;
 }
 
-// What a user's edit does: the editor hands the whole text over.
+// A user's edit: the editor's whole text replaced as one change.
 void typeText(MainWindowView &window, const QString &text)
 {
-    window.editor()->callbacks().onContentChange(text);
+    window.editorCoordinator()->replaceText({0, std::numeric_limits<int>::max()}, text);
 }
 
 bool writeFile(const QString &path, const QByteArray &content)
@@ -151,7 +153,8 @@ TEST(EditorPaneTest, TemplatePickerRule)
         {{}, false, true, false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(EditorPane::showsTemplatePicker(c.text, c.hasFile, c.focus), c.shown) << c.text.toStdString();
+        EXPECT_EQ(EditorPane::showsTemplatePicker(isBlank(c.text), c.hasFile, c.focus), c.shown)
+            << c.text.toStdString();
 
     // In the window: the slot shows over a blank untitled editor and goes
     // with the first character, and with focus mode.
@@ -164,6 +167,11 @@ TEST(EditorPaneTest, TemplatePickerRule)
     EXPECT_FALSE(host->isVisible());
     typeText(*window, QStringLiteral(" \n"));
     EXPECT_TRUE(host->isVisible());
+    // Line ends the editor keeps in marks of its own are white space too.
+    typeText(*window, QStringLiteral(" \r\n\r\u2029 "));
+    EXPECT_TRUE(host->isVisible());
+    typeText(*window, QStringLiteral(" \r\n\r\u2029 x"));
+    EXPECT_FALSE(host->isVisible());
     window->state()->setIsFocusMode(true);
     EXPECT_FALSE(host->isVisible());
 }
