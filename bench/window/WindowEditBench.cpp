@@ -74,6 +74,22 @@ void BM_KeyInWindow(benchmark::State &state)
     state.counters["cpu_ms_per_key"] = double(cpuNs) / 1e6 / double(keys);
 }
 
+// What the first reader after a key pays (the render, the count, a save):
+// the editor's text read once.
+void BM_TextReadAfterKey(benchmark::State &state)
+{
+    auto window = shownWindow(false);
+    HighlightingTextView *textView = window->editorCoordinator()->textView();
+    textView->moveCursor(QTextCursor::End);
+    int keys = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        typeKey(textView, QLatin1Char(keys++ % 2 ? 'a' : 'b'));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(window->text());
+    }
+}
+
 // Two texts that differ in their last character, as typing at the end does:
 // the comparisons along the way see the whole text.
 void viewModelHandOver(benchmark::State &state)
@@ -98,4 +114,5 @@ BENCHMARK(BM_KeyInWindow)
     ->Args({0, 4})
     ->Iterations(200)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextReadAfterKey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(viewModelHandOver)->Unit(benchmark::kMicrosecond);
