@@ -298,10 +298,10 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     shown.forEach(function(r) { r.style.contentVisibility = ''; });
     runs.forEach(function(run) { run.classList.add('tp-lazy'); });
   }
-  // Groups a long article's blocks into runs; true when it did.
-  window._groupArticle = function(minBlocks) {
+  // Puts a long article's blocks into runs, not yet measured; the runs made.
+  function groupBlocks(minBlocks) {
     var article = articleElement();
-    if (!article || isGrouped(article) || article.children.length < minBlocks) return false;
+    if (!article || isGrouped(article) || article.children.length < minBlocks) return [];
     var blocks = Array.prototype.slice.call(article.children);
     var runs = [], fragment = document.createDocumentFragment(), run = null;
     blocks.forEach(function(block, i) {
@@ -311,15 +311,21 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     article.textContent = '';
     article.style.setProperty('--tp-run-side', runSide() + 'px');
     article.appendChild(fragment);
-    settleRuns(runs);
     sourceLineIndex = null;
-    return true;
+    return runs;
+  }
+  // Groups a long article's blocks into runs; true when it did.
+  window._groupArticle = function(minBlocks) {
+    var runs = groupBlocks(minBlocks);
+    if (runs.length) settleRuns(runs);
+    return runs.length > 0;
   };
-  window.addEventListener('load', function() {
-    setTimeout(function() {
-      var y = window.pageYOffset;
-      if (window._groupArticle(RUN_MIN_BLOCKS)) window.scrollTo(0, y);
-    }, 0);
+  // A loaded page is grouped before anything lays it out or renders its
+  // formulas, so that nothing is built twice; the runs are measured once the
+  // formulas are in (their listener runs after this one).
+  document.addEventListener('DOMContentLoaded', function() {
+    var runs = groupBlocks(RUN_MIN_BLOCKS);
+    if (runs.length) setTimeout(function() { settleRuns(runs); }, 0);
   });
   // A run grown past twice its size (a large paste) is split again.
   function splitRun(run) {

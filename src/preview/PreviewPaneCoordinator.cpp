@@ -129,6 +129,7 @@ void PreviewPaneCoordinator::loadHTML(const QString &html)
     if (html.isEmpty() || !m_view)
         return;
     m_lastHTML = html;
+    m_pageAfterLoad.clear();
     m_isLoadingContent = true;
     if (!m_hasLoadedInitialContent)
         loadFullDocument(html);
@@ -149,8 +150,11 @@ void PreviewPaneCoordinator::updateHTML(const QString &html)
         loadFullDocument(html);
         return;
     }
+    // A load in flight is let finish: starting it again for every newer page
+    // would, on a long page loading for longer than keys come, never show any.
+    // The newest page waits and follows the load.
     if (m_isLoadingContent) {
-        saveScrollAndReload(html);
+        m_pageAfterLoad = html;
         return;
     }
     const size_t hash = PreviewPageScripts::styleHash(html);
@@ -385,4 +389,7 @@ void PreviewPaneCoordinator::loadFinished(bool ok)
         }
     }
     Q_EMIT pageLoadFinished(ok);
+    const QString next = std::exchange(m_pageAfterLoad, QString());
+    if (!next.isEmpty() && !m_isLoadingContent)
+        updateHTML(next);
 }

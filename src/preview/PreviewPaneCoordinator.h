@@ -122,6 +122,8 @@ private:
     // is known as such.
     quint64 m_loadSerial = 0;
     QString m_pendingPatch;
+    // The newest page that came while a full load was in flight.
+    QString m_pageAfterLoad;
     // The blocks of the page as the page now shows it; none when unknown.
     std::optional<PreviewBlockDiff::PageBlocks> m_shownBlocks;
     bool m_programPage = true;

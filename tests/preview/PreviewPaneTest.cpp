@@ -139,6 +139,28 @@ TEST(PreviewPaneTest, PagesArrivingDuringPatchesAndReloadsEndOnTheNewest)
     EXPECT_EQ(pane.evaluate("document.querySelectorAll('[id^=v]').length").toInt(), 1);
 }
 
+TEST(PreviewPaneTest, PagesArrivingDuringALoadWaitForItInsteadOfStartingItAgain)
+{
+    // A long page loads for longer than keys come: restarting the load for
+    // every newer page would never show any. The load finishes, then the
+    // newest page goes in.
+    Pane pane;
+    const QString style = "body { margin: 0; }";
+    const QString restyled = "body { margin: 0; color: navy; }";
+    ASSERT_TRUE(pane.loadAndWait(tallPage(style, 1)));
+    QSignalSpy loads(pane.coordinator.page(), &QWebEnginePage::loadStarted);
+    QSignalSpy patched(&pane.coordinator, &PreviewPaneCoordinator::pagePatched);
+    pane.coordinator.updateHTML(tallPage(restyled, 2)); // reloads
+    for (int version = 3; version <= 6; ++version)
+        pane.coordinator.updateHTML(tallPage(restyled, version));
+    ASSERT_TRUE(waitUntil([&] {
+        return !pane.coordinator.isLoadingContent() && !patched.isEmpty()
+            && pane.evaluate("document.getElementById('v6') !== null").toBool();
+    }, LoadTimeoutMs));
+    EXPECT_EQ(loads.size(), 1);
+    EXPECT_EQ(pane.evaluate("document.querySelectorAll('[id^=v]').length").toInt(), 1);
+}
+
 TEST(PreviewPaneTest, ADocumentsOwnHTMLKeepsItsScrollAcrossReloadsWithoutTheBridge)
 {
     Pane pane;
