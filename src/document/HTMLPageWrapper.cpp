@@ -13,16 +13,6 @@
 
 namespace {
 
-bool hasDiagram(const QString &body)
-{
-    return body.contains(QLatin1String("class=\"mermaid\""));
-}
-
-bool hasMath(const QString &body)
-{
-    return body.contains(QLatin1String("class=\"math-display\"")) || body.contains(QLatin1String("class=\"math-inline\""));
-}
-
 // Export colour overrides are written into the print style sheet; only real
 // hex colours may get there (stored settings can hold any text).
 std::optional<QString> colourOverride(const std::optional<QString> &value)
@@ -60,18 +50,51 @@ int64_t printFontSize(const DocumentTheme &theme, double scale)
 
 namespace HTMLPageWrapper {
 
-QString titleHTML(const QString &body, const HTMLRenderingOptions &options)
+void BodyTraits::append(const BodyTraits &next)
+{
+    diagram = diagram || next.diagram;
+    math = math || next.math;
+    if (!firstHeading)
+        firstHeading = next.firstHeading;
+    closed = closed && next.closed;
+}
+
+BodyTraits bodyTraits(QStringView body)
+{
+    static const QRegularExpression firstHeading(QStringLiteral("<h1[^>]*>([^<]+)</h1>"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    BodyTraits traits;
+    traits.diagram = body.contains(QLatin1String("class=\"mermaid\""));
+    traits.math = body.contains(QLatin1String("class=\"math-display\""))
+        || body.contains(QLatin1String("class=\"math-inline\""));
+    const QRegularExpressionMatch match = firstHeading.match(body);
+    if (match.hasMatch())
+        traits.firstHeading = match.captured(1);
+    // No pattern above holds a line feed, and a heading's match cannot get
+    // past a tag's ">" and then "\n" into a neighbour that begins with a
+    // start tag.
+    traits.closed = body.isEmpty()
+        || (body.size() >= 3 && body.startsWith(QLatin1Char('<')) && body.at(1) != QLatin1Char('/')
+            && body.endsWith(QLatin1String(">\n")));
+    return traits;
+}
+
+namespace {
+
+QString titleOf(const BodyTraits &traits, const HTMLRenderingOptions &options)
 {
     if (options.documentTitle)
         return HTMLRenderer::escapeHTML(*options.documentTitle);
-    static const QRegularExpression firstHeading(QStringLiteral("<h1[^>]*>([^<]+)</h1>"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = firstHeading.match(body);
-    if (!match.hasMatch())
-        return QStringLiteral("Document");
     // The heading's text comes from the rendered body, where it is HTML text
     // already (and holds no "<"); escaping it again would show "&amp;".
-    return match.captured(1);
+    return traits.firstHeading.value_or(QStringLiteral("Document"));
+}
+
+} // namespace
+
+QString titleHTML(const QString &body, const HTMLRenderingOptions &options)
+{
+    return titleOf(bodyTraits(body), options);
 }
 
 QLatin1String rtlCSS()
@@ -330,10 +353,10 @@ void appendHeadStart(QString &out, bool rtl)
     out += QLatin1String("\">\n<head>\n    <meta charset=\"UTF-8\">\n");
 }
 
-void appendTitleAndStyleStart(QString &out, const QString &body, const HTMLRenderingOptions &options)
+void appendTitleAndStyleStart(QString &out, const BodyTraits &traits, const HTMLRenderingOptions &options)
 {
     out += QLatin1String("    <title>");
-    out += titleHTML(body, options);
+    out += titleOf(traits, options);
     out += QLatin1String("</title>\n    <style>\n");
     out += PageResources::fontFaceCSS(options.embedScripts ? PageResources::FontLinks::embedded
                                                            : PageResources::FontLinks::files);
@@ -358,10 +381,13 @@ void appendStyleEnd(QString &out, bool diagram, bool math, bool embedScripts)
     }
 }
 
-void appendArticle(QString &out, const QString &body)
+void appendArticleStart(QString &out)
 {
     out += QLatin1String("\n</head>\n<body>\n    <article class=\"markdown-body\">\n");
-    out += body;
+}
+
+void appendArticleEnd(QString &out)
+{
     out += QLatin1String("\n    </article>\n");
 }
 
@@ -376,16 +402,15 @@ void appendMathScripts(QString &out)
 
 } // namespace
 
-QString wrapInDocument(const QString &body, const DocumentTheme &theme, const HTMLRenderingOptions &options)
+ScreenFrame screenFrame(const BodyTraits &traits, const DocumentTheme &theme, const HTMLRenderingOptions &options)
 {
-    const bool diagram = hasDiagram(body);
-    const bool math = hasMath(body);
     const bool rtl = options.textDirection == TextDirection::rtl;
-    QString out;
-    out.reserve(body.size() + 16384);
+    ScreenFrame frame;
+    QString &out = frame.head;
+    out.reserve(16384);
     appendHeadStart(out, rtl);
     out += QLatin1String("    <meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">\n");
-    appendTitleAndStyleStart(out, body, options);
+    appendTitleAndStyleStart(out, traits, options);
     out += QLatin1String("\n\n");
     out += theme.css();
     out += QLatin1String("\n\n/* Syntax Highlighting */\n");
@@ -397,33 +422,48 @@ QString wrapInDocument(const QString &body, const DocumentTheme &theme, const HT
     if (options.customCSS)
         out += *options.customCSS;
     out += QLatin1Char('\n');
-    appendStyleEnd(out, diagram, math, options.embedScripts);
+    appendStyleEnd(out, traits.diagram, traits.math, options.embedScripts);
     out += QLatin1Char('\n');
-    if (diagram)
+    if (traits.diagram)
         out += mermaidInitScript(theme);
-    appendArticle(out, body);
+    appendArticleStart(out);
+
+    QString &tail = frame.tail;
+    appendArticleEnd(tail);
     if (options.customJS && !options.customJS->isEmpty()) {
-        out += QLatin1String("<script>");
-        out += *options.customJS;
-        out += QLatin1String("</script>");
+        tail += QLatin1String("<script>");
+        tail += *options.customJS;
+        tail += QLatin1String("</script>");
     }
-    out += QLatin1Char('\n');
-    if (math && options.embedScripts)
-        appendMathScripts(out);
-    out += QLatin1String("\n</body>\n</html>");
+    tail += QLatin1Char('\n');
+    if (traits.math && options.embedScripts)
+        appendMathScripts(tail);
+    tail += QLatin1String("\n</body>\n</html>");
+    return frame;
+}
+
+QString wrapInDocument(const QString &body, const DocumentTheme &theme, const HTMLRenderingOptions &options)
+{
+    const ScreenFrame frame = screenFrame(bodyTraits(body), theme, options);
+    QString out;
+    out.reserve(frame.head.size() + body.size() + frame.tail.size());
+    out += frame.head;
+    out += body;
+    out += frame.tail;
     return out;
 }
 
 QString wrapInPrintDocument(const QString &body, const DocumentTheme &theme, const HTMLRenderingOptions &options,
                             const ExportSettings &settings)
 {
-    const bool diagram = hasDiagram(body);
-    const bool math = hasMath(body);
+    const BodyTraits traits = bodyTraits(body);
+    const bool diagram = traits.diagram;
+    const bool math = traits.math;
     const bool rtl = settings.textDirection == TextDirection::rtl;
     QString out;
     out.reserve(body.size() + 16384);
     appendHeadStart(out, rtl);
-    appendTitleAndStyleStart(out, body, options);
+    appendTitleAndStyleStart(out, traits, options);
     out += printCSS(theme, settings);
     out += syntaxHighlightingCSS(theme);
     out += QLatin1String("\n\n");
@@ -431,7 +471,9 @@ QString wrapInPrintDocument(const QString &body, const DocumentTheme &theme, con
         out += rtlCSS();
     out += QLatin1Char('\n');
     appendStyleEnd(out, diagram, math, options.embedScripts);
-    appendArticle(out, body);
+    appendArticleStart(out);
+    out += body;
+    appendArticleEnd(out);
     if (diagram)
         out += mermaidInitScript(theme);
     out += QLatin1Char('\n');

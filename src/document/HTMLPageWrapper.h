@@ -4,6 +4,9 @@
 #include "document/HTMLRenderingOptions.h"
 
 #include <QString>
+#include <QStringView>
+
+#include <optional>
 
 struct ExportSettings;
 
@@ -14,6 +17,36 @@ struct ExportSettings;
 namespace HTMLPageWrapper {
 
 QString wrapInDocument(const QString &body, const DocumentTheme &theme, const HTMLRenderingOptions &options);
+
+// What of a body the pages around it depend on.
+struct BodyTraits
+{
+    // A diagram, a formula.
+    bool diagram = false;
+    bool math = false;
+    // The text of the first tag-free level-1 heading.
+    std::optional<QString> firstHeading;
+    // Nothing looked for can run across the body's ends into a body beside
+    // it: it starts with a start tag and ends with a tag and a line feed (or
+    // is empty).
+    bool closed = true;
+
+    // Makes these the traits of this body with `next` right after it; exact
+    // while both are closed.
+    void append(const BodyTraits &next);
+
+    friend bool operator==(const BodyTraits &, const BodyTraits &) = default;
+};
+BodyTraits bodyTraits(QStringView body);
+
+// The screen page of a body is head + body + tail: a preview that keeps its
+// body in pieces can build the page without joining the body first.
+struct ScreenFrame
+{
+    QString head;
+    QString tail;
+};
+ScreenFrame screenFrame(const BodyTraits &traits, const DocumentTheme &theme, const HTMLRenderingOptions &options);
 
 QString wrapInPrintDocument(const QString &body, const DocumentTheme &theme, const HTMLRenderingOptions &options,
                             const ExportSettings &settings);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DocumentTheme.h"
+#include "document/HTMLPageWrapper.h"
 #include "document/HTMLRendering.h"
 #include "document/HTMLRenderingOptions.h"
 #include "document/MarkdownAST.h"
@@ -76,10 +77,15 @@ public:
     // renderNode() emits each top-level block in document order (or
     // registerHeadingSlug() stands in for the headings of a block kept from
     // before), postProcessBlock() runs the passes over one block's HTML, and
-    // wrapPage() makes the screen page of the joined body.
+    // wrapPage() makes the screen page of the joined body (or pageFrame()
+    // the page's head and tail, for a body kept in pieces).
     void beginBlocks() { resetRenderState(); }
     QString postProcessBlock(const QString &html, const DocumentTheme &theme) { return postProcess(html, theme); }
     QString wrapPage(const QString &body, const DocumentTheme &theme) const { return wrapInDocument(body, theme); }
+    HTMLPageWrapper::ScreenFrame pageFrame(const HTMLPageWrapper::BodyTraits &traits, const DocumentTheme &theme) const
+    {
+        return HTMLPageWrapper::screenFrame(traits, theme, m_options);
+    }
     // Registers a heading of that slug as used and gives its id, as a heading
     // rendered at this point would get.
     QString registerHeadingSlug(const QString &slug);

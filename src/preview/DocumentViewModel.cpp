@@ -135,12 +135,14 @@ void DocumentViewModel::setExportSettings(const ExportSettings &settings)
     assignObserved(this, m_exportSettings, settings, &DocumentViewModel::exportSettingsChanged);
 }
 
-void DocumentViewModel::setRenderedHTML(const QString &page, bool isProgramPage)
+void DocumentViewModel::setRenderedHTML(const QString &page, bool isProgramPage,
+                                        const std::optional<PreviewBlockDiff::PageBlocks> &blocks)
 {
     if (m_renderedHTML == page && m_renderedHTMLIsProgramPage == isProgramPage)
         return;
     m_renderedHTML = page;
     m_renderedHTMLIsProgramPage = isProgramPage;
+    m_renderedPageBlocks = blocks;
     Q_EMIT renderedHTMLChanged();
 }
 
@@ -480,9 +482,10 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
             m_shownRenderGeneration = generation;
             const auto &[result, unchanged] = *finished;
             if (m_renderedHTML.constData() != shownPage.constData() || !m_renderedHTMLIsProgramPage) {
-                setRenderedHTML(result.page);
+                setRenderedHTML(result.page, true, result.blocks);
             } else if (!unchanged) {
                 m_renderedHTML = result.page;
+                m_renderedPageBlocks = result.blocks;
                 Q_EMIT renderedHTMLChanged();
             }
         }

@@ -91,6 +91,9 @@ public:
     // False while the page is the user's own HTML document: such a page must
     // never get the program's script bridge.
     bool renderedHTMLIsProgramPage() const { return m_renderedHTMLIsProgramPage; }
+    // The top-level blocks of renderedHTML when the render handed them over
+    // with the page (the preview then need not split the page itself).
+    const std::optional<PreviewBlockDiff::PageBlocks> &renderedPageBlocks() const { return m_renderedPageBlocks; }
     const std::optional<DocumentStatistics> &statistics() const { return m_statistics; }
     // The newest text; after contentDidChange, read from the content source
     // first.
@@ -222,7 +225,8 @@ Q_SIGNALS:
     void browserPageOpened(const QString &path);
 
 private:
-    void setRenderedHTML(const QString &page, bool isProgramPage = true);
+    void setRenderedHTML(const QString &page, bool isProgramPage = true,
+                         const std::optional<PreviewBlockDiff::PageBlocks> &blocks = std::nullopt);
     void applyImageReferences(const ImageReferences &references);
     void applyImageResizeCheck(bool hasSizedImage);
     void applyFolderAccessCheck(bool hasLocalImage);
@@ -249,6 +253,7 @@ private:
     ExportSettings m_exportSettings;
     QString m_renderedHTML;
     bool m_renderedHTMLIsProgramPage = true;
+    std::optional<PreviewBlockDiff::PageBlocks> m_renderedPageBlocks;
     std::optional<DocumentStatistics> m_statistics;
     bool m_isExporting = false;
     std::optional<QString> m_exportError;

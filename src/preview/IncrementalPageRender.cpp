@@ -5,6 +5,8 @@
 #include "document/MarkdownParser.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <exception>
 
 namespace {
@@ -21,6 +23,58 @@ QList<qsizetype> lineStartsOf(QStringView text)
     for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0; at = text.indexOf(QLatin1Char('\n'), at + 1))
         starts.append(at + 1);
     return starts;
+}
+
+// The line starts of a text after an edit replaced [prefix, oldEnd) of it
+// with `inserted`, from those before: starts up to the edit stay, those in
+// it give way to the inserted text's, those after it move.
+void updateLineStarts(QList<qsizetype> &starts, qsizetype prefix, qsizetype oldEnd, QStringView inserted)
+{
+    QList<qsizetype> added;
+    for (qsizetype at = inserted.indexOf(QLatin1Char('\n')); at >= 0; at = inserted.indexOf(QLatin1Char('\n'), at + 1))
+        added.append(prefix + at + 1);
+    const qsizetype from = std::upper_bound(starts.cbegin(), starts.cend(), prefix) - starts.cbegin();
+    const qsizetype to = std::upper_bound(starts.cbegin() + from, starts.cend(), oldEnd) - starts.cbegin();
+    const qsizetype grow = added.size() - (to - from);
+    if (grow > 0) {
+        starts.resize(starts.size() + grow);
+        std::move_backward(starts.begin() + to, starts.end() - grow, starts.end());
+    } else if (grow < 0) {
+        std::move(starts.begin() + to, starts.end(), starts.begin() + to + grow);
+        starts.resize(starts.size() + grow);
+    }
+    std::copy(added.cbegin(), added.cend(), starts.begin() + from);
+    const qsizetype delta = prefix + inserted.size() - oldEnd;
+    for (auto start = starts.begin() + from + added.size(); start != starts.end(); ++start)
+        *start += delta;
+}
+
+// The length of the common start and of the common end (not overlapping it)
+// of two texts, compared in runs that memcmp takes at full speed.
+qsizetype commonPrefix(QStringView a, QStringView b)
+{
+    constexpr qsizetype Run = 512;
+    const qsizetype shorter = std::min(a.size(), b.size());
+    qsizetype at = 0;
+    while (at + Run <= shorter && std::memcmp(a.data() + at, b.data() + at, Run * sizeof(QChar)) == 0)
+        at += Run;
+    while (at < shorter && a.at(at) == b.at(at))
+        ++at;
+    return at;
+}
+
+qsizetype commonSuffix(QStringView a, QStringView b, qsizetype prefix)
+{
+    constexpr qsizetype Run = 512;
+    const qsizetype room = std::min(a.size(), b.size()) - prefix;
+    qsizetype length = 0;
+    while (length + Run <= room
+           && std::memcmp(a.data() + a.size() - length - Run, b.data() + b.size() - length - Run, Run * sizeof(QChar))
+               == 0)
+        length += Run;
+    while (length < room && a.at(a.size() - 1 - length) == b.at(b.size() - 1 - length))
+        ++length;
+    return length;
 }
 
 QStringView lineOf(QStringView text, const QList<qsizetype> &starts, int line)
@@ -215,7 +269,9 @@ void IncrementalPageRender::forget()
     m_valid = false;
     m_blocks.clear();
     m_lineStarts.clear();
-    m_page.clear();
+    retire(std::exchange(m_page, QString()));
+    m_pageBlocks.reset();
+    m_frame.reset();
     m_request = {};
 }
 
@@ -237,12 +293,12 @@ MarkdownPageResult IncrementalPageRender::render(const MarkdownParsing &parsing,
     if (m_valid && request.text == m_request.text && sameOptions(request)) {
         m_lastKind = Kind::unchanged;
         m_lastRenderedBlocks = 0;
-        return {m_page, false};
+        return {m_page, false, m_pageBlocks};
     }
     try {
         if (std::optional<QString> page = renderIncrementally(*parser, request)) {
             m_lastKind = Kind::incremental;
-            return {*page, false};
+            return {*page, false, m_pageBlocks};
         }
     } catch (const std::exception &) {
         // The whole render below meets the same failure and makes its page.
@@ -265,18 +321,108 @@ QString IncrementalPageRender::emitBlock(const MarkdownNode &node, const Markdow
     return html;
 }
 
-QString IncrementalPageRender::pageOf(const std::vector<Block> &blocks, const MarkdownPageRequest &request)
+void IncrementalPageRender::setFinishedHTML(Block &block, QString html)
 {
-    qsizetype size = 0;
-    for (const Block &block : blocks)
-        size += block.html.size();
-    QString body;
-    body.reserve(size);
-    for (const Block &block : blocks)
-        body += block.html;
+    block.traits = HTMLPageWrapper::bodyTraits(html);
+    block.elements = PreviewBlockDiff::elementsOf(html);
+    block.html = std::move(html);
+    block.pageOffset = -1;
+}
+
+void IncrementalPageRender::retire(QString page)
+{
+    if (page.isEmpty())
+        return;
+    std::move(m_spentPages.begin() + 1, m_spentPages.end(), m_spentPages.begin());
+    m_spentPages.back() = std::move(page);
+}
+
+QString IncrementalPageRender::pageBuffer(qsizetype size)
+{
+    // Only a page no one else holds any more can be written again: no one
+    // can get hold of it but through this object. A buffer far too large for
+    // the page goes, rather than hold memory the page no longer needs.
+    for (QString &spent : m_spentPages) {
+        if (!spent.isNull() && spent.isDetached() && spent.capacity() >= size && spent.capacity() / 2 <= size) {
+            QString page = std::exchange(spent, QString());
+            page.truncate(0);
+            return page;
+        }
+    }
+    // Room to grow, so that the next pages of a text being typed fit too.
+    QString page;
+    page.reserve(size + size / 16);
+    return page;
+}
+
+const HTMLPageWrapper::ScreenFrame &IncrementalPageRender::frameFor(const HTMLPageWrapper::BodyTraits &traits,
+                                                                    const MarkdownPageRequest &request)
+{
+    if (!m_frame || m_frame->first != traits)
+        m_frame.emplace(traits, m_renderer->pageFrame(traits, request.theme));
+    return m_frame->second;
+}
+
+QString IncrementalPageRender::pageOf(std::vector<Block> &blocks, const MarkdownPageRequest &request)
+{
+    m_pageBlocks.reset();
+    HTMLPageWrapper::BodyTraits traits;
+    qsizetype bodySize = 0;
+    qsizetype elementCount = 0;
+    bool elementsKnown = true;
+    for (const Block &block : blocks) {
+        traits.append(block.traits);
+        bodySize += block.html.size();
+        elementsKnown = elementsKnown && block.elements;
+        if (block.elements)
+            elementCount += block.elements->size();
+    }
+    if (!traits.closed) {
+        // What the page's head needs could run across blocks: the body is
+        // looked at whole.
+        QString body;
+        body.reserve(bodySize);
+        for (const Block &block : blocks)
+            body += block.html;
+        traits = HTMLPageWrapper::bodyTraits(body);
+    }
     // Display formulas were taken out of their paragraphs block by block
     // (no paragraph spans two blocks): the page needs no second sweep.
-    return m_renderer->wrapPage(body, request.theme);
+    const HTMLPageWrapper::ScreenFrame &frame = frameFor(traits, request);
+    QString page = pageBuffer(frame.head.size() + bodySize + frame.tail.size());
+    page += frame.head;
+    // Blocks that stood together in the last page are copied from it in one
+    // run: one block's HTML after another would be read from all over memory.
+    for (std::size_t i = 0; i < blocks.size();) {
+        std::size_t end = i + 1;
+        if (blocks[i].pageOffset < 0) {
+            page += blocks[i].html;
+        } else {
+            qsizetype runEnd = blocks[i].pageOffset + blocks[i].html.size();
+            for (; end < blocks.size() && blocks[end].pageOffset == runEnd; ++end)
+                runEnd += blocks[end].html.size();
+            page += QStringView(m_page).mid(blocks[i].pageOffset, runEnd - blocks[i].pageOffset);
+        }
+        i = end;
+    }
+    const qsizetype bodyEnd = page.size();
+    page += frame.tail;
+
+    QList<PreviewBlockDiff::Range> elements;
+    if (elementsKnown)
+        elements.reserve(elementCount);
+    qsizetype at = frame.head.size();
+    for (Block &block : blocks) {
+        block.pageOffset = at;
+        if (elementsKnown) {
+            for (const PreviewBlockDiff::Range &element : std::as_const(*block.elements))
+                elements.append({at + element.first, at + element.second});
+        }
+        at += block.html.size();
+    }
+    if (elementsKnown)
+        m_pageBlocks = PreviewBlockDiff::fromPieces(page, frame.head.size(), bodyEnd, std::move(elements));
+    return page;
 }
 
 MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &parser, const MarkdownPageRequest &request)
@@ -335,7 +481,7 @@ MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &pars
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             Block &block = blocks[i];
             const QString finished = m_renderer->postProcessBlock(emitted.at(qsizetype(i)), request.theme);
-            block.html = pending.html + unwrapDisplayMath(finished);
+            setFinishedHTML(block, pending.html + unwrapDisplayMath(finished));
             if (!finishedAlone(finished))
                 return wholePage(emitted.join(QString()));
             block.slugs = pending.slugs + block.slugs;
@@ -356,7 +502,7 @@ MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &pars
         m_lineStarts = starts;
         m_request = request;
         m_valid = true;
-        return {m_page, false};
+        return {m_page, false, m_pageBlocks};
     } catch (const std::exception &) {
         forget();
         return renderMarkdownPage(parser, request);
@@ -372,13 +518,8 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
     const QString &newText = request.text;
 
     // The edit: what lies between the common start and the common end.
-    const qsizetype shorter = std::min(oldText.size(), newText.size());
-    const qsizetype prefix =
-        std::mismatch(oldText.begin(), oldText.begin() + shorter, newText.begin()).first - oldText.begin();
-    qsizetype suffix = 0;
-    while (suffix < shorter - prefix
-           && oldText.at(oldText.size() - 1 - suffix) == newText.at(newText.size() - 1 - suffix))
-        ++suffix;
+    const qsizetype prefix = commonPrefix(oldText, newText);
+    const qsizetype suffix = commonSuffix(oldText, newText, prefix);
     const QStringView removed = QStringView(oldText).mid(prefix, oldText.size() - suffix - prefix);
     const QStringView inserted = QStringView(newText).mid(prefix, newText.size() - suffix - prefix);
     const int lineDelta = int(inserted.count(QLatin1Char('\n')) - removed.count(QLatin1Char('\n')));
@@ -460,10 +601,10 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
 
     // Every block in order, with one renderer: kept blocks only register
     // their headings (whose ids must come out as before), window blocks are
-    // rendered.
+    // rendered. The blocks are changed in place: from here on, a failure
+    // renders the whole text again, from nothing.
+    m_valid = false;
     m_renderer->beginBlocks();
-    std::vector<Block> blocks;
-    blocks.reserve(m_blocks.size() - std::size_t(last - first + 1) + fresh.size());
     const auto keep = [&](const Block &block) {
         for (qsizetype h = 0; h < block.slugs.size(); ++h) {
             if (m_renderer->registerHeadingSlug(block.slugs.at(h)) != block.ids.at(h))
@@ -474,7 +615,6 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
     for (int i = 0; i < first; ++i) {
         if (!keep(m_blocks[std::size_t(i)]))
             return std::nullopt;
-        blocks.push_back(m_blocks[std::size_t(i)]);
     }
     bool alone = true;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -485,29 +625,29 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
         const QString finished = m_renderer->postProcessBlock(html, request.theme);
         if (!finishedAlone(finished))
             return std::nullopt;
-        block.html = unwrapDisplayMath(finished);
-        blocks.push_back(std::move(block));
+        setFinishedHTML(block, unwrapDisplayMath(finished));
     }
     for (int i = last + 1; i < count; ++i) {
-        const Block &kept = m_blocks[std::size_t(i)];
-        if (!keep(kept))
+        Block &block = m_blocks[std::size_t(i)];
+        if (!keep(block))
             return std::nullopt;
-        Block block = kept;
         if (lineDelta != 0) {
             block.first += lineDelta;
             block.last += lineDelta;
-            block.html = shiftedSourceLines(kept.html, lineDelta);
+            setFinishedHTML(block, shiftedSourceLines(block.html, lineDelta));
         }
-        blocks.push_back(std::move(block));
     }
     if (m_renderer->hasFootnotes())
         return std::nullopt;
+    const auto window = m_blocks.begin() + first;
+    m_blocks.insert(m_blocks.erase(window, window + (last - first + 1)), std::make_move_iterator(fresh.begin()),
+                    std::make_move_iterator(fresh.end()));
 
-    QString page = pageOf(blocks, request);
+    QString page = pageOf(m_blocks, request);
     m_lastRenderedBlocks = int(nodes.size());
-    m_blocks = std::move(blocks);
-    m_lineStarts = lineStartsOf(newText);
+    updateLineStarts(m_lineStarts, prefix, oldText.size() - suffix, inserted);
     m_request = request;
-    m_page = page;
+    retire(std::exchange(m_page, page));
+    m_valid = true;
     return page;
 }

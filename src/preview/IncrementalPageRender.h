@@ -1,12 +1,15 @@
 #pragma once
 
+#include "document/HTMLPageWrapper.h"
 #include "document/MarkdownAST.h"
 #include "preview/MarkdownPageRender.h"
+#include "preview/PreviewBlockDiff.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,6 +57,12 @@ private:
         QString html;                   // emitted and post-processed
         QStringList slugs;              // of its headings, in order
         QStringList ids;
+        // What the page around the body needs of this block, and the block's
+        // top-level elements (none when they cannot be told apart alone).
+        HTMLPageWrapper::BodyTraits traits;
+        std::optional<QList<PreviewBlockDiff::Range>> elements;
+        // Where `html` stands in m_page; -1 until the block is in it.
+        qsizetype pageOffset = -1;
     };
 
     std::optional<QString> renderIncrementally(const MarkdownParser &parser, const MarkdownPageRequest &request);
@@ -62,7 +71,17 @@ private:
     // notes its headings; `alone` turns false when the block cannot stand on
     // its own in the page.
     QString emitBlock(const MarkdownNode &node, const MarkdownPageRequest &request, Block &block, bool &alone);
-    QString pageOf(const std::vector<Block> &blocks, const MarkdownPageRequest &request);
+    static void setFinishedHTML(Block &block, QString html);
+    // The page of the blocks; sets m_pageBlocks to its blocks when known and
+    // each block's place in the page.
+    QString pageOf(std::vector<Block> &blocks, const MarkdownPageRequest &request);
+    // Keeps a page given out before, and gives the memory of one that no one
+    // else holds any more for the next page (fresh memory of a page's size
+    // costs more than writing the page: the system maps it in page by page).
+    void retire(QString page);
+    QString pageBuffer(qsizetype size);
+    const HTMLPageWrapper::ScreenFrame &frameFor(const HTMLPageWrapper::BodyTraits &traits,
+                                                 const MarkdownPageRequest &request);
     bool sameOptions(const MarkdownPageRequest &request) const;
     void forget();
 
@@ -73,6 +92,11 @@ private:
     QList<qsizetype> m_lineStarts; // of m_request.text
     std::vector<Block> m_blocks;
     QString m_page;
+    std::optional<PreviewBlockDiff::PageBlocks> m_pageBlocks;
+    // The last pages before m_page, oldest first.
+    std::array<QString, 2> m_spentPages;
+    // The head and tail of the last page, for the traits they were made for.
+    std::optional<std::pair<HTMLPageWrapper::BodyTraits, HTMLPageWrapper::ScreenFrame>> m_frame;
     Kind m_lastKind = Kind::whole;
     int m_lastRenderedBlocks = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "document/DocumentTheme.h"
 #include "export/TextDirection.h"
+#include "preview/PreviewBlockDiff.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,6 +31,9 @@ struct MarkdownPageResult
     QString page;
     // The parse or the render failed; `page` is then the error page.
     bool failed = false;
+    // The page's top-level blocks, as PreviewBlockDiff::split() finds them,
+    // when the render knows them without splitting the page.
+    std::optional<PreviewBlockDiff::PageBlocks> blocks;
 };
 
 // Parses and renders the text into a complete page. Runs on any thread; the

@@ -1,6 +1,7 @@
 #include "preview/PreviewBlockDiff.h"
 
-#include <QSet>
+#include <algorithm>
+#include <iterator>
 
 namespace PreviewBlockDiff {
 namespace {
@@ -9,9 +10,13 @@ const QLatin1String ArticleStart("<article class=\"markdown-body\">");
 
 bool isVoidElement(QStringView name)
 {
-    static const QSet<QString> names{"area", "base", "br", "col", "embed", "hr", "img", "input",
-                                     "link", "meta", "source", "track", "wbr"};
-    return names.contains(name.toString().toLower());
+    static const QLatin1String names[] = {
+        QLatin1String("area"),  QLatin1String("base"), QLatin1String("br"),    QLatin1String("col"),
+        QLatin1String("embed"), QLatin1String("hr"),   QLatin1String("img"),   QLatin1String("input"),
+        QLatin1String("link"),  QLatin1String("meta"), QLatin1String("source"), QLatin1String("track"),
+        QLatin1String("wbr")};
+    return std::any_of(std::begin(names), std::end(names),
+                       [name](QLatin1String known) { return name.compare(known, Qt::CaseInsensitive) == 0; });
 }
 
 bool isRawTextElement(QStringView name)
@@ -28,7 +33,7 @@ bool isNameChar(QChar c)
 }
 
 // End of the tag that starts at `at` ('<'), quotes respected; -1 when open.
-qsizetype tagEnd(const QString &page, qsizetype at)
+qsizetype tagEnd(QStringView page, qsizetype at)
 {
     QChar quote;
     for (qsizetype i = at + 1; i < page.size(); ++i) {
@@ -45,60 +50,51 @@ qsizetype tagEnd(const QString &page, qsizetype at)
     return -1;
 }
 
-} // namespace
-
-std::optional<PageBlocks> split(const QString &page)
+// Scans `page` from `from` at the top level of the article's content,
+// appending each element's range to `blocks`, up to a top-level end tag of
+// the article or the end of `page`: where it stopped, or -1 where it cannot
+// follow the markup or elements are still open at the end.
+qsizetype scanContent(QStringView page, qsizetype from, QList<Range> &blocks)
 {
-    const qsizetype article = page.indexOf(ArticleStart);
-    if (article < 0)
-        return std::nullopt;
-    PageBlocks result;
-    result.page = page;
-    result.contentStart = article + ArticleStart.size();
-
     // Open elements; an end tag must close the innermost one, else the
     // scanner gives up rather than guess how the browser mends the markup.
     QList<QStringView> open;
     qsizetype blockStart = -1;
-    qsizetype i = result.contentStart;
+    qsizetype i = from;
     while (i < page.size()) {
         const QChar c = page.at(i);
         if (c != QLatin1Char('<')) {
             if (open.isEmpty() && !c.isSpace())
-                return std::nullopt;
+                return -1;
             ++i;
             continue;
         }
-        if (QStringView(page).mid(i, 4) == QLatin1String("<!--")) {
+        if (page.mid(i, 4) == QLatin1String("<!--")) {
             const qsizetype end = page.indexOf(QLatin1String("-->"), i + 4);
             if (end < 0 || open.isEmpty())
-                return std::nullopt;
+                return -1;
             i = end + 3;
             continue;
         }
         const qsizetype end = tagEnd(page, i);
         if (end < 0)
-            return std::nullopt;
+            return -1;
         const bool isEndTag = i + 1 < page.size() && page.at(i + 1) == QLatin1Char('/');
         const qsizetype nameStart = i + (isEndTag ? 2 : 1);
         qsizetype nameEnd = nameStart;
         while (nameEnd < page.size() && isNameChar(page.at(nameEnd)))
             ++nameEnd;
-        const QStringView name = QStringView(page).mid(nameStart, nameEnd - nameStart);
+        const QStringView name = page.mid(nameStart, nameEnd - nameStart);
         if (name.isEmpty())
-            return std::nullopt;
+            return -1;
         if (isEndTag) {
-            if (open.isEmpty()) {
-                if (name.compare(QLatin1String("article"), Qt::CaseInsensitive) != 0)
-                    return std::nullopt;
-                result.contentEnd = i;
-                return result;
-            }
+            if (open.isEmpty())
+                return name.compare(QLatin1String("article"), Qt::CaseInsensitive) == 0 ? i : -1;
             if (open.constLast().compare(name, Qt::CaseInsensitive) != 0)
-                return std::nullopt;
+                return -1;
             open.removeLast();
             if (open.isEmpty())
-                result.blocks.append({blockStart, end});
+                blocks.append({blockStart, end});
             i = end;
             continue;
         }
@@ -111,7 +107,7 @@ std::optional<PageBlocks> split(const QString &page)
             const qsizetype close = page.indexOf(QLatin1String("</") + name.toString(), end, Qt::CaseInsensitive);
             const qsizetype closeEnd = close < 0 ? -1 : page.indexOf(QLatin1Char('>'), close);
             if (closeEnd < 0)
-                return std::nullopt;
+                return -1;
             elementEnd = closeEnd + 1;
         } else {
             open.append(name);
@@ -119,10 +115,57 @@ std::optional<PageBlocks> split(const QString &page)
             continue;
         }
         if (open.isEmpty())
-            result.blocks.append({blockStart, elementEnd});
+            blocks.append({blockStart, elementEnd});
         i = elementEnd;
     }
-    return std::nullopt;
+    return open.isEmpty() ? i : -1;
+}
+
+} // namespace
+
+std::optional<PageBlocks> split(const QString &page)
+{
+    const qsizetype article = page.indexOf(ArticleStart);
+    if (article < 0)
+        return std::nullopt;
+    PageBlocks result;
+    result.page = page;
+    result.contentStart = article + ArticleStart.size();
+    const qsizetype end = scanContent(page, result.contentStart, result.blocks);
+    if (end < 0 || end == page.size())
+        return std::nullopt;
+    result.contentEnd = end;
+    return result;
+}
+
+std::optional<QList<Range>> elementsOf(QStringView piece)
+{
+    QList<Range> elements;
+    if (scanContent(piece, 0, elements) != piece.size())
+        return std::nullopt;
+    return elements;
+}
+
+std::optional<PageBlocks> fromPieces(const QString &page, qsizetype bodyStart, qsizetype bodyEnd,
+                                     QList<Range> blocks)
+{
+    // The scan of the whole page would reach the pieces through white space
+    // only, and leave them for the article's end tag.
+    const qsizetype article = page.indexOf(ArticleStart);
+    if (article < 0 || article + ArticleStart.size() > bodyStart)
+        return std::nullopt;
+    PageBlocks result;
+    result.page = page;
+    result.contentStart = article + ArticleStart.size();
+    if (!QStringView(page).mid(result.contentStart, bodyStart - result.contentStart).trimmed().isEmpty())
+        return std::nullopt;
+    QList<Range> after;
+    const qsizetype end = scanContent(page, bodyEnd, after);
+    if (end < 0 || end == page.size() || !after.isEmpty())
+        return std::nullopt;
+    result.contentEnd = end;
+    result.blocks = std::move(blocks);
+    return result;
 }
 
 std::optional<BlockPatch> diff(const PageBlocks &shown, const PageBlocks &next)

@@ -12,6 +12,9 @@
 // be sent to the page as the few blocks it changed instead of the whole body.
 namespace PreviewBlockDiff {
 
+// [start, end) of an element in the text it was found in.
+using Range = std::pair<qsizetype, qsizetype>;
+
 struct PageBlocks
 {
     QString page;
@@ -19,7 +22,7 @@ struct PageBlocks
     qsizetype contentStart = 0;
     qsizetype contentEnd = 0;
     // Each top-level element of the content as [start, end) in `page`.
-    QList<std::pair<qsizetype, qsizetype>> blocks;
+    QList<Range> blocks;
 
     QStringView block(qsizetype i) const
     {
@@ -30,6 +33,20 @@ struct PageBlocks
 // None when the page has no `<article class="markdown-body">`, text outside
 // any element at its top level, or tags the scanner cannot follow.
 std::optional<PageBlocks> split(const QString &page);
+
+// A page whose article content is kept in pieces can be split piece by piece,
+// each piece once, instead of as a whole on every edit.
+//
+// The top-level elements of one piece of article content, as split() finds
+// them where the piece stands in the article; none when split() could not
+// follow the piece on its own (the page must then be split whole).
+std::optional<QList<Range>> elementsOf(QStringView piece);
+// The blocks of `page` whose article content holds the pieces, back to back,
+// in [bodyStart, bodyEnd): `blocks` are their elements, already placed in the
+// page. Equal to split(page); none when what lies around the pieces does not
+// leave them as the article's content.
+std::optional<PageBlocks> fromPieces(const QString &page, qsizetype bodyStart, qsizetype bodyEnd,
+                                     QList<Range> blocks);
 
 // Replace `removeCount` blocks from `start` (of `oldCount`) with `html`.
 struct BlockPatch

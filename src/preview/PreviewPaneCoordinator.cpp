@@ -130,6 +130,7 @@ void PreviewPaneCoordinator::loadHTML(const QString &html)
         return;
     m_lastHTML = html;
     m_pageAfterLoad.clear();
+    m_blocksAfterLoad.reset();
     m_isLoadingContent = true;
     if (!m_hasLoadedInitialContent)
         loadFullDocument(html);
@@ -138,13 +139,15 @@ void PreviewPaneCoordinator::loadHTML(const QString &html)
     m_hasLoadedInitialContent = true;
 }
 
-void PreviewPaneCoordinator::updateHTML(const QString &html)
+void PreviewPaneCoordinator::updateHTML(const QString &html,
+                                        const std::optional<PreviewBlockDiff::PageBlocks> &blocks)
 {
     if (!m_view)
         return;
     m_lastHTML = html;
     // This page supersedes one still waiting for a patch, whichever way it goes.
     m_pendingPatch.clear();
+    m_pendingBlocks.reset();
     if (!m_hasLoadedInitialContent) {
         m_isLoadingContent = true;
         loadFullDocument(html);
@@ -155,11 +158,12 @@ void PreviewPaneCoordinator::updateHTML(const QString &html)
     // The newest page waits and follows the load.
     if (m_isLoadingContent) {
         m_pageAfterLoad = html;
+        m_blocksAfterLoad = blocks;
         return;
     }
     const size_t hash = PreviewPageScripts::styleHash(html);
     if (hash == m_lastStyleHash && m_programPage && isShowingProgramPage()) {
-        patchInPlace(html);
+        patchInPlace(html, blocks);
         return;
     }
     m_lastStyleHash = hash;
@@ -167,25 +171,28 @@ void PreviewPaneCoordinator::updateHTML(const QString &html)
     saveScrollAndReload(html);
 }
 
-void PreviewPaneCoordinator::patchInPlace(const QString &html)
+void PreviewPaneCoordinator::patchInPlace(const QString &html,
+                                          const std::optional<PreviewBlockDiff::PageBlocks> &blocks)
 {
     // One patch at a time: while the page works on one, only the newest page
     // waits, so fast typing never queues up stale pages in the page.
     if (m_patchInFlight) {
         m_pendingPatch = html;
+        m_pendingBlocks = blocks;
         return;
     }
     m_patchInFlight = true;
     // Most edits change a block or two: those blocks alone go to the page,
     // which spares it parsing and comparing the whole body.
-    std::optional<PreviewBlockDiff::PageBlocks> next = PreviewBlockDiff::split(html);
-    std::optional<PreviewBlockDiff::BlockPatch> blocks;
+    const bool blocksOfPage = blocks && blocks->page.constData() == html.constData();
+    std::optional<PreviewBlockDiff::PageBlocks> next = blocksOfPage ? blocks : PreviewBlockDiff::split(html);
+    std::optional<PreviewBlockDiff::BlockPatch> patch;
     if (next && m_shownBlocks)
-        blocks = PreviewBlockDiff::diff(*m_shownBlocks, *next);
+        patch = PreviewBlockDiff::diff(*m_shownBlocks, *next);
     m_shownBlocks = std::move(next);
-    if (blocks) {
-        const QString changed = PreviewSchemeHandler::withResourceURLs(blocks->html, Resources::root());
-        runPatch(html, PreviewPageScripts::patchBlocksCall(blocks->start, blocks->oldCount, blocks->removeCount,
+    if (patch) {
+        const QString changed = PreviewSchemeHandler::withResourceURLs(patch->html, Resources::root());
+        runPatch(html, PreviewPageScripts::patchBlocksCall(patch->start, patch->oldCount, patch->removeCount,
                                                            changed));
     } else {
         runPatch(html, {});
@@ -216,12 +223,13 @@ void PreviewPaneCoordinator::runPatch(const QString &html, const QString &blockS
         // The newest page waiting is never dropped: it is patched in, or
         // loaded in full when the page can no longer take a patch.
         const QString next = std::exchange(self->m_pendingPatch, QString());
+        const std::optional<PreviewBlockDiff::PageBlocks> nextBlocks = std::exchange(self->m_pendingBlocks, {});
         if (next.isEmpty())
             return;
         if (!self->m_isLoadingContent && self->isShowingProgramPage())
-            self->patchInPlace(next);
+            self->patchInPlace(next, nextBlocks);
         else
-            self->updateHTML(next);
+            self->updateHTML(next, nextBlocks);
     });
 }
 
@@ -276,6 +284,7 @@ void PreviewPaneCoordinator::loadFullDocument(const QString &html)
     // The full load carries the newest page; a waiting patch is older, and a
     // patch still in flight answers for a page that is going away.
     m_pendingPatch.clear();
+    m_pendingBlocks.reset();
     ++m_loadSerial;
     const bool programPage = m_programPage;
     m_shownBlocks = programPage ? PreviewBlockDiff::split(html) : std::nullopt;
@@ -390,6 +399,7 @@ void PreviewPaneCoordinator::loadFinished(bool ok)
     }
     Q_EMIT pageLoadFinished(ok);
     const QString next = std::exchange(m_pageAfterLoad, QString());
+    const std::optional<PreviewBlockDiff::PageBlocks> nextBlocks = std::exchange(m_blocksAfterLoad, std::nullopt);
     if (!next.isEmpty() && !m_isLoadingContent)
-        updateHTML(next);
+        updateHTML(next, nextBlocks);
 }

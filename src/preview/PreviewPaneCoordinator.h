@@ -50,7 +50,9 @@ public:
     void loadHTML(const QString &html);
     // Every later page: patched in place while the first style block is the
     // one last loaded in full, else reloaded keeping the scroll position.
-    void updateHTML(const QString &html);
+    // `blocks`, when known, are the page's blocks as PreviewBlockDiff::split()
+    // finds them, which spares splitting the page here.
+    void updateHTML(const QString &html, const std::optional<PreviewBlockDiff::PageBlocks> &blocks = std::nullopt);
 
     // A page of the program's that needs neither the bridge nor files beside
     // it (the PDF grid). The next document page is loaded again in full.
@@ -87,7 +89,7 @@ Q_SIGNALS:
     void pagePatched();
 
 private:
-    void patchInPlace(const QString &html);
+    void patchInPlace(const QString &html, const std::optional<PreviewBlockDiff::PageBlocks> &blocks);
     // Sends `blockScript`, or the whole page when it is empty or the page
     // refuses the blocks.
     void runPatch(const QString &html, const QString &blockScript);
@@ -122,8 +124,10 @@ private:
     // is known as such.
     quint64 m_loadSerial = 0;
     QString m_pendingPatch;
+    std::optional<PreviewBlockDiff::PageBlocks> m_pendingBlocks;
     // The newest page that came while a full load was in flight.
     QString m_pageAfterLoad;
+    std::optional<PreviewBlockDiff::PageBlocks> m_blocksAfterLoad;
     // The blocks of the page as the page now shows it; none when unknown.
     std::optional<PreviewBlockDiff::PageBlocks> m_shownBlocks;
     bool m_programPage = true;

@@ -71,5 +71,5 @@ void PreviewPaneView::update(const Inputs &inputs)
     if (!m_coordinator->hasLoadedInitialContent() && !inputs.html.isEmpty())
         m_coordinator->loadHTML(inputs.html);
     else
-        m_coordinator->updateHTML(inputs.html);
+        m_coordinator->updateHTML(inputs.html, inputs.blocks);
 }

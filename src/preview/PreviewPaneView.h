@@ -1,11 +1,14 @@
 #pragma once
 
+#include "preview/PreviewBlockDiff.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class PdfPreviewController;
 class PreviewPaneCoordinator;
@@ -23,8 +26,10 @@ class PreviewPaneView : public QWidget
 public:
     struct Inputs
     {
-        // The complete rendered page (DocumentViewModel::renderedHTML).
+        // The complete rendered page (DocumentViewModel::renderedHTML) and,
+        // when known, its top-level blocks (renderedPageBlocks).
         QString html;
+        std::optional<PreviewBlockDiff::PageBlocks> blocks;
         QUrl documentURL;
         bool scrollPastEnd = true;
         double zoomLevel = 1.0;

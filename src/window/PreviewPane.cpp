@@ -66,6 +66,7 @@ PreviewPaneView::Inputs PreviewPane::currentInputs() const
     const WindowState *state = m_window.state;
     PreviewPaneView::Inputs inputs;
     inputs.html = model->renderedHTML();
+    inputs.blocks = model->renderedPageBlocks();
     inputs.documentURL = model->documentFileURL();
     inputs.isProgramPage = model->renderedHTMLIsProgramPage();
     inputs.scrollPastEnd = m_window.settings->editor().scrollPastEnd;

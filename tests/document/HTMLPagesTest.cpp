@@ -216,6 +216,37 @@ TEST(HTMLPageWrapper, Titles)
     }
 }
 
+// A body kept in pieces: the traits of closed pieces joined are those of
+// the joined body, however the body is cut.
+TEST(HTMLPageWrapper, TraitsOfPiecesAreTheJoinedBodysTraits)
+{
+    const QStringList bodies{
+        QStringLiteral("<p>a</p>\n<h1 id=\"t\">Title</h1>\n<H1>Later</H1>\n"),
+        QStringLiteral("<h1><code>x</code></h1>\n<pre class=\"mermaid\">a</pre>\n<h1>Second</h1>\n"),
+        QStringLiteral("<p><span class=\"math-inline\">x</span></p>\n<div class=\"math-display\">y</div>\n"),
+        QStringLiteral("<p>no title</p>\n<hr>\n"),
+    };
+    for (const QString &body : bodies) {
+        const HTMLPageWrapper::BodyTraits whole = HTMLPageWrapper::bodyTraits(body);
+        // Cut after every line feed that ends a tag.
+        HTMLPageWrapper::BodyTraits joined;
+        qsizetype from = 0;
+        for (qsizetype at = body.indexOf(QLatin1String(">\n")); at >= 0;
+             at = body.indexOf(QLatin1String(">\n"), at + 1)) {
+            const HTMLPageWrapper::BodyTraits piece =
+                HTMLPageWrapper::bodyTraits(QStringView(body).mid(from, at + 2 - from));
+            EXPECT_TRUE(piece.closed) << body.mid(from, at + 2 - from).toStdString();
+            joined.append(piece);
+            from = at + 2;
+        }
+        EXPECT_EQ(from, body.size());
+        EXPECT_TRUE(joined == whole) << body.toStdString();
+    }
+    // Pieces whose ends could let a match run across are not closed.
+    for (const char *open : {"<h1>A", "</h1>\n", "<p>a</p>", "text\n"})
+        EXPECT_FALSE(HTMLPageWrapper::bodyTraits(QString::fromUtf8(open)).closed) << open;
+}
+
 TEST(HTMLPageWrapper, ScreenPagePieces)
 {
     const DocumentTheme &theme = ThemeManager::defaultTheme();

@@ -90,6 +90,21 @@ std::string firstDifference(const QString &a, const QString &b)
     return "incremental: …" + a.mid(from, 240).toStdString() + "\nwhole: …" + b.mid(from, 240).toStdString();
 }
 
+// The blocks a render handed over with its page are the page's blocks as
+// the preview would split them; counts the renders that handed them over.
+void expectBlocksOfPage(const MarkdownPageResult &result, int step, int *handedOver)
+{
+    if (!result.blocks)
+        return;
+    ++*handedOver;
+    const std::optional<PreviewBlockDiff::PageBlocks> split = PreviewBlockDiff::split(result.page);
+    ASSERT_TRUE(split) << "edit " << step;
+    EXPECT_EQ(result.blocks->page.constData(), result.page.constData()) << "edit " << step;
+    EXPECT_EQ(result.blocks->contentStart, split->contentStart) << "edit " << step;
+    EXPECT_EQ(result.blocks->contentEnd, split->contentEnd) << "edit " << step;
+    EXPECT_EQ(result.blocks->blocks, split->blocks) << "edit " << step;
+}
+
 } // namespace
 
 // Random edits of every kind a user makes, each checked against a render of
@@ -129,6 +144,7 @@ TEST(IncrementalPageRenderTest, RandomEditsGiveTheWholeRendersPage)
     IncrementalPageRender pages;
     const MarkdownParser parser;
     int incremental = 0;
+    int handedOver = 0;
     const int edits = 400;
     for (int step = 0; step < edits; ++step) {
         // A fresh copy of the document now and then, so that edits also land
@@ -150,12 +166,14 @@ TEST(IncrementalPageRenderTest, RandomEditsGiveTheWholeRendersPage)
         const MarkdownPageResult result = pages.render(parser, requestFor(text));
         const QString expected = wholePage(text);
         ASSERT_EQ(result.page, expected) << "edit " << step << "\n" << firstDifference(result.page, expected);
+        expectBlocksOfPage(result, step, &handedOver);
         if (pages.lastKind() == IncrementalPageRender::Kind::incremental)
             ++incremental;
     }
     // The document soon holds definitions and formulas that rule out the
     // window for good; until then most edits use it.
     EXPECT_GE(incremental, 60);
+    EXPECT_GE(handedOver, incremental);
 }
 
 // Edits in plain running text stay incremental for a long time.
@@ -167,6 +185,7 @@ TEST(IncrementalPageRenderTest, TypingAndLineBreaksInProseAreIncremental)
     const MarkdownParser parser;
     pages.render(parser, requestFor(text));
     int incremental = 0;
+    int handedOver = 0;
     for (int step = 0; step < 150; ++step) {
         // Just behind one of the paragraphs' first words, which stay as they are.
         const QLatin1String word("Last paragraph");
@@ -183,6 +202,7 @@ TEST(IncrementalPageRenderTest, TypingAndLineBreaksInProseAreIncremental)
         const MarkdownPageResult result = pages.render(parser, requestFor(text));
         const QString expected = wholePage(text);
         ASSERT_EQ(result.page, expected) << "edit " << step << "\n" << firstDifference(result.page, expected);
+        expectBlocksOfPage(result, step, &handedOver);
         if (pages.lastKind() != IncrementalPageRender::Kind::incremental)
             ADD_FAILURE() << "whole render at edit " << step << ": " << text.mid(at - 40, 80).toStdString();
         else {
@@ -191,6 +211,7 @@ TEST(IncrementalPageRenderTest, TypingAndLineBreaksInProseAreIncremental)
         }
     }
     EXPECT_EQ(incremental, 150);
+    EXPECT_EQ(handedOver, 150);
 }
 
 // The edits after which only a whole render gives the right page.

@@ -49,6 +49,62 @@ TEST(PreviewBlockDiffTest, SplitsTheArticleIntoTopLevelElements)
     EXPECT_EQ(blocksOf("<body><p>no article</p></body>"), QStringList{"<none>"});
 }
 
+// A page whose body is kept in pieces is split piece by piece: where every
+// piece can be split alone, the blocks are the ones split() finds in the
+// whole page; where one cannot, or the page around the pieces is not plain
+// article content, there are none (and the page is split whole).
+TEST(PreviewBlockDiffTest, PiecesSplitAloneGiveTheWholePagesBlocks)
+{
+    const struct
+    {
+        QStringList pieces;
+        bool known;
+    } cases[] = {
+        {{"<h1 id=\"a\">A</h1>\n", "<p>x<br>y</p>\n<hr>\n", "", "<div><p>n</p></div>\n"}, true},
+        {{"<script>a('</p>');</script>\n", "<pre><code>&lt;/div&gt;\n</code></pre>\n"}, true},
+        {{"<div>\n", "</div>\n"}, false},             // an element across two pieces
+        {{"<p>a</p>\n", "</article>\n<p>b</p>\n"}, false}, // ends the article early
+        {{"<p>a</p>\n", "loose text\n"}, false},
+        {{"<p>a</p>\n", "<script>never closed\n", "</script>\n"}, false},
+    };
+    for (const auto &c : cases) {
+        const QString head = page(QString()).left(page(QString()).indexOf(QLatin1String("\n    </article>")));
+        const QString tail = QStringLiteral("\n    </article>\n</body></html>");
+        QString whole = head;
+        QList<PreviewBlockDiff::Range> blocks;
+        bool alone = true;
+        for (const QString &piece : c.pieces) {
+            const auto elements = PreviewBlockDiff::elementsOf(piece);
+            alone = alone && elements;
+            for (const PreviewBlockDiff::Range &element : elements.value_or(QList<PreviewBlockDiff::Range>()))
+                blocks.append({whole.size() + element.first, whole.size() + element.second});
+            whole += piece;
+        }
+        const qsizetype bodyEnd = whole.size();
+        whole += tail;
+        EXPECT_EQ(alone, c.known) << c.pieces.join('|').toStdString();
+        if (!alone)
+            continue;
+        const auto fromPieces = PreviewBlockDiff::fromPieces(whole, head.size(), bodyEnd, blocks);
+        const auto split = PreviewBlockDiff::split(whole);
+        ASSERT_TRUE(fromPieces && split) << c.pieces.join('|').toStdString();
+        EXPECT_EQ(fromPieces->blocks, split->blocks);
+        EXPECT_EQ(fromPieces->contentStart, split->contentStart);
+        EXPECT_EQ(fromPieces->contentEnd, split->contentEnd);
+    }
+
+    // Pieces that are not all of the article's content.
+    const QString body = QStringLiteral("<p>a</p>\n");
+    const QString full = page(body);
+    const qsizetype bodyStart = full.indexOf(body);
+    const QList<PreviewBlockDiff::Range> blocks{{bodyStart, bodyStart + 8}};
+    EXPECT_TRUE(PreviewBlockDiff::fromPieces(full, bodyStart, bodyStart + body.size(), blocks));
+    EXPECT_FALSE(PreviewBlockDiff::fromPieces(full, bodyStart + 1, bodyStart + body.size(), blocks));
+    EXPECT_FALSE(PreviewBlockDiff::fromPieces(full, bodyStart, bodyStart + 4, blocks));
+    EXPECT_FALSE(PreviewBlockDiff::fromPieces(page("<p>before</p>" + body), bodyStart + 13,
+                                              bodyStart + 13 + body.size(), blocks));
+}
+
 TEST(PreviewBlockDiffTest, FindsTheChangedBlocks)
 {
     const QString a = "<p>1</p>\n<p>2</p>\n<p>3</p>\n<p>4</p>";
