@@ -42,12 +42,15 @@ QVector<ColorCode> colorCodes(const QString &text, int offset)
 QVector<Swatch> swatches(const QString &text, int offset, bool collapse, int caret)
 {
     QVector<Swatch> result;
-    for (const ColorCode &code : colorCodes(text, offset)) {
-        const bool caretInside = caret >= code.start && caret <= code.start + code.length;
-        const int length = collapse && !caretInside ? code.length : 1;
-        result << Swatch{code.start, length, code.color};
-    }
+    for (const ColorCode &code : colorCodes(text, offset))
+        result << swatchOf(code, collapse, caret);
     return result;
+}
+
+Swatch swatchOf(const ColorCode &code, bool collapse, int caret)
+{
+    const bool caretInside = caret >= code.start && caret <= code.start + code.length;
+    return Swatch{code.start, collapse && !caretInside ? code.length : 1, code.color};
 }
 
 std::optional<ColorCode> codeAt(const QString &text, int index)

@@ -33,6 +33,7 @@ QVector<ColorCode> colorCodes(const QString &text, int offset = 0);
 // The painted ranges: the "#" alone, or with `collapse` the whole code unless
 // the caret lies within it (its end included). caret < 0: no caret.
 QVector<Swatch> swatches(const QString &text, int offset, bool collapse, int caret);
+Swatch swatchOf(const ColorCode &code, bool collapse, int caret);
 
 // The code under a clicked character: searched in a window of 8 characters
 // before and 9 after `index` (the far end of an 8-digit code is 8 characters

@@ -60,11 +60,15 @@ HighlightApplier::HighlightApplier(HighlightingTextView *view)
     m_sliceTimer.setSingleShot(true);
     m_sliceTimer.setInterval(0);
     connect(&m_sliceTimer, &QTimer::timeout, this, &HighlightApplier::applySlice);
+    connect(view->document(), &QTextDocument::contentsChange, this, &HighlightApplier::followEdit);
 }
 
 void HighlightApplier::apply(std::shared_ptr<const HighlightingPass::Result> result, std::function<bool()> stillCurrent)
 {
-    cancel();
+    // A result laid only in part leaves blocks of two results.
+    if (m_result)
+        cancel();
+    stop();
     if (!result || !result->valid)
         return;
     m_result = std::move(result);
@@ -73,7 +77,14 @@ void HighlightApplier::apply(std::shared_ptr<const HighlightingPass::Result> res
     for (const HighlightingPass::Style &style : m_result->styles)
         m_formats << formatOf(style);
     m_longestSliceNs = 0;
-    m_next = m_view->document()->begin();
+    const TextRange range = changedRange();
+    m_from = range.location;
+    m_to = range.end();
+    if (range.length == 0) {
+        finish();
+        return;
+    }
+    m_next = m_view->document()->findBlock(m_from);
     applyVisibleBlocks();
     if (m_result)
         m_sliceTimer.start();
@@ -81,10 +92,59 @@ void HighlightApplier::apply(std::shared_ptr<const HighlightingPass::Result> res
 
 void HighlightApplier::cancel()
 {
+    stop();
+    m_applied.reset();
+}
+
+void HighlightApplier::stop()
+{
     m_sliceTimer.stop();
     m_result.reset();
     m_stillCurrent = nullptr;
     m_visibleFirst = m_afterVisible = QTextBlock();
+}
+
+// From the first to the last section of the new result that is not the
+// applied result's at the same place (before the edits) or moved by them
+// (after the edits); the whole text when nothing was applied whole.
+TextRange HighlightApplier::changedRange() const
+{
+    using HighlightingPass::Section;
+    const QVector<Section> &now = m_result->sections;
+    const int length = now.isEmpty() ? 0 : now.last().end();
+    if (!m_applied || now.isEmpty())
+        return {0, length};
+    const QVector<Section> &before = m_applied->sections;
+    const int editedFrom = m_editedFrom < 0 ? length : m_editedFrom;
+    const int editedTo = m_editedTo < 0 ? length : m_editedTo;
+    const int shift = length - (before.isEmpty() ? 0 : before.last().end());
+    qsizetype first = 0;
+    while (first < now.size() && first < before.size() && now[first].colours == before[first].colours
+           && now[first].start == before[first].start && now[first].end() <= editedFrom)
+        ++first;
+    qsizetype last = now.size() - 1;
+    qsizetype lastBefore = before.size() - 1;
+    while (last >= first && lastBefore >= 0 && now[last].colours == before[lastBefore].colours
+           && now[last].start == before[lastBefore].start + shift && now[last].start >= editedTo) {
+        --last;
+        --lastBefore;
+    }
+    if (last < first)
+        return {length, 0};
+    return {now[first].start, now[last].end() - now[first].start};
+}
+
+void HighlightApplier::followEdit(int position, int charsRemoved, int charsAdded)
+{
+    if (m_editedFrom < 0) {
+        m_editedFrom = position;
+        m_editedTo = position + charsAdded;
+        return;
+    }
+    const int removedEnd = position + charsRemoved;
+    const int shift = charsAdded - charsRemoved;
+    m_editedFrom = std::min(m_editedFrom, position);
+    m_editedTo = std::max(m_editedTo >= removedEnd ? m_editedTo + shift : position, position + charsAdded);
 }
 
 void HighlightApplier::finishNow()
@@ -130,15 +190,19 @@ void HighlightApplier::applyVisibleBlocks()
     timer.start();
     const auto lines = m_view->visibleLineTops();
     QTextDocument *document = m_view->document();
-    m_visibleFirst = document->findBlockByNumber(lines.first().number - 1);
-    QTextBlock block = m_visibleFirst;
+    QTextBlock block = document->findBlockByNumber(lines.first().number - 1);
+    if (block.position() < m_from)
+        block = m_next;
+    m_visibleFirst = block;
     const int from = block.position();
     int position = from;
-    for (; block.isValid() && block.blockNumber() < lines.last().number; block = block.next()) {
+    for (; block.isValid() && block.blockNumber() < lines.last().number && position < m_to; block = block.next()) {
         applyBlock(block, position);
         position += block.length();
     }
     m_afterVisible = block;
+    if (m_visibleFirst == m_afterVisible)
+        m_visibleFirst = m_afterVisible = QTextBlock();
     m_view->formatLayers()->markDirty(from, position);
     m_longestSliceNs = std::max(m_longestSliceNs, timer.nsecsElapsed());
 }
@@ -171,7 +235,7 @@ void HighlightApplier::applySlice()
     int from = m_next.isValid() ? m_next.position() : 0;
     int position = from;
     int count = 0;
-    while (m_next.isValid()) {
+    while (m_next.isValid() && position < m_to) {
         if (m_next == m_visibleFirst) {
             // The screen was done first.
             markOffScreenDirty(from, position);
@@ -187,7 +251,7 @@ void HighlightApplier::applySlice()
     }
     markOffScreenDirty(from, position);
     m_longestSliceNs = std::max(m_longestSliceNs, timer.nsecsElapsed());
-    if (m_next.isValid())
+    if (m_next.isValid() && position < m_to)
         m_sliceTimer.start();
     else
         finish();
@@ -195,6 +259,8 @@ void HighlightApplier::applySlice()
 
 void HighlightApplier::finish()
 {
-    cancel();
+    m_applied = m_result;
+    m_editedFrom = m_editedTo = -1;
+    stop();
     Q_EMIT finished();
 }

@@ -16,7 +16,9 @@ class HighlightingTextView;
 // Lays a highlighting result over the text view's blocks without holding up
 // typing: the blocks on screen first, then the rest in slices of a few
 // milliseconds between events. A result is dropped as soon as the text it was
-// computed for has changed.
+// computed for has changed. After a result was laid over the whole text, the
+// next one is laid only from its first to its last section that differs,
+// counting every block an edit touched since as different.
 class HighlightApplier : public QObject
 {
     Q_OBJECT
@@ -27,6 +29,7 @@ public:
     // `stillCurrent` tells, before every slice, whether the text is still the one
     // the result was made for.
     void apply(std::shared_ptr<const HighlightingPass::Result> result, std::function<bool()> stillCurrent);
+    // Stops laying a result; the next one is laid over the whole text.
     void cancel();
     bool isApplying() const { return m_result != nullptr; }
     // Applies whatever is left at once (tests and benchmarks).
@@ -44,6 +47,9 @@ Q_SIGNALS:
     void finished();
 
 private:
+    void stop();
+    TextRange changedRange() const;
+    void followEdit(int position, int charsRemoved, int charsAdded);
     void applyVisibleBlocks();
     void applySlice();
     void applyBlock(const QTextBlock &block, int position);
@@ -54,6 +60,12 @@ private:
     std::shared_ptr<const HighlightingPass::Result> m_result;
     std::function<bool()> m_stillCurrent;
     QVector<QTextCharFormat> m_formats;
+    // The result last laid over the whole text, and the range edited since.
+    std::shared_ptr<const HighlightingPass::Result> m_applied;
+    int m_editedFrom = -1;
+    int m_editedTo = -1;
+    int m_from = 0; // the range the result being laid covers
+    int m_to = 0;
     QTextBlock m_next; // next block of the background sweep
     QTextBlock m_visibleFirst; // the blocks of the screen, done first
     QTextBlock m_afterVisible;

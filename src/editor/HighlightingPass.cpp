@@ -1,11 +1,13 @@
 #include "editor/HighlightingPass.h"
 
+#include "editor/HighlightingSections.h"
 #include "editor/MarkdownPatterns.h"
 
 #include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace HighlightingPass {
@@ -46,7 +48,7 @@ public:
             m_flags[size_t(i)] |= strike;
     }
 
-    void writeRuns(Result &result) const
+    void writeRuns(SectionColours &result) const
     {
         QHash<quint64, int> styleIndex;
         const auto keyAt = [this](size_t i) {
@@ -183,32 +185,65 @@ void paintMarkdown(StyleCanvas &canvas, const QString &text, const VeskThemeCSS:
     }
 }
 
+// The fence lengths (3 to 6) some line starts with: a bit for each, since
+// a search for fences no line starts with would look through the whole text.
+int fencesAtLineStarts(const QString &text)
+{
+    int fences = 0;
+    for (qsizetype lineStart = 0; lineStart < text.size();) {
+        qsizetype ticks = 0;
+        while (lineStart + ticks < text.size() && text.at(lineStart + ticks) == QLatin1Char('`'))
+            ++ticks;
+        if (ticks >= 3 && ticks <= 6)
+            fences |= 1 << ticks;
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart + ticks);
+        lineStart = lineEnd < 0 ? text.size() : lineEnd + 1;
+    }
+    return fences;
+}
+
+// Every match of the search for blocks fenced by `fence` backticks.
+template<typename Visit>
+void forEachFenceMatch(const QString &text, int fence, Visit visit)
+{
+    // Compiled once per thread and fence (a pass searches every section).
+    thread_local const auto expressions = [] {
+        std::array<QRegularExpression, 7> list;
+        for (int length = 3; length <= 6; ++length) {
+            const QString ticks(length, QLatin1Char('`'));
+            list[size_t(length)] = QRegularExpression(
+                QStringLiteral("(?:^|\\n)") + ticks
+                + QStringLiteral("(?!`)(\\w*)(?:\\r\\n|\\r|\\n)([\\s\\S]*?)(?:\\r\\n|\\r|\\n)") + ticks
+                + QStringLiteral("(?!`)"));
+        }
+        return list;
+    }();
+    auto matches = expressions[size_t(fence)].globalMatch(text);
+    while (matches.hasNext())
+        visit(matches.next());
+}
+
 } // namespace
 
 QVector<CodeBlockInfo> findCodeBlocks(const QString &text)
 {
     QVector<CodeBlockInfo> blocks;
     QVector<TextRange> taken;
+    const int fences = fencesAtLineStarts(text);
     for (int fence : {6, 5, 4, 3}) {
-        const QString ticks(fence, QLatin1Char('`'));
-        const QRegularExpression expression(QStringLiteral("(?:^|\\n)") + ticks
-                                            + QStringLiteral("(?!`)(\\w*)(?:\\r\\n|\\r|\\n)([\\s\\S]*?)(?:\\r\\n|\\r|\\n)")
-                                            + ticks + QStringLiteral("(?!`)"));
-        if (!expression.isValid() || !text.contains(ticks))
+        if (!(fences & 1 << fence))
             continue;
-        auto matches = expression.globalMatch(text);
-        while (matches.hasNext()) {
-            const QRegularExpressionMatch match = matches.next();
+        forEachFenceMatch(text, fence, [&](const QRegularExpressionMatch &match) {
             const TextRange whole{int(match.capturedStart(0)), int(match.capturedLength(0))};
             const bool overlaps = std::any_of(taken.cbegin(), taken.cend(), [&whole](const TextRange &other) {
                 return std::min(whole.end(), other.end()) - std::max(whole.location, other.location) > 0;
             });
             if (overlaps || match.capturedStart(2) < 0)
-                continue;
+                return;
             taken << whole;
             blocks << CodeBlockInfo{match.captured(1), {int(match.capturedStart(2)), int(match.capturedLength(2))},
                                     match.captured(2)};
-        }
+        });
     }
     std::stable_sort(blocks.begin(), blocks.end(), [](const CodeBlockInfo &a, const CodeBlockInfo &b) {
         return a.codeRange.location < b.codeRange.location;
@@ -216,19 +251,56 @@ QVector<CodeBlockInfo> findCodeBlocks(const QString &text)
     return blocks;
 }
 
-Result run(const Request &request, const Highlight &highlight, const NormalizeLanguage &normalizeLanguage)
+QVector<TextRange> fenceMatches(const QString &text)
 {
-    Result result;
-    const QString &text = request.text;
-    if (text.isEmpty())
-        return result;
-    const std::optional<HighlightedText> coloured = highlight(text, request.language);
-    if (!coloured || coloured->text.size() != text.size())
-        return result;
-    result.valid = true;
+    QVector<TextRange> ranges;
+    const int fences = fencesAtLineStarts(text);
+    for (int fence : {6, 5, 4, 3}) {
+        if (!(fences & 1 << fence))
+            continue;
+        forEachFenceMatch(text, fence, [&](const QRegularExpressionMatch &match) {
+            // The line end a match starts with belongs to the line before.
+            const int start = int(match.capturedStart(0));
+            const int skip = text.at(start) == QLatin1Char('\n') ? 1 : 0;
+            ranges << TextRange{start + skip, int(match.capturedLength(0)) - skip};
+        });
+    }
+    return ranges;
+}
+
+namespace {
+
+// The items of sorted, non-overlapping `items` that meet [from, to), from
+// `first` on, cut to it and made relative to `from`.
+template<typename Item>
+QVector<Item> within(const QVector<Item> &items, typename QVector<Item>::const_iterator &first, int from, int to)
+{
+    QVector<Item> result;
+    while (first != items.cend() && first->start + first->length <= from)
+        ++first;
+    for (auto it = first; it != items.cend() && it->start < to; ++it) {
+        Item item = *it;
+        item.start = std::max(it->start, from) - from;
+        item.length = std::min(it->start + it->length, to) - from - item.start;
+        result << item;
+    }
+    return result;
+}
+
+// Colours sections that follow each other as one text and splits the colours
+// at the cuts (nothing reaches across a cut, so each section gets what it
+// would get alone). `sections` holds their starts; `end` is where the last ends.
+void colourSections(QVector<Section> &sections, int end, const Request &request,
+                    const QVector<HighlightRun> &documentRuns, const Highlight &highlight,
+                    const NormalizeLanguage &normalizeLanguage)
+{
+    const int from = sections.first().start;
+    const QString text = request.text.mid(from, end - from);
+    auto first = documentRuns.cbegin();
+    const QVector<HighlightRun> runs = within(documentRuns, first, from, end);
 
     StyleCanvas canvas(int(text.size()));
-    for (const HighlightRun &run : coloured->runs) {
+    for (const HighlightRun &run : runs) {
         canvas.setForeground(run.start, run.length, run.foreground);
         if (run.background.isValid())
             canvas.setBackground(run.start, run.length, run.background);
@@ -241,8 +313,179 @@ Result run(const Request &request, const Highlight &highlight, const NormalizeLa
         if (request.palette)
             paintMarkdown(canvas, text, *request.palette, request.boldFontAvailable);
     }
-    canvas.writeRuns(result);
-    result.swatches = HexColorSwatches::swatches(text, 0, request.collapseHexColors, request.caret);
+    SectionColours all;
+    canvas.writeRuns(all);
+    all.colorCodes = HexColorSwatches::colorCodes(text);
+
+    auto documentRun = runs.cbegin();
+    auto styledRun = all.runs.cbegin();
+    auto colorCode = all.colorCodes.cbegin();
+    for (int i = 0; i < sections.size(); ++i) {
+        const int start = sections[i].start - from;
+        const int stop = (i + 1 < sections.size() ? sections[i + 1].start : end) - from;
+        auto colours = std::make_shared<SectionColours>();
+        colours->text = text.mid(start, stop - start);
+        colours->documentRuns = within(runs, documentRun, start, stop);
+        colours->styles = all.styles;
+        colours->runs = within(all.runs, styledRun, start, stop);
+        colours->colorCodes = within(all.colorCodes, colorCode, start, stop);
+        sections[i].colours = std::move(colours);
+    }
+}
+
+// The previous pass's sections by start, to find one again at its old place
+// or moved by the change of the text's length.
+class PreviousSections
+{
+public:
+    PreviousSections(const Request &request, int textLength)
+    {
+        if (request.previous && request.inSections) {
+            m_sections = request.previous->sections;
+            m_delta = textLength - (m_sections.isEmpty() ? 0 : m_sections.last().end());
+        }
+    }
+
+    // The colours of the section of `text` at [start, end), whose document
+    // runs start at `runs` (and go on as long as they start before `end`).
+    std::shared_ptr<const SectionColours> find(const QString &text, int start, int end,
+                                               QVector<HighlightRun>::const_iterator runs) const
+    {
+        const QStringView sectionText = QStringView(text).mid(start, end - start);
+        for (int at : {start, start - m_delta}) {
+            const auto it = std::lower_bound(m_sections.cbegin(), m_sections.cend(), at,
+                                             [](const Section &section, int position) { return section.start < position; });
+            if (it != m_sections.cend() && it->start == at && it->colours->text == sectionText
+                && sameRuns(it->colours->documentRuns, runs, start, end))
+                return it->colours;
+        }
+        return nullptr;
+    }
+
+private:
+    // Whether `kept` are the runs from `runs` on over [start, end), made relative.
+    static bool sameRuns(const QVector<HighlightRun> &kept, QVector<HighlightRun>::const_iterator runs, int start, int end)
+    {
+        for (const HighlightRun &run : kept) {
+            if (runs->start >= end)
+                return false;
+            const int from = std::max(runs->start, start);
+            if (run.start != from - start || run.length != std::min(runs->end(), end) - from || !run.sameLookAs(*runs))
+                return false;
+            ++runs;
+        }
+        return kept.isEmpty() || (runs - 1)->end() >= end;
+    }
+
+public:
+
+private:
+    QVector<Section> m_sections;
+    int m_delta = 0;
+};
+
+struct StyleKey
+{
+    quint64 foreground;
+    quint64 background;
+    quint8 flags;
+    bool operator==(const StyleKey &) const = default;
+};
+
+size_t qHash(const StyleKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.foreground, key.background, key.flags);
+}
+
+StyleKey keyOf(const Style &style)
+{
+    const auto colorKey = [](const QColor &color) {
+        return color.isValid() ? quint64(color.rgba64()) ^ (quint64(color.spec()) << 60) : ~quint64(0);
+    };
+    return {colorKey(style.foreground), colorKey(style.background),
+            quint8(int(style.bold) | int(style.italic) << 1 | int(style.strikethrough) << 2)};
+}
+
+// The sections' runs and swatches as one text's: styles numbered in the order
+// they first appear, runs of one style that meet at a cut joined.
+void putTogether(Result &result, const Request &request)
+{
+    QHash<StyleKey, int> styleIndex;
+    QVector<int> local; // a section's style numbers to the text's, -1 until met
+    const Style *localStyles = nullptr; // sections coloured together share their styles
+    for (const Section &section : std::as_const(result.sections)) {
+        const SectionColours &colours = *section.colours;
+        if (colours.styles.constData() != localStyles) {
+            localStyles = colours.styles.constData();
+            local.fill(-1, colours.styles.size());
+        }
+        for (StyledRun run : colours.runs) {
+            int &style = local[run.style];
+            if (style < 0) {
+                const StyleKey key = keyOf(colours.styles[run.style]);
+                auto found = styleIndex.constFind(key);
+                if (found == styleIndex.constEnd()) {
+                    found = styleIndex.insert(key, int(result.styles.size()));
+                    result.styles << colours.styles[run.style];
+                }
+                style = *found;
+            }
+            run.start += section.start;
+            run.style = style;
+            if (!result.runs.isEmpty() && result.runs.last().start + result.runs.last().length == run.start
+                && result.runs.last().style == run.style)
+                result.runs.last().length += run.length;
+            else
+                result.runs << run;
+        }
+        for (HexColorSwatches::ColorCode code : colours.colorCodes) {
+            code.start += section.start;
+            result.swatches << HexColorSwatches::swatchOf(code, request.collapseHexColors, request.caret);
+        }
+    }
+}
+
+} // namespace
+
+Result run(const Request &request, const Highlight &highlight, const NormalizeLanguage &normalizeLanguage)
+{
+    Result result;
+    const QString &text = request.text;
+    if (text.isEmpty())
+        return result;
+    const std::optional<HighlightedText> coloured = highlight(text, request.language);
+    if (!coloured || coloured->text.size() != text.size())
+        return result;
+    result.valid = true;
+
+    const bool markdown = request.language == QLatin1String("markdown");
+    const QVector<int> ends = markdown && request.inSections ? HighlightingSections::sectionEnds(text)
+                                                             : QVector<int>{int(text.size())};
+    const PreviousSections previous(request, int(text.size()));
+    auto documentRun = coloured->runs.cbegin();
+    QVector<Section> missing; // sections not met before, in a row
+    int start = 0;
+    for (const int end : ends) {
+        while (documentRun != coloured->runs.cend() && documentRun->end() <= start)
+            ++documentRun;
+        auto colours = previous.find(text, start, end, documentRun);
+        if (colours) {
+            if (!missing.isEmpty()) {
+                colourSections(missing, start, request, coloured->runs, highlight, normalizeLanguage);
+                result.sections += missing;
+                missing.clear();
+            }
+            result.sections << Section{start, std::move(colours)};
+        } else {
+            missing << Section{start, nullptr};
+        }
+        start = end;
+    }
+    if (!missing.isEmpty()) {
+        colourSections(missing, start, request, coloured->runs, highlight, normalizeLanguage);
+        result.sections += missing;
+    }
+    putTogether(result, request);
 
     if (request.palette)
         result.typingColor = request.palette->text;

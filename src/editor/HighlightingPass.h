@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The editor's whole-text colouring, computed away from the widgets so it can
@@ -31,6 +32,9 @@ struct CodeBlockInfo
 // Fenced code blocks: fences of 6, 5, 4, then 3 backticks at a line start; a
 // block inside a longer fence's block is not another block. Sorted by position.
 QVector<CodeBlockInfo> findCodeBlocks(const QString &text);
+// What the searches for those blocks match, from the opening fence to the
+// closing one, the blocks they drop included (unsorted).
+QVector<TextRange> fenceMatches(const QString &text);
 
 // How a stretch of text looks; an invalid colour leaves the view's own.
 struct Style
@@ -51,6 +55,28 @@ struct StyledRun
     int style = 0; // index into Result::styles
 };
 
+struct Result;
+
+// The colours of one section of the text (HighlightingSections), positions
+// from its start. A section met again with the same text and the same runs of
+// the document's highlighter has the same colours, so a pass reuses them.
+struct SectionColours
+{
+    QString text;
+    QVector<HighlightRun> documentRuns; // the highlighter's runs over `text`
+    QVector<Style> styles;
+    QVector<StyledRun> runs;
+    QVector<HexColorSwatches::ColorCode> colorCodes;
+};
+
+struct Section
+{
+    int start = 0;
+    std::shared_ptr<const SectionColours> colours;
+
+    int end() const { return start + int(colours->text.size()); }
+};
+
 struct Request
 {
     QString text;
@@ -61,6 +87,11 @@ struct Request
     bool boldFontAvailable = true;
     bool collapseHexColors = false;
     int caret = -1;
+    // The last pass, coloured with the same settings and highlighter theme:
+    // its sections are reused where they recur.
+    std::shared_ptr<const Result> previous;
+    // False: the whole text as one section (the reference sections must equal).
+    bool inSections = true;
 };
 
 struct Result
@@ -71,6 +102,8 @@ struct Result
     QVector<StyledRun> runs; // sorted, not overlapping
     QVector<HexColorSwatches::Swatch> swatches;
     std::optional<QColor> typingColor;
+    // The sections the runs and swatches were put together from, in order.
+    QVector<Section> sections;
 };
 
 // The code highlighter as the pass uses it: code and a language to coloured runs.

@@ -311,6 +311,12 @@ void MarkdownEditorCoordinator::applyHighlighting()
     request.collapseHexColors = configuration.collapseHexColors;
     request.caret = view->textCursor().position();
     m_lastCaretBlock = view->textCursor().blockNumber();
+    const QStringList settings{QString::number(int(currentTheme)), highlighter->themeName(), request.language,
+                               QString::number(int(request.boldFontAvailable))};
+    if (settings == m_lastPassSettings)
+        request.previous = m_lastPass;
+    m_lastPass.reset();
+    m_lastPassSettings = settings;
 
     const quint64 revision = m_textRevision;
     m_passRunning = true;
@@ -339,6 +345,8 @@ void MarkdownEditorCoordinator::applyHighlighting()
         const PassResult result = watcher->result();
         watcher->deleteLater();
         m_passRunning = false;
+        if (result->valid)
+            m_lastPass = result;
         if (m_passRequestedMeanwhile) {
             m_passRequestedMeanwhile = false;
             scheduleHighlighting();

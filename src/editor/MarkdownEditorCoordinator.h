@@ -158,6 +158,10 @@ private:
     QFuture<std::shared_ptr<const HighlightingPass::Result>> m_passFuture;
     std::shared_ptr<std::atomic_bool> m_passCancelled;
     bool m_passRequestedMeanwhile = false;
+    // The last pass and what it coloured with besides the text: the next
+    // pass with the same settings reuses its sections.
+    std::shared_ptr<const HighlightingPass::Result> m_lastPass;
+    QStringList m_lastPassSettings;
     int m_lastCaretBlock = -1;
     QPointer<QColorDialog> m_colorDialog;
     bool m_settingDialogColor = false;

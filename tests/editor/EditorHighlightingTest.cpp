@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 
+#include <QRandomGenerator>
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
@@ -162,4 +163,44 @@ TEST(EditorHighlightingTest, TurningHighlightingOffDropsColoursButKeepsSwatchBac
     EXPECT_FALSE(swatches.first().format.hasProperty(QTextFormat::ForegroundBrush));
     EXPECT_EQ(editor.view.textView()->palette().color(QPalette::Text), QColor(Qt::white));
     EXPECT_FALSE(editor.view.coordinator()->isHighlightingPending());
+}
+
+// After edits, only the sections that changed are laid over the text again:
+// every block ends up with the colours a fresh editor gives the same text.
+TEST(EditorHighlightingTest, RecolouringAfterEditsMatchesAFreshEditor)
+{
+    QString start;
+    for (int i = 0; i < 12; ++i)
+        start += QStringLiteral("## Part %1\n\nText with *emphasis* and #a0b0c0 and a [link](x).\n\n"
+                                "```python\ndef f(x):\n    return %1\n```\n\n- item\n- [ ] task\n\n").arg(i);
+    ColouredEditor editor(start);
+    HighlightingTextView *text = editor.view.textView();
+    const QStringList inserts{QStringLiteral("a"), QStringLiteral("**"), QStringLiteral("\n\n"), QStringLiteral("\n```\n"),
+                              QStringLiteral("<div\n"), QStringLiteral("# "), QStringLiteral("new line\n"),
+                              QStringLiteral("#123456 ")};
+    QRandomGenerator random(7);
+    for (int step = 0; step < 24; ++step) {
+        const int length = text->document()->characterCount() - 1;
+        const int at = random.bounded(length + 1);
+        const QString insert = inserts.at(random.bounded(inserts.size()));
+        if (step % 4 == 3) {
+            // From outside: the whole text replaced, its blocks made anew.
+            editor.view.setContent(QString(editor.view.content()).insert(at, insert));
+        } else {
+            QTextCursor cursor(text->document());
+            cursor.setPosition(at);
+            if (step % 4 == 2)
+                cursor.setPosition(std::min(length, at + random.bounded(40)), QTextCursor::KeepAnchor);
+            cursor.insertText(insert);
+        }
+        editor.recolour();
+
+        ColouredEditor fresh(editor.view.content());
+        QTextDocument *document = text->document();
+        ASSERT_EQ(document->blockCount(), fresh.view.textView()->document()->blockCount());
+        for (int block = 0; block < document->blockCount(); ++block) {
+            for (auto layer : {BlockFormatLayers::Highlighting, BlockFormatLayers::Swatches})
+                ASSERT_EQ(editor.layer(block, layer), fresh.layer(block, layer)) << "edit " << step << ", line " << block + 1;
+        }
+    }
 }
