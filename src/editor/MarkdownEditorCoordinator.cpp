@@ -311,8 +311,12 @@ void MarkdownEditorCoordinator::applyHighlighting()
     request.collapseHexColors = configuration.collapseHexColors;
     request.caret = view->textCursor().position();
     m_lastCaretBlock = view->textCursor().blockNumber();
+    // Only sections that changed are laid over the text again: whatever alters
+    // the colours of unchanged text (theme, language, font, collapsed swatches)
+    // makes every section new.
     const QStringList settings{QString::number(int(currentTheme)), highlighter->themeName(), request.language,
-                               QString::number(int(request.boldFontAvailable))};
+                               QString::number(int(request.boldFontAvailable)),
+                               QString::number(int(request.collapseHexColors))};
     if (settings == m_lastPassSettings)
         request.previous = m_lastPass;
     m_lastPass.reset();

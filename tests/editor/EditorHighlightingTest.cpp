@@ -204,3 +204,18 @@ TEST(EditorHighlightingTest, RecolouringAfterEditsMatchesAFreshEditor)
         }
     }
 }
+
+// Collapsing swatches changes lines whose text did not change: they are laid
+// over again too.
+TEST(EditorHighlightingTest, CollapsingSwatchesRecoloursUnchangedLines)
+{
+    ColouredEditor editor(QStringLiteral("start\n\ncolour #ff0000 here\n\nend"));
+    ASSERT_EQ(editor.layer(2, BlockFormatLayers::Swatches).size(), 1);
+    EXPECT_EQ(editor.layer(2, BlockFormatLayers::Swatches).first().length, 1);
+    MarkdownEditorView::Configuration collapsed = editor.view.configuration();
+    collapsed.collapseHexColors = true;
+    editor.view.update(collapsed);
+    editor.recolour();
+    ASSERT_EQ(editor.layer(2, BlockFormatLayers::Swatches).size(), 1);
+    EXPECT_EQ(editor.layer(2, BlockFormatLayers::Swatches).first().length, 7);
+}
