@@ -173,6 +173,7 @@ void BM_HighlightingPassOnMainThread(benchmark::State &state)
     HighlightApplier applier(view->textView());
     qint64 longest = 0;
     for (auto _ : state) {
+        applier.cancel(); // over every block again, not only what changed
         applier.apply(result, [] { return true; });
         applier.finishNow();
         QCoreApplication::processEvents();
