@@ -420,8 +420,11 @@ QString IncrementalPageRender::pageOf(std::vector<Block> &blocks, const Markdown
         }
         at += block.html.size();
     }
-    if (elementsKnown)
+    if (elementsKnown) {
         m_pageBlocks = PreviewBlockDiff::fromPieces(page, frame.head.size(), bodyEnd, std::move(elements));
+        if (m_pageBlocks)
+            m_pageBlocks->number = PreviewBlockDiff::newPageNumber();
+    }
     return page;
 }
 
@@ -643,7 +646,25 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
     m_blocks.insert(m_blocks.erase(window, window + (last - first + 1)), std::make_move_iterator(fresh.begin()),
                     std::make_move_iterator(fresh.end()));
 
+    const std::optional<PreviewBlockDiff::PageBlocks> lastBlocks = std::move(m_pageBlocks);
     QString page = pageOf(m_blocks, request);
+    // The page's blocks differ from the last page's in the window only, and
+    // after it too where lines moved (their source line numbers changed).
+    if (m_pageBlocks && lastBlocks && lastBlocks->number != 0) {
+        const auto elementsIn = [this](std::size_t from, std::size_t to) {
+            qsizetype count = 0;
+            for (std::size_t i = from; i < to; ++i)
+                count += m_blocks[i].elements->size();
+            return count;
+        };
+        PreviewBlockDiff::PageBlocks::Change change;
+        change.from = lastBlocks->number;
+        change.start = elementsIn(0, std::size_t(first));
+        const qsizetype after = lineDelta == 0 ? elementsIn(std::size_t(first) + fresh.size(), m_blocks.size()) : 0;
+        change.removeCount = lastBlocks->blocks.size() - change.start - after;
+        change.insertCount = m_pageBlocks->blocks.size() - change.start - after;
+        m_pageBlocks->change = change;
+    }
     m_lastRenderedBlocks = int(nodes.size());
     updateLineStarts(m_lineStarts, prefix, oldText.size() - suffix, inserted);
     m_request = request;

@@ -1,6 +1,7 @@
 #include "preview/PreviewBlockDiff.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 
 namespace PreviewBlockDiff {
@@ -168,6 +169,12 @@ std::optional<PageBlocks> fromPieces(const QString &page, qsizetype bodyStart, q
     return result;
 }
 
+quint64 newPageNumber()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
 std::optional<BlockPatch> diff(const PageBlocks &shown, const PageBlocks &next)
 {
     if (QStringView(shown.page).left(shown.contentStart) != QStringView(next.page).left(next.contentStart)
@@ -175,6 +182,22 @@ std::optional<BlockPatch> diff(const PageBlocks &shown, const PageBlocks &next)
         return std::nullopt;
     const qsizetype oldCount = shown.blocks.size();
     const qsizetype newCount = next.blocks.size();
+    if (next.change && shown.number != 0 && next.change->from == shown.number) {
+        const PageBlocks::Change &change = *next.change;
+        if (change.start < 0 || change.removeCount < 0 || change.insertCount < 0
+            || change.start + change.removeCount > oldCount || change.start + change.insertCount > newCount
+            || oldCount - change.removeCount != newCount - change.insertCount)
+            return std::nullopt;
+        BlockPatch patch;
+        patch.start = int(change.start);
+        patch.oldCount = int(oldCount);
+        patch.removeCount = int(change.removeCount);
+        if (change.insertCount > 0) {
+            const qsizetype from = next.blocks[change.start].first;
+            patch.html = next.page.mid(from, next.blocks[change.start + change.insertCount - 1].second - from);
+        }
+        return patch;
+    }
     qsizetype prefix = 0;
     while (prefix < oldCount && prefix < newCount && shown.block(prefix) == next.block(prefix))
         ++prefix;

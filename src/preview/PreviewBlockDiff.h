@@ -24,11 +24,29 @@ struct PageBlocks
     // Each top-level element of the content as [start, end) in `page`.
     QList<Range> blocks;
 
+    // A page made from an earlier one can tell which of its blocks differ,
+    // which spares comparing them all: blocks [start, start + removeCount)
+    // of the page numbered `from` gave way to [start, start + insertCount)
+    // of this one, and all others are equal.
+    struct Change
+    {
+        quint64 from = 0;
+        qsizetype start = 0;
+        qsizetype removeCount = 0;
+        qsizetype insertCount = 0;
+    };
+    // This page's number (newPageNumber()); 0 when it has none.
+    quint64 number = 0;
+    std::optional<Change> change;
+
     QStringView block(qsizetype i) const
     {
         return QStringView(page).mid(blocks[i].first, blocks[i].second - blocks[i].first);
     }
 };
+
+// A number no page had before, in this process.
+quint64 newPageNumber();
 
 // None when the page has no `<article class="markdown-body">`, text outside
 // any element at its top level, or tags the scanner cannot follow.
@@ -57,7 +75,9 @@ struct BlockPatch
     QString html;
 };
 
-// The blocks to replace, or none when anything outside the article changed.
+// The blocks to replace, or none when anything outside the article changed;
+// told by `next`'s change where it was made from `shown`, else found by
+// comparing the blocks.
 std::optional<BlockPatch> diff(const PageBlocks &shown, const PageBlocks &next);
 
 } // namespace PreviewBlockDiff

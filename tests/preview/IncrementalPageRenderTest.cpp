@@ -105,6 +105,35 @@ void expectBlocksOfPage(const MarkdownPageResult &result, int step, int *handedO
     EXPECT_EQ(result.blocks->blocks, split->blocks) << "edit " << step;
 }
 
+QStringList blockTexts(const PreviewBlockDiff::PageBlocks &blocks, qsizetype from, qsizetype count)
+{
+    QStringList texts;
+    for (qsizetype i = from; i < from + count; ++i)
+        texts.append(blocks.block(i).toString());
+    return texts;
+}
+
+// A page made from the one before tells which blocks changed: the blocks
+// before with those replaced are the page's blocks. Counts the pages told.
+void expectChangeTold(const std::optional<PreviewBlockDiff::PageBlocks> &before, const MarkdownPageResult &result,
+                      int step, int *told)
+{
+    if (!before || !result.blocks || !result.blocks->change || result.blocks->change->from != before->number)
+        return;
+    const PreviewBlockDiff::PageBlocks::Change &change = *result.blocks->change;
+    ++*told;
+    const std::optional<PreviewBlockDiff::BlockPatch> patch = PreviewBlockDiff::diff(*before, *result.blocks);
+    if (!patch)
+        return; // the page's head changed: it is loaded whole
+    EXPECT_EQ(patch->start, change.start) << "edit " << step;
+    QStringList patched = blockTexts(*before, 0, before->blocks.size());
+    patched.remove(change.start, change.removeCount);
+    const QStringList inserted = blockTexts(*result.blocks, change.start, change.insertCount);
+    for (qsizetype i = 0; i < inserted.size(); ++i)
+        patched.insert(change.start + i, inserted.at(i));
+    EXPECT_EQ(patched, blockTexts(*result.blocks, 0, result.blocks->blocks.size())) << "edit " << step;
+}
+
 } // namespace
 
 // Random edits of every kind a user makes, each checked against a render of
@@ -145,6 +174,8 @@ TEST(IncrementalPageRenderTest, RandomEditsGiveTheWholeRendersPage)
     const MarkdownParser parser;
     int incremental = 0;
     int handedOver = 0;
+    int told = 0;
+    std::optional<PreviewBlockDiff::PageBlocks> before;
     const int edits = 400;
     for (int step = 0; step < edits; ++step) {
         // A fresh copy of the document now and then, so that edits also land
@@ -167,6 +198,8 @@ TEST(IncrementalPageRenderTest, RandomEditsGiveTheWholeRendersPage)
         const QString expected = wholePage(text);
         ASSERT_EQ(result.page, expected) << "edit " << step << "\n" << firstDifference(result.page, expected);
         expectBlocksOfPage(result, step, &handedOver);
+        expectChangeTold(before, result, step, &told);
+        before = result.blocks;
         if (pages.lastKind() == IncrementalPageRender::Kind::incremental)
             ++incremental;
     }
@@ -174,6 +207,7 @@ TEST(IncrementalPageRenderTest, RandomEditsGiveTheWholeRendersPage)
     // window for good; until then most edits use it.
     EXPECT_GE(incremental, 60);
     EXPECT_GE(handedOver, incremental);
+    EXPECT_GE(told, incremental / 2);
 }
 
 // Edits in plain running text stay incremental for a long time.
@@ -183,9 +217,10 @@ TEST(IncrementalPageRenderTest, TypingAndLineBreaksInProseAreIncremental)
     QString text = corpus(6);
     IncrementalPageRender pages;
     const MarkdownParser parser;
-    pages.render(parser, requestFor(text));
     int incremental = 0;
     int handedOver = 0;
+    int told = 0;
+    std::optional<PreviewBlockDiff::PageBlocks> before = pages.render(parser, requestFor(text)).blocks;
     for (int step = 0; step < 150; ++step) {
         // Just behind one of the paragraphs' first words, which stay as they are.
         const QLatin1String word("Last paragraph");
@@ -203,6 +238,8 @@ TEST(IncrementalPageRenderTest, TypingAndLineBreaksInProseAreIncremental)
         const QString expected = wholePage(text);
         ASSERT_EQ(result.page, expected) << "edit " << step << "\n" << firstDifference(result.page, expected);
         expectBlocksOfPage(result, step, &handedOver);
+        expectChangeTold(before, result, step, &told);
+        before = result.blocks;
         if (pages.lastKind() != IncrementalPageRender::Kind::incremental)
             ADD_FAILURE() << "whole render at edit " << step << ": " << text.mid(at - 40, 80).toStdString();
         else {
@@ -212,6 +249,7 @@ TEST(IncrementalPageRenderTest, TypingAndLineBreaksInProseAreIncremental)
     }
     EXPECT_EQ(incremental, 150);
     EXPECT_EQ(handedOver, 150);
+    EXPECT_EQ(told, 150);
 }
 
 // The edits after which only a whole render gives the right page.
