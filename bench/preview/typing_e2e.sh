@@ -219,6 +219,19 @@ for (pname, _), t in delta.items():
 print("per key by process:")
 for pname, t in by_process.most_common():
     print(f"  {t / tick * 1000 / keys:6.1f} ms  {pname}")
+print("peak memory by process (resident, MB):")
+peaks = []
+for p in tree(root):
+    try:
+        with open(f"/proc/{p}/status") as f:
+            hwm = next(int(l.split()[1]) for l in f if l.startswith("VmHWM:"))
+    except (OSError, StopIteration):
+        continue
+    peaks.append((hwm / 1024, process_name(p)))
+for mb, pname in sorted(peaks, reverse=True):
+    if mb >= 20:
+        print(f"  {mb:7.0f}  {pname}")
+print(f"  {sum(mb for mb, _ in peaks):7.0f}  sum of the peaks")
 print("per key by thread (0.2 ms and up):")
 for (pname, tname), t in delta.most_common():
     ms = t / tick * 1000 / keys

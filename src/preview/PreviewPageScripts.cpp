@@ -19,7 +19,8 @@ const QString ScrollPastEndOff = QStringLiteral("<style>:root { --scroll-past-en
 const QString BlockRunStyle = QStringLiteral(
     "<style>.markdown-body > .tp-run { display: flow-root; padding: 0 var(--tp-run-side, 0px); "
     "margin-left: calc(-1 * var(--tp-run-side, 0px)); margin-right: calc(-1 * var(--tp-run-side, 0px)); } "
-    ".markdown-body > .tp-run.tp-lazy { content-visibility: auto; }</style>\n");
+    ".markdown-body > .tp-run.tp-lazy { content-visibility: auto; } "
+    ".markdown-body.tp-held-back { display: none; }</style>\n");
 
 // The page's scroll bars take the page's own background and a neutral thumb,
 // so a dark theme never shows the engine's light scroll bar (and a light one
@@ -236,7 +237,7 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
   // collapse: each run's top margin takes back the smaller of the two, and the
   // page looks exactly as before. Runs reach sideways into the body's padding,
   // so that what overflows a block a little is not cut at the run's edge.
-  var RUN_BLOCKS = 50, RUN_MIN_BLOCKS = 500;
+  var RUN_BLOCKS = 50, RUN_MIN_BLOCKS = @RUN_MIN_BLOCKS@;
   function isRun(node) { return node && node.nodeType === 1 && node.classList.contains('tp-run'); }
   function articleElement() { return document.querySelector('body > article.markdown-body'); }
   function isGrouped(article) { return isRun(article.firstElementChild); }
@@ -275,6 +276,9 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
   // Measures the given runs as laid out in full (a skipped run shows only its
   // placeholder size) and sets each one's margin and placeholder height.
   function settleRuns(runs) {
+    var article = articleElement();
+    if (article && !article.style.getPropertyValue('--tp-run-side'))
+      article.style.setProperty('--tp-run-side', runSide() + 'px');
     var shown = [];
     runs.forEach(function(run) {
       [run.previousElementSibling, run].forEach(function(r) {
@@ -309,7 +313,6 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
       run.appendChild(block);
     });
     article.textContent = '';
-    article.style.setProperty('--tp-run-side', runSide() + 'px');
     article.appendChild(fragment);
     sourceLineIndex = null;
     return runs;
@@ -320,11 +323,19 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     if (runs.length) settleRuns(runs);
     return runs.length > 0;
   };
-  // A loaded page is grouped before anything lays it out or renders its
-  // formulas, so that nothing is built twice; the runs are measured once the
-  // formulas are in (their listener runs after this one).
+  // A long article arrives held back (see holdBackLongArticle), so that the
+  // engine does not lay out the growing page again and again while it parses.
+  // It is grouped before anything lays it out or renders its formulas, and
+  // shown; the runs are measured once the formulas are in (their listener
+  // runs after this one).
   document.addEventListener('DOMContentLoaded', function() {
-    var runs = groupBlocks(RUN_MIN_BLOCKS);
+    var runs = [];
+    try {
+      runs = groupBlocks(RUN_MIN_BLOCKS);
+    } finally {
+      var article = articleElement();
+      if (article) article.classList.remove('tp-held-back');
+    }
     if (runs.length) setTimeout(function() { settleRuns(runs); }, 0);
   });
   // A run grown past twice its size (a large paste) is split again.
@@ -533,7 +544,10 @@ QString injectedBlock(bool scrollPastEnd)
     block += PageScrollbarStyle;
     block += BlockRunStyle;
     block += WikilinkPreviewStyle;
-    block += ScrollAndUpdateScript;
+    static const QString scrollAndUpdate = QString(ScrollAndUpdateScript)
+                                               .replace(QLatin1String("@RUN_MIN_BLOCKS@"),
+                                                        QString::number(LongArticleBlocks));
+    block += scrollAndUpdate;
     block += WikilinkScript;
     block += MathAutoRenderScript;
     return block;
@@ -551,6 +565,17 @@ QString injectPreviewAssets(const QString &html, bool scrollPastEnd)
     page += block;
     page += QStringView(html).mid(at);
     return page;
+}
+
+QString holdBackLongArticle(const QString &page)
+{
+    const QLatin1String article("<article class=\"markdown-body\">");
+    const qsizetype at = page.indexOf(article);
+    if (at < 0)
+        return page;
+    QString held = page;
+    held.replace(at, article.size(), QStringLiteral("<article class=\"markdown-body tp-held-back\">"));
+    return held;
 }
 
 size_t styleHash(const QString &html)

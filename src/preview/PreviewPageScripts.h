@@ -15,6 +15,13 @@ QString injectedBlock(bool scrollPastEnd);
 // appended when the page has none.
 QString injectPreviewAssets(const QString &html, bool scrollPastEnd);
 
+// From this many top-level blocks on, an article is long: the page groups its
+// blocks in runs the engine skips while off screen.
+constexpr int LongArticleBlocks = 500;
+// A page whose long article stays hidden until the page has read it whole
+// and grouped it; the page's own script shows it.
+QString holdBackLongArticle(const QString &page);
+
 // Hash of the text between the first "<style>" and the next "</style>"; 0
 // when either is missing. Stable within one run only.
 size_t styleHash(const QString &html);

@@ -292,6 +292,8 @@ void PreviewPaneCoordinator::loadFullDocument(const QString &html)
     // patches it in place instead of loading it all again.
     m_lastStyleHash = PreviewPageScripts::styleHash(html);
     QString page = programPage ? PreviewPageScripts::injectPreviewAssets(html, m_scrollPastEnd) : html;
+    if (m_shownBlocks && m_shownBlocks->blocks.size() >= PreviewPageScripts::LongArticleBlocks)
+        page = PreviewPageScripts::holdBackLongArticle(page);
     page = PreviewSchemeHandler::withResourceURLs(page, Resources::root());
     page = PreviewPageScripts::withContentSecurityPolicy(page);
     applyPageKind(programPage);
