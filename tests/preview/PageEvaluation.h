@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QVariant>
+#include <QWebEngineView>
 
 #include <memory>
 #include <utility>
@@ -18,3 +19,23 @@ inline QVariant evaluateInPage(PreviewPaneCoordinator *coordinator, const QStrin
     waitUntil([&] { return result->first; }, timeoutMs);
     return result->second;
 }
+
+// A shown preview with its coordinator and no space past the page's end, so
+// that places on the page are the page's own.
+struct ShownPreviewPane
+{
+    QWebEngineView view;
+    PreviewPaneCoordinator coordinator{&view, nullptr};
+
+    ShownPreviewPane()
+    {
+        view.resize(800, 600);
+        view.show();
+        coordinator.setScrollPastEnd(false);
+    }
+
+    QVariant evaluate(const QString &script, int timeoutMs = 60000)
+    {
+        return evaluateInPage(&coordinator, script, timeoutMs);
+    }
+};

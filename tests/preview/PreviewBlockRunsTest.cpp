@@ -59,20 +59,8 @@ QString page(const QStringList &blocks)
         .arg(QLatin1String(PageStyle), blocks.join('\n'));
 }
 
-struct Pane
+struct Pane : ShownPreviewPane
 {
-    QWebEngineView view;
-    PreviewPaneCoordinator coordinator{&view, nullptr};
-
-    Pane()
-    {
-        view.resize(800, 600);
-        view.show();
-        coordinator.setScrollPastEnd(false);
-    }
-
-    QVariant evaluate(const QString &script) { return evaluateInPage(&coordinator, script, TimeoutMs); }
-
     bool load(const QString &html)
     {
         QSignalSpy finished(&coordinator, &PreviewPaneCoordinator::pageLoadFinished);

@@ -4,6 +4,7 @@
 #include "preview/PreviewPaneCoordinator.h"
 #include "preview/PreviewWebPage.h"
 
+#include "PageEvaluation.h"
 #include "QStringPrinter.h"
 #include "TestSupport.h"
 
@@ -20,29 +21,8 @@ namespace {
 // Generous: a limit is only reached when something is wrong, never on a busy machine.
 constexpr int LoadTimeoutMs = 60000;
 
-struct Pane
+struct Pane : ShownPreviewPane
 {
-    QWebEngineView view;
-    PreviewPaneCoordinator coordinator{&view, nullptr};
-
-    Pane()
-    {
-        view.resize(800, 600);
-        view.show();
-        coordinator.setScrollPastEnd(false);
-    }
-
-    // Runs a script in the page and waits for its result.
-    QVariant evaluate(const QString &script)
-    {
-        auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
-        coordinator.page()->runJavaScript(script, [result](const QVariant &value) {
-            *result = {true, value};
-        });
-        waitUntil([&] { return result->first; }, LoadTimeoutMs);
-        return result->second;
-    }
-
     bool loadAndWait(const QString &html, bool update = false)
     {
         QSignalSpy finished(&coordinator, &PreviewPaneCoordinator::pageLoadFinished);
