@@ -136,15 +136,18 @@ TextRange HighlightApplier::changedRange() const
 
 void HighlightApplier::followEdit(int position, int charsRemoved, int charsAdded)
 {
+    // The block at the edit counts as edited even when only text went: the
+    // text after a deletion joins a block whose formats were another's.
+    const int editedEnd = position + std::max(charsAdded, 1);
     if (m_editedFrom < 0) {
         m_editedFrom = position;
-        m_editedTo = position + charsAdded;
+        m_editedTo = editedEnd;
         return;
     }
     const int removedEnd = position + charsRemoved;
     const int shift = charsAdded - charsRemoved;
     m_editedFrom = std::min(m_editedFrom, position);
-    m_editedTo = std::max(m_editedTo >= removedEnd ? m_editedTo + shift : position, position + charsAdded);
+    m_editedTo = std::max(m_editedTo >= removedEnd ? m_editedTo + shift : position, editedEnd);
 }
 
 void HighlightApplier::finishNow()

@@ -349,14 +349,15 @@ public:
     // The colours of the section of `text` at [start, end), whose document
     // runs start at `runs` (and go on as long as they start before `end`).
     std::shared_ptr<const SectionColours> find(const QString &text, int start, int end,
-                                               QVector<HighlightRun>::const_iterator runs) const
+                                               QVector<HighlightRun>::const_iterator runs,
+                                               QVector<HighlightRun>::const_iterator runsEnd) const
     {
         const QStringView sectionText = QStringView(text).mid(start, end - start);
         for (int at : {start, start - m_delta}) {
             const auto it = std::lower_bound(m_sections.cbegin(), m_sections.cend(), at,
                                              [](const Section &section, int position) { return section.start < position; });
             if (it != m_sections.cend() && it->start == at && it->colours->text == sectionText
-                && sameRuns(it->colours->documentRuns, runs, start, end))
+                && sameRuns(it->colours->documentRuns, runs, runsEnd, start, end))
                 return it->colours;
         }
         return nullptr;
@@ -364,20 +365,19 @@ public:
 
 private:
     // Whether `kept` are the runs from `runs` on over [start, end), made relative.
-    static bool sameRuns(const QVector<HighlightRun> &kept, QVector<HighlightRun>::const_iterator runs, int start, int end)
+    static bool sameRuns(const QVector<HighlightRun> &kept, QVector<HighlightRun>::const_iterator runs,
+                         QVector<HighlightRun>::const_iterator runsEnd, int start, int end)
     {
         for (const HighlightRun &run : kept) {
-            if (runs->start >= end)
+            if (runs == runsEnd || runs->start >= end)
                 return false;
             const int from = std::max(runs->start, start);
             if (run.start != from - start || run.length != std::min(runs->end(), end) - from || !run.sameLookAs(*runs))
                 return false;
             ++runs;
         }
-        return kept.isEmpty() || (runs - 1)->end() >= end;
+        return runs == runsEnd || runs->start >= end;
     }
-
-public:
 
 private:
     QVector<Section> m_sections;
@@ -468,7 +468,7 @@ Result run(const Request &request, const Highlight &highlight, const NormalizeLa
     for (const int end : ends) {
         while (documentRun != coloured->runs.cend() && documentRun->end() <= start)
             ++documentRun;
-        auto colours = previous.find(text, start, end, documentRun);
+        auto colours = previous.find(text, start, end, documentRun, coloured->runs.cend());
         if (colours) {
             if (!missing.isEmpty()) {
                 colourSections(missing, start, request, coloured->runs, highlight, normalizeLanguage);

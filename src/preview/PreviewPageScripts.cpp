@@ -19,8 +19,7 @@ const QString ScrollPastEndOff = QStringLiteral("<style>:root { --scroll-past-en
 const QString BlockRunStyle = QStringLiteral(
     "<style>.markdown-body > .tp-run { display: flow-root; padding: 0 var(--tp-run-side, 0px); "
     "margin-left: calc(-1 * var(--tp-run-side, 0px)); margin-right: calc(-1 * var(--tp-run-side, 0px)); } "
-    ".markdown-body > .tp-run.tp-lazy { content-visibility: auto; } "
-    ".markdown-body.tp-held-back { display: none; }</style>\n");
+    ".markdown-body > .tp-run.tp-lazy { content-visibility: auto; }</style>\n");
 
 // The page's scroll bars take the page's own background and a neutral thumb,
 // so a dark theme never shows the engine's light scroll bar (and a light one
@@ -139,16 +138,14 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
   function groupLike(shown, next) {
     var sizes = [];
     for (var c = shown.firstElementChild; c; c = c.nextElementSibling) if (isRun(c)) sizes.push(c.childElementCount);
-    var blocks = Array.prototype.slice.call(next.children);
-    next.textContent = '';
-    var at = 0;
-    sizes.forEach(function(size, i) {
+    var runs = [];
+    intoRuns(next, function(i) { return i < sizes.length - 1 ? sizes[i] : Infinity; }, function() {
       var run = next.ownerDocument.createElement('div');
       run.className = 'tp-run';
-      var end = i === sizes.length - 1 ? blocks.length : Math.min(blocks.length, at + size);
-      for (; at < end; ++at) run.appendChild(blocks[at]);
-      next.appendChild(run);
+      runs.push(run);
+      return run;
     });
+    runs.forEach(function(run) { next.appendChild(run); });
   }
   window.updateBodyContentBase64 = function(b64) {
     var doc = new DOMParser().parseFromString(decodeBase64UTF8(b64), 'text/html');
@@ -268,6 +265,20 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     run.className = 'tp-run';
     return run;
   }
+  // Moves all of `from`'s nodes into runs from `nextRun`, a new run before
+  // every `size(i)` elements (text between blocks goes along with them).
+  function intoRuns(from, size, nextRun) {
+    var run = null, inRun = 0, made = 0;
+    var nodes = Array.prototype.slice.call(from.childNodes);
+    nodes.forEach(function(node) {
+      if (node.nodeType === 1 && (!run || inRun >= (typeof size === 'function' ? size(made - 1) : size))) {
+        run = nextRun(); inRun = 0; ++made;
+      }
+      if (!run) { run = nextRun(); inRun = 0; ++made; }
+      if (node.nodeType === 1) ++inRun;
+      run.appendChild(node);
+    });
+  }
   function runSide() {
     var style = getComputedStyle(document.body);
     var side = Math.min(parseFloat(style.paddingLeft) || 0, parseFloat(style.paddingRight) || 0, 48);
@@ -306,13 +317,13 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
   function groupBlocks(minBlocks) {
     var article = articleElement();
     if (!article || isGrouped(article) || article.children.length < minBlocks) return [];
-    var blocks = Array.prototype.slice.call(article.children);
-    var runs = [], fragment = document.createDocumentFragment(), run = null;
-    blocks.forEach(function(block, i) {
-      if (i % RUN_BLOCKS === 0) { run = newRun(); runs.push(run); fragment.appendChild(run); }
-      run.appendChild(block);
+    var runs = [], fragment = document.createDocumentFragment();
+    intoRuns(article, RUN_BLOCKS, function() {
+      var run = newRun();
+      runs.push(run);
+      fragment.appendChild(run);
+      return run;
     });
-    article.textContent = '';
     article.appendChild(fragment);
     sourceLineIndex = null;
     return runs;
@@ -334,7 +345,10 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
       runs = groupBlocks(RUN_MIN_BLOCKS);
     } finally {
       var article = articleElement();
-      if (article) article.classList.remove('tp-held-back');
+      if (article && article.hasAttribute('data-tp-held-back')) {
+        article.removeAttribute('data-tp-held-back');
+        article.style.removeProperty('display');
+      }
     }
     if (runs.length) setTimeout(function() { settleRuns(runs); }, 0);
   });
@@ -574,7 +588,9 @@ QString holdBackLongArticle(const QString &page)
     if (at < 0)
         return page;
     QString held = page;
-    held.replace(at, article.size(), QStringLiteral("<article class=\"markdown-body tp-held-back\">"));
+    // Hidden by its own attribute: the page's style sheets come after it.
+    held.replace(at, article.size(),
+                 QStringLiteral("<article class=\"markdown-body\" data-tp-held-back style=\"display: none\">"));
     return held;
 }
 

@@ -95,6 +95,12 @@ PreviewPaneCoordinator::PreviewPaneCoordinator(QWebEngineView *view, VaultManage
         else if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
             loadFinished(false);
     });
+    // A renderer gone in the middle of a load never reports the load's end;
+    // pages waiting for it would wait for ever.
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        if (m_isLoadingContent)
+            loadFinished(false);
+    });
     if (m_view)
         m_view->setPage(m_page);
 }
@@ -129,8 +135,7 @@ void PreviewPaneCoordinator::loadHTML(const QString &html)
     if (html.isEmpty() || !m_view)
         return;
     m_lastHTML = html;
-    m_pageAfterLoad.clear();
-    m_blocksAfterLoad.reset();
+    dropWaitingPages();
     m_isLoadingContent = true;
     if (!m_hasLoadedInitialContent)
         loadFullDocument(html);
@@ -238,6 +243,11 @@ void PreviewPaneCoordinator::loadStandalonePage(const QString &html)
     if (!m_view)
         return;
     m_lastHTML.clear();
+    // Document pages waiting, and a patch's answer still to come, are for the
+    // page this one replaces.
+    dropWaitingPages();
+    ++m_loadSerial;
+    ++m_standaloneSerial;
     m_isLoadingContent = true;
     m_shouldRestoreScroll = false;
     applyPageKind(false);
@@ -266,8 +276,11 @@ void PreviewPaneCoordinator::saveScrollAndReload(const QString &html)
     // change, and the page still gets no bridge.
     const quint32 world = programPage ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld;
     QPointer<PreviewPaneCoordinator> self(this);
-    m_page->runJavaScript(PreviewPageScripts::scrollPositionScript(), world, [self, html](const QVariant &result) {
-        if (!self || !self->m_page)
+    const quint64 standalone = m_standaloneSerial;
+    m_page->runJavaScript(PreviewPageScripts::scrollPositionScript(), world, [self, html, standalone](const QVariant &result) {
+        // A page of the program's own asked for meanwhile (the PDF grid)
+        // replaces this document page; it is not loaded over it.
+        if (!self || !self->m_page || standalone != self->m_standaloneSerial)
             return;
         bool isNumber = false;
         const double fraction = result.toDouble(&isNumber);
@@ -398,10 +411,22 @@ void PreviewPaneCoordinator::loadFinished(bool ok)
                                           QWebEngineScript::ApplicationWorld);
             });
         }
+    } else {
+        // Whatever the view shows now is no page to patch: the next goes in full.
+        m_loadedProgramPage = false;
+        m_loadedDocumentHTML = false;
     }
-    Q_EMIT pageLoadFinished(ok);
     const QString next = std::exchange(m_pageAfterLoad, QString());
     const std::optional<PreviewBlockDiff::PageBlocks> nextBlocks = std::exchange(m_blocksAfterLoad, std::nullopt);
+    Q_EMIT pageLoadFinished(ok);
     if (!next.isEmpty() && !m_isLoadingContent)
         updateHTML(next, nextBlocks);
+}
+
+void PreviewPaneCoordinator::dropWaitingPages()
+{
+    m_pendingPatch.clear();
+    m_pendingBlocks.reset();
+    m_pageAfterLoad.clear();
+    m_blocksAfterLoad.reset();
 }

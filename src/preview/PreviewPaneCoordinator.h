@@ -100,6 +100,8 @@ private:
     void runInPage(const QString &script);
     void handleMessage(const QString &channel, const QJsonValue &body);
     void loadFinished(bool ok);
+    // Forgets the pages waiting for a patch or a load to end.
+    void dropWaitingPages();
 
     QPointer<QWebEngineView> m_view;
     VaultManager *m_vault;
@@ -123,6 +125,9 @@ private:
     // Counts full loads, so that a patch's answer from a page since replaced
     // is known as such.
     quint64 m_loadSerial = 0;
+    // Counts standalone pages asked for, so that a document reload waiting
+    // for its scroll position knows one came after it.
+    quint64 m_standaloneSerial = 0;
     QString m_pendingPatch;
     std::optional<PreviewBlockDiff::PageBlocks> m_pendingBlocks;
     // The newest page that came while a full load was in flight.

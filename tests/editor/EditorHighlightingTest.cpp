@@ -205,6 +205,32 @@ TEST(EditorHighlightingTest, RecolouringAfterEditsMatchesAFreshEditor)
     }
 }
 
+// Deleting whole sections (a cut, a selection deleted) joins the text after
+// them into a block that held other colours: that block is laid over again.
+TEST(EditorHighlightingTest, DeletingWholeSectionsRecoloursTheTextThatMovesUp)
+{
+    const QString start = QStringLiteral("a\n\n# b\n\n# c\n\nplain\n\n## d\n");
+    const struct
+    {
+        const char *removed;
+    } cases[] = {{"# b\n\n"}, {"# b\n\n# c\n\n"}, {"plain\n\n"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.removed);
+        ColouredEditor editor(start);
+        HighlightingTextView *text = editor.view.textView();
+        const QString removed = QString::fromUtf8(c.removed);
+        QTextCursor cursor(text->document());
+        cursor.setPosition(int(start.indexOf(removed)));
+        cursor.setPosition(int(start.indexOf(removed) + removed.size()), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        editor.recolour();
+        ColouredEditor fresh(editor.view.content());
+        for (int block = 0; block < text->document()->blockCount(); ++block)
+            EXPECT_EQ(editor.layer(block, BlockFormatLayers::Highlighting),
+                      fresh.layer(block, BlockFormatLayers::Highlighting)) << "line " << block + 1;
+    }
+}
+
 // Collapsing swatches changes lines whose text did not change: they are laid
 // over again too.
 TEST(EditorHighlightingTest, CollapsingSwatchesRecoloursUnchangedLines)

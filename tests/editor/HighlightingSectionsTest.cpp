@@ -177,6 +177,32 @@ TEST(HighlightingSectionsTest, RandomEditsGiveTheWholePassColours)
     EXPECT_GE(reused, sections / 2);
 }
 
+// A section kept from the last pass is coloured again when the highlighter's
+// colours over it changed, also from none to some (an unclosed fence further
+// up makes the rest code) and back.
+TEST(HighlightingSectionsTest, KeptSectionsFollowTheHighlightersColoursOverThem)
+{
+    const std::unique_ptr<CodeHighlighter> highlighter = CodeHighlighter::create();
+    ASSERT_NE(highlighter, nullptr);
+    highlighter->setTheme(QStringLiteral("atom-one-dark"));
+    const Highlight highlight = [&](const QString &code, const QString &language) {
+        return highlighter->highlight(code, language);
+    };
+    const QStringList texts{QStringLiteral("intro\n\nplain words\n"), QStringLiteral("```intro\n\nplain words\n"),
+                            QStringLiteral("intro\n\nplain words\n"), QStringLiteral("intro\n\nplain words")};
+    for (const bool palette : {true, false}) {
+        std::shared_ptr<const Result> last;
+        for (const QString &text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            Request whole = requestFor(text, palette);
+            whole.inSections = false;
+            const Result expected = run(whole, highlight, normalizeCodeLanguage);
+            last = std::make_shared<const Result>(run(requestFor(text, palette, last), highlight, normalizeCodeLanguage));
+            EXPECT_TRUE(sameColours(*last, expected)) << firstDifference(*last, expected);
+        }
+    }
+}
+
 // Where a text is cut into sections, and where it is not because a match can
 // reach across the blank line.
 TEST(HighlightingSectionsTest, CutsOnlyWhereNothingReachesAcross)

@@ -115,9 +115,18 @@ TEST(PreviewBlockRunsTest, GroupingMovesNothingAndLongArticlesAreGroupedWhenThey
     waitUntil([] { return false; }, 200);
     EXPECT_EQ(pane.geometry(), before);
 
+    // A long article arrives hidden while the page is read, and is shown
+    // grouped; text between its blocks goes along into the runs.
+    QStringList longBlocks = blocks(620);
+    longBlocks[300] += QStringLiteral("\nLoose text between blocks");
     Pane longPage;
-    ASSERT_TRUE(longPage.load(page(blocks(620))));
+    ASSERT_TRUE(longPage.load(page(longBlocks)));
     EXPECT_TRUE(waitUntil([&] { return longPage.runCount() == 13; }, TimeoutMs));
+    EXPECT_EQ(longPage.evaluate(QStringLiteral("getComputedStyle(document.querySelector('article')).display")).toString(),
+              "block");
+    EXPECT_TRUE(longPage.evaluate(QStringLiteral("document.querySelector('article').textContent"
+                                                 ".indexOf('Loose text between blocks') > 0"))
+                    .toBool());
 }
 
 TEST(PreviewBlockRunsTest, PatchesLandOnTheRightBlocksAcrossRuns)

@@ -141,6 +141,24 @@ TEST(PreviewPaneTest, PagesArrivingDuringALoadWaitForItInsteadOfStartingItAgain)
     EXPECT_EQ(pane.evaluate("document.querySelectorAll('[id^=v]').length").toInt(), 1);
 }
 
+TEST(PreviewPaneTest, APageWaitingForALoadNeverReplacesAStandalonePageLoadedAfter)
+{
+    Pane pane;
+    const QString style = "body { margin: 0; }";
+    ASSERT_TRUE(pane.loadAndWait(tallPage(style, 1)));
+    pane.coordinator.updateHTML(tallPage("body { margin: 0; color: navy; }", 2)); // reloads
+    pane.coordinator.updateHTML(tallPage("body { margin: 0; color: navy; }", 3)); // waits for it
+    QSignalSpy finished(&pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished);
+    pane.coordinator.loadStandalonePage("<html><body><p id=\"grid\">grid</p></body></html>");
+    ASSERT_TRUE(waitUntil([&] {
+        return !pane.coordinator.isLoadingContent()
+            && pane.evaluate("document.getElementById('grid') !== null").toBool();
+    }, LoadTimeoutMs));
+    QTest::qWait(300);
+    EXPECT_TRUE(pane.evaluate("document.getElementById('grid') !== null").toBool());
+    EXPECT_FALSE(pane.coordinator.isLoadingContent());
+}
+
 TEST(PreviewPaneTest, ADocumentsOwnHTMLKeepsItsScrollAcrossReloadsWithoutTheBridge)
 {
     Pane pane;
