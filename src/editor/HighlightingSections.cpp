@@ -1,6 +1,7 @@
 #include "editor/HighlightingSections.h"
 
 #include "editor/HighlightingPass.h"
+#include "platform/TextTrim.h"
 
 #include <algorithm>
 
@@ -19,11 +20,6 @@ bool hasOtherLineEnds(const QString &text)
 bool isAsciiLetter(QChar c)
 {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
-}
-
-bool isBlank(QStringView line)
-{
-    return std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.isSpace(); });
 }
 
 // A last line before blank lines that a pattern carries on over them: a

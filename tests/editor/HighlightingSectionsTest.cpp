@@ -97,6 +97,19 @@ bool sameColours(const Result &a, const Result &b)
     return true;
 }
 
+std::unique_ptr<CodeHighlighter> darkHighlighter()
+{
+    std::unique_ptr<CodeHighlighter> highlighter = CodeHighlighter::create();
+    if (highlighter)
+        highlighter->setTheme(QStringLiteral("atom-one-dark"));
+    return highlighter;
+}
+
+Highlight highlightWith(CodeHighlighter &highlighter)
+{
+    return [&highlighter](const QString &code, const QString &language) { return highlighter.highlight(code, language); };
+}
+
 } // namespace
 
 // Random edits of every kind a user makes, each checked against a pass over
@@ -104,12 +117,9 @@ bool sameColours(const Result &a, const Result &b)
 // pass's, always gives the same colours, and reuses most sections.
 TEST(HighlightingSectionsTest, RandomEditsGiveTheWholePassColours)
 {
-    const std::unique_ptr<CodeHighlighter> highlighter = CodeHighlighter::create();
+    const std::unique_ptr<CodeHighlighter> highlighter = darkHighlighter();
     ASSERT_NE(highlighter, nullptr);
-    highlighter->setTheme(QStringLiteral("atom-one-dark"));
-    const Highlight highlight = [&](const QString &code, const QString &language) {
-        return highlighter->highlight(code, language);
-    };
+    const Highlight highlight = highlightWith(*highlighter);
     const QStringList pastes{
         QStringLiteral("\nA pasted paragraph with *emphasis*.\n\n"),
         QStringLiteral("\n- pasted item\n- another\n\n"),
@@ -182,12 +192,9 @@ TEST(HighlightingSectionsTest, RandomEditsGiveTheWholePassColours)
 // up makes the rest code) and back.
 TEST(HighlightingSectionsTest, KeptSectionsFollowTheHighlightersColoursOverThem)
 {
-    const std::unique_ptr<CodeHighlighter> highlighter = CodeHighlighter::create();
+    const std::unique_ptr<CodeHighlighter> highlighter = darkHighlighter();
     ASSERT_NE(highlighter, nullptr);
-    highlighter->setTheme(QStringLiteral("atom-one-dark"));
-    const Highlight highlight = [&](const QString &code, const QString &language) {
-        return highlighter->highlight(code, language);
-    };
+    const Highlight highlight = highlightWith(*highlighter);
     const QStringList texts{QStringLiteral("intro\n\nplain words\n"), QStringLiteral("```intro\n\nplain words\n"),
                             QStringLiteral("intro\n\nplain words\n"), QStringLiteral("intro\n\nplain words")};
     for (const bool palette : {true, false}) {

@@ -134,6 +134,35 @@ void expectChangeTold(const std::optional<PreviewBlockDiff::PageBlocks> &before,
     EXPECT_EQ(patched, blockTexts(*result.blocks, 0, result.blocks->blocks.size())) << "edit " << step;
 }
 
+// Renders each edited text incrementally and checks it against a render of
+// the whole text, the blocks handed over and the change the page tells.
+struct EditedPages
+{
+    IncrementalPageRender pages;
+    const MarkdownParser parser;
+    int handedOver = 0;
+    int told = 0;
+    std::optional<PreviewBlockDiff::PageBlocks> before;
+
+    // The first page, unchecked.
+    void start(const QString &text) { before = pages.render(parser, requestFor(text)).blocks; }
+
+    // False (with the failure added) when the page is not the whole render's.
+    bool renderAndCheck(const QString &text, int step)
+    {
+        const MarkdownPageResult result = pages.render(parser, requestFor(text));
+        const QString expected = wholePage(text);
+        if (result.page != expected) {
+            ADD_FAILURE() << "edit " << step << "\n" << firstDifference(result.page, expected);
+            return false;
+        }
+        expectBlocksOfPage(result, step, &handedOver);
+        expectChangeTold(before, result, step, &told);
+        before = result.blocks;
+        return true;
+    }
+};
+
 } // namespace
 
 // Random edits of every kind a user makes, each checked against a render of
@@ -170,12 +199,8 @@ TEST(IncrementalPageRenderTest, RandomEditsGiveTheWholeRendersPage)
 
     QRandomGenerator random(20261213);
     QString text = corpus(4);
-    IncrementalPageRender pages;
-    const MarkdownParser parser;
+    EditedPages checked;
     int incremental = 0;
-    int handedOver = 0;
-    int told = 0;
-    std::optional<PreviewBlockDiff::PageBlocks> before;
     const int edits = 400;
     for (int step = 0; step < edits; ++step) {
         // A fresh copy of the document now and then, so that edits also land
@@ -194,20 +219,15 @@ TEST(IncrementalPageRenderTest, RandomEditsGiveTheWholeRendersPage)
         } else {
             text.insert(at, pastes.at(random.bounded(pastes.size())));
         }
-        const MarkdownPageResult result = pages.render(parser, requestFor(text));
-        const QString expected = wholePage(text);
-        ASSERT_EQ(result.page, expected) << "edit " << step << "\n" << firstDifference(result.page, expected);
-        expectBlocksOfPage(result, step, &handedOver);
-        expectChangeTold(before, result, step, &told);
-        before = result.blocks;
-        if (pages.lastKind() == IncrementalPageRender::Kind::incremental)
+        ASSERT_TRUE(checked.renderAndCheck(text, step));
+        if (checked.pages.lastKind() == IncrementalPageRender::Kind::incremental)
             ++incremental;
     }
     // The document soon holds definitions and formulas that rule out the
     // window for good; until then most edits use it.
     EXPECT_GE(incremental, 60);
-    EXPECT_GE(handedOver, incremental);
-    EXPECT_GE(told, incremental / 2);
+    EXPECT_GE(checked.handedOver, incremental);
+    EXPECT_GE(checked.told, incremental / 2);
 }
 
 // Edits in plain running text stay incremental for a long time.
@@ -215,12 +235,9 @@ TEST(IncrementalPageRenderTest, TypingAndLineBreaksInProseAreIncremental)
 {
     QRandomGenerator random(7);
     QString text = corpus(6);
-    IncrementalPageRender pages;
-    const MarkdownParser parser;
+    EditedPages checked;
+    checked.start(text);
     int incremental = 0;
-    int handedOver = 0;
-    int told = 0;
-    std::optional<PreviewBlockDiff::PageBlocks> before = pages.render(parser, requestFor(text)).blocks;
     for (int step = 0; step < 150; ++step) {
         // Just behind one of the paragraphs' first words, which stay as they are.
         const QLatin1String word("Last paragraph");
@@ -234,22 +251,17 @@ TEST(IncrementalPageRenderTest, TypingAndLineBreaksInProseAreIncremental)
             text.remove(at, 1);
         else
             text.insert(at, QChar(u'a' + random.bounded(26)));
-        const MarkdownPageResult result = pages.render(parser, requestFor(text));
-        const QString expected = wholePage(text);
-        ASSERT_EQ(result.page, expected) << "edit " << step << "\n" << firstDifference(result.page, expected);
-        expectBlocksOfPage(result, step, &handedOver);
-        expectChangeTold(before, result, step, &told);
-        before = result.blocks;
-        if (pages.lastKind() != IncrementalPageRender::Kind::incremental)
+        ASSERT_TRUE(checked.renderAndCheck(text, step));
+        if (checked.pages.lastKind() != IncrementalPageRender::Kind::incremental)
             ADD_FAILURE() << "whole render at edit " << step << ": " << text.mid(at - 40, 80).toStdString();
         else {
             ++incremental;
-            EXPECT_LE(pages.lastRenderedBlocks(), 6) << "edit " << step;
+            EXPECT_LE(checked.pages.lastRenderedBlocks(), 6) << "edit " << step;
         }
     }
     EXPECT_EQ(incremental, 150);
-    EXPECT_EQ(handedOver, 150);
-    EXPECT_EQ(told, 150);
+    EXPECT_EQ(checked.handedOver, 150);
+    EXPECT_EQ(checked.told, 150);
 }
 
 // The edits after which only a whole render gives the right page.
