@@ -137,7 +137,7 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
   // morph compares run with run and the runs keep their measured margins.
   function groupLike(shown, next) {
     var sizes = [];
-    for (var c = shown.firstElementChild; c; c = c.nextElementSibling) if (isRun(c)) sizes.push(c.childElementCount);
+    for (var c = shown.firstElementChild; c; c = c.nextElementSibling) if (isRun(c)) sizes.push(runBlocks(c));
     var runs = [];
     intoRuns(next, function(i) { return i < sizes.length - 1 ? sizes[i] : Infinity; }, function() {
       var run = next.ownerDocument.createElement('div');
@@ -166,6 +166,8 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
           if (isRun(from) && isRun(to)) {
             to.setAttribute('style', from.getAttribute('style') || '');
             to.className = from.className;
+            // A parked run takes the new blocks as they come, still parked.
+            if (isParked(from)) { park(from, null, to); return false; }
           }
           // Whole unchanged blocks are skipped without walking them node by node.
           if (from.isEqualNode(to) || isRenderedMath(from, to)) return false;
@@ -183,7 +185,9 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     var article = articleElement();
     // Any run's edges may have changed: all are measured again.
     if (grouped && article) {
-      tidyRuns(Array.prototype.filter.call(article.children, isRun));
+      var runs = Array.prototype.filter.call(article.children, isRun);
+      tidyRuns(runs);
+      watchRuns(runs);
     } else {
       window._groupArticle(RUN_MIN_BLOCKS);
     }
@@ -234,21 +238,153 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
   // collapse: each run's top margin takes back the smaller of the two, and the
   // page looks exactly as before. Runs reach sideways into the body's padding,
   // so that what overflows a block a little is not cut at the run's edge.
+  //
+  // Runs far from the view are parked: their blocks leave the page as one
+  // string and the run keeps only its height, so that a long document costs
+  // the engine the memory and the work of what is near the view. A run comes
+  // back, with its formulas and diagrams rendered, as it nears the view. A run
+  // parked before it was ever laid out has an estimated height, from the
+  // heights of the runs laid out so far.
   var RUN_BLOCKS = 50, RUN_MIN_BLOCKS = @RUN_MIN_BLOCKS@;
+  // A run within one view's height of the view is brought back; one more than
+  // three away is parked (the gap between keeps a run at the edge from going
+  // back and forth).
+  var NEAR_MARGIN = '100% 0px 100% 0px', FAR_MARGIN = '300% 0px 300% 0px';
   function isRun(node) { return node && node.nodeType === 1 && node.classList.contains('tp-run'); }
   function articleElement() { return document.querySelector('body > article.markdown-body'); }
+  function isParked(run) { return !!run._tpParked; }
+  function runBlocks(run) { return run._tpParked ? run._tpParked.count : run.childElementCount; }
+  function firstSourceLine(html) {
+    var match = /data-source-line="([0-9]+)/.exec(html);
+    return match ? parseInt(match[1], 10) : -1;
+  }
+  // Height estimates: pixels per unit of a run's weight (its text and its
+  // blocks), learnt from the runs laid out.
+  var pxPerWeight = 0.3, laidHeight = 0, laidWeight = 0;
+  function weightOf(text, blocks) { return text + 60 * blocks; }
+  // Parks a run at the given height (estimated when none), or, given `from`,
+  // keeps it parked with `from`'s blocks in place of its own.
+  function park(run, height, from) {
+    var source = from || run;
+    var estimated = from ? run._tpParked.estimated : height == null;
+    var blocks = source.childElementCount;
+    if (!from && (isParked(run) || !run.firstChild)) return;
+    var html = source.innerHTML;
+    // New blocks may end in another margin than the one remembered.
+    if (from && html !== run._tpParked.html) run._tpGapBelow = null;
+    run._tpParked = { html: html, count: blocks, estimated: estimated,
+                      weight: weightOf(source.textContent.length, blocks) };
+    run._tpParked.firstLine = firstSourceLine(run._tpParked.html);
+    if (from) return;
+    run.style.height = Math.max(1, Math.round(estimated ? run._tpParked.weight * pxPerWeight : height)) + 'px';
+    run.textContent = '';
+    sourceLineIndex = null;
+  }
+  // Brings a parked run's blocks back; false when it was not parked.
+  function unpark(run) {
+    var parked = run._tpParked;
+    if (!parked) return false;
+    run._tpParked = null;
+    // Until it is measured, a run the engine skips keeps the height it had.
+    if (!run.style.containIntrinsicSize) run.style.containIntrinsicSize = run.style.height;
+    run.style.height = '';
+    run.innerHTML = parked.html;
+    if (parked.estimated) run._tpWeight = parked.weight;
+    sourceLineIndex = null;
+    renderNewDiagramsAndMath(window.pageYOffset, [run]);
+    // Brought back for a patch or a jump far from the view, it is parked
+    // again when it stays there.
+    if (farObserver) { farObserver.unobserve(run); farObserver.observe(run); }
+    return true;
+  }
+  // Measures runs just brought back (and the runs after them, whose top
+  // margins meet theirs) and learns from those whose height was estimated.
+  function settleShown(runs) {
+    var settle = runs.slice();
+    runs.forEach(function(run) {
+      var following = run.nextElementSibling;
+      if (isRun(following) && !isParked(following) && settle.indexOf(following) < 0) settle.push(following);
+    });
+    settleRuns(settle);
+    var learnt = false;
+    runs.forEach(function(run) {
+      if (!run._tpWeight) return;
+      laidHeight += run.getBoundingClientRect().height;
+      laidWeight += run._tpWeight;
+      run._tpWeight = 0;
+      learnt = true;
+    });
+    if (!learnt || !laidWeight) return;
+    var rate = laidHeight / laidWeight;
+    if (Math.abs(rate - pxPerWeight) < 0.05 * pxPerWeight) return;
+    pxPerWeight = rate;
+    var article = articleElement();
+    for (var c = article ? article.firstElementChild : null; c; c = c.nextElementSibling) {
+      if (isRun(c) && c._tpParked && c._tpParked.estimated)
+        c.style.height = Math.max(1, Math.round(c._tpParked.weight * pxPerWeight)) + 'px';
+    }
+  }
+  var nearObserver = null, farObserver = null;
+  function watchRuns(runs) {
+    if (typeof IntersectionObserver === 'undefined') return;
+    if (!nearObserver) {
+      nearObserver = new IntersectionObserver(function(entries) {
+        var shown = [];
+        entries.forEach(function(entry) {
+          if (entry.isIntersecting && entry.target.parentNode && unpark(entry.target)) shown.push(entry.target);
+        });
+        if (shown.length) settleShown(shown);
+      }, { rootMargin: NEAR_MARGIN });
+      farObserver = new IntersectionObserver(function(entries) {
+        var far = [];
+        entries.forEach(function(entry) {
+          var run = entry.target;
+          if (!entry.isIntersecting && run.parentNode && !isParked(run) && run.firstChild) far.push(run);
+        });
+        // All heights first, then all changes: one layout.
+        var heights = far.map(function(run) { return run.getBoundingClientRect().height; });
+        far.forEach(function(run, i) { park(run, heights[i]); });
+      }, { rootMargin: FAR_MARGIN });
+    }
+    runs.forEach(function(run) { nearObserver.observe(run); farObserver.observe(run); });
+  }
+  // The run holding a source line is brought back, so that the line can be
+  // found on the page.
+  window._revealSourceLine = function(line) {
+    var article = articleElement();
+    var holder = null;
+    for (var c = article ? article.firstElementChild : null; c; c = c.nextElementSibling) {
+      if (!isRun(c)) continue;
+      var first = c._tpParked ? c._tpParked.firstLine : -1;
+      if (!c._tpParked) {
+        var element = c.querySelector('[data-source-line]');
+        if (element) first = parseInt(element.getAttribute('data-source-line'), 10);
+      }
+      if (first >= 0 && first <= line) holder = c; else if (first > line) break;
+    }
+    if (holder && unpark(holder)) settleShown([holder]);
+  };
+  // Every parked run brought back at once, for reading the whole page.
+  window._showAllRuns = function() {
+    var article = articleElement();
+    var shown = [];
+    for (var c = article ? article.firstElementChild : null; c; c = c.nextElementSibling)
+      if (isRun(c) && unpark(c)) shown.push(c);
+    if (shown.length) settleShown(shown);
+  };
   function isGrouped(article) { return isRun(article.firstElementChild); }
   // The article's top-level blocks as the program counts them.
   function blockCount(article) {
     var n = 0;
-    for (var c = article.firstElementChild; c; c = c.nextElementSibling) n += isRun(c) ? c.childElementCount : 1;
+    for (var c = article.firstElementChild; c; c = c.nextElementSibling) n += isRun(c) ? runBlocks(c) : 1;
     return n;
   }
   function blockAt(article, index) {
     for (var c = article.firstElementChild; c; c = c.nextElementSibling) {
       if (!isRun(c)) { if (index-- === 0) return c; continue; }
-      if (index < c.childElementCount) return c.children[index];
-      index -= c.childElementCount;
+      var count = runBlocks(c);
+      if (index < count) { unpark(c); return c.children[index]; }
+      index -= count;
     }
     return null;
   }
@@ -257,7 +393,7 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     var run = block.parentNode;
     if (!isRun(run)) return null;
     for (var c = run.nextElementSibling; c; c = c.nextElementSibling)
-      if (!isRun(c)) return c; else if (c.firstElementChild) return c.firstElementChild;
+      if (!isRun(c)) return c; else if (runBlocks(c)) { unpark(c); return c.firstElementChild; }
     return null;
   }
   function newRun() {
@@ -284,29 +420,42 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     var side = Math.min(parseFloat(style.paddingLeft) || 0, parseFloat(style.paddingRight) || 0, 48);
     return Math.max(0, Math.floor(side));
   }
+  // The space between a run's last block and its end: that block's margin.
+  function gapBelow(run) {
+    var last = run.lastElementChild;
+    return last ? run.getBoundingClientRect().bottom - last.getBoundingClientRect().bottom : 0;
+  }
   // Measures the given runs as laid out in full (a skipped run shows only its
   // placeholder size) and sets each one's margin and placeholder height.
   function settleRuns(runs) {
+    runs = runs.filter(function(run) { return run.parentNode && !isParked(run); });
+    // The margin at a run's top meets the last block of the run before it: a
+    // parked run remembers that block's margin, unless it was never laid out.
+    runs.forEach(function(run) {
+      var previous = run.previousElementSibling;
+      if (isRun(previous) && isParked(previous) && previous._tpGapBelow == null) unpark(previous);
+    });
     var article = articleElement();
     if (article && !article.style.getPropertyValue('--tp-run-side'))
       article.style.setProperty('--tp-run-side', runSide() + 'px');
     var shown = [];
     runs.forEach(function(run) {
       [run.previousElementSibling, run].forEach(function(r) {
-        if (isRun(r) && shown.indexOf(r) < 0) { r.style.contentVisibility = 'visible'; shown.push(r); }
+        if (isRun(r) && !isParked(r) && shown.indexOf(r) < 0) { r.style.contentVisibility = 'visible'; shown.push(r); }
       });
     });
     var measured = runs.map(function(run) {
       var previous = run.previousElementSibling;
       var take = 0;
-      if (isRun(previous) && previous.lastElementChild && run.firstElementChild) {
-        var above = previous.getBoundingClientRect().bottom - previous.lastElementChild.getBoundingClientRect().bottom;
+      if (isRun(previous) && run.firstElementChild) {
+        var above = isParked(previous) ? previous._tpGapBelow : gapBelow(previous);
         var below = run.firstElementChild.getBoundingClientRect().top - run.getBoundingClientRect().top;
         if (above > 0 && below > 0) take = Math.min(above, below);
       }
-      return { take: take, height: run.getBoundingClientRect().height };
+      return { take: take, height: run.getBoundingClientRect().height, gap: gapBelow(run) };
     });
     runs.forEach(function(run, i) {
+      run._tpGapBelow = measured[i].gap;
       run.style.marginTop = measured[i].take ? (-measured[i].take) + 'px' : '';
       run.style.containIntrinsicSize = Math.max(1, Math.round(measured[i].height)) + 'px';
     });
@@ -331,18 +480,22 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
   // Groups a long article's blocks into runs; true when it did.
   window._groupArticle = function(minBlocks) {
     var runs = groupBlocks(minBlocks);
-    if (runs.length) settleRuns(runs);
+    if (runs.length) {
+      settleRuns(runs);
+      watchRuns(runs);
+    }
     return runs.length > 0;
   };
   // A long article arrives held back (see holdBackLongArticle), so that the
   // engine does not lay out the growing page again and again while it parses.
-  // It is grouped before anything lays it out or renders its formulas, and
-  // shown; the runs are measured once the formulas are in (their listener
-  // runs after this one).
+  // It is grouped and parked before anything lays it out or renders its
+  // formulas, and shown; the runs near the view then come back and are
+  // measured as the view settles.
   document.addEventListener('DOMContentLoaded', function() {
     var runs = [];
     try {
       runs = groupBlocks(RUN_MIN_BLOCKS);
+      runs.forEach(function(run) { park(run); });
     } finally {
       var article = articleElement();
       if (article && article.hasAttribute('data-tp-held-back')) {
@@ -350,7 +503,7 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
         article.style.removeProperty('display');
       }
     }
-    if (runs.length) setTimeout(function() { settleRuns(runs); }, 0);
+    if (runs.length) watchRuns(runs);
   });
   // A run grown past twice its size (a large paste) is split again.
   function splitRun(run) {
@@ -371,11 +524,13 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     touched.forEach(function(run) {
       if (!run.parentNode) return;
       var following = run.nextElementSibling;
-      if (!run.firstElementChild) {
+      if (!runBlocks(run)) {
         run.parentNode.removeChild(run);
-      } else {
+      } else if (!isParked(run) || (runBlocks(run) > 2 * RUN_BLOCKS && unpark(run))) {
         settle.push(run);
-        Array.prototype.push.apply(settle, splitRun(run));
+        var made = splitRun(run);
+        Array.prototype.push.apply(settle, made);
+        watchRuns(made);
       }
       while (following && !isRun(following)) following = following.nextElementSibling;
       if (following) settle.push(following);
@@ -664,6 +819,7 @@ QString scrollToPercentCall(double fraction)
 QString scrollToSourceLineScript(int line)
 {
     return QStringLiteral(R"((function(target) {
+  if (window._revealSourceLine) window._revealSourceLine(target);
   var index = window._sourceLineIndex ? window._sourceLineIndex() : null;
   var elements = index ? index.elements : document.querySelectorAll('[data-source-line]');
   if (!elements.length) return false;

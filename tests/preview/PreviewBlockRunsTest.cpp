@@ -76,11 +76,12 @@ struct Pane : ShownPreviewPane
     }
 
     // Every block's source line, place on the page and height, and the
-    // page's height: what a reader sees, whether runs are skipped or not.
+    // page's height: what a reader sees, whether runs are skipped or parked
+    // or not (parked runs are brought back first).
     QString geometry()
     {
         return evaluate(QStringLiteral(
-                            "JSON.stringify([document.documentElement.scrollHeight].concat(Array.prototype.map.call("
+                            "window._showAllRuns(); JSON.stringify([document.documentElement.scrollHeight].concat(Array.prototype.map.call("
                             "document.querySelectorAll('[data-source-line]'), function(e) {"
                             "  var r = e.getBoundingClientRect();"
                             "  return [e.getAttribute('data-source-line'), Math.round((r.top + window.pageYOffset) * 4) / 4,"
@@ -89,6 +90,14 @@ struct Pane : ShownPreviewPane
     }
 
     int runCount() { return evaluate(QStringLiteral("document.querySelectorAll('article > .tp-run').length")).toInt(); }
+
+    // Which runs hold their blocks ("1") and which are parked ("0").
+    QString heldRuns()
+    {
+        return evaluate(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('article > .tp-run'),"
+                                       " function(r) { return r.childElementCount ? '1' : '0'; }).join('')"))
+            .toString();
+    }
 };
 
 // The same page shown by a pane that keeps it ungrouped.
@@ -124,7 +133,7 @@ TEST(PreviewBlockRunsTest, GroupingMovesNothingAndLongArticlesAreGroupedWhenThey
     EXPECT_TRUE(waitUntil([&] { return longPage.runCount() == 13; }, TimeoutMs));
     EXPECT_EQ(longPage.evaluate(QStringLiteral("getComputedStyle(document.querySelector('article')).display")).toString(),
               "block");
-    EXPECT_TRUE(longPage.evaluate(QStringLiteral("document.querySelector('article').textContent"
+    EXPECT_TRUE(longPage.evaluate(QStringLiteral("window._showAllRuns(); document.querySelector('article').textContent"
                                                  ".indexOf('Loose text between blocks') > 0"))
                     .toBool());
 }
@@ -182,6 +191,52 @@ TEST(PreviewBlockRunsTest, TheWholePageStillArrivesWhenThePageIsNotAsBelieved)
     ASSERT_TRUE(pane.update(page(shown)));
     EXPECT_EQ(pane.geometry(), ungroupedGeometry(shown));
     EXPECT_GT(pane.runCount(), 0);
+}
+
+TEST(PreviewBlockRunsTest, RunsFarFromTheViewAreParkedAndComeBackWhenNeeded)
+{
+    QStringList shown = blocks(1000);
+    Pane pane;
+    ASSERT_TRUE(pane.load(page(shown)));
+    ASSERT_TRUE(waitUntil([&] { return pane.heldRuns().startsWith('1'); }, TimeoutMs));
+    const auto parkedAt = [&](const QString &held, int from, int to) {
+        return held.mid(from, to - from) == QString(to - from, '0');
+    };
+    EXPECT_EQ(pane.runCount(), 20);
+    EXPECT_TRUE(parkedAt(pane.heldRuns(), 10, 20)) << pane.heldRuns().toStdString(); // only the top is laid out
+
+    // Scrolled to the end: the end comes back, the top is parked.
+    pane.evaluate(QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight)"));
+    ASSERT_TRUE(waitUntil([&] { return pane.heldRuns().endsWith('1') && pane.heldRuns().startsWith('0'); }, TimeoutMs))
+        << pane.heldRuns().toStdString();
+
+    // A patch into a parked run, and one spanning a parked and a held run.
+    shown[120] = block(121, 0);
+    ASSERT_TRUE(pane.update(page(shown)));
+    shown.erase(shown.begin() + 880, shown.begin() + 960);
+    ASSERT_TRUE(pane.update(page(shown)));
+    EXPECT_EQ(pane.geometry(), ungroupedGeometry(shown));
+
+    // Parked again out of view; a whole-page update reaches the parked runs too.
+    pane.evaluate(QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight)"));
+    ASSERT_TRUE(waitUntil([&] { return pane.heldRuns().startsWith('0'); }, TimeoutMs));
+    pane.evaluate(QStringLiteral("document.querySelector('article').appendChild(document.createElement('div'))"));
+    shown[30] = block(31, 5);
+    shown.insert(500, block(5000, 3));
+    ASSERT_TRUE(pane.update(page(shown)));
+    EXPECT_EQ(pane.geometry(), ungroupedGeometry(shown));
+
+    // A jump to a source line in a parked run finds the line itself.
+    pane.evaluate(QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight)"));
+    ASSERT_TRUE(waitUntil([&] { return pane.heldRuns().startsWith('0'); }, TimeoutMs));
+    pane.coordinator.scrollToSourceLine(40);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return pane.evaluate(QStringLiteral("(function() { var e = document.querySelector('[data-source-line=\"40\"]');"
+                                                " return !!e && Math.abs(e.getBoundingClientRect().top) < 2; })()"))
+                .toBool();
+        },
+        TimeoutMs));
 }
 
 } // namespace
