@@ -449,6 +449,9 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
       var take = 0;
       if (isRun(previous) && run.firstElementChild) {
         var above = isParked(previous) ? previous._tpGapBelow : gapBelow(previous);
+        // Remembered for when it is parked again (without it, the next patch
+        // would bring it back once more).
+        previous._tpGapBelow = above;
         var below = run.firstElementChild.getBoundingClientRect().top - run.getBoundingClientRect().top;
         if (above > 0 && below > 0) take = Math.min(above, below);
       }
