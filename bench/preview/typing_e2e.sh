@@ -232,6 +232,16 @@ for mb, pname in sorted(peaks, reverse=True):
     if mb >= 20:
         print(f"  {mb:7.0f}  {pname}")
 print(f"  {sum(mb for mb, _ in peaks):7.0f}  sum of the peaks")
+# Resident sizes count the pages the processes share (the WebEngine library,
+# fonts) once per process; the proportional size splits them between them.
+proportional = 0
+for p in tree(root):
+    try:
+        with open(f"/proc/{p}/smaps_rollup") as f:
+            proportional += next(int(l.split()[1]) for l in f if l.startswith("Pss:"))
+    except (OSError, StopIteration):
+        continue
+print(f"  {proportional / 1024:7.0f}  proportional size of the tree after typing (shared pages split)")
 print("per key by thread (0.2 ms and up):")
 for (pname, tname), t in delta.most_common():
     ms = t / tick * 1000 / keys

@@ -204,19 +204,22 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     return found;
   }
   // Diagrams and formulas that came in with an update (under `roots`);
-  // rendered ones stay.
+  // rendered ones stay. Once the diagrams are drawn, the page goes back to
+  // `y` when one is given.
+  var diagramSerial = 0;
   function renderNewDiagramsAndMath(y, roots) {
     if (typeof mermaid !== 'undefined') {
       var pending = within(roots, 'pre.mermaid').filter(function(e) { return !e.querySelector('svg'); });
       if (pending.length) {
-        var ts = Date.now();
-        pending.forEach(function(e, i) {
-          e.id = 'mermaid-' + ts + '-' + i;
+        pending.forEach(function(e) {
+          e.id = 'mermaid-' + (++diagramSerial);
           e.removeAttribute('data-processed');
           if (!e.hasAttribute('data-original')) e.setAttribute('data-original', e.textContent);
         });
         try {
-          Promise.resolve(mermaid.run({ nodes: pending })).then(function() { window.scrollTo(0, y); }, function() {});
+          Promise.resolve(mermaid.run({ nodes: pending })).then(function() {
+            if (y != null) window.scrollTo(0, y);
+          }, function() {});
         } catch (e) {}
       }
     }
@@ -291,7 +294,8 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     run.innerHTML = parked.html;
     if (parked.estimated) run._tpWeight = parked.weight;
     sourceLineIndex = null;
-    renderNewDiagramsAndMath(window.pageYOffset, [run]);
+    // The reader may be scrolling on: the page keeps its place by itself.
+    renderNewDiagramsAndMath(null, [run]);
     // Brought back for a patch or a jump far from the view, it is parked
     // again when it stays there.
     if (farObserver) { farObserver.unobserve(run); farObserver.observe(run); }
