@@ -158,6 +158,57 @@ BENCHMARK(BM_HighlightingPassOffMainThread)
     ->Args({1 << 20, 1})
     ->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// One pass after a one-character edit, with the last pass to build on, as the
+// editor runs it while typing: characters typed at the end of the text, or in
+// the middle of it. Runs on the calling thread (its own engine, warmed first).
+void BM_PassAfterOneCharacterEdit(benchmark::State &state)
+{
+    const std::shared_ptr<CodeHighlighter> highlighter(CodeHighlighter::create());
+    if (!highlighter) {
+        state.SkipWithError("no highlighter");
+        return;
+    }
+    highlighter->setTheme(QStringLiteral("atom-one-dark"));
+    HighlightingPass::Request request;
+    request.text = QString::fromUtf8(makeGfmText(int(state.range(0)), true));
+    request.palette = VeskThemeCSS::ColorPalette::dark();
+    const auto highlight = [&](const QString &code, const QString &language) {
+        return highlighter->highlight(code, language);
+    };
+    // What the document highlighter is asked to colour again per pass.
+    qint64 chunkCharacters = 0;
+    qint64 chunks = 0;
+    const auto highlightDocument = [&](const QString &text, const QString &language, const QString &state) {
+        chunkCharacters += text.size();
+        ++chunks;
+        return highlighter->highlightChunk(text, language, state);
+    };
+    auto previous = std::make_shared<const HighlightingPass::Result>(
+        HighlightingPass::run(request, highlight, highlightDocument, normalizeCodeLanguage));
+    chunkCharacters = chunks = 0;
+    const bool atEnd = state.range(1) == 0;
+    int position = atEnd ? int(request.text.size()) : int(request.text.size()) / 2;
+    for (auto _ : state) {
+        // The editor hands over a text of its own, not one shared with the last pass.
+        state.PauseTiming();
+        request.text = QString(request.text.constData(), request.text.size());
+        request.text.insert(position++, QLatin1Char(char(u'a' + state.iterations() % 20)));
+        request.previous = previous;
+        state.ResumeTiming();
+        previous = std::make_shared<const HighlightingPass::Result>(
+            HighlightingPass::run(request, highlight, highlightDocument, normalizeCodeLanguage));
+        benchmark::DoNotOptimize(previous->runs.size());
+    }
+    state.counters["chunk_characters"] = double(chunkCharacters) / double(state.iterations());
+    state.counters["chunks"] = double(chunks) / double(state.iterations());
+}
+BENCHMARK(BM_PassAfterOneCharacterEdit)
+    ->ArgNames({"bytes", "middle"})
+    ->Args({100 << 10, 0})
+    ->Args({1 << 20, 0})
+    ->Args({1 << 20, 1})
+    ->Iterations(200)->Unit(benchmark::kMillisecond);
+
 // The main-thread part of one pass: laying a result over every block.
 void BM_HighlightingPassOnMainThread(benchmark::State &state)
 {

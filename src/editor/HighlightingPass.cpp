@@ -3,11 +3,15 @@
 #include "editor/HighlightingSections.h"
 #include "editor/MarkdownPatterns.h"
 
+#include "platform/HighlightChunkCache.h"
+#include "platform/HighlightPass.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace HighlightingPass {
@@ -287,17 +291,42 @@ QVector<Item> within(const QVector<Item> &items, typename QVector<Item>::const_i
     return result;
 }
 
+// The document highlighter's runs over [from, to), made relative to `from`;
+// runs that look alike where two chunks meet are one, as in one highlight of
+// the whole text.
+QVector<HighlightRun> documentRunsWithin(const QVector<DocumentChunk> &chunks, int from, int to)
+{
+    QVector<HighlightRun> runs;
+    auto chunk = std::upper_bound(chunks.cbegin(), chunks.cend(), from,
+                                  [](int position, const DocumentChunk &c) { return position < c.end(); });
+    for (; chunk != chunks.cend() && chunk->start < to; ++chunk) {
+        for (const HighlightRun &run : chunk->runs) {
+            const int start = std::max(chunk->start + run.start, from);
+            const int end = std::min(chunk->start + run.end(), to);
+            if (end <= start)
+                continue;
+            HighlightRun piece = run;
+            piece.start = start - from;
+            piece.length = end - start;
+            if (!runs.isEmpty() && runs.last().end() == piece.start && runs.last().sameLookAs(piece))
+                runs.last().length += piece.length;
+            else
+                runs << piece;
+        }
+    }
+    return runs;
+}
+
 // Colours sections that follow each other as one text and splits the colours
 // at the cuts (nothing reaches across a cut, so each section gets what it
 // would get alone). `sections` holds their starts; `end` is where the last ends.
 void colourSections(QVector<Section> &sections, int end, const Request &request,
-                    const QVector<HighlightRun> &documentRuns, const Highlight &highlight,
+                    const QVector<DocumentChunk> &chunks, const Highlight &highlight,
                     const NormalizeLanguage &normalizeLanguage)
 {
     const int from = sections.first().start;
     const QString text = request.text.mid(from, end - from);
-    auto first = documentRuns.cbegin();
-    const QVector<HighlightRun> runs = within(documentRuns, first, from, end);
+    const QVector<HighlightRun> runs = documentRunsWithin(chunks, from, end);
 
     StyleCanvas canvas(int(text.size()));
     for (const HighlightRun &run : runs) {
@@ -330,6 +359,27 @@ void colourSections(QVector<Section> &sections, int end, const Request &request,
         colours->runs = within(all.runs, styledRun, start, stop);
         colours->colorCodes = within(all.colorCodes, colorCode, start, stop);
         sections[i].colours = std::move(colours);
+    }
+}
+
+// Colours the sections of `sections` that have none yet, each row of them
+// together; `end` is where the last section ends.
+void colourMissing(QVector<Section> &sections, int end, const Request &request, const QVector<DocumentChunk> &chunks,
+                   const Highlight &highlight, const NormalizeLanguage &normalizeLanguage)
+{
+    for (qsizetype first = 0; first < sections.size();) {
+        if (sections[first].colours) {
+            ++first;
+            continue;
+        }
+        qsizetype last = first;
+        while (last + 1 < sections.size() && !sections[last + 1].colours)
+            ++last;
+        QVector<Section> row = sections.mid(first, last - first + 1);
+        colourSections(row, last + 1 < sections.size() ? sections[last + 1].start : end, request, chunks, highlight,
+                       normalizeLanguage);
+        std::copy(row.cbegin(), row.cend(), sections.begin() + first);
+        first = last + 1;
     }
 }
 
@@ -406,92 +456,385 @@ StyleKey keyOf(const Style &style)
             quint8(int(style.bold) | int(style.italic) << 1 | int(style.strikethrough) << 2)};
 }
 
-// The sections' runs and swatches as one text's: styles numbered in the order
-// they first appear, runs of one style that meet at a cut joined.
-void putTogether(Result &result, const Request &request)
+// Puts a text's runs together from sections and from stretches of a previous
+// result: styles numbered in the order they first appear, runs of one style
+// that meet joined, so the same colours always give the same list.
+class RunAssembler
 {
-    QHash<StyleKey, int> styleIndex;
-    QVector<int> local; // a section's style numbers to the text's, -1 until met
-    const Style *localStyles = nullptr; // sections coloured together share their styles
-    for (const Section &section : std::as_const(result.sections)) {
+public:
+    explicit RunAssembler(Result &result) : m_result(result) {}
+
+    void appendSection(const Section &section)
+    {
         const SectionColours &colours = *section.colours;
-        if (colours.styles.constData() != localStyles) {
-            localStyles = colours.styles.constData();
-            local.fill(-1, colours.styles.size());
+        // Sections coloured together share their styles.
+        if (colours.styles.constData() != m_localStyles) {
+            m_localStyles = colours.styles.constData();
+            m_local.fill(-1, colours.styles.size());
         }
         for (StyledRun run : colours.runs) {
-            int &style = local[run.style];
-            if (style < 0) {
-                const StyleKey key = keyOf(colours.styles[run.style]);
-                auto found = styleIndex.constFind(key);
-                if (found == styleIndex.constEnd()) {
-                    found = styleIndex.insert(key, int(result.styles.size()));
-                    result.styles << colours.styles[run.style];
-                }
-                style = *found;
-            }
             run.start += section.start;
-            run.style = style;
-            if (!result.runs.isEmpty() && result.runs.last().start + result.runs.last().length == run.start
-                && result.runs.last().style == run.style)
-                result.runs.last().length += run.length;
-            else
-                result.runs << run;
+            run.style = mapped(colours.styles, run.style);
+            append(run);
         }
-        for (HexColorSwatches::ColorCode code : colours.colorCodes) {
+    }
+
+    // The runs of `source` over [from, to) of its text, moved by `shift`.
+    void appendRuns(const Result &source, int from, int to, int shift)
+    {
+        m_localStyles = nullptr;
+        m_local.fill(-1, source.styles.size());
+        auto it = std::upper_bound(source.runs.cbegin(), source.runs.cend(), from,
+                                   [](int position, const StyledRun &run) { return position < run.start + run.length; });
+        for (; it != source.runs.cend() && it->start < to; ++it) {
+            const int start = std::max(it->start, from);
+            const int end = std::min(it->start + it->length, to);
+            append(StyledRun{start + shift, end - start, mapped(source.styles, it->style)});
+        }
+        m_localStyles = nullptr;
+        m_local.clear();
+    }
+
+private:
+    int mapped(const QVector<Style> &styles, int local)
+    {
+        int &style = m_local[local];
+        if (style < 0) {
+            const StyleKey key = keyOf(styles[local]);
+            auto found = m_index.constFind(key);
+            if (found == m_index.constEnd()) {
+                found = m_index.insert(key, int(m_result.styles.size()));
+                m_result.styles << styles[local];
+            }
+            style = *found;
+        }
+        return style;
+    }
+
+    void append(const StyledRun &run)
+    {
+        if (!m_result.runs.isEmpty() && m_result.runs.last().start + m_result.runs.last().length == run.start
+            && m_result.runs.last().style == run.style)
+            m_result.runs.last().length += run.length;
+        else
+            m_result.runs << run;
+    }
+
+    Result &m_result;
+    QHash<StyleKey, int> m_index;
+    QVector<int> m_local; // the current source's style numbers to the text's, -1 until met
+    const Style *m_localStyles = nullptr;
+};
+
+void putSwatches(Result &result, const Request &request)
+{
+    for (const Section &section : std::as_const(result.sections)) {
+        for (HexColorSwatches::ColorCode code : section.colours->colorCodes) {
             code.start += section.start;
             result.swatches << HexColorSwatches::swatchOf(code, request.collapseHexColors, request.caret);
         }
     }
 }
 
-} // namespace
+// Where the text changed since the last pass: [from, oldTo) of the old text
+// became [from, to) of the new one.
+struct Edit
+{
+    int from = 0;
+    int oldTo = 0;
+    int to = 0;
 
-Result run(const Request &request, const Highlight &highlight, const NormalizeLanguage &normalizeLanguage)
+    int shift() const { return to - oldTo; }
+};
+
+Edit editBetween(const QString &before, const QString &after)
+{
+    const qsizetype common = std::min(before.size(), after.size());
+    const ushort *a = before.utf16();
+    const ushort *b = after.utf16();
+    // Block by block first: a memory comparison runs far faster than a loop.
+    constexpr qsizetype block = 4096;
+    qsizetype prefix = 0;
+    while (prefix + block <= common && std::memcmp(a + prefix, b + prefix, block * sizeof(ushort)) == 0)
+        prefix += block;
+    while (prefix < common && a[prefix] == b[prefix])
+        ++prefix;
+    const qsizetype limit = common - prefix;
+    qsizetype suffix = 0;
+    while (suffix + block <= limit
+           && std::memcmp(a + before.size() - suffix - block, b + after.size() - suffix - block, block * sizeof(ushort)) == 0)
+        suffix += block;
+    while (suffix < limit && a[before.size() - suffix - 1] == b[after.size() - suffix - 1])
+        ++suffix;
+    return {int(prefix), int(before.size() - suffix), int(after.size() - suffix)};
+}
+
+using ChunkEnd = qsizetype (*)(QStringView text, qsizetype start);
+
+qsizetype wholeText(QStringView text, qsizetype)
+{
+    return text.size();
+}
+
+// The document highlighter's chunks over the text: the previous pass's before
+// the edit (a chunk's end depends on the character after it, so those that
+// end before the edit), the chunks from there highlighted again until one
+// ends where an old chunk began that starts in the same grammar state after
+// the edit, then the old ones moved. States only one engine knows are not
+// resumed from a previous pass. `recoloured`: where the chunks were
+// highlighted again. False when the highlighter gave nothing.
+bool highlightChunks(const Request &request, const Result *previous, const Edit &edit,
+                     const HighlightChunk &highlight, ChunkEnd chunkEnd, QVector<DocumentChunk> &chunks,
+                     TextRange &recoloured)
+{
+    const QString &text = request.text;
+    const QVector<DocumentChunk> old = previous ? previous->chunks : QVector<DocumentChunk>();
+    qsizetype kept = std::lower_bound(old.cbegin(), old.cend(), edit.from,
+                                      [](const DocumentChunk &chunk, int position) { return chunk.end() < position; })
+                     - old.cbegin();
+    while (kept > 0 && !HighlightChunkCache::isShared(old[kept - 1].endState))
+        --kept;
+    chunks = old.mid(0, kept);
+    int start = kept > 0 ? old[kept - 1].end() : 0;
+    QString state = kept > 0 ? old[kept - 1].endState : QString();
+    recoloured.location = start;
+    const int shift = edit.shift();
+    while (start < text.size()) {
+        if (start >= edit.to && HighlightChunkCache::isShared(state)) {
+            auto same = std::lower_bound(old.cbegin(), old.cend(), start - shift,
+                                         [](const DocumentChunk &chunk, int position) { return chunk.start < position; });
+            if (same != old.cend() && same->start == start - shift && same->startState == state) {
+                for (; same != old.cend(); ++same) {
+                    chunks << *same;
+                    chunks.last().start += shift;
+                }
+                break;
+            }
+        }
+        const int end = int(chunkEnd(text, start));
+        std::optional<HighlightedChunk> coloured = highlight(text.mid(start, end - start), request.language, state);
+        if (!coloured || coloured->coloured.text.size() != end - start)
+            return false;
+        chunks << DocumentChunk{start, end - start, state, coloured->endState, std::move(coloured->coloured.runs)};
+        state = coloured->endState;
+        start = end;
+    }
+    recoloured.length = start - recoloured.location;
+    return true;
+}
+
+// Whether a line the edit touched, in `text` before or after it, starts with
+// a fence: fences pair over the whole text, so such an edit can move code
+// blocks and cuts anywhere after it.
+bool touchesFenceLine(const QString &text, int from, int to)
+{
+    int lineStart = from > 0 ? int(text.lastIndexOf(QLatin1Char('\n'), from - 1)) + 1 : 0;
+    for (;;) {
+        if (QStringView(text).mid(lineStart, 3) == QLatin1String("```"))
+            return true;
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
+        if (lineEnd < 0 || lineEnd + 1 > to)
+            return false;
+        lineStart = int(lineEnd) + 1;
+    }
+}
+
+// Where the document highlighter's colours or the text changed: the edit,
+// widened to where the chunks highlighted again (`recoloured`) give runs
+// other than the old ones before and after it.
+TextRange changedColours(const QVector<DocumentChunk> &chunks, const QVector<DocumentChunk> &oldChunks,
+                         const Edit &edit, const TextRange &recoloured)
+{
+    const int shift = edit.shift();
+    const int from = std::min(recoloured.location, edit.from);
+    const int to = std::max(recoloured.end(), edit.to);
+    const QVector<HighlightRun> now = documentRunsWithin(chunks, from, to);
+    const QVector<HighlightRun> before = documentRunsWithin(oldChunks, from, to - shift);
+    int changedFrom = edit.from;
+    for (qsizetype i = 0; i < now.size() && i < before.size(); ++i) {
+        if (!(now[i] == before[i]) || from + now[i].end() > edit.from) {
+            changedFrom = std::min(changedFrom, from + now[i].start);
+            break;
+        }
+    }
+    int changedTo = edit.to;
+    for (qsizetype i = now.size() - 1, j = before.size() - 1; i >= 0 && j >= 0; --i, --j) {
+        if (now[i].length != before[j].length || now[i].start != before[j].start + shift
+            || !now[i].sameLookAs(before[j]) || from + now[i].start < edit.to) {
+            changedTo = std::max(changedTo, from + now[i].end());
+            break;
+        }
+    }
+    return {changedFrom, changedTo - changedFrom};
+}
+
+// Every section coloured again or found in the previous pass, the cuts found
+// over the whole text.
+void colourEverySection(Result &result, const Request &request, const Highlight &highlight,
+                        const NormalizeLanguage &normalizeLanguage)
+{
+    const QString &text = request.text;
+    const bool sectioned = request.language == QLatin1String("markdown") && request.inSections;
+    const QVector<int> ends = sectioned && !result.otherLineEnds ? HighlightingSections::sectionEnds(text)
+                                                                 : QVector<int>{int(text.size())};
+    const QVector<HighlightRun> documentRuns = documentRunsWithin(result.chunks, 0, int(text.size()));
+    const PreviousSections previous(request, int(text.size()));
+    auto documentRun = documentRuns.cbegin();
+    int start = 0;
+    for (const int end : ends) {
+        while (documentRun != documentRuns.cend() && documentRun->end() <= start)
+            ++documentRun;
+        result.sections << Section{start, previous.find(text, start, end, documentRun, documentRuns.cend())};
+        start = end;
+    }
+    colourMissing(result.sections, int(text.size()), request, result.chunks, highlight, normalizeLanguage);
+    RunAssembler assembler(result);
+    for (const Section &section : std::as_const(result.sections))
+        assembler.appendSection(section);
+}
+
+// The cuts of `text` from the cut `from` to `to`, as if the text ended
+// there; the last is `to`.
+QVector<int> sectionEndsWithin(const QString &text, int from, int to)
+{
+    QVector<int> ends = HighlightingSections::sectionEnds(text.mid(from, to - from));
+    for (int &end : ends)
+        end += from;
+    return ends;
+}
+
+// The sections after an edit that changed nothing of the text's fences:
+// the cuts are found again from the last cut before `dirty` (what the edit and
+// the chunks highlighted again cover) until one after it where the old text
+// had a cut too (from a cut on, the cuts depend only on the text after it);
+// sections before and after are the previous pass's, the runs theirs too.
+void colourAroundEdit(Result &result, const Request &request, const Result &previous, const Edit &edit,
+                      const TextRange &dirty, const Highlight &highlight, const NormalizeLanguage &normalizeLanguage)
+{
+    const QString &text = request.text;
+    const QVector<Section> &old = previous.sections;
+    const int shift = edit.shift();
+    const auto byStart = [](const Section &section, int position) { return section.start < position; };
+    auto first = std::lower_bound(old.cbegin(), old.cend(), dirty.location, byStart);
+    if (first != old.cbegin())
+        --first;
+    const int restart = first->start;
+
+    // Old sections that may come back moved start in the unchanged text after
+    // `dirty`; the cuts are looked for over a growing stretch of them.
+    const auto candidates = std::lower_bound(old.cbegin(), old.cend(), dirty.end() - shift, byStart);
+    QVector<int> ends;
+    auto resume = old.cend();
+    for (qsizetype span = 1;; span *= 4) {
+        const auto limit = candidates + std::min(span, qsizetype(old.cend() - candidates));
+        const int to = limit == old.cend() ? int(text.size()) : limit->start + shift;
+        ends = sectionEndsWithin(text, restart, to);
+        for (qsizetype i = 0; i + 1 < ends.size(); ++i) {
+            if (ends[i] < dirty.end())
+                continue;
+            const auto same = std::lower_bound(candidates, limit, ends[i] - shift, byStart);
+            if (same != limit && same->start == ends[i] - shift) {
+                ends.resize(i + 1);
+                resume = same;
+                break;
+            }
+        }
+        if (resume != old.cend() || limit == old.cend())
+            break;
+    }
+
+    result.sections = old.mid(0, first - old.cbegin());
+    int start = restart;
+    auto kept = first;
+    for (const int end : std::as_const(ends)) {
+        std::shared_ptr<const SectionColours> colours;
+        if (end <= dirty.location) {
+            kept = std::lower_bound(kept, old.cend(), start, byStart);
+            if (kept != old.cend() && kept->start == start && kept->end() == end)
+                colours = kept->colours;
+        } else if (start >= dirty.end()) {
+            const auto moved = std::lower_bound(candidates, old.cend(), start - shift, byStart);
+            if (moved != old.cend() && moved->start == start - shift && moved->end() == end - shift)
+                colours = moved->colours;
+        }
+        result.sections << Section{start, std::move(colours)};
+        start = end;
+    }
+    const qsizetype windowEnd = result.sections.size();
+    for (auto it = resume; it != old.cend(); ++it)
+        result.sections << Section{it->start + shift, it->colours};
+    colourMissing(result.sections, int(text.size()), request, result.chunks, highlight, normalizeLanguage);
+
+    result.runs.reserve(previous.runs.size() + 64);
+    RunAssembler assembler(result);
+    assembler.appendRuns(previous, 0, restart, 0);
+    for (qsizetype i = first - old.cbegin(); i < windowEnd; ++i)
+        assembler.appendSection(result.sections[i]);
+    if (resume != old.cend())
+        assembler.appendRuns(previous, resume->start, int(previous.text.size()), shift);
+}
+
+Result runPass(const Request &request, const Highlight &highlight, const HighlightChunk &highlightDocument,
+               ChunkEnd chunkEnd, const NormalizeLanguage &normalizeLanguage)
 {
     Result result;
     const QString &text = request.text;
     if (text.isEmpty())
         return result;
-    const std::optional<HighlightedText> coloured = highlight(text, request.language);
-    if (!coloured || coloured->text.size() != text.size())
+    const Result *previous = request.previous && request.previous->valid
+                                     && request.previous->language == request.language
+                                 ? request.previous.get()
+                                 : nullptr;
+    const Edit edit = previous ? editBetween(previous->text, text) : Edit{0, 0, int(text.size())};
+    TextRange recoloured;
+    if (!highlightChunks(request, previous, edit, highlightDocument, chunkEnd, result.chunks, recoloured)) {
+        result.chunks.clear();
         return result;
+    }
     result.valid = true;
+    result.text = text;
+    result.language = request.language;
+    result.otherLineEnds = previous && !previous->otherLineEnds
+                               ? HighlightingSections::hasOtherLineEnds(QStringView(text).mid(edit.from, edit.to - edit.from))
+                               : HighlightingSections::hasOtherLineEnds(text);
 
-    const bool markdown = request.language == QLatin1String("markdown");
-    const QVector<int> ends = markdown && request.inSections ? HighlightingSections::sectionEnds(text)
-                                                             : QVector<int>{int(text.size())};
-    const PreviousSections previous(request, int(text.size()));
-    auto documentRun = coloured->runs.cbegin();
-    QVector<Section> missing; // sections not met before, in a row
-    int start = 0;
-    for (const int end : ends) {
-        while (documentRun != coloured->runs.cend() && documentRun->end() <= start)
-            ++documentRun;
-        auto colours = previous.find(text, start, end, documentRun, coloured->runs.cend());
-        if (colours) {
-            if (!missing.isEmpty()) {
-                colourSections(missing, start, request, coloured->runs, highlight, normalizeLanguage);
-                result.sections += missing;
-                missing.clear();
-            }
-            result.sections << Section{start, std::move(colours)};
-        } else {
-            missing << Section{start, nullptr};
-        }
-        start = end;
+    const bool aroundEdit = previous && request.inSections && request.language == QLatin1String("markdown")
+                            && !result.otherLineEnds && !previous->otherLineEnds && !previous->sections.isEmpty()
+                            && !touchesFenceLine(previous->text, edit.from, edit.oldTo)
+                            && !touchesFenceLine(text, edit.from, edit.to);
+    if (aroundEdit) {
+        const TextRange dirty = changedColours(result.chunks, previous->chunks, edit, recoloured);
+        colourAroundEdit(result, request, *previous, edit, dirty, highlight, normalizeLanguage);
+    } else {
+        colourEverySection(result, request, highlight, normalizeLanguage);
     }
-    if (!missing.isEmpty()) {
-        colourSections(missing, start, request, coloured->runs, highlight, normalizeLanguage);
-        result.sections += missing;
-    }
-    putTogether(result, request);
+    putSwatches(result, request);
 
     if (request.palette)
         result.typingColor = request.palette->text;
-    else if (!coloured->runs.isEmpty() && coloured->runs.first().foreground.isValid())
-        result.typingColor = coloured->runs.first().foreground;
+    else if (!result.chunks.first().runs.isEmpty() && result.chunks.first().runs.first().foreground.isValid())
+        result.typingColor = result.chunks.first().runs.first().foreground;
     return result;
+}
+
+} // namespace
+
+Result run(const Request &request, const Highlight &highlight, const HighlightChunk &highlightDocument,
+           const NormalizeLanguage &normalizeLanguage)
+{
+    return runPass(request, highlight, highlightDocument, &HighlightPass::nextChunkEnd, normalizeLanguage);
+}
+
+Result run(const Request &request, const Highlight &highlight, const NormalizeLanguage &normalizeLanguage)
+{
+    const HighlightChunk whole = [&highlight](const QString &text, const QString &language,
+                                              const QString &) -> std::optional<HighlightedChunk> {
+        std::optional<HighlightedText> coloured = highlight(text, language);
+        if (!coloured)
+            return std::nullopt;
+        return HighlightedChunk{std::move(*coloured), QString()};
+    };
+    return runPass(request, highlight, whole, &wholeText, normalizeLanguage);
 }
 
 } // namespace HighlightingPass

@@ -77,6 +77,21 @@ struct Section
     int end() const { return start + int(colours->text.size()); }
 };
 
+// A piece of the document's highlighter colours: one chunk of the text,
+// resumed in the grammar state the chunk before it ended in. A pass after an
+// edit highlights again only the chunks from the edit until the grammar is
+// back in the state it was in before.
+struct DocumentChunk
+{
+    int start = 0;
+    int length = 0;
+    QString startState;
+    QString endState;
+    QVector<HighlightRun> runs; // from the chunk's start
+
+    int end() const { return start + length; }
+};
+
 struct Request
 {
     QString text;
@@ -104,6 +119,14 @@ struct Result
     std::optional<QColor> typingColor;
     // The sections the runs and swatches were put together from, in order.
     QVector<Section> sections;
+
+    // What the next pass builds on: the text and language coloured, the
+    // document highlighter's chunks over it, and whether it has line ends
+    // other than "\n" (which keep it in one section).
+    QString text;
+    QString language;
+    QVector<DocumentChunk> chunks;
+    bool otherLineEnds = false;
 };
 
 // The code highlighter as the pass uses it: code and a language to coloured runs.
@@ -111,6 +134,20 @@ using Highlight = std::function<std::optional<HighlightedText>(const QString &co
 // Fence languages to highlighter language names.
 using NormalizeLanguage = std::function<QString(const QString &language)>;
 
+// The document's highlighter one chunk at a time: a chunk's text, the
+// language, the grammar state to resume in (empty: the language's start).
+using HighlightChunk = std::function<std::optional<HighlightedChunk>(const QString &text, const QString &language,
+                                                                     const QString &startState)>;
+
+// The document highlighted in chunks cut where HighlightPass::nextChunkEnd()
+// cuts, code blocks by `highlight`. After a small edit with the previous pass
+// given, only what the edit can have changed is coloured again: the chunks
+// from the edit until the grammar state is the one before again, and the
+// sections those meet; whatever can change colours further away (a fence
+// line edited, line ends other than "\n") colours every section again.
+Result run(const Request &request, const Highlight &highlight, const HighlightChunk &highlightDocument,
+           const NormalizeLanguage &normalizeLanguage);
+// The document highlighted whole by `highlight`, in one chunk.
 Result run(const Request &request, const Highlight &highlight, const NormalizeLanguage &normalizeLanguage);
 
 } // namespace HighlightingPass

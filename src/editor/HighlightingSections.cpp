@@ -8,15 +8,6 @@
 namespace HighlightingSections {
 namespace {
 
-// Line ends the patterns know besides "\n": CR, VT, FF, NEL, LS, PS.
-bool hasOtherLineEnds(const QString &text)
-{
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u == u'\r' || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028 || u == 0x2029;
-    });
-}
-
 bool isAsciiLetter(QChar c)
 {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
@@ -56,6 +47,14 @@ QVector<TextRange> fencedRanges(const QString &text)
 }
 
 } // namespace
+
+bool hasOtherLineEnds(QStringView text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'\r' || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028 || u == 0x2029;
+    });
+}
 
 QVector<int> sectionEnds(const QString &text)
 {

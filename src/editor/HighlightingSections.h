@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QVector>
 
 // Where the colouring may cut a Markdown text into sections that colour
@@ -18,5 +19,9 @@ namespace HighlightingSections {
 // section when the text has line ends other than "\n" (the patterns count
 // those as line ends too). Empty for an empty text.
 QVector<int> sectionEnds(const QString &text);
+
+// Whether `text` has line ends the patterns know besides "\n": CR, VT, FF,
+// NEL, LS, PS.
+bool hasOtherLineEnds(QStringView text);
 
 } // namespace HighlightingSections

@@ -337,8 +337,14 @@ void MarkdownEditorCoordinator::applyHighlighting()
                     return std::nullopt;
                 return engine->highlight(code, language);
             };
+            const auto highlightDocument = [&engine, &cancelled](const QString &text, const QString &language,
+                                                                 const QString &startState) -> std::optional<HighlightedChunk> {
+                if (cancelled->load())
+                    return std::nullopt;
+                return engine->highlightChunk(text, language, startState);
+            };
             auto result = std::make_shared<const HighlightingPass::Result>(
-                HighlightingPass::run(request, highlight, normalizeCodeLanguage));
+                HighlightingPass::run(request, highlight, highlightDocument, normalizeCodeLanguage));
             // Let go of the highlighter before the result is reported, so
             // once the pass is done nothing of it holds on to the editor's.
             engine.reset();

@@ -103,6 +103,15 @@ std::optional<HighlightedText> CodeHighlighter::highlight(const QString &code, c
     return highlightWith(m_script, theme(), code, language);
 }
 
+std::optional<HighlightedChunk> CodeHighlighter::highlightChunk(const QString &text, const QString &language,
+                                                               const QString &startState) const
+{
+    auto chunk = HighlightPass::highlightChunk(m_script, text, language, startState);
+    if (!chunk || chunk->scopes.text != text)
+        return std::nullopt;
+    return HighlightedChunk{theme().apply(chunk->scopes), std::move(chunk->endState)};
+}
+
 QFuture<std::optional<HighlightedText>> CodeHighlighter::highlightInBackground(const QString &code,
                                                                                const QString &language) const
 {

@@ -59,6 +59,14 @@ public:
     // the characters of `code`.
     std::optional<HighlightedText> highlight(const QString &code, const QString &language) const;
 
+    // One chunk of a longer text, resumed in the grammar state the chunk
+    // before it ended in (empty: the language's start). Chunks cut where
+    // HighlightPass::nextChunkEnd() cuts, highlighted in order, give together
+    // what highlight() gives the whole text; an edit then costs the chunks
+    // it touched.
+    std::optional<HighlightedChunk> highlightChunk(const QString &text, const QString &language,
+                                                   const QString &startState) const;
+
     // highlight() on the highlighting thread. The job holds its own copy of
     // the current theme, so the highlighter may be destroyed before it ends.
     QFuture<std::optional<HighlightedText>> highlightInBackground(const QString &code,

@@ -88,43 +88,65 @@ qsizetype chunkEnd(QStringView text, qsizetype start, qsizetype minimum, qsizety
     return lineEnd < 0 ? text.size() : lineEnd + 1;
 }
 
+qsizetype nextChunkEnd(QStringView text, qsizetype start)
+{
+    return chunkEnd(text, start, kChunkMinimum, kChunkMaximum);
+}
+
+namespace {
+
+// The engine starts only when the cache cannot serve: a thread whose texts
+// are all known never pays for one.
+std::optional<HighlightChunkCache::Chunk> highlightChunkWith(HighlightEngine *&engine, const HighlightScript &script,
+                                                             const QString &text, const QString &language,
+                                                             const QString &startState)
+{
+    HighlightChunkCache &cache = HighlightChunkCache::shared();
+    const HighlightChunkCache::Key key{script.fingerprint, language, startState, text};
+    auto chunk = cache.find(key);
+    if (chunk)
+        return chunk;
+    if (!engine)
+        engine = engineForThisThread(script);
+    if (!engine)
+        return std::nullopt;
+    chunk = engine->highlightChunk(text, language, startState);
+    if (chunk)
+        cache.insert(key, *chunk);
+    return chunk;
+}
+
+} // namespace
+
+std::optional<HighlightChunkCache::Chunk> highlightChunk(const HighlightScript &script, const QString &text,
+                                                         const QString &language, const QString &startState)
+{
+    HighlightEngine *engine = nullptr;
+    return highlightChunkWith(engine, script, text, language, startState);
+}
+
 std::optional<HighlightScopes> highlight(const HighlightScript &script, const QString &code, const QString &language)
 {
-    // The engine starts only when the cache cannot serve: a thread whose
-    // texts are all known never pays for one.
     HighlightEngine *engine = nullptr;
-    auto ensureEngine = [&] {
-        if (!engine)
-            engine = engineForThisThread(script);
-        return engine;
-    };
-
     QStringList texts;
     for (qsizetype start = 0; start < code.size();) {
-        const qsizetype end = chunkEnd(code, start, kChunkMinimum, kChunkMaximum);
+        const qsizetype end = nextChunkEnd(code, start);
         texts.append(code.mid(start, end - start));
         start = end;
     }
     if (texts.isEmpty()) {
-        if (!ensureEngine() || !engine->knowsLanguage(language))
+        engine = engineForThisThread(script);
+        if (!engine || !engine->knowsLanguage(language))
             return std::nullopt;
         return HighlightScopes();
     }
-    HighlightChunkCache &cache = HighlightChunkCache::shared();
     HighlightScopesBuilder builder;
     builder.reserve(code.size());
     QString state;
-    for (int i = 0; i < texts.size(); ++i) {
-        const HighlightChunkCache::Key key{script.fingerprint, language, state, texts[i]};
-        auto chunk = cache.find(key);
-        if (!chunk) {
-            if (!ensureEngine())
-                return std::nullopt;
-            chunk = engine->highlightChunk(texts[i], language, state);
-            if (!chunk)
-                return std::nullopt;
-            cache.insert(key, *chunk);
-        }
+    for (const QString &text : std::as_const(texts)) {
+        const auto chunk = highlightChunkWith(engine, script, text, language, state);
+        if (!chunk)
+            return std::nullopt;
         builder.append(chunk->scopes);
         state = chunk->endState;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/HighlightChunkCache.h"
 #include "platform/HighlightScopes.h"
 
 #include <QHash>
@@ -37,6 +38,16 @@ namespace HighlightPass {
 // The scopes of `code` in `language`; none when the engine cannot start, the
 // language is unknown or a chunk fails.
 std::optional<HighlightScopes> highlight(const HighlightScript &script, const QString &code, const QString &language);
+
+// One chunk of a longer text in `language`, resumed in `startState` (empty:
+// the language's start), from the shared cache when it is there; with the
+// state it ends in. A text highlighted chunk by chunk from the start, cut
+// where nextChunkEnd() cuts, gets exactly what highlight() gives it whole.
+std::optional<HighlightChunkCache::Chunk> highlightChunk(const HighlightScript &script, const QString &text,
+                                                         const QString &language, const QString &startState);
+
+// Where highlight() ends the chunk that starts at `start`.
+qsizetype nextChunkEnd(QStringView text, qsizetype start);
 
 // The calling thread's engine for `script`, started on first use and kept
 // for the thread's life; null when it cannot start (not retried).

@@ -40,3 +40,11 @@ struct HighlightedText
 
     friend bool operator==(const HighlightedText &, const HighlightedText &) = default;
 };
+
+// One chunk of a longer text coloured on from where the text before it left
+// the grammar, and the grammar state it leaves for the next chunk.
+struct HighlightedChunk
+{
+    HighlightedText coloured;
+    QString endState;
+};

@@ -1,0 +1,281 @@
+#include "editor/HighlightingPass.h"
+
+#include "document/CodeLanguage.h"
+#include "platform/CodeHighlighter.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using namespace HighlightingPass;
+
+namespace {
+
+const char *const corpusPart = R"md(## Part
+
+Words with *emphasis*, **strong**, `code` and a [link](https://example.com/a) #a1b2c3.
+
+- item
+- [ ] task
+
+```python
+def f(x):
+    return x * 2  # twice
+```
+
+> quoted _text_
+
+| a | b |
+|---|---|
+| 1 | 2 |
+
+)md";
+
+QString corpus(int parts)
+{
+    QString text;
+    for (int i = 0; i < parts; ++i)
+        text += QString::fromUtf8(corpusPart);
+    return text;
+}
+
+// The colours a result gives, style numbers resolved.
+struct Colours
+{
+    QVector<std::tuple<int, int, Style>> runs;
+    QVector<HexColorSwatches::Swatch> swatches;
+    std::optional<QColor> typingColor;
+    bool valid = false;
+    bool operator==(const Colours &) const = default;
+};
+
+Colours coloursOf(const Result &result)
+{
+    Colours colours{{}, result.swatches, result.typingColor, result.valid};
+    for (const StyledRun &run : result.runs)
+        colours.runs << std::tuple{run.start, run.length, result.styles[run.style]};
+    return colours;
+}
+
+std::string firstDifference(const Colours &a, const Colours &b)
+{
+    for (qsizetype i = 0; i < std::min(a.runs.size(), b.runs.size()); ++i) {
+        if (!(a.runs[i] == b.runs[i]))
+            return "run " + std::to_string(i) + " at " + std::to_string(std::get<0>(a.runs[i])) + "/"
+                   + std::to_string(std::get<0>(b.runs[i]));
+    }
+    return "runs " + std::to_string(a.runs.size()) + "/" + std::to_string(b.runs.size()) + ", swatches "
+           + std::to_string(a.swatches.size()) + "/" + std::to_string(b.swatches.size());
+}
+
+// The real highlighter, chunk by chunk, counting what it is asked to colour.
+class ChunkedHighlighter
+{
+public:
+    ChunkedHighlighter() : m_highlighter(CodeHighlighter::create())
+    {
+        if (m_highlighter)
+            m_highlighter->setTheme(QStringLiteral("atom-one-dark"));
+    }
+
+    bool isValid() const { return m_highlighter != nullptr; }
+    CodeHighlighter &highlighter() { return *m_highlighter; }
+    qint64 documentCharacters() const { return m_documentCharacters; }
+
+    Result run(const Request &request)
+    {
+        const Highlight code = [this](const QString &text, const QString &language) {
+            return m_highlighter->highlight(text, language);
+        };
+        const HighlightChunk document = [this](const QString &text, const QString &language, const QString &state) {
+            m_documentCharacters += text.size();
+            return m_highlighter->highlightChunk(text, language, state);
+        };
+        return HighlightingPass::run(request, code, document, normalizeCodeLanguage);
+    }
+
+private:
+    std::unique_ptr<CodeHighlighter> m_highlighter;
+    qint64 m_documentCharacters = 0;
+};
+
+Request requestFor(const QString &text, bool palette, std::shared_ptr<const Result> previous = nullptr)
+{
+    Request request;
+    request.text = text;
+    if (palette)
+        request.palette = VeskThemeCSS::ColorPalette::dark();
+    request.collapseHexColors = true;
+    request.caret = int(text.size()) / 3;
+    request.previous = std::move(previous);
+    return request;
+}
+
+// The document highlighter's runs the chunks of a result give, joined.
+QVector<HighlightRun> documentRuns(const Result &result)
+{
+    QVector<HighlightRun> runs;
+    for (const DocumentChunk &chunk : result.chunks) {
+        for (HighlightRun run : chunk.runs) {
+            run.start += chunk.start;
+            if (!runs.isEmpty() && runs.last().end() == run.start && runs.last().sameLookAs(run))
+                runs.last().length += run.length;
+            else
+                runs << run;
+        }
+    }
+    return runs;
+}
+
+} // namespace
+
+// Random edits of every kind, each pass built on the one before and checked
+// against a pass over the whole text without one: the same colours every
+// time, the document highlighter's colours those of one highlight of the whole
+// text, and far less of the text highlighted again than there is.
+TEST(HighlightingPassEditTest, PassAfterAnEditColoursAsAWholePass)
+{
+    ChunkedHighlighter highlighter;
+    ASSERT_TRUE(highlighter.isValid());
+    const QStringList pastes{
+        QStringLiteral("\nA pasted paragraph with *emphasis*.\n\n"),
+        QStringLiteral("\n- pasted item\n- another\n\n"),
+        QStringLiteral("\n```\n"), // opens or closes a fence
+        QStringLiteral("\n```js\nlet a = 1;\n```\n\n"),
+        QStringLiteral("\n````\n"),
+        QStringLiteral("_"), // emphasis highlight.js carries across paragraphs
+        QStringLiteral("<!-- open "),
+        QStringLiteral(" close -->"),
+        QStringLiteral("[a link\n\nacross](x)"),
+        QStringLiteral("\n\n"),
+        QStringLiteral("#336699 "),
+    };
+    const QString typed = QStringLiteral("ab #*_`[]()<>!-|~\"=\n\n ");
+    QRandomGenerator random(2212);
+    const QString start = corpus(24);
+    QString text = start;
+    std::shared_ptr<const Result> previous[2];
+    qint64 documentCharacters = 0;
+    int passes = 0;
+    for (int step = 0; step < 240; ++step) {
+        if (step % 80 == 0)
+            text = start;
+        const int kind = random.bounded(12);
+        // Mostly near the end, where typing happens; anywhere otherwise.
+        const qsizetype at = kind < 4 ? text.size() - random.bounded(std::min<qsizetype>(text.size(), 200) + 1)
+                                      : random.bounded(text.size() + 1);
+        if (kind < 6) {
+            text.insert(at, typed.at(random.bounded(typed.size())));
+        } else if (kind < 8) {
+            text.remove(at, 1 + random.bounded(kind == 7 ? 60 : 2));
+        } else if (kind < 11) {
+            text.insert(at, pastes.at(random.bounded(pastes.size())));
+        } else {
+            // Another language for a code block.
+            const qsizetype fence = text.indexOf(QStringLiteral("```python"), at);
+            if (fence >= 0)
+                text.replace(fence + 3, 6, random.bounded(2) ? QStringLiteral("bash") : QStringLiteral("pythonx"));
+        }
+        for (const bool palette : {true, false}) {
+            Request whole = requestFor(text, palette);
+            whole.inSections = false;
+            const Result expected = highlighter.run(whole);
+            std::shared_ptr<const Result> &last = previous[palette];
+            const qint64 before = highlighter.documentCharacters();
+            auto result = std::make_shared<const Result>(highlighter.run(requestFor(text, palette, last)));
+            if (last) {
+                documentCharacters += highlighter.documentCharacters() - before;
+                ++passes;
+            }
+            const Colours got = coloursOf(*result);
+            const Colours want = coloursOf(expected);
+            ASSERT_TRUE(got == want) << "edit " << step << (palette ? " (palette): " : ": ")
+                                     << firstDifference(got, want);
+            if (step % 20 == 0 && palette) {
+                const auto wholeText = highlighter.highlighter().highlight(text, QStringLiteral("markdown"));
+                ASSERT_TRUE(wholeText.has_value());
+                EXPECT_EQ(documentRuns(*result), wholeText->runs) << "edit " << step;
+            }
+            last = result;
+        }
+    }
+    EXPECT_LT(documentCharacters / passes, start.size() / 4);
+}
+
+// Edits whose colours reach far beyond them, each from a text before to one
+// after: the pass built on the last one follows them all the way, as a whole
+// pass does, and they do change the colours at the end of the text.
+TEST(HighlightingPassEditTest, EditsThatColourFarAwayColourAsAWholePass)
+{
+    ChunkedHighlighter highlighter;
+    ASSERT_TRUE(highlighter.isValid());
+    QString prose;
+    for (int i = 0; i < 40; ++i)
+        prose += QStringLiteral("Words with *emphasis* and `code`, a [link](https://example.com) and more.\n\n");
+    QString python;
+    for (int i = 0; i < 60; ++i)
+        python += QStringLiteral("def f%1(x):\n    return \"text\" + x  # note\n\n").arg(i);
+    // A fence pairs only with a later one: the last block's opening fence.
+    const QString last = QStringLiteral("```js\nlet a = 1;\n```\n");
+    struct Case
+    {
+        const char *name;
+        QString before;
+        QString after;
+        bool far; // whether the colours at the end change
+    };
+    const Case cases[] = {
+        {"a fence opened", prose + last, QStringLiteral("```\n") + prose + last, true},
+        {"a fence closed", QStringLiteral("```\n") + prose + last, QStringLiteral("```\nx\n```\n") + prose + last, true},
+        {"a code block's language", QStringLiteral("```python\n") + python + QStringLiteral("```\n"),
+         QStringLiteral("```bash\n") + python + QStringLiteral("```\n"), true},
+        {"a carriage return typed", prose, QStringLiteral("\r") + prose, false},
+        {"an emphasis left open", prose, QStringLiteral("_a ") + prose, false},
+        {"a comment left open", prose, QStringLiteral("<!-- ") + prose, false},
+    };
+    const auto styleAt = [](const Result &result, int position) {
+        for (const StyledRun &run : result.runs) {
+            if (position >= run.start && position < run.start + run.length)
+                return result.styles[run.style];
+        }
+        return Style();
+    };
+    // Whether the second half of the text looks different after the edit.
+    const auto changedFar = [&](const Result &before, const Result &after) {
+        const int shift = int(after.text.size() - before.text.size());
+        for (int position = int(after.text.size()) / 2; position < after.text.size(); ++position) {
+            if (!(styleAt(after, position) == styleAt(before, position - shift)))
+                return true;
+        }
+        return false;
+    };
+    for (const bool palette : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (palette ? " (palette)" : ""));
+            const auto before = std::make_shared<const Result>(highlighter.run(requestFor(c.before, palette)));
+            const Result result = highlighter.run(requestFor(c.after, palette, before));
+            Request whole = requestFor(c.after, palette);
+            whole.inSections = false;
+            const Result expected = highlighter.run(whole);
+            const Colours got = coloursOf(result);
+            const Colours want = coloursOf(expected);
+            EXPECT_TRUE(got == want) << firstDifference(got, want);
+            if (c.far)
+                EXPECT_TRUE(changedFar(*before, expected));
+        }
+    }
+}
+
+// A previous pass in another language is not built on.
+TEST(HighlightingPassEditTest, AnotherLanguageColoursWhole)
+{
+    ChunkedHighlighter highlighter;
+    ASSERT_TRUE(highlighter.isValid());
+    const QString text = corpus(4);
+    const auto markdown = std::make_shared<const Result>(highlighter.run(requestFor(text, false)));
+    Request python = requestFor(text, false, markdown);
+    python.language = QStringLiteral("python");
+    Request whole = requestFor(text, false);
+    whole.language = QStringLiteral("python");
+    EXPECT_TRUE(coloursOf(highlighter.run(python)) == coloursOf(highlighter.run(whole)));
+}
