@@ -2,6 +2,9 @@
 // model to the page reporting that its body was patched in place, with the
 // render debounce skipped. Split into the render (until the new page is
 // published) and the patch (Base64 call, morph and scroll restore in the page).
+// The edits go at the document's end, with the preview showing its end (as
+// it follows the editor) or its start (the edited part of a long page is then
+// parked away from the view).
 #include "document/HTMLRenderer.h"
 #include "document/MarkdownParser.h"
 #include "preview/DocumentViewModel.h"
@@ -68,6 +71,12 @@ void BM_EditToPatchedPage(benchmark::State &state)
         }
     }
 
+    if (state.range(1)) {
+        coordinator->scrollToPercentage(1.0);
+        // Let the runs near the end come back before timing starts.
+        waitFor([] { return false; }, 1000);
+    }
+
     double renderMs = 0;
     double patchMs = 0;
     QElapsedTimer timer;
@@ -94,8 +103,11 @@ void BM_EditToPatchedPage(benchmark::State &state)
     state.counters["page_bytes"] = double(model.renderedHTML().toUtf8().size());
 }
 BENCHMARK(BM_EditToPatchedPage)
-    ->Arg(100 * 1024)
-    ->Arg(1024 * 1024)
+    ->ArgNames({"bytes", "view_at_edit"})
+    ->Args({100 * 1024, 1})
+    ->Args({1024 * 1024, 1})
+    ->Args({100 * 1024, 0})
+    ->Args({1024 * 1024, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->MinTime(3.0);

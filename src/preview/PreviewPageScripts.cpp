@@ -279,11 +279,15 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
                       weight: weightOf(source.textContent.length, blocks) };
     run._tpParked.firstLine = firstSourceLine(run._tpParked.html);
     if (from) return;
+    run._tpWeight = 0;
+    run._tpUndrawn = false;
     run.style.height = Math.max(1, Math.round(estimated ? run._tpParked.weight * pxPerWeight : height)) + 'px';
     run.textContent = '';
     sourceLineIndex = null;
   }
-  // Brings a parked run's blocks back; false when it was not parked.
+  // Brings a parked run's blocks back, its formulas and diagrams not drawn
+  // yet: a patch or a measurement far from the view needs only the blocks.
+  // False when it was not parked.
   function unpark(run) {
     var parked = run._tpParked;
     if (!parked) return false;
@@ -292,14 +296,25 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     if (!run.style.containIntrinsicSize) run.style.containIntrinsicSize = run.style.height;
     run.style.height = '';
     run.innerHTML = parked.html;
+    run._tpUndrawn = true;
     if (parked.estimated) run._tpWeight = parked.weight;
     sourceLineIndex = null;
-    // The reader may be scrolling on: the page keeps its place by itself.
-    renderNewDiagramsAndMath(null, [run]);
     // Brought back for a patch or a jump far from the view, it is parked
     // again when it stays there.
     if (farObserver) { farObserver.unobserve(run); farObserver.observe(run); }
     return true;
+  }
+  // Brings runs near the view (or asked for) back whole, with their formulas
+  // and diagrams, and measures them.
+  function reveal(runs) {
+    var shown = runs.filter(function(run) {
+      if (!unpark(run) && !run._tpUndrawn) return false;
+      run._tpUndrawn = false;
+      // The reader may be scrolling on: the page keeps its place by itself.
+      renderNewDiagramsAndMath(null, [run]);
+      return true;
+    });
+    if (shown.length) settleShown(shown);
   }
   // Measures runs just brought back (and the runs after them, whose top
   // margins meet theirs) and learns from those whose height was estimated.
@@ -333,11 +348,8 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     if (typeof IntersectionObserver === 'undefined') return;
     if (!nearObserver) {
       nearObserver = new IntersectionObserver(function(entries) {
-        var shown = [];
-        entries.forEach(function(entry) {
-          if (entry.isIntersecting && entry.target.parentNode && unpark(entry.target)) shown.push(entry.target);
-        });
-        if (shown.length) settleShown(shown);
+        reveal(entries.filter(function(entry) { return entry.isIntersecting && entry.target.parentNode; })
+                      .map(function(entry) { return entry.target; }));
       }, { rootMargin: NEAR_MARGIN });
       farObserver = new IntersectionObserver(function(entries) {
         var far = [];
@@ -366,15 +378,12 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
       }
       if (first >= 0 && first <= line) holder = c; else if (first > line) break;
     }
-    if (holder && unpark(holder)) settleShown([holder]);
+    if (holder) reveal([holder]);
   };
   // Every parked run brought back at once, for reading the whole page.
   window._showAllRuns = function() {
     var article = articleElement();
-    var shown = [];
-    for (var c = article ? article.firstElementChild : null; c; c = c.nextElementSibling)
-      if (isRun(c) && unpark(c)) shown.push(c);
-    if (shown.length) settleShown(shown);
+    reveal(article ? Array.prototype.filter.call(article.children, isRun) : []);
   };
   function isGrouped(article) { return isRun(article.firstElementChild); }
   // The article's top-level blocks as the program counts them.
