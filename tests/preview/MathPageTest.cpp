@@ -47,3 +47,53 @@ TEST(MathPageTest, KatexRendersTheMatrixWithTwoRows)
                   .toString(),
               QStringLiteral("\\{a,b\\}|x^2 + y^2|50\\%"));
 }
+
+// In a long page, formulas are drawn in the runs near the view, including a
+// run that was brought back for a patch while away from the view and then
+// scrolled to.
+TEST(MathPageTest, FormulasOfALongPageAreDrawnWhereTheReaderLooks)
+{
+    if (Resources::read(QStringLiteral("katex.min"), QStringLiteral("js"), QStringLiteral("KaTeX")).isEmpty())
+        GTEST_SKIP() << "KaTeX is not installed";
+    MarkdownPageRequest request;
+    for (int i = 1; i <= 600; ++i)
+        request.text += QStringLiteral("Paragraph %1 with $x_{%1}^2$ in it.\n\n").arg(i);
+    request.theme = ThemeManager::defaultTheme();
+    PreviewPaneView::Inputs inputs;
+    inputs.html = renderMarkdownPage(MarkdownParser(), request).page;
+    PreviewPaneView pane(inputs, nullptr);
+    pane.resize(800, 600);
+    pane.show();
+    PreviewPaneCoordinator *coordinator = pane.coordinator();
+    QSignalSpy finished(coordinator, &PreviewPaneCoordinator::pageLoadFinished);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() >= 1; }, 20000));
+
+    // Per run: formulas drawn / formulas held ("-" for a parked run).
+    const auto runs = [&] {
+        return evaluateInPage(coordinator,
+                              "Array.prototype.map.call(document.querySelectorAll('article > .tp-run'), function(r) {"
+                              "  return r.childElementCount ? r.querySelectorAll('.math-inline .katex').length + '/'"
+                              "    + r.querySelectorAll('.math-inline').length : '-'; }).join(' ')")
+            .toString();
+    };
+    const auto drawnAt = [&](int index) {
+        const QStringList list = runs().split(' ');
+        return index < list.size() && list.at(index) == QStringLiteral("50/50");
+    };
+    ASSERT_TRUE(waitUntil([&] { return drawnAt(0); }, 20000)) << runs().toStdString();
+    EXPECT_TRUE(runs().endsWith('-')) << runs().toStdString();
+
+    evaluateInPage(coordinator, "window.scrollTo(0, document.documentElement.scrollHeight)");
+    ASSERT_TRUE(waitUntil([&] { return drawnAt(11) && runs().startsWith('-'); }, 20000)) << runs().toStdString();
+
+    request.text.replace(QStringLiteral("Paragraph 3 with"), QStringLiteral("Paragraph three with"));
+    QSignalSpy patched(coordinator, &PreviewPaneCoordinator::pagePatched);
+    inputs.html = renderMarkdownPage(MarkdownParser(), request).page;
+    pane.update(inputs);
+    ASSERT_TRUE(waitUntil([&] { return !patched.isEmpty(); }, 20000));
+
+    evaluateInPage(coordinator, "window.scrollTo(0, 0)");
+    ASSERT_TRUE(waitUntil([&] { return drawnAt(0); }, 20000)) << runs().toStdString();
+    EXPECT_TRUE(evaluateInPage(coordinator, "document.querySelector('article').textContent.indexOf('Paragraph three') >= 0")
+                    .toBool());
+}
