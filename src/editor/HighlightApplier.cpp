@@ -65,9 +65,8 @@ HighlightApplier::HighlightApplier(HighlightingTextView *view)
 
 void HighlightApplier::apply(std::shared_ptr<const HighlightingPass::Result> result, std::function<bool()> stillCurrent)
 {
-    // A result laid only in part leaves blocks of two results.
-    if (m_result)
-        cancel();
+    // A result laid only in part is for the same text (an edit stops it):
+    // what it laid stays known.
     stop();
     if (!result || !result->valid)
         return;
@@ -80,6 +79,8 @@ void HighlightApplier::apply(std::shared_ptr<const HighlightingPass::Result> res
     const TextRange range = changedRange();
     m_from = range.location;
     m_to = range.end();
+    m_sweptTo = m_from;
+    m_visibleFrom = m_visibleTo = m_from;
     if (range.length == 0) {
         finish();
         return;
@@ -92,62 +93,100 @@ void HighlightApplier::apply(std::shared_ptr<const HighlightingPass::Result> res
 
 void HighlightApplier::cancel()
 {
+    m_result.reset();
     stop();
-    m_applied.reset();
+    m_laid.clear();
 }
 
 void HighlightApplier::stop()
 {
+    if (m_result)
+        keepLaidProgress();
     m_sliceTimer.stop();
     m_result.reset();
     m_stillCurrent = nullptr;
     m_visibleFirst = m_afterVisible = QTextBlock();
 }
 
-// From the first to the last section of the new result that is not the
-// applied result's at the same place (before the edits) or moved by them
-// (after the edits); the whole text when nothing was applied whole.
+// What a lay cut short leaves over the text: the result's sections that lie
+// wholly in what it laid, and the sections known before that it did not touch.
+void HighlightApplier::keepLaidProgress()
+{
+    using HighlightingPass::Section;
+    const auto laid = [this](const Section &section) {
+        const auto within = [&section](int from, int to) { return section.start >= from && section.end() <= to; };
+        return within(m_from, m_sweptTo) || within(m_visibleFrom, m_visibleTo);
+    };
+    const auto touched = [this](const Section &section) {
+        const auto meets = [&section](int from, int to) { return from < to && section.start < to && section.end() > from; };
+        return meets(m_from, m_sweptTo) || meets(m_visibleFrom, m_visibleTo);
+    };
+    QVector<Section> kept;
+    for (const Section &section : std::as_const(m_result->sections)) {
+        if (laid(section))
+            kept << section;
+    }
+    for (const Section &section : std::as_const(m_laid)) {
+        if (!touched(section))
+            kept << section;
+    }
+    std::sort(kept.begin(), kept.end(), [](const Section &a, const Section &b) { return a.start < b.start; });
+    m_laid = std::move(kept);
+}
+
+// From the first to the last section of the new result whose colours do not
+// lie at its place already; the whole text when nothing is known to lie there.
+// Both lists are sorted, so each end is walked once.
 TextRange HighlightApplier::changedRange() const
 {
     using HighlightingPass::Section;
     const QVector<Section> &now = m_result->sections;
     const int length = now.isEmpty() ? 0 : now.last().end();
-    if (!m_applied || now.isEmpty())
-        return {0, length};
-    const QVector<Section> &before = m_applied->sections;
-    const int editedFrom = m_editedFrom < 0 ? length : m_editedFrom;
-    const int editedTo = m_editedTo < 0 ? length : m_editedTo;
-    const int shift = length - (before.isEmpty() ? 0 : before.last().end());
     qsizetype first = 0;
-    while (first < now.size() && first < before.size() && now[first].colours == before[first].colours
-           && now[first].start == before[first].start && now[first].end() <= editedFrom)
-        ++first;
-    qsizetype last = now.size() - 1;
-    qsizetype lastBefore = before.size() - 1;
-    while (last >= first && lastBefore >= 0 && now[last].colours == before[lastBefore].colours
-           && now[last].start == before[lastBefore].start + shift && now[last].start >= editedTo) {
-        --last;
-        --lastBefore;
+    for (qsizetype laid = 0; first < now.size(); ++first) {
+        while (laid < m_laid.size() && m_laid[laid].start < now[first].start)
+            ++laid;
+        if (laid == m_laid.size() || m_laid[laid].start != now[first].start
+            || m_laid[laid].colours != now[first].colours)
+            break;
     }
-    if (last < first)
+    if (first == now.size())
         return {length, 0};
+    qsizetype last = now.size() - 1;
+    for (qsizetype laid = m_laid.size() - 1; last > first; --last) {
+        while (laid >= 0 && m_laid[laid].start > now[last].start)
+            --laid;
+        if (laid < 0 || m_laid[laid].start != now[last].start || m_laid[laid].colours != now[last].colours)
+            break;
+    }
     return {now[first].start, now[last].end() - now[first].start};
 }
 
+// An edit stops the lay under way (its result is for the old text) and
+// forgets the sections it touched; those after it move along. The block at
+// the edit counts as touched even when only text went: the text after a
+// deletion joins a block whose formats were another's.
 void HighlightApplier::followEdit(int position, int charsRemoved, int charsAdded)
 {
-    // The block at the edit counts as edited even when only text went: the
-    // text after a deletion joins a block whose formats were another's.
-    const int editedEnd = position + std::max(charsAdded, 1);
-    if (m_editedFrom < 0) {
-        m_editedFrom = position;
-        m_editedTo = editedEnd;
-        return;
-    }
-    const int removedEnd = position + charsRemoved;
+    using HighlightingPass::Section;
+    stop();
+    // A section that ends in a line break ends before the block at the edit.
+    const auto before = [position](const Section &section) {
+        const int end = section.end();
+        return end < position || (end == position && section.colours->text.endsWith(QLatin1Char('\n')));
+    };
+    const auto after = std::upper_bound(m_laid.cbegin(), m_laid.cend(), position + charsRemoved,
+                                        [](int from, const Section &section) { return from < section.start; });
+    auto touched = after;
+    while (touched != m_laid.cbegin() && !before(*(touched - 1)))
+        --touched;
+    const qsizetype kept = touched - m_laid.cbegin();
+    m_laid.erase(touched, after);
     const int shift = charsAdded - charsRemoved;
-    m_editedFrom = std::min(m_editedFrom, position);
-    m_editedTo = std::max(m_editedTo >= removedEnd ? m_editedTo + shift : position, editedEnd);
+    if (shift != 0) {
+        for (auto it = m_laid.begin() + kept; it != m_laid.end(); ++it)
+            it->start += shift;
+    }
 }
 
 void HighlightApplier::finishNow()
@@ -198,12 +237,14 @@ void HighlightApplier::applyVisibleBlocks()
         block = m_next;
     m_visibleFirst = block;
     const int from = block.position();
+    m_visibleFrom = from;
     int position = from;
     for (; block.isValid() && block.blockNumber() < lines.last().number && position < m_to; block = block.next()) {
         applyBlock(block, position);
         position += block.length();
     }
     m_afterVisible = block;
+    m_visibleTo = position;
     if (m_visibleFirst == m_afterVisible)
         m_visibleFirst = m_afterVisible = QTextBlock();
     m_view->formatLayers()->markDirty(from, position);
@@ -229,12 +270,13 @@ void HighlightApplier::applySlice()
     if (!m_result)
         return;
     if (!m_stillCurrent()) {
+        // Edits stop a lay as they come; a text changed without one is
+        // unknown ground.
         cancel();
         return;
     }
     QElapsedTimer timer;
     timer.start();
-    const qint64 budgetNs = qint64(sliceBudgetMs) * 1000 * 1000;
     int from = m_next.isValid() ? m_next.position() : 0;
     int position = from;
     int count = 0;
@@ -244,12 +286,14 @@ void HighlightApplier::applySlice()
             markOffScreenDirty(from, position);
             m_next = m_afterVisible;
             from = position = m_next.isValid() ? m_next.position() : 0;
+            m_sweptTo = std::max(m_sweptTo, m_visibleTo);
             continue;
         }
         applyBlock(m_next, position);
         position += m_next.length();
         m_next = m_next.next();
-        if (++count % 8 == 0 && timer.nsecsElapsed() > budgetNs)
+        m_sweptTo = position;
+        if (++count % 8 == 0 && timer.nsecsElapsed() >= m_sliceBudgetNs)
             break;
     }
     markOffScreenDirty(from, position);
@@ -262,8 +306,21 @@ void HighlightApplier::applySlice()
 
 void HighlightApplier::finish()
 {
-    m_applied = m_result;
-    m_editedFrom = m_editedTo = -1;
+    // Every section of the result lies over the text now: those outside the
+    // range laid were there already, those inside take the place of what the
+    // list held there.
+    using HighlightingPass::Section;
+    const QVector<Section> &now = m_result->sections;
+    const auto byStart = [](const Section &section, int start) { return section.start < start; };
+    const auto laidFrom = std::lower_bound(m_laid.cbegin(), m_laid.cend(), m_from, byStart);
+    const auto laidTo = std::lower_bound(laidFrom, m_laid.cend(), m_to, byStart);
+    const auto nowFrom = std::lower_bound(now.cbegin(), now.cend(), m_from, byStart);
+    const auto nowTo = std::lower_bound(nowFrom, now.cend(), m_to, byStart);
+    const qsizetype at = laidFrom - m_laid.cbegin();
+    m_laid.erase(laidFrom, laidTo);
+    m_laid.insert(at, nowTo - nowFrom, Section());
+    std::copy(nowFrom, nowTo, m_laid.begin() + at);
+    m_result.reset();
     stop();
     Q_EMIT finished();
 }
