@@ -167,7 +167,7 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
             to.setAttribute('style', from.getAttribute('style') || '');
             to.className = from.className;
             // A parked run takes the new blocks as they come, still parked.
-            if (isParked(from)) { park(from, null, to); return false; }
+            if (isParked(from)) { reparkWith(from, to); return false; }
           }
           // Whole unchanged blocks are skipped without walking them node by node.
           if (from.isEqualNode(to) || isRenderedMath(from, to)) return false;
@@ -248,7 +248,7 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
   // back, with its formulas and diagrams rendered, as it nears the view. A run
   // parked before it was ever laid out has an estimated height, from the
   // heights of the runs laid out so far.
-  var RUN_BLOCKS = 50, RUN_MIN_BLOCKS = @RUN_MIN_BLOCKS@;
+  var RUN_BLOCKS = @RUN_BLOCKS@, RUN_MIN_BLOCKS = @RUN_MIN_BLOCKS@;
   // A run within one view's height of the view is brought back; one more than
   // three away is parked (the gap between keeps a run at the edge from going
   // back and forth).
@@ -261,29 +261,32 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     var match = /data-source-line="([0-9]+)/.exec(html);
     return match ? parseInt(match[1], 10) : -1;
   }
-  // Height estimates: pixels per unit of a run's weight (its text and its
-  // blocks), learnt from the runs laid out.
-  var pxPerWeight = 0.3, laidHeight = 0, laidWeight = 0;
-  function weightOf(text, blocks) { return text + 60 * blocks; }
-  // Parks a run at the given height (estimated when none), or, given `from`,
-  // keeps it parked with `from`'s blocks in place of its own.
-  function park(run, height, from) {
-    var source = from || run;
-    var estimated = from ? run._tpParked.estimated : height == null;
-    var blocks = source.childElementCount;
-    if (!from && (isParked(run) || !run.firstChild)) return;
-    var html = source.innerHTML;
-    // New blocks may end in another margin than the one remembered.
-    if (from && html !== run._tpParked.html) run._tpGapBelow = null;
-    run._tpParked = { html: html, count: blocks, estimated: estimated,
-                      weight: weightOf(source.textContent.length, blocks) };
-    run._tpParked.firstLine = firstSourceLine(run._tpParked.html);
-    if (from) return;
+  // Height estimates: pixels per character of a run's HTML as it arrived,
+  // learnt from the runs laid out.
+  var pxPerWeight = 0.1, laidHeight = 0, laidWeight = 0;
+  function parkedState(html, blocks, estimated) {
+    return { html: html, count: blocks, estimated: estimated, weight: html.length, firstLine: firstSourceLine(html) };
+  }
+  // Parks a run holding `html` (`blocks` top-level blocks) at `height`, or at
+  // an estimated height when none is given.
+  function setParked(run, html, blocks, height) {
+    var estimated = height == null;
+    run._tpParked = parkedState(html, blocks, estimated);
     run._tpWeight = 0;
     run._tpUndrawn = false;
-    run.style.height = Math.max(1, Math.round(estimated ? run._tpParked.weight * pxPerWeight : height)) + 'px';
+    run.style.height = Math.max(1, Math.round(estimated ? html.length * pxPerWeight : height)) + 'px';
     run.textContent = '';
     sourceLineIndex = null;
+  }
+  function park(run, height) {
+    if (!isParked(run) && run.firstChild) setParked(run, run.innerHTML, run.childElementCount, height);
+  }
+  // A parked run takes `from`'s blocks in place of its own and stays parked.
+  function reparkWith(run, from) {
+    var html = from.innerHTML;
+    // New blocks may end in another margin than the one remembered.
+    if (html !== run._tpParked.html) run._tpGapBelow = null;
+    run._tpParked = parkedState(html, from.childElementCount, run._tpParked.estimated);
   }
   // Brings a parked run's blocks back, its formulas and diagrams not drawn
   // yet: a patch or a measurement far from the view needs only the blocks.
@@ -502,22 +505,26 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     }
     return runs.length > 0;
   };
-  // A long article arrives held back (see holdBackLongArticle), so that the
-  // engine does not lay out the growing page again and again while it parses.
-  // It is grouped and parked before anything lays it out or renders its
-  // formulas, and shown; the runs near the view then come back and are
+  // A long article's runs arrive parked (see parkedLongArticle): the engine
+  // never builds or lays out the whole article. One that arrives whole (the
+  // program could not find its blocks) is grouped and parked here, before
+  // its formulas are rendered. The runs near the view then come back and are
   // measured as the view settles.
   document.addEventListener('DOMContentLoaded', function() {
-    var runs = [];
-    try {
+    var article = articleElement();
+    var runs = article ? Array.prototype.filter.call(article.children, function(c) {
+      return isRun(c) && c.hasAttribute('data-tp-blocks');
+    }) : [];
+    if (runs.length) {
+      runs.forEach(function(run) {
+        var payload = run.querySelector('script[type="text/x-tp-run"]');
+        var blocks = parseInt(run.getAttribute('data-tp-blocks'), 10) || 0;
+        run.removeAttribute('data-tp-blocks');
+        setParked(run, payload ? decodeBase64UTF8(payload.textContent) : '', blocks);
+      });
+    } else {
       runs = groupBlocks(RUN_MIN_BLOCKS);
       runs.forEach(function(run) { park(run); });
-    } finally {
-      var article = articleElement();
-      if (article && article.hasAttribute('data-tp-held-back')) {
-        article.removeAttribute('data-tp-held-back');
-        article.style.removeProperty('display');
-      }
     }
     if (runs.length) watchRuns(runs);
   });
@@ -731,7 +738,8 @@ QString injectedBlock(bool scrollPastEnd)
     block += WikilinkPreviewStyle;
     static const QString scrollAndUpdate = QString(ScrollAndUpdateScript)
                                                .replace(QLatin1String("@RUN_MIN_BLOCKS@"),
-                                                        QString::number(LongArticleBlocks));
+                                                        QString::number(LongArticleBlocks))
+                                               .replace(QLatin1String("@RUN_BLOCKS@"), QString::number(RunBlocks));
     block += scrollAndUpdate;
     block += WikilinkScript;
     block += MathAutoRenderScript;
@@ -752,17 +760,26 @@ QString injectPreviewAssets(const QString &html, bool scrollPastEnd)
     return page;
 }
 
-QString holdBackLongArticle(const QString &page)
+QString parkedLongArticle(const PreviewBlockDiff::PageBlocks &blocks)
 {
-    const QLatin1String article("<article class=\"markdown-body\">");
-    const qsizetype at = page.indexOf(article);
-    if (at < 0)
-        return page;
-    QString held = page;
-    // Hidden by its own attribute: the page's style sheets come after it.
-    held.replace(at, article.size(),
-                 QStringLiteral("<article class=\"markdown-body\" data-tp-held-back style=\"display: none\">"));
-    return held;
+    const QString &page = blocks.page;
+    const qsizetype count = blocks.blocks.size();
+    QString out;
+    out.reserve(blocks.contentStart + (page.size() - blocks.contentStart) * 4 / 3 + count * 4);
+    out += QStringView(page).left(blocks.contentStart);
+    // Each run takes the text from its first block to the next run's first
+    // block, so that what lies between blocks travels with them.
+    for (qsizetype first = 0; first < count; first += RunBlocks) {
+        const qsizetype next = first + RunBlocks;
+        const qsizetype from = first == 0 ? blocks.contentStart : blocks.blocks[first].first;
+        const qsizetype to = next < count ? blocks.blocks[next].first : blocks.contentEnd;
+        out += QStringLiteral("<div class=\"tp-run\" data-tp-blocks=\"%1\"><script type=\"text/x-tp-run\">")
+                   .arg(std::min<qsizetype>(RunBlocks, count - first));
+        out += base64UTF8(page.mid(from, to - from));
+        out += QLatin1String("</script></div>");
+    }
+    out += QStringView(page).mid(blocks.contentEnd);
+    return out;
 }
 
 size_t styleHash(const QString &html)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "preview/PreviewBlockDiff.h"
+
 #include <QString>
 
 // The texts the preview puts into its pages and the small scripts it runs in
@@ -16,11 +18,15 @@ QString injectedBlock(bool scrollPastEnd);
 QString injectPreviewAssets(const QString &html, bool scrollPastEnd);
 
 // From this many top-level blocks on, an article is long: the page groups its
-// blocks in runs the engine skips while off screen.
+// blocks in runs of RunBlocks, the engine skips the runs off screen and the
+// page parks those far from the view.
 constexpr int LongArticleBlocks = 500;
-// A page whose long article stays hidden until the page has read it whole
-// and grouped it; the page's own script shows it.
-QString holdBackLongArticle(const QString &page);
+constexpr int RunBlocks = 50;
+// `blocks.page` with its long article sent as runs that arrive parked: each
+// run's blocks travel as Base64 in a script element the engine neither runs
+// nor lays out, and the page brings back what comes into view. The engine
+// then never builds the whole article at once.
+QString parkedLongArticle(const PreviewBlockDiff::PageBlocks &blocks);
 
 // Hash of the text between the first "<style>" and the next "</style>"; 0
 // when either is missing. Stable within one run only.

@@ -304,9 +304,10 @@ void PreviewPaneCoordinator::loadFullDocument(const QString &html)
     // The page about to show has this style, so the first edit after opening
     // patches it in place instead of loading it all again.
     m_lastStyleHash = PreviewPageScripts::styleHash(html);
-    QString page = programPage ? PreviewPageScripts::injectPreviewAssets(html, m_scrollPastEnd) : html;
-    if (m_shownBlocks && m_shownBlocks->blocks.size() >= PreviewPageScripts::LongArticleBlocks)
-        page = PreviewPageScripts::holdBackLongArticle(page);
+    const bool longArticle = m_shownBlocks && m_shownBlocks->blocks.size() >= PreviewPageScripts::LongArticleBlocks;
+    QString page = longArticle ? PreviewPageScripts::parkedLongArticle(*m_shownBlocks) : html;
+    if (programPage)
+        page = PreviewPageScripts::injectPreviewAssets(page, m_scrollPastEnd);
     page = PreviewSchemeHandler::withResourceURLs(page, Resources::root());
     page = PreviewPageScripts::withContentSecurityPolicy(page);
     applyPageKind(programPage);

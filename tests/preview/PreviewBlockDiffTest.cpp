@@ -1,8 +1,11 @@
 // Splitting a rendered page into the article's top-level blocks, and the
 // blocks an edit changed.
 #include "preview/PreviewBlockDiff.h"
+#include "preview/PreviewPageScripts.h"
 
 #include "QStringPrinter.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +140,36 @@ TEST(PreviewBlockDiffTest, FindsTheChangedBlocks)
     // A change outside the article (the title) is not a block edit.
     const auto retitled = PreviewBlockDiff::split(page(a, "Other"));
     EXPECT_FALSE(PreviewBlockDiff::diff(*shown, *retitled));
+}
+
+// A long article sent parked: runs of the usual size whose payloads, read
+// back in order, are the article's content exactly, with the page around it
+// unchanged.
+TEST(PreviewBlockDiffTest, AParkedLongArticleCarriesItsContentInRuns)
+{
+    QStringList blocks;
+    for (int i = 0; i < 2 * PreviewPageScripts::RunBlocks + 7; ++i)
+        blocks << QStringLiteral("<p data-source-line=\"%1\">Block %1 — é ✓</p>").arg(i + 1);
+    const auto split = PreviewBlockDiff::split(page(blocks.join("\n")));
+    ASSERT_TRUE(split);
+    const QString parked = PreviewPageScripts::parkedLongArticle(*split);
+
+    static const QRegularExpression run(
+        QStringLiteral("<div class=\"tp-run\" data-tp-blocks=\"([0-9]+)\"><script type=\"text/x-tp-run\">([A-Za-z0-9+/=]*)</script></div>"));
+    QStringList counts;
+    QString content;
+    qsizetype end = -1;
+    for (auto it = run.globalMatch(parked); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (end < 0)
+            EXPECT_EQ(parked.left(match.capturedStart()), split->page.left(split->contentStart));
+        counts << match.captured(1);
+        content += QString::fromUtf8(QByteArray::fromBase64(match.captured(2).toLatin1()));
+        end = match.capturedEnd();
+    }
+    EXPECT_EQ(counts, QStringList({"50", "50", "7"}));
+    EXPECT_EQ(content, split->page.mid(split->contentStart, split->contentEnd - split->contentStart));
+    EXPECT_EQ(parked.mid(end), split->page.mid(split->contentEnd));
 }
 
 } // namespace
