@@ -172,8 +172,14 @@ void BM_PassAfterOneCharacterEdit(benchmark::State &state)
     HighlightingPass::Request request;
     request.text = QString::fromUtf8(makeGfmText(int(state.range(0)), true));
     request.palette = VeskThemeCSS::ColorPalette::dark();
+    // Time in the highlighter (highlight.js and its cache), the rest is the pass's own.
+    qint64 highlighterNs = 0;
     const auto highlight = [&](const QString &code, const QString &language) {
-        return highlighter->highlight(code, language);
+        QElapsedTimer timer;
+        timer.start();
+        auto coloured = highlighter->highlight(code, language);
+        highlighterNs += timer.nsecsElapsed();
+        return coloured;
     };
     // What the document highlighter is asked to colour again per pass.
     qint64 chunkCharacters = 0;
@@ -181,11 +187,15 @@ void BM_PassAfterOneCharacterEdit(benchmark::State &state)
     const auto highlightDocument = [&](const QString &text, const QString &language, const QString &state) {
         chunkCharacters += text.size();
         ++chunks;
-        return highlighter->highlightChunk(text, language, state);
+        QElapsedTimer timer;
+        timer.start();
+        auto coloured = highlighter->highlightChunk(text, language, state);
+        highlighterNs += timer.nsecsElapsed();
+        return coloured;
     };
     auto previous = std::make_shared<const HighlightingPass::Result>(
         HighlightingPass::run(request, highlight, highlightDocument, normalizeCodeLanguage));
-    chunkCharacters = chunks = 0;
+    chunkCharacters = chunks = highlighterNs = 0;
     const bool atEnd = state.range(1) == 0;
     int position = atEnd ? int(request.text.size()) : int(request.text.size()) / 2;
     for (auto _ : state) {
@@ -201,6 +211,7 @@ void BM_PassAfterOneCharacterEdit(benchmark::State &state)
     }
     state.counters["chunk_characters"] = double(chunkCharacters) / double(state.iterations());
     state.counters["chunks"] = double(chunks) / double(state.iterations());
+    state.counters["highlighter_ms"] = double(highlighterNs) / 1e6 / double(state.iterations());
 }
 BENCHMARK(BM_PassAfterOneCharacterEdit)
     ->ArgNames({"bytes", "middle"})

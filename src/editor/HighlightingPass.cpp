@@ -470,7 +470,7 @@ public:
         // Sections coloured together share their styles.
         if (colours.styles.constData() != m_localStyles) {
             m_localStyles = colours.styles.constData();
-            m_local.fill(-1, colours.styles.size());
+            m_local.assign(size_t(colours.styles.size()), -1);
         }
         for (StyledRun run : colours.runs) {
             run.start += section.start;
@@ -483,22 +483,32 @@ public:
     void appendRuns(const Result &source, int from, int to, int shift)
     {
         m_localStyles = nullptr;
-        m_local.fill(-1, source.styles.size());
-        auto it = std::upper_bound(source.runs.cbegin(), source.runs.cend(), from,
-                                   [](int position, const StyledRun &run) { return position < run.start + run.length; });
-        for (; it != source.runs.cend() && it->start < to; ++it) {
-            const int start = std::max(it->start, from);
-            const int end = std::min(it->start + it->length, to);
-            append(StyledRun{start + shift, end - start, mapped(source.styles, it->style)});
+        m_local.assign(size_t(source.styles.size()), -1);
+        const auto first = std::upper_bound(source.runs.cbegin(), source.runs.cend(), from,
+                                            [](int position, const StyledRun &run) { return position < run.start + run.length; });
+        const auto last = std::lower_bound(first, source.runs.cend(), to,
+                                           [](const StyledRun &run, int position) { return run.start < position; });
+        const auto cut = [&](const StyledRun &run) {
+            const int start = std::max(run.start, from);
+            const int end = std::min(run.start + run.length, to);
+            return StyledRun{start + shift, end - start, mapped(source.styles, run.style)};
+        };
+        if (first != last) {
+            // Only the first can join the run before: the source's own runs are joined already.
+            append(cut(*first));
+            const qsizetype base = m_result.runs.size();
+            m_result.runs.resize(base + (last - first - 1));
+            StyledRun *out = m_result.runs.data() + base;
+            for (auto it = first + 1; it != last; ++it)
+                *out++ = cut(*it);
         }
-        m_localStyles = nullptr;
         m_local.clear();
     }
 
 private:
     int mapped(const QVector<Style> &styles, int local)
     {
-        int &style = m_local[local];
+        int &style = m_local[size_t(local)];
         if (style < 0) {
             const StyleKey key = keyOf(styles[local]);
             auto found = m_index.constFind(key);
@@ -522,7 +532,7 @@ private:
 
     Result &m_result;
     QHash<StyleKey, int> m_index;
-    QVector<int> m_local; // the current source's style numbers to the text's, -1 until met
+    std::vector<int> m_local; // the current source's style numbers to the text's, -1 until met
     const Style *m_localStyles = nullptr;
 };
 
