@@ -155,6 +155,9 @@ std::optional<HighlightChunkCache::Chunk> HighlightEngine::highlightChunk(const 
     auto scopes = readHighlightMarkup(result.property(0).toString());
     if (!scopes || scopes->text != text)
         return std::nullopt;
+    // The same characters: the chunk shares the caller's copy (the cache keys
+    // it by that text) rather than keep one of its own.
+    scopes->text = text;
     return HighlightChunkCache::Chunk{std::move(*scopes), result.property(1).toString()};
 }
 

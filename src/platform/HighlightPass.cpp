@@ -150,7 +150,12 @@ std::optional<HighlightScopes> highlight(const HighlightScript &script, const QS
         builder.append(chunk->scopes);
         state = chunk->endState;
     }
-    return builder.take();
+    HighlightScopes scopes = builder.take();
+    // The chunks add up to the code: its characters are held once, by
+    // whoever holds both.
+    if (scopes.text == code)
+        scopes.text = code;
+    return scopes;
 }
 
 } // namespace HighlightPass

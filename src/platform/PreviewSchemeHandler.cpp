@@ -42,7 +42,10 @@ QString PreviewSchemeHandler::withResourceURLs(const QString &html, const QStrin
 QUrl PreviewSchemeHandler::setPage(const QString &html, const QString &baseFolder)
 {
     m_baseFolder = baseFolder.isEmpty() ? QString() : QDir::cleanPath(baseFolder);
+    // Kept while the page may be asked for; the encoder's room for the worst
+    // case (three bytes a character) would otherwise stay with it.
     m_page = html.toUtf8();
+    m_page.squeeze();
     const QString folder = m_baseFolder == QLatin1String("/") ? QString() : m_baseFolder;
     m_pageURL = schemeURL(folder + QStringLiteral("/.tallowpress-preview-%1.html").arg(++m_pageNumber));
     return m_pageURL;

@@ -5,6 +5,7 @@
 #include "document/ThemeManager.h"
 #include "export/ExportSettingsManager.h"
 #include "platform/Debouncer.h"
+#include "platform/MemoryRelease.h"
 #include "platform/UserDefaults.h"
 #include "preview/BrowserPage.h"
 #include "preview/DocumentExports.h"
@@ -29,6 +30,11 @@ const QString SelectedThemeIdKey = QStringLiteral("selectedThemeId");
 const QString TextDirectionKey = QStringLiteral("textDirection");
 
 constexpr int StatisticsDelayMs = 300;
+// A whole render of a text this long leaves tens of megabytes freed behind it.
+constexpr qsizetype LargeRenderCharacters = 64 * 1024;
+// The work a new page sets off (loading it into the view, colouring the
+// editor) has settled by then.
+constexpr int SettledMemoryReleaseMs = 2000;
 
 // Runs `apply` with the future's result on the owner's thread once it is
 // ready. The watcher belongs to the owner, so a result that arrives after the
@@ -78,6 +84,7 @@ DocumentViewModel::DocumentViewModel(std::unique_ptr<MarkdownParsing> parser, st
     , m_renderer(std::move(renderer))
     , m_renderDebouncer(std::make_unique<Debouncer>(renderDebounceMs()))
     , m_statisticsDebouncer(std::make_unique<Debouncer>(StatisticsDelayMs))
+    , m_memoryReleaseDebouncer(std::make_unique<Debouncer>(SettledMemoryReleaseMs))
 {
     m_incrementalPages = std::make_shared<IncrementalPageRender>();
     m_renderThread.setMaxThreadCount(1);
@@ -463,7 +470,13 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
     // of large documents are megabytes long and differ only near an edit.
     const MarkdownParsing *parser = m_parser.get();
     const QString shownPage = m_renderedHTML;
-    using Finished = std::optional<std::pair<MarkdownPageResult, bool>>;
+    struct Rendered
+    {
+        MarkdownPageResult result;
+        bool unchanged = false;
+        bool large = false; // a whole render of a large text
+    };
+    using Finished = std::optional<Rendered>;
     const auto job = [parser, request, shownPage, generation, newest = m_renderGeneration,
                       pages = m_incrementalPages]() -> Finished {
         // A newer render was asked for while this one waited for the thread.
@@ -471,16 +484,20 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
             return std::nullopt;
         MarkdownPageResult result = pages->render(*parser, request);
         const bool unchanged = result.page == shownPage;
-        return std::pair{std::move(result), unchanged};
+        const bool large = pages->lastKind() == IncrementalPageRender::Kind::whole
+            && request.text.size() >= LargeRenderCharacters;
+        return Rendered{std::move(result), unchanged, large};
     };
     whenFinished(this, QtConcurrent::run(&m_renderThread, job), [this, generation, shownPage](const Finished &finished) {
+        if (finished && finished->large)
+            releaseMemoryAfterLargeRender();
         // A page newer than the one shown is shown even when a newer render
         // has been asked for meanwhile: while typing outpaces rendering, the
         // preview moves on render by render instead of waiting for a pause.
         // A page older than the one shown is dropped.
         if (finished && generation > m_shownRenderGeneration) {
             m_shownRenderGeneration = generation;
-            const auto &[result, unchanged] = *finished;
+            const auto &[result, unchanged, large] = *finished;
             if (m_renderedHTML.constData() != shownPage.constData() || !m_renderedHTMLIsProgramPage) {
                 setRenderedHTML(result.page, true, result.blocks);
             } else if (!unchanged) {
@@ -491,6 +508,15 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
         }
         m_renderQueue.finished();
     });
+}
+
+void DocumentViewModel::releaseMemoryAfterLargeRender()
+{
+    // What the render freed goes back at once, while the page is still being
+    // loaded, so that it is not added on top of what loading and colouring
+    // take; what those free goes back once they have settled.
+    MemoryRelease::releaseFreeMemorySoon();
+    m_memoryReleaseDebouncer->schedule([] { MemoryRelease::releaseFreeMemorySoon(); });
 }
 
 MarkdownPageRequest DocumentViewModel::markdownRequest(const QString &text, bool forBrowser) const

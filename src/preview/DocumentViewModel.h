@@ -238,6 +238,7 @@ private:
     void renderNow();
     void render();
     void startMarkdownRender(quint64 generation, const MarkdownPageRequest &request);
+    void releaseMemoryAfterLargeRender();
     void refreshSuggestedDocumentType();
     void restartStatistics();
     void startStatistics(quint64 generation, const QString &text);
@@ -283,6 +284,7 @@ private:
 
     std::unique_ptr<Debouncer> m_renderDebouncer;
     std::unique_ptr<Debouncer> m_statisticsDebouncer;
+    std::unique_ptr<Debouncer> m_memoryReleaseDebouncer;
     // Each render and each count takes the next number; a job starts, and its
     // result is applied, only while its number is still the newest. Shared
     // with the jobs, which read them on their own threads.

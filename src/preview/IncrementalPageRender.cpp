@@ -236,12 +236,12 @@ bool finishedAlone(const QString &html)
         && html.count(QLatin1String("data-source-line=")) == html.count(QLatin1String(" data-source-line=\""));
 }
 
-QString shiftedSourceLines(const QString &html, int delta)
+QString shiftedSourceLines(QStringView html, int delta)
 {
     static const QLatin1String attribute(" data-source-line=\"");
     qsizetype at = html.indexOf(attribute);
     if (at < 0)
-        return html;
+        return html.toString();
     QString out;
     out.reserve(html.size() + 16);
     qsizetype copied = 0;
@@ -250,12 +250,12 @@ QString shiftedSourceLines(const QString &html, int delta)
         const qsizetype quote = html.indexOf(QLatin1Char('"'), digits);
         if (quote < 0)
             break;
-        out += QStringView(html).mid(copied, digits - copied);
-        out += QString::number(QStringView(html).mid(digits, quote - digits).toInt() + delta);
+        out += html.mid(copied, digits - copied);
+        out += QString::number(html.mid(digits, quote - digits).toInt() + delta);
         copied = quote;
         at = quote;
     }
-    out += QStringView(html).mid(copied);
+    out += html.mid(copied);
     return out;
 }
 
@@ -325,8 +325,16 @@ void IncrementalPageRender::setFinishedHTML(Block &block, QString html)
 {
     block.traits = HTMLPageWrapper::bodyTraits(html);
     block.elements = PreviewBlockDiff::elementsOf(html);
+    block.htmlSize = html.size();
     block.html = std::move(html);
     block.pageOffset = -1;
+}
+
+QStringView IncrementalPageRender::htmlOf(const Block &block) const
+{
+    if (block.pageOffset < 0)
+        return block.html;
+    return QStringView(m_page).mid(block.pageOffset, block.htmlSize);
 }
 
 void IncrementalPageRender::retire(QString page)
@@ -372,7 +380,7 @@ QString IncrementalPageRender::pageOf(std::vector<Block> &blocks, const Markdown
     bool elementsKnown = true;
     for (const Block &block : blocks) {
         traits.append(block.traits);
-        bodySize += block.html.size();
+        bodySize += block.htmlSize;
         elementsKnown = elementsKnown && block.elements;
         if (block.elements)
             elementCount += block.elements->size();
@@ -383,7 +391,7 @@ QString IncrementalPageRender::pageOf(std::vector<Block> &blocks, const Markdown
         QString body;
         body.reserve(bodySize);
         for (const Block &block : blocks)
-            body += block.html;
+            body += htmlOf(block);
         traits = HTMLPageWrapper::bodyTraits(body);
     }
     // Display formulas were taken out of their paragraphs block by block
@@ -398,9 +406,9 @@ QString IncrementalPageRender::pageOf(std::vector<Block> &blocks, const Markdown
         if (blocks[i].pageOffset < 0) {
             page += blocks[i].html;
         } else {
-            qsizetype runEnd = blocks[i].pageOffset + blocks[i].html.size();
+            qsizetype runEnd = blocks[i].pageOffset + blocks[i].htmlSize;
             for (; end < blocks.size() && blocks[end].pageOffset == runEnd; ++end)
-                runEnd += blocks[end].html.size();
+                runEnd += blocks[end].htmlSize;
             page += QStringView(m_page).mid(blocks[i].pageOffset, runEnd - blocks[i].pageOffset);
         }
         i = end;
@@ -414,11 +422,12 @@ QString IncrementalPageRender::pageOf(std::vector<Block> &blocks, const Markdown
     qsizetype at = frame.head.size();
     for (Block &block : blocks) {
         block.pageOffset = at;
+        block.html = QString();
         if (elementsKnown) {
             for (const PreviewBlockDiff::Range &element : std::as_const(*block.elements))
                 elements.append({at + element.first, at + element.second});
         }
-        at += block.html.size();
+        at += block.htmlSize;
     }
     if (elementsKnown) {
         m_pageBlocks = PreviewBlockDiff::fromPieces(page, frame.head.size(), bodyEnd, std::move(elements));
@@ -637,7 +646,7 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
         if (lineDelta != 0) {
             block.first += lineDelta;
             block.last += lineDelta;
-            setFinishedHTML(block, shiftedSourceLines(block.html, lineDelta));
+            setFinishedHTML(block, shiftedSourceLines(htmlOf(block), lineDelta));
         }
     }
     if (m_renderer->hasFootnotes())

@@ -54,14 +54,17 @@ private:
         int first = 0; // 0-based first and last source line
         int last = 0;
         bool closedAtBlankLine = false; // nothing after a blank line can join it
-        QString html;                   // emitted and post-processed
+        // Emitted and post-processed; held here only until the block stands in
+        // m_page, then read from there (htmlOf), so the page's text is kept once.
+        QString html;
+        qsizetype htmlSize = 0;
         QStringList slugs;              // of its headings, in order
         QStringList ids;
         // What the page around the body needs of this block, and the block's
         // top-level elements (none when they cannot be told apart alone).
         HTMLPageWrapper::BodyTraits traits;
         std::optional<QList<PreviewBlockDiff::Range>> elements;
-        // Where `html` stands in m_page; -1 until the block is in it.
+        // Where the block's HTML stands in m_page; -1 until it is in it.
         qsizetype pageOffset = -1;
     };
 
@@ -72,8 +75,9 @@ private:
     // its own in the page.
     QString emitBlock(const MarkdownNode &node, const MarkdownPageRequest &request, Block &block, bool &alone);
     static void setFinishedHTML(Block &block, QString html);
+    QStringView htmlOf(const Block &block) const;
     // The page of the blocks; sets m_pageBlocks to its blocks when known and
-    // each block's place in the page.
+    // each block's place in the page, which must become m_page.
     QString pageOf(std::vector<Block> &blocks, const MarkdownPageRequest &request);
     // Keeps a page given out before, and gives the memory of one that no one
     // else holds any more for the next page (fresh memory of a page's size
