@@ -2,6 +2,7 @@
 
 #include "editor/BlockFormatLayers.h"
 #include "editor/BlockRepaintLayout.h"
+#include "editor/DocumentTextMirror.h"
 #include "editor/EditorContextMenu.h"
 #include "editor/EditorContextMenu.h"
 #include "editor/EditorText.h"
@@ -54,7 +55,8 @@ QTextDocument *HighlightingTextView::adoptBlockRepaintDocument()
 
 HighlightingTextView::HighlightingTextView(QWidget *parent)
     : QPlainTextEdit(parent)
-    , m_layers(new BlockFormatLayers(adoptBlockRepaintDocument()))
+    , m_textMirror(new DocumentTextMirror(adoptBlockRepaintDocument()))
+    , m_layers(new BlockFormatLayers(document()))
     , m_spellCheck(new SpellCheckLayer(this, m_layers))
     , m_ruler(new LineNumberRuler(this, Qt::LeftToRight))
 {
@@ -83,7 +85,7 @@ HighlightingTextView::~HighlightingTextView() = default;
 
 QString HighlightingTextView::documentText() const
 {
-    return EditorText::fromEditor(document()->toRawText());
+    return m_textMirror->text();
 }
 
 void HighlightingTextView::setDocumentText(const QString &text)

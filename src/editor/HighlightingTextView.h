@@ -9,6 +9,7 @@
 #include <optional>
 
 class BlockFormatLayers;
+class DocumentTextMirror;
 class LineNumberRuler;
 class QMenu;
 class SpellCheckLayer;
@@ -30,7 +31,8 @@ public:
     ~HighlightingTextView() override;
 
     // The whole text as the document has it (line ends as they were read) and
-    // the replacement of it; UTF-16 offsets are the same on both sides.
+    // the replacement of it; UTF-16 offsets are the same on both sides. Kept
+    // between reads: a read after an edit takes only what the edit changed.
     QString documentText() const;
     void setDocumentText(const QString &text);
 
@@ -124,6 +126,8 @@ private:
     void updateExtraSelections();
 
     QMap<QString, QList<QTextEdit::ExtraSelection>> m_temporaryHighlights;
+    // First, so that it follows every edit before anyone reads the text on it.
+    DocumentTextMirror *m_textMirror;
     BlockFormatLayers *m_layers;
     SpellCheckLayer *m_spellCheck;
     LineNumberRuler *m_ruler;

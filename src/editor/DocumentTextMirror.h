@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QTextDocument;
+
+// The text of an editor's document as the program reads it (line ends as they
+// were read, see EditorText), kept between reads: an edit only widens the
+// range known to differ, and a read takes just that range from the document.
+// Reading the whole document again costs milliseconds at a megabyte, and the
+// text is read more than once per pause in typing (the preview, the colouring).
+class DocumentTextMirror : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Follows `document` from now on; connect before anything that reads the
+    // text on an edit.
+    explicit DocumentTextMirror(QTextDocument *document);
+
+    const QString &text() const;
+
+private:
+    void followEdit(int position, int charsRemoved, int charsAdded);
+
+    QTextDocument *m_document;
+    mutable QString m_text;
+    mutable bool m_known = false; // false: read it all again
+    // The range of the document (as it is now) that may differ from m_text;
+    // none while m_changedFrom < 0.
+    mutable int m_changedFrom = -1;
+    mutable int m_changedTo = -1;
+};

@@ -1,0 +1,68 @@
+#include "editor/EditorText.h"
+#include "editor/HighlightingTextView.h"
+
+#include <QRandomGenerator>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+// The text kept between reads equals the document read whole, whatever the
+// edits between two reads: typing, deleting across lines, pasting lines with
+// every kind of line end, several edits in one undo step, undo and redo, the
+// whole text replaced.
+TEST(DocumentTextMirrorTest, TextKeptBetweenReadsEqualsTheWholeDocument)
+{
+    HighlightingTextView view;
+    view.setDocumentText(QStringLiteral("# Title\n\nfirst line\r\nsecond\rthird\n\n- item\n"));
+    QTextDocument *document = view.document();
+    const auto wholeText = [document] { return EditorText::fromEditor(document->toRawText()); };
+    ASSERT_EQ(view.documentText(), wholeText());
+
+    const QStringList inserts{QStringLiteral("a"), QStringLiteral("\n"), QStringLiteral("word "),
+                              QStringLiteral("x\r\ny\rz\n"), QString(QChar::ParagraphSeparator) + QStringLiteral("p"),
+                              QStringLiteral("\n\n## New\n\n")};
+    QRandomGenerator random(5);
+    for (int step = 0; step < 400; ++step) {
+        const int length = document->characterCount() - 1;
+        const auto randomCursor = [&] {
+            QTextCursor cursor(document);
+            cursor.setPosition(random.bounded(length + 1));
+            if (random.bounded(3) == 0)
+                cursor.setPosition(std::min(length, cursor.position() + random.bounded(25)), QTextCursor::KeepAnchor);
+            return cursor;
+        };
+        switch (random.bounded(8)) {
+        case 0:
+            document->undo();
+            break;
+        case 1:
+            document->redo();
+            break;
+        case 2: {
+            // Two places in one undo step.
+            QTextCursor first = randomCursor();
+            first.beginEditBlock();
+            first.insertText(EditorText::toEditor(inserts.at(random.bounded(inserts.size()))));
+            QTextCursor second(document);
+            second.setPosition(random.bounded(document->characterCount()));
+            second.insertText(QStringLiteral("b"));
+            first.endEditBlock();
+            break;
+        }
+        case 3:
+            if (random.bounded(10) == 0)
+                view.setDocumentText(QString(view.documentText()).insert(random.bounded(length + 1), QStringLiteral("c\n")));
+            else
+                randomCursor().removeSelectedText();
+            break;
+        default:
+            randomCursor().insertText(EditorText::toEditor(inserts.at(random.bounded(inserts.size()))));
+            break;
+        }
+        if (random.bounded(3) == 0) {
+            ASSERT_EQ(view.documentText(), wholeText()) << "step " << step;
+        }
+    }
+    EXPECT_EQ(view.documentText(), wholeText());
+}
