@@ -186,7 +186,7 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     // Any run's edges may have changed: all are measured again.
     if (grouped && article) {
       var runs = Array.prototype.filter.call(article.children, isRun);
-      tidyRuns(runs);
+      tidyRuns(runs, true);
       watchRuns(runs);
     } else {
       window._groupArticle(RUN_MIN_BLOCKS);
@@ -351,6 +351,14 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     if (typeof IntersectionObserver === 'undefined') return;
     if (!nearObserver) {
       nearObserver = new IntersectionObserver(function(entries) {
+        entries.forEach(function(entry) {
+          var run = entry.target;
+          run._tpNear = entry.isIntersecting;
+          // Near the view the engine draws it, and keeps its size up to date.
+          var size = run.style.containIntrinsicSize;
+          if (run._tpNear && keepsSkippedSize && size && size.indexOf('auto') !== 0)
+            run.style.containIntrinsicSize = 'auto ' + size;
+        });
         reveal(entries.filter(function(entry) { return entry.isIntersecting && entry.target.parentNode; })
                       .map(function(entry) { return entry.target; }));
       }, { rootMargin: NEAR_MARGIN });
@@ -436,6 +444,12 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     var side = Math.min(parseFloat(style.paddingLeft) || 0, parseFloat(style.paddingRight) || 0, 48);
     return Math.max(0, Math.floor(side));
   }
+  // Whether the engine can keep the size a skipped run had when last drawn.
+  var keepsSkippedSize = (function() {
+    var probe = document.createElement('div');
+    probe.style.containIntrinsicSize = 'auto 1px';
+    return probe.style.containIntrinsicSize !== '';
+  })();
   // The space between a run's last block and its end: that block's margin.
   function gapBelow(run) {
     var last = run.lastElementChild;
@@ -443,7 +457,9 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
   }
   // Measures the given runs as laid out in full (a skipped run shows only its
   // placeholder size) and sets each one's margin and placeholder height.
-  function settleRuns(runs) {
+  // With `parkFar`, a run known to be away from the view is parked at once at
+  // the height measured: the engine would keep the size it last drew it at.
+  function settleRuns(runs, parkFar) {
     runs = runs.filter(function(run) { return run.parentNode && !isParked(run); });
     // The margin at a run's top meets the last block of the run before it: a
     // parked run remembers that block's margin, unless it was never laid out.
@@ -454,17 +470,26 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     var article = articleElement();
     if (article && !article.style.getPropertyValue('--tp-run-side'))
       article.style.setProperty('--tp-run-side', runSide() + 'px');
+    // A run before them that is not measured again keeps the margin it was
+    // measured with: laying it out in full for it would cost more than all
+    // the rest.
+    function remembered(previous) {
+      return isParked(previous) || (runs.indexOf(previous) < 0 && previous._tpGapBelow != null);
+    }
     var shown = [];
+    function show(r) {
+      if (isRun(r) && !isParked(r) && shown.indexOf(r) < 0) { r.style.contentVisibility = 'visible'; shown.push(r); }
+    }
     runs.forEach(function(run) {
-      [run.previousElementSibling, run].forEach(function(r) {
-        if (isRun(r) && !isParked(r) && shown.indexOf(r) < 0) { r.style.contentVisibility = 'visible'; shown.push(r); }
-      });
+      var previous = run.previousElementSibling;
+      if (isRun(previous) && !remembered(previous)) show(previous);
+      show(run);
     });
     var measured = runs.map(function(run) {
       var previous = run.previousElementSibling;
       var take = 0;
       if (isRun(previous) && run.firstElementChild) {
-        var above = isParked(previous) ? previous._tpGapBelow : gapBelow(previous);
+        var above = remembered(previous) ? previous._tpGapBelow : gapBelow(previous);
         // Remembered for when it is parked again (without it, the next patch
         // would bring it back once more).
         previous._tpGapBelow = above;
@@ -475,11 +500,19 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     });
     runs.forEach(function(run, i) {
       run._tpGapBelow = measured[i].gap;
+      run._tpFirst = run.firstElementChild;
+      run._tpLast = run.lastElementChild;
       run.style.marginTop = measured[i].take ? (-measured[i].take) + 'px' : '';
-      run.style.containIntrinsicSize = Math.max(1, Math.round(measured[i].height)) + 'px';
+      // The size the engine last drew a run at is kept only for a run near the
+      // view; one away from it may have changed since it was drawn.
+      run.style.containIntrinsicSize = (keepsSkippedSize && run._tpNear ? 'auto ' : '')
+        + Math.max(1, Math.round(measured[i].height)) + 'px';
     });
     shown.forEach(function(r) { r.style.contentVisibility = ''; });
-    runs.forEach(function(run) { run.classList.add('tp-lazy'); });
+    runs.forEach(function(run, i) {
+      run.classList.add('tp-lazy');
+      if (parkFar && run._tpNear === false) park(run, measured[i].height);
+    });
   }
   // Puts a long article's blocks into runs, not yet measured; the runs made.
   function groupBlocks(minBlocks) {
@@ -541,8 +574,11 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     return made;
   }
   // After blocks changed in these runs: empty runs go, long ones split, and
-  // the margins at their edges and their sizes are measured again.
-  function tidyRuns(touched) {
+  // the margins at their edges and their sizes are measured again. Where the
+  // engine keeps a skipped run's last size itself, only a run whose first or
+  // last block changed is measured again (a change inside costs no extra
+  // layout), unless `all` asks for every one.
+  function tidyRuns(touched, all) {
     var settle = [];
     touched.forEach(function(run) {
       if (!run.parentNode) return;
@@ -550,16 +586,18 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
       if (!runBlocks(run)) {
         run.parentNode.removeChild(run);
       } else if (!isParked(run) || (runBlocks(run) > 2 * RUN_BLOCKS && unpark(run))) {
-        settle.push(run);
         var made = splitRun(run);
+        var whole = all || !keepsSkippedSize || made.length > 0;
+        if (whole || run.firstElementChild !== run._tpFirst) settle.push(run);
         Array.prototype.push.apply(settle, made);
         watchRuns(made);
+        if (!whole && run.lastElementChild === run._tpLast) return;
       }
       while (following && !isRun(following)) following = following.nextElementSibling;
       if (following) settle.push(following);
     });
     settle = settle.filter(function(run, i) { return run.parentNode && settle.indexOf(run) === i; });
-    if (settle.length) settleRuns(settle);
+    if (settle.length) settleRuns(settle, true);
   }
   // The blocks an edit changed, in place of `removeCount` top-level blocks of
   // the article from `start`; false when the page is not as the program
