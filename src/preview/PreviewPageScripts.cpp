@@ -250,8 +250,8 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
   // heights of the runs laid out so far.
   var RUN_BLOCKS = @RUN_BLOCKS@, RUN_MIN_BLOCKS = @RUN_MIN_BLOCKS@;
   // A run within one view's height of the view is brought back; one more than
-  // three away is parked (the gap between keeps a run at the edge from going
-  // back and forth).
+  // three views' heights away is parked (the gap between keeps a run at the
+  // edge from going back and forth).
   var NEAR_MARGIN = '100% 0px 100% 0px', FAR_MARGIN = '300% 0px 300% 0px';
   function isRun(node) { return node && node.nodeType === 1 && node.classList.contains('tp-run'); }
   function articleElement() { return document.querySelector('body > article.markdown-body'); }
