@@ -587,10 +587,10 @@ qsizetype wholeText(QStringView text, qsizetype)
 }
 
 // The document highlighter's chunks over the text: the previous pass's before
-// the edit (a chunk's end depends on the character after it, so those that
-// end before the edit), the chunks from there highlighted again until one
-// ends where an old chunk began that starts in the same grammar state after
-// the edit, then the old ones moved. States only one engine knows are not
+// the edit (those whose end, and the text read to place it, lie before it),
+// the chunks from there highlighted again until one ends where an old chunk
+// began that starts in the same grammar state, far enough after the edit
+// that the chunks from there are cut as before, then the old ones moved. States only one engine knows are not
 // resumed from a previous pass. `recoloured`: where the chunks were
 // highlighted again. False when the highlighter gave nothing.
 bool highlightChunks(const Request &request, const Result *previous, const Edit &edit,
@@ -600,7 +600,9 @@ bool highlightChunks(const Request &request, const Result *previous, const Edit 
     const QString &text = request.text;
     const QVector<DocumentChunk> old = previous ? previous->chunks : QVector<DocumentChunk>();
     qsizetype kept = std::lower_bound(old.cbegin(), old.cend(), edit.from,
-                                      [](const DocumentChunk &chunk, int position) { return chunk.end() < position; })
+                                      [](const DocumentChunk &chunk, int position) {
+                                          return chunk.end() + HighlightPass::chunkLookahead < position;
+                                      })
                      - old.cbegin();
     while (kept > 0 && !HighlightChunkCache::isShared(old[kept - 1].endState))
         --kept;
@@ -610,7 +612,7 @@ bool highlightChunks(const Request &request, const Result *previous, const Edit 
     recoloured.location = start;
     const int shift = edit.shift();
     while (start < text.size()) {
-        if (start >= edit.to && HighlightChunkCache::isShared(state)) {
+        if (start - HighlightPass::chunkLookbehind >= edit.to && HighlightChunkCache::isShared(state)) {
             auto same = std::lower_bound(old.cbegin(), old.cend(), start - shift,
                                          [](const DocumentChunk &chunk, int position) { return chunk.start < position; });
             if (same != old.cend() && same->start == start - shift && same->startState == state) {

@@ -6,11 +6,12 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
 
-constexpr qsizetype kChunkMinimum = 1024;
+constexpr qsizetype kChunkMinimum = 128;
 constexpr qsizetype kChunkMaximum = 4096;
 
 } // namespace
@@ -75,13 +76,26 @@ QThreadPool &backgroundThread()
     return pool;
 }
 
+bool cutMarked(QStringView text, qsizetype blank)
+{
+    // FNV-1a over the text before: the same in every run of the program, and
+    // mostly different where a document repeats itself (a counter, a name, a
+    // link differs).
+    quint32 hash = 2166136261u;
+    for (qsizetype i = std::max<qsizetype>(0, blank - (chunkLookbehind - 2)); i < blank; ++i)
+        hash = (hash ^ text[i].unicode()) * 16777619u;
+    return (hash >> 13) % 4 == 0;
+}
+
 qsizetype chunkEnd(QStringView text, qsizetype start, qsizetype minimum, qsizetype maximum)
 {
     if (text.size() - start <= minimum)
         return text.size();
-    const qsizetype blank = text.indexOf(u"\n\n", start + minimum);
-    if (blank >= 0 && blank - start < maximum)
-        return blank + 1;
+    for (qsizetype blank = text.indexOf(u"\n\n", start + minimum); blank >= 0 && blank - start < maximum;
+         blank = text.indexOf(u"\n\n", blank + 1)) {
+        if (cutMarked(text, blank))
+            return blank + 1;
+    }
     if (start + maximum >= text.size())
         return text.size();
     const qsizetype lineEnd = text.indexOf(u'\n', start + maximum);

@@ -56,10 +56,21 @@ HighlightEngine *engineForThisThread(const HighlightScript &script);
 // The one long-lived thread for highlighting in the background.
 QThreadPool &backgroundThread();
 
-// Where the chunk that starts at `start` ends: after the first blank line at
-// least `minimum` characters on, else after the first line end at least
-// `maximum` characters on, else at the end of the text. The cut depends on
-// the text near it only, so an edit moves no boundary beyond its own chunk.
+// Where the chunk that starts at `start` ends: after the first marked blank
+// line (cutMarked()) at least `minimum` characters on, else after the first
+// line end at least `maximum` characters on, else at the end of the text.
+// Whether a blank line is marked depends on the text just before it only, so after
+// an edit the chunks from the edit on end again where they ended before (a
+// chunk's end hangs on its start only through the minimum, kept small), and
+// those after come from the cache.
 qsizetype chunkEnd(QStringView text, qsizetype start, qsizetype minimum, qsizetype maximum);
+
+// Whether a chunk may end at the blank line "\n\n" at `blank`: about one in
+// four, by the text just before it.
+bool cutMarked(QStringView text, qsizetype blank);
+
+// How far after and before a chunk's end chunkEnd() reads to place it.
+constexpr qsizetype chunkLookahead = 2;
+constexpr qsizetype chunkLookbehind = 66;
 
 } // namespace HighlightPass

@@ -6,6 +6,8 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,18 +99,59 @@ TEST(HighlightPass, UnknownLanguageGivesNothingEvenForEmptyText)
 
 TEST(HighlightPass, ChunkBoundaries)
 {
+    // Paragraphs: a chunk ends after the first marked blank line past the minimum.
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("p%1\n\n").arg(i);
+    for (const int start : {0, 5, 37}) {
+        for (const int minimum : {1, 20, 60}) {
+            const qsizetype end = HighlightPass::chunkEnd(text, start, minimum, 4000);
+            ASSERT_LT(end, text.size());
+            EXPECT_EQ(text.mid(end - 1, 2), QStringLiteral("\n\n"));
+            EXPECT_GE(end - 1, start + minimum);
+            EXPECT_TRUE(HighlightPass::cutMarked(text, end - 1));
+            for (qsizetype blank = text.indexOf(QStringLiteral("\n\n"), start + minimum); blank < end - 1;
+                 blank = text.indexOf(QStringLiteral("\n\n"), blank + 1))
+                EXPECT_FALSE(HighlightPass::cutMarked(text, blank)) << blank;
+        }
+    }
     struct Case { const char *text; int start, minimum, maximum, end; };
     const Case cases[] = {
         {"short", 0, 10, 20, 5},
-        {"aaaa\n\nbbbb\n\ncccc\n", 0, 3, 20, 5},   // the first blank line past the minimum
-        {"aaaa\n\nbbbb\n\ncccc\n", 0, 6, 20, 11},
-        {"aaaa\n\nbbbb\n\ncccc\n", 5, 3, 20, 11},
         {"aaaa\nbbbb\ncccc\ndddd\n", 0, 2, 6, 10}, // no blank line: the first line end past the maximum
         {"aaaaaaaaaaaaaaaaaaaa", 0, 2, 6, 20},     // no line end at all
     };
     for (const Case &c : cases) {
         EXPECT_EQ(HighlightPass::chunkEnd(QString::fromLatin1(c.text), c.start, c.minimum, c.maximum), c.end)
             << c.text << " from " << c.start;
+    }
+}
+
+// After an edit, chunking from the chunk it touched meets the chunks of the
+// text before it again, whatever that text repeats: the chunks after are the
+// same and come from the cache.
+TEST(HighlightPass, ChunksMeetTheOldOnesAfterAnEdit)
+{
+    QString text;
+    for (int i = 0; text.size() < 60000; ++i)
+        text += QStringLiteral("## Part %1\n\nWords *here*.\n\n- item\n- item %1\n\n").arg(i);
+    const auto starts = [](const QString &t) {
+        QSet<qsizetype> set;
+        for (qsizetype start = 0; start < t.size(); start = HighlightPass::nextChunkEnd(t, start))
+            set.insert(start);
+        return set;
+    };
+    const QSet<qsizetype> before = starts(text);
+    for (int edit = 0; edit < 40; ++edit) {
+        QString edited = text;
+        const qsizetype at = 1000 + edit * 977;
+        edited.insert(at, QStringLiteral("x"));
+        int met = 0;
+        for (const qsizetype start : starts(edited))
+            met += start > at && before.contains(start - 1);
+        const auto after = std::count_if(before.cbegin(), before.cend(), [at](qsizetype start) { return start > at; });
+        // All but the first few chunks after the edit are the old ones moved.
+        EXPECT_GE(met, after - 4) << "edit at " << at;
     }
 }
 
