@@ -30,10 +30,11 @@ const QString SelectedThemeIdKey = QStringLiteral("selectedThemeId");
 const QString TextDirectionKey = QStringLiteral("textDirection");
 
 constexpr int StatisticsDelayMs = 300;
-// A whole render of a text this long leaves tens of megabytes freed behind it.
+// Renders of a text this long leave megabytes freed behind them (tens after
+// a whole render).
 constexpr qsizetype LargeRenderCharacters = 64 * 1024;
 // The work a new page sets off (loading it into the view, colouring the
-// editor) has settled by then.
+// editor) has settled by then, and typing has paused.
 constexpr int SettledMemoryReleaseMs = 2000;
 
 // Runs `apply` with the future's result on the owner's thread once it is
@@ -474,7 +475,8 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
     {
         MarkdownPageResult result;
         bool unchanged = false;
-        bool large = false; // a whole render of a large text
+        bool large = false; // of a large text
+        bool whole = false;
     };
     using Finished = std::optional<Rendered>;
     const auto job = [parser, request, shownPage, generation, newest = m_renderGeneration,
@@ -484,20 +486,20 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
             return std::nullopt;
         MarkdownPageResult result = pages->render(*parser, request);
         const bool unchanged = result.page == shownPage;
-        const bool large = pages->lastKind() == IncrementalPageRender::Kind::whole
-            && request.text.size() >= LargeRenderCharacters;
-        return Rendered{std::move(result), unchanged, large};
+        const bool large = request.text.size() >= LargeRenderCharacters;
+        const bool whole = pages->lastKind() == IncrementalPageRender::Kind::whole;
+        return Rendered{std::move(result), unchanged, large, whole};
     };
     whenFinished(this, QtConcurrent::run(&m_renderThread, job), [this, generation, shownPage](const Finished &finished) {
         if (finished && finished->large)
-            releaseMemoryAfterLargeRender();
+            releaseMemoryAfterLargeRender(finished->whole);
         // A page newer than the one shown is shown even when a newer render
         // has been asked for meanwhile: while typing outpaces rendering, the
         // preview moves on render by render instead of waiting for a pause.
         // A page older than the one shown is dropped.
         if (finished && generation > m_shownRenderGeneration) {
             m_shownRenderGeneration = generation;
-            const auto &[result, unchanged, large] = *finished;
+            const auto &[result, unchanged, large, whole] = *finished;
             if (m_renderedHTML.constData() != shownPage.constData() || !m_renderedHTMLIsProgramPage) {
                 setRenderedHTML(result.page, true, result.blocks);
             } else if (!unchanged) {
@@ -510,13 +512,22 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
     });
 }
 
-void DocumentViewModel::releaseMemoryAfterLargeRender()
+void DocumentViewModel::releaseMemoryAfterLargeRender(bool whole)
 {
-    // What the render freed goes back at once, while the page is still being
-    // loaded, so that it is not added on top of what loading and colouring
-    // take; what those free goes back once they have settled.
-    MemoryRelease::releaseFreeMemorySoon();
-    m_memoryReleaseDebouncer->schedule([] { MemoryRelease::releaseFreeMemorySoon(); });
+    // What a whole render freed goes back at once, while the page is still
+    // being loaded, so that it is not added on top of what loading and
+    // colouring take.
+    if (whole)
+        MemoryRelease::releaseFreeMemorySoon();
+    // Once typing pauses and the page's work has settled, the spare page
+    // buffers kept for the next render go too, with what the renders freed;
+    // the first render after the pause writes its page into fresh memory.
+    m_memoryReleaseDebouncer->schedule([this] {
+        m_renderThread.start([pages = m_incrementalPages] {
+            pages->releaseSparePages();
+            MemoryRelease::releaseFreeMemory();
+        });
+    });
 }
 
 MarkdownPageRequest DocumentViewModel::markdownRequest(const QString &text, bool forBrowser) const

@@ -238,7 +238,7 @@ private:
     void renderNow();
     void render();
     void startMarkdownRender(quint64 generation, const MarkdownPageRequest &request);
-    void releaseMemoryAfterLargeRender();
+    void releaseMemoryAfterLargeRender(bool whole);
     void refreshSuggestedDocumentType();
     void restartStatistics();
     void startStatistics(quint64 generation, const QString &text);

@@ -345,6 +345,11 @@ void IncrementalPageRender::retire(QString page)
     m_spentPages.back() = std::move(page);
 }
 
+void IncrementalPageRender::releaseSparePages()
+{
+    m_spentPages.fill(QString());
+}
+
 QString IncrementalPageRender::pageBuffer(qsizetype size)
 {
     // Only a page no one else holds any more can be written again: no one

@@ -42,6 +42,10 @@ public:
     // other than MarkdownParser (a test's) always renders the whole text.
     MarkdownPageResult render(const MarkdownParsing &parser, const MarkdownPageRequest &request);
 
+    // Lets go of the buffers of pages given out before, kept to write the
+    // next pages into.
+    void releaseSparePages();
+
     // How the last render() was made (tests and benchmarks).
     enum class Kind { whole, incremental, unchanged };
     Kind lastKind() const { return m_lastKind; }

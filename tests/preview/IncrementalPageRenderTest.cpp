@@ -251,6 +251,10 @@ TEST(IncrementalPageRenderTest, TypingAndLineBreaksInProseAreIncremental)
             text.remove(at, 1);
         else
             text.insert(at, QChar(u'a' + random.bounded(26)));
+        // A pause in typing lets the spare page buffers go: the pages stay
+        // the same, and the next edit is still incremental.
+        if (step % 25 == 24)
+            checked.pages.releaseSparePages();
         ASSERT_TRUE(checked.renderAndCheck(text, step));
         if (checked.pages.lastKind() != IncrementalPageRender::Kind::incremental)
             ADD_FAILURE() << "whole render at edit " << step << ": " << text.mid(at - 40, 80).toStdString();
