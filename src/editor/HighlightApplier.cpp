@@ -236,18 +236,19 @@ void HighlightApplier::applyVisibleBlocks()
     if (block.position() < m_from)
         block = m_next;
     m_visibleFirst = block;
-    const int from = block.position();
-    m_visibleFrom = from;
-    int position = from;
+    m_visibleFrom = block.position();
+    int position = m_visibleFrom;
+    // Each block is redrawn as soon as it is laid: the formats of blocks laid
+    // together reach the view as one change, which repaints all of it.
     for (; block.isValid() && block.blockNumber() < lines.last().number && position < m_to; block = block.next()) {
         applyBlock(block, position);
+        m_view->formatLayers()->markDirty(position, position + block.length());
         position += block.length();
     }
     m_afterVisible = block;
     m_visibleTo = position;
     if (m_visibleFirst == m_afterVisible)
         m_visibleFirst = m_afterVisible = QTextBlock();
-    m_view->formatLayers()->markDirty(from, position);
     m_longestSliceNs = std::max(m_longestSliceNs, timer.nsecsElapsed());
 }
 

@@ -2,6 +2,8 @@
 #include "editor/HighlightApplier.h"
 #include "editor/HighlightingTextView.h"
 
+#include "RepaintProbe.h"
+
 #include <QHash>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -220,4 +222,34 @@ TEST(HighlightApplierTest, TypingDuringALayKeepsWhatItLaid)
     cursor.insertText(QStringLiteral("?"));
     applied.applier->apply(colouring.colour(applied.view.documentText(), 0), [] { return true; });
     EXPECT_LE(applied.finishBySlices(), 1);
+}
+
+// A section recoloured on screen repaints its own lines, not the whole view.
+TEST(HighlightApplierTest, RecolouringOnScreenRepaintsTheChangedLinesAlone)
+{
+    FakeColouring colouring;
+    AppliedView applied(corpus(40));
+    applied.applier->apply(colouring.colour(applied.view.documentText(), 0), [] { return true; });
+    applied.applier->finishNow();
+    settleRepaints();
+
+    // The third section, near the top of the view, gets another line.
+    QTextDocument *document = applied.view.document();
+    const QTextBlock edited = document->findBlockByNumber(11);
+    QTextCursor cursor(edited);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText(QStringLiteral(" more"));
+    settleRepaints();
+
+    RepaintedRegion repainted;
+    applied.view.viewport()->installEventFilter(&repainted);
+    applied.applier->apply(colouring.colour(applied.view.documentText(), 0), [] { return true; });
+    applied.applier->finishNow();
+    settleRepaints();
+    applied.view.viewport()->removeEventFilter(&repainted);
+
+    const QRect viewport = applied.view.viewport()->rect();
+    ASSERT_FALSE(repainted.region.isEmpty());
+    EXPECT_LT(repainted.region.boundingRect().height(), viewport.height() / 2);
+    EXPECT_TRUE(windowShowsAsDrawn(applied.view.viewport()));
 }
