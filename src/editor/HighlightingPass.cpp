@@ -346,7 +346,6 @@ void colourSections(QVector<Section> &sections, int end, const Request &request,
     canvas.writeRuns(all);
     all.colorCodes = HexColorSwatches::colorCodes(text);
 
-    auto documentRun = runs.cbegin();
     auto styledRun = all.runs.cbegin();
     auto colorCode = all.colorCodes.cbegin();
     for (int i = 0; i < sections.size(); ++i) {
@@ -354,7 +353,6 @@ void colourSections(QVector<Section> &sections, int end, const Request &request,
         const int stop = (i + 1 < sections.size() ? sections[i + 1].start : end) - from;
         auto colours = std::make_shared<SectionColours>();
         colours->text = text.mid(start, stop - start);
-        colours->documentRuns = within(runs, documentRun, start, stop);
         colours->styles = all.styles;
         colours->runs = within(all.runs, styledRun, start, stop);
         colours->colorCodes = within(all.colorCodes, colorCode, start, stop);
@@ -382,57 +380,6 @@ void colourMissing(QVector<Section> &sections, int end, const Request &request, 
         first = last + 1;
     }
 }
-
-// The previous pass's sections by start, to find one again at its old place
-// or moved by the change of the text's length.
-class PreviousSections
-{
-public:
-    PreviousSections(const Request &request, int textLength)
-    {
-        if (request.previous && request.inSections) {
-            m_sections = request.previous->sections;
-            m_delta = textLength - (m_sections.isEmpty() ? 0 : m_sections.last().end());
-        }
-    }
-
-    // The colours of the section of `text` at [start, end), whose document
-    // runs start at `runs` (and go on as long as they start before `end`).
-    std::shared_ptr<const SectionColours> find(const QString &text, int start, int end,
-                                               QVector<HighlightRun>::const_iterator runs,
-                                               QVector<HighlightRun>::const_iterator runsEnd) const
-    {
-        const QStringView sectionText = QStringView(text).mid(start, end - start);
-        for (int at : {start, start - m_delta}) {
-            const auto it = std::lower_bound(m_sections.cbegin(), m_sections.cend(), at,
-                                             [](const Section &section, int position) { return section.start < position; });
-            if (it != m_sections.cend() && it->start == at && it->colours->text == sectionText
-                && sameRuns(it->colours->documentRuns, runs, runsEnd, start, end))
-                return it->colours;
-        }
-        return nullptr;
-    }
-
-private:
-    // Whether `kept` are the runs from `runs` on over [start, end), made relative.
-    static bool sameRuns(const QVector<HighlightRun> &kept, QVector<HighlightRun>::const_iterator runs,
-                         QVector<HighlightRun>::const_iterator runsEnd, int start, int end)
-    {
-        for (const HighlightRun &run : kept) {
-            if (runs == runsEnd || runs->start >= end)
-                return false;
-            const int from = std::max(runs->start, start);
-            if (run.start != from - start || run.length != std::min(runs->end(), end) - from || !run.sameLookAs(*runs))
-                return false;
-            ++runs;
-        }
-        return runs == runsEnd || runs->start >= end;
-    }
-
-private:
-    QVector<Section> m_sections;
-    int m_delta = 0;
-};
 
 struct StyleKey
 {
@@ -680,23 +627,32 @@ TextRange changedColours(const QVector<DocumentChunk> &chunks, const QVector<Doc
     return {changedFrom, changedTo - changedFrom};
 }
 
-// Every section coloured again or found in the previous pass, the cuts found
-// over the whole text.
-void colourEverySection(Result &result, const Request &request, const Highlight &highlight,
-                        const NormalizeLanguage &normalizeLanguage)
+// Every section coloured again, the cuts found over the whole text, or taken
+// from the previous pass where it had the same section before `dirty` (what
+// the edit and the highlighter's changed colours cover) or after it, moved.
+void colourEverySection(Result &result, const Request &request, const Result *previous, const Edit &edit,
+                        const TextRange &dirty, const Highlight &highlight, const NormalizeLanguage &normalizeLanguage)
 {
     const QString &text = request.text;
     const bool sectioned = request.language == QLatin1String("markdown") && request.inSections;
     const QVector<int> ends = sectioned && !result.otherLineEnds ? HighlightingSections::sectionEnds(text)
                                                                  : QVector<int>{int(text.size())};
-    const QVector<HighlightRun> documentRuns = documentRunsWithin(result.chunks, 0, int(text.size()));
-    const PreviousSections previous(request, int(text.size()));
-    auto documentRun = documentRuns.cbegin();
+    const QVector<Section> old = previous && request.inSections ? previous->sections : QVector<Section>();
+    const auto byStart = [](const Section &section, int position) { return section.start < position; };
+    const auto find = [&](int start, int end) -> std::shared_ptr<const SectionColours> {
+        int shift = 0;
+        if (start >= dirty.end())
+            shift = edit.shift();
+        else if (end > dirty.location)
+            return nullptr;
+        const auto it = std::lower_bound(old.cbegin(), old.cend(), start - shift, byStart);
+        if (it != old.cend() && it->start == start - shift && it->end() == end - shift)
+            return it->colours;
+        return nullptr;
+    };
     int start = 0;
     for (const int end : ends) {
-        while (documentRun != documentRuns.cend() && documentRun->end() <= start)
-            ++documentRun;
-        result.sections << Section{start, previous.find(text, start, end, documentRun, documentRuns.cend())};
+        result.sections << Section{start, find(start, end)};
         start = end;
     }
     colourMissing(result.sections, int(text.size()), request, result.chunks, highlight, normalizeLanguage);
@@ -810,16 +766,16 @@ Result runPass(const Request &request, const Highlight &highlight, const Highlig
                                ? HighlightingSections::hasOtherLineEnds(QStringView(text).mid(edit.from, edit.to - edit.from))
                                : HighlightingSections::hasOtherLineEnds(text);
 
+    const TextRange dirty = previous ? changedColours(result.chunks, previous->chunks, edit, recoloured)
+                                     : TextRange{0, int(text.size())};
     const bool aroundEdit = previous && request.inSections && request.language == QLatin1String("markdown")
                             && !result.otherLineEnds && !previous->otherLineEnds && !previous->sections.isEmpty()
                             && !touchesFenceLine(previous->text, edit.from, edit.oldTo)
                             && !touchesFenceLine(text, edit.from, edit.to);
-    if (aroundEdit) {
-        const TextRange dirty = changedColours(result.chunks, previous->chunks, edit, recoloured);
+    if (aroundEdit)
         colourAroundEdit(result, request, *previous, edit, dirty, highlight, normalizeLanguage);
-    } else {
-        colourEverySection(result, request, highlight, normalizeLanguage);
-    }
+    else
+        colourEverySection(result, request, previous, edit, dirty, highlight, normalizeLanguage);
     putSwatches(result, request);
 
     if (request.palette)

@@ -63,7 +63,6 @@ struct Result;
 struct SectionColours
 {
     QString text;
-    QVector<HighlightRun> documentRuns; // the highlighter's runs over `text`
     QVector<Style> styles;
     QVector<StyledRun> runs;
     QVector<HexColorSwatches::ColorCode> colorCodes;
