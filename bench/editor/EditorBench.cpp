@@ -121,18 +121,29 @@ void BM_MainThreadStallWhileTypingIn1MBDocument(benchmark::State &state)
 }
 BENCHMARK(BM_MainThreadStallWhileTypingIn1MBDocument)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A dark highlighter and a pass request over a generated text of the
+// benchmark's first argument in bytes; none (the benchmark skipped) when the
+// highlighter cannot start.
+std::shared_ptr<CodeHighlighter> passSetUp(benchmark::State &state, HighlightingPass::Request &request)
+{
+    std::shared_ptr<CodeHighlighter> highlighter(CodeHighlighter::create());
+    if (!highlighter) {
+        state.SkipWithError("no highlighter");
+        return nullptr;
+    }
+    highlighter->setTheme(QStringLiteral("atom-one-dark"));
+    request.text = QString::fromUtf8(makeGfmText(int(state.range(0)), true));
+    request.palette = VeskThemeCSS::ColorPalette::dark();
+    return highlighter;
+}
+
 // The worker part of one pass: highlighter, code blocks, patterns, swatches.
 void BM_HighlightingPassOffMainThread(benchmark::State &state)
 {
-    const std::shared_ptr<CodeHighlighter> highlighter(CodeHighlighter::create());
-    if (!highlighter) {
-        state.SkipWithError("no highlighter");
-        return;
-    }
-    highlighter->setTheme(QStringLiteral("atom-one-dark"));
     HighlightingPass::Request request;
-    request.text = QString::fromUtf8(makeGfmText(int(state.range(0)), true));
-    request.palette = VeskThemeCSS::ColorPalette::dark();
+    const std::shared_ptr<CodeHighlighter> highlighter = passSetUp(state, request);
+    if (!highlighter)
+        return;
     const auto highlight = [&](const QString &code, const QString &language) {
         return highlighter->highlightInBackground(code, language).result();
     };
@@ -163,15 +174,10 @@ BENCHMARK(BM_HighlightingPassOffMainThread)
 // the middle of it. Runs on the calling thread (its own engine, warmed first).
 void BM_PassAfterOneCharacterEdit(benchmark::State &state)
 {
-    const std::shared_ptr<CodeHighlighter> highlighter(CodeHighlighter::create());
-    if (!highlighter) {
-        state.SkipWithError("no highlighter");
-        return;
-    }
-    highlighter->setTheme(QStringLiteral("atom-one-dark"));
     HighlightingPass::Request request;
-    request.text = QString::fromUtf8(makeGfmText(int(state.range(0)), true));
-    request.palette = VeskThemeCSS::ColorPalette::dark();
+    const std::shared_ptr<CodeHighlighter> highlighter = passSetUp(state, request);
+    if (!highlighter)
+        return;
     // Time in the highlighter (highlight.js and its cache), the rest is the pass's own.
     qint64 highlighterNs = 0;
     const auto highlight = [&](const QString &code, const QString &language) {

@@ -1,3 +1,5 @@
+#include "HighlightingPassRequests.h"
+
 #include "editor/HighlightingPass.h"
 
 #include "document/CodeLanguage.h"
@@ -99,18 +101,6 @@ private:
     qint64 m_documentCharacters = 0;
 };
 
-Request requestFor(const QString &text, bool palette, std::shared_ptr<const Result> previous = nullptr)
-{
-    Request request;
-    request.text = text;
-    if (palette)
-        request.palette = VeskThemeCSS::ColorPalette::dark();
-    request.collapseHexColors = true;
-    request.caret = int(text.size()) / 3;
-    request.previous = std::move(previous);
-    return request;
-}
-
 // The document highlighter's runs the chunks of a result give, joined.
 QVector<HighlightRun> documentRuns(const Result &result)
 {
@@ -177,12 +167,12 @@ TEST(HighlightingPassEditTest, PassAfterAnEditColoursAsAWholePass)
                 text.replace(fence + 3, 6, random.bounded(2) ? QStringLiteral("bash") : QStringLiteral("pythonx"));
         }
         for (const bool palette : {true, false}) {
-            Request whole = requestFor(text, palette);
+            Request whole = passRequestFor(text, palette);
             whole.inSections = false;
             const Result expected = highlighter.run(whole);
             std::shared_ptr<const Result> &last = previous[palette];
             const qint64 before = highlighter.documentCharacters();
-            auto result = std::make_shared<const Result>(highlighter.run(requestFor(text, palette, last)));
+            auto result = std::make_shared<const Result>(highlighter.run(passRequestFor(text, palette, last)));
             if (last) {
                 documentCharacters += highlighter.documentCharacters() - before;
                 ++passes;
@@ -252,9 +242,9 @@ TEST(HighlightingPassEditTest, EditsThatColourFarAwayColourAsAWholePass)
     for (const bool palette : {true, false}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.name) + (palette ? " (palette)" : ""));
-            const auto before = std::make_shared<const Result>(highlighter.run(requestFor(c.before, palette)));
-            const Result result = highlighter.run(requestFor(c.after, palette, before));
-            Request whole = requestFor(c.after, palette);
+            const auto before = std::make_shared<const Result>(highlighter.run(passRequestFor(c.before, palette)));
+            const Result result = highlighter.run(passRequestFor(c.after, palette, before));
+            Request whole = passRequestFor(c.after, palette);
             whole.inSections = false;
             const Result expected = highlighter.run(whole);
             const Colours got = coloursOf(result);
@@ -272,10 +262,10 @@ TEST(HighlightingPassEditTest, AnotherLanguageColoursWhole)
     ChunkedHighlighter highlighter;
     ASSERT_TRUE(highlighter.isValid());
     const QString text = corpus(4);
-    const auto markdown = std::make_shared<const Result>(highlighter.run(requestFor(text, false)));
-    Request python = requestFor(text, false, markdown);
+    const auto markdown = std::make_shared<const Result>(highlighter.run(passRequestFor(text, false)));
+    Request python = passRequestFor(text, false, markdown);
     python.language = QStringLiteral("python");
-    Request whole = requestFor(text, false);
+    Request whole = passRequestFor(text, false);
     whole.language = QStringLiteral("python");
     EXPECT_TRUE(coloursOf(highlighter.run(python)) == coloursOf(highlighter.run(whole)));
 }

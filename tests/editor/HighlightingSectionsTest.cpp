@@ -1,3 +1,5 @@
+#include "HighlightingPassRequests.h"
+
 #include "editor/HighlightingPass.h"
 #include "editor/HighlightingSections.h"
 
@@ -59,18 +61,6 @@ QString corpus(int sections)
     for (int i = 0; i < sections; ++i)
         text += QString::fromUtf8(corpusSection);
     return text;
-}
-
-Request requestFor(const QString &text, bool palette, std::shared_ptr<const Result> previous = nullptr)
-{
-    Request request;
-    request.text = text;
-    if (palette)
-        request.palette = VeskThemeCSS::ColorPalette::dark();
-    request.collapseHexColors = true;
-    request.caret = int(text.size()) / 2;
-    request.previous = std::move(previous);
-    return request;
 }
 
 // The first run where two results differ, for a readable failure.
@@ -166,11 +156,11 @@ TEST(HighlightingSectionsTest, RandomEditsGiveTheWholePassColours)
             text.insert(at, pastes.at(random.bounded(pastes.size())));
         }
         for (const bool palette : {true, false}) {
-            Request whole = requestFor(text, palette);
+            Request whole = passRequestFor(text, palette);
             whole.inSections = false;
             const Result expected = run(whole, highlight, normalizeCodeLanguage);
             std::shared_ptr<const Result> &last = previous[palette];
-            auto result = std::make_shared<const Result>(run(requestFor(text, palette, last), highlight, normalizeCodeLanguage));
+            auto result = std::make_shared<const Result>(run(passRequestFor(text, palette, last), highlight, normalizeCodeLanguage));
             ASSERT_TRUE(sameColours(*result, expected))
                 << "edit " << step << (palette ? " (palette): " : ": ") << firstDifference(*result, expected);
             if (last) {
@@ -201,10 +191,10 @@ TEST(HighlightingSectionsTest, KeptSectionsFollowTheHighlightersColoursOverThem)
         std::shared_ptr<const Result> last;
         for (const QString &text : texts) {
             SCOPED_TRACE(text.toStdString());
-            Request whole = requestFor(text, palette);
+            Request whole = passRequestFor(text, palette);
             whole.inSections = false;
             const Result expected = run(whole, highlight, normalizeCodeLanguage);
-            last = std::make_shared<const Result>(run(requestFor(text, palette, last), highlight, normalizeCodeLanguage));
+            last = std::make_shared<const Result>(run(passRequestFor(text, palette, last), highlight, normalizeCodeLanguage));
             EXPECT_TRUE(sameColours(*last, expected)) << firstDifference(*last, expected);
         }
     }
