@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/SceneGraphBackend.h"
 #include "platform/PreviewScheme.h"
 #include "vault/VaultManager.h"
 
@@ -12,6 +13,7 @@ namespace Application {
 void prepareEnvironment()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    SceneGraphBackend::prepareBeforeApplication();
     PreviewScheme::registerScheme();
     // Chromium refuses to start its sandbox as root; the preview needs WebEngine.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))

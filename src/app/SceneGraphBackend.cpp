@@ -1,5 +1,6 @@
 #include "app/SceneGraphBackend.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -38,14 +39,50 @@ QString probeGLRenderer()
     return renderer;
 }
 
+namespace {
+
+bool userChoseGraphics()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND");
+}
+
+bool openGLLeftOut()
+{
+    return qgetenv("QT_XCB_GL_INTEGRATION") == "none";
+}
+
+} // namespace
+
+bool hasGPU(const QStringList &deviceFiles)
+{
+    for (const QString &file : deviceFiles) {
+        if (file.startsWith(QLatin1String("dri/")) || file.startsWith(QLatin1String("nvidia")))
+            return true;
+    }
+    return false;
+}
+
+void prepareBeforeApplication()
+{
+    if (userChoseGraphics() || qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        return;
+    constexpr QDir::Filters anyFile = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
+    QStringList deviceFiles;
+    for (const QString &name : QDir(QStringLiteral("/dev/dri")).entryList(anyFile))
+        deviceFiles.append(QStringLiteral("dri/") + name);
+    deviceFiles += QDir(QStringLiteral("/dev")).entryList({QStringLiteral("nvidia*")}, anyFile);
+    if (!hasGPU(deviceFiles))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+}
+
 void chooseForThisMachine()
 {
-    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
+    if (userChoseGraphics())
         return;
     const QString platform = QGuiApplication::platformName();
     if (platform == u"offscreen" || platform == u"minimal")
         return;
-    if (isSoftwareRenderer(probeGLRenderer()))
+    if (openGLLeftOut() || isSoftwareRenderer(probeGLRenderer()))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 

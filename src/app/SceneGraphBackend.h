@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Which scene graph the preview's web view is composed with. Composing the
 // window through OpenGL pays off on a GPU; when OpenGL is rasterised in
@@ -15,6 +16,18 @@ bool isSoftwareRenderer(const QString &glRenderer);
 // The name of the OpenGL renderer this session would get; empty when no
 // OpenGL context can be made at all.
 QString probeGLRenderer();
+
+// Whether a machine with these GPU device files (under /dev: "dri/…",
+// "nvidia…") can have OpenGL other than a software rasteriser.
+bool hasGPU(const QStringList &deviceFiles);
+
+// Before the application object exists: on a machine without a GPU, the
+// windows get no OpenGL at all (QT_XCB_GL_INTEGRATION=none), so that the
+// software rasteriser, tens of megabytes of code with a thread per core, is
+// never loaded only to find out that it is one. The web view composes in
+// software all the same. Leaves the choice alone when the user made one in
+// the environment.
+void prepareBeforeApplication();
 
 // Picks the software scene graph when OpenGL is software-rasterised or
 // missing. Leaves the choice alone when the user made one in the environment

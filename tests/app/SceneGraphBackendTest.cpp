@@ -21,3 +21,20 @@ TEST(SceneGraphBackendTest, SoftwareOpenGLIsToldFromAGPU)
     for (const auto &c : cases)
         EXPECT_EQ(SceneGraphBackend::isSoftwareRenderer(QString::fromLatin1(c.renderer)), c.software) << c.renderer;
 }
+
+TEST(SceneGraphBackendTest, AGPUIsToldByItsDeviceFiles)
+{
+    const struct
+    {
+        QStringList files;
+        bool gpu;
+    } cases[] = {
+        {{}, false},
+        {{QStringLiteral("null"), QStringLiteral("tty0"), QStringLiteral("fuse")}, false},
+        {{QStringLiteral("dri/card0"), QStringLiteral("dri/renderD128")}, true},
+        {{QStringLiteral("dri/renderD128")}, true},
+        {{QStringLiteral("nvidia0"), QStringLiteral("nvidiactl")}, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SceneGraphBackend::hasGPU(c.files), c.gpu) << c.files.join(QLatin1Char(' ')).toStdString();
+}
