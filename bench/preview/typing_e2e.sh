@@ -187,7 +187,9 @@ wait_idle(0.0, quiet_window=1.0, margin=0.15)
 xdotool("mousemove", "300", "400", "click", "1")
 xdotool("key", "ctrl+End")
 xdotool("key", "Return")
-time.sleep(0.5)
+# A pause in a large document is followed, two seconds on, by the program
+# giving memory back: that is not what an idle caret costs.
+time.sleep(3.5)
 wait_idle(0.0, quiet_window=1.0, margin=0.15)
 baseline = idle_rate(3.0)
 
