@@ -27,9 +27,11 @@ constexpr int ScrollRestoreDelayMs = 50;
 
 // The libraries every program page gets at document creation, read once per
 // process; a missing one is left out.
-const QList<QWebEngineScript> &libraryScripts()
+// The diagram library is large (its compiled code alone is tens of megabytes
+// in every page's engine), so only pages with diagrams get it.
+const QList<QWebEngineScript> &libraryScripts(bool withDiagrams)
 {
-    static const QList<QWebEngineScript> scripts = [] {
+    static const auto make = [](bool diagrams) {
         const struct
         {
             const char *name;
@@ -40,6 +42,7 @@ const QList<QWebEngineScript> &libraryScripts()
             {"tallowpress-mermaid", "mermaid.min", ""},
             {"tallowpress-katex", "katex.min", "KaTeX"},
         };
+        static const QLatin1String diagramLibrary("tallowpress-mermaid");
         QList<QWebEngineScript> list;
         auto add = [&list](const QString &name, const QString &source) {
             QWebEngineScript script;
@@ -52,14 +55,18 @@ const QList<QWebEngineScript> &libraryScripts()
         };
         add(QStringLiteral("tallowpress-bridge"), PreviewPageScripts::messageHandlerShim());
         for (const auto &library : libraries) {
+            if (!diagrams && QLatin1String(library.name) == diagramLibrary)
+                continue;
             const QByteArray source = Resources::read(QString::fromLatin1(library.resource), QStringLiteral("js"),
                                                       QString::fromLatin1(library.subfolder));
             if (!source.isEmpty())
                 add(QString::fromLatin1(library.name), QString::fromUtf8(source));
         }
         return list;
-    }();
-    return scripts;
+    };
+    static const QList<QWebEngineScript> withDiagramLibrary = make(true);
+    static const QList<QWebEngineScript> withoutDiagramLibrary = make(false);
+    return withDiagrams ? withDiagramLibrary : withoutDiagramLibrary;
 }
 
 } // namespace
@@ -250,7 +257,7 @@ void PreviewPaneCoordinator::loadStandalonePage(const QString &html)
     ++m_standaloneSerial;
     m_isLoadingContent = true;
     m_shouldRestoreScroll = false;
-    applyPageKind(false);
+    applyPageKind(PageKind::documentHTML);
     m_loadedProgramPage = false;
     m_loadedDocumentHTML = false;
     const QUrl url = m_schemeHandler->setPage(PreviewPageScripts::withContentSecurityPolicy(html), QString());
@@ -310,7 +317,11 @@ void PreviewPaneCoordinator::loadFullDocument(const QString &html)
         page = PreviewPageScripts::injectPreviewAssets(page, m_scrollPastEnd);
     page = PreviewSchemeHandler::withResourceURLs(page, Resources::root());
     page = PreviewPageScripts::withContentSecurityPolicy(page);
-    applyPageKind(programPage);
+    // A page gains its first diagram through a new style sheet, which loads
+    // the page again: patches never bring one to a page without the library.
+    applyPageKind(!programPage                                            ? PageKind::documentHTML
+                  : html.contains(QLatin1String("class=\"mermaid\"")) ? PageKind::programPageWithDiagrams
+                                                                        : PageKind::programPage);
     m_loadedProgramPage = programPage;
     m_loadedDocumentHTML = !programPage;
     const QUrl url = m_schemeHandler->setPage(page, baseFolder());
@@ -318,17 +329,16 @@ void PreviewPaneCoordinator::loadFullDocument(const QString &html)
     m_page->load(url);
 }
 
-void PreviewPaneCoordinator::applyPageKind(bool programPage)
+void PreviewPaneCoordinator::applyPageKind(PageKind kind)
 {
-    const int kind = programPage ? 1 : 0;
-    if (kind == m_appliedPageKind)
+    if (m_appliedPageKind && *m_appliedPageKind == kind)
         return;
     m_appliedPageKind = kind;
     // A document's own HTML gets neither the channel nor the program's scripts.
     QWebEngineScriptCollection &scripts = m_page->scripts();
     scripts.clear();
-    if (programPage) {
-        scripts.insert(libraryScripts());
+    if (kind != PageKind::documentHTML) {
+        scripts.insert(libraryScripts(kind == PageKind::programPageWithDiagrams));
         m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
     } else {
         m_page->setWebChannel(nullptr);

@@ -95,7 +95,8 @@ private:
     void runPatch(const QString &html, const QString &blockScript);
     void saveScrollAndReload(const QString &html);
     void loadFullDocument(const QString &html);
-    void applyPageKind(bool programPage);
+    enum class PageKind { documentHTML, programPage, programPageWithDiagrams };
+    void applyPageKind(PageKind kind);
     QString baseFolder() const;
     void runInPage(const QString &script);
     void handleMessage(const QString &channel, const QJsonValue &body);
@@ -141,5 +142,5 @@ private:
     bool m_loadedProgramPage = false;
     bool m_loadedDocumentHTML = false;
     // The kind the page's scripts and channel are set up for; none yet.
-    int m_appliedPageKind = -1;
+    std::optional<PageKind> m_appliedPageKind;
 };

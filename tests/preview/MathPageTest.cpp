@@ -1,5 +1,5 @@
-// A formula written in the editor reaches KaTeX in the preview page exactly
-// as written: a matrix keeps its two rows.
+// Formulas and diagrams in the preview page. A formula written in the editor
+// reaches KaTeX exactly as written: a matrix keeps its two rows.
 #include "preview/MarkdownPageRender.h"
 #include "preview/PreviewPaneCoordinator.h"
 #include "preview/PreviewPaneView.h"
@@ -96,4 +96,30 @@ TEST(MathPageTest, FormulasOfALongPageAreDrawnWhereTheReaderLooks)
     ASSERT_TRUE(waitUntil([&] { return drawnAt(0); }, 20000)) << runs().toStdString();
     EXPECT_TRUE(evaluateInPage(coordinator, "document.querySelector('article').textContent.indexOf('Paragraph three') >= 0")
                     .toBool());
+}
+
+// The diagram library goes only into pages with diagrams, and draws them.
+TEST(MathPageTest, OnlyPagesWithDiagramsGetTheDiagramLibrary)
+{
+    if (Resources::read(QStringLiteral("mermaid.min"), QStringLiteral("js"), QString()).isEmpty())
+        GTEST_SKIP() << "Mermaid is not installed";
+    MarkdownPageRequest request;
+    request.theme = ThemeManager::defaultTheme();
+    request.text = QStringLiteral("# Plain\n\nNo diagram here.\n");
+    PreviewPaneView::Inputs inputs;
+    inputs.html = renderMarkdownPage(MarkdownParser(), request).page;
+    PreviewPaneView pane(inputs, nullptr);
+    pane.resize(800, 600);
+    pane.show();
+    PreviewPaneCoordinator *coordinator = pane.coordinator();
+    QSignalSpy finished(coordinator, &PreviewPaneCoordinator::pageLoadFinished);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() >= 1; }, 20000));
+    EXPECT_EQ(evaluateInPage(coordinator, "typeof mermaid").toString(), QStringLiteral("undefined"));
+    EXPECT_EQ(evaluateInPage(coordinator, "typeof morphdom").toString(), QStringLiteral("function"));
+
+    request.text += QStringLiteral("\n```mermaid\ngraph TD\n  A --> B\n```\n");
+    inputs.html = renderMarkdownPage(MarkdownParser(), request).page;
+    pane.update(inputs);
+    ASSERT_TRUE(waitUntil(
+        [&] { return evaluateInPage(coordinator, "!!document.querySelector('pre.mermaid svg')").toBool(); }, 20000));
 }
