@@ -15,35 +15,74 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+namespace {
+
+constexpr int TimeoutMs = 20000;
+
+bool installed(const char *library, const char *subfolder)
+{
+    return !Resources::read(QString::fromLatin1(library), QStringLiteral("js"), QString::fromLatin1(subfolder)).isEmpty();
+}
+
+// A shown preview pane with the page of a Markdown text.
+struct MarkdownPreview
+{
+    std::unique_ptr<PreviewPaneView> pane;
+    PreviewPaneCoordinator *coordinator = nullptr;
+
+    static QString pageOf(const QString &text)
+    {
+        MarkdownPageRequest request;
+        request.text = text;
+        request.theme = ThemeManager::defaultTheme();
+        return renderMarkdownPage(MarkdownParser(), request).page;
+    }
+
+    bool show(const QString &text)
+    {
+        PreviewPaneView::Inputs inputs;
+        inputs.html = pageOf(text);
+        pane = std::make_unique<PreviewPaneView>(inputs, nullptr);
+        pane->resize(800, 600);
+        pane->show();
+        coordinator = pane->coordinator();
+        QSignalSpy finished(coordinator, &PreviewPaneCoordinator::pageLoadFinished);
+        return waitUntil([&] { return finished.count() >= 1; }, TimeoutMs);
+    }
+
+    // The page of the new text, patched in place or loaded again.
+    void change(const QString &text)
+    {
+        PreviewPaneView::Inputs inputs;
+        inputs.html = pageOf(text);
+        pane->update(inputs);
+    }
+
+    QVariant evaluate(const char *script) { return evaluateInPage(coordinator, QString::fromLatin1(script)); }
+};
+
 TEST(MathPageTest, KatexRendersTheMatrixWithTwoRows)
 {
-    if (Resources::read(QStringLiteral("katex.min"), QStringLiteral("js"), QStringLiteral("KaTeX")).isEmpty())
+    if (!installed("katex.min", "KaTeX"))
         GTEST_SKIP() << "KaTeX is not installed";
-    MarkdownPageRequest request;
-    request.text = QStringLiteral("# Matrix\n\n$$\n\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}\n$$\n\n"
-                                  "Set $\\{a,b\\}$ with $x^2 + y^2$ and $50\\%$.\n");
-    request.theme = ThemeManager::defaultTheme();
-    PreviewPaneView::Inputs inputs;
-    inputs.html = renderMarkdownPage(MarkdownParser(), request).page;
-    PreviewPaneView pane(inputs, nullptr);
-    pane.resize(800, 600);
-    pane.show();
-    PreviewPaneCoordinator *coordinator = pane.coordinator();
-    QSignalSpy finished(coordinator, &PreviewPaneCoordinator::pageLoadFinished);
-    ASSERT_TRUE(waitUntil([&] { return finished.count() >= 1; }, 20000));
+    MarkdownPreview preview;
+    ASSERT_TRUE(preview.show(QStringLiteral("# Matrix\n\n$$\n\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}\n$$\n\n"
+                                            "Set $\\{a,b\\}$ with $x^2 + y^2$ and $50\\%$.\n")));
     ASSERT_TRUE(waitUntil(
         [&] {
-            return evaluateInPage(coordinator, "document.querySelectorAll('.math-display .katex, .math-inline .katex').length")
+            return preview.evaluate("document.querySelectorAll('.math-display .katex, .math-inline .katex').length")
                        .toInt()
                 == 4;
         },
-        20000));
+        TimeoutMs));
 
-    EXPECT_EQ(evaluateInPage(coordinator, "document.querySelectorAll('.katex-error').length").toInt(), 0);
-    EXPECT_EQ(evaluateInPage(coordinator, "document.querySelectorAll('.math-display mtr').length").toInt(), 2);
+    EXPECT_EQ(preview.evaluate("document.querySelectorAll('.katex-error').length").toInt(), 0);
+    EXPECT_EQ(preview.evaluate("document.querySelectorAll('.math-display mtr').length").toInt(), 2);
     // KaTeX keeps the source it was given beside its rendering.
-    EXPECT_EQ(evaluateInPage(coordinator, "Array.from(document.querySelectorAll('.math-inline annotation'))"
-                                          ".map(function (a) { return a.textContent; }).join('|')")
+    EXPECT_EQ(preview.evaluate("Array.from(document.querySelectorAll('.math-inline annotation'))"
+                               ".map(function (a) { return a.textContent; }).join('|')")
                   .toString(),
               QStringLiteral("\\{a,b\\}|x^2 + y^2|50\\%"));
 }
@@ -53,73 +92,55 @@ TEST(MathPageTest, KatexRendersTheMatrixWithTwoRows)
 // scrolled to.
 TEST(MathPageTest, FormulasOfALongPageAreDrawnWhereTheReaderLooks)
 {
-    if (Resources::read(QStringLiteral("katex.min"), QStringLiteral("js"), QStringLiteral("KaTeX")).isEmpty())
+    if (!installed("katex.min", "KaTeX"))
         GTEST_SKIP() << "KaTeX is not installed";
-    MarkdownPageRequest request;
+    QString text;
     for (int i = 1; i <= 600; ++i)
-        request.text += QStringLiteral("Paragraph %1 with $x_{%1}^2$ in it.\n\n").arg(i);
-    request.theme = ThemeManager::defaultTheme();
-    PreviewPaneView::Inputs inputs;
-    inputs.html = renderMarkdownPage(MarkdownParser(), request).page;
-    PreviewPaneView pane(inputs, nullptr);
-    pane.resize(800, 600);
-    pane.show();
-    PreviewPaneCoordinator *coordinator = pane.coordinator();
-    QSignalSpy finished(coordinator, &PreviewPaneCoordinator::pageLoadFinished);
-    ASSERT_TRUE(waitUntil([&] { return finished.count() >= 1; }, 20000));
+        text += QStringLiteral("Paragraph %1 with $x_{%1}^2$ in it.\n\n").arg(i);
+    MarkdownPreview preview;
+    ASSERT_TRUE(preview.show(text));
 
     // Per run: formulas drawn / formulas held ("-" for a parked run).
     const auto runs = [&] {
-        return evaluateInPage(coordinator,
-                              "Array.prototype.map.call(document.querySelectorAll('article > .tp-run'), function(r) {"
-                              "  return r.childElementCount ? r.querySelectorAll('.math-inline .katex').length + '/'"
-                              "    + r.querySelectorAll('.math-inline').length : '-'; }).join(' ')")
+        return preview
+            .evaluate("Array.prototype.map.call(document.querySelectorAll('article > .tp-run'), function(r) {"
+                      "  return r.childElementCount ? r.querySelectorAll('.math-inline .katex').length + '/'"
+                      "    + r.querySelectorAll('.math-inline').length : '-'; }).join(' ')")
             .toString();
     };
     const auto drawnAt = [&](int index) {
         const QStringList list = runs().split(' ');
         return index < list.size() && list.at(index) == QStringLiteral("50/50");
     };
-    ASSERT_TRUE(waitUntil([&] { return drawnAt(0); }, 20000)) << runs().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return drawnAt(0); }, TimeoutMs)) << runs().toStdString();
     EXPECT_TRUE(runs().endsWith('-')) << runs().toStdString();
 
-    evaluateInPage(coordinator, "window.scrollTo(0, document.documentElement.scrollHeight)");
-    ASSERT_TRUE(waitUntil([&] { return drawnAt(11) && runs().startsWith('-'); }, 20000)) << runs().toStdString();
+    preview.evaluate("window.scrollTo(0, document.documentElement.scrollHeight)");
+    ASSERT_TRUE(waitUntil([&] { return drawnAt(11) && runs().startsWith('-'); }, TimeoutMs)) << runs().toStdString();
 
-    request.text.replace(QStringLiteral("Paragraph 3 with"), QStringLiteral("Paragraph three with"));
-    QSignalSpy patched(coordinator, &PreviewPaneCoordinator::pagePatched);
-    inputs.html = renderMarkdownPage(MarkdownParser(), request).page;
-    pane.update(inputs);
-    ASSERT_TRUE(waitUntil([&] { return !patched.isEmpty(); }, 20000));
+    QSignalSpy patched(preview.coordinator, &PreviewPaneCoordinator::pagePatched);
+    preview.change(text.replace(QStringLiteral("Paragraph 3 with"), QStringLiteral("Paragraph three with")));
+    ASSERT_TRUE(waitUntil([&] { return !patched.isEmpty(); }, TimeoutMs));
 
-    evaluateInPage(coordinator, "window.scrollTo(0, 0)");
-    ASSERT_TRUE(waitUntil([&] { return drawnAt(0); }, 20000)) << runs().toStdString();
-    EXPECT_TRUE(evaluateInPage(coordinator, "document.querySelector('article').textContent.indexOf('Paragraph three') >= 0")
-                    .toBool());
+    preview.evaluate("window.scrollTo(0, 0)");
+    ASSERT_TRUE(waitUntil([&] { return drawnAt(0); }, TimeoutMs)) << runs().toStdString();
+    EXPECT_TRUE(preview.evaluate("document.querySelector('article').textContent.indexOf('Paragraph three') >= 0").toBool());
 }
 
 // The diagram library goes only into pages with diagrams, and draws them.
 TEST(MathPageTest, OnlyPagesWithDiagramsGetTheDiagramLibrary)
 {
-    if (Resources::read(QStringLiteral("mermaid.min"), QStringLiteral("js"), QString()).isEmpty())
+    if (!installed("mermaid.min", ""))
         GTEST_SKIP() << "Mermaid is not installed";
-    MarkdownPageRequest request;
-    request.theme = ThemeManager::defaultTheme();
-    request.text = QStringLiteral("# Plain\n\nNo diagram here.\n");
-    PreviewPaneView::Inputs inputs;
-    inputs.html = renderMarkdownPage(MarkdownParser(), request).page;
-    PreviewPaneView pane(inputs, nullptr);
-    pane.resize(800, 600);
-    pane.show();
-    PreviewPaneCoordinator *coordinator = pane.coordinator();
-    QSignalSpy finished(coordinator, &PreviewPaneCoordinator::pageLoadFinished);
-    ASSERT_TRUE(waitUntil([&] { return finished.count() >= 1; }, 20000));
-    EXPECT_EQ(evaluateInPage(coordinator, "typeof mermaid").toString(), QStringLiteral("undefined"));
-    EXPECT_EQ(evaluateInPage(coordinator, "typeof morphdom").toString(), QStringLiteral("function"));
+    QString text = QStringLiteral("# Plain\n\nNo diagram here.\n");
+    MarkdownPreview preview;
+    ASSERT_TRUE(preview.show(text));
+    EXPECT_EQ(preview.evaluate("typeof mermaid").toString(), QStringLiteral("undefined"));
+    EXPECT_EQ(preview.evaluate("typeof morphdom").toString(), QStringLiteral("function"));
 
-    request.text += QStringLiteral("\n```mermaid\ngraph TD\n  A --> B\n```\n");
-    inputs.html = renderMarkdownPage(MarkdownParser(), request).page;
-    pane.update(inputs);
-    ASSERT_TRUE(waitUntil(
-        [&] { return evaluateInPage(coordinator, "!!document.querySelector('pre.mermaid svg')").toBool(); }, 20000));
+    preview.change(text + QStringLiteral("\n```mermaid\ngraph TD\n  A --> B\n```\n"));
+    ASSERT_TRUE(waitUntil([&] { return preview.evaluate("!!document.querySelector('pre.mermaid svg')").toBool(); },
+                          TimeoutMs));
 }
+
+} // namespace
