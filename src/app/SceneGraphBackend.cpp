@@ -51,13 +51,25 @@ bool openGLLeftOut()
     return qgetenv("QT_XCB_GL_INTEGRATION") == "none";
 }
 
+// Set when this program left OpenGL out, so that the programs it starts
+// (a file manager, a browser) do not inherit the choice.
+bool leftOutHere = false;
+
+// Device files of GPUs: DRM, NVIDIA's own, WSL's and those of ARM vendor drivers.
+const QStringList GpuDevicePatterns = {QStringLiteral("nvidia*"), QStringLiteral("dxg"), QStringLiteral("mali*"),
+                                       QStringLiteral("kgsl*"), QStringLiteral("galcore"), QStringLiteral("pvr*")};
+
 } // namespace
 
 bool hasGPU(const QStringList &deviceFiles)
 {
     for (const QString &file : deviceFiles) {
-        if (file.startsWith(QLatin1String("dri/")) || file.startsWith(QLatin1String("nvidia")))
+        if (file.startsWith(QLatin1String("dri/")))
             return true;
+        for (const QString &pattern : GpuDevicePatterns) {
+            if (pattern.endsWith(QLatin1Char('*')) ? file.startsWith(QStringView(pattern).chopped(1)) : file == pattern)
+                return true;
+        }
     }
     return false;
 }
@@ -70,9 +82,11 @@ void prepareBeforeApplication()
     QStringList deviceFiles;
     for (const QString &name : QDir(QStringLiteral("/dev/dri")).entryList(anyFile))
         deviceFiles.append(QStringLiteral("dri/") + name);
-    deviceFiles += QDir(QStringLiteral("/dev")).entryList({QStringLiteral("nvidia*")}, anyFile);
-    if (!hasGPU(deviceFiles))
+    deviceFiles += QDir(QStringLiteral("/dev")).entryList(GpuDevicePatterns, anyFile);
+    if (!hasGPU(deviceFiles)) {
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+        leftOutHere = true;
+    }
 }
 
 void chooseForThisMachine()
@@ -82,7 +96,11 @@ void chooseForThisMachine()
     const QString platform = QGuiApplication::platformName();
     if (platform == u"offscreen" || platform == u"minimal")
         return;
-    if (openGLLeftOut() || isSoftwareRenderer(probeGLRenderer()))
+    const bool software = openGLLeftOut() || isSoftwareRenderer(probeGLRenderer());
+    // The windowing system has read the choice by now.
+    if (leftOutHere)
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+    if (software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 

@@ -523,9 +523,11 @@ void DocumentViewModel::releaseMemoryAfterLargeRender(bool whole)
     // buffers kept for the next render go too, with what the renders freed;
     // the first render after the pause writes its page into fresh memory.
     m_memoryReleaseDebouncer->schedule([this] {
+        // The trim itself runs beside the render thread: typing that starts
+        // again must not wait for it.
         m_renderThread.start([pages = m_incrementalPages] {
             pages->releaseSparePages();
-            MemoryRelease::releaseFreeMemory();
+            MemoryRelease::releaseFreeMemorySoon();
         });
     });
 }

@@ -34,6 +34,12 @@ TEST(SceneGraphBackendTest, AGPUIsToldByItsDeviceFiles)
         {{QStringLiteral("dri/card0"), QStringLiteral("dri/renderD128")}, true},
         {{QStringLiteral("dri/renderD128")}, true},
         {{QStringLiteral("nvidia0"), QStringLiteral("nvidiactl")}, true},
+        {{QStringLiteral("dxg")}, true},
+        {{QStringLiteral("mali0")}, true},
+        {{QStringLiteral("kgsl-3d0")}, true},
+        {{QStringLiteral("galcore")}, true},
+        {{QStringLiteral("pvrsrvkm")}, true},
+        {{QStringLiteral("dxgkrnl-not-a-gpu"), QStringLiteral("galcore0")}, false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SceneGraphBackend::hasGPU(c.files), c.gpu) << c.files.join(QLatin1Char(' ')).toStdString();
