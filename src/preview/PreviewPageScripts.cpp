@@ -391,7 +391,20 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     }
     if (holder) reveal([holder]);
   };
-  // Every parked run brought back at once, for reading the whole page.
+  // A link within the page (a footnote, the table of contents) may point into
+  // a parked run: the run comes back first, and the link then goes on.
+  document.addEventListener('click', function(event) {
+    var link = event.target && event.target.closest ? event.target.closest('a[href^="#"]') : null;
+    var id = '';
+    try { id = link ? decodeURIComponent(link.getAttribute('href').slice(1)) : ''; } catch (e) { return; }
+    if (!id || document.getElementById(id)) return;
+    var article = articleElement();
+    var marker = 'id="' + id.replace(/&/g, '&amp;').replace(/"/g, '&quot;') + '"';
+    for (var c = article ? article.firstElementChild : null; c; c = c.nextElementSibling) {
+      if (isRun(c) && c._tpParked && c._tpParked.html.indexOf(marker) >= 0) { reveal([c]); return; }
+    }
+  }, true);
+  // Every parked run brought back at once (the tests read the whole page).
   window._showAllRuns = function() {
     var article = articleElement();
     reveal(article ? Array.prototype.filter.call(article.children, isRun) : []);
@@ -474,7 +487,8 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     // measured with: laying it out in full for it would cost more than all
     // the rest.
     function remembered(previous) {
-      return isParked(previous) || (runs.indexOf(previous) < 0 && previous._tpGapBelow != null);
+      return isParked(previous) || (runs.indexOf(previous) < 0 && previous._tpGapBelow != null
+                                    && previous.lastElementChild === previous._tpLast);
     }
     var shown = [];
     function show(r) {
@@ -493,6 +507,7 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
         // Remembered for when it is parked again (without it, the next patch
         // would bring it back once more).
         previous._tpGapBelow = above;
+        if (!isParked(previous)) previous._tpLast = previous.lastElementChild;
         var below = run.firstElementChild.getBoundingClientRect().top - run.getBoundingClientRect().top;
         if (above > 0 && below > 0) take = Math.min(above, below);
       }
@@ -587,6 +602,7 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
         run.parentNode.removeChild(run);
       } else if (!isParked(run) || (runBlocks(run) > 2 * RUN_BLOCKS && unpark(run))) {
         var made = splitRun(run);
+        made.forEach(function(piece) { piece._tpUndrawn = run._tpUndrawn; });
         var whole = all || !keepsSkippedSize || made.length > 0;
         if (whole || run.firstElementChild !== run._tpFirst) settle.push(run);
         Array.prototype.push.apply(settle, made);

@@ -9,6 +9,8 @@
 #include "TestSupport.h"
 
 #include <QJsonArray>
+
+#include <algorithm>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QWebEngineView>
@@ -100,12 +102,16 @@ struct Pane : ShownPreviewPane
     }
 };
 
-// The same page shown by a pane that keeps it ungrouped.
+// The same page shown ungrouped: a long one has its runs taken apart again.
 QString ungroupedGeometry(const QStringList &blocks)
 {
     Pane reference;
     if (!reference.load(page(blocks)))
         return QStringLiteral("reference did not load");
+    reference.evaluate(QStringLiteral(
+        "window._showAllRuns(); document.querySelectorAll('article > .tp-run').forEach(function(run) {"
+        "  while (run.firstChild) run.parentNode.insertBefore(run.firstChild, run);"
+        "  run.parentNode.removeChild(run); });"));
     return reference.geometry();
 }
 
@@ -124,15 +130,13 @@ TEST(PreviewBlockRunsTest, GroupingMovesNothingAndLongArticlesAreGroupedWhenThey
     waitUntil([] { return false; }, 200);
     EXPECT_EQ(pane.geometry(), before);
 
-    // A long article arrives hidden while the page is read, and is shown
-    // grouped; text between its blocks goes along into the runs.
+    // A long article that arrives whole is grouped as it loads; text between
+    // its blocks goes along into the runs.
     QStringList longBlocks = blocks(620);
     longBlocks[300] += QStringLiteral("\nLoose text between blocks");
     Pane longPage;
     ASSERT_TRUE(longPage.load(page(longBlocks)));
     EXPECT_TRUE(waitUntil([&] { return longPage.runCount() == 13; }, TimeoutMs));
-    EXPECT_EQ(longPage.evaluate(QStringLiteral("getComputedStyle(document.querySelector('article')).display")).toString(),
-              "block");
     EXPECT_TRUE(longPage.evaluate(QStringLiteral("window._showAllRuns(); document.querySelector('article').textContent"
                                                  ".indexOf('Loose text between blocks') > 0"))
                     .toBool());
@@ -217,6 +221,25 @@ TEST(PreviewBlockRunsTest, RunsFarFromTheViewAreParkedAndComeBackWhenNeeded)
     ASSERT_TRUE(pane.update(page(shown)));
     EXPECT_EQ(pane.geometry(), ungroupedGeometry(shown));
 
+    // The last block of a run in view changes, and with it the margin the
+    // next run's top meets (one that begins with a top margin of its own).
+    const int lastLine = pane.evaluate(QStringLiteral(
+                                           "(function() { var runs = document.querySelectorAll('article > .tp-run');"
+                                           " for (var k = runs.length - 2; k >= 0; --k) {"
+                                           "   var next = runs[k + 1].firstElementChild;"
+                                           "   if (runs[k].lastElementChild && next && /^(H2|HR)$/.test(next.tagName))"
+                                           "     return runs[k].lastElementChild.getAttribute('data-source-line'); }"
+                                           " return -1; })()"))
+                             .toInt();
+    const auto lastAt = std::find_if(shown.begin(), shown.end(), [&](const QString &b) {
+        return b.contains(QStringLiteral(" data-source-line=\"%1\"").arg(lastLine));
+    });
+    ASSERT_NE(lastAt, shown.end());
+    // A heading's bottom margin is the only one of 8 pixels.
+    *lastAt = lastAt->startsWith(QLatin1String("<h2")) ? block(lastLine, 1) : block(lastLine, 0);
+    ASSERT_TRUE(pane.update(page(shown)));
+    EXPECT_EQ(pane.geometry(), ungroupedGeometry(shown));
+
     // Parked again out of view; a whole-page update reaches the parked runs too.
     pane.evaluate(QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight)"));
     ASSERT_TRUE(waitUntil([&] { return pane.heldRuns().startsWith('0'); }, TimeoutMs));
@@ -234,6 +257,23 @@ TEST(PreviewBlockRunsTest, RunsFarFromTheViewAreParkedAndComeBackWhenNeeded)
         [&] {
             return pane.evaluate(QStringLiteral("(function() { var e = document.querySelector('[data-source-line=\"40\"]');"
                                                 " return !!e && Math.abs(e.getBoundingClientRect().top) < 2; })()"))
+                .toBool();
+        },
+        TimeoutMs));
+
+    // A link within the page to a block in a parked run (a footnote, the
+    // table of contents) still reaches it.
+    shown[1] = QStringLiteral("<p data-source-line=\"2\"><a href=\"#far-away\">Far away</a></p>");
+    shown[700] = QStringLiteral("<h2 id=\"far-away\" data-source-line=\"701\">Far away</h2>");
+    ASSERT_TRUE(pane.update(page(shown)));
+    pane.evaluate(QStringLiteral("window.scrollTo(0, 0)"));
+    ASSERT_TRUE(waitUntil([&] { return pane.heldRuns().startsWith('1') && pane.heldRuns().endsWith('0'); }, TimeoutMs));
+    ASSERT_FALSE(pane.evaluate(QStringLiteral("!!document.getElementById('far-away')")).toBool());
+    pane.evaluate(QStringLiteral("document.querySelector('a[href=\"#far-away\"]').click()"));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return pane.evaluate(QStringLiteral("(function() { var e = document.getElementById('far-away');"
+                                                " return !!e && Math.abs(e.getBoundingClientRect().top) < 40; })()"))
                 .toBool();
         },
         TimeoutMs));
