@@ -25,10 +25,10 @@ namespace {
 
 constexpr int ScrollRestoreDelayMs = 50;
 
-// The libraries every program page gets at document creation, read once per
-// process; a missing one is left out.
-// The diagram library is large (its compiled code alone is tens of megabytes
-// in every page's engine), so only pages with diagrams get it.
+// The libraries a program page gets at document creation, read once per
+// process; a missing one is left out. The diagram library is large (its
+// compiled code alone is tens of megabytes in every page's engine), so only
+// pages with diagrams get it.
 const QList<QWebEngineScript> &libraryScripts(bool withDiagrams)
 {
     static const auto make = [](bool diagrams) {
