@@ -224,7 +224,8 @@ TEST(PreviewBlockRunsTest, RunsFarFromTheViewAreParkedAndComeBackWhenNeeded)
     // The last block of a run in view changes, and with it the margin the
     // next run's top meets (one that begins with a top margin of its own).
     const int lastLine = pane.evaluate(QStringLiteral(
-                                           "(function() { var runs = document.querySelectorAll('article > .tp-run');"
+                                           "(function() { window._showAllRuns();"
+                                           " var runs = document.querySelectorAll('article > .tp-run');"
                                            " for (var k = runs.length - 2; k >= 0; --k) {"
                                            "   var next = runs[k + 1].firstElementChild;"
                                            "   if (runs[k].lastElementChild && next && /^(H2|HR)$/.test(next.tagName))"
@@ -234,7 +235,7 @@ TEST(PreviewBlockRunsTest, RunsFarFromTheViewAreParkedAndComeBackWhenNeeded)
     const auto lastAt = std::find_if(shown.begin(), shown.end(), [&](const QString &b) {
         return b.contains(QStringLiteral(" data-source-line=\"%1\"").arg(lastLine));
     });
-    ASSERT_NE(lastAt, shown.end());
+    ASSERT_NE(lastAt, shown.end()) << lastLine;
     // A heading's bottom margin is the only one of 8 pixels.
     *lastAt = lastAt->startsWith(QLatin1String("<h2")) ? block(lastLine, 1) : block(lastLine, 0);
     ASSERT_TRUE(pane.update(page(shown)));
