@@ -35,10 +35,7 @@ def f(x):
 
 QString corpus(int parts)
 {
-    QString text;
-    for (int i = 0; i < parts; ++i)
-        text += QString::fromUtf8(corpusPart);
-    return text;
+    return QString::fromUtf8(corpusPart).repeated(parts);
 }
 
 // The colours a result gives, style numbers resolved.

@@ -6,6 +6,8 @@
 #include "document/CodeLanguage.h"
 #include "platform/CodeHighlighter.h"
 
+#include "RandomEdits.h"
+
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -57,10 +59,7 @@ let inner = 1;
 
 QString corpus(int sections)
 {
-    QString text;
-    for (int i = 0; i < sections; ++i)
-        text += QString::fromUtf8(corpusSection);
-    return text;
+    return QString::fromUtf8(corpusSection).repeated(sections);
 }
 
 // The first run where two results differ, for a readable failure.
@@ -144,17 +143,7 @@ TEST(HighlightingSectionsTest, RandomEditsGiveTheWholePassColours)
     for (int step = 0; step < edits; ++step) {
         if (step % 60 == 0)
             text = corpus(4);
-        const qsizetype at = random.bounded(text.size() + 1);
-        const int kind = random.bounded(10);
-        if (kind < 5) {
-            const int length = 1 + random.bounded(3);
-            for (int i = 0; i < length; ++i)
-                text.insert(at, typed.at(random.bounded(typed.size())));
-        } else if (kind < 8) {
-            text.remove(at, random.bounded(1 + (kind == 7 ? 80 : 3)));
-        } else {
-            text.insert(at, pastes.at(random.bounded(pastes.size())));
-        }
+        applyRandomEdit(text, random, typed, pastes);
         for (const bool palette : {true, false}) {
             Request whole = passRequestFor(text, palette);
             whole.inSections = false;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "RandomEdits.h"
+
 #include <QRandomGenerator>
 
 namespace {
@@ -61,10 +63,7 @@ Last paragraph of the section.
 
 QString corpus(int sections)
 {
-    QString text;
-    for (int i = 0; i < sections; ++i)
-        text += QString::fromUtf8(corpusSection);
-    return text;
+    return QString::fromUtf8(corpusSection).repeated(sections);
 }
 
 MarkdownPageRequest requestFor(const QString &text)
@@ -207,18 +206,7 @@ TEST(IncrementalPageRenderTest, RandomEditsGiveTheWholeRendersPage)
         // on one that holds no definitions or formulas yet.
         if (step % 50 == 0)
             text = corpus(4);
-        const qsizetype at = random.bounded(text.size() + 1);
-        const int kind = random.bounded(10);
-        if (kind < 5) {
-            // Typing: one to three characters.
-            const int length = 1 + random.bounded(3);
-            for (int i = 0; i < length; ++i)
-                text.insert(at, typed.at(random.bounded(typed.size())));
-        } else if (kind < 8) {
-            text.remove(at, random.bounded(1 + (kind == 7 ? 80 : 3)));
-        } else {
-            text.insert(at, pastes.at(random.bounded(pastes.size())));
-        }
+        applyRandomEdit(text, random, typed, pastes);
         ASSERT_TRUE(checked.renderAndCheck(text, step));
         if (checked.pages.lastKind() == IncrementalPageRender::Kind::incremental)
             ++incremental;
