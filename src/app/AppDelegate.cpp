@@ -6,7 +6,6 @@
 #include "app/DocumentController.h"
 #include "app/DocumentWindow.h"
 #include "app/FeedbackWindow.h"
-#include "app/SettingsWindow.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/Resources.h"
@@ -305,8 +304,10 @@ void AppDelegate::windowWillClose(DocumentWindow *window)
 
 void AppDelegate::showSettings()
 {
+    // The pages write the store every document window and the toolbar's
+    // pickers follow, so a change made here reaches them at once.
     if (!m_settingsWindow)
-        m_settingsWindow = new SettingsWindow(m_defaults);
+        m_settingsWindow = new SettingsView(UserDefaults::standard());
     m_settingsWindow->show();
     m_settingsWindow->raise();
     m_settingsWindow->activateWindow();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/SettingsView.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -67,6 +69,8 @@ public:
     AppCommands &commands() const { return *m_commands; }
 
     void showSettings();
+    // The settings window once it was opened (for tests and the pages' owners).
+    SettingsView *settingsWindow() const { return m_settingsWindow; }
     void showFeedback();
     // Records the open documents and closes every window (each asks about its
     // unsaved changes); quits when all closed.
@@ -90,7 +94,7 @@ private:
     AppCommands *m_commands;
     QList<QPointer<DocumentWindow>> m_windows;
     QPointer<DocumentWindow> m_keyWindow;
-    QPointer<QWidget> m_settingsWindow;
+    QPointer<SettingsView> m_settingsWindow;
     QPointer<QWidget> m_feedbackWindow;
     QTimer m_recordTimer;
     bool m_hasCreatedInitialDocument = false;

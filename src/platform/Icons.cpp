@@ -199,6 +199,16 @@ const QHash<QString, QString> &symbolTable()
         // Find bar.
         {QStringLiteral("list.bullet.rectangle"), QStringLiteral("square-menu")},
         {QStringLiteral("arrow.2.squarepath"), QStringLiteral("repeat")},
+        // Settings pages.
+        {QStringLiteral("minus.circle.fill"), QStringLiteral("circle-minus")},
+        {QStringLiteral("plus.circle.fill"), QStringLiteral("circle-plus")},
+        {QStringLiteral("text.cursor"), QStringLiteral("text-cursor")},
+        {QStringLiteral("spellcheck"), QStringLiteral("spell-check")},
+        {QStringLiteral("arrow.down.to.line"), QStringLiteral("arrow-down-to-line")},
+        {QStringLiteral("power"), QStringLiteral("power")},
+        {QStringLiteral("hand.wave"), QStringLiteral("hand")},
+        {QStringLiteral("doc.text.fill"), QStringLiteral("file-text")},
+        {QStringLiteral("rectangle.portrait.arrowtriangle.2.outward"), QStringLiteral("rectangle-vertical")},
     };
     return table;
 }

@@ -1,7 +1,7 @@
 // The chrome in a real document window: each control, observed by its effect.
 #include "app/AppDelegate.h"
 #include "app/DocumentWindow.h"
-#include "app/SettingsWindow.h"
+#include "settings/SettingsView.h"
 #include "chrome/AIStreamingBar.h"
 #include "chrome/FocusControlsReveal.h"
 #include "chrome/PathBreadcrumbView.h"
@@ -147,7 +147,7 @@ TEST_F(WindowChromeTest, EveryToolbarControlReachesTheWindow)
          },
          [&] {
              for (QWidget *top : QApplication::topLevelWidgets())
-                 if (qobject_cast<SettingsWindow *>(top) && top->isVisible())
+                 if (qobject_cast<SettingsView *>(top) && top->isVisible())
                      return UserDefaults::standard().stringValue("settingsSelectedTab") == "themes";
              return false;
          },
@@ -168,7 +168,7 @@ TEST_F(WindowChromeTest, EveryToolbarControlReachesTheWindow)
             row.restore();
     }
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (qobject_cast<SettingsWindow *>(top))
+        if (qobject_cast<SettingsView *>(top))
             top->close();
     for (auto *extra : QApplication::topLevelWidgets())
         if (auto *other = qobject_cast<DocumentWindow *>(extra); other && other != window.get())

@@ -1,0 +1,84 @@
+// The settings window reached from a real document window, by its key.
+#include "ShownDocumentWindow.h"
+
+#include "editor/HighlightingTextView.h"
+#include "editor/LineNumberRuler.h"
+#include "editor/MarkdownEditorCoordinator.h"
+#include "settings/GeneralSettingsView.h"
+#include "settings/SettingsView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QTest>
+
+namespace {
+
+int settingsWindowCount()
+{
+    int count = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        count += qobject_cast<SettingsView *>(top) && top->isVisible();
+    return count;
+}
+
+} // namespace
+
+TEST(SettingsWindowWiringTest, CtrlCommaOpensOneWindowWhoseGeneralPageDrivesTheEditor)
+{
+    ShownDocumentWindow shown;
+    // A stored tab in other letter case shows General and stays as stored.
+    UserDefaults::standard().setValue(QStringLiteral("settingsSelectedTab"), QStringLiteral("Themes"));
+
+    QTest::keyClick(shown.window, Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return settingsWindowCount() == 1; }));
+    SettingsView *settings = shown.delegate.settingsWindow();
+    EXPECT_EQ(settings->currentTab(), SettingsTab::general);
+    EXPECT_EQ(settings->size(), QSize(SettingsView::windowWidth, SettingsView::windowHeight));
+    EXPECT_EQ(UserDefaults::standard().stringValue(QStringLiteral("settingsSelectedTab")), QStringLiteral("Themes"));
+
+    shown.window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return shown.window->isActiveWindow(); }));
+    QTest::keyClick(shown.window, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return settings->isActiveWindow(); }));
+    EXPECT_EQ(settingsWindowCount(), 1);
+    EXPECT_EQ(shown.delegate.settingsWindow(), settings);
+
+    auto *page = qobject_cast<GeneralSettingsView *>(settings->currentPage());
+    ASSERT_NE(page, nullptr);
+    HighlightingTextView *editor = shown.view->editorCoordinator()->textView();
+    ASSERT_TRUE(editor->lineNumberRuler()->isVisible());
+    page->lineNumbersSwitch()->click();
+    EXPECT_TRUE(waitUntil([&] { return !editor->lineNumberRuler()->isVisible(); }));
+
+    const qreal before = QFontInfo(editor->font()).pointSizeF();
+    QTest::mouseClick(page->increaseFontButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return QFontInfo(editor->font()).pointSizeF() > before; }));
+    EXPECT_EQ(UserDefaults::standard().doubleValue(QStringLiteral("editorFontSize"), 0), 15);
+
+    // Another part of the program picking the tab moves the open window.
+    UserDefaults::standard().setValue(QStringLiteral("settingsSelectedTab"), QStringLiteral("themes"));
+    EXPECT_EQ(settings->currentTab(), SettingsTab::themes);
+    EXPECT_TRUE(settings->tabButton(SettingsTab::themes)->isChecked());
+
+    // Closing hides the window and leaves the program running.
+    settings->close();
+    EXPECT_FALSE(settings->isVisible());
+    EXPECT_FALSE(settings->testAttribute(Qt::WA_QuitOnClose));
+}
+
+TEST(SettingsWindowWiringTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("TP_WINDOW_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set TP_WINDOW_SCREENSHOTS to a folder to look at the window";
+    ShownDocumentWindow shown;
+    shown.delegate.showSettings();
+    SettingsView *settings = shown.delegate.settingsWindow();
+    for (SettingsTab tab : {SettingsTab::general, SettingsTab::exportTab, SettingsTab::themes}) {
+        settings->selectTab(tab);
+        QTest::qWait(300);
+        settings->grab().save(folder + QStringLiteral("/settings-") + toRaw(tab) + QStringLiteral(".png"));
+    }
+}
