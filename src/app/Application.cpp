@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "ai/engine/AIProviderDiscovery.h"
 #include "app/SceneGraphBackend.h"
 #include "platform/PreviewScheme.h"
 #include "vault/VaultManager.h"
@@ -31,6 +32,8 @@ void startServices()
 {
     // Here and not on the manager's first use: a render thread may be first.
     VaultManager::shared().restoreVaultAtLaunch();
+    // The settings page finds the last scan's results whenever it opens.
+    AIProviderDiscovery::shared();
 }
 
 } // namespace Application

@@ -12,7 +12,8 @@ void prepareEnvironment();
 void describe(QCoreApplication &app);
 
 // Starts the shared services once the application object exists: the vault
-// of the last session is reopened and scanned.
+// of the last session is reopened and scanned, and the AI provider scanner
+// is made.
 void startServices();
 
 } // namespace Application
