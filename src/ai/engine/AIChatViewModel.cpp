@@ -3,11 +3,14 @@
 #include "editor/MarkdownEditorCoordinator.h"
 #include "platform/UserDefaults.h"
 
+#include <QNetworkAccessManager>
+
 AIChatViewModel::AIChatViewModel(UserDefaults &store, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_isPanelVisible(store.boolValue(panelVisibleKey, false))
     , m_streamIntoEditor(store.boolValue(streamIntoEditorKey, true))
+    , m_networkSession(new QNetworkAccessManager(this))
 {
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 class MarkdownEditorCoordinator;
+class QNetworkAccessManager;
 class UserDefaults;
 
 // The chat state of one document window. The window creates one with itself
@@ -61,6 +62,10 @@ public:
     std::optional<QString> documentName() const { return m_documentName; }
     void updateDocumentName(const std::optional<QString> &name);
 
+    // The window's own network session: its chat requests go through it, so
+    // stopping one window's reply never touches another window's.
+    QNetworkAccessManager &networkSession() const { return *m_networkSession; }
+
 Q_SIGNALS:
     void isPanelVisibleChanged();
     void streamIntoEditorChanged();
@@ -77,4 +82,5 @@ private:
     QPointer<MarkdownEditorCoordinator> m_editorCoordinator;
     QString m_previewThemeHint;
     std::optional<QString> m_documentName;
+    QNetworkAccessManager *m_networkSession;
 };

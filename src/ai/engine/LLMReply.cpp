@@ -1,0 +1,187 @@
+#include "ai/engine/LLMReply.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+LLMReply::LLMReply(StreamFormat format, const TimeLimits &limits, QObject *parent)
+    : QObject(parent)
+    , m_format(format)
+    , m_limits(limits)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        // Qt reports our abort like any other cancellation: remember why.
+        m_timedOut = true;
+        if (m_reply)
+            m_reply->abort();
+    });
+}
+
+LLMReply::~LLMReply()
+{
+    cancel();
+}
+
+void LLMReply::start(QNetworkAccessManager &session, const QNetworkRequest &request, const QByteArray &body)
+{
+    m_reply = session.post(request, body);
+    connect(m_reply, &QNetworkReply::readyRead, this, &LLMReply::readAvailable);
+    connect(m_reply, &QNetworkReply::finished, this, &LLMReply::onNetworkFinished);
+    m_timer.start(m_limits.firstByte);
+}
+
+void LLMReply::failBeforeSending(const LLMError &error)
+{
+    QMetaObject::invokeMethod(this, [this, error] { fail(error); }, Qt::QueuedConnection);
+}
+
+void LLMReply::cancel()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_timer.stop();
+    release();
+}
+
+bool LLMReply::checkStatus()
+{
+    if (m_statusChecked)
+        return true;
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return true; // no head yet, or a transport failure: judged when it ends
+    m_statusChecked = true;
+    const int code = status.toInt();
+    if (code < 200 || code > 299) {
+        // The body of a failed status is not read: nothing the server wrote
+        // reaches the user.
+        fail(LLMError::httpError(code));
+        return false;
+    }
+    return true;
+}
+
+void LLMReply::readAvailable()
+{
+    if (m_done || !checkStatus())
+        return;
+    if (!m_reply->isOpen())
+        return;
+    const QByteArray bytes = m_reply->readAll();
+    if (bytes.isEmpty())
+        return;
+    m_timer.start(m_limits.idle);
+    if (!m_parser.feed(bytes, m_events)) {
+        fail(LLMError::of(LLMError::Kind::invalidResponse));
+        return;
+    }
+    takeEvents();
+}
+
+// Hands the parsed events on; false once the reply has ended on one of them.
+bool LLMReply::takeEvents()
+{
+    const QList<SSEEvent> events = std::exchange(m_events, {});
+    for (const SSEEvent &event : events) {
+        const StreamStep step = StreamReaders::read(m_format, event);
+        m_recognised = m_recognised || step.recognised;
+        if (step.chunk) {
+            // A receiver may cancel from its slot.
+            QPointer<LLMReply> guard(this);
+            Q_EMIT chunk(*step.chunk);
+            if (!guard || m_done)
+                return false;
+        }
+        if (step.serverError) {
+            fail(LLMError::of(LLMError::Kind::serverError, *step.serverError));
+            return false;
+        }
+    }
+    return true;
+}
+
+LLMError LLMReply::transportFailure() const
+{
+    if (m_timedOut)
+        return LLMError::of(LLMError::Kind::timeout);
+    switch (m_reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+        return LLMError::of(LLMError::Kind::serverUnreachable, m_reply->errorString());
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return LLMError::of(LLMError::Kind::noNetwork);
+    default:
+        return LLMError::of(LLMError::Kind::connectionFailed, m_reply->errorString());
+    }
+}
+
+void LLMReply::onNetworkFinished()
+{
+    if (m_done)
+        return;
+    readAvailable();
+    if (m_done)
+        return;
+    if (m_timedOut) {
+        fail(LLMError::of(LLMError::Kind::timeout));
+        return;
+    }
+    const bool transferFailed = m_reply->error() != QNetworkReply::NoError;
+    if (!m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        fail(transferFailed ? transportFailure() : LLMError::of(LLMError::Kind::invalidResponse));
+        return;
+    }
+    if (!checkStatus())
+        return;
+    // A 2xx whose body broke off (the server closed the connection
+    // mid-event) is a failure, not a short answer.
+    if (transferFailed) {
+        fail(transportFailure());
+        return;
+    }
+    if (!m_parser.finish(m_events)) {
+        fail(LLMError::of(LLMError::Kind::invalidResponse));
+        return;
+    }
+    if (!takeEvents())
+        return;
+    if (!m_recognised) {
+        fail(LLMError::of(LLMError::Kind::invalidResponse));
+        return;
+    }
+    succeed();
+}
+
+void LLMReply::release()
+{
+    if (!m_reply)
+        return;
+    m_reply->disconnect(this);
+    // A reply that already carries an error (a 4xx head) closes its
+    // connection when deleted; aborting it again only makes Qt complain.
+    if (!m_reply->isFinished() && m_reply->error() == QNetworkReply::NoError)
+        m_reply->abort();
+    m_reply->deleteLater();
+}
+
+void LLMReply::succeed()
+{
+    m_done = true;
+    m_timer.stop();
+    if (m_reply)
+        m_reply->deleteLater();
+    Q_EMIT finished();
+}
+
+void LLMReply::fail(const LLMError &error)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_timer.stop();
+    release();
+    Q_EMIT failed(error);
+}

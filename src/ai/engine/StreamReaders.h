@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ai/engine/SSEParser.h"
+
+#include <QString>
+
+#include <optional>
+
+// What one event of a streamed reply holds for the chat.
+struct StreamStep {
+    // Reply text to append (may be empty text).
+    std::optional<QString> chunk;
+    // The server reported a failure inside the reply: its message, as one
+    // line of plain text.
+    std::optional<QString> serverError;
+    // The event has the provider's shape; a body without any such event is
+    // not a streamed reply at all (an HTML page, NDJSON).
+    bool recognised = false;
+};
+
+// The reply formats, one reader each.
+enum class StreamFormat { openAICompatible, anthropic };
+
+namespace StreamReaders {
+
+// OpenAI-compatible chat completions: the first choice's delta content;
+// "[DONE]" is recognised but ends nothing; a top-level "error" is a failure.
+StreamStep readOpenAICompatible(const SSEEvent &event);
+// Anthropic Messages: the text of "content_block_delta" events; an event of
+// type "error" is a failure.
+StreamStep readAnthropic(const SSEEvent &event);
+
+StreamStep read(StreamFormat format, const SSEEvent &event);
+
+// A server's error message made safe to show: one line, at most 200
+// characters.
+QString plainErrorText(const QString &message);
+
+} // namespace StreamReaders

@@ -1,0 +1,251 @@
+#include "ai/engine/LLMReply.h"
+#include "ai/engine/LLMRequests.h"
+
+#include "LoopbackHttpServer.h"
+#include "QStringPrinter.h"
+#include "TestSupport.h"
+
+#include <QNetworkAccessManager>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Script = LoopbackHttpServer::Script;
+
+struct Outcome {
+    QStringList chunks;
+    bool finished = false;
+    std::optional<LLMError> error;
+
+    QString text() const { return chunks.join(QString()); }
+    bool done() const { return finished || error; }
+};
+
+// Sends one chat to `baseURL` and follows the reply to its end.
+Outcome converse(const QString &baseURL, const LLMReply::TimeLimits &limits = {},
+                 const std::optional<QString> &key = std::nullopt, const QString &anthropicRoot = {})
+{
+    QNetworkAccessManager session;
+    const auto prepared = LLMRequests::prepare({WireMessage{QStringLiteral("user"), QStringLiteral("Hi"), {}}},
+                                               {baseURL, QStringLiteral("m"), QStringLiteral("Be brief."), key, anthropicRoot});
+    Outcome outcome;
+    if (const auto *error = std::get_if<LLMError>(&prepared)) {
+        outcome.error = *error;
+        return outcome;
+    }
+    const auto &request = std::get<PreparedRequest>(prepared);
+    LLMReply reply(request.format, limits);
+    QObject::connect(&reply, &LLMReply::chunk, [&](const QString &text) { outcome.chunks.append(text); });
+    QObject::connect(&reply, &LLMReply::finished, [&] { outcome.finished = true; });
+    QObject::connect(&reply, &LLMReply::failed, [&](const LLMError &error) { outcome.error = error; });
+    reply.start(session, request.request, request.body);
+    EXPECT_TRUE(waitUntil([&] { return outcome.done(); }, 30000));
+    // Nothing more after the end.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(outcome.finished && outcome.error);
+    return outcome;
+}
+
+Script stream(const QList<QByteArray> &pieces, Script::End end = Script::End::complete)
+{
+    Script script;
+    script.headers = {{"Content-Type", "text/event-stream"}};
+    script.pieces = pieces;
+    script.end = end;
+    return script;
+}
+
+QByteArray openAIEvent(const QByteArray &content)
+{
+    return R"(data: {"id":"c","object":"chat.completion.chunk","choices":[{"index":0,"delta":{"content":")" + content
+        + R"("},"finish_reason":null}]})" "\n\n";
+}
+
+} // namespace
+
+TEST(LLMReplyTest, OpenAICompatibleStreamReadsOnPastDone)
+{
+    LoopbackHttpServer server;
+    server.route("/v1/chat/completions",
+                 stream({"data: {\"choices\":[{\"delta\":{\"role\":\"assistant\"}}]}\n\n", openAIEvent("Hel"),
+                         "data: {\"choices\":[{\"delta\":{\"content\":null}}]}\n\n",
+                         "data: {\"choices\":[{\"delta\":{\"content\":\"lo\"}},{\"delta\":{\"content\":\"X\"}}]}\n\n",
+                         "data: not json\n\n", "data:  [DONE] \n\n", openAIEvent(" again")}));
+    const Outcome outcome = converse(server.origin() + QStringLiteral("/v1"));
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.text(), QStringLiteral("Hello again"));
+    EXPECT_EQ(server.requests().first().headers.value("accept"), QByteArray("text/event-stream"));
+}
+
+TEST(LLMReplyTest, AnthropicStreamReadsTextDeltasOnly)
+{
+    LoopbackHttpServer server;
+    server.route("/v1/messages",
+                 stream({"event: message_start\ndata: {\"type\":\"message_start\",\"message\":{\"id\":\"m\"}}\n\n",
+                         "event: content_block_start\ndata: {\"type\":\"content_block_start\",\"index\":0}\n\n",
+                         "event: ping\ndata: {\"type\": \"ping\"}\n\n",
+                         "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"Bon\"}}\n\n",
+                         "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"delta\":{\"type\":\"input_json_delta\",\"partial_json\":\"{\"}}\n\n",
+                         "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"jour\"}}\n\n",
+                         "event: message_stop\ndata: {\"type\":\"message_stop\"}\n\n"}));
+    const Outcome outcome = converse(QStringLiteral("https://api.anthropic.com"), {}, QStringLiteral("k"), server.origin());
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.chunks, (QStringList{QStringLiteral("Bon"), QStringLiteral("jour")}));
+    const LoopbackHttpServer::Request request = server.requests().first();
+    EXPECT_EQ(request.headers.value("x-api-key"), QByteArray("k"));
+    EXPECT_EQ(request.headers.value("anthropic-version"), QByteArray("2023-06-01"));
+}
+
+TEST(LLMReplyTest, StatusOutsideTwoHundredsFailsWithItsText)
+{
+    const struct {
+        int status;
+        QString description;
+    } rows[] = {
+        {401, QStringLiteral("Authentication failed - check API key")},
+        {403, QStringLiteral("Access forbidden - check API key permissions")},
+        {404, QStringLiteral("Model or endpoint not found - check URL and model name")},
+        {429, QStringLiteral("Rate limited - too many requests")},
+        {500, QStringLiteral("LLM server error (500) - try again later")},
+        {599, QStringLiteral("LLM server error (599) - try again later")},
+        {400, QStringLiteral("HTTP error 400 from LLM server")},
+        {300, QStringLiteral("HTTP error 300 from LLM server")},
+    };
+    LoopbackHttpServer server;
+    for (const auto &row : rows) {
+        // The body is never shown.
+        server.route("/v1/chat/completions", LoopbackHttpServer::json(row.status, R"({"error":"secret detail"})"));
+        const Outcome outcome = converse(server.origin() + QStringLiteral("/v1"));
+        ASSERT_TRUE(outcome.error) << row.status;
+        EXPECT_EQ(outcome.error->description(), row.description);
+    }
+}
+
+TEST(LLMReplyTest, TransportFailures)
+{
+    LoopbackHttpServer server;
+    Script stall = stream({openAIEvent("partial")}, Script::End::stall);
+    server.route("/stall-after/chat/completions", stall);
+    Script silent;
+    silent.silent = true;
+    server.route("/silent/chat/completions", silent);
+    server.route("/drop/chat/completions", stream({openAIEvent("a"), "data: {\"choi"}, Script::End::drop));
+
+    const Outcome refused = converse(
+        QStringLiteral("http://127.0.0.1:%1/v1").arg(LoopbackHttpServer::closedPort()));
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->kind, LLMError::Kind::serverUnreachable);
+    EXPECT_TRUE(refused.error->description().startsWith(QStringLiteral("Cannot reach LLM server: ")));
+
+    // Nothing at all within the first limit.
+    const Outcome noHead = converse(server.origin() + QStringLiteral("/silent"), {.firstByte = 300ms, .idle = 20s});
+    ASSERT_TRUE(noHead.error);
+    EXPECT_EQ(noHead.error->description(), QStringLiteral("Request timed out - server not responding"));
+
+    // Data flowed, then stopped for longer than the idle limit.
+    const Outcome stalled = converse(server.origin() + QStringLiteral("/stall-after"), {.firstByte = 20s, .idle = 300ms});
+    EXPECT_EQ(stalled.text(), QStringLiteral("partial"));
+    ASSERT_TRUE(stalled.error);
+    EXPECT_EQ(stalled.error->kind, LLMError::Kind::timeout);
+
+    // The server hangs up in the middle of an event: a failure, not a short answer.
+    const Outcome dropped = converse(server.origin() + QStringLiteral("/drop"));
+    EXPECT_EQ(dropped.text(), QStringLiteral("a"));
+    ASSERT_TRUE(dropped.error);
+    EXPECT_EQ(dropped.error->kind, LLMError::Kind::connectionFailed);
+}
+
+// A slow answer is never cut while bytes keep coming.
+TEST(LLMReplyTest, NoCapWhileDataFlows)
+{
+    LoopbackHttpServer server;
+    Script slow = stream({openAIEvent("1"), openAIEvent("2"), openAIEvent("3"), openAIEvent("4"), openAIEvent("5")});
+    slow.paceMs = 150;
+    server.route("/v1/chat/completions", slow);
+    const Outcome outcome = converse(server.origin() + QStringLiteral("/v1"), {.firstByte = 20s, .idle = 5s});
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.text(), QStringLiteral("12345"));
+}
+
+TEST(LLMReplyTest, BodiesThatAreNoReply)
+{
+    LoopbackHttpServer server;
+    server.route("/ndjson/chat/completions",
+                 stream({"{\"message\":{\"content\":\"hi\"}}\n{\"done\":true}\n"}));
+    server.route("/html/chat/completions", stream({"<!doctype html><html><body>Login</body></html>"}));
+    server.route("/junk/chat/completions", stream({"data: {oops\n\ndata: [1,2]\n\n"}));
+    for (const char *path : {"/ndjson", "/html", "/junk"}) {
+        const Outcome outcome = converse(server.origin() + QLatin1String(path));
+        ASSERT_TRUE(outcome.error) << path;
+        EXPECT_EQ(outcome.error->description(), QStringLiteral("Invalid response from LLM server")) << path;
+    }
+}
+
+TEST(LLMReplyTest, AnErrorEventEndsTheReplyAfterTheTextSoFar)
+{
+    LoopbackHttpServer server;
+    server.route("/v1/chat/completions",
+                 stream({openAIEvent("Par"), "data: {\"error\":{\"message\":\"Context length\\nexceeded\",\"code\":400}}\n\n",
+                         openAIEvent("never")}));
+    server.route("/v1/messages",
+                 stream({"event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"delta\":{\"text\":\"Hal\"}}\n\n",
+                         "event: error\ndata: {\"type\":\"error\",\"error\":{\"type\":\"overloaded_error\",\"message\":\"Overloaded\"}}\n\n"}));
+
+    const Outcome openAI = converse(server.origin() + QStringLiteral("/v1"));
+    EXPECT_EQ(openAI.text(), QStringLiteral("Par"));
+    ASSERT_TRUE(openAI.error);
+    EXPECT_EQ(openAI.error->description(), QStringLiteral("LLM server reported an error: Context length exceeded"));
+
+    const Outcome anthropic = converse(QStringLiteral("https://api.anthropic.com"), {}, std::nullopt, server.origin());
+    EXPECT_EQ(anthropic.text(), QStringLiteral("Hal"));
+    ASSERT_TRUE(anthropic.error);
+    EXPECT_EQ(anthropic.error->description(), QStringLiteral("LLM server reported an error: Overloaded"));
+
+    EXPECT_EQ(StreamReaders::plainErrorText(QString(500, QLatin1Char('e'))).size(), 200);
+}
+
+TEST(LLMReplyTest, KeyIsNotCarriedToAnotherOrigin)
+{
+    LoopbackHttpServer elsewhere;
+    elsewhere.route("/v1/chat/completions", stream({openAIEvent("leaked")}));
+    LoopbackHttpServer server;
+    Script redirect = LoopbackHttpServer::json(307, "");
+    redirect.headers.append({"Location", elsewhere.origin().toUtf8() + "/v1/chat/completions"});
+    server.route("/v1/chat/completions", redirect);
+
+    const Outcome outcome = converse(server.origin() + QStringLiteral("/v1"), {}, QStringLiteral("secret"));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_FALSE(outcome.error->description().contains(QStringLiteral("secret")));
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+TEST(LLMReplyTest, CancelClosesTheConnectionAndSilencesTheReply)
+{
+    LoopbackHttpServer server;
+    Script endless = stream({openAIEvent("a"), openAIEvent("b")}, Script::End::stall);
+    server.route("/v1/chat/completions", endless);
+
+    QNetworkAccessManager session;
+    const auto prepared = std::get<PreparedRequest>(LLMRequests::prepare(
+        {WireMessage{QStringLiteral("user"), QStringLiteral("Hi"), {}}}, {server.origin() + QStringLiteral("/v1"), {}, {}, {}, {}}));
+    LLMReply reply(prepared.format);
+    int signalsAfterCancel = 0;
+    QString text;
+    bool cancelled = false;
+    QObject::connect(&reply, &LLMReply::chunk, [&](const QString &chunk) {
+        text += chunk;
+        signalsAfterCancel += cancelled;
+    });
+    QObject::connect(&reply, &LLMReply::finished, [&] { ++signalsAfterCancel; });
+    QObject::connect(&reply, &LLMReply::failed, [&] { ++signalsAfterCancel; });
+    reply.start(session, prepared.request, prepared.body);
+    ASSERT_TRUE(waitUntil([&] { return text == QStringLiteral("ab"); }));
+    reply.cancel();
+    cancelled = true;
+    EXPECT_TRUE(waitUntil([&] { return server.closedByClient() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(signalsAfterCancel, 0);
+}
