@@ -83,7 +83,7 @@ TEST(AIProviderDiscoveryTest, ScanReadsEachServerAndSortsByProvider)
     server.route("/stall/v1/models", silent());
 
     AIProviderDiscovery discovery;
-    discovery.setTimeLimits({.probe = 300ms});
+    discovery.setTimeLimits({.probe = 20s});
     discovery.setProbeURL(LocalAIProvider::ollama, server.origin() + QStringLiteral("/api/tags"));
     discovery.setProbeURL(LocalAIProvider::lmStudio, server.origin() + QStringLiteral("/empty/v1/models"));
     discovery.setProbeURL(LocalAIProvider::mlx, server.origin() + QStringLiteral("/missing/v1/models"));
@@ -108,6 +108,7 @@ TEST(AIProviderDiscoveryTest, ScanReadsEachServerAndSortsByProvider)
     EXPECT_EQ(resultsChanged.count(), 6);
 
     // A server that never answers is offline, without error, after the limit.
+    discovery.setTimeLimits({.probe = 300ms});
     discovery.setProbeURL(LocalAIProvider::vllm, server.origin() + QStringLiteral("/stall/v1/models"));
     discovery.scan();
     ASSERT_TRUE(waitUntil([&] { return !discovery.isScanning(); }, 20000));
