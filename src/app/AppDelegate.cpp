@@ -6,10 +6,13 @@
 #include "app/DocumentController.h"
 #include "app/DocumentWindow.h"
 #include "app/FeedbackWindow.h"
+#include "document/CustomThemeManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/Resources.h"
 #include "platform/UserDefaults.h"
+#include "settings/ThemeSettingsModel.h"
+#include "settings/ThemeSettingsView.h"
 #include "vault/sidebar/VaultSidebarView.h"
 #include "window/MainWindowView.h"
 #include "window/SidebarStateRelay.h"
@@ -306,8 +309,16 @@ void AppDelegate::showSettings()
 {
     // The pages write the store every document window and the toolbar's
     // pickers follow, so a change made here reaches them at once.
-    if (!m_settingsWindow)
-        m_settingsWindow = new SettingsView(UserDefaults::standard());
+    if (!m_settingsWindow) {
+        UserDefaults &store = UserDefaults::standard();
+        m_settingsWindow = new SettingsView(store);
+        m_settingsWindow->setThemesPageFactory([&store] {
+            auto *model = new ThemeSettingsModel(store, CustomThemeManager::shared());
+            auto *page = new ThemeSettingsView(*model, store);
+            model->setParent(page);
+            return page;
+        });
+    }
     m_settingsWindow->show();
     m_settingsWindow->raise();
     m_settingsWindow->activateWindow();

@@ -55,8 +55,25 @@ QString CustomThemeManager::saveTheme(const DocumentTheme &theme)
     return {};
 }
 
+void CustomThemeManager::setAsideUnreadableStore()
+{
+    if (!m_defaults.contains(key))
+        return;
+    const std::optional<QJsonDocument> stored = m_defaults.json(key);
+    if (stored && stored->isArray())
+        return;
+    // A value that is no list at all (cut off, hand-edited) would be replaced
+    // whole by the next write; keep its text aside first.
+    QString aside = key + QStringLiteral(".unreadable");
+    for (int n = 2; m_defaults.contains(aside); ++n)
+        aside = key + QStringLiteral(".unreadable.") + QString::number(n);
+    m_defaults.setValue(aside, m_defaults.value(key));
+    qCWarning(lcDocument) << "The stored document themes could not be read; their text was kept under" << aside;
+}
+
 void CustomThemeManager::persist()
 {
+    setAsideUnreadableStore();
     QJsonArray array;
     for (const DocumentTheme &theme : std::as_const(themes)) {
         if (theme.isValid())

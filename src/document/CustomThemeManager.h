@@ -37,13 +37,16 @@ public:
     QString saveTheme(const DocumentTheme &theme);
 
     // Stores the valid themes of the list, followed by the entries set aside at
-    // load time. Themes failing validation are not stored.
+    // load time. Themes failing validation are not stored. A stored value that
+    // is no JSON list at all is first copied to "customDocumentThemes.unreadable".
     void persist();
 
     // The stored entries that loadThemes() set aside (tests, diagnostics).
     const QJsonArray &unreadableEntries() const { return m_unreadable; }
 
 private:
+    void setAsideUnreadableStore();
+
     UserDefaults &m_defaults;
     QJsonArray m_unreadable;
 };

@@ -209,6 +209,8 @@ const QHash<QString, QString> &symbolTable()
         {QStringLiteral("hand.wave"), QStringLiteral("hand")},
         {QStringLiteral("doc.text.fill"), QStringLiteral("file-text")},
         {QStringLiteral("rectangle.portrait.arrowtriangle.2.outward"), QStringLiteral("rectangle-vertical")},
+        {QStringLiteral("paintbrush.pointed.fill"), QStringLiteral("paintbrush-vertical")},
+        {QStringLiteral("paintpalette.fill"), QStringLiteral("palette")},
     };
     return table;
 }

@@ -81,4 +81,12 @@ TEST(SettingsWindowWiringTest, Screenshots)
         QTest::qWait(300);
         settings->grab().save(folder + QStringLiteral("/settings-") + toRaw(tab) + QStringLiteral(".png"));
     }
+    // The Themes page with the editor open on a new theme.
+    auto *themes = settings->currentPage();
+    for (QAbstractButton *button : themes->findChildren<QAbstractButton *>())
+        if (button->accessibleName() == QStringLiteral("New Custom Theme"))
+            button->click();
+    QTest::qWait(300);
+    settings->resize(SettingsView::windowWidth, SettingsView::windowHeight);
+    settings->grab().save(folder + QStringLiteral("/settings-theme-editor.png"));
 }
