@@ -13,6 +13,18 @@ bool isXMLChar(char32_t c)
            || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// Unicode keeps these for a program's own use, never for interchange; ours
+// are the marks around formulas in the syntax tree, which no reader may see.
+bool isNoncharacter(char32_t c)
+{
+    return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+}
+
+bool isWritten(char32_t c)
+{
+    return isXMLChar(c) && !isNoncharacter(c);
+}
+
 // Calls visit(begin, length) for every stretch of allowed UTF-16 units.
 template <typename Visit>
 void forEachAllowedRun(QStringView text, Visit visit)
@@ -26,9 +38,9 @@ void forEachAllowedRun(QStringView text, Visit visit)
         bool allowed;
         if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode())) {
             length = 2;
-            allowed = true;   // every supplementary scalar is allowed
+            allowed = isWritten(QChar::surrogateToUcs4(u, text[i + 1].unicode()));
         } else {
-            allowed = !QChar::isSurrogate(u) && isXMLChar(u);
+            allowed = !QChar::isSurrogate(u) && isWritten(u);
         }
         if (!allowed) {
             if (i > runStart)

@@ -12,7 +12,9 @@ namespace DocxXml {
 
 // Keeps only the characters XML 1.0 allows (tab, LF, CR, U+0020–U+D7FF,
 // U+E000–U+FFFD, U+10000–U+10FFFF), judged by scalar value: a surrogate pair
-// is one character and stays, a lone surrogate is dropped.
+// is one character and stays, a lone surrogate is dropped. Noncharacters
+// (U+FDD0–U+FDEF and every U+xFFFE, U+xFFFF) are dropped as well: they are
+// the program's own marks inside the text, such as those around formulas.
 QString sanitizeXMLCharacters(const QString &text);
 
 // sanitizeXMLCharacters, then the five predefined entities.

@@ -2,6 +2,8 @@
 
 #include "platform/RawValueTable.h"
 
+class UserDefaults;
+
 // Writing direction of a document body; the stored text is the same in the
 // export settings and in the general "textDirection" setting.
 enum class TextDirection { ltr, rtl };
@@ -14,3 +16,9 @@ struct RawValues<TextDirection>
         {TextDirection::rtl, "rtl"},
     }};
 };
+
+// The direction the user chose for documents: right to left exactly when the
+// "textDirection" setting reads "rtl". The preview and every export path ask
+// this one function, so a document never reads one way on screen and another
+// in a file.
+TextDirection textDirectionSetting(const UserDefaults &defaults);

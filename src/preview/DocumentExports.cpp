@@ -49,14 +49,6 @@ auto catching(Job job) -> Rendered<decltype(job())>
     }
 }
 
-// The text direction setting: right-to-left exactly when it reads "rtl".
-TextDirection directionSetting()
-{
-    return UserDefaults::standard().stringValue(QStringLiteral("textDirection"), QStringLiteral("ltr")) == u"rtl"
-               ? TextDirection::rtl
-               : TextDirection::ltr;
-}
-
 } // namespace
 
 struct DocumentExports::Task
@@ -224,7 +216,16 @@ ExportSettings DocumentExports::pdfSettings(const DocumentViewModel &model)
     // stay as they are.
     ExportSettings settings = model.exportSettings();
     settings.themeId = model.selectedTheme().id;
-    settings.textDirection = directionSetting();
+    settings.textDirection = textDirectionSetting(UserDefaults::standard());
+    return settings;
+}
+
+ExportSettings DocumentExports::docxSettings(const DocumentViewModel &model)
+{
+    // Word lays the document out in the direction the preview and the export
+    // dialog use, whatever the stored settings say.
+    ExportSettings settings = model.exportSettings();
+    settings.textDirection = textDirectionSetting(UserDefaults::standard());
     return settings;
 }
 
@@ -248,7 +249,7 @@ void DocumentExports::writeDOCX()
     };
     whenRendered<MarkdownAST>(this, QtConcurrent::run(&m_renderThread, job),
                               [this, task, theme = m_model.selectedTheme(),
-                               settings = m_model.exportSettings()](const Rendered<MarkdownAST> &tree) {
+                               settings = docxSettings(m_model)](const Rendered<MarkdownAST> &tree) {
         if (!tree.value) {
             failTask(task, tree.error);
             return;
@@ -269,7 +270,7 @@ void DocumentExports::writeHTML()
     const auto task = beginTask(ExportFormat::html);
     const MarkdownParsing *parser = &m_parser;
     const auto job = [parser, text = m_model.currentContent(), theme = m_model.selectedTheme(),
-                      direction = directionSetting(), base = m_model.documentBaseURL(),
+                      direction = textDirectionSetting(UserDefaults::standard()), base = m_model.documentBaseURL(),
                       bookmark = m_model.folderBookmarkData()] {
         return catching([&] {
             // Standalone: the page carries its scripts, style sheets and fonts

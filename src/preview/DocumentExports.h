@@ -87,6 +87,9 @@ public:
     // The settings a PDF of the model's document is made with: its export
     // settings in the window's theme and text direction.
     static ExportSettings pdfSettings(const DocumentViewModel &model);
+    // The settings a Word file is made with: its export settings in the
+    // window's text direction.
+    static ExportSettings docxSettings(const DocumentViewModel &model);
     // The print page of `text`, on any thread; throws when the text cannot be
     // parsed or rendered. `base` and `bookmark` let relative images resolve.
     static QString printPage(const MarkdownParsing &parser, const QString &text, const DocumentTheme &theme,

@@ -27,7 +27,6 @@
 namespace {
 
 const QString SelectedThemeIdKey = QStringLiteral("selectedThemeId");
-const QString TextDirectionKey = QStringLiteral("textDirection");
 
 constexpr int StatisticsDelayMs = 300;
 // Renders of a text this long leave megabytes freed behind them (tens after
@@ -539,8 +538,7 @@ MarkdownPageRequest DocumentViewModel::markdownRequest(const QString &text, bool
     request.theme = m_selectedTheme;
     request.forBrowser = forBrowser;
     if (!forBrowser) {
-        const QString direction = UserDefaults::standard().stringValue(TextDirectionKey, QStringLiteral("ltr"));
-        request.direction = direction == u"rtl" ? TextDirection::rtl : TextDirection::ltr;
+        request.direction = textDirectionSetting(UserDefaults::standard());
     }
     request.documentBaseURL = m_documentBaseURL;
     request.folderBookmarkData = m_folderBookmarkData;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OpenedTestPdf.h"
 #include "export/ExportSettings.h"
 
 #include <QBuffer>
@@ -71,34 +72,6 @@ inline QByteArray makePrintedPdf(const QList<TestPage> &pages, const QColor &pag
     painter.end();
     return bytes;
 }
-
-// A PDF opened for reading back pages, sizes, text and pixels.
-struct OpenedTestPdf
-{
-    explicit OpenedTestPdf(const QByteArray &pdf)
-        : bytes(pdf)
-        , device(&bytes)
-    {
-        device.open(QIODevice::ReadOnly);
-        document.load(&device);
-    }
-
-    int pageCount() const { return document.status() == QPdfDocument::Status::Ready ? document.pageCount() : 0; }
-    QSizeF pageSize(int page) const { return document.pagePointSize(page); }
-    QString text(int page) { return document.getAllText(page).text(); }
-    // Bounding box of the page's text, in points from the top-left corner.
-    QRectF textBounds(int page) { return document.getAllText(page).boundingRectangle(); }
-    QColor pixelAt(int page, QPointF points)
-    {
-        const QSizeF size = pageSize(page);
-        const QImage image = document.render(page, size.toSize());
-        return image.pixelColor(int(points.x()), int(points.y()));
-    }
-
-    QByteArray bytes;
-    QBuffer device;
-    QPdfDocument document;
-};
 
 // What `qpdf --check` says of the file: true when it finds nothing wrong.
 inline bool qpdfCheckPasses(const QByteArray &pdf)
