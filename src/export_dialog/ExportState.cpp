@@ -119,6 +119,10 @@ QString exportFailureMessage(const ExportFailure &failure)
 
 bool isCancellation(const ExportFailure &failure)
 {
+    // Closing the save panel is the user's own choice, like stopping the
+    // export: neither is a failure to report.
+    if (const auto *file = std::get_if<ExportFileError>(&failure))
+        return file->kind == ExportFileError::Kind::cancelled;
     const auto *error = std::get_if<ExportError>(&failure);
     return error && error->kind() == ExportError::Kind::cancelled;
 }

@@ -77,5 +77,6 @@ QString proposedFileName(const QString &suggestedFileName, ExportFormat format);
 // The text the failure card shows for an error: the error's own text, or one
 // of the system texts for a read-only volume, a full disk or a refused write.
 QString exportFailureMessage(const ExportFailure &failure);
-// A cancelled export goes back to idle without any message.
+// A cancelled export, or a save panel the user closed, goes back to idle
+// without any message.
 bool isCancellation(const ExportFailure &failure);

@@ -5,6 +5,7 @@
 #include "export_dialog/ExportSaveFlow.h"
 #include "export_dialog/ExportState.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -69,7 +70,6 @@ TEST(ExportSaveFlow, failuresEndInTheirTexts)
         QString message;
     };
     const Case cases[] = {
-        {"panel cancelled", [](FlowFixture &f) { f.chosenPath.clear(); }, QStringLiteral("Export was cancelled.")},
         {"no window", [](FlowFixture &f) { f.flow->setSavePathChooser({}); },
          QStringLiteral("Unable to show save dialog. Please try again.")},
         {"contents failed", [](FlowFixture &f) { f.renderer->fail = true; },
@@ -122,7 +122,18 @@ TEST(ExportSaveFlow, failureMessagesByError)
     for (const Case &c : cases)
         EXPECT_EQ(exportFailureMessage(c.failure), c.text);
     EXPECT_TRUE(isCancellation(ExportError(ExportError::Kind::cancelled)));
-    EXPECT_FALSE(isCancellation(ExportFileError{ExportFileError::Kind::cancelled, {}}));
+    EXPECT_TRUE(isCancellation(ExportFileError{ExportFileError::Kind::cancelled, {}}));
+    EXPECT_FALSE(isCancellation(ExportFileError{ExportFileError::Kind::noWindow, {}}));
+}
+
+TEST(ExportSaveFlow, closingTheSavePanelReturnsQuietlyToIdle)
+{
+    FlowFixture fixture;
+    fixture.flow->performExport();
+    ASSERT_TRUE(fixture.ended());
+    EXPECT_EQ(fixture.requests.size(), 1) << "the panel was shown";
+    EXPECT_EQ(fixture.flow->state(), ExportState::idle()) << "no failure card";
+    EXPECT_TRUE(QDir(fixture.dir.path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
 }
 
 TEST(ExportSaveFlow, progressTextsAndButtonLabels)
