@@ -26,8 +26,6 @@ namespace {
 // Above this many units a side, readers refuse a page; taller pages scale
 // their unit instead (PDF's /UserUnit).
 constexpr double largestPageSide = 14400;
-// The grey of page numbers.
-constexpr double numberGrey = 1.0 / 3.0;
 
 QByteArray number(double value)
 {
@@ -50,10 +48,15 @@ QByteArray pdfString(const QString &text)
     return out + ')';
 }
 
+// The operator that makes `colour` the fill colour.
+QByteArray fillColour(const QColor &colour)
+{
+    return number(colour.redF()) + ' ' + number(colour.greenF()) + ' ' + number(colour.blueF()) + " rg";
+}
+
 QByteArray fillPage(const QColor &colour, double width, double height)
 {
-    return "q " + number(colour.redF()) + ' ' + number(colour.greenF()) + ' ' + number(colour.blueF()) + " rg 0 0 "
-        + number(width) + ' ' + number(height) + " re f Q\n";
+    return "q " + fillColour(colour) + " 0 0 " + number(width) + ' ' + number(height) + " re f Q\n";
 }
 
 // One printed page, as a form XObject of the output document.
@@ -126,7 +129,8 @@ QPDFObjectHandle helveticaFonts(QPDF &output)
     return fonts;
 }
 
-QByteArray pageNumberContent(const ExportSettings &settings, int64_t pageIndex, const PDFPageLayout &layout)
+QByteArray pageNumberContent(const ExportSettings &settings, int64_t pageIndex, const PDFPageLayout &layout,
+                             const QColor &colour)
 {
     const PageNumberConfig &config = settings.pageNumbers;
     const QString text = pageNumberText(pageNumberFor(config, pageIndex), config.format);
@@ -135,7 +139,7 @@ QByteArray pageNumberContent(const ExportSettings &settings, int64_t pageIndex, 
     const double size = double(std::clamp<int64_t>(config.fontSize, 1, 1000));
     const QPointF origin =
         pageNumberOrigin(text, size, config.position, settings.textDirection, layout.pageSize, layout.margins);
-    return "q BT /F1 " + number(size) + " Tf " + number(numberGrey) + " g " + number(origin.x()) + ' '
+    return "q BT /F1 " + number(size) + " Tf " + fillColour(colour) + ' ' + number(origin.x()) + ' '
         + number(origin.y()) + " Td " + pdfString(text) + " Tj ET Q\n";
 }
 
@@ -203,6 +207,7 @@ ExportResult composePaginated(const Input &input, const std::vector<QPDFPageObje
     output.emptyPDF();
     const QPDFObjectHandle fonts = helveticaFonts(output);
     const QSizeF page = layout.pageSize;
+    const QColor numberColour = pageNumberColour(input.background);
     for (int i = 0; i < keep; ++i) {
         if (cancel.isCancelled())
             return ExportError(ExportError::Kind::cancelled);
@@ -213,7 +218,7 @@ ExportResult composePaginated(const Input &input, const std::vector<QPDFPageObje
         content += drawPlaced(placed, "P0", printScale, layout.margins.left(), page.height() - layout.margins.top(),
                               layout.contentWidth(), layout.usableHeight());
         if (input.settings.pageNumbers.enabled)
-            content += pageNumberContent(input.settings, i, layout);
+            content += pageNumberContent(input.settings, i, layout, numberColour);
         QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
         xobjects.replaceKey("/P0", placed.form);
         addPage(output, page.width(), page.height(), content, xobjects, fonts);

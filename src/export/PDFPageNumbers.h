@@ -2,12 +2,14 @@
 
 #include "export/ExportSettings.h"
 
+#include <QColor>
 #include <QMarginsF>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // The page numbers stamped on exported PDF pages: their text in each numeral
 // style and where on the page they stand. Numbers are drawn in the PDF's
@@ -37,3 +39,11 @@ double helveticaInkHeight(const QString &text, double fontSize);
 // bottom margin band.
 QPointF pageNumberOrigin(const QString &text, double fontSize, PageNumberPosition position, TextDirection direction,
                          const QSizeF &pageSize, const QMarginsF &margins);
+
+// WCAG contrast ratio of two opaque colours, 1 to 21.
+double contrastRatio(const QColor &a, const QColor &b);
+
+// The colour numbers are drawn in on a page of colour `page` (none: white
+// paper): a soft dark grey on light pages and a soft light grey on dark ones,
+// or black or white where the grey would fall below a contrast of 4.5:1.
+QColor pageNumberColour(const std::optional<QColor> &page);

@@ -2,6 +2,10 @@
 // numbers, page ranges, the single-page form and joining slices.
 #include "export/PDFPageComposer.h"
 
+#include "document/ThemeManager.h"
+#include "export/PDFPageBackground.h"
+#include "export/PDFPageNumbers.h"
+
 #include "PdfTestPages.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +123,32 @@ TEST(PDFPageComposerTest, NumbersInEveryFormatAndFromZero)
     off.pageNumbers.enabled = false;
     OpenedTestPdf pdf(composed(input(wordPages({"w"}), off)));
     EXPECT_EQ(numberOn(pdf, 0, QStringLiteral("w")), QString());
+}
+
+TEST(PDFPageComposerTest, NumbersAreReadableOnTheColourOfEveryBuiltInTheme)
+{
+    for (const DocumentTheme &theme : ThemeManager::builtInThemes()) {
+        SCOPED_TRACE(theme.id.toStdString());
+        ExportSettings settings = smallPaper();
+        settings.themeId = theme.id;
+        settings.pageNumbers.fontSize = 24;
+        PDFPageComposer::Input in = input({{printedPage, QString()}}, settings);
+        in.background = pageBackgroundColor(settings);
+        ASSERT_TRUE(in.background);
+        OpenedTestPdf pdf(composed(in));
+        ASSERT_EQ(pdf.pageCount(), 1);
+        // The ink of the number: the pixel of its box that stands out most
+        // from the page (its glyphs' cores, drawn at twice the size).
+        const QRectF box = pdf.textBounds(0);
+        ASSERT_FALSE(box.isEmpty());
+        const QImage image = pdf.document.render(0, (pdf.pageSize(0) * 2).toSize());
+        double best = 1;
+        for (int y = int(box.top() * 2); y < int(box.bottom() * 2); ++y) {
+            for (int x = int(box.left() * 2); x < int(box.right() * 2); ++x)
+                best = std::max(best, contrastRatio(image.pixelColor(x, y), *in.background));
+        }
+        EXPECT_GE(best, 4.5) << "on " << in.background->name().toStdString();
+    }
 }
 
 TEST(PDFPageComposerTest, NumberPlacementFollowsPositionAndDirection)
