@@ -115,7 +115,7 @@ void AppearanceSection::refresh()
     for (ColorField field : {ColorField::background, ColorField::codeBackground, ColorField::text}) {
         const std::optional<QString> &value = overrideOf(options, field);
         const ColorControl &control = m_colors.at(int(field));
-        control.swatch->setColor(ExportPanelRules::swatchColor(field, value));
+        control.swatch->setColor(ExportPanelRules::swatchColor(field, value, m_model.theme()));
         const QSignalBlocker blocker(control.picker);
         // A value written differently from every preset selects nothing.
         control.picker->setCurrentIndex(ExportPanelRules::presetIndex(field, value));

@@ -1,5 +1,6 @@
 #include "export_dialog/ExportPanelRules.h"
 
+#include "document/ThemeColor.h"
 #include "export/PaperSize.h"
 
 #include <QLocale>
@@ -18,37 +19,6 @@ QColor grey(double g)
     return QColor::fromRgbF(float(g), float(g), float(g));
 }
 
-QColor rgb(double r, double g, double b)
-{
-    return QColor::fromRgbF(float(r), float(g), float(b));
-}
-
-struct SwatchRow
-{
-    const char *value;
-    std::optional<QColor> background;
-    std::optional<QColor> codeBackground;
-    std::optional<QColor> text;
-};
-
-const QList<SwatchRow> &swatchRows()
-{
-    static const QList<SwatchRow> rows = {
-        {"#FFFFFF", Qt::white, Qt::white, Qt::white},
-        {"#F5F5F5", grey(0.96), grey(0.96), std::nullopt},
-        {"#E8E8E8", std::nullopt, grey(0.91), std::nullopt},
-        {"#FFFEF0", rgb(1, 0.996, 0.94), rgb(1, 0.996, 0.94), std::nullopt},
-        {"#F4ECD8", rgb(0.957, 0.925, 0.847), std::nullopt, std::nullopt},
-        {"#2D2D2D", grey(0.176), grey(0.176), std::nullopt},
-        {"#000000", Qt::black, Qt::black, Qt::black},
-        {"#333333", std::nullopt, std::nullopt, grey(0.2)},
-        {"#666666", std::nullopt, std::nullopt, grey(0.4)},
-        {"#5B4636", std::nullopt, std::nullopt, rgb(0.357, 0.275, 0.212)},
-        {"#CCCCCC", std::nullopt, std::nullopt, grey(0.8)},
-    };
-    return rows;
-}
-
 QColor fallbackSwatch(ColorField field)
 {
     switch (field) {
@@ -60,6 +30,39 @@ QColor fallbackSwatch(ColorField field)
         break;
     }
     return Qt::black;
+}
+
+const QString &themeColour(ColorField field, const DocumentTheme &theme)
+{
+    switch (field) {
+    case ColorField::background:
+        return theme.backgroundColor;
+    case ColorField::codeBackground:
+        return theme.codeBackgroundColor;
+    case ColorField::text:
+        break;
+    }
+    return theme.bodyTextColor;
+}
+
+// A colour as the print page's style sheet reads it: CSS hex forms (whose
+// four- and eight-digit forms end with the alpha, unlike QColor's) and names.
+std::optional<QColor> cssColour(const QString &text)
+{
+    if (ThemeColor::isHexColor(text)) {
+        QString digits = text.mid(1);
+        if (digits.size() <= 4) {
+            QString wide;
+            for (const QChar digit : digits)
+                wide += QString(2, digit);
+            digits = wide;
+        }
+        const uint64_t value = ThemeColor::scanHexNumber(digits.left(6));
+        const int alpha = digits.size() == 8 ? int(ThemeColor::scanHexNumber(digits.mid(6))) : 255;
+        return QColor(int((value >> 16) & 0xff), int((value >> 8) & 0xff), int(value & 0xff), alpha);
+    }
+    const QColor named = QColor::fromString(text);
+    return named.isValid() ? std::optional(named) : std::nullopt;
 }
 
 } // namespace
@@ -171,19 +174,12 @@ const QList<ColorPreset> &colorPresets(ColorField field)
     return text;
 }
 
-QColor swatchColor(ColorField field, const std::optional<QString> &value)
+QColor swatchColor(ColorField field, const std::optional<QString> &value, const DocumentTheme &theme)
 {
-    if (!value)
-        return fallbackSwatch(field);
-    for (const SwatchRow &row : swatchRows()) {
-        if (*value != QLatin1String(row.value))
-            continue;
-        const std::optional<QColor> &colour = field == ColorField::background       ? row.background
-                                              : field == ColorField::codeBackground ? row.codeBackground
-                                                                                    : row.text;
-        return colour.value_or(fallbackSwatch(field));
-    }
-    return fallbackSwatch(field);
+    // The page uses an override only when it is a hex colour; otherwise, and
+    // with none, the theme's own colour.
+    const QString &text = value && ThemeColor::isHexColor(*value) ? *value : themeColour(field, theme);
+    return cssColour(text).value_or(fallbackSwatch(field));
 }
 
 int presetIndex(ColorField field, const std::optional<QString> &value)

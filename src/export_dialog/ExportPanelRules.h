@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/DocumentTheme.h"
 #include "export/ContentAnalysis.h"
 #include "export/ExportSettings.h"
 
@@ -66,9 +67,9 @@ struct ColorPreset
     std::optional<QString> value; // none: "Theme Default"
 };
 const QList<ColorPreset> &colorPresets(ColorField field);
-// The swatch for a stored override, by exact text; values that match no row
-// show the field's fallback.
-QColor swatchColor(ColorField field, const std::optional<QString> &value);
+// The swatch for a stored override: the colour the pages get, that is the
+// override when it is a hex colour, else the theme's own colour.
+QColor swatchColor(ColorField field, const std::optional<QString> &value, const DocumentTheme &theme);
 // The preset whose value is exactly the stored one, or -1.
 int presetIndex(ColorField field, const std::optional<QString> &value);
 

@@ -35,12 +35,6 @@ void whenDone(QObject *context, QFuture<T> future, Apply apply)
     watcher->setFuture(std::move(future));
 }
 
-TextDirection directionSetting(const UserDefaults &defaults)
-{
-    return defaults.stringValue(QStringLiteral("textDirection"), QStringLiteral("ltr")) == u"rtl" ? TextDirection::rtl
-                                                                                               : TextDirection::ltr;
-}
-
 } // namespace
 
 PDFPreviewViewModel::PDFPreviewViewModel(const ExportSettings &candidateSettings, MarkdownAST ast,
@@ -62,7 +56,11 @@ PDFPreviewViewModel::PDFPreviewViewModel(const ExportSettings &candidateSettings
     // Nobody observes the model yet: plain assignments, nothing scheduled.
     m_rememberSettings = defaults.boolValue(ExportSettingsManager::rememberKey, false);
     m_settings = m_rememberSettings ? ExportSettingsManager(defaults).loadSettings() : candidateSettings;
-    m_settings.textDirection = directionSetting(defaults);
+    m_settings.textDirection = textDirectionSetting(defaults);
+    // The pages are the window's theme throughout: its colour fills the
+    // margins around the content it styles.
+    if (!m_theme.id.isEmpty())
+        m_settings.themeId = m_theme.id;
     if (m_collaborators.contentAnalyzer)
         m_contentAnalysis = m_collaborators.contentAnalyzer->analyze(*m_ast, m_settings);
 }

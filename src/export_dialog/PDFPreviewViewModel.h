@@ -70,7 +70,8 @@ public:
 
     // Reads "rememberExportSettings" from `defaults`: while it is true the
     // stored settings replace `candidateSettings`. The text direction comes
-    // from "textDirection" ("rtl" exactly, else left to right). Then the
+    // from "textDirection" ("rtl" exactly, else left to right), the theme
+    // from `theme` (the window's document theme). Then the
     // content is analysed once. Nothing is generated until asked.
     PDFPreviewViewModel(const ExportSettings &candidateSettings, MarkdownAST ast, DocumentTheme theme,
                         QString suggestedFileName, Collaborators collaborators, UserDefaults &defaults,

@@ -1,6 +1,7 @@
 #include "ExportDialogFakes.h"
 
 #include "TestSupport.h"
+#include "document/ThemeManager.h"
 #include "export_dialog/ExportPanelRules.h"
 #include "export_dialog/ExportPanelSections.h"
 #include "export_dialog/ExportSettingsPanel.h"
@@ -80,29 +81,36 @@ TEST(ExportPanelRules, customSizesConvertBothWaysWithinTheirClamps)
     QLocale::setDefault(QLocale::c());
 }
 
-TEST(ExportPanelRules, swatchesMatchStoredValuesExactly)
+TEST(ExportPanelRules, swatchesShowTheColoursThePagesGet)
 {
+    const DocumentTheme sepia = ThemeManager::shared().themeOrDefault(QStringLiteral("sepia"));
+    ASSERT_EQ(sepia.id, QStringLiteral("sepia"));
     struct Case
     {
         ColorField field;
         std::optional<QString> value;
         QColor swatch;
     };
-    const auto grey = [](double g) { return QColor::fromRgbF(float(g), float(g), float(g)); };
     const Case cases[] = {
-        {ColorField::background, std::nullopt, Qt::white},
-        {ColorField::codeBackground, std::nullopt, grey(0.96)},
-        {ColorField::text, std::nullopt, Qt::black},
-        {ColorField::background, QStringLiteral("#F4ECD8"), QColor::fromRgbF(0.957f, 0.925f, 0.847f)},
-        {ColorField::codeBackground, QStringLiteral("#E8E8E8"), grey(0.91)},
-        {ColorField::background, QStringLiteral("#E8E8E8"), Qt::white},
-        {ColorField::text, QStringLiteral("#5B4636"), QColor::fromRgbF(0.357f, 0.275f, 0.212f)},
-        {ColorField::text, QStringLiteral("#F5F5F5"), Qt::black},
-        {ColorField::background, QStringLiteral("#f4ecd8"), Qt::white},
-        {ColorField::codeBackground, QStringLiteral("#FFF"), grey(0.96)},
+        // "Theme Default": the theme's own colours.
+        {ColorField::background, std::nullopt, QColor::fromString(sepia.backgroundColor)},
+        {ColorField::codeBackground, std::nullopt, QColor::fromString(sepia.codeBackgroundColor)},
+        {ColorField::text, std::nullopt, QColor::fromString(sepia.bodyTextColor)},
+        // A hex override, preset or not, in any case and length.
+        {ColorField::background, QStringLiteral("#F4ECD8"), QColor(0xf4, 0xec, 0xd8)},
+        {ColorField::background, QStringLiteral("#e8e8e8"), QColor(0xe8, 0xe8, 0xe8)},
+        {ColorField::codeBackground, QStringLiteral("#FFF"), QColor(Qt::white)},
+        {ColorField::text, QStringLiteral("#5B4636"), QColor(0x5b, 0x46, 0x36)},
+        {ColorField::text, QStringLiteral("#11223380"), QColor(0x11, 0x22, 0x33, 0x80)},
+        // What the page cannot use leaves the theme's colour.
+        {ColorField::background, QStringLiteral("sepia"), QColor::fromString(sepia.backgroundColor)},
+        {ColorField::text, QStringLiteral("F5F5F5"), QColor::fromString(sepia.bodyTextColor)},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(swatchColor(c.field, c.value), c.swatch) << c.value.value_or(QStringLiteral("none")).toStdString();
+        EXPECT_EQ(swatchColor(c.field, c.value, sepia), c.swatch) << c.value.value_or(QStringLiteral("none")).toStdString();
+    // A theme without colours falls back to paper white, light grey and black.
+    EXPECT_EQ(swatchColor(ColorField::background, std::nullopt, DocumentTheme{}), QColor(Qt::white));
+    EXPECT_EQ(swatchColor(ColorField::text, std::nullopt, DocumentTheme{}), QColor(Qt::black));
     EXPECT_EQ(presetIndex(ColorField::background, std::nullopt), 0);
     EXPECT_EQ(presetIndex(ColorField::background, QStringLiteral("#F4ECD8")), 4);
     EXPECT_EQ(presetIndex(ColorField::background, QStringLiteral("#f4ecd8")), -1);
@@ -237,14 +245,14 @@ TEST(ExportSettingsPanel, appearanceShowsSwatchesAndTheTruncatedPercent)
     PanelFixture fixture(settings);
     AppearanceSection *look = fixture.panel->appearance();
     EXPECT_EQ(look->colorPicker(ColorField::text)->currentIndex(), -1) << "no preset matches";
-    EXPECT_EQ(look->swatch(ColorField::text)->color(), QColor(Qt::black));
+    EXPECT_EQ(look->swatch(ColorField::text)->color(), QColor(0xab, 0xcd, 0xef)) << "the colour the page gets";
     EXPECT_EQ(look->colorPicker(ColorField::background)->currentText(), QStringLiteral("Theme Default"));
     EXPECT_EQ(look->fontSizeLabel()->text(), QStringLiteral("85%"));
 
     QComboBox *background = look->colorPicker(ColorField::background);
     Q_EMIT background->activated(4); // Sepia
     EXPECT_EQ(fixture.model->settings().pdfOptions.backgroundColorOverride, QStringLiteral("#F4ECD8"));
-    EXPECT_EQ(look->swatch(ColorField::background)->color(), QColor::fromRgbF(0.957f, 0.925f, 0.847f));
+    EXPECT_EQ(look->swatch(ColorField::background)->color(), QColor(0xf4, 0xec, 0xd8));
     Q_EMIT background->activated(0);
     EXPECT_EQ(fixture.model->settings().pdfOptions.backgroundColorOverride, std::nullopt);
 
