@@ -22,6 +22,25 @@ std::optional<QString> colourOverride(const std::optional<QString> &value)
     return std::nullopt;
 }
 
+// A print page saved as a file is read in a browser, where no paper adds the
+// margins: the screen gets them as padding (a CSS pixel per point, as the page
+// is laid out for print).
+QString screenMarginsCSS(const ExportSettings &settings)
+{
+    const auto length = [](double points) {
+        return CssWriter::number(std::isfinite(points) ? std::max(0.0, points) : 0.0) + QLatin1String("px");
+    };
+    QString out;
+    CssWriter w(out);
+    w.text("\n@media screen {\n");
+    w.open("body");
+    w.decl("padding", length(settings.marginTop) + QLatin1Char(' ') + length(settings.marginRight) + QLatin1Char(' ')
+                          + length(settings.marginBottom) + QLatin1Char(' ') + length(settings.marginLeft));
+    w.close();
+    w.text("\n}\n");
+    return out;
+}
+
 QString printHeadingColour(const DocumentTheme &theme, const std::optional<QString> &background,
                            const std::optional<QString> &text)
 {
@@ -467,6 +486,8 @@ QString wrapInPrintDocument(const QString &body, const DocumentTheme &theme, con
     out += printCSS(theme, settings);
     out += syntaxHighlightingCSS(theme);
     out += QLatin1String("\n\n");
+    if (options.embedScripts)
+        out += screenMarginsCSS(settings);
     if (rtl)
         out += rtlCSS();
     out += QLatin1Char('\n');
