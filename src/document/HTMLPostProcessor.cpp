@@ -278,13 +278,13 @@ QString embeds(const QString &text, const EmbedRenderer &renderer, QStringList &
 
 QString youTubeCard(const QString &url, const QString &label)
 {
-    // The address travels in an attribute and a fixed handler reads it, so a
-    // crafted link cannot put script into the handler.
+    // The address travels in an attribute; the preview's own script opens it
+    // on a click (pages run no inline handlers).
     return QLatin1StringView(
-               "<div data-url=\"")
+               "<div class=\"tp-video-card\" data-url=\"")
         + HTMLRenderer::escapeHTML(url)
         + QLatin1StringView(
-            "\" onclick=\"window.webkit.messageHandlers.fileHandler.postMessage({type:'openURL',url:this.getAttribute('data-url')})\" "
+            "\" "
             "style=\"cursor:pointer;position:relative;border-radius:8px;overflow:hidden;margin:8px 0;background:#181818;border:1px solid rgba(255,255,255,0.1);\">\n"
             "    <div style=\"aspect-ratio:16/9;display:flex;align-items:center;justify-content:center;background:linear-gradient(135deg,#1a1a2e,#16213e);\">\n"
             "        <div style=\"width:68px;height:48px;background:rgba(255,0,0,0.9);border-radius:12px;display:flex;align-items:center;justify-content:center;\">\n"

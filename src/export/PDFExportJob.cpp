@@ -1,6 +1,7 @@
 #include "export/PDFExportJob.h"
 
 #include "document/PageResources.h"
+#include "document/PageSecurityPolicy.h"
 #include "export/PDFPageBackground.h"
 #include "export/PDFPageComposer.h"
 #include "export/PDFPageScripts.h"
@@ -108,7 +109,9 @@ void PDFExportJob::load()
     auto *scheme = new PreviewSchemeHandler(m_profile);
     m_profile->installUrlSchemeHandler(PreviewScheme::name(), scheme);
     const QString resources = Resources::root();
-    const QUrl url = scheme->setPage(PreviewSchemeHandler::withResourceURLs(m_html, resources), resources);
+    // The page's own scripts run by a nonce; no markup in the document can.
+    const QUrl url = scheme->setPage(
+        PageSecurityPolicy::securedServedPage(PreviewSchemeHandler::withResourceURLs(m_html, resources)), resources);
 
     m_view = new QWebEngineView;
     m_view->setAttribute(Qt::WA_DontShowOnScreen);

@@ -1,5 +1,7 @@
 #include "preview/PreviewPageScripts.h"
 
+#include "document/PageSecurityPolicy.h"
+
 #include <QFile>
 #include <QHash>
 #include <QLocale>
@@ -78,6 +80,11 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     var link = event.target && event.target.closest ? event.target.closest('a[href]') : null;
     if (link && /^\s*javascript:/i.test(link.getAttribute('href'))) { event.preventDefault(); event.stopPropagation(); }
   }, true);
+  // A video card opens its address through the program, which checks it.
+  document.addEventListener('click', function(event) {
+    var card = event.target && event.target.closest ? event.target.closest('.tp-video-card[data-url]') : null;
+    if (card) post('fileHandler', { type: 'openURL', url: card.getAttribute('data-url') });
+  });
   window.addEventListener('wheel', function() { _isUserScrolling = true; }, { passive: true });
   window.addEventListener('mousedown', function() { _isUserScrolling = true; }, { passive: true });
   function report() {
@@ -180,7 +187,11 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
         onBeforeNodeDiscarded: function(node) { return !isProtected(node); }
       });
     } else {
-      document.body.innerHTML = doc.body.innerHTML;
+      // Nodes move over as parsed: markup is never serialised and parsed again.
+      Array.prototype.slice.call(document.body.childNodes).forEach(function(node) {
+        if (!isProtected(node)) document.body.removeChild(node);
+      });
+      document.body.append.apply(document.body, Array.prototype.slice.call(doc.body.childNodes));
     }
     var article = articleElement();
     // Any run's edges may have changed: all are measured again.
@@ -242,9 +253,12 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
   // page looks exactly as before. Runs reach sideways into the body's padding,
   // so that what overflows a block a little is not cut at the run's edge.
   //
-  // Runs far from the view are parked: their blocks leave the page as one
-  // string and the run keeps only its height, so that a long document costs
-  // the engine the memory and the work of what is near the view. A run comes
+  // Runs far from the view are parked: their blocks leave the page for a
+  // detached fragment and the run keeps only its height, so that a long
+  // document costs the engine the layout and the work of what is near the
+  // view. Parked blocks are moved out and back as nodes, never written out as
+  // markup and parsed again: a second parse of the same markup can make
+  // different elements (and run script where the first made none). A run comes
   // back, with its formulas and diagrams rendered, as it nears the view. A run
   // parked before it was ever laid out has an estimated height, from the
   // heights of the runs laid out so far.
@@ -257,36 +271,59 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
   function articleElement() { return document.querySelector('body > article.markdown-body'); }
   function isParked(run) { return !!run._tpParked; }
   function runBlocks(run) { return run._tpParked ? run._tpParked.count : run.childElementCount; }
-  function firstSourceLine(html) {
-    var match = /data-source-line="([0-9]+)/.exec(html);
+  // A parked run's blocks: its own nodes in a fragment, or, for a run that
+  // arrived parked and was never shown, the markup it arrived with, parsed
+  // once when the run first comes back.
+  function firstSourceLine(content) {
+    if (typeof content !== 'string') {
+      var element = content.querySelector('[data-source-line]');
+      return element ? parseInt(element.getAttribute('data-source-line'), 10) : -1;
+    }
+    var match = /data-source-line="([0-9]+)/.exec(content);
     return match ? parseInt(match[1], 10) : -1;
   }
-  // Height estimates: pixels per character of a run's HTML as it arrived,
-  // learnt from the runs laid out.
-  var pxPerWeight = 0.1, laidHeight = 0, laidWeight = 0;
-  function parkedState(html, blocks, estimated) {
-    return { html: html, count: blocks, estimated: estimated, weight: html.length, firstLine: firstSourceLine(html) };
+  function parkedHolds(parked, id) {
+    if (typeof parked.content !== 'string') return !!parked.content.getElementById(id);
+    return parked.content.indexOf('id="' + id.replace(/&/g, '&amp;').replace(/"/g, '&quot;') + '"') >= 0;
   }
-  // Parks a run holding `html` (`blocks` top-level blocks) at `height`, or at
-  // an estimated height when none is given.
-  function setParked(run, html, blocks, height) {
+  // Height estimates: pixels per character of a run's HTML as it arrived,
+  // learnt from the runs laid out. Blocks grouped on the page weigh their
+  // text twice, about what their markup would weigh.
+  var pxPerWeight = 0.1, laidHeight = 0, laidWeight = 0;
+  function weightOf(content) { return typeof content === 'string' ? content.length : 2 * content.textContent.length; }
+  function parkedState(content, blocks, estimated, weight) {
+    return { content: content, count: blocks, estimated: estimated, weight: weight, firstLine: firstSourceLine(content) };
+  }
+  // Parks a run holding `content` (`blocks` top-level blocks) at `height`,
+  // or at an estimated height when none is given.
+  function setParked(run, content, blocks, height) {
     var estimated = height == null;
-    run._tpParked = parkedState(html, blocks, estimated);
+    var weight = estimated ? weightOf(content) : 0;
+    run._tpParked = parkedState(content, blocks, estimated, weight);
     run._tpWeight = 0;
     run._tpUndrawn = false;
-    run.style.height = Math.max(1, Math.round(estimated ? html.length * pxPerWeight : height)) + 'px';
+    run.style.height = Math.max(1, Math.round(estimated ? weight * pxPerWeight : height)) + 'px';
     run.textContent = '';
     sourceLineIndex = null;
   }
+  function nodesOf(element) {
+    var fragment = document.createDocumentFragment();
+    fragment.append.apply(fragment, Array.prototype.slice.call(element.childNodes));
+    return fragment;
+  }
   function park(run, height) {
-    if (!isParked(run) && run.firstChild) setParked(run, run.innerHTML, run.childElementCount, height);
+    if (isParked(run) || !run.firstChild) return;
+    var blocks = run.childElementCount;
+    setParked(run, nodesOf(run), blocks, height);
   }
   // A parked run takes `from`'s blocks in place of its own and stays parked.
   function reparkWith(run, from) {
-    var html = from.innerHTML;
+    var parked = run._tpParked;
+    var blocks = from.childElementCount;
+    var content = nodesOf(from);
     // New blocks may end in another margin than the one remembered.
-    if (html !== run._tpParked.html) run._tpGapBelow = null;
-    run._tpParked = parkedState(html, from.childElementCount, run._tpParked.estimated);
+    if (typeof parked.content === 'string' || !parked.content.isEqualNode(content)) run._tpGapBelow = null;
+    run._tpParked = parkedState(content, blocks, parked.estimated, parked.weight);
   }
   // Brings a parked run's blocks back, its formulas and diagrams not drawn
   // yet: a patch or a measurement far from the view needs only the blocks.
@@ -298,7 +335,14 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     // Until it is measured, a run the engine skips keeps the height it had.
     if (!run.style.containIntrinsicSize) run.style.containIntrinsicSize = run.style.height;
     run.style.height = '';
-    run.innerHTML = parked.html;
+    var content = parked.content;
+    if (typeof content === 'string') {
+      // Parsed as a patch is: inert, once.
+      var template = document.createElement('template');
+      template.innerHTML = content;
+      content = template.content;
+    }
+    run.appendChild(content);
     run._tpUndrawn = true;
     if (parked.estimated) run._tpWeight = parked.weight;
     sourceLineIndex = null;
@@ -399,9 +443,8 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
     try { id = link ? decodeURIComponent(link.getAttribute('href').slice(1)) : ''; } catch (e) { return; }
     if (!id || document.getElementById(id)) return;
     var article = articleElement();
-    var marker = 'id="' + id.replace(/&/g, '&amp;').replace(/"/g, '&quot;') + '"';
     for (var c = article ? article.firstElementChild : null; c; c = c.nextElementSibling) {
-      if (isRun(c) && c._tpParked && c._tpParked.html.indexOf(marker) >= 0) { reveal([c]); return; }
+      if (isRun(c) && c._tpParked && parkedHolds(c._tpParked, id)) { reveal([c]); return; }
     }
   }, true);
   // Every parked run brought back at once (the tests read the whole page).
@@ -747,37 +790,18 @@ const QString ShimScript = QStringLiteral(R"(
 })();
 )");
 
+const QString DocumentPagePolicy = QStringLiteral(
+    "default-src 'none'; img-src tallowpress: data: blob: http: https:; media-src tallowpress: data: blob:; "
+    "style-src tallowpress: data: 'unsafe-inline'; font-src tallowpress: data:; "
+    "script-src tallowpress: 'unsafe-inline' 'unsafe-eval'; connect-src 'none'; frame-src 'none'; "
+    "child-src 'none'; object-src 'none'; form-action 'none'; base-uri 'self'");
+
 QString readQtWebChannelScript()
 {
     QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());
-}
-
-qsizetype indexOfHeadEnd(const QString &html)
-{
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype at = html.indexOf(QLatin1String("<head"), from, Qt::CaseInsensitive);
-        if (at < 0)
-            return -1;
-        const qsizetype after = at + 5;
-        if (after < html.size() && (html.at(after) == QLatin1Char('>') || html.at(after).isSpace())) {
-            const qsizetype close = html.indexOf(QLatin1Char('>'), after);
-            return close < 0 ? -1 : close + 1;
-        }
-        from = after;
-    }
-}
-
-qsizetype indexAfterDoctype(const QString &html)
-{
-    const QString trimmedStart = html.left(64).trimmed();
-    if (!trimmedStart.startsWith(QLatin1String("<!doctype"), Qt::CaseInsensitive))
-        return 0;
-    const qsizetype close = html.indexOf(QLatin1Char('>'));
-    return close < 0 ? 0 : close + 1;
 }
 
 } // namespace
@@ -851,27 +875,14 @@ size_t styleHash(const QString &html)
 
 QString contentSecurityPolicy()
 {
-    return QStringLiteral(
-        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-        "img-src tallowpress: data: blob: http: https:; media-src tallowpress: data: blob:; "
-        "style-src tallowpress: data: 'unsafe-inline'; font-src tallowpress: data:; "
-        "script-src tallowpress: 'unsafe-inline' 'unsafe-eval'; connect-src 'none'; frame-src 'none'; "
-        "child-src 'none'; object-src 'none'; form-action 'none'; base-uri 'self'\">");
+    return QLatin1String("<meta http-equiv=\"Content-Security-Policy\" content=\"") + DocumentPagePolicy
+        + QLatin1String("\">");
 }
 
 QString withContentSecurityPolicy(const QString &html)
 {
-    // First in the head, so that it governs everything after it; a policy a
-    // document brings of its own can only narrow this one further.
-    qsizetype at = indexOfHeadEnd(html);
-    if (at < 0)
-        at = indexAfterDoctype(html);
-    QString page;
-    page.reserve(html.size() + 512);
-    page += QStringView(html).left(at);
-    page += contentSecurityPolicy();
-    page += QStringView(html).mid(at);
-    return page;
+    // A policy a document brings of its own can only narrow this one further.
+    return PageSecurityPolicy::withPolicy(html, DocumentPagePolicy);
 }
 
 QString base64UTF8(const QString &text)

@@ -32,9 +32,11 @@ QString parkedLongArticle(const PreviewBlockDiff::PageBlocks &blocks);
 // when either is missing. Stable within one run only.
 size_t styleHash(const QString &html);
 
-// The page's own content security policy as a meta element, put first into
+// The policy of a document's own HTML page, shown as the document has it (its
+// inline scripts run, without the bridge), as a meta element put first into
 // the head: nothing but images may come from the network, and the page may not
-// fetch, open sockets, submit forms or embed frames.
+// fetch, open sockets, submit forms or embed frames. The program's own pages
+// get PageSecurityPolicy::securedServedPage instead.
 QString contentSecurityPolicy();
 QString withContentSecurityPolicy(const QString &html);
 

@@ -1,10 +1,13 @@
 #include "preview/PreviewPaneCoordinator.h"
 
+#include "document/PageSecurityPolicy.h"
+#include "platform/Log.h"
 #include "platform/PreviewRequestGuard.h"
 #include "platform/PreviewScheme.h"
 #include "platform/PreviewSchemeHandler.h"
 #include "platform/Resources.h"
 #include "preview/PreviewBridge.h"
+#include "preview/PreviewInputGate.h"
 #include "preview/PreviewMessage.h"
 #include "preview/PreviewPageScripts.h"
 #include "preview/PreviewWebPage.h"
@@ -81,6 +84,7 @@ PreviewPaneCoordinator::PreviewPaneCoordinator(QWebEngineView *view, VaultManage
     , m_page(nullptr)
     , m_channel(new QWebChannel(this))
     , m_bridge(new PreviewBridge(this))
+    , m_inputGate(new PreviewInputGate(view, this))
 {
     // A profile of its own, kept in memory: the preview's gate and scheme
     // apply to its pages only, and it leaves nothing on disk.
@@ -260,7 +264,7 @@ void PreviewPaneCoordinator::loadStandalonePage(const QString &html)
     applyPageKind(PageKind::documentHTML);
     m_loadedProgramPage = false;
     m_loadedDocumentHTML = false;
-    const QUrl url = m_schemeHandler->setPage(PreviewPageScripts::withContentSecurityPolicy(html), QString());
+    const QUrl url = m_schemeHandler->setPage(PageSecurityPolicy::securedServedPage(html), QString());
     m_page->setExpectedURL(url);
     m_page->load(url);
 }
@@ -316,7 +320,9 @@ void PreviewPaneCoordinator::loadFullDocument(const QString &html)
     if (programPage)
         page = PreviewPageScripts::injectPreviewAssets(page, m_scrollPastEnd);
     page = PreviewSchemeHandler::withResourceURLs(page, Resources::root());
-    page = PreviewPageScripts::withContentSecurityPolicy(page);
+    // The program's pages run their own scripts by a nonce new with every
+    // load; a document's own HTML page keeps its inline scripts.
+    page = programPage ? PageSecurityPolicy::securedServedPage(page) : PreviewPageScripts::withContentSecurityPolicy(page);
     // A page gains its first diagram through a new style sheet, which loads
     // the page again: patches never bring one to a page without the library.
     applyPageKind(!programPage                                            ? PageKind::documentHTML
@@ -389,6 +395,12 @@ void PreviewPaneCoordinator::handleMessage(const QString &channel, const QJsonVa
         if (onScrollChanged)
             onScrollChanged(scroll->percentage);
     } else if (const auto *action = std::get_if<PreviewMessage::FileAction>(&message)) {
+        // Script alone never opens anything: only a click or key press just
+        // given to the preview does.
+        if (!m_inputGate->allowsRequest()) {
+            qCWarning(lcDocument) << "Preview: dropped a" << action->type << "request that followed no user input";
+            return;
+        }
         QPointer<PreviewPaneCoordinator> self(this);
         QTimer::singleShot(0, this, [self, action = *action] {
             if (self)

@@ -14,6 +14,7 @@
 #include <optional>
 
 class PreviewBridge;
+class PreviewInputGate;
 class PreviewRequestGuard;
 class PreviewSchemeHandler;
 class PreviewWebPage;
@@ -73,6 +74,7 @@ public:
     bool isShowingDocumentHTML() const;
 
     PreviewWebPage *page() const { return m_page; }
+    PreviewInputGate *inputGate() const { return m_inputGate; }
     QWebEngineView *view() const { return m_view; }
 
     // The page's scroll fraction.
@@ -112,6 +114,7 @@ private:
     PreviewWebPage *m_page;
     QWebChannel *m_channel;
     PreviewBridge *m_bridge;
+    PreviewInputGate *m_inputGate;
 
     QString m_lastHTML;
     bool m_isLoadingContent = false;

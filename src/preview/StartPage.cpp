@@ -126,7 +126,7 @@ QString recentSection(const QStringList &recentPaths, const StartPalette &p)
             if (!home.isEmpty())
                 folder.replace(home, QStringLiteral("~"));
             html += QStringLiteral("<div class=\"recent-item\" data-path=\"") + HTMLRenderer::escapeHTML(path)
-                    + QStringLiteral("\" onclick=\"openRecent(this)\"><span class=\"recent-icon\">📄</span>"
+                    + QStringLiteral("\" data-action=\"openRecent\"><span class=\"recent-icon\">📄</span>"
                                      "<div class=\"recent-info\"><div class=\"recent-name\">")
                     + HTMLRenderer::escapeHTML(info.completeBaseName().isEmpty() ? info.fileName()
                                                                                    : info.completeBaseName())
@@ -326,15 +326,25 @@ QString gridCards(const StartPalette &p)
     return aiWorkspace + diagrams + vault + previewExport + power + syntax + shortcuts;
 }
 
+// The page's buttons and recent items say what they do in data attributes;
+// this script hears their clicks (pages run no inline handlers).
 const QString Script = QStringLiteral(R"(<script>
-function openFile() { window.webkit.messageHandlers.fileHandler.postMessage({ type: 'openFile' }); }
-function openUserGuide() { window.webkit.messageHandlers.fileHandler.postMessage({ type: 'openUserGuide' }); }
-function openRecent(element) {
-    var path = element.getAttribute('data-path');
-    if (path) { window.webkit.messageHandlers.fileHandler.postMessage({ type: 'openRecent', path: path }); }
-}
+document.addEventListener('click', function(event) {
+    var target = event.target && event.target.closest ? event.target.closest('[data-action]') : null;
+    if (!target) return;
+    var action = target.getAttribute('data-action');
+    var message = { type: action };
+    if (action === 'openRecent') {
+        message.path = target.getAttribute('data-path');
+        if (!message.path) return;
+    } else if (action !== 'openFile' && action !== 'openUserGuide') {
+        return;
+    }
+    window.webkit.messageHandlers.fileHandler.postMessage(message);
+});
 </script>
 )");
+
 
 QString buildPage(const DocumentTheme &theme, const QStringList &recentPaths)
 {
@@ -344,8 +354,8 @@ QString buildPage(const DocumentTheme &theme, const QStringList &recentPaths)
            + QStringLiteral("</head>\n<body>\n<div class=\"header\">\n<h1>Ready When You Are</h1>\n"
                             "<p>Type in the editor on the left, or open an existing file.</p>\n"
                             "<div class=\"actions\">"
-                            "<button class=\"action-btn secondary\" onclick=\"openFile()\">📂 Open File...</button>"
-                            "<button class=\"action-btn secondary\" onclick=\"openUserGuide()\">📖 User Guide</button>"
+                            "<button class=\"action-btn secondary\" data-action=\"openFile\">📂 Open File...</button>"
+                            "<button class=\"action-btn secondary\" data-action=\"openUserGuide\">📖 User Guide</button>"
                             "</div>\n</div>\n<div class=\"top-section\">\n")
            + recentSection(recentPaths, palette) + quickStartCard() + QStringLiteral("</div>\n<div class=\"grid\">\n")
            + gridCards(palette)

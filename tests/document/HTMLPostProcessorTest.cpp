@@ -107,9 +107,9 @@ TEST(HTMLPostProcessorTest, PassTable)
 
 QString youTubeCard(const QString &dataURL, const QString &label)
 {
-    return QStringLiteral("<div data-url=\"") + dataURL
+    return QStringLiteral("<div class=\"tp-video-card\" data-url=\"") + dataURL
         + QStringLiteral(
-               "\" onclick=\"window.webkit.messageHandlers.fileHandler.postMessage({type:'openURL',url:this.getAttribute('data-url')})\" "
+               "\" "
                "style=\"cursor:pointer;position:relative;border-radius:8px;overflow:hidden;margin:8px 0;background:#181818;border:1px solid rgba(255,255,255,0.1);\">\n"
                "    <div style=\"aspect-ratio:16/9;display:flex;align-items:center;justify-content:center;background:linear-gradient(135deg,#1a1a2e,#16213e);\">\n"
                "        <div style=\"width:68px;height:48px;background:rgba(255,0,0,0.9);border-radius:12px;display:flex;align-items:center;justify-content:center;\">\n"

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "preview/PreviewInputGate.h"
 #include "preview/PreviewPaneCoordinator.h"
 #include "preview/PreviewWebPage.h"
 
 #include "TestSupport.h"
 
+#include <QKeyEvent>
 #include <QVariant>
 #include <QWebEngineView>
 
@@ -18,6 +20,17 @@ inline QVariant evaluateInPage(PreviewPaneCoordinator *coordinator, const QStrin
     coordinator->page()->runJavaScript(script, [result](const QVariant &value) { *result = {true, value}; });
     waitUntil([&] { return result->first; }, timeoutMs);
     return result->second;
+}
+
+// A key press given to the view, as the user's own input (a Shift key: the
+// page sees nothing it acts on). The gate's clock stands still from then on,
+// so that what the page asks next counts as following the input however
+// slowly the machine answers.
+inline void giveUserInput(PreviewPaneCoordinator &coordinator, QWebEngineView &view)
+{
+    coordinator.inputGate()->setClock([] { return qint64(0); });
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &press);
 }
 
 // A shown preview with its coordinator and no space past the page's end, so

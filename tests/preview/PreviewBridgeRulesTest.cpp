@@ -1,20 +1,25 @@
 // The preview's decisions that need no web view: navigation, messages, file
 // actions, requests, files served through the scheme and the page texts.
+#include "document/PageSecurityPolicy.h"
 #include "platform/PreviewRequestGuard.h"
 #include "platform/PreviewScheme.h"
 #include "platform/PreviewSchemeHandler.h"
 #include "preview/PreviewFileActions.h"
+#include "preview/PreviewInputGate.h"
 #include "preview/PreviewMessage.h"
 #include "preview/PreviewNavigationPolicy.h"
 #include "preview/PreviewPageScripts.h"
 
 #include "QStringPrinter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +222,66 @@ TEST(PreviewPageScriptsTest, PutsThePolicyFirstInTheHead)
               "<!DOCTYPE html><html><header></header><head lang=x>" + policy + "<title>");
     EXPECT_EQ(PreviewPageScripts::withContentSecurityPolicy("<!doctype html><p>x"), "<!doctype html>" + policy + "<p>x");
     EXPECT_EQ(PreviewPageScripts::withContentSecurityPolicy("<p>x"), policy + "<p>x");
+}
+
+TEST(PageSecurityPolicyTest, OnlyTheProgramsOwnScriptsCarryTheNonce)
+{
+    const QString nonce = QStringLiteral("N0nce");
+    const struct
+    {
+        const char *page;
+        const char *expected;
+    } cases[] = {
+        // The article is the document's: a script there keeps no nonce.
+        {"<head><script>a</script></head><body><article class=\"markdown-body\"><script>x</script>"
+         "<article><script>y</script></article></article><script>b</script>",
+         "<head><script nonce=\"N0nce\">a</script></head><body><article class=\"markdown-body\"><script>x</script>"
+         "<article><script>y</script></article></article><script nonce=\"N0nce\">b</script>"},
+        // Only plain start tags are the program's; data blocks stay as they are.
+        {"<script type=\"text/x-tp-run\">e30=</script><SCRIPT>c</SCRIPT>",
+         "<script type=\"text/x-tp-run\">e30=</script><SCRIPT>c</SCRIPT>"},
+        // A page without an article (the start page) is the program's throughout.
+        {"<p>start</p><script>s</script>", "<p>start</p><script nonce=\"N0nce\">s</script>"},
+        // An article never closed: everything after its start is the document's.
+        {"<script>h</script><article><script>t</script>", "<script nonce=\"N0nce\">h</script><article><script>t</script>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PageSecurityPolicy::withScriptNonceOutsideArticle(c.page, nonce), c.expected) << c.page;
+
+    const QString policy = PageSecurityPolicy::servedPolicy(nonce);
+    for (const QString &p : {policy, PageSecurityPolicy::exportedPolicy(nonce)}) {
+        // Scripts by the nonce alone: no inline scripts or handlers, no eval.
+        EXPECT_EQ(p.section("script-src", 1).section(QLatin1Char(';'), 0, 0), " 'nonce-N0nce'") << p.toStdString();
+        EXPECT_TRUE(p.contains("object-src 'none'") && p.contains("base-uri 'none'") && p.contains("form-action 'none'"));
+    }
+    EXPECT_NE(PageSecurityPolicy::newNonce(), PageSecurityPolicy::newNonce());
+    EXPECT_GE(PageSecurityPolicy::newNonce().size(), 22);
+}
+
+TEST(PreviewInputGateTest, RequestsCountOnlyRightAfterTheUsersInput)
+{
+    QWidget view;
+    QWidget engineChild(&view); // the engine's widget, made after the gate
+    PreviewInputGate gate(nullptr);
+    qint64 now = 5000;
+    gate.setClock([&] { return now; });
+    EXPECT_FALSE(gate.allowsRequest()) << "no input yet";
+
+    PreviewInputGate watching(&view);
+    watching.setClock([&] { return now; });
+    QWidget later(&view);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QCoreApplication::sendEvent(&later, &press);
+    EXPECT_TRUE(watching.allowsRequest());
+    now += PreviewInputGate::GestureWindowMs;
+    EXPECT_TRUE(watching.allowsRequest());
+    now += 1;
+    EXPECT_FALSE(watching.allowsRequest());
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&engineChild, &click);
+    EXPECT_TRUE(watching.allowsRequest());
+    EXPECT_FALSE(gate.allowsRequest());
 }
 
 TEST(PreviewPageScriptsTest, WritesScriptCallsWithBase64AndShortestNumbers)

@@ -242,6 +242,7 @@ TEST(PreviewPaneTest, HearsItsOwnPageButNotAForeignOne)
     int newDocuments = 0;
     pane.coordinator.fileActions.newDocument = [&] { ++newDocuments; };
     ASSERT_TRUE(pane.loadAndWait(tallPage("p {}", 1)));
+    giveUserInput(pane.coordinator, pane.view);
     pane.evaluate("window.webkit.messageHandlers.fileHandler.postMessage({type: 'newFile'})");
     ASSERT_TRUE(waitUntil([&] { return newDocuments == 1; }, LoadTimeoutMs));
 

@@ -1,0 +1,123 @@
+#include "document/PageSecurityPolicy.h"
+
+#include <QByteArray>
+#include <QRandomGenerator>
+
+#include <array>
+
+namespace {
+
+qsizetype indexOfHeadEnd(const QString &html)
+{
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = html.indexOf(QLatin1String("<head"), from, Qt::CaseInsensitive);
+        if (at < 0)
+            return -1;
+        const qsizetype after = at + 5;
+        if (after < html.size() && (html.at(after) == QLatin1Char('>') || html.at(after).isSpace())) {
+            const qsizetype close = html.indexOf(QLatin1Char('>'), after);
+            return close < 0 ? -1 : close + 1;
+        }
+        from = after;
+    }
+}
+
+qsizetype indexAfterDoctype(const QString &html)
+{
+    const QString trimmedStart = html.left(64).trimmed();
+    if (!trimmedStart.startsWith(QLatin1String("<!doctype"), Qt::CaseInsensitive))
+        return 0;
+    const qsizetype close = html.indexOf(QLatin1Char('>'));
+    return close < 0 ? 0 : close + 1;
+}
+
+// What every policy of ours forbids: plugins, forms, a base address, frames,
+// and any script but the page's own.
+QString commonRules(const QString &nonce)
+{
+    return QStringLiteral("script-src 'nonce-%1'; connect-src 'none'; frame-src 'none'; child-src 'none'; "
+                          "worker-src 'none'; object-src 'none'; form-action 'none'; base-uri 'none'")
+        .arg(nonce);
+}
+
+} // namespace
+
+namespace PageSecurityPolicy {
+
+QString newNonce()
+{
+    std::array<quint32, 4> words;
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(words.data()), int(words.size() * sizeof(quint32))).toBase64());
+}
+
+QString servedPolicy(const QString &nonce)
+{
+    return QStringLiteral("default-src 'none'; img-src tallowpress: data: blob: http: https:; "
+                          "media-src tallowpress: data: blob:; style-src tallowpress: data: 'unsafe-inline'; "
+                          "font-src tallowpress: data:; ")
+        + commonRules(nonce);
+}
+
+QString exportedPolicy(const QString &nonce)
+{
+    // Remote images stay: READMEs show their badges. Style sheets, fonts and
+    // media travel inside the page.
+    return QStringLiteral("default-src 'none'; img-src data: blob: http: https:; media-src data: blob:; "
+                          "style-src 'unsafe-inline'; font-src data:; ")
+        + commonRules(nonce);
+}
+
+QString withPolicy(const QString &html, const QString &policy)
+{
+    qsizetype at = indexOfHeadEnd(html);
+    if (at < 0)
+        at = indexAfterDoctype(html);
+    const QString meta = QLatin1String("<meta http-equiv=\"Content-Security-Policy\" content=\"") + policy
+        + QLatin1String("\">");
+    QString page;
+    page.reserve(html.size() + meta.size());
+    page += QStringView(html).left(at);
+    page += meta;
+    page += QStringView(html).mid(at);
+    return page;
+}
+
+QString withScriptNonce(const QString &html, const QString &nonce, qsizetype from, qsizetype to)
+{
+    static const QLatin1String plain("<script>");
+    const QString stamped = QLatin1String("<script nonce=\"") + nonce + QLatin1String("\">");
+    QString page;
+    page.reserve(html.size() + 256);
+    qsizetype position = 0;
+    for (qsizetype at = html.indexOf(plain); at >= 0; at = html.indexOf(plain, at + plain.size())) {
+        if (at >= from && at < to) {
+            at = to - plain.size();
+            continue;
+        }
+        page += QStringView(html).mid(position, at - position);
+        page += stamped;
+        position = at + plain.size();
+    }
+    page += QStringView(html).mid(position);
+    return page;
+}
+
+QString withScriptNonceOutsideArticle(const QString &html, const QString &nonce)
+{
+    const qsizetype start = html.indexOf(QLatin1String("<article"));
+    if (start < 0)
+        return withScriptNonce(html, nonce, html.size(), html.size());
+    const qsizetype end = html.lastIndexOf(QLatin1String("</article>"));
+    return withScriptNonce(html, nonce, start, end < start ? html.size() : end);
+}
+
+QString securedServedPage(const QString &html)
+{
+    const QString nonce = newNonce();
+    return withPolicy(withScriptNonceOutsideArticle(html, nonce), servedPolicy(nonce));
+}
+
+} // namespace PageSecurityPolicy
