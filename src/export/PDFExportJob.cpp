@@ -31,6 +31,8 @@ namespace {
 // No single print is taller than this (CSS pixels): far taller pages come
 // out of the engine with most of their text silently missing.
 constexpr double sliceLimit = 14000;
+// Blocks up to this share of a page's height are kept whole.
+constexpr double keptWholeShare = 1.0 / 3.0;
 // How often a running export looks at its cancel token.
 constexpr int cancelCheckInterval = 50;
 
@@ -221,9 +223,9 @@ void PDFExportJob::print()
         evaluate(PDFPageScripts::ignorePageBreaks(), OnThrow::giveNoAnswer, [this](const QVariant &) { printPage(); });
         return;
     }
-    // Blocks stay whole where they fit on a page, wherever the page's own
-    // sheet lets them break.
-    evaluate(PDFPageScripts::keepFittingBlocksWhole(m_layout.usableHeight()), OnThrow::giveNoAnswer,
+    // Blocks up to about a third of a page stay whole; longer ones split, so
+    // that no page ends half empty before a long table or listing.
+    evaluate(PDFPageScripts::keepShortBlocksWhole(m_layout.usableHeight() * keptWholeShare), OnThrow::giveNoAnswer,
              [this](const QVariant &) { printPage(); });
 }
 

@@ -31,10 +31,12 @@ QString pageBreakPositions();
 // Tops (below 0) and bottoms of the page's blocks, ascending, each once.
 QString blockBoundaries();
 
-// Marks every block no taller than `limit` CSS pixels (a page's content
-// height) to be kept whole, so that the print engine moves it to the next page
-// rather than cutting it; taller blocks are left to break where they must.
-QString keepFittingBlocksWhole(double limit);
+// Marks every block no taller than `limit` CSS pixels to be kept whole, so
+// that the print engine moves it to the next page rather than cutting it, and
+// lets every taller one break, whatever the page's sheet says: a long table or
+// listing moved whole would leave most of a page empty. Headings stay with
+// the block after them.
+QString keepShortBlocksWhole(double limit);
 
 // Lets the printed page run on as one: no forced breaks at page-break
 // markers, no block moved along to the next slice. For a page that is

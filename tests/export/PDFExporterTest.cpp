@@ -145,21 +145,52 @@ TEST(PDFExporterTest, AShortParagraphIsNeverSplitAcrossPages)
     EXPECT_TRUE(pdf.text(1).contains(QStringLiteral("Alpha line three")));
 }
 
-TEST(PDFExporterTest, ATableThatFitsOnAPageMovesWhole)
+TEST(PDFExporterTest, AShortTableMovesWholeALongOneSplits)
 {
-    // The page's sheet lets tables break, as the print sheet does; one that
-    // fits on a page still goes whole to the next one.
-    QString rows;
-    for (int i = 1; i <= 4; ++i)
-        rows += QStringLiteral("<tr style=\"height: 20px\"><td>Row%1</td></tr>").arg(i);
-    const QString body = QStringLiteral("<div style=\"height: 150px\"></div>"
-                                        "<table style=\"page-break-inside: auto\"><thead><tr><th>Head</th></tr></thead>")
-        + rows + QStringLiteral("</table>");
-    OpenedTestPdf pdf(exported(printPage(body)));
-    ASSERT_EQ(pdf.pageCount(), 2);
-    EXPECT_FALSE(pdf.text(0).contains(QStringLiteral("Head")));
-    EXPECT_FALSE(pdf.text(0).contains(QStringLiteral("Row")));
-    EXPECT_TRUE(pdf.text(1).contains(QStringLiteral("Row4")));
+    // The page's sheet lets tables break, as the print sheet does. A table of
+    // at most a third of a page (200 pixels here) goes whole to the next page;
+    // a longer one starts where it stands, leaving no page half empty.
+    const auto table = [](int rows, int rowHeight) {
+        QString body = QStringLiteral("<div style=\"height: 150px\"></div>"
+                                      "<table style=\"page-break-inside: auto\"><thead><tr><th>Head</th></tr></thead>");
+        for (int i = 1; i <= rows; ++i)
+            body += QStringLiteral("<tr style=\"height: %1px\"><td>Row%2</td></tr>").arg(rowHeight).arg(i);
+        return body + QStringLiteral("</table>");
+    };
+    OpenedTestPdf whole(exported(printPage(table(2, 14))));
+    ASSERT_EQ(whole.pageCount(), 2);
+    EXPECT_FALSE(whole.text(0).contains(QStringLiteral("Head")));
+    EXPECT_FALSE(whole.text(0).contains(QStringLiteral("Row")));
+    EXPECT_TRUE(whole.text(1).contains(QStringLiteral("Row2")));
+
+    OpenedTestPdf split(exported(printPage(table(6, 20))));
+    ASSERT_EQ(split.pageCount(), 2);
+    EXPECT_TRUE(split.text(0).contains(QStringLiteral("Row1")));
+    EXPECT_TRUE(split.text(1).contains(QStringLiteral("Row6")));
+}
+
+TEST(PDFExporterTest, AHeadingStaysWithTheBlockAfterIt)
+{
+    // 150 pixels of page, then a heading and a block that does not fit below
+    // it: a short block takes the heading along to the next page, a long one
+    // starts under the heading.
+    const QString heading = QStringLiteral("<div style=\"height: 150px\"></div><h2 style=\"margin: 0\">Heading</h2>");
+    OpenedTestPdf shortBlock(exported(printPage(
+        heading + QStringLiteral("<p>Line one<br>Line two<br>Line three<br>Line four</p>"))));
+    ASSERT_EQ(shortBlock.pageCount(), 2);
+    EXPECT_FALSE(shortBlock.text(0).contains(QStringLiteral("Heading")));
+    EXPECT_TRUE(shortBlock.text(1).contains(QStringLiteral("Heading")));
+    EXPECT_TRUE(shortBlock.text(1).contains(QStringLiteral("Line four")));
+
+    QString lines;
+    for (int i = 1; i <= 14; ++i)
+        lines += QStringLiteral("Listing line %1\n").arg(i);
+    OpenedTestPdf longBlock(exported(printPage(heading + QStringLiteral("<pre style=\"margin: 0\">") + lines
+                                               + QStringLiteral("</pre>"))));
+    ASSERT_EQ(longBlock.pageCount(), 2);
+    EXPECT_TRUE(longBlock.text(0).contains(QStringLiteral("Heading")));
+    EXPECT_TRUE(longBlock.text(0).contains(QStringLiteral("Listing line 1")));
+    EXPECT_TRUE(longBlock.text(1).contains(QStringLiteral("Listing line 14")));
 }
 
 TEST(PDFExporterTest, NotPaginatedGivesOnePageOfTheContent)
