@@ -184,7 +184,7 @@ struct PrintedPages
     double lastContentBottom = 0;
 };
 
-PrintedPages printedPages(const QByteArray &printed, int pageCount, const std::optional<QColor> &background)
+PrintedPages printedPages(const QByteArray &printed, int pageCount)
 {
     QByteArray bytes = printed;
     QBuffer device(&bytes);
@@ -194,10 +194,10 @@ PrintedPages printedPages(const QByteArray &printed, int pageCount, const std::o
     if (document.status() != QPdfDocument::Status::Ready || document.pageCount() != pageCount)
         return {pageCount, 0};
     for (int page = pageCount - 1; page > 0; --page) {
-        if (const std::optional<double> bottom = printedContentBottom(document, page, background))
+        if (const std::optional<double> bottom = printedContentBottom(document, page))
             return {page + 1, *bottom};
     }
-    return {1, printedContentBottom(document, 0, background).value_or(0)};
+    return {1, printedContentBottom(document, 0).value_or(0)};
 }
 
 ExportResult composePaginated(const Input &input, const std::vector<QPDFPageObjectHelper> &printed, int keep,
@@ -277,7 +277,7 @@ ExportResult compose(const Input &input, const ExportCancelToken &cancel)
         const std::vector<QPDFPageObjectHelper> printed = QPDFPageDocumentHelper(source).getAllPages();
         if (printed.empty())
             return ExportError::pdfGenerationFailed(QStringLiteral("Failed to read source PDF page"));
-        const PrintedPages kept = printedPages(input.printed, int(printed.size()), input.background);
+        const PrintedPages kept = printedPages(input.printed, int(printed.size()));
         if (cancel.isCancelled())
             return ExportError(ExportError::Kind::cancelled);
         if (input.settings.pdfOptions.paginated)

@@ -1,5 +1,6 @@
 #include "export/PDFPageContent.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPdfDocument>
 
@@ -27,10 +28,31 @@ bool isPageColour(QRgb pixel, QRgb background)
         && near(qBlue(pixel), qBlue(background));
 }
 
+// The colour most of the page's fully painted pixels have; black when no
+// pixel is fully painted.
+QRgb paintedColour(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    QRgb most = qRgb(0, 0, 0);
+    int mostCount = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) != 255)
+                continue;
+            const int count = ++counts[row[x]];
+            if (count > mostCount) {
+                mostCount = count;
+                most = row[x];
+            }
+        }
+    }
+    return most;
+}
+
 } // namespace
 
-std::optional<double> printedContentBottom(QPdfDocument &document, int page,
-                                           const std::optional<QColor> &background)
+std::optional<double> printedContentBottom(QPdfDocument &document, int page)
 {
     const QSizeF points = document.pagePointSize(page);
     const QSize pixels(std::max(1, int(std::ceil(points.width() * renderScale))),
@@ -38,7 +60,7 @@ std::optional<double> printedContentBottom(QPdfDocument &document, int page,
     const QImage image = document.render(page, pixels).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return points.height(); // cannot tell: treat the whole page as content
-    const QRgb pageColour = background ? background->rgb() : image.pixel(0, 0);
+    const QRgb pageColour = paintedColour(image);
     for (int y = image.height() - 1; y >= 0; --y) {
         const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {

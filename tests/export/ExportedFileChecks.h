@@ -8,14 +8,15 @@
 // Checks run on every exported file, whatever wrote it.
 
 // The program's own marks inside text (the noncharacters U+FDD0–U+FDEF,
-// U+FFFE, U+FFFF around and inside formulas) found in `text`, each as
-// "U+FDD0 in <where>: …context…"; empty when there are none.
+// around and inside formulas) found in `text`, each as "U+FDD0 in <where>:
+// …context…"; empty when there are none. (U+FFFE is no mark of ours: the PDF
+// reader gives it for a ligature's second letter.)
 inline QStringList internalMarkers(const QString &text, const QString &where)
 {
     QStringList found;
     for (qsizetype i = 0; i < text.size() && found.size() < 5; ++i) {
         const char16_t c = text.at(i).unicode();
-        if ((c >= 0xFDD0 && c <= 0xFDEF) || c == 0xFFFE || c == 0xFFFF) {
+        if (c >= 0xFDD0 && c <= 0xFDEF) {
             found << QStringLiteral("U+%1 in %2: %3")
                          .arg(QString::number(int(c), 16).toUpper(), where,
                               text.mid(qMax<qsizetype>(0, i - 20), 40));

@@ -95,6 +95,28 @@ TEST(PDFPageComposerTest, TrailingPagesWithNothingOnThemAreDropped)
     EXPECT_EQ(empty.pageCount(), 1);
 }
 
+TEST(PDFPageComposerTest, BlankPagesAreToldByWhatWasDrawnNotByThePageColour)
+{
+    // The same print, painted white or dark, composed on a page colour that
+    // matches it, differs from it, or is none: its two blank pages go.
+    const QColor white(Qt::white);
+    for (const QColor &printed : {white, pageColour}) {
+        QList<TestPage> pages = wordPages({"first", "second"});
+        pages.append({printedPage, QString(), 40});
+        pages.append({printedPage, QString()});
+        for (const std::optional<QColor> &background : {std::optional(white), std::optional(pageColour),
+                                                        std::optional<QColor>()}) {
+            PDFPageComposer::Input in;
+            in.printed = makePrintedPdf(pages, printed);
+            in.settings = smallPaper();
+            in.background = background;
+            OpenedTestPdf pdf(composed(in));
+            EXPECT_EQ(pdf.pageCount(), 2) << printed.name().toStdString() << " print on "
+                                          << (background ? background->name().toStdString() : "no colour");
+        }
+    }
+}
+
 TEST(PDFPageComposerTest, NumbersInEveryFormatAndFromZero)
 {
     const struct {

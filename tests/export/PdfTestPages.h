@@ -64,7 +64,7 @@ inline QByteArray makePrintedPdf(const QList<TestPage> &pages, const QColor &pag
         const double painted = page.paintedHeight < 0 ? page.size.height() : page.paintedHeight;
         painter.fillRect(QRectF(0, 0, page.size.width(), painted), pageColour);
         if (!page.word.isEmpty()) {
-            painter.setPen(Qt::white);
+            painter.setPen(pageColour.lightness() > 128 ? Qt::black : Qt::white);
             painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
             painter.drawText(QPointF(4, 14), page.word);
         }
