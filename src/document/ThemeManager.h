@@ -19,6 +19,9 @@ public:
     // The id of the default theme, also used when a stored id matches nothing.
     static QString defaultThemeId() { return QStringLiteral("synthetic-editorial"); }
     static const DocumentTheme &defaultTheme();
+    // The dark editorial look written out in full, never looked up: hover cards
+    // and slides always look the same, whatever theme the user picked.
+    static const DocumentTheme &fixedEditorialTheme();
 
     // The first theme whose id equals `id` exactly, built-in themes before the
     // user's; none when nothing matches (callers then use defaultTheme()).

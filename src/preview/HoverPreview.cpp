@@ -1,5 +1,7 @@
 #include "preview/HoverPreview.h"
 
+#include "document/ThemeManager.h"
+
 #include "document/DocumentTheme.h"
 #include "document/HTMLRenderer.h"
 #include "document/MarkdownParser.h"
@@ -101,33 +103,7 @@ QString fileNotFoundHTML()
 
 const DocumentTheme &hoverTheme()
 {
-    static const DocumentTheme theme = [] {
-        DocumentTheme t;
-        t.id = QStringLiteral("synthetic-editorial");
-        t.name = QStringLiteral("synthetic-editorial");
-        t.displayName = QStringLiteral("Synthetic Editorial");
-        t.backgroundColor = QStringLiteral("#10141a");
-        t.bodyTextColor = QStringLiteral("#e3e2e6");
-        t.headingColor = QStringLiteral("#a9c7ff");
-        t.linkColor = QStringLiteral("#a9c7ff");
-        t.linkHoverColor = QStringLiteral("#ffaaf7");
-        t.codeBackgroundColor = QStringLiteral("#1c2026");
-        t.codeTextColor = QStringLiteral("#ffaaf7");
-        t.blockquoteBorderColor = QStringLiteral("#45474b");
-        t.blockquoteTextColor = QStringLiteral("#c4c6d0");
-        t.tableBorderColor = QStringLiteral("#45474b");
-        t.tableHeaderBackground = QStringLiteral("#1c2026");
-        t.bodyFontFamily = QStringLiteral("'Space Grotesk', -apple-system, sans-serif");
-        t.headingFontFamily = t.bodyFontFamily;
-        t.codeFontFamily = QStringLiteral("'SF Mono', SFMono-Regular, Menlo, Monaco, Consolas, monospace");
-        t.baseFontSize = 12;
-        t.lineHeight = 1.6;
-        t.paragraphSpacing = 16;
-        t.headingSpacing = 24;
-        t.pageMarginTop = t.pageMarginBottom = t.pageMarginLeft = t.pageMarginRight = 54;
-        return t;
-    }();
-    return theme;
+    return ThemeManager::fixedEditorialTheme();
 }
 
 QString renderHoverPreview(const QString &noteText, const std::optional<QUrl> &vaultFolder)

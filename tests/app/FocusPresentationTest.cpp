@@ -7,6 +7,8 @@
 #include "chrome/WindowChrome.h"
 #include "platform/UserDefaults.h"
 #include "presentation/PresentationActivity.h"
+#include "presentation/SlideDeck.h"
+#include "presentation/SpacedRepetitionManager.h"
 #include "window/EditorPane.h"
 #include "window/FocusModeController.h"
 #include "window/FocusModeTitle.h"
@@ -20,6 +22,8 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -249,4 +253,33 @@ TEST(PresentationTest, TheOverlayLiesAboveEverythingAndTakesEscapeFirst)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(view->state()->showPresentationMode());
     EXPECT_TRUE(view->state()->showSlashCommandPalette());
+}
+
+TEST(PresentationTest, FlashCardsOfASavedDocumentBuildTheirDeckAndReviewFile)
+{
+    Shell shell;
+    const QString path = shell.dir.filePath(QStringLiteral("Cards.md"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("What is 2+2?\n???\n4\n---\nCapital of France?\n???\nParis\n---\nLargest planet?\n???\nJupiter\n");
+    }
+    MainWindowView *view = shell.delegate->openFile(path);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return view->editorCoordinator() != nullptr; }));
+
+    SlideDeckContent deck;
+    std::unique_ptr<SpacedRepetitionManager> store;
+    view->presentation()->setOverlayFactory([&](const PresentationLauncher::Inputs &inputs) {
+        const QString file = inputs.fileURL ? inputs.fileURL->toLocalFile() : QString();
+        deck = SlideDeck::parseDocument(inputs.markdownContent, file, inputs.playMode);
+        store = std::make_unique<SpacedRepetitionManager>(file);
+        return new QWidget;
+    });
+    WindowActions::dispatch([](WindowActions &actions) { actions.startPresentation(PlayMode::flashCards); });
+    EXPECT_EQ(deck.cards, (QStringList{"What is 2+2?", "Capital of France?", "Largest planet?"}));
+    ASSERT_TRUE(store);
+    store->review(SpacedRepetitionManager::cardId(deck.flashCards.first()), ReviewRating::good);
+    EXPECT_TRUE(QFileInfo::exists(shell.dir.filePath(QStringLiteral(".Cards.flashcards.json"))));
+    view->presentation()->exitPresentation();
 }
