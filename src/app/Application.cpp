@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "ai/engine/AIProviderDiscovery.h"
+#include "ai/engine/ConversationManager.h"
 #include "app/SceneGraphBackend.h"
 #include "platform/PreviewScheme.h"
 #include "vault/VaultManager.h"
@@ -34,6 +35,8 @@ void startServices()
     VaultManager::shared().restoreVaultAtLaunch();
     // The settings page finds the last scan's results whenever it opens.
     AIProviderDiscovery::shared();
+    // The chat history loads once, before any window's chat asks for it.
+    ConversationManager::shared();
 }
 
 } // namespace Application

@@ -12,8 +12,8 @@ void prepareEnvironment();
 void describe(QCoreApplication &app);
 
 // Starts the shared services once the application object exists: the vault
-// of the last session is reopened and scanned, and the AI provider scanner
-// is made.
+// of the last session is reopened and scanned, the AI provider scanner is
+// made and the chat history is loaded.
 void startServices();
 
 } // namespace Application

@@ -1,5 +1,7 @@
 #include "vault/embeddings/VaultEmbeddingIndex.h"
 
+#include "platform/StrictJsonReader.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -59,8 +61,8 @@ TEST(VaultEmbeddingIndexFileTest, EncodesAndReadsBackExactly)
     ASSERT_EQ(read->chunks.size(), 1);
     EXPECT_EQ(read->chunks[0].fileRelativePath, QStringLiteral("a/b.md"));
     EXPECT_EQ(read->chunks[0].vector, (QList<float>{0.5f, -0.001f}));
-    EXPECT_EQ(VaultEmbeddingIndexFile::referenceMilliseconds(read->chunks[0].modifiedAt), 787'000'000'250LL);
-    EXPECT_EQ(VaultEmbeddingIndexFile::referenceMilliseconds(read->fileMTimes.value(QStringLiteral("a/b.md"))),
+    EXPECT_EQ(ReferenceDate::milliseconds(read->chunks[0].modifiedAt), 787'000'000'250LL);
+    EXPECT_EQ(ReferenceDate::milliseconds(read->fileMTimes.value(QStringLiteral("a/b.md"))),
               787'000'000'500LL);
 }
 

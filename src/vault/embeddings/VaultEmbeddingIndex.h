@@ -70,8 +70,4 @@ std::optional<Loaded> load(const QString &vaultFolder);
 bool save(const VaultEmbeddingIndex &index, const QString &vaultFolder);
 void remove(const QString &vaultFolder);
 
-// Dates as the file stores them: milliseconds since 2001-01-01 UTC.
-qint64 referenceMilliseconds(const QDateTime &date);
-QDateTime fromReferenceMilliseconds(qint64 milliseconds);
-
 } // namespace VaultEmbeddingIndexFile

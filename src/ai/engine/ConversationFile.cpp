@@ -1,0 +1,120 @@
+#include "ai/engine/ConversationFile.h"
+
+#include "ai/engine/ChatRecordsJson.h"
+#include "platform/StrictJsonReader.h"
+#include "platform/StrictJsonWriter.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace ConversationFile {
+
+namespace {
+
+// Renames an unreadable file out of the way so a later save cannot destroy
+// what may still be recovered from it. Returns the new name, or empty text.
+QString setAside(const QString &folder)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
+    const QString name = QStringLiteral("conversations.unreadable-%1.json").arg(stamp);
+    QDir dir(folder);
+    return QFile::rename(dir.filePath(fileName()), dir.filePath(name)) ? name : QString();
+}
+
+} // namespace
+
+QString fileName()
+{
+    return QStringLiteral("conversations.json");
+}
+
+Loaded load(const QString &folder)
+{
+    Loaded loaded;
+    QFile file(QDir(folder).filePath(fileName()));
+    if (!file.exists())
+        return loaded;
+    if (!file.open(QIODevice::ReadOnly)) {
+        loaded.problem = file.errorString();
+        return loaded;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    StrictJsonReader in(bytes);
+    ChatJson::Fault firstFault;
+    qsizetype failedRecords = 0;
+    const bool isArray = in.peek('[') && in.array([&] {
+        const qsizetype start = in.offset();
+        Conversation conversation;
+        ChatJson::Fault fault;
+        if (ChatJson::readConversation(in, conversation, fault)) {
+            loaded.conversations.append(std::move(conversation));
+            return true;
+        }
+        // Read it again as plain JSON to find where it ends, and keep it.
+        in.rewind(start);
+        if (!in.skipValue())
+            return false;
+        loaded.keptRecords.append(in.bytesBetween(start, in.offset()).toByteArray());
+        if (!firstFault.isSet())
+            firstFault = fault;
+        ++failedRecords;
+        return true;
+    }) && in.atEnd();
+
+    if (!isArray) {
+        const QString keptAs = setAside(folder);
+        loaded.conversations.clear();
+        loaded.keptRecords.clear();
+        loaded.problem = keptAs.isEmpty()
+            ? QStringLiteral("the file is no list of conversations (malformed JSON at byte %1)").arg(in.offset())
+            : QStringLiteral("the file is no list of conversations (malformed JSON at byte %1); it was kept as %2")
+                  .arg(in.offset())
+                  .arg(keptAs);
+        return loaded;
+    }
+    if (failedRecords > 0) {
+        loaded.problem = QStringLiteral("%1 of %2 conversations could not be read and are kept in the file as they "
+                                        "are (the first: %3)")
+                             .arg(failedRecords)
+                             .arg(failedRecords + loaded.conversations.size())
+                             .arg(firstFault.describe());
+    }
+    return loaded;
+}
+
+QString save(const QString &folder, const QList<Conversation> &conversations, const QList<QByteArray> &keptRecords)
+{
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("cannot create the folder %1").arg(folder);
+    QSaveFile file(QDir(folder).filePath(fileName()));
+    // Unbuffered: the writer hands over a megabyte at a time, and a short
+    // write (disk full, size limit) must show at once, not as a file cut off
+    // at commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return file.errorString();
+    // The temporary file is private before any text goes in.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    StrictJsonWriter out(StrictJsonWriter::Layout::Indented, 0, &file);
+    out.beginArray();
+    for (const Conversation &conversation : conversations) {
+        ChatJson::writeConversation(out, conversation);
+        out.spill();
+    }
+    for (const QByteArray &record : keptRecords)
+        out.rawValue(record);
+    out.endArray();
+    if (!out.spill(true) || file.error() != QFileDevice::NoError) {
+        const QString cause = file.errorString();
+        file.cancelWriting();
+        return cause;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+} // namespace ConversationFile
