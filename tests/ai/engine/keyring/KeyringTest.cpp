@@ -1,13 +1,16 @@
 #include "ai/engine/APIKeyStore.h"
 #include "ai/engine/ConversationManager.h"
+#include "ai/engine/LLMService.h"
 #include "ai/engine/LLMSettings.h"
 
+#include "LoopbackHttpServer.h"
 #include "QStringPrinter.h"
 #include "TestSupport.h"
 #include "platform/UserDefaults.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +70,33 @@ protected:
     }
 };
 
+// Sends one chat through the service to `server` and waits for its end.
+std::optional<LLMError> chatWith(UserDefaults &store, LoopbackHttpServer &server)
+{
+    LLMSettings(store).setBaseURL(server.origin() + QStringLiteral("/v1"));
+    LLMService service(store);
+    QNetworkAccessManager session;
+    ChatMessage hello;
+    hello.content = QStringLiteral("Hello");
+    LLMReply *reply = service.streamChat({hello}, session);
+    bool ended = false;
+    std::optional<LLMError> failure;
+    QObject::connect(reply, &LLMReply::finished, [&] { ended = true; });
+    QObject::connect(reply, &LLMReply::failed, [&](const LLMError &error) {
+        failure = error;
+        ended = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return ended; }, 30000));
+    return failure;
+}
+
+LoopbackHttpServer::Script oneWordReply()
+{
+    LoopbackHttpServer::Script script;
+    script.pieces = {"data: {\"choices\":[{\"delta\":{\"content\":\"ok\"}}]}\n\n"};
+    return script;
+}
+
 } // namespace
 
 TEST_F(KeyringTest, TheActiveKeyRoundTripsUntrimmedAndABlankKeyRemovesIt)
@@ -124,6 +154,35 @@ TEST_F(KeyringTest, SavedConfigurationsKeepTheirKeyInTheirEntry)
     EXPECT_EQ(settings.loadSavedConfigs().size(), 1);
     store.sync();
     EXPECT_EQ(filesHolding(home + QStringLiteral("/home"), "sk-saved-0815"), QStringList());
+}
+
+// A chat reads the key from the keyring at send time; it travels in its
+// header only.
+TEST_F(KeyringTest, AChatSendsTheStoredKey)
+{
+    ASSERT_TRUE(await(settings.saveAPIKey(QStringLiteral("sk-chat-2024"))).ok());
+    LoopbackHttpServer server;
+    server.route("/v1/chat/completions", oneWordReply());
+    EXPECT_EQ(chatWith(store, server), std::nullopt);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().headers.value("authorization"), QByteArray("Bearer sk-chat-2024"));
+    EXPECT_FALSE(server.requests().first().body.contains("sk-chat"));
+}
+
+// The settings say a key is stored but the keyring is gone: the chat fails
+// with the keyring's reason and sends nothing.
+TEST_F(NoKeyringTest, AChatWhoseKeyCannotBeReadFailsWithTheReason)
+{
+    store.setValue(LLMSettings::apiKeyInKeyringKey, true);
+    LoopbackHttpServer server;
+    server.route("/v1/chat/completions", oneWordReply());
+    const std::optional<LLMError> failure = chatWith(store, server);
+    store.remove(LLMSettings::apiKeyInKeyringKey); // the store is shared with the next test
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, LLMError::Kind::keyringFailed);
+    EXPECT_TRUE(failure->description().startsWith(QStringLiteral("Cannot read the API key from the system keyring: ")))
+        << qPrintable(failure->description());
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(NoKeyringTest, SavingFailsClearlyAndTheKeyLandsInNoFile)
