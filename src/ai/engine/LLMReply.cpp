@@ -25,6 +25,9 @@ LLMReply::~LLMReply()
 
 void LLMReply::start(QNetworkAccessManager &session, const QNetworkRequest &request, const QByteArray &body)
 {
+    // Cancelled while its key was being read: nothing goes out.
+    if (m_done)
+        return;
     m_reply = session.post(request, body);
     connect(m_reply, &QNetworkReply::readyRead, this, &LLMReply::readAvailable);
     connect(m_reply, &QNetworkReply::finished, this, &LLMReply::onNetworkFinished);
