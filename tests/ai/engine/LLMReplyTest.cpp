@@ -177,7 +177,11 @@ TEST(LLMReplyTest, BodiesThatAreNoReply)
                  stream({"{\"message\":{\"content\":\"hi\"}}\n{\"done\":true}\n"}));
     server.route("/html/chat/completions", stream({"<!doctype html><html><body>Login</body></html>"}));
     server.route("/junk/chat/completions", stream({"data: {oops\n\ndata: [1,2]\n\n"}));
-    for (const char *path : {"/ndjson", "/html", "/junk"}) {
+    // One event past 8 MB is refused, however it arrives.
+    server.route("/huge/chat/completions",
+                 stream({openAIEvent("fine"), "data: " + QByteArray(SSEParser::maxEventBytes / 2, 'x'),
+                         QByteArray(SSEParser::maxEventBytes / 2 + 1, 'x') + "\n\n"}));
+    for (const char *path : {"/ndjson", "/html", "/junk", "/huge"}) {
         const Outcome outcome = converse(server.origin() + QLatin1String(path));
         ASSERT_TRUE(outcome.error) << path;
         EXPECT_EQ(outcome.error->description(), QStringLiteral("Invalid response from LLM server")) << path;
