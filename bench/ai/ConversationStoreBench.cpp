@@ -25,10 +25,10 @@ QString paragraph(int seed)
         "card voice export table heading list quote link image footnote caf\u00e9 na\u00efve \U0001F600")
                                          .split(u' ');
     QString text;
-    int n = seed;
+    quint32 n = quint32(seed);
     while (text.size() < 700) {
-        n = n * 1103515245 + 12345;
-        text += words[(n >> 16) % words.size()] + u' ';
+        n = n * 1103515245u + 12345u;
+        text += words[qsizetype((n >> 16) % quint32(words.size()))] + u' ';
     }
     return text;
 }
