@@ -3,6 +3,7 @@
 #include "ai/engine/ChatRecordsJson.h"
 #include "ai/engine/LLMSettings.h"
 
+#include "ChatTestRecords.h"
 #include "QStringPrinter.h"
 #include "TestSupport.h"
 #include "platform/Debouncer.h"
@@ -19,16 +20,8 @@
 
 namespace {
 
-ChatMessage message(ChatRole role, const QString &content)
-{
-    ChatMessage m;
-    m.role = role;
-    m.content = content;
-    return m;
-}
-
 Conversation conversation(const QString &title, qint64 createdSecs, qint64 updatedSecs,
-                          QList<ChatMessage> messages = {message(ChatRole::User, QStringLiteral("hi"))})
+                          QList<ChatMessage> messages = {chatMessage(ChatRole::User, QStringLiteral("hi"))})
 {
     Conversation c;
     c.title = title;
@@ -159,10 +152,11 @@ TEST_F(ConversationManagerTest, PinningSortingAndSearch)
     Conversation withModel = conversation(QStringLiteral("beta"), 1, 30);
     withModel.modelName = QStringLiteral("qwen-coder");
     Conversation withContext = conversation(QStringLiteral("Alpha"), 2, 20,
-                                            {message(ChatRole::System, QStringLiteral("context: QWEN notes")),
-                                             message(ChatRole::User, QStringLiteral("x"))});
+                                            {chatMessage(ChatRole::System, QStringLiteral("context: QWEN notes")),
+                                             chatMessage(ChatRole::User, QStringLiteral("x"))});
     Conversation plain = conversation(QStringLiteral("gamma"), 3, 10);
-    Conversation onlySystem = conversation(QStringLiteral("delta"), 4, 40, {message(ChatRole::System, QStringLiteral("s"))});
+    Conversation onlySystem
+        = conversation(QStringLiteral("delta"), 4, 40, {chatMessage(ChatRole::System, QStringLiteral("s"))});
     writeStored({withModel, withContext, plain, onlySystem});
     ConversationManager manager(store, folder);
 
@@ -193,9 +187,9 @@ TEST_F(ConversationManagerTest, MessagesAppendAndUpdate)
     manager.updateMessage(QStringLiteral("nothing to update"), id);
     EXPECT_TRUE(manager.messages(id).isEmpty());
 
-    ChatMessage reply = message(ChatRole::Assistant, QString());
+    ChatMessage reply = chatMessage(ChatRole::Assistant, QString());
     reply.modelName = QStringLiteral("llama");
-    manager.appendMessage(message(ChatRole::User, QStringLiteral("q")), id);
+    manager.appendMessage(chatMessage(ChatRole::User, QStringLiteral("q")), id);
     manager.appendMessage(reply, id);
     EXPECT_EQ(manager.conversations()[0].modelName, QStringLiteral("llama"));
     const QDateTime appended = manager.conversations()[0].updatedAt;
@@ -222,8 +216,8 @@ TEST_F(ConversationManagerTest, ABurstOfChangesIsOneWriteOfTheLastState)
     settle(manager);
     const QUuid id = manager.activeConversationID().value();
     const QByteArray written = readAll(file);
-    manager.appendMessage(message(ChatRole::User, QStringLiteral("one")), id);
-    manager.appendMessage(message(ChatRole::Assistant, QStringLiteral("t")), id);
+    manager.appendMessage(chatMessage(ChatRole::User, QStringLiteral("one")), id);
+    manager.appendMessage(chatMessage(ChatRole::Assistant, QStringLiteral("t")), id);
     for (const char *text : {"tw", "two", "two!"})
         manager.updateMessage(QString::fromUtf8(text), id);
     // Nothing written during the burst; one write when the delay is over.
@@ -285,7 +279,7 @@ TEST_F(ConversationManagerTest, AFailedWriteKeepsTheOldFileAndIsRetried)
     struct rlimit limited = saved;
     limited.rlim_cur = rlim_t(readAll(file).size());
     setrlimit(RLIMIT_FSIZE, &limited);
-    manager.appendMessage(message(ChatRole::User, QString(4000, u'x')), manager.conversations()[0].id);
+    manager.appendMessage(chatMessage(ChatRole::User, QString(4000, u'x')), manager.conversations()[0].id);
     testing::internal::CaptureStdout();
     settle(manager);
     const std::string printed = testing::internal::GetCapturedStdout();

@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 
 #include "LoopbackHttpServer.h"
+#include "ChatTestRecords.h"
 #include "QStringPrinter.h"
 #include "TestSupport.h"
 
@@ -16,14 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-ChatMessage message(ChatRole role, const QString &content)
-{
-    ChatMessage made;
-    made.role = role;
-    made.content = content;
-    return made;
-}
 
 struct Finished {
     QString text;
@@ -62,7 +55,7 @@ struct ServiceFixture {
 
 TEST(LLMServiceTest, MessageTextWritesAttachedFilesBeforeTheContent)
 {
-    ChatMessage withFiles = message(ChatRole::User, QStringLiteral("Review"));
+    ChatMessage withFiles = chatMessage(ChatRole::User, QStringLiteral("Review"));
     ChatTextAttachment code;
     code.filename = QStringLiteral("main.PY");
     code.content = QStringLiteral("print(1)");
@@ -74,7 +67,7 @@ TEST(LLMServiceTest, MessageTextWritesAttachedFilesBeforeTheContent)
     EXPECT_EQ(LLMService::messageText(withFiles),
               QStringLiteral("[Attached file: main.PY]\n```python\nprint(1)\n```\n"
                              "[Attached file: notes.txt]\n```text\nn\n```\nReview"));
-    EXPECT_EQ(LLMService::messageText(message(ChatRole::User, QStringLiteral("plain"))), QStringLiteral("plain"));
+    EXPECT_EQ(LLMService::messageText(chatMessage(ChatRole::User, QStringLiteral("plain"))), QStringLiteral("plain"));
 }
 
 TEST(LLMServiceTest, OnDeviceModelIsReportedAbsent)
@@ -100,10 +93,10 @@ TEST(LLMServiceTest, StreamsFromTheStoredEndpoint)
     settings.setBaseURL(f.server.origin() + QStringLiteral("/v1/"));
     settings.setSystemPrompt(QStringLiteral("Be brief."));
 
-    const QList<ChatMessage> history{message(ChatRole::System, QStringLiteral("Document: x")),
-                                     message(ChatRole::User, QStringLiteral("Hello")),
-                                     message(ChatRole::Assistant, QString()),
-                                     message(ChatRole::User, QStringLiteral("Again"))};
+    const QList<ChatMessage> history{chatMessage(ChatRole::System, QStringLiteral("Document: x")),
+                                     chatMessage(ChatRole::User, QStringLiteral("Hello")),
+                                     chatMessage(ChatRole::Assistant, QString()),
+                                     chatMessage(ChatRole::User, QStringLiteral("Again"))};
     const Finished outcome = follow(f.service.streamChat(history, f.session));
     EXPECT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.text, QStringLiteral("Hi there"));
@@ -128,7 +121,7 @@ TEST(LLMServiceTest, AnthropicBaseURLGoesToTheAnthropicRoot)
     LLMSettings settings(f.store);
     settings.setBaseURL(QStringLiteral("https://api.anthropic.com/v1"));
     settings.setModelName(QStringLiteral("claude"));
-    const Finished outcome = follow(f.service.streamChat({message(ChatRole::User, QStringLiteral("Hi"))}, f.session));
+    const Finished outcome = follow(f.service.streamChat({chatMessage(ChatRole::User, QStringLiteral("Hi"))}, f.session));
     EXPECT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.text, QStringLiteral("ok"));
     const QJsonObject body = QJsonDocument::fromJson(f.server.requests().first().body).object();
@@ -141,7 +134,7 @@ TEST(LLMServiceTest, AnEndpointThatIsNoWebURLFailsWithoutSending)
     ServiceFixture f;
     LLMSettings settings(f.store);
     settings.setBaseURL(QStringLiteral("file:///etc"));
-    const Finished outcome = follow(f.service.streamChat({message(ChatRole::User, QStringLiteral("Hi"))}, f.session));
+    const Finished outcome = follow(f.service.streamChat({chatMessage(ChatRole::User, QStringLiteral("Hi"))}, f.session));
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->description(), QStringLiteral("Invalid LLM endpoint URL: file:///etc/chat/completions"));
 }
