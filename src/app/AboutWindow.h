@@ -1,13 +1,16 @@
 #pragma once
 
-#include <QPoint>
+#include "onboarding/AboutMusicPlayer.h"
+
 #include <QWidget>
 
 #include <functional>
 
-// The About window: frameless and translucent, above other windows, centred,
-// moved by dragging its background. It shows the program's name, version
-// and authors, and a close control that runs onClose and closes the window.
+class AboutView;
+
+// The About window: frameless, translucent, above other windows, centred,
+// exactly the card's size. Its only content is the animated card, which
+// closes it; the card draws rounded corners only on a translucent window.
 class AboutWindow : public QWidget
 {
     Q_OBJECT
@@ -18,16 +21,11 @@ public:
 
     explicit AboutWindow(std::function<void()> onClose, QWidget *parent = nullptr);
 
-    // Runs onClose and closes the window (the close control).
+    AboutView *card() const { return m_card; }
+    // Stops the music, runs onClose and closes the window (the card's close).
     void closeAbout();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     std::function<void()> m_onClose;
-    QPoint m_dragOffset;
-    bool m_dragging = false;
+    AboutView *m_card = nullptr;
 };

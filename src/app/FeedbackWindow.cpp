@@ -1,6 +1,7 @@
 #include "app/FeedbackWindow.h"
 
-#include <QLabel>
+#include "onboarding/ContactFormView.h"
+
 #include <QVBoxLayout>
 
 FeedbackWindow::FeedbackWindow(QWidget *parent)
@@ -9,9 +10,9 @@ FeedbackWindow::FeedbackWindow(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(tr("Send Feedback"));
+    m_form = new ContactFormView([this] { close(); }, this);
     auto *layout = new QVBoxLayout(this);
-    auto *label = new QLabel(tr("Send Feedback"), this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    resize(360, 160);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_form);
+    setFixedSize(m_form->size());
 }

@@ -2,11 +2,18 @@
 
 #include <QWidget>
 
-// The one "Send Feedback" window; its form comes later.
+class ContactFormView;
+
+// The one "Send Feedback" window: the feedback form, which closes it.
 class FeedbackWindow : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit FeedbackWindow(QWidget *parent = nullptr);
+
+    ContactFormView *form() const { return m_form; }
+
+private:
+    ContactFormView *m_form = nullptr;
 };

@@ -1,0 +1,142 @@
+// The About card and the feedback form, reached as a user reaches them.
+#include "ShownDocumentWindow.h"
+
+#include "app/AboutWindow.h"
+#include "app/AppCommands.h"
+#include "app/FeedbackWindow.h"
+#include "onboarding/AboutView.h"
+#include "onboarding/ContactFormView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+struct CountingAudio : AboutAudio
+{
+    static inline int starts = 0;
+    static inline int stops = 0;
+    bool playing = false;
+    bool start(const QString &) override
+    {
+        ++starts;
+        playing = true;
+        return true;
+    }
+    bool isPlaying() const override { return playing; }
+    void stop() override
+    {
+        ++stops;
+        playing = false;
+    }
+};
+
+QAction *helpItem(ShownDocumentWindow &shown, const QString &text)
+{
+    QMenu *help = shown.menu(QStringLiteral("&Help"));
+    if (!help)
+        return nullptr;
+    for (QAction *action : help->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(AboutFeedbackWiringTest, AboutIsOneCardWithItsMusicOnceAndStopsWhenClosedOrMinimised)
+{
+    AboutMusicPlayer::setDefaultAudioFactory([] { return std::make_unique<CountingAudio>(); });
+    CountingAudio::starts = CountingAudio::stops = 0;
+    ShownDocumentWindow shown;
+    QAction *about = helpItem(shown, QStringLiteral("About tallowPress"));
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    about->trigger();
+    AboutWindow *window = shown.delegate.commands().aboutWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+    EXPECT_EQ(CountingAudio::starts, 1);
+    AboutView *card = window->card();
+    EXPECT_TRUE(card->clockTimer().isActive());
+
+    // A click on the background (away from every text and button) closes it.
+    QPointer<AboutWindow> closing = window;
+    QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(40, 200));
+    EXPECT_EQ(CountingAudio::stops, 1);
+    EXPECT_EQ(shown.delegate.commands().aboutWindow(), nullptr);
+    EXPECT_FALSE(card->clockTimer().isActive());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closing.isNull());
+
+    // Opened again, then minimised: the clock stops.
+    about->trigger();
+    window = shown.delegate.commands().aboutWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->card()->clockTimer().isActive(); }));
+    window->setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(waitUntil([&] { return !window->card()->clockTimer().isActive(); }));
+    window->closeAbout();
+    AboutMusicPlayer::setDefaultAudioFactory({});
+}
+
+TEST(AboutFeedbackWiringTest, FeedbackComposesAMailOrPutsTheReportOnTheClipboard)
+{
+    ShownDocumentWindow shown;
+    QAction *feedback = helpItem(shown, QStringLiteral("Send Feedback..."));
+    ASSERT_NE(feedback, nullptr);
+    for (const bool openerWorks : {true, false}) {
+        feedback->trigger();
+        FeedbackWindow *window = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *candidate = qobject_cast<FeedbackWindow *>(top); candidate && candidate->isVisible())
+                window = candidate;
+        ASSERT_NE(window, nullptr);
+        ContactFormView *form = window->form();
+        QUrl opened;
+        form->setUrlOpener([&](const QUrl &url) {
+            opened = url;
+            return openerWorks;
+        });
+        QTest::keyClicks(form->nameField(), QStringLiteral("Ann"));
+        QTest::keyClicks(form->emailField(), QStringLiteral("ann@example.org"));
+        QTest::keyClicks(form->messageField(), QStringLiteral("Tables & #tags"));
+        // Return in a field sends nothing.
+        QTest::keyClick(form->nameField(), Qt::Key_Return);
+        EXPECT_FALSE(form->isShowingThanks());
+        QTest::mouseClick(form->composeButton(), Qt::LeftButton);
+        EXPECT_TRUE(opened.toEncoded().contains("Tables%20%26%20%23tags"));
+        EXPECT_EQ(QApplication::clipboard()->text() == form->report().text(), !openerWorks);
+        EXPECT_TRUE(form->isShowingThanks());
+        // Escape closes the window in every state.
+        QPointer<FeedbackWindow> guard = window;
+        QTest::keyClick(form->nameField(), Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+        QApplication::clipboard()->clear();
+    }
+}
+
+TEST(AboutFeedbackWiringTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("TP_WINDOW_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set TP_WINDOW_SCREENSHOTS to a folder to look at the window";
+    AboutView card({}, [] { return std::unique_ptr<AboutAudio>(); }, [] { return 123456.75; });
+    card.show();
+    card.setAnimationTime(123456.75);
+    QTest::qWait(600);
+    card.grab().save(folder + QStringLiteral("/about.png"));
+    ContactFormView form([] {});
+    form.show();
+    form.nameField()->setText(QStringLiteral("Ann"));
+    form.emailField()->setText(QStringLiteral("ann@example.org"));
+    form.messageField()->setPlainText(QStringLiteral("The outline is lovely."));
+    form.grab().save(folder + QStringLiteral("/feedback-form.png"));
+    form.setUrlOpener([](const QUrl &) { return true; });
+    form.composeEmail();
+    form.grab().save(folder + QStringLiteral("/feedback-thanks.png"));
+}
