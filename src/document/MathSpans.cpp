@@ -459,12 +459,22 @@ private:
         return std::nullopt;
     }
 
-    bool isInlineDelimiter(qsizetype at, qsizetype from, bool afterFormula, qsizetype to, bool beforeFormula) const
+    enum class Delimiter { opening, closing };
+
+    // Prices are not formulas: "$5 and the big one $10" stays text. An opening
+    // "$" has a non-space after it; a closing one has a non-space before it and
+    // no digit after it.
+    bool isInlineDelimiter(Delimiter kind, qsizetype at, qsizetype from, bool afterFormula, qsizetype to,
+                           bool beforeFormula) const
     {
         const bool atSegmentStart = at == from;
         const QChar before = at > 0 && !(atSegmentStart && afterFormula) ? s.at(at - 1) : QChar();
         const QChar after = at + 1 < to ? s.at(at + 1) : (at + 1 < s.size() && !beforeFormula ? s.at(at + 1) : QChar());
-        return before != QLatin1Char('\\') && before != QLatin1Char('$') && after != QLatin1Char('$');
+        if (before == QLatin1Char('\\') || before == QLatin1Char('$') || after == QLatin1Char('$'))
+            return false;
+        if (kind == Delimiter::opening)
+            return at + 1 < to && !s.at(at + 1).isSpace();
+        return !before.isNull() && !before.isSpace() && !after.isDigit();
     }
 
     // Inline formulas of s[from, to) (one line), written to the output with
@@ -479,7 +489,8 @@ private:
                 i = pastBackticks(i, to);
                 continue;
             }
-            if (s.at(i) != QLatin1Char('$') || !isInlineDelimiter(i, from, afterFormula, to, beforeFormula)) {
+            if (s.at(i) != QLatin1Char('$')
+                || !isInlineDelimiter(Delimiter::opening, i, from, afterFormula, to, beforeFormula)) {
                 ++i;
                 continue;
             }
@@ -493,7 +504,8 @@ private:
                 }
                 if (table && c == QLatin1Char('|') && s.at(k - 1) != QLatin1Char('\\'))
                     break; // a cell ends here
-                if (c == QLatin1Char('$') && isInlineDelimiter(k, from, afterFormula, to, beforeFormula)) {
+                if (c == QLatin1Char('$')
+                    && isInlineDelimiter(Delimiter::closing, k, from, afterFormula, to, beforeFormula)) {
                     close = k;
                     break;
                 }

@@ -48,7 +48,13 @@ TEST(MathSource, TexReachesTheElementAsWritten)
         {"$a*b*c$ and $a_1 + b_1$", {"inline:a*b*c", "inline:a_1 + b_1"}},
         {"$x < y$ and $a > b$", {"inline:x &lt; y", "inline:a &gt; b"}},
         // The rules of the dollar signs.
-        {"It costs $5 and $10", {"inline:5 and "}},
+        // Prices: an opening "$" has a non-space after it, a closing one a
+        // non-space before it and no digit after it.
+        {"It costs $5 and $10", {}},
+        {"$5 and the big one $10", {}},
+        {"$ x$ and $x $", {}},
+        {"$a$1", {}},
+        {"$x$, $y$.", {"inline:x", "inline:y"}},
         {"\\$5 and $x$", {"inline:x"}},
         {"$a\nb$", {}},
         {"$$x$$$y$", {"display:x", "inline:y"}},
@@ -89,7 +95,7 @@ TEST(MathSource, OtherTextOfTheTreeKeepsTheSourceAsWritten)
 {
     const MarkdownAST ast = MarkdownParser().parse(
         QStringLiteral("# Sum $x^2$\n\n[l](/a$b$c \"costs $5 or $6\") ![an $x_1$ image](p.png) `$c$`"));
-    const QString html = body(QStringLiteral("[l](/a$b$c \"costs $5 or $6\") ![an $x_1$ image](p.png)"));
+    const QString html = body(QStringLiteral("![an $x_1$ image](p.png) [l](/a$b$c \"costs $5 or $6\")"));
     EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"/a$b$c\" title=\"costs $5 or $6\">l</a>"))) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("alt=\"an $x_1$ image\""))) << html.toStdString();
     EXPECT_EQ(MarkdownNode::plainTextOfNodes(ast.nodes.front().content), QStringLiteral("Sum $x^2$"));
