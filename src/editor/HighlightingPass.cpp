@@ -148,10 +148,9 @@ bool isNeverHighlighted(const QString &language)
     return lower == QLatin1String("mermaid") || lower == QLatin1String("dataview") || lower == QLatin1String("query");
 }
 
-void paintCodeBlocks(StyleCanvas &canvas, const QString &text, const Request &request, const Highlight &highlight,
-                     const NormalizeLanguage &normalizeLanguage)
+void paintCodeBlocks(StyleCanvas &canvas, const QVector<CodeBlockInfo> &blocks, const Request &request,
+                     const Highlight &highlight, const NormalizeLanguage &normalizeLanguage)
 {
-    const QVector<CodeBlockInfo> blocks = findCodeBlocks(text);
     const QColor codeColor = request.palette ? request.palette->code : plainCodeColor();
     for (const CodeBlockInfo &block : blocks) {
         if (block.codeRange.end() <= canvas.length())
@@ -178,9 +177,20 @@ void paintCodeBlocks(StyleCanvas &canvas, const QString &text, const Request &re
     }
 }
 
-void paintMarkdown(StyleCanvas &canvas, const QString &text, const VeskThemeCSS::ColorPalette &palette, bool boldFontAvailable)
+bool insideCode(const QVector<CodeBlockInfo> &blocks, int position)
+{
+    const auto after = std::upper_bound(blocks.cbegin(), blocks.cend(), position,
+                                        [](int p, const CodeBlockInfo &block) { return p < block.codeRange.location; });
+    return after != blocks.cbegin() && position < std::prev(after)->codeRange.end();
+}
+
+// A "# comment" inside a code block is code, not a heading.
+void paintMarkdown(StyleCanvas &canvas, const QString &text, const QVector<CodeBlockInfo> &blocks,
+                   const VeskThemeCSS::ColorPalette &palette, bool boldFontAvailable)
 {
     for (const MarkdownPatterns::PaintOp &op : MarkdownPatterns::paintOps(text)) {
+        if (op.role == MarkdownPatterns::Role::heading && insideCode(blocks, op.start))
+            continue;
         canvas.setForeground(op.start, op.length, roleColor(palette, op.role));
         if (op.boldFont)
             canvas.setFontFlags(op.start, op.length, boldFontAvailable, false);
@@ -338,9 +348,10 @@ void colourSections(QVector<Section> &sections, int end, const Request &request,
     if (request.palette && markdown)
         canvas.setForeground(0, int(text.size()), request.palette->text);
     if (markdown) {
-        paintCodeBlocks(canvas, text, request, highlight, normalizeLanguage);
+        const QVector<CodeBlockInfo> blocks = findCodeBlocks(text);
+        paintCodeBlocks(canvas, blocks, request, highlight, normalizeLanguage);
         if (request.palette)
-            paintMarkdown(canvas, text, *request.palette, request.boldFontAvailable);
+            paintMarkdown(canvas, text, blocks, *request.palette, request.boldFontAvailable);
     }
     SectionColours all;
     canvas.writeRuns(all);

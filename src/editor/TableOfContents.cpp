@@ -1,5 +1,6 @@
 #include "editor/TableOfContents.h"
 
+#include "document/FencedCode.h"
 #include "document/HTMLRenderer.h"
 #include "document/MarkdownParser.h"
 #include "platform/TextTrim.h"
@@ -59,7 +60,7 @@ QHash<int, QString> renderedHeadingIds(const QString &documentText)
     return idByLine;
 }
 
-// For a heading line the page does not show as a heading (inside fenced code):
+// For a heading line the page does not show as a heading (inside raw HTML):
 // the id its text would have, parsed as a heading so markup is left out.
 QString slugOfTitle(const QString &title)
 {
@@ -77,6 +78,7 @@ QString buildTableOfContents(const QString &documentText)
                                                    QRegularExpression::MultilineOption);
 
     const QHash<int, QString> idByLine = renderedHeadingIds(documentText);
+    const FencedCode code(documentText);
     QStringList lines{QStringLiteral("## Table of Contents\n")};
     int line = 1;
     qsizetype counted = 0;
@@ -85,6 +87,8 @@ QString buildTableOfContents(const QString &documentText)
         const QRegularExpressionMatch match = matches.next();
         line += int(QStringView(documentText).mid(counted, match.capturedStart() - counted).count(QLatin1Char('\n')));
         counted = match.capturedStart();
+        if (code.contains(line))
+            continue;
         const qsizetype level = match.capturedLength(1);
         const QString title = trimSpacesAndTabs(match.captured(2));
         if (title.toLower() == QLatin1String("table of contents"))

@@ -1,5 +1,7 @@
 #include "window/OutlineHeadings.h"
 
+#include "document/FencedCode.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -69,12 +71,13 @@ QList<OutlineHeading> extract(QStringView text)
     const QRegularExpression &expression = headingExpression();
     if (!expression.isValid())
         return headings;
+    const FencedCode code(text);
     int lineNumber = 1;
     qsizetype start = 0;
     for (;;) {
         const qsizetype end = text.indexOf(u'\n', start);
         const QStringView line = text.mid(start, (end < 0 ? text.size() : end) - start);
-        if (mayHoldHeading(line)) {
+        if (mayHoldHeading(line) && !code.contains(lineNumber)) {
             QRegularExpressionMatchIterator matches = expression.globalMatch(line);
             while (matches.hasNext()) {
                 const QRegularExpressionMatch match = matches.next();

@@ -19,9 +19,9 @@ namespace OutlineHeadings {
 // The headings of `text`: in every line (split at line feeds) each match of
 // `^(#{1,6})[\t\n\f\r\p{Z}]+(.+)$`, where "^", "$" and "." know every line
 // terminator (CR, CR LF, VT, FF, NEL, LS, PS), so a text with CR LF line ends
-// gives the same headings and lines as one with LF. No Markdown structure is
-// considered: a matching line in a code block is a heading, an indented one
-// never is.
+// gives the same headings and lines as one with LF. Lines of fenced code
+// blocks are no headings (a "# comment" in a shell sample); an indented line
+// never is one.
 //
 // It runs on edits of large documents: only lines with a "#" at their start
 // (or right after a terminator inside them) reach the expression.

@@ -89,9 +89,11 @@ TEST(HighlightingPassTest, PaletteThemeColoursMarkdownOverTheHighlighter)
     EXPECT_EQ(styleAt(result, 0).foreground, dark.heading);
     EXPECT_TRUE(styleAt(result, 0).bold);
     EXPECT_EQ(styleAt(result, 8).foreground, dark.text);
-    // Inside the bash block the heading pattern paints over the highlighter's colours.
+    // A "# x" inside the bash block is code: the highlighter's colours, no heading.
     const int bash = int(text.indexOf(QStringLiteral("# x")));
-    EXPECT_EQ(styleAt(result, bash).foreground, dark.heading);
+    EXPECT_EQ(styleAt(result, bash).foreground, QColor(Qt::red));
+    EXPECT_EQ(styleAt(result, bash + 2).foreground, QColor(Qt::gray));
+    EXPECT_FALSE(styleAt(result, bash + 2).bold);
     // A mermaid block keeps the plain code colour.
     EXPECT_EQ(styleAt(result, int(text.indexOf(QStringLiteral("graph")))).foreground, dark.code);
 }

@@ -51,7 +51,11 @@ TEST(OutlineHeadingsTest, ExtractionFollowsTheHeadingRule)
         {"#\tTab\n###### Six", {{1, "Tab", 1}, {6, "Six", 2}}},
         {"#   ", {{1, "", 1}}},
         {"## Word ##   ", {{2, "Word ##", 1}}},
-        {"```\n# In code\n```", {{1, "In code", 2}}},
+        // Fenced code holds no headings; an unclosed fence runs to the end.
+        {"# Install\n```bash\n# comment\n```\n## Use\n~~~~\n# x\n~~~\n# y\n~~~~\n# Last",
+         {{1, "Install", 1}, {2, "Use", 5}, {1, "Last", 11}}},
+        {"``` `x`\n# Not a fence\n   ```\n# In code\n```` \n# After", {{1, "Not a fence", 2}, {1, "After", 6}}},
+        {"# A\n```\n# In code", {{1, "A", 1}}},
         {"# Same\ntext\n# Same", {{1, "Same", 1}, {1, "Same", 3}}},
         // Windows line ends give the same headings and lines.
         {"# One\r\nbody\r\n## Two **b**\r\n", {{1, "One", 1}, {2, "Two **b**", 3}}},
