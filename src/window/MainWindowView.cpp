@@ -34,6 +34,7 @@
 #include "window/FocusModeController.h"
 #include "window/FocusModeTitle.h"
 #include "window/PresentationLauncher.h"
+#include "window/EmbeddingsProgress.h"
 #include "window/MainWindowModifiers.h"
 #include "window/PreviewPDFGenerator.h"
 #include "window/PreviewPane.h"
@@ -127,6 +128,7 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     layout->addWidget(m_statusBar);
     m_overlays = new WindowOverlays(this);
     m_notices = new WindowNotices(*this);
+    followEmbeddingsProgress(VaultEmbeddingsService::shared(), *m_state);
     m_modifiers = new MainWindowModifiers(*this);
     buildFocusAndPresentation();
     m_previewPDF = new PreviewPDFGenerator(*m_state, *m_model, this);
