@@ -22,13 +22,15 @@ struct VaultFile
 
 size_t qHash(const VaultFile &file, size_t seed = 0);
 
-// One folder of the vault tree; empty folders below the root are dropped.
+// One folder of the vault tree; empty folders below the root are dropped,
+// unless they could not be read (the sidebar shows why notes are missing).
 struct VaultFolder
 {
     QString name;
     QUrl url;
     QList<VaultFile> files;
     QList<VaultFolder> subfolders;
+    bool readable = true; // false: the walk was denied its listing
 
     int totalFileCount() const;
 

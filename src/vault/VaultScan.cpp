@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,6 +49,11 @@ bool isTextExtension(const QString &ext)
 bool isNoteExtension(const QString &ext)
 {
     return ext == QLatin1String("md") || ext == QLatin1String("markdown");
+}
+
+bool isDenied(int error)
+{
+    return error == EACCES || error == EPERM;
 }
 
 VaultFileStamp stampOf(const struct stat &st)
@@ -98,8 +104,10 @@ public:
         folder.name = QFileInfo(folderPath).fileName();
         folder.url = QUrl::fromLocalFile(folderPath);
         const int fd = ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            folder.readable = !isDenied(errno);
             return;
+        }
         struct stat st;
         if (::fstat(fd, &st) != 0) {
             ::close(fd);
@@ -116,6 +124,7 @@ public:
         if (known) {
             listing = *known;
         } else if (!list(fd, folderPath, relativeFolder, listing.entries)) {
+            folder.readable = !isDenied(errno);
             ::close(fd);
             return;
         }
@@ -160,7 +169,7 @@ public:
                 } else {
                     walk(folderPrefix + entry.name, relativePrefix + entry.name, sub);
                 }
-                if (!sub.files.isEmpty() || !sub.subfolders.isEmpty())
+                if (!sub.files.isEmpty() || !sub.subfolders.isEmpty() || !sub.readable)
                     folder.subfolders.append(std::move(sub));
                 continue;
             }

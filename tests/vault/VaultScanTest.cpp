@@ -6,7 +6,9 @@
 
 #include <QSignalSpy>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -260,4 +262,51 @@ TEST(VaultScanTest, FileSymbols)
     VaultFile a{QUrl::fromLocalFile("/v/a.md"), "a.md", "a", "", "md"};
     VaultFile b = a;
     EXPECT_EQ(qHash(a), qHash(b));
+}
+
+namespace {
+
+// File permissions as an ordinary user meets them, on this thread only: root
+// reads every folder otherwise.
+class PermissionsEnforced
+{
+public:
+    PermissionsEnforced()
+    {
+        ::syscall(SYS_capget, &m_header, m_saved);
+        __user_cap_data_struct limited[2] = {m_saved[0], m_saved[1]};
+        limited[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        ::syscall(SYS_capset, &m_header, limited);
+    }
+    ~PermissionsEnforced() { ::syscall(SYS_capset, &m_header, m_saved); }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+};
+
+} // namespace
+
+TEST(VaultScanTest, AFolderThatCannotBeReadStaysInTheTreeMarkedSo)
+{
+    TempVault temp;
+    ASSERT_TRUE(temp.write("Open/a.md", "# A\n"));
+    ASSERT_TRUE(temp.write("Locked/b.md", "# B\n"));
+    ASSERT_TRUE(temp.write("Locked/Deeper/c.md", "# C\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(temp.path("Locked")).constData(), 0), 0);
+    VaultManager::ScanResult scan;
+    {
+        PermissionsEnforced enforced;
+        scan = VaultManager::scanFolder(temp.url(), temp.url());
+    }
+    ::chmod(QFile::encodeName(temp.path("Locked")).constData(), 0755);
+
+    EXPECT_EQ(relativePaths(scan.files), QStringList{"Open/a.md"});
+    ASSERT_EQ(scan.tree.subfolders.size(), 2);
+    const VaultFolder &locked = scan.tree.subfolders.at(0);
+    EXPECT_EQ(locked.name, QStringLiteral("Locked"));
+    EXPECT_FALSE(locked.readable);
+    EXPECT_TRUE(locked.files.isEmpty());
+    EXPECT_TRUE(scan.tree.subfolders.at(1).readable);
+    EXPECT_TRUE(scan.tree.readable);
 }

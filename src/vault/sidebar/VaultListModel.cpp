@@ -109,6 +109,7 @@ void VaultListModel::addFolder(const VaultFolder &folder, int parent, int depth,
     row.parent = parent;
     row.depth = depth;
     row.folderName = folder.name;
+    row.readable = folder.readable;
     row.collapseKey = VaultSidebarRules::folderCollapseKey(folder.url.toLocalFile(), folder.name, vaultRoot);
     QList<int> &siblings = parent < 0 ? m_top : m_rows[parent].children;
     row.row = int(siblings.size());
@@ -246,6 +247,8 @@ QVariant VaultListModel::data(const QModelIndex &index, int role) const
             return QString();
         }
     }
+    if (role == Qt::ToolTipRole && row->kind == Kind::folder && !row->readable)
+        return tr("Not readable");
     return {};
 }
 

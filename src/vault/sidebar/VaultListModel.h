@@ -30,6 +30,7 @@ public:
         QString folderName;    // folder rows
         QString collapseKey;   // folder rows: where their expansion is stored
         int fileCount = 0;     // folder rows: files in the whole subtree
+        bool readable = true;  // folder rows: false when the scan was denied its listing
         QList<int> children;   // folder rows
         bool showPath = false; // file rows: the folder as a second line
         std::optional<QString> snippet; // search results: the excerpt under the row

@@ -177,6 +177,22 @@ void VaultRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         const bool expanded = option.state & QStyle::State_Open;
         const int centreY = rowRect.center().y() + 1;
         int x = left;
+        if (!row->readable) {
+            // Greyed, with a lock where the chevron would be: the notes in it
+            // are missing because the folder cannot be read.
+            const QColor muted = SidebarStyle::color(StyleKit::styleTextSecondary(), 0.45);
+            drawSymbol(painter, QStringLiteral("lock.fill"), 8, muted, x, 10, centreY);
+            x += 10 + 4;
+            drawSymbol(painter, QStringLiteral("folder"), 11, muted, x, 11, centreY);
+            x += 11 + 4;
+            painter->setFont(f.folderName);
+            painter->setPen(muted);
+            const QRect nameRect(x, rowRect.top(), qMax(0, right - x), rowRect.height());
+            painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
+                              QFontMetrics(f.folderName).elidedText(row->folderName, Qt::ElideRight, nameRect.width()));
+            painter->restore();
+            return;
+        }
         drawSymbol(painter, expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 8,
                    SidebarStyle::color(StyleKit::styleTextSecondary(), 0.5), x, 10, centreY);
         x += 10 + 4;

@@ -207,3 +207,24 @@ TEST(VaultSidebarViewTest, SyntaxHelpShowsCodeSpansAndEscapesText)
     ASSERT_TRUE(sidebar.helpPopup());
     EXPECT_EQ(sidebar.helpPopup()->size(), QSize(360, 480));
 }
+
+TEST(VaultSidebarViewTest, AFolderThatCannotBeReadSaysSo)
+{
+    VaultFolder root;
+    root.name = QStringLiteral("vault");
+    VaultFolder locked;
+    locked.name = QStringLiteral("Private");
+    locked.readable = false;
+    VaultFolder open;
+    open.name = QStringLiteral("Notes");
+    open.files.append(VaultFile{QUrl::fromLocalFile(QStringLiteral("/v/Notes/a.md")), QStringLiteral("Notes/a.md"),
+                                QStringLiteral("a"), QStringLiteral("Notes"), QStringLiteral("md")});
+    root.subfolders = {locked, open};
+
+    VaultListModel model;
+    model.setTree(root, QStringLiteral("/v"));
+    ASSERT_EQ(topLevel(&model), (QStringList{"Private", "Notes"}));
+    EXPECT_FALSE(model.rowAt(model.index(0, 0))->readable);
+    EXPECT_EQ(model.index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Not readable"));
+    EXPECT_FALSE(model.index(1, 0).data(Qt::ToolTipRole).isValid());
+}
