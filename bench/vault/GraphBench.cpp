@@ -1,6 +1,7 @@
-// The knowledge graph at 2,000 notes with about three links each: one exact
-// layout step, the layout's ticks per second on its worker, how long the main
-// thread is kept from its events meanwhile, and one 700 × 500 frame painted.
+// The knowledge graph at 2,000 notes with about three links each: one layout
+// step, the layout's ticks per second on its worker, how long the main
+// thread is kept from its events meanwhile, and one 700 × 500 frame painted;
+// and a 5,000-note layout stepped until it rests (the work it takes).
 #include "BenchSupport.h"
 
 #include "vault/graph/GraphLayoutRunner.h"
@@ -23,7 +24,7 @@ constexpr int nodeCount = 2000;
 constexpr int edgeCount = 3000; // three edge ends per node
 
 // A seeded graph spread over the floating window's area.
-GraphSimulation makeGraph()
+GraphSimulation makeGraph(int nodeCount = ::nodeCount, int edgeCount = ::edgeCount)
 {
     QRandomGenerator random(53);
     GraphSimulation simulation;
@@ -58,6 +59,25 @@ void BM_GraphLayoutStep(benchmark::State &state)
     state.counters["steps/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GraphLayoutStep)->Unit(benchmark::kMillisecond);
+
+// 5,000 notes with 7,500 links, from a random spread to rest as the worker
+// stops it: the steps taken and the processor time they cost.
+void BM_GraphLayoutToRest(benchmark::State &state)
+{
+    for (auto _ : state) {
+        GraphSimulation simulation = makeGraph(5000, 7500);
+        GraphSettleCounter settle;
+        int steps = 0;
+        const qint64 cpuStart = threadCpuNs();
+        do {
+            simulation.step(700, 500);
+            ++steps;
+        } while (!settle.countTick(simulation));
+        state.counters["steps"] = steps;
+        state.counters["work_s"] = double(threadCpuNs() - cpuStart) / 1e9;
+    }
+}
+BENCHMARK(BM_GraphLayoutToRest)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The worker at the sidebar's rate (argument 0: 60 a second, a layout this
 // large does not settle within the run) and at the floating window's (1: 30 a

@@ -24,13 +24,18 @@ void GraphLayoutRunner::post(Command command)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_pending.push_back(std::move(command));
-        // The worker starts with the first thing it has to do, so idle views
-        // (a collapsed section, a sidebar without a vault) cost no thread.
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { run(); });
+        queue(std::move(command));
     }
     m_wake.notify_all();
+}
+
+void GraphLayoutRunner::queue(Command command)
+{
+    m_pending.push_back(std::move(command));
+    // The worker starts with the first thing it has to do, so idle views
+    // (a collapsed section, a sidebar without a vault) cost no thread.
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { run(); });
 }
 
 quint64 GraphLayoutRunner::setGraph(const GraphSimulation &simulation, const QSizeF &bounds)
@@ -58,8 +63,9 @@ void GraphLayoutRunner::start()
             return;
         m_running = true;
         m_settle.reset();
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { run(); });
+        // A cooled layout warms a little, enough to move again and cool anew;
+        // queued with the start, so no tick runs cold before it.
+        queue(Warm{GraphSimulation::wakeHeat});
     }
     m_wake.notify_all();
 }
@@ -130,6 +136,10 @@ void GraphLayoutRunner::apply(Command &command)
             nodes[i].position = reset->positions[i];
             nodes[i].velocity = QPointF();
         }
+        // A new start: the layout unfolds again from the ring.
+        m_simulation.heat = 1.0;
+    } else if (auto *warm = std::get_if<Warm>(&command)) {
+        m_simulation.warm(warm->heat);
     }
 }
 
@@ -141,9 +151,8 @@ void GraphLayoutRunner::publish(bool stepped)
         positions.append(node.position);
     {
         std::lock_guard lock(m_mutex);
-        // The stopping rule counts only ticks of a layout still meant to run;
-        // the orbiting layout never settles.
-        if (stepped && m_running && !m_slowOrbit && m_settle.countTick(m_simulation))
+        // The stopping rule counts only ticks of a layout still meant to run.
+        if (stepped && m_running && m_settle.countTick(m_simulation))
             m_running = false;
         m_snapshot.generation = m_workerGeneration;
         m_snapshot.positions = std::move(positions);

@@ -13,9 +13,9 @@
 
 // Runs a graph's layout on a worker thread of its own. The worker steps its
 // copy of the simulation at the layout's rate (60 ticks a second, or 30 with
-// the slow orbit), applies what the view asks for (drags, a reheat, a reset)
-// before its next step, and hands over the positions after every tick as a
-// snapshot. The owner lives on the main thread and is told of a new snapshot
+// the slow orbit) until it settles, applies what the view asks for (drags, a
+// reheat, a reset) before its next step, and hands over the positions after
+// every tick as a snapshot. A paused or settled runner's worker sleeps. The owner lives on the main thread and is told of a new snapshot
 // through a queued call, so nothing runs on the main thread while a step is
 // computed. Destroying the runner stops the worker and waits for it.
 class GraphLayoutRunner : public QObject
@@ -42,7 +42,8 @@ public:
     quint64 setGraph(const GraphSimulation &simulation, const QSizeF &bounds);
     void setBounds(const QSizeF &bounds);
 
-    // Starts the layout unless it runs; the quiet-tick count starts over.
+    // Starts the layout unless it runs, warming a cooled one; the quiet-tick
+    // count starts over.
     void start();
     void stop();
     bool isRunning() const;
@@ -54,7 +55,8 @@ public:
     void moveNode(int index, const QPointF &position);
     // Adds a kick per node to the velocities.
     void addVelocities(const QList<QPointF> &kicks);
-    // Puts every node at the given positions, at rest.
+    // Puts every node at the given positions, at rest, and heats the layout
+    // up fully.
     void setPositions(const QList<QPointF> &positions);
 
     // The newest positions.
@@ -91,9 +93,15 @@ private:
     {
         QList<QPointF> positions;
     };
-    using Command = std::variant<SetGraph, SetBounds, MoveNode, AddVelocities, SetPositions>;
+    struct Warm
+    {
+        double heat;
+    };
+    using Command = std::variant<SetGraph, SetBounds, MoveNode, AddVelocities, SetPositions, Warm>;
 
     void post(Command command);
+    // With m_mutex held.
+    void queue(Command command);
     void run();
     void apply(Command &command);
     void publish(bool stepped);

@@ -17,7 +17,9 @@ QColor neonPink() { return QColor::fromRgbF(1.0f, 0.667f, 0.969f); }
 QColor neonBlue() { return QColor::fromRgbF(0.663f, 0.78f, 1.0f); }
 QColor dimNode() { return QColor::fromRgbF(0.3f, 0.33f, 0.4f, 0.7f); }
 QColor bgColor() { return QColor::fromRgbF(0.035f, 0.035f, 0.06f); }
-QColor edgeColor() { return QColor::fromRgbF(0.2f, 0.22f, 0.28f, 0.15f); }
+// Links stay readable on the dark background in a large graph, before any
+// hover brings out the highlighted ones.
+QColor edgeColor() { return QColor::fromRgbF(0.45f, 0.5f, 0.64f, 0.55f); }
 QColor edgeHighlight() { return QColor::fromRgbF(0.663f, 0.78f, 1.0f, 0.9f); }
 
 namespace {
@@ -100,6 +102,9 @@ void drawThinLines(QPainter &painter, const QList<QLineF> &lines, const QColor &
     painter.restore();
 }
 
+// Thinner lines would fade into the background at every zoom.
+constexpr double minimumEdgeWidth = 0.6;
+
 void paintEdges(QPainter &painter, const GraphScene &scene, const QSet<int> &highlight, bool hasFocus)
 {
     const GraphSimulation &simulation = *scene.simulation;
@@ -115,7 +120,7 @@ void paintEdges(QPainter &painter, const GraphScene &scene, const QSet<int> &hig
         else
             ordinary.append(line);
     }
-    drawThinLines(painter, ordinary, edgeColor(), scene.zoom * 0.1);
+    drawThinLines(painter, ordinary, edgeColor(), std::max(scene.zoom * 0.1, minimumEdgeWidth));
     if (!highlighted.isEmpty()) {
         painter.setPen(QPen(edgeHighlight(), scene.zoom * 0.5));
         painter.drawLines(highlighted);
@@ -196,23 +201,24 @@ void paintLabels(QPainter &painter, const GraphScene &scene, const QSet<int> &hi
         const double tagHeight = tags.isEmpty() ? 0 : 2 + tagMetrics.height();
 
         const QPointF centre = screen(scene, node.position);
-        const double top = centre.y() + nodeRadius(scene, int(i), divisor) + 2;
         const double blockWidth = std::max(labelSize.width(), tagWidth);
-        painter.fillRect(QRectF(centre.x() - blockWidth / 2 - 4, top - 4, blockWidth + 8,
-                                labelSize.height() + tagHeight + 8),
-                         plate);
+        const QRectF block = labelPlate(centre, nodeRadius(scene, int(i), divisor),
+                                        QSizeF(blockWidth, labelSize.height() + tagHeight), scene.size);
+        painter.fillRect(block, plate);
+        const double middle = block.center().x();
+        const double top = block.top() + 4;
 
         QColor colour = active ? QColor(Qt::white) : inHighlight ? neonBlue() : QColor(Qt::white);
         colour.setAlphaF(emphasised ? 1.0f : 0.7f);
         painter.setFont(font);
         painter.setPen(colour);
         // Plain text: a note's name is shown as written, never interpreted.
-        painter.drawText(QPointF(centre.x() - labelSize.width() / 2, top + metrics.ascent()), node.name);
+        painter.drawText(QPointF(middle - labelSize.width() / 2, top + metrics.ascent()), node.name);
 
         if (!tags.isEmpty()) {
             painter.setFont(tagFont);
             painter.setPen(tagColour);
-            double x = centre.x() - tagWidth / 2;
+            double x = middle - tagWidth / 2;
             const double baseline = top + labelSize.height() + 2 + tagMetrics.ascent();
             for (const QString &tag : std::as_const(tags)) {
                 const QString text = QLatin1Char('#') + tag;
@@ -224,6 +230,19 @@ void paintLabels(QPainter &painter, const GraphScene &scene, const QSet<int> &hi
 }
 
 } // namespace
+
+QRectF labelPlate(const QPointF &centre, double radius, const QSizeF &text, const QSizeF &view)
+{
+    const QSizeF plate(text.width() + 8, text.height() + 8);
+    QRectF block(QPointF(centre.x() - plate.width() / 2, centre.y() + radius + 2 - 4), plate);
+    // Below the node unless that leaves the panel; then above it.
+    if (block.bottom() > view.height() && centre.y() - radius - 2 - plate.height() >= 0)
+        block.moveBottom(centre.y() - radius - 2);
+    // Slid sideways (and up or down) as far as needed to stay in the panel.
+    block.moveLeft(std::clamp(block.left(), 0.0, std::max(0.0, view.width() - plate.width())));
+    block.moveTop(std::clamp(block.top(), 0.0, std::max(0.0, view.height() - plate.height())));
+    return block;
+}
 
 QPointF toSimulation(const QPointF &viewPoint, double zoom, const QPointF &pan)
 {

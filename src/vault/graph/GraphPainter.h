@@ -3,6 +3,7 @@
 #include "vault/graph/GraphSimulation.h"
 
 #include <QColor>
+#include <QRectF>
 #include <QSet>
 
 class QPainter;
@@ -43,6 +44,11 @@ QSet<int> highlightSet(const GraphSimulation &simulation, const std::optional<in
 double linkDivisor(const GraphSimulation &simulation);
 // The radius of node `index` on screen.
 double nodeRadius(const GraphScene &scene, int index, double divisor);
+
+// The plate behind a label block of `text` size for a node of `radius` at
+// `centre`: under the node, centred, or moved as little as it takes to stay
+// inside a view of `view` size (above the node at the bottom edge).
+QRectF labelPlate(const QPointF &centre, double radius, const QSizeF &text, const QSizeF &view);
 
 void paint(QPainter &painter, const GraphScene &scene);
 

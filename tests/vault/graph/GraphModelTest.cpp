@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineF>
+#include <QRandomGenerator>
+
 #include <cmath>
 #include <memory>
 
@@ -160,10 +163,14 @@ TEST(GraphLayoutRunnerTest, StepsOnTheWorkerSettlesAndTakesCommands)
     EXPECT_FALSE(runner.isRunning());
 }
 
-TEST(GraphLayoutRunnerTest, AnOrbitNeverSettlesAndStopsCleanlyWhenDestroyed)
+TEST(GraphLayoutRunnerTest, APausedLayoutSleepsAndADestroyedOneStopsCleanly)
 {
     auto runner = std::make_unique<GraphLayoutRunner>();
-    GraphSimulation orbit = graphOf({{100, 100}, {300, 200}});
+    // Thirty notes in a heap at the centre: they spread for a good while.
+    QList<QPointF> heap;
+    for (int i = 0; i < 30; ++i)
+        heap.append({350 + i % 6, 250 + i / 6});
+    GraphSimulation orbit = graphOf(heap);
     orbit.slowOrbit = true;
     runner->setGraph(orbit, QSizeF(700, 500));
     runner->start();
@@ -179,7 +186,82 @@ TEST(GraphLayoutRunnerTest, AnOrbitNeverSettlesAndStopsCleanlyWhenDestroyed)
     EXPECT_LE(runner->tickCount(), paused + 1);
     runner->setPaused(false);
     ASSERT_TRUE(waitUntil([&] { return runner->tickCount() > paused + 2; }, 60000));
+    // The turning layout cools and rests too; at rest the worker sleeps.
+    ASSERT_TRUE(waitUntil([&] { return !runner->isRunning(); }, 60000));
+    const quint64 rested = runner->tickCount();
+    idle.restart();
+    while (idle.elapsed() < 100)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(runner->tickCount(), rested);
     // Destroyed mid-run: the worker joins; no queued notice reaches the dead runner.
+    runner->start();
+    ASSERT_TRUE(waitUntil([&] { return runner->tickCount() > rested; }, 60000));
     runner.reset();
     QCoreApplication::processEvents();
+}
+
+// A layout of any size cools and rests: the floating window's turning one too,
+// and a large vault's within the same few hundred steps.
+TEST(GraphSimulationTest, EveryLayoutComesToRest)
+{
+    QRandomGenerator random(7);
+    const auto spread = [&random](int count, QSizeF area) {
+        QList<QPointF> positions;
+        for (int i = 0; i < count; ++i)
+            positions.append({area.width() / 2 + random.bounded(40.0) - 20, area.height() / 2 + random.bounded(40.0) - 20});
+        return positions;
+    };
+    const struct
+    {
+        int notes;
+        bool orbit;
+        QSizeF area;
+    } cases[] = {{10, true, {700, 500}}, {10, false, {280, 200}}, {600, false, {700, 500}}};
+    for (const auto &c : cases) {
+        QList<GraphEdge> edges;
+        for (int i = 1; i < c.notes; ++i)
+            edges.append({i, int(random.bounded(i))});
+        GraphSimulation simulation = graphOf(spread(c.notes, c.area), edges);
+        simulation.slowOrbit = c.orbit;
+        GraphSettleCounter counter;
+        int steps = 0;
+        while (steps < 1000 && !counter.countTick(simulation)) {
+            simulation.step(c.area.width(), c.area.height());
+            ++steps;
+        }
+        EXPECT_LE(steps, 320) << c.notes << (c.orbit ? " turning" : "");
+        // At rest nothing keeps drifting: a click lands where the node is drawn.
+        const QPointF before = simulation.nodes[0].position;
+        simulation.step(c.area.width(), c.area.height());
+        EXPECT_LT(QLineF(before, simulation.nodes[0].position).length(), 0.5) << c.notes;
+    }
+}
+
+// The grouped push of a large layout stays close to the exact sum.
+TEST(GraphSimulationTest, TheGroupedPushOfALargeLayoutFollowsTheExactOne)
+{
+    QRandomGenerator random(11);
+    QList<QPointF> positions;
+    for (int i = 0; i < int(GraphSimulation::exactPushLimit) + 100; ++i)
+        positions.append({random.bounded(700.0), random.bounded(500.0)});
+    GraphSimulation grouped = graphOf(positions);
+    grouped.step(700, 500);
+
+    // The exact sum, pair by pair, for a few nodes.
+    const double k = std::sqrt(700.0 * 500.0 / double(positions.size()));
+    for (int i : {0, 17, 250, int(positions.size()) - 1}) {
+        QPointF push;
+        for (int j = 0; j < positions.size(); ++j) {
+            if (j == i)
+                continue;
+            const QPointF d = positions[i] - positions[j];
+            const double q = std::max(QPointF::dotProduct(d, d), 1.0);
+            push += d * (5.0 * k / q / std::sqrt(q));
+        }
+        GraphSimulation alone = graphOf({positions[i]});
+        alone.step(700, 500); // centre pull and border of this node alone
+        const QPointF expected = alone.nodes[0].velocity + push * GraphSimulation::damping;
+        const QPointF error = grouped.nodes[i].velocity - expected;
+        EXPECT_LT(std::hypot(error.x(), error.y()), 0.1 * std::max(1.0, std::hypot(expected.x(), expected.y()))) << i;
+    }
 }

@@ -61,16 +61,17 @@ TEST(GraphPainterTest, ActiveHighlightedAndDimNodes)
     EXPECT_TRUE(near(image.pixelColor(100, 145), dim));
     EXPECT_TRUE(near(image.pixelColor(5, 190), GraphPainter::bgColor()));
 
-    // The hovered node takes the focus from the active one.
+    // The hovered node takes the focus from the active one. (Dim nodes are
+    // translucent: they are looked at beside the link that ends in them.)
     image = render(simulation, 2);
     EXPECT_TRUE(near(image.pixelColor(50, 50), GraphPainter::neonPink()));
-    EXPECT_TRUE(near(image.pixelColor(170, 50), dim));
+    EXPECT_TRUE(near(image.pixelColor(170, 53), dim));
     EXPECT_TRUE(near(image.pixelColor(100, 145), GraphPainter::neonBlue()));
 
     // Nothing in focus: every node dim.
     simulation.activeNodeIndex.reset();
     image = render(simulation);
-    for (const QPoint &p : {QPoint(50, 50), QPoint(170, 50), QPoint(100, 145)})
+    for (const QPoint &p : {QPoint(50, 53), QPoint(170, 53), QPoint(100, 145)})
         EXPECT_TRUE(near(image.pixelColor(p), dim));
 }
 
@@ -221,4 +222,38 @@ TEST(HairlineBatchTest, BlendsThinLinesAtTheirCoverageAndClipsToTheImage)
     EXPECT_NEAR(qRed(image.pixel(5, 9)), 128, 1);
     EXPECT_NEAR(qRed(image.pixel(5, 2)), 191, 1); // both lines: 0.5 over 0.5
     EXPECT_EQ(qRed(image.pixel(12, 6)), 0);
+}
+
+// Links show on the dark background before anything is hovered, and labels
+// stay inside the panel at its edges.
+TEST(GraphPainterTest, LinksAreVisibleAndLabelsStayInsideThePanel)
+{
+    const GraphSimulation simulation = graphOf({{30, 100}, {170, 100}}, {{0, 1}});
+    const QImage image = render(simulation);
+    const QColor link = image.pixelColor(100, 100);
+    const QColor background = GraphPainter::bgColor();
+    const int contrast = std::max({std::abs(link.red() - background.red()), std::abs(link.green() - background.green()),
+                                   std::abs(link.blue() - background.blue())});
+    EXPECT_GE(contrast, 24) << link.name().toStdString();
+
+    const QSizeF view(200, 150);
+    const QSizeF text(60, 14);
+    struct Case
+    {
+        QPointF centre;
+        bool above;
+    };
+    const Case cases[] = {
+        {{100, 50}, false}, // the middle: centred under the node
+        {{195, 50}, false}, // the right edge
+        {{3, 60}, false},   // the left edge
+        {{100, 145}, true}, // the bottom edge: above the node
+    };
+    for (const Case &c : cases) {
+        const QRectF plate = GraphPainter::labelPlate(c.centre, 5, text, view);
+        EXPECT_TRUE(QRectF(QPointF(0, 0), view).contains(plate)) << c.centre.x() << "," << c.centre.y();
+        EXPECT_EQ(plate.bottom() <= c.centre.y() - 5, c.above) << c.centre.x() << "," << c.centre.y();
+        EXPECT_EQ(plate.size(), QSizeF(68, 22));
+    }
+    EXPECT_DOUBLE_EQ(GraphPainter::labelPlate({100, 50}, 5, text, view).center().x(), 100);
 }
