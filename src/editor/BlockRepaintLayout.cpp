@@ -24,8 +24,19 @@ void BlockRepaintLayout::documentChanged(int from, int charsRemoved, int charsAd
     const QTextBlock next = withinBlock ? block.next() : QTextBlock();
     const bool nextKept = !next.isValid() || (next.layout() && next.layout()->lineCount() > 0);
     m_blockCount = blockCount;
-    if (withinBlock && nextKept)
-        QPlainTextDocumentLayout::documentChanged(from, 0, changedEnd - from);
-    else
+    if (!withinBlock || !nextKept) {
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+        return;
+    }
+    // An edit such as an undo has dropped the block's layout before we are
+    // told: the plain layout then measures the block only as it is now, finds
+    // its height unchanged and repaints that block alone, leaving the lines
+    // below drawn where they were. The document keeps the block's line count
+    // from its last layout; a change there moves everything below it.
+    const int linesBefore = block.lineCount();
+    QPlainTextDocumentLayout::documentChanged(from, 0, changedEnd - from);
+    if (block.lineCount() != linesBefore) {
+        Q_EMIT documentSizeChanged(documentSize());
+        Q_EMIT update();
+    }
 }

@@ -3,7 +3,8 @@
 #include <QPlainTextDocumentLayout>
 
 // The plain text layout, but a change inside one block that keeps the block
-// count repaints only that block (or from it down when its height changed).
+// count repaints only that block (or everything below it too when its number
+// of lines changed).
 // Qt's own layout counts removed and added characters together when it finds
 // the changed blocks, so re-colouring a block (new formats on its layout, a
 // spelling underline) or typing a key in a coloured block looked like a change
