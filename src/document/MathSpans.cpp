@@ -462,8 +462,9 @@ private:
     enum class Delimiter { opening, closing };
 
     // Prices are not formulas: "$5 and the big one $10" stays text. An opening
-    // "$" has a non-space after it; a closing one has a non-space before it and
-    // no digit after it.
+    // "$" has a non-space after it; the next "$" closes the formula when it has
+    // a non-space before it and no digit after it, else the opening one opens
+    // nothing (the rule Markdown math tools share).
     bool isInlineDelimiter(Delimiter kind, qsizetype at, qsizetype from, bool afterFormula, qsizetype to,
                            bool beforeFormula) const
     {
@@ -504,9 +505,12 @@ private:
                 }
                 if (table && c == QLatin1Char('|') && s.at(k - 1) != QLatin1Char('\\'))
                     break; // a cell ends here
-                if (c == QLatin1Char('$')
-                    && isInlineDelimiter(Delimiter::closing, k, from, afterFormula, to, beforeFormula)) {
-                    close = k;
+                // The next unescaped "$" closes the formula, or none opened:
+                // "$5 and the big one $10" holds no formula, nor does any
+                // text after it up to a "$x$" of its own.
+                if (c == QLatin1Char('$') && s.at(k - 1) != QLatin1Char('\\')) {
+                    if (isInlineDelimiter(Delimiter::closing, k, from, afterFormula, to, beforeFormula))
+                        close = k;
                     break;
                 }
             }

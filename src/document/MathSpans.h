@@ -13,9 +13,10 @@
 // The rules: display math "$$…$$" (may span lines, not a blank one), inline
 // math "$…$" on one line; a "$" preceded by "\" or "$", or followed by "$",
 // neither opens nor closes inline math; an opening "$" is followed by a
-// non-space, a closing one preceded by a non-space and not followed by a
-// digit; nothing inside code spans, fenced or indented code or raw HTML
-// blocks. "It costs $5 and $10" holds no formula.
+// non-space, and the next "$" closes it when preceded by a non-space and not
+// followed by a digit (else it opens nothing); nothing inside code spans,
+// fenced or indented code or raw HTML blocks. "It costs $5 and $10" holds no
+// formula.
 //
 // Each formula is hidden from cmark-gfm behind a token that means nothing in
 // Markdown; the lines a display formula spans keep their container prefixes

@@ -55,6 +55,8 @@ TEST(MathSource, TexReachesTheElementAsWritten)
         {"$ x$ and $x $", {}},
         {"$a$1", {}},
         {"$x$, $y$.", {"inline:x", "inline:y"}},
+        {"It costs $5 and the big one $10, while $x^2$ stays math.", {"inline:x^2"}},
+        {"$a \\$ b$ and $5 or $6", {"inline:a \\$ b"}},
         {"\\$5 and $x$", {"inline:x"}},
         {"$a\nb$", {}},
         {"$$x$$$y$", {"display:x", "inline:y"}},
@@ -95,7 +97,7 @@ TEST(MathSource, OtherTextOfTheTreeKeepsTheSourceAsWritten)
 {
     const MarkdownAST ast = MarkdownParser().parse(
         QStringLiteral("# Sum $x^2$\n\n[l](/a$b$c \"costs $5 or $6\") ![an $x_1$ image](p.png) `$c$`"));
-    const QString html = body(QStringLiteral("![an $x_1$ image](p.png) [l](/a$b$c \"costs $5 or $6\")"));
+    const QString html = body(QStringLiteral("[l](/a$b$c \"costs $5 or $6\") ![an $x_1$ image](p.png)"));
     EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"/a$b$c\" title=\"costs $5 or $6\">l</a>"))) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("alt=\"an $x_1$ image\""))) << html.toStdString();
     EXPECT_EQ(MarkdownNode::plainTextOfNodes(ast.nodes.front().content), QStringLiteral("Sum $x^2$"));
