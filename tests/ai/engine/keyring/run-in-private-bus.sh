@@ -39,6 +39,13 @@ dbus-run-session --config-file="$root/bus.conf" -- bash -c '
   if [ "$TP_KEYRING_TEST_MODE" = keyring ]; then
     # The password comes on standard input; the daemon forks and keeps serving.
     printf "test-password" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+    # Wait (at most a minute) until it serves the Secret Service name, so the
+    # first request never races its start on a loaded machine.
+    for _ in $(seq 600); do
+      dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+        string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
+      sleep 0.1
+    done
   fi
   exec "$@"
 ' run-tests "$@"
