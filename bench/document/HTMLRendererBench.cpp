@@ -169,3 +169,16 @@ static void BM_ParseAndRenderBodyWithFormulas(benchmark::State &state)
     parseAndRenderBody<formulaText>(state);
 }
 BENCHMARK(BM_ParseAndRenderBodyWithFormulas)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// One paragraph of 800 KB of display formulas: the formula pass makes every
+// element in one sweep over the text, however many formulas there are.
+static void BM_ParseAndRenderBodyFormulaParagraph(benchmark::State &state)
+{
+    const QString formula = QStringLiteral("$$x_1 + y^2$$ ");
+    const QString text = formula.repeated(qsizetype(state.range(0)) / formula.size());
+    MarkdownParser parser;
+    HTMLRenderer renderer;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderer.renderBody(parser.parse(text), ThemeManager::defaultTheme()));
+}
+BENCHMARK(BM_ParseAndRenderBodyFormulaParagraph)->Arg(800 * 1024)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include "app/StyleKit.h"
 #include "chrome/ChromeStyle.h"
 #include "platform/Icons.h"
+#include "platform/PlainToolTip.h"
 #include "preview/FileManagerReveal.h"
 
 #include <QHBoxLayout>
@@ -49,7 +50,7 @@ PathComponentButton::PathComponentButton(const PathComponent &component, QWidget
     , m_component(component)
 {
     setText(component.name);
-    setToolTip(component.path);
+    setToolTip(plainToolTip(component.path));
     setFont(ChromeStyle::systemFont(11));
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
@@ -138,7 +139,7 @@ void PathBreadcrumbView::rebuild()
         if (m_components.size() > maxSegments) {
             QLabel *ellipsis = textLabel(QStringLiteral("…"), ChromeStyle::withOpacity(StyleKit::styleTextSecondary(), 0.6));
             ellipsis->setContentsMargins(4, 0, 4, 0);
-            ellipsis->setToolTip(path);
+            ellipsis->setToolTip(plainToolTip(path));
             m_ellipsis = ellipsis;
             row->addWidget(ellipsis);
             row->addWidget(separator(ratio));

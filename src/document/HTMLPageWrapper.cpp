@@ -3,6 +3,7 @@
 #include "document/CssWriter.h"
 #include "document/HTMLRenderer.h"
 #include "document/PageResources.h"
+#include "document/PageSecurityPolicy.h"
 #include "document/ThemeColor.h"
 #include "document/ThemeSheetRules.h"
 #include "export/ExportSettings.h"
@@ -458,6 +459,15 @@ ScreenFrame screenFrame(const BodyTraits &traits, const DocumentTheme &theme, co
     if (traits.math && options.embedScripts)
         appendMathScripts(tail);
     tail += QLatin1String("\n</body>\n</html>");
+    if (options.embedScripts) {
+        // A standalone page runs in any browser, where no program checks it:
+        // it carries its own policy, and only its own scripts hold the nonce.
+        const QString nonce = PageSecurityPolicy::newNonce();
+        frame.head = PageSecurityPolicy::withPolicy(
+            PageSecurityPolicy::withScriptNonce(frame.head, nonce, frame.head.size(), frame.head.size()),
+            PageSecurityPolicy::exportedPolicy(nonce));
+        frame.tail = PageSecurityPolicy::withScriptNonce(frame.tail, nonce, frame.tail.size(), frame.tail.size());
+    }
     return frame;
 }
 
@@ -493,7 +503,9 @@ QString wrapInPrintDocument(const QString &body, const DocumentTheme &theme, con
     out += QLatin1Char('\n');
     appendStyleEnd(out, diagram, math, options.embedScripts);
     appendArticleStart(out);
+    const qsizetype bodyStart = out.size();
     out += body;
+    const qsizetype bodyEnd = out.size();
     appendArticleEnd(out);
     if (diagram)
         out += mermaidInitScript(theme);
@@ -502,6 +514,13 @@ QString wrapInPrintDocument(const QString &body, const DocumentTheme &theme, con
     if (math)
         appendMathScripts(out);
     out += QLatin1String("\n</body>\n</html>");
+    if (options.embedScripts) {
+        // Saved as a file (the export dialog's HTML): its own policy, as
+        // the screen page's.
+        const QString nonce = PageSecurityPolicy::newNonce();
+        out = PageSecurityPolicy::withPolicy(PageSecurityPolicy::withScriptNonce(out, nonce, bodyStart, bodyEnd),
+                                             PageSecurityPolicy::exportedPolicy(nonce));
+    }
     return out;
 }
 

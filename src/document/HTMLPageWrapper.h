@@ -13,7 +13,8 @@ struct ExportSettings;
 // The complete pages around a rendered body: the screen page (preview, HTML
 // export, browser page) and the print page the PDF exporter loads. Both are
 // plain concatenations of fixed texts and values, so equal inputs give equal
-// pages (the preview compares their first style blocks as text).
+// pages (the preview compares their first style blocks as text); only a
+// standalone page (scripts embedded) differs in its new script nonce.
 namespace HTMLPageWrapper {
 
 QString wrapInDocument(const QString &body, const DocumentTheme &theme, const HTMLRenderingOptions &options);

@@ -46,12 +46,17 @@ public:
     {
         const QChar *chars = m_text.constData();
         if (!m_tracksClosings) {
-            // Only elements matter: jump from "<" to "<".
-            for (qsizetype at = m_text.indexOf(QLatin1Char('<'), m_scanned); at >= 0 && at < position;
-                 at = m_text.indexOf(QLatin1Char('<'), at + 1)) {
+            // Only elements matter: jump from "<" to "<". The next "<" is
+            // remembered, so that asking at many positions before it (a long
+            // paragraph of formulas) searches the text once, not once a time.
+            if (m_nextOpening == NotSearched || (m_nextOpening >= 0 && m_nextOpening < m_scanned))
+                m_nextOpening = m_text.indexOf(QLatin1Char('<'), m_scanned);
+            while (m_nextOpening >= 0 && m_nextOpening < position) {
+                const qsizetype at = m_nextOpening;
                 m_scanned = at;
                 m_lastOpening = at;
                 element(QStringView(chars + at, m_text.size() - at));
+                m_nextOpening = m_text.indexOf(QLatin1Char('<'), at + 1);
             }
             m_scanned = qMax(m_scanned, position);
             return;
@@ -101,9 +106,13 @@ private:
         }
     }
 
+    static constexpr qsizetype NotSearched = -2;
+
     const QString &m_text;
     const bool m_tracksClosings;
     qsizetype m_scanned = 0;
+    // The first "<" at or after the scanned prefix; -1 when there is none.
+    qsizetype m_nextOpening = NotSearched;
     qsizetype m_lastOpening = -1;
     qsizetype m_lastClosing = -1;
 };
@@ -463,9 +472,15 @@ QString finish(const QString &text, const QStringList &preBlocks)
     InsidePreOrCode inside(text);
     qsizetype position = 0;
     qsizetype found = 0;
+    // The next marker and formula from `found` on, each searched again only
+    // once `found` has passed it: the text is searched once for each.
+    qsizetype marker = -2;
+    qsizetype formula = -2;
     while (found < text.size()) {
-        const qsizetype marker = hasMarkers ? text.indexOf(markerStart, found) : -1;
-        const qsizetype formula = hasFormulas ? text.indexOf(MathSpans::open, found) : -1;
+        if (marker != -1 && marker < found)
+            marker = hasMarkers ? text.indexOf(markerStart, found) : -1;
+        if (formula != -1 && formula < found)
+            formula = hasFormulas ? text.indexOf(MathSpans::open, found) : -1;
         if (marker < 0 && formula < 0)
             break;
         if (formula >= 0 && (marker < 0 || formula < marker)) {

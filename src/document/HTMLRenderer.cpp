@@ -3,6 +3,7 @@
 #include "document/EmbedRenderer.h"
 #include "document/HTMLPageWrapper.h"
 #include "document/HTMLPostProcessor.h"
+#include "document/HtmlSanitizer.h"
 #include "document/MarkdownParser.h"
 #include "document/ThemeManager.h"
 #include "export/ExportSettings.h"
@@ -90,7 +91,9 @@ QString HTMLRenderer::postProcess(const QString &html, const DocumentTheme &them
             nested.embedChain = chain;
             return nested.renderBody(MarkdownParser().parse(noteText), theme);
         });
-    return HTMLPostProcessor::postProcess(html, embeds);
+    // Raw HTML pieces were cleaned one by one; how SVG and MathML read
+    // across them is settled over the whole.
+    return HtmlSanitizer::closeForeignContent(HTMLPostProcessor::postProcess(html, embeds));
 }
 
 QString HTMLRenderer::wrapInDocument(const QString &body, const DocumentTheme &theme) const

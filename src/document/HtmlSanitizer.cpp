@@ -155,11 +155,21 @@ bool isUrlAttribute(const QString &lowerName)
 
 enum class Treatment { keep, dropTag, dropElement };
 
+bool isOneOf(const QString &lowerName, std::initializer_list<const char *> names)
+{
+    return std::any_of(names.begin(), names.end(), [&](const char *name) { return lowerName == QLatin1String(name); });
+}
+
+// A noscript element is read as markup where scripting is off (a patch's
+// template, DOMParser) and as text where it is on (the page itself): it goes
+// with its content. MathML glyph and alignment marks change namespace when
+// markup around them is parsed again. A base element would move every
+// relative address, plaintext would turn the rest of the page into text.
 Treatment treatmentOf(const QString &lowerName)
 {
-    if (lowerName == QLatin1String("script") || lowerName == QLatin1String("iframe"))
+    if (isOneOf(lowerName, {"script", "iframe", "noscript"}))
         return Treatment::dropElement;
-    if (lowerName == QLatin1String("object") || lowerName == QLatin1String("embed") || lowerName == QLatin1String("form"))
+    if (isOneOf(lowerName, {"object", "embed", "form", "base", "plaintext", "mglyph", "malignmark"}))
         return Treatment::dropTag;
     return Treatment::keep;
 }
@@ -245,6 +255,17 @@ std::optional<Tag> readTag(const QString &html, qsizetype start)
         }
         tag.attributes.append(attribute);
     }
+}
+
+// A meta element with http-equiv acts on the page (a refresh to another
+// address, cookies, a policy of its own): never kept.
+bool isPragma(const QString &lowerName, const Tag &tag)
+{
+    return lowerName == QLatin1String("meta") && std::any_of(tag.attributes.begin(), tag.attributes.end(),
+                                                             [](const Attribute &attribute) {
+                                                                 return asciiLower(attribute.name)
+                                                                     == QLatin1String("http-equiv");
+                                                             });
 }
 
 // Attributes through which SVG animation sets another attribute (an href
@@ -366,9 +387,180 @@ qsizetype endOfElement(const QString &html, qsizetype from, const QString &lower
     return html.size();
 }
 
+// HTML elements that end SVG or MathML content where they stand: the parser
+// closes the open foreign elements and makes them HTML elements.
+bool isBreakout(const QString &lowerName, const Tag &tag)
+{
+    if (tag.isEnd)
+        return isOneOf(lowerName, {"br", "p"});
+    if (lowerName == QLatin1String("font"))
+        return std::any_of(tag.attributes.begin(), tag.attributes.end(), [](const Attribute &attribute) {
+            return isOneOf(asciiLower(attribute.name), {"color", "face", "size"});
+        });
+    return isOneOf(lowerName, {"b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl", "dt",
+                               "em", "embed", "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr", "i", "img", "li",
+                               "listing", "menu", "meta", "nobr", "ol", "p", "pre", "ruby", "s", "small", "span",
+                               "strong", "strike", "sub", "sup", "table", "tt", "u", "ul", "var"});
+}
+
+// Elements whose text a browser writes out as it stands when it serialises
+// a page, by name, whatever their namespace.
+bool writesTextLiterally(const QString &lowerName)
+{
+    return isOneOf(lowerName, {"style", "xmp", "iframe", "noembed", "noframes", "script", "noscript", "plaintext"});
+}
+
+// Elements whose content an HTML parser reads as text up to their end tag.
+bool holdsRawText(const QString &lowerName)
+{
+    return writesTextLiterally(lowerName) || isOneOf(lowerName, {"textarea", "title"});
+}
+
+// Index of the end tag "</name" (any letter case) from `from`, or -1.
+qsizetype indexOfEndTag(const QString &html, qsizetype from, const QString &lowerName)
+{
+    const QString closing = QLatin1String("</") + lowerName;
+    for (qsizetype at = html.indexOf(closing, from, Qt::CaseInsensitive); at >= 0;
+         at = html.indexOf(closing, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype after = at + closing.size();
+        if (after >= html.size() || isHtmlSpace(html.at(after)) || html.at(after) == QLatin1Char('/')
+            || html.at(after) == QLatin1Char('>'))
+            return at;
+    }
+    return -1;
+}
+
+// Index just past a comment or other markup declaration starting at `at`
+// ("<!", "<?" or "</" not followed by a letter), as the tokenizer ends it.
+qsizetype endOfDeclaration(const QString &html, qsizetype at, bool foreign)
+{
+    const QStringView rest = QStringView(html).mid(at);
+    if (rest.startsWith(u"<!--")) {
+        if (rest.startsWith(u"<!-->"))
+            return at + 5;
+        if (rest.startsWith(u"<!--->"))
+            return at + 6;
+        for (qsizetype dash = html.indexOf(QLatin1String("--"), at + 4); dash >= 0;
+             dash = html.indexOf(QLatin1String("--"), dash + 1)) {
+            const QStringView after = QStringView(html).mid(dash + 2);
+            if (after.startsWith(u">"))
+                return dash + 3;
+            if (after.startsWith(u"!>"))
+                return dash + 4;
+        }
+        return html.size();
+    }
+    if (foreign && rest.startsWith(u"<![CDATA[")) {
+        const qsizetype end = html.indexOf(QLatin1String("]]>"), at + 9);
+        return end < 0 ? html.size() : end + 3;
+    }
+    const qsizetype close = html.indexOf(QLatin1Char('>'), at + 1);
+    return close < 0 ? html.size() : close + 1;
+}
+
 } // namespace
 
 namespace HtmlSanitizer {
+
+QString closeForeignContent(const QString &html)
+{
+    const auto holds = [&html](const char *text) { return html.contains(QLatin1String(text), Qt::CaseInsensitive); };
+    if (!holds("<svg") && !holds("<math") && !holds("<mglyph") && !holds("<malignmark"))
+        return html;
+    QString out;
+    out.reserve(html.size() + 64);
+    // The open SVG and MathML elements, outermost first; empty in HTML.
+    QStringList foreign;
+    const auto closeAll = [&] {
+        while (!foreign.isEmpty())
+            out += QLatin1String("</") + foreign.takeLast() + QLatin1Char('>');
+    };
+    const qsizetype n = html.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype lt = html.indexOf(QLatin1Char('<'), i);
+        if (lt < 0) {
+            out += QStringView(html).mid(i);
+            break;
+        }
+        out += QStringView(html).mid(i, lt - i);
+        i = lt;
+        const QChar next = lt + 1 < n ? html.at(lt + 1) : QChar();
+        const bool endTag = next == QLatin1Char('/') && lt + 2 < n && isAsciiLetter(html.at(lt + 2));
+        if (next == QLatin1Char('!') || next == QLatin1Char('?') || (next == QLatin1Char('/') && !endTag)) {
+            const qsizetype end = endOfDeclaration(html, lt, !foreign.isEmpty());
+            out += QStringView(html).mid(lt, end - lt);
+            i = end;
+            continue;
+        }
+        const std::optional<Tag> tag = (isAsciiLetter(next) || endTag) ? readTag(html, lt) : std::nullopt;
+        if (!tag) {
+            out += QLatin1String("&lt;");
+            ++i;
+            continue;
+        }
+        const QString name = asciiLower(tag->name);
+        const QStringView written = QStringView(html).mid(lt, tag->end - lt);
+        if (isOneOf(name, {"mglyph", "malignmark"})) {
+            i = tag->end;
+            continue;
+        }
+        if (foreign.isEmpty()) {
+            out += written;
+            i = tag->end;
+            if (tag->isEnd || tag->selfClosing)
+                continue;
+            if (name == QLatin1String("svg") || name == QLatin1String("math")) {
+                foreign.append(name);
+            } else if (holdsRawText(name)) {
+                // Text up to the end tag, never markup.
+                const qsizetype end = indexOfEndTag(html, i, name);
+                const qsizetype stop = end < 0 ? n : end;
+                out += QStringView(html).mid(i, stop - i);
+                i = stop;
+            }
+            continue;
+        }
+        if (isBreakout(name, *tag)) {
+            // Closed here as the parser closes them on the first reading;
+            // the tag is read again as HTML.
+            closeAll();
+            continue;
+        }
+        i = tag->end;
+        if (tag->isEnd) {
+            const qsizetype open = foreign.lastIndexOf(name);
+            // An end tag that matches no open foreign element would close
+            // HTML elements around them on one reading and not on another.
+            if (open < 0)
+                continue;
+            out += written;
+            foreign.resize(open);
+            continue;
+        }
+        if (writesTextLiterally(name)) {
+            // Here its content is markup, yet it is written out as text: it
+            // stays only when neither reading can make an element of it.
+            const qsizetype end = indexOfEndTag(html, i, name);
+            const QStringView content = QStringView(html).mid(i, (end < 0 ? n : end) - i);
+            if (end < 0 || content.contains(QLatin1Char('<')) || content.contains(QLatin1Char('&'))) {
+                if (end >= 0) {
+                    const std::optional<Tag> endTag = readTag(html, end);
+                    i = endTag ? endTag->end : n;
+                } else {
+                    i = n;
+                }
+                continue;
+            }
+        }
+        out += written;
+        if (!tag->selfClosing)
+            foreign.append(name);
+    }
+    closeAll();
+    return out;
+}
+
 
 bool isScriptURL(QStringView url)
 {
@@ -447,6 +639,10 @@ QString sanitize(const QString &html, const ImageSourceResolver &resolveImageSou
             continue;
         case Treatment::keep:
             break;
+        }
+        if (isPragma(lowerName, *tag)) {
+            i = tag->end;
+            continue;
         }
         QList<bool> keep(tag->attributes.size(), true);
         bool rebuild = false;

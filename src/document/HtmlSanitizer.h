@@ -6,10 +6,12 @@
 #include <functional>
 
 // Raw HTML written in a document keeps its markup (spans and divs with styles,
-// images, details, tables, kbd, …) but can never run script: script and iframe
-// elements are removed with their content; object, embed and form tags are
-// removed; every on… attribute and every attribute that carries a javascript:
-// or vbscript: URL is removed, and so is every data URL that is not the image
+// images, details, tables, kbd, …) but can never run script: script, iframe
+// and noscript elements are removed with their content; object, embed, form,
+// base and plaintext tags, MathML glyph marks and meta elements with
+// http-equiv (a refresh to another address) are removed; every on… attribute
+// and every attribute that carries a javascript: or vbscript: URL is removed,
+// and so is every data URL that is not the image
 // of an img element. Applied by the renderer itself, so the preview,
 // hover cards and every export get the same result.
 //
@@ -28,6 +30,17 @@ using ImageSourceResolver = std::function<QString(const QString &source)>;
 // change are kept byte for byte. With a resolver, the src of every img element
 // is replaced by what the resolver gives for it.
 QString sanitize(const QString &html, const ImageSourceResolver &resolveImageSource = {});
+
+// A rendered body (or block) whose SVG and MathML content reads the same
+// however often it is serialised and parsed again: a browser writes out
+// markup that a second parse can turn into other elements, in another
+// namespace (HTML elements that end foreign content, MathML glyph marks,
+// elements whose text is written out as it stands). Such HTML elements close
+// the open foreign elements first, as the first parse does; end tags that
+// match no open foreign element, glyph marks and foreign style-like elements
+// holding markup are dropped; foreign elements still open at the end are
+// closed. Text with no SVG or MathML comes back unchanged.
+QString closeForeignContent(const QString &html);
 
 // True when a URL would run script when followed (javascript: or vbscript:,
 // after character references, white space and control characters are undone

@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -41,6 +42,26 @@ QString commonRules(const QString &nonce)
         .arg(nonce);
 }
 
+const QLatin1String PolicyMetaStart("<meta http-equiv=\"Content-Security-Policy\" content=\"");
+
+// The nonce of the policy the program put first into a page's head, if any.
+std::optional<QString> existingNonce(const QString &html)
+{
+    const qsizetype head = indexOfHeadEnd(html);
+    if (head < 0 || !QStringView(html).mid(head).startsWith(PolicyMetaStart))
+        return std::nullopt;
+    const qsizetype policyEnd = html.indexOf(QLatin1Char('"'), head + PolicyMetaStart.size());
+    const QLatin1String marker("script-src 'nonce-");
+    const qsizetype at = html.indexOf(marker, head);
+    if (policyEnd < 0 || at < 0 || at > policyEnd)
+        return std::nullopt;
+    const qsizetype start = at + marker.size();
+    const qsizetype end = html.indexOf(QLatin1Char('\''), start);
+    if (end < 0 || end > policyEnd)
+        return std::nullopt;
+    return html.mid(start, end - start);
+}
+
 } // namespace
 
 namespace PageSecurityPolicy {
@@ -75,8 +96,7 @@ QString withPolicy(const QString &html, const QString &policy)
     qsizetype at = indexOfHeadEnd(html);
     if (at < 0)
         at = indexAfterDoctype(html);
-    const QString meta = QLatin1String("<meta http-equiv=\"Content-Security-Policy\" content=\"") + policy
-        + QLatin1String("\">");
+    const QString meta = PolicyMetaStart + policy + QLatin1String("\">");
     QString page;
     page.reserve(html.size() + meta.size());
     page += QStringView(html).left(at);
@@ -116,7 +136,9 @@ QString withScriptNonceOutsideArticle(const QString &html, const QString &nonce)
 
 QString securedServedPage(const QString &html)
 {
-    const QString nonce = newNonce();
+    // A page made to be saved carries a policy and a nonce of its own: shown
+    // here, its scripts keep that nonce, so that both policies let them run.
+    const QString nonce = existingNonce(html).value_or(newNonce());
     return withPolicy(withScriptNonceOutsideArticle(html, nonce), servedPolicy(nonce));
 }
 

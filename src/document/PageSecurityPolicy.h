@@ -36,7 +36,8 @@ QString withScriptNonce(const QString &html, const QString &nonce, qsizetype fro
 QString withScriptNonceOutsideArticle(const QString &html, const QString &nonce);
 
 // A page served to one of the program's views: the served policy and the
-// nonce on the program's scripts, outside the article.
+// nonce on the program's scripts, outside the article. A page that already
+// carries the program's policy (one made to be saved) keeps its nonce.
 QString securedServedPage(const QString &html);
 
 } // namespace PageSecurityPolicy

@@ -1,6 +1,7 @@
 #include "export_dialog/ExportResultOverlay.h"
 
 #include "platform/Icons.h"
+#include "platform/PlainToolTip.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -56,7 +57,7 @@ ExportResultOverlay *ExportResultOverlay::success(const QString &filePath, Actio
     auto *name = plainLabel(QString(), nullptr);
     name->setObjectName(QStringLiteral("resultFileName"));
     name->setText(elidedFileName(filePath, name->font()));
-    name->setToolTip(QFileInfo(filePath).fileName());
+    name->setToolTip(plainToolTip(QFileInfo(filePath).fileName()));
     name->setMaximumWidth(maxTextWidth);
     QPalette palette = name->palette();
     palette.setColor(QPalette::WindowText, secondaryText);

@@ -1,9 +1,9 @@
 #include "preview/WikilinkNavigator.h"
 
+#include "platform/PathSafety.h"
 #include "preview/WikilinkNote.h"
 #include "vault/VaultManager.h"
 
-#include <QFile>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QStringDecoder>
@@ -13,14 +13,15 @@
 namespace {
 
 // The note's text, or none when it cannot be read or is not UTF-8.
+// Only a regular file is read: a FIFO or a device named like a note would
+// block the worker (and quitting, which waits for the pool) for ever.
 std::optional<QString> readNote(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = readRegularFile(path);
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
+    QString text = decoder.decode(*bytes);
     if (decoder.hasError())
         return std::nullopt;
     return text;

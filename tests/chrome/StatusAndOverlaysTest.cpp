@@ -4,6 +4,8 @@
 #include "chrome/PathBreadcrumbView.h"
 #include "chrome/StatusBarView.h"
 
+#include "ShownToolTip.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -68,9 +70,11 @@ TEST(PathBreadcrumbViewTest, UnsavedThenTheTrailOfTheFile)
     ASSERT_EQ(buttons.size(), 3);
     EXPECT_EQ(buttons[0]->text(), QStringLiteral("Work"));
     EXPECT_EQ(buttons[2]->text(), QStringLiteral("<b>plan")); // names are never markup
-    EXPECT_EQ(buttons[1]->toolTip(), home + "/Documents/Work/2024");
+    // Tool tips show names as written, never as markup.
+    EXPECT_EQ(shownToolTip(buttons[1]->toolTip()), home + "/Documents/Work/2024");
+    EXPECT_EQ(shownToolTip(buttons[2]->toolTip()), deep);
     ASSERT_TRUE(crumb.ellipsis());
-    EXPECT_EQ(crumb.ellipsis()->toolTip(), deep);
+    EXPECT_EQ(shownToolTip(crumb.ellipsis()->toolTip()), deep);
     EXPECT_EQ(crumb.components().size(), 5);
 
     QTest::mouseClick(buttons[1], Qt::LeftButton);

@@ -23,6 +23,7 @@
 #include "window/SharedWindowSettings.h"
 #include "window/WindowState.h"
 
+#include "ShownToolTip.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -237,7 +238,7 @@ TEST_F(WindowChromeTest, StatusBarFollowsTypingAndSaveAs)
     const auto buttons = status->breadcrumb()->buttons();
     ASSERT_FALSE(buttons.isEmpty());
     EXPECT_EQ(buttons.last()->text(), QStringLiteral("saved"));
-    EXPECT_EQ(buttons.last()->toolTip(), QFileInfo(target).absoluteFilePath());
+    EXPECT_EQ(shownToolTip(buttons.last()->toolTip()), QFileInfo(target).absoluteFilePath());
 }
 
 TEST_F(WindowChromeTest, StreamingBarAndUndoPillFollowTheWindowFlags)

@@ -61,7 +61,10 @@ TEST(HtmlSanitizer, RemovesEverythingThatRunsScript)
         {"<svg><a xlink:href=\"javascript:alert(1)\"><text>t</text></a></svg>", "<svg><a><text>t</text></a></svg>"},
         {"<svg><animate attributeName=href values=\"javascript:alert(1)\"/></svg>",
          "<svg><animate attributeName=\"href\" /></svg>"},
-        {"<meta http-equiv=\"refresh\" content=\"0;url=javascript:alert(1)\">", "<meta http-equiv=\"refresh\">"},
+        {"<meta http-equiv=\"refresh\" content=\"0;url=javascript:alert(1)\">", ""},
+        {"<META HTTP-EQUIV=refresh content=\"0;url=https://evil.example/\"><meta charset=\"utf-8\">",
+         "<meta charset=\"utf-8\">"},
+        {"<base href=\"https://evil.example/\"><a href=\"n.md\">n</a>", "<a href=\"n.md\">n</a>"},
         {"<div style=\"background:url(javascript:alert(1))\">", "<div>"},
         {"<math><maction actiontype=statusline xlink:href=\"javascript:alert(1)\">",
          "<math><maction actiontype=\"statusline\">"},
@@ -83,8 +86,11 @@ TEST(HtmlSanitizer, NoBrowserStateCanRevealAHiddenTag)
         // Markup hidden in attribute values is escaped, so a comment or raw-text
         // element left open elsewhere cannot turn it into a live tag.
         {"<x title=\"--><img src=x onerror=alert(1)>\">", "<x title=\"--&gt;&lt;img src=x onerror=alert(1)&gt;\">"},
-        {"<noscript><p title=\"</noscript><img src=x onerror=alert(1)>\">",
-         "<noscript><p title=\"&lt;/noscript&gt;&lt;img src=x onerror=alert(1)&gt;\">"},
+        // A noscript element goes with its content, up to where a page with
+        // scripting on would end it.
+        {"<noscript><p title=\"</noscript><img src=x onerror=alert(1)>\">", "<img src=\"x\">\">"},
+        {"a<noscript><b>b</b></noscript>c", "ac"},
+        {"<math><mtext><table><mglyph><malignmark>x</math>", "<math><mtext><table>x</math>"},
         // Tags inside comments and style elements are cleaned as well.
         {"<!--<img src=x onerror=alert(1)>-->", "<!--<img src=\"x\">-->"},
         {"<style><img src=x onerror=alert(1)></style>", "<style><img src=\"x\"></style>"},
@@ -94,6 +100,34 @@ TEST(HtmlSanitizer, NoBrowserStateCanRevealAHiddenTag)
     };
     for (const auto &c : cases)
         EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.input)).toStdString(), c.expected) << c.input;
+}
+
+TEST(HtmlSanitizer, ForeignContentReadsTheSameWhenParsedAgain)
+{
+    const struct
+    {
+        const char *input;
+        const char *expected;
+    } cases[] = {
+        {"<p>no foreign content <b>here</b></p>", "<p>no foreign content <b>here</b></p>"},
+        {"<svg><circle r=\"1\"/><style>.a{fill:red}</style></svg>", "<svg><circle r=\"1\"/><style>.a{fill:red}</style></svg>"},
+        // HTML elements end foreign content where the first parse ends it.
+        // (End tags left over in HTML close nothing there, on any reading.)
+        {"<p><svg><g><p>x</p></g></svg></p>", "<p><svg><g></g></svg><p>x</p></g></svg></p>"},
+        {"<math><mtext><table><mglyph><style><!--</style><img title=\"--&gt;&lt;/mglyph&gt;\">",
+         "<math><mtext></mtext></math><table><style><!--</style><img title=\"--&gt;&lt;/mglyph&gt;\">"},
+        // A foreign style holding markup or references would be written out as text.
+        {"<svg><style>&lt;img src=x&gt;</style><g></g></svg>", "<svg><g></g></svg>"},
+        {"<svg><style><![CDATA[<b>]]></style></svg>", "<svg></svg>"},
+        // Comments hide what looks like an end tag.
+        {"<svg><!-- </svg> --><style>&amp;</style></svg>", "<svg><!-- </svg> --></svg>"},
+        // End tags of HTML elements around it, and foreign elements left open.
+        {"<div><svg><g></div>x", "<div><svg><g>x</g></svg>"},
+        {"<math><mi>x", "<math><mi>x</mi></math>"},
+        {"<style>/* <svg> */</style><p>y</p>", "<style>/* <svg> */</style><p>y</p>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HtmlSanitizer::closeForeignContent(QString::fromUtf8(c.input)).toStdString(), c.expected) << c.input;
 }
 
 TEST(HtmlSanitizer, ScriptUrls)

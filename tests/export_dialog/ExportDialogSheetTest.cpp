@@ -1,6 +1,7 @@
 #include "ExportDialogFakes.h"
 
 #include "../export/DocxTestSupport.h"
+#include "ShownToolTip.h"
 #include "TestSupport.h"
 #include "export_dialog/ExportDialogHost.h"
 #include "export_dialog/ExportPanelSections.h"
@@ -57,7 +58,7 @@ TEST(PDFExportPreviewSheet, resultCardsEndTheDialogOrReturnToIdle)
     int cancels = 0;
     PDFExportPreviewSheet sheet(fixture.make(), {[&] { ++cancels; }, {}}, *fixture.defaults);
     sheet.show();
-    const QString longName = QString(80, QLatin1Char('x')) + QStringLiteral("-end.pdf");
+    const QString longName = QStringLiteral("<b>Big <u>") + QString(80, QLatin1Char('x')) + QStringLiteral("-end.pdf");
     sheet.saveFlow()->setState(ExportState::success(QStringLiteral("/tmp/") + longName));
     ExportResultOverlay *card = sheet.resultOverlay();
     ASSERT_TRUE(card);
@@ -65,6 +66,7 @@ TEST(PDFExportPreviewSheet, resultCardsEndTheDialogOrReturnToIdle)
     EXPECT_TRUE(name->text().contains(QChar(0x2026)));
     EXPECT_TRUE(name->text().endsWith(QStringLiteral("-end.pdf")));
     EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), ExportResultOverlay::maxTextWidth);
+    EXPECT_EQ(shownToolTip(name->toolTip()), longName);
     EXPECT_EQ(card->primaryButton()->text(), QStringLiteral("Done"));
     EXPECT_TRUE(card->primaryButton()->isDefault());
 

@@ -1,12 +1,15 @@
 // Hostile documents through every page the preview makes of a note: the body
 // fragment, the preview page and the hover card, and the preview page loaded
-// for real with its bridge in place.
+// for real with its bridge in place; markup that reads differently when
+// parsed again, in the page's parked runs and out of the sanitizer; the
+// exported page opened in a browser.
 #include "preview/HoverPreview.h"
 #include "preview/MarkdownPageRender.h"
 #include "preview/PreviewPaneCoordinator.h"
 #include "preview/PreviewPaneView.h"
 
 #include "document/HTMLRenderer.h"
+#include "document/HTMLRenderingOptions.h"
 #include "document/MarkdownParser.h"
 #include "document/ThemeManager.h"
 
@@ -17,9 +20,18 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -392,4 +404,197 @@ TEST(PreviewReparseSafetyTest, PageScriptAloneOpensNothing)
     ASSERT_TRUE(waitUntil([&] { return pane.heard.size() == 3; }, 60000)) << pane.heard.join(", ").toStdString();
     EXPECT_TRUE(pane.heard.contains(QStringLiteral("openURL https://example.com/")));
     EXPECT_TRUE(pane.heard.contains(QStringLiteral("openPanel")));
+}
+
+namespace {
+
+// Raw HTML pieces of the shapes that read differently when parsed again:
+// nested MathML, SVG, tables, noscript, template, style-like elements,
+// comments and CDATA, with attribute values and text that hold markup.
+// (Links and select options, which a parse can nest where a second parse
+// closes them, are left out: they move, but never turn text into markup.)
+class FragmentGenerator
+{
+public:
+    explicit FragmentGenerator(unsigned seed)
+        : m_random(seed)
+    {
+    }
+
+    QString fragment() { return children(0); }
+
+private:
+    int below(int n) { return int(m_random() % unsigned(n)); }
+    template<typename T, std::size_t N>
+    const T &pick(const T (&items)[N])
+    {
+        return items[below(int(N))];
+    }
+
+    QString children(int depth)
+    {
+        QString out;
+        for (int count = below(depth < 4 ? 4 : 2); count >= 0; --count) {
+            const int kind = below(10);
+            if (kind < 2)
+                out += QString::fromUtf8(pick(Texts));
+            else if (kind < 3)
+                out += QString::fromUtf8(pick(Comments));
+            else if (depth < 6)
+                out += element(depth);
+        }
+        return out;
+    }
+
+    QString element(int depth)
+    {
+        const QString name = QString::fromUtf8(pick(Names));
+        QString open = QLatin1Char('<') + name;
+        if (below(3) == 0)
+            open += QStringLiteral(" title=\"%1\"").arg(QString::fromUtf8(pick(Titles)));
+        if (name == QLatin1String("annotation-xml"))
+            open += QStringLiteral(" encoding=\"text/html\"");
+        if (name == QLatin1String("font"))
+            open += QStringLiteral(" color=\"red\"");
+        open += QLatin1Char('>');
+        const QString end = below(5) == 0 ? QString() : QStringLiteral("</%1>").arg(name);
+        return open + children(depth + 1) + end;
+    }
+
+    static constexpr const char *Names[] = {
+        "math", "svg", "mtext", "mi", "mglyph", "malignmark", "annotation-xml", "foreignObject", "desc", "title",
+        "table", "tr", "td", "noscript", "template", "style", "xmp", "noembed", "textarea",
+        "p", "div", "b", "span", "font", "img", "br", "g", "form",
+    };
+    static constexpr const char *Titles[] = {
+        "--&gt;&lt;/mglyph&gt;&lt;img src=x onerror=window.__pwned=1&gt;",
+        "</noscript><img src=x onerror=window.__pwned=1>",
+        "</style><img src=x onerror=window.__pwned=1>",
+        "a &amp; b",
+    };
+    static constexpr const char *Texts[] = {
+        "text", "&lt;img src=x onerror=window.__pwned=1&gt;", "a &amp; b", "--&gt;", "&lt;/style&gt;", "x < y",
+    };
+    static constexpr const char *Comments[] = {
+        "<!-- c -->", "<!-- </svg> -->", "<!--</style>-->", "<![CDATA[<img src=x onerror=window.__pwned=1>]]>",
+        "<!-->", "<!-- --!>",
+    };
+
+    std::mt19937 m_random;
+};
+
+} // namespace
+
+TEST(PreviewReparseSafetyTest, SanitizedMarkupReadsTheSameWhenParsedAgain)
+{
+    // Each piece as an HTML block and inline in a paragraph, through the
+    // renderer the preview, hover cards and exports use.
+    FragmentGenerator generator(61);
+    QStringList outputs;
+    for (int i = 0; i < 300; ++i) {
+        const QString piece = generator.fragment();
+        const QString markdown = i % 2 ? "<div>" + piece + "</div>\n\nafter\n" : "Text " + piece + " more\n";
+        HTMLRenderer renderer;
+        outputs << renderer.renderBody(MarkdownParser().parse(markdown), ThemeManager::defaultTheme());
+    }
+    ListeningPane pane;
+    ASSERT_TRUE(pane.load(QStringLiteral("<!DOCTYPE html><html><head><style>p {}</style></head><body><p>x</p></body></html>")));
+    // Parsed where scripting is on (the page) and off (a patch's template),
+    // in a standards-mode page as the program's: the same tree, and
+    // serialising it and parsing again changes nothing.
+    const QString check = QStringLiteral(
+        "(function(list) {"
+        "  function viaDiv(h) { var d = document.createElement('div'); d.innerHTML = h; return d.innerHTML; }"
+        "  function viaTemplate(h) { var t = document.createElement('template'); t.innerHTML = h; return t.innerHTML; }"
+        "  var bad = [];"
+        "  list.forEach(function(s, i) {"
+        "    var a = viaDiv(s), c = viaTemplate(s);"
+        "    var b = viaDiv(a), d = viaTemplate(c);"
+        "    function at(x, y) { var k = 0; while (k < x.length && x[k] === y[k]) ++k; return k; }"
+        "    function near(x, y) {"
+        "      var k = at(x, y);"
+        "      return x.slice(Math.max(0, k - 150), k + 150) + '  ///  ' + y.slice(Math.max(0, k - 150), k + 150);"
+        "    }"
+        "    if (a !== b || c !== d || a !== c)"
+        "      bad.push([i, a !== b ? near(a, b) : '', c !== d ? near(c, d) : '', a !== c ? near(a, c) : '']);"
+        "  });"
+        "  return JSON.stringify(bad);"
+        "})(%1)")
+        .arg(QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(outputs)).toJson(QJsonDocument::Compact)));
+    const QJsonArray bad = QJsonDocument::fromJson(pane.evaluate(check).toString().toUtf8()).array();
+    // Each failure shows where the readings part.
+    for (const QJsonValue &entry : bad) {
+        const QJsonArray e = entry.toArray();
+        ADD_FAILURE() << "sanitized: " << outputs.at(e.at(0).toInt()).toStdString()
+                      << "\nparsed / again: " << e.at(1).toString().toStdString()
+                      << "\ninert / again: " << e.at(2).toString().toStdString()
+                      << "\nparsed / inert: " << e.at(3).toString().toStdString();
+    }
+    EXPECT_TRUE(bad.isEmpty());
+    ASSERT_TRUE(pane.settle());
+    EXPECT_EQ(pane.evaluate("String(window.__pwned)").toString(), QStringLiteral("undefined"));
+}
+
+namespace {
+
+// Counts (and refuses) every request to the network.
+class RequestCounter : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    QStringList requested;
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (info.requestUrl().scheme().startsWith(QLatin1String("http"))) {
+            requested << info.requestUrl().path();
+            info.block(true);
+        }
+    }
+};
+
+} // namespace
+
+TEST(ExportedPagePolicyTest, OpenedInABrowserItLoadsNothingButImagesFromTheNetwork)
+{
+    const QString remote = QStringLiteral("http://127.0.0.1:9");
+    const QString markdown = "# Exported\n\n![badge](" + remote + "/badge.png)\n\n$x^2$\n\n"
+                             "<meta http-equiv=\"refresh\" content=\"0;url=" + remote + "/refreshed\">\n\n"
+                             "<link rel=\"stylesheet\" href=\"" + remote + "/written.css\">\n";
+    HTMLRenderer renderer(HTMLRenderingOptions::standalone());
+    QString page = renderer.render(MarkdownParser().parse(markdown), ThemeManager::defaultTheme());
+    EXPECT_FALSE(page.contains(QLatin1String("http-equiv=\"refresh\""), Qt::CaseInsensitive));
+    // What no sanitizer would let through, put straight into the page.
+    page.replace(QLatin1String("<body>"), "<body><link rel=\"stylesheet\" href=\"" + remote
+                                              + "/injected.css\"><link rel=\"prefetch\" href=\"" + remote
+                                              + "/prefetched\"><img src=\"x\" onerror=\"window.__pwned=1\">");
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.filePath(QStringLiteral("exported.html")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(page.toUtf8()) > 0);
+    file.close();
+
+    // A browser of its own: remote requests are allowed, only counted.
+    QWebEngineProfile profile;
+    RequestCounter counter;
+    profile.setUrlRequestInterceptor(&counter);
+    QWebEnginePage browser(&profile);
+    browser.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    QSignalSpy loaded(&browser, &QWebEnginePage::loadFinished);
+    browser.load(QUrl::fromLocalFile(file.fileName()));
+    ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, 60000));
+    const auto evaluate = [&](const QString &script) {
+        auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+        browser.runJavaScript(script, [result](const QVariant &value) { *result = {true, value}; });
+        waitUntil([&] { return result->first; }, 60000);
+        return result->second;
+    };
+    ASSERT_TRUE(waitUntil([&] { return evaluate("Array.from(document.images).every(function (i) { return i.complete; })").toBool(); },
+                          60000));
+    // The page's own scripts ran (the formula is drawn); the injected handler did not.
+    EXPECT_TRUE(evaluate("!!document.querySelector('.math-inline .katex')").toBool());
+    EXPECT_EQ(evaluate("String(window.__pwned)").toString(), QStringLiteral("undefined"));
+    EXPECT_EQ(counter.requested, QStringList{QStringLiteral("/badge.png")});
+    EXPECT_EQ(browser.url(), QUrl::fromLocalFile(file.fileName()));
 }

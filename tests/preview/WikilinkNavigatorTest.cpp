@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <sys/stat.h>
 
 class WikilinkNavigatorTest : public ::testing::Test
 {
@@ -128,4 +131,21 @@ TEST_F(WikilinkNavigatorTest, OnlyTheLatestHoverIsAnswered)
     QCoreApplication::processEvents();
     ASSERT_EQ(ready.count(), 1);
     EXPECT_TRUE(ready.at(0).at(0).toString().contains(QStringLiteral("Other note")));
+}
+
+TEST_F(WikilinkNavigatorTest, HoverOfAFifoAnswersNotFoundAndLeavesNoWorkerWaiting)
+{
+    // A note that is a FIFO: reading it would wait for a writer for ever,
+    // and quitting waits for the workers.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + QStringLiteral("/pipe.md")).constData(), 0600), 0);
+    vault.openVault(QUrl::fromLocalFile(root));
+    ASSERT_TRUE(waitUntil([this] { return !vault.isScanning(); }));
+    ASSERT_TRUE(vault.resolveWikilink(QStringLiteral("pipe")));
+
+    WikilinkNavigator navigator(&vault);
+    QSignalSpy ready(&navigator, &WikilinkNavigator::hoverPreviewReady);
+    navigator.handleWikilinkHover(QStringLiteral("pipe"), 1, 2);
+    ASSERT_TRUE(waitUntil([&] { return ready.count() == 1; }, 20000));
+    EXPECT_EQ(ready.at(0).at(0).toString(), HoverPreview::fileNotFoundHTML());
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
 }
