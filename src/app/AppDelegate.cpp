@@ -6,6 +6,7 @@
 #include "app/DocumentController.h"
 #include "app/DocumentWindow.h"
 #include "app/FeedbackWindow.h"
+#include "app/TourInstaller.h"
 #include "document/CustomThemeManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
@@ -31,6 +32,7 @@ AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent)
     , m_defaults(defaults)
     , m_documents(new DocumentController(defaults, this))
     , m_commands(new AppCommands(*this, defaults, UserTemplateManager::shared(), this))
+    , m_tour(new TourInstaller(*this))
 {
     // What a document asks for (a wikilink, a page's open buttons) opens as a
     // tab like any other document.
@@ -254,6 +256,7 @@ DocumentWindow *AppDelegate::makeWindow()
     });
     if (!m_keyWindow)
         m_keyWindow = window;
+    m_tour->windowAdded(window);
     return window;
 }
 
@@ -297,12 +300,18 @@ void AppDelegate::publishKeyActions()
 
 void AppDelegate::windowWillClose(DocumentWindow *window)
 {
+    m_tour->windowClosed(window);
     if (!m_quitting && windows().size() == 1 && windows().constFirst() == window)
         saveOpenDocumentState();
     if (m_keyWindow == window) {
         m_keyWindow = nullptr;
         publishKeyActions();
     }
+}
+
+void AppDelegate::startTour()
+{
+    m_tour->startTour();
 }
 
 void AppDelegate::showSettings()

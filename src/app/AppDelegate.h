@@ -11,6 +11,7 @@
 #include <functional>
 
 class AppCommands;
+class TourInstaller;
 class DocumentController;
 class DocumentWindow;
 class MainWindowView;
@@ -69,6 +70,9 @@ public:
     AppCommands &commands() const { return *m_commands; }
 
     void showSettings();
+    // Help ▸ Take the Tour.
+    void startTour();
+    TourInstaller &tour() const { return *m_tour; }
     // The settings window once it was opened (for tests and the pages' owners).
     SettingsView *settingsWindow() const { return m_settingsWindow; }
     void showFeedback();
@@ -92,6 +96,7 @@ private:
     UserDefaults &m_defaults;
     DocumentController *m_documents;
     AppCommands *m_commands;
+    TourInstaller *m_tour;
     QList<QPointer<DocumentWindow>> m_windows;
     QPointer<DocumentWindow> m_keyWindow;
     QPointer<SettingsView> m_settingsWindow;

@@ -291,8 +291,7 @@ void AppMenuBar::buildHelp(QMenuBar *bar)
     help->addSeparator();
     addWindowItem(help, tr("Keyboard Shortcuts"), ShortcutCommand::showKeyboardShortcuts,
                   [](WindowActions &actions) { actions.showKeyboardShortcuts(); });
-    // The tour comes with the welcome pages; until then the item waits.
-    help->addAction(tr("Take the Tour"))->setEnabled(false);
+    help->addAction(tr("Take the Tour"), &m_delegate, [this] { m_delegate.startTour(); });
     addWindowItem(help, tr("Show Welcome"), [](WindowActions &actions) { actions.showWelcome(); });
     addWindowItem(help, tr("What's New"), [](WindowActions &actions) { actions.showWhatsNew(); });
     help->addSeparator();
