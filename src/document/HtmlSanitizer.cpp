@@ -416,6 +416,15 @@ bool holdsRawText(const QString &lowerName)
     return writesTextLiterally(lowerName) || isOneOf(lowerName, {"textarea", "title"});
 }
 
+// Appends the text from `from` up to the next "<" and gives that "<"'s
+// index; -1 once the rest of the text is appended.
+qsizetype copyTextUpToTag(QString &out, const QString &html, qsizetype from)
+{
+    const qsizetype lt = html.indexOf(QLatin1Char('<'), from);
+    out += QStringView(html).mid(from, lt < 0 ? -1 : lt - from);
+    return lt;
+}
+
 // Index of the end tag "</name" (any letter case) from `from`, or -1.
 qsizetype indexOfEndTag(const QString &html, qsizetype from, const QString &lowerName)
 {
@@ -458,14 +467,33 @@ qsizetype endOfDeclaration(const QString &html, qsizetype at, bool foreign)
     return close < 0 ? html.size() : close + 1;
 }
 
+// Whether any start tag is an svg, math, mglyph or malignmark one: one
+// sweep from "<" to "<", as most bodies hold none.
+bool holdsForeignContent(const QString &html)
+{
+    static const QLatin1String names[] = {QLatin1String("svg"), QLatin1String("math"), QLatin1String("mglyph"),
+                                          QLatin1String("malignmark")};
+    const QStringView text(html);
+    for (qsizetype at = text.indexOf(QLatin1Char('<')); at >= 0; at = text.indexOf(QLatin1Char('<'), at + 1)) {
+        const QChar first = at + 1 < text.size() ? text.at(at + 1) : QChar();
+        if (first != QLatin1Char('s') && first != QLatin1Char('S') && first != QLatin1Char('m') && first != QLatin1Char('M'))
+            continue;
+        const QStringView rest = text.mid(at + 1);
+        for (const QLatin1String &name : names) {
+            if (rest.startsWith(name, Qt::CaseInsensitive))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 namespace HtmlSanitizer {
 
 QString closeForeignContent(const QString &html)
 {
-    const auto holds = [&html](const char *text) { return html.contains(QLatin1String(text), Qt::CaseInsensitive); };
-    if (!holds("<svg") && !holds("<math") && !holds("<mglyph") && !holds("<malignmark"))
+    if (!holdsForeignContent(html))
         return html;
     QString out;
     out.reserve(html.size() + 64);
@@ -478,12 +506,9 @@ QString closeForeignContent(const QString &html)
     const qsizetype n = html.size();
     qsizetype i = 0;
     while (i < n) {
-        const qsizetype lt = html.indexOf(QLatin1Char('<'), i);
-        if (lt < 0) {
-            out += QStringView(html).mid(i);
+        const qsizetype lt = copyTextUpToTag(out, html, i);
+        if (lt < 0)
             break;
-        }
-        out += QStringView(html).mid(i, lt - i);
         i = lt;
         const QChar next = lt + 1 < n ? html.at(lt + 1) : QChar();
         const bool endTag = next == QLatin1Char('/') && lt + 2 < n && isAsciiLetter(html.at(lt + 2));
@@ -606,12 +631,9 @@ QString sanitize(const QString &html, const ImageSourceResolver &resolveImageSou
     qsizetype i = 0;
     const qsizetype n = html.size();
     while (i < n) {
-        const qsizetype lt = html.indexOf(QLatin1Char('<'), i);
-        if (lt < 0) {
-            out += QStringView(html).mid(i);
+        const qsizetype lt = copyTextUpToTag(out, html, i);
+        if (lt < 0)
             break;
-        }
-        out += QStringView(html).mid(i, lt - i);
         i = lt;
         const bool startsTag = lt + 1 < n
                                && (isAsciiLetter(html.at(lt + 1))
