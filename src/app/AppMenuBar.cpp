@@ -8,6 +8,7 @@
 #include "app/SyntaxHighlightingToggle.h"
 #include "platform/CommandShortcuts.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowFullScreen.h"
 #include "preview/RecentDocuments.h"
 #include "vault/VaultManager.h"
 #include "window/MainWindowView.h"
@@ -227,7 +228,7 @@ void AppMenuBar::buildView(QMenuBar *bar)
 {
     QMenu *view = bar->addMenu(tr("&View"));
     view->addAction(tr("Enter &Full Screen"), QKeySequence::FullScreen, &m_window,
-                    [this] { m_window.setWindowState(m_window.windowState() ^ Qt::WindowFullScreen); });
+                    [this] { WindowFullScreen::toggle(&m_window); });
     view->addSeparator();
     const auto addViewMode = [this, view](const QString &title, ShortcutCommand key, ViewMode mode) {
         QAction *item = view->addAction(title, this, [mode] { setViewModeInFocusedWindow(mode); });

@@ -82,6 +82,14 @@ QString servedPolicy(const QString &nonce)
         + commonRules(nonce);
 }
 
+QString servedOfflinePolicy(const QString &nonce)
+{
+    return QStringLiteral("default-src 'none'; img-src tallowpress: data: blob:; "
+                          "media-src tallowpress: data: blob:; style-src tallowpress: data: 'unsafe-inline'; "
+                          "font-src tallowpress: data:; ")
+        + commonRules(nonce);
+}
+
 QString exportedPolicy(const QString &nonce)
 {
     // Remote images stay: READMEs show their badges. Style sheets, fonts and

@@ -16,6 +16,9 @@ QString newNonce();
 // start page, PDF print page): images may come from the network, everything
 // else only from the program's own scheme or the page itself.
 QString servedPolicy(const QString &nonce);
+// The same with the network closed: nothing remote, images included (the
+// slides of a presentation).
+QString servedOfflinePolicy(const QString &nonce);
 // The policy of a page written out as a standalone file (exported HTML, the
 // page opened in the browser): it carries everything it needs, so nothing but
 // images may load from anywhere.

@@ -2,6 +2,7 @@
 
 #include "document/PageSecurityPolicy.h"
 #include "platform/Log.h"
+#include "platform/PageLibraryScripts.h"
 #include "platform/PreviewRequestGuard.h"
 #include "platform/PreviewScheme.h"
 #include "platform/PreviewSchemeHandler.h"
@@ -28,43 +29,17 @@ namespace {
 
 constexpr int ScrollRestoreDelayMs = 50;
 
-// The libraries a program page gets at document creation, read once per
-// process; a missing one is left out. The diagram library is large (its
-// compiled code alone is tens of megabytes in every page's engine), so only
-// pages with diagrams get it.
-const QList<QWebEngineScript> &libraryScripts(bool withDiagrams)
+// What a program page gets at document creation: the bridge's shim and the
+// page libraries, the diagram library only for pages with diagrams.
+const QList<QWebEngineScript> &programPageScripts(bool withDiagrams)
 {
     static const auto make = [](bool diagrams) {
-        const struct
-        {
-            const char *name;
-            const char *resource;
-            const char *subfolder;
-        } libraries[] = {
-            {"tallowpress-morphdom", "morphdom.min", ""},
-            {"tallowpress-mermaid", "mermaid.min", ""},
-            {"tallowpress-katex", "katex.min", "KaTeX"},
-        };
-        static const QLatin1String diagramLibrary("tallowpress-mermaid");
-        QList<QWebEngineScript> list;
-        auto add = [&list](const QString &name, const QString &source) {
-            QWebEngineScript script;
-            script.setName(name);
-            script.setSourceCode(source);
-            script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-            script.setWorldId(QWebEngineScript::MainWorld);
-            script.setRunsOnSubFrames(false);
-            list.append(script);
-        };
-        add(QStringLiteral("tallowpress-bridge"), PreviewPageScripts::messageHandlerShim());
-        for (const auto &library : libraries) {
-            if (!diagrams && QLatin1String(library.name) == diagramLibrary)
-                continue;
-            const QByteArray source = Resources::read(QString::fromLatin1(library.resource), QStringLiteral("js"),
-                                                      QString::fromLatin1(library.subfolder));
-            if (!source.isEmpty())
-                add(QString::fromLatin1(library.name), QString::fromUtf8(source));
-        }
+        QList<QWebEngineScript> list{PageLibraryScripts::documentCreationScript(
+            QStringLiteral("tallowpress-bridge"), PreviewPageScripts::messageHandlerShim())};
+        PageLibraryScripts::Libraries libraries = PageLibraryScripts::domPatching | PageLibraryScripts::math;
+        if (diagrams)
+            libraries |= PageLibraryScripts::diagrams;
+        list += PageLibraryScripts::scripts(libraries);
         return list;
     };
     static const QList<QWebEngineScript> withDiagramLibrary = make(true);
@@ -344,7 +319,7 @@ void PreviewPaneCoordinator::applyPageKind(PageKind kind)
     QWebEngineScriptCollection &scripts = m_page->scripts();
     scripts.clear();
     if (kind != PageKind::documentHTML) {
-        scripts.insert(libraryScripts(kind == PageKind::programPageWithDiagrams));
+        scripts.insert(programPageScripts(kind == PageKind::programPageWithDiagrams));
         m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
     } else {
         m_page->setWebChannel(nullptr);

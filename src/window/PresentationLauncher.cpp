@@ -1,8 +1,8 @@
 #include "window/PresentationLauncher.h"
 
 #include "presentation/PresentationActivity.h"
+#include "presentation/PresentationModeView.h"
 #include "window/FocusModeController.h"
-#include "window/PresentationPlaceholder.h"
 #include "window/SlotHost.h"
 #include "window/WindowSlot.h"
 #include "window/WindowState.h"
@@ -16,7 +16,7 @@ PresentationLauncher::PresentationLauncher(WindowState &state, FocusModeControll
     , m_focusMode(focusMode)
     , m_layer(layer)
     , m_readInputs(std::move(readInputs))
-    , m_factory([](const Inputs &inputs) { return new PresentationPlaceholder(inputs.onExit); })
+    , m_factory([](const Inputs &inputs) { return new PresentationModeView(inputs); })
 {
     m_layer.setAllowed(false);
     connect(&state, &WindowState::showPresentationModeChanged, this, &PresentationLauncher::refreshOverlay);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/PlayMode.h"
+#include "presentation/PresentationInputs.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,15 +25,7 @@ class PresentationLauncher : public QObject
 
 public:
     // What the overlay is built from, read when it appears.
-    struct Inputs
-    {
-        QString markdownContent;
-        std::optional<QUrl> vaultURL;
-        std::optional<QUrl> fileURL;
-        PlayMode playMode = PlayMode::slides;
-        std::function<void()> onExit;
-        std::function<void()> onFormatWithAI;
-    };
+    using Inputs = PresentationInputs;
     // Makes the overlay widget for the inputs.
     using OverlayFactory = std::function<QWidget *(const Inputs &)>;
 
@@ -49,7 +41,7 @@ public:
 
     PlayMode presentationPlayMode() const { return m_playMode; }
     QWidget *overlay() const;
-    // The stand-in overlay until the presentation view is built; replaceable.
+    // The presentation view by default; replaceable (tests).
     void setOverlayFactory(OverlayFactory factory) { m_factory = std::move(factory); }
 
 private:

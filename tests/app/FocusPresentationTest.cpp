@@ -6,7 +6,13 @@
 #include "chrome/FocusControlsReveal.h"
 #include "chrome/WindowChrome.h"
 #include "platform/UserDefaults.h"
+#include "chrome/PaneBarMenuButton.h"
+#include "chrome/WindowPaneBars.h"
+#include "presentation/KeyboardHandler.h"
 #include "presentation/PresentationActivity.h"
+#include "presentation/PresentationModeView.h"
+#include "presentation/PresentationState.h"
+#include "presentation/PresentationWebView.h"
 #include "presentation/SlideDeck.h"
 #include "presentation/SpacedRepetitionManager.h"
 #include "window/EditorPane.h"
@@ -22,6 +28,9 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -63,6 +72,31 @@ MainWindowView *shownDocument(Shell &shell)
     window->activateWindow();
     EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow() && view->editorCoordinator(); }));
     return view;
+}
+
+// The text of the page the presentation shows, once its newest page loaded.
+QString shownPageText(PresentationModeView *overlay)
+{
+    PresentationWebView *web = overlay->webView();
+    if (!waitUntil([&] { return !web->isLoadingPage() && !web->expectedURL().isEmpty(); }, 60000))
+        return QStringLiteral("(no page loaded)");
+    auto result = std::make_shared<std::pair<bool, QString>>(false, QString());
+    web->page()->runJavaScript(QStringLiteral("document.body.innerText"), QWebEngineScript::ApplicationWorld,
+                               [result](const QVariant &value) { *result = {true, value.toString()}; });
+    waitUntil([&] { return result->first; }, 20000);
+    return result->second;
+}
+
+QAction *presentationMenuItem(MainWindowView *view, const QString &text)
+{
+    auto *bar = view->findChild<WindowEditorPaneBar *>();
+    if (!bar || !bar->presentationMenu())
+        return nullptr;
+    for (QAction *action : bar->presentationMenu()->popup()->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
 }
 
 bool tabBarVisible(DocumentWindow *window)
@@ -214,11 +248,12 @@ TEST(PresentationTest, StartAndExitWithFocusModeOffAndOn)
         EXPECT_TRUE(overlay->isVisible());
         EXPECT_TRUE(PresentationActivity::isPresentationActive());
 
-        // The stand-in's Exit leaves presentation and focus mode, whatever
-        // focus mode was before.
-        auto *exit = overlay->findChild<QPushButton *>();
+        // An empty document has no cards: the empty state's Close leaves
+        // presentation and focus mode, whatever focus mode was before.
+        auto *exit = overlay->findChild<QPushButton *>(QStringLiteral("emptyStateClose"));
         ASSERT_TRUE(exit);
-        EXPECT_EQ(exit->text(), QStringLiteral("Exit"));
+        EXPECT_EQ(exit->text(), QStringLiteral("Close"));
+        EXPECT_TRUE(exit->isVisible());
         exit->click();
         EXPECT_FALSE(view->state()->showPresentationMode());
         EXPECT_FALSE(view->state()->isFocusMode()) << focusBefore;
@@ -281,5 +316,72 @@ TEST(PresentationTest, FlashCardsOfASavedDocumentBuildTheirDeckAndReviewFile)
     ASSERT_TRUE(store);
     store->review(SpacedRepetitionManager::cardId(deck.flashCards.first()), ReviewRating::good);
     EXPECT_TRUE(QFileInfo::exists(shell.dir.filePath(QStringLiteral(".Cards.flashcards.json"))));
+    view->presentation()->exitPresentation();
+}
+
+TEST(PresentationTest, PlayAsSlidesFromThePaneBarMovesWithTheKeysAndEscapeLeaves)
+{
+    Shell shell;
+    MainWindowView *view = shownDocument(shell);
+    view->editorPane()->setText(QStringLiteral("# Deck\n\n---\n\n## Second slide\n\ntext\n"));
+    // The title slide first (its title the document's first heading), then
+    // the sections.
+    QAction *play = presentationMenuItem(view, QStringLiteral("Play as Slides"));
+    ASSERT_TRUE(play);
+    play->trigger();
+    auto *overlay = qobject_cast<PresentationModeView *>(view->presentation()->overlay());
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(view->state()->isFocusMode());
+    EXPECT_TRUE(shownPageText(overlay).contains(QLatin1String("Deck")));
+
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == overlay->captureView(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(overlay->state()->actualIndex(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(overlay->state()->actualIndex(), 2);
+    ASSERT_TRUE(waitUntil([&] { return !overlay->state()->fadeTimer().isActive(); }));
+    EXPECT_TRUE(shownPageText(overlay).contains(QLatin1String("Second slide")));
+
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == overlay->captureView(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(view->state()->showPresentationMode());
+    EXPECT_FALSE(view->state()->isFocusMode());
+    EXPECT_EQ(view->presentation()->overlay(), nullptr);
+}
+
+TEST(PresentationTest, FlashCardsRevealWithSpaceAndARatingWritesTheReviewFile)
+{
+    Shell shell;
+    const QString path = shell.dir.filePath(QStringLiteral("Study.md"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("What is 2+2?\n???\n4\n---\nCapital of France?\n???\nParis\n");
+    }
+    MainWindowView *view = shell.delegate->openFile(path);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return view->editorCoordinator() != nullptr; }));
+    view->window()->activateWindow();
+    QAction *cards = presentationMenuItem(view, QStringLiteral("Flash Cards"));
+    ASSERT_TRUE(cards);
+    cards->trigger();
+    auto *overlay = qobject_cast<PresentationModeView *>(view->presentation()->overlay());
+    ASSERT_TRUE(overlay);
+    auto *hint = overlay->findChild<QLabel *>();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == overlay->captureView(); }));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(overlay->state()->isAnswerRevealed());
+    EXPECT_TRUE(shownPageText(overlay).contains(QLatin1String("4")));
+    QWidget *good = overlay->findChild<QWidget *>(QStringLiteral("rating-3"));
+    ASSERT_TRUE(good);
+    EXPECT_TRUE(good->isVisible());
+    EXPECT_FALSE(hint && hint->isVisible() && hint->text().startsWith(QLatin1String("Click or press Space")));
+
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == overlay->captureView(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_3);
+    EXPECT_TRUE(QFileInfo::exists(shell.dir.filePath(QStringLiteral(".Study.flashcards.json"))));
+    EXPECT_EQ(overlay->state()->actualIndex(), 1);
+    EXPECT_FALSE(good->isVisible());
     view->presentation()->exitPresentation();
 }

@@ -147,6 +147,14 @@ TEST(PreviewRequestGuardTest, LetsTheNetworkServeImagesOnly)
     };
     for (const auto &c : cases)
         EXPECT_EQ(PreviewRequestGuard::isAllowed(QUrl(QString::fromUtf8(c.url)), c.type), c.allowed) << c.url;
+
+    // With the network closed (slides) nothing remote loads, images included.
+    using Network = PreviewRequestGuard::Network;
+    for (const auto &c : cases) {
+        const QUrl url(QString::fromUtf8(c.url));
+        const bool remote = url.scheme().startsWith(QLatin1String("http"));
+        EXPECT_EQ(PreviewRequestGuard::isAllowed(url, c.type, Network::closed), c.allowed && !remote) << c.url;
+    }
 }
 
 TEST(PreviewSchemeHandlerTest, ServesOnlyFilesInsideTheBaseFolder)
@@ -249,7 +257,10 @@ TEST(PageSecurityPolicyTest, OnlyTheProgramsOwnScriptsCarryTheNonce)
         EXPECT_EQ(PageSecurityPolicy::withScriptNonceOutsideArticle(c.page, nonce), c.expected) << c.page;
 
     const QString policy = PageSecurityPolicy::servedPolicy(nonce);
-    for (const QString &p : {policy, PageSecurityPolicy::exportedPolicy(nonce)}) {
+    const QString offline = PageSecurityPolicy::servedOfflinePolicy(nonce);
+    EXPECT_TRUE(policy.contains(QLatin1String("https:")));
+    EXPECT_FALSE(offline.contains(QLatin1String("http")));
+    for (const QString &p : {policy, offline, PageSecurityPolicy::exportedPolicy(nonce)}) {
         // Scripts by the nonce alone: no inline scripts or handlers, no eval.
         EXPECT_EQ(p.section("script-src", 1).section(QLatin1Char(';'), 0, 0), " 'nonce-N0nce'") << p.toStdString();
         EXPECT_TRUE(p.contains("object-src 'none'") && p.contains("base-uri 'none'") && p.contains("form-action 'none'"));
