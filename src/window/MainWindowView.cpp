@@ -63,6 +63,7 @@
 #include "document/MarkdownDocument.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFileSystemWatcher>
 #include <QFileInfo>
 #include <QShortcut>
@@ -77,13 +78,22 @@ constexpr double MinFontSize = 8;
 // A new document's default text; a template may still replace it.
 const QString welcomeText = QStringLiteral("# Welcome to tallowPress\n\nStart writing your markdown document here.");
 
+// The shared chat services; a window opened from another continues its
+// conversation (the hand-over is only read here, the window takes it when it
+// first shows).
+AIChatViewModel::Services chatServices()
+{
+    const std::optional<SidebarStateRelay::State> handedOver = SidebarStateRelay::pendingState();
+    return AIChatViewModel::sharedServices(handedOver ? handedOver->conversationID : std::nullopt);
+}
+
 } // namespace
 
 MainWindowView::MainWindowView(const Document &document, const WindowSettings &settings, QWidget *parent)
     : QWidget(parent)
     , m_state(new WindowState(settings, this))
     , m_shared(new SharedWindowSettings(UserDefaults::standard(), this))
-    , m_chat(new AIChatViewModel(UserDefaults::standard(), this))
+    , m_chat(new AIChatViewModel(UserDefaults::standard(), chatServices(), this))
     , m_sideColumn(new SideColumnController(*m_state, *m_chat, UserDefaults::standard(), this))
     , m_voiceRecorder(new VoiceRecorder(this))
     , m_voice(new VoiceCapture(*m_voiceRecorder, *m_state,
@@ -255,10 +265,29 @@ void MainWindowView::buildFocusAndPresentation()
 
 void MainWindowView::formatDocumentForPresentation()
 {
-    // The AI tab of a shown side column; sending the request with the
-    // document as context comes with the chat's own sending.
     m_state->setActiveSidebarTabRaw(QStringLiteral("ai"));
     m_chat->setIsPanelVisible(true);
+    // The selection, else the whole document, goes along as context; the
+    // overlay stays open while the answer comes in.
+    m_chat->captureContext(editorCoordinator());
+    m_chat->setInputText(QStringLiteral(
+        "Format this document for presentation mode: split it into clear sections using --- dividers, with a "
+        "heading for each slide. Keep the content, just restructure it."));
+    m_chat->sendMessage();
+}
+
+void MainWindowView::wireChat()
+{
+    connect(m_state, &WindowState::editorCoordinatorChanged, m_chat,
+            [this] { m_chat->setEditorCoordinator(m_state->editorCoordinator()); });
+    m_chat->setEditorCoordinator(m_state->editorCoordinator());
+    connect(m_chat, &AIChatViewModel::isStreamingIntoEditorChanged, m_state,
+            [this] { m_state->setIsAIStreamingIntoEditor(m_chat->isStreamingIntoEditor()); });
+    m_surfaces->setRunQuickAction(
+        [this](const QString &prompt, bool appendsAfter) { m_chat->runQuickAction(prompt, appendsAfter); });
+    m_chat->setFileChooser([this] {
+        return QFileDialog::getOpenFileNames(this, tr("Select files to attach as context"));
+    });
 }
 
 void MainWindowView::wireState()
@@ -371,8 +400,7 @@ void MainWindowView::wireSideColumn()
     });
 
     // The chat model follows the window's editor, file name and preview theme.
-    connect(m_state, &WindowState::editorCoordinatorChanged, m_chat,
-            [this] { m_chat->setEditorCoordinator(m_state->editorCoordinator()); });
+    wireChat();
     connect(this, &MainWindowView::filePathChanged, this, &MainWindowView::updateAIDocumentName);
     connect(m_model.get(), &DocumentViewModel::selectedThemeChanged, this, &MainWindowView::updateAIThemeHint);
     updateAIDocumentName();

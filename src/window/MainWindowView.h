@@ -235,6 +235,7 @@ private:
     void buildFocusAndPresentation();
     // Asks the chat to restructure the document into slides.
     void formatDocumentForPresentation();
+    void wireChat();
     void buildSlashPalette();
     void buildFindReplace();
     void wireState();

@@ -184,6 +184,22 @@ void ConversationManager::updateMessage(const QString &content, const QUuid &id)
     listChanged();
 }
 
+bool ConversationManager::editMessage(const QUuid &conversationID, const QUuid &messageID,
+                                      const std::function<void(ChatMessage &)> &edit)
+{
+    const qsizetype i = indexOf(conversationID);
+    if (i < 0)
+        return false;
+    QList<ChatMessage> &messages = m_conversations[i].messages;
+    const auto it = std::find_if(messages.begin(), messages.end(),
+                                 [&](const ChatMessage &m) { return m.id == messageID; });
+    if (it == messages.end())
+        return false;
+    edit(*it);
+    listChanged();
+    return true;
+}
+
 QList<ChatMessage> ConversationManager::messages(const QUuid &id) const
 {
     const qsizetype i = indexOf(id);

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 class Debouncer;
@@ -75,6 +76,11 @@ public:
     void appendMessage(const ChatMessage &message, const QUuid &id);
     // Replaces the text of the conversation's last message, nothing else.
     void updateMessage(const QString &content, const QUuid &id);
+    // Edits the message with `messageID` wherever it stands in the
+    // conversation: a reply writes into its own answer even after others
+    // were appended. False when the conversation or the message is gone.
+    bool editMessage(const QUuid &conversationID, const QUuid &messageID,
+                     const std::function<void(ChatMessage &)> &edit);
     QList<ChatMessage> messages(const QUuid &id) const;
 
     // The history list: conversations with a user or assistant message,

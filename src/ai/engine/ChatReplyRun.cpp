@@ -1,0 +1,183 @@
+#include "ai/engine/ChatReplyRun.h"
+
+#include "ai/engine/ConversationManager.h"
+#include "ai/engine/LLMReply.h"
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
+#include "platform/Graphemes.h"
+
+#include <QElapsedTimer>
+
+ChatReplyRun::Clock ChatReplyRun::steadyClock()
+{
+    return [] {
+        static QElapsedTimer timer = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        return double(timer.nsecsElapsed()) / 1e9;
+    };
+}
+
+ChatReplyRun::ChatReplyRun(ConversationManager &store, const QUuid &conversationID, const QUuid &messageID,
+                           MarkdownEditorCoordinator *editor, Clock clock, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_conversationID(conversationID)
+    , m_messageID(messageID)
+    , m_editor(editor)
+    , m_toEditor(editor != nullptr)
+    , m_clock(clock ? std::move(clock) : steadyClock())
+{
+    m_startTime = m_clock();
+    m_lastFlush = m_startTime;
+    if (m_editor) {
+        // Keys and clicks are dropped while the answer is typed in; the
+        // coordinator makes the whole answer one undo step.
+        if (HighlightingTextView *view = m_editor->textView())
+            view->isStreamLocked = true;
+        m_editor->isStreamingInsert = true;
+    }
+}
+
+ChatReplyRun::~ChatReplyRun()
+{
+    if (!m_ended)
+        stop();
+}
+
+int ChatReplyRun::tokensOf(const QString &chunk)
+{
+    const qsizetype characters = Graphemes::count(chunk);
+    return characters < 4 ? 1 : int(characters / 4);
+}
+
+double ChatReplyRun::refreshInterval(qsizetype characters)
+{
+    if (characters < 2000)
+        return 0.1;
+    if (characters < 5000)
+        return 0.25;
+    return 0.5;
+}
+
+void ChatReplyRun::start(LLMReply *reply)
+{
+    if (m_ended) {
+        reply->cancel();
+        reply->deleteLater();
+        return;
+    }
+    m_reply = reply;
+    connect(reply, &LLMReply::chunk, this, &ChatReplyRun::takeChunk);
+    connect(reply, &LLMReply::finished, this, &ChatReplyRun::finish);
+    connect(reply, &LLMReply::failed, this, &ChatReplyRun::fail);
+}
+
+void ChatReplyRun::takeChunk(const QString &chunk)
+{
+    if (m_ended)
+        return;
+    m_accumulated += chunk;
+    m_characters += Graphemes::count(chunk);
+    m_tokenCount += tokensOf(chunk);
+    const double now = m_clock();
+    if (!m_timeToFirstToken) {
+        m_timeToFirstToken = now - m_startTime;
+        Q_EMIT firstTokenArrived(*m_timeToFirstToken);
+    }
+    if (m_toEditor && m_editor)
+        m_editor->streamInsertChunk(chunk);
+    if (now - m_lastFlush >= refreshInterval(m_characters)) {
+        show(m_accumulated);
+        writeContent(m_accumulated);
+        m_lastFlush = now;
+    }
+}
+
+void ChatReplyRun::finish()
+{
+    if (m_ended)
+        return;
+    show(m_accumulated);
+    writeContent(m_accumulated);
+    const double elapsed = m_clock() - m_startTime;
+    Outcome outcome;
+    if (elapsed > 0 && m_tokenCount >= 1)
+        outcome.tokensPerSecond = m_tokenCount / elapsed;
+    const std::optional<double> firstToken = m_timeToFirstToken;
+    m_store.editMessage(m_conversationID, m_messageID, [&](ChatMessage &message) {
+        message.tokensPerSecond = outcome.tokensPerSecond;
+        message.timeToFirstToken = firstToken;
+    });
+    outcome.lastResponse = m_accumulated;
+    end(outcome);
+}
+
+void ChatReplyRun::fail(const LLMError &error)
+{
+    if (m_ended)
+        return;
+    const QString description = error.description();
+    Outcome outcome;
+    outcome.kind = Outcome::Kind::Failed;
+    outcome.errorMessage = description;
+    const QString marker = QStringLiteral("[Error: ") + description + QLatin1Char(']');
+    if (m_accumulated.isEmpty()) {
+        writeContent(marker);
+    } else {
+        writeContent(m_accumulated + QStringLiteral("\n\n") + marker);
+        outcome.lastResponse = m_accumulated;
+    }
+    end(outcome);
+}
+
+void ChatReplyRun::stop()
+{
+    if (m_ended)
+        return;
+    Outcome outcome;
+    outcome.kind = Outcome::Kind::Stopped;
+    if (!m_shown.isEmpty()) {
+        writeContent(m_shown + cancelledMarker);
+        outcome.lastResponse = m_shown;
+    }
+    end(outcome);
+}
+
+void ChatReplyRun::show(const QString &text)
+{
+    if (m_shown == text)
+        return;
+    m_shown = text;
+    Q_EMIT shownTextChanged(m_shown);
+}
+
+void ChatReplyRun::writeContent(const QString &content)
+{
+    m_store.editMessage(m_conversationID, m_messageID, [&](ChatMessage &message) { message.content = content; });
+}
+
+void ChatReplyRun::releaseEditor()
+{
+    if (!m_toEditor || !m_editor)
+        return;
+    m_editor->finishStreamInsert();
+    if (HighlightingTextView *view = m_editor->textView())
+        view->isStreamLocked = false;
+}
+
+void ChatReplyRun::end(const Outcome &outcome)
+{
+    m_ended = true;
+    if (m_reply) {
+        // Nothing the connection still delivers may reach this run.
+        m_reply->disconnect(this);
+        m_reply->cancel();
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
+    releaseEditor();
+    Q_EMIT ended(outcome);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "ai/engine/LLMError.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class ConversationManager;
+class LLMReply;
+class MarkdownEditorCoordinator;
+
+// One reply of a window's chat: it reads the client's chunks, keeps the
+// answer, refreshes what the chat shows at a rate that slows as the answer
+// grows, types every chunk into the editor when asked to, and writes the
+// answer, its figures or its error into its own message of the store, found
+// by id. It ends exactly once (ended()); after that, and after stop(),
+// nothing of it writes anywhere.
+class ChatReplyRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Seconds of a steady clock; tests step it by hand.
+    using Clock = std::function<double()>;
+    static Clock steadyClock();
+
+    struct Outcome
+    {
+        enum class Kind { Finished, Failed, Stopped };
+        Kind kind = Kind::Finished;
+        // The answer for "insert into the editor": none when nothing arrived
+        // before a failure or a Stop.
+        std::optional<QString> lastResponse;
+        // The failure's description.
+        std::optional<QString> errorMessage;
+        std::optional<double> tokensPerSecond;
+    };
+
+    // Starts the clock and, with an editor, locks it for the answer.
+    ChatReplyRun(ConversationManager &store, const QUuid &conversationID, const QUuid &messageID,
+                 MarkdownEditorCoordinator *editor, Clock clock, QObject *parent = nullptr);
+    // A run still going is stopped, as the Stop control does.
+    ~ChatReplyRun() override;
+
+    // Reads `reply`, which the run owns from now on.
+    void start(LLMReply *reply);
+    // Ends the run now: the text shown so far is kept with a marker, the
+    // editor is finished and unlocked, the connection closed.
+    void stop();
+
+    bool isRunning() const { return !m_ended; }
+    bool streamsIntoEditor() const { return m_toEditor; }
+    QUuid messageID() const { return m_messageID; }
+    // The answer as the chat shows it (throttled).
+    QString shownText() const { return m_shown; }
+
+    // Estimated tokens of one chunk: a quarter of its characters, at least 1.
+    static int tokensOf(const QString &chunk);
+    // Seconds between two refreshes of the chat for an answer of `characters`.
+    static double refreshInterval(qsizetype characters);
+
+    static inline const QString cancelledMarker = QStringLiteral("\n\n[Cancelled]");
+
+Q_SIGNALS:
+    void shownTextChanged(const QString &text);
+    void firstTokenArrived(double seconds);
+    void ended(const ChatReplyRun::Outcome &outcome);
+
+private:
+    void takeChunk(const QString &chunk);
+    void finish();
+    void fail(const LLMError &error);
+    void show(const QString &text);
+    void writeContent(const QString &content);
+    void releaseEditor();
+    void end(const Outcome &outcome);
+
+    ConversationManager &m_store;
+    QUuid m_conversationID;
+    QUuid m_messageID;
+    QPointer<MarkdownEditorCoordinator> m_editor;
+    bool m_toEditor = false;
+    Clock m_clock;
+    QPointer<LLMReply> m_reply;
+
+    double m_startTime = 0;
+    double m_lastFlush = 0;
+    QString m_accumulated;
+    // Characters of the answer, summed over its chunks: close enough to
+    // choose the refresh rate, without counting the whole answer per chunk.
+    qsizetype m_characters = 0;
+    int m_tokenCount = 0;
+    std::optional<double> m_timeToFirstToken;
+    QString m_shown;
+    bool m_ended = false;
+};

@@ -1,0 +1,185 @@
+#include "ai/engine/ChatReplyRun.h"
+
+#include "ChatFixture.h"
+#include "ChatTestRecords.h"
+#include "QStringPrinter.h"
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
+#include "editor/MarkdownEditorView.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One conversation with an empty answer, and a run writing into it.
+struct RunFixture : ChatFixture {
+    QUuid conversationID = conversations.createConversation().id;
+    ChatMessage answer = chatMessage(ChatRole::Assistant, QString());
+    QList<QString> shown;
+    QList<ChatReplyRun::Outcome> outcomes;
+    LLMReply *reply = new LLMReply(StreamFormat::openAICompatible);
+
+    RunFixture() { conversations.appendMessage(answer, conversationID); }
+
+    std::unique_ptr<ChatReplyRun> run(MarkdownEditorCoordinator *editor = nullptr)
+    {
+        auto r = std::make_unique<ChatReplyRun>(conversations, conversationID, answer.id, editor, [this] { return now; });
+        QObject::connect(r.get(), &ChatReplyRun::shownTextChanged, [this](const QString &t) { shown << t; });
+        QObject::connect(r.get(), &ChatReplyRun::ended, [this](const ChatReplyRun::Outcome &o) { outcomes << o; });
+        r->start(reply);
+        return r;
+    }
+    ChatMessage stored() const
+    {
+        for (const ChatMessage &m : conversations.messages(conversationID))
+            if (m.id == answer.id)
+                return m;
+        return {};
+    }
+    void chunk(const QString &text, double at)
+    {
+        now = at;
+        Q_EMIT reply->chunk(text);
+    }
+};
+
+} // namespace
+
+TEST(ChatReplyRunTest, TokensAndRefreshIntervals)
+{
+    EXPECT_EQ(ChatReplyRun::tokensOf(QStringLiteral("abc")) + ChatReplyRun::tokensOf(QStringLiteral("abcde"))
+                  + ChatReplyRun::tokensOf(QStringLiteral("abcd")),
+              3);
+    EXPECT_EQ(ChatReplyRun::tokensOf(QStringLiteral("0123456789")), 2);
+    EXPECT_EQ(ChatReplyRun::tokensOf(QString()), 1);
+    EXPECT_DOUBLE_EQ(ChatReplyRun::refreshInterval(1999), 0.1);
+    EXPECT_DOUBLE_EQ(ChatReplyRun::refreshInterval(2000), 0.25);
+    EXPECT_DOUBLE_EQ(ChatReplyRun::refreshInterval(4999), 0.25);
+    EXPECT_DOUBLE_EQ(ChatReplyRun::refreshInterval(5000), 0.5);
+}
+
+TEST(ChatReplyRunTest, ThrottlesTheChatAndEndsWithFiguresInItsOwnMessage)
+{
+    RunFixture f;
+    auto run = f.run();
+    f.chunk(QStringLiteral("Hel"), 100.0625); // before 0.1 s: not shown yet
+    EXPECT_TRUE(f.shown.isEmpty());
+    f.chunk(QStringLiteral("lo"), 100.125);
+    EXPECT_EQ(f.shown, QStringList{QStringLiteral("Hello")});
+    EXPECT_EQ(f.stored().content, QStringLiteral("Hello"));
+    f.chunk(QStringLiteral(" world"), 100.1875); // 0.0625 s since the last refresh
+    EXPECT_EQ(f.shown.size(), 1);
+
+    // Another message appended after the answer (a second window on the same
+    // conversation): the run still writes into its own.
+    f.conversations.appendMessage(chatMessage(ChatRole::User, QStringLiteral("other")), f.conversationID);
+    f.now = 102.0;
+    Q_EMIT f.reply->finished();
+    ASSERT_EQ(f.outcomes.size(), 1);
+    EXPECT_EQ(f.stored().content, QStringLiteral("Hello world"));
+    EXPECT_EQ(f.conversations.messages(f.conversationID).last().content, QStringLiteral("other"));
+    EXPECT_EQ(f.outcomes[0].lastResponse, QStringLiteral("Hello world"));
+    // 3 tokens (1 + 1 + 1) over 2 s; the first token 0.0625 s after the start.
+    EXPECT_DOUBLE_EQ(*f.outcomes[0].tokensPerSecond, 1.5);
+    EXPECT_DOUBLE_EQ(*f.stored().tokensPerSecond, 1.5);
+    EXPECT_DOUBLE_EQ(*f.stored().timeToFirstToken, 0.0625);
+    EXPECT_FALSE(run->isRunning());
+}
+
+TEST(ChatReplyRunTest, LongAnswersRefreshLessOften)
+{
+    RunFixture f;
+    auto run = f.run();
+    const QString piece(500, QLatin1Char('x'));
+    double t = 100.0;
+    for (int i = 0; i < 14; ++i) {
+        t += 0.2;
+        f.chunk(piece, t); // 0.2 s apart: every chunk below 2000, every other one to 5000
+    }
+    // Refreshes at 500, 1000, 1500, (2000 skipped, 0.2 < 0.25) 2500, 3500, 4500,
+    // then 0.5 s apart: 6000 (0.6 s after 4500).
+    QList<qsizetype> sizes;
+    for (const QString &s : f.shown)
+        sizes << s.size();
+    EXPECT_EQ(sizes, (QList<qsizetype>{500, 1000, 1500, 2500, 3500, 4500, 6000}));
+    Q_EMIT f.reply->finished();
+    EXPECT_EQ(f.shown.last().size(), 7000); // the final text is always written
+}
+
+TEST(ChatReplyRunTest, ErrorsBeforeAndAfterText)
+{
+    const LLMError error = LLMError::httpError(500);
+    {
+        RunFixture f;
+        auto run = f.run();
+        Q_EMIT f.reply->failed(error);
+        EXPECT_EQ(f.stored().content, QStringLiteral("[Error: ") + error.description() + "]");
+        EXPECT_EQ(f.outcomes[0].errorMessage, error.description());
+        EXPECT_FALSE(f.outcomes[0].lastResponse);
+        EXPECT_FALSE(f.stored().tokensPerSecond);
+    }
+    {
+        RunFixture f;
+        auto run = f.run();
+        f.chunk(QStringLiteral("partial"), 100.5);
+        Q_EMIT f.reply->failed(error);
+        EXPECT_EQ(f.stored().content, QStringLiteral("partial\n\n[Error: ") + error.description() + "]");
+        EXPECT_EQ(f.outcomes[0].lastResponse, QStringLiteral("partial"));
+    }
+}
+
+TEST(ChatReplyRunTest, StopEndsAtOnceAndNothingWritesAfterIt)
+{
+    {
+        RunFixture f; // nothing shown yet: the message is left as it is
+        auto run = f.run();
+        f.chunk(QStringLiteral("ab"), 100.01);
+        run->stop();
+        EXPECT_EQ(f.stored().content, QString());
+        EXPECT_FALSE(f.outcomes[0].lastResponse);
+    }
+    RunFixture f;
+    QPointer<LLMReply> reply = f.reply;
+    auto run = f.run();
+    f.chunk(QStringLiteral("shown"), 100.2);
+    f.chunk(QStringLiteral(" unshown"), 100.21);
+    run->stop();
+    ASSERT_EQ(f.outcomes.size(), 1);
+    EXPECT_EQ(f.outcomes[0].kind, ChatReplyRun::Outcome::Kind::Stopped);
+    EXPECT_EQ(f.stored().content, QStringLiteral("shown\n\n[Cancelled]"));
+    EXPECT_EQ(f.outcomes[0].lastResponse, QStringLiteral("shown"));
+    // What the connection still had in flight changes nothing.
+    if (reply) {
+        Q_EMIT reply->chunk(QStringLiteral("late"));
+        Q_EMIT reply->finished();
+    }
+    EXPECT_EQ(f.stored().content, QStringLiteral("shown\n\n[Cancelled]"));
+    EXPECT_FALSE(f.stored().tokensPerSecond);
+    EXPECT_EQ(f.outcomes.size(), 1);
+}
+
+TEST(ChatReplyRunTest, StreamsIntoTheEditorAsOneUndoStepAndUnlocksOnStop)
+{
+    MarkdownEditorView view(MarkdownEditorView::Configuration{}, {});
+    view.setContent(QStringLiteral("Start. "));
+    MarkdownEditorCoordinator &editor = *view.coordinator();
+    editor.setSelectedRange({7, 0});
+    for (bool stop : {false, true}) {
+        RunFixture f;
+        auto run = f.run(&editor);
+        EXPECT_TRUE(view.textView()->isStreamLocked);
+        EXPECT_TRUE(editor.isStreamingInsert);
+        f.chunk(QStringLiteral("One "), 100.2);
+        f.chunk(QStringLiteral("two."), 100.25);
+        EXPECT_EQ(view.textView()->documentText(), QStringLiteral("Start. One two."));
+        if (stop)
+            run->stop();
+        else
+            Q_EMIT f.reply->finished();
+        EXPECT_FALSE(view.textView()->isStreamLocked);
+        EXPECT_FALSE(editor.isStreamingInsert);
+        view.textView()->undo();
+        EXPECT_EQ(view.textView()->documentText(), QStringLiteral("Start. "));
+        editor.setSelectedRange({7, 0});
+    }
+}
