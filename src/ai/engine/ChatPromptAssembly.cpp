@@ -5,6 +5,8 @@
 #include "vault/VaultFile.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace ChatPromptAssembly {
 
@@ -16,6 +18,27 @@ bool isNewline(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+// Code point order over UTF-16, without converting: the two orders differ
+// only where a surrogate (a character beyond U+FFFF) meets a unit from
+// U+E000 up, which UTF-16 puts after it and code points before.
+bool codePointLess(QStringView a, QStringView b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0xD800 && y >= 0xD800) {
+            const auto rank = [](char16_t u) { return char16_t(u >= 0xE000 ? u - 0x800 : u + 0x2000); };
+            x = rank(x);
+            y = rank(y);
+        }
+        return x < y;
+    }
+    return a.size() < b.size();
 }
 
 } // namespace
@@ -134,25 +157,25 @@ QList<ChatMessage> requestMessages(QList<ChatMessage> messages, int limit)
 
 QStringList sortedMarkdownPaths(const QList<VaultFile> &files)
 {
-    struct Keyed
-    {
-        QList<uint> key;
-        QString path;
-    };
-    QList<Keyed> notes;
+    QList<const VaultFile *> notes;
+    QStringList keys; // composed form, same order
     for (const VaultFile &file : files) {
-        if (file.ext == u"md" || file.ext == u"markdown")
-            notes.append({file.relativePath.normalized(QString::NormalizationForm_C).toUcs4(), file.relativePath});
+        if (file.ext != u"md" && file.ext != u"markdown")
+            continue;
+        // ASCII is its own composed form; most paths are.
+        const bool ascii = std::all_of(file.relativePath.cbegin(), file.relativePath.cend(),
+                                       [](QChar c) { return c.unicode() < 0x80; });
+        notes.append(&file);
+        keys.append(ascii ? file.relativePath : file.relativePath.normalized(QString::NormalizationForm_C));
     }
-    // Code points, not QString::compare: that compares UTF-16 units, which
-    // orders characters beyond the first plane before some of the first.
-    std::stable_sort(notes.begin(), notes.end(), [](const Keyed &a, const Keyed &b) {
-        return std::lexicographical_compare(a.key.begin(), a.key.end(), b.key.begin(), b.key.end());
-    });
+    std::vector<qsizetype> order(notes.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return codePointLess(keys.at(a), keys.at(b)); });
     QStringList paths;
     paths.reserve(notes.size());
-    for (const Keyed &note : notes)
-        paths.append(note.path);
+    for (const qsizetype i : order)
+        paths.append(notes.at(i)->relativePath);
     return paths;
 }
 
