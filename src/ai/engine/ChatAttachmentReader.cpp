@@ -1,6 +1,7 @@
 #include "ai/engine/ChatAttachmentReader.h"
 
-#include <QFile>
+#include "platform/PathSafety.h"
+
 #include <QFileInfo>
 #include <QPdfDocument>
 #include <QPdfSelection>
@@ -27,15 +28,13 @@ std::optional<QString> readPDF(const QString &path)
 
 std::optional<QString> readText(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // A pipe or a device would block the worker or never end.
+    const std::optional<QByteArray> bytes = readRegularFile(path);
+    if (!bytes)
         return std::nullopt;
     // QString::fromUtf8 never fails (it substitutes): the decoder tells.
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
+    QString text = decoder.decode(*bytes);
     if (decoder.hasError())
         return std::nullopt;
     return text;
@@ -46,7 +45,6 @@ std::optional<QString> readText(const QString &path)
 std::optional<QString> read(const QString &path)
 {
     const QFileInfo info(path);
-    // A pipe or a device would block the worker or never end.
     if (!info.isFile())
         return std::nullopt;
     if (info.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)

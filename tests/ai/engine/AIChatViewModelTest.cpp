@@ -9,6 +9,9 @@
 #include "editor/MarkdownEditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
 #include "platform/UserDefaults.h"
+#include "vault/VaultManager.h"
+#include "vault/embeddings/HashedNgramEmbedder.h"
+#include "vault/embeddings/VaultEmbeddingsService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -351,4 +354,50 @@ TEST(AIChatViewModelTest, AttachmentsKeepTheOrderAskedAndSkipWhatIsNotText)
     chat->chooseFilesToAttach();
     ASSERT_TRUE(waitUntil([&] { return !chat->isAttaching(); }));
     EXPECT_EQ(chat->attachedFiles().last().name, QStringLiteral("a.txt"));
+}
+
+TEST(AIChatViewModelTest, VaultContextAddsTheOutlineAndPassagesAndNeedsTheWindow)
+{
+    ChatFixture f;
+    QDir(f.dir.path()).mkpath(QStringLiteral("vault/Projects"));
+    writeFile(f.dir.filePath(QStringLiteral("vault/Projects/Garden.md")),
+              "# Garden\n\nThe vegetable garden needs compost, seedlings, watering and a fence against rabbits.\n");
+    writeFile(f.dir.filePath(QStringLiteral("vault/Inbox.md")), "# Inbox\n\nCall the plumber about the boiler.\n");
+    VaultManager vault(&f.store);
+    vault.openVault(QUrl::fromLocalFile(f.dir.filePath(QStringLiteral("vault"))));
+    ASSERT_TRUE(waitUntil([&] { return !vault.isScanning() && vault.vaultFiles().size() == 2; }, 20000));
+    VaultEmbeddingsService embeddings(std::make_shared<HashedNgramEmbedder>());
+    embeddings.setVault(f.dir.filePath(QStringLiteral("vault")));
+    ASSERT_TRUE(waitUntil([&] { return !embeddings.isLoading(); }, 20000));
+    embeddings.rebuildIndex(vault.vaultFiles());
+    ASSERT_TRUE(waitUntil([&] { return !embeddings.isBuilding() && embeddings.index(); }, 30000));
+    f.store.setValue(AIChatViewModel::sendVaultStructureKey, true);
+
+    AIChatViewModel::Services services = f.services();
+    services.vault = &vault;
+    services.embeddings = &embeddings;
+    {
+        // A window closed while the vault is searched sends nothing.
+        AIChatViewModel closing(f.store, services);
+        closing.setUseVaultContextOverride(true);
+        closing.setInputText(QStringLiteral("garden compost"));
+        closing.sendMessage();
+    }
+    QCoreApplication::processEvents();
+
+    AIChatViewModel chat(f.store, services);
+    chat.setInputText(QStringLiteral("garden compost"));
+    chat.sendMessage(); // vault context off by default: no search, sent at once
+    ASSERT_EQ(f.requests.size(), 1);
+    Q_EMIT f.lastReply().finished();
+
+    chat.setUseVaultContextOverride(true);
+    chat.setInputText(QStringLiteral("garden compost fence"));
+    chat.sendMessage();
+    ASSERT_TRUE(waitUntil([&] { return f.requests.size() == 2; }, 20000));
+    const QString system = f.requests.last().at(f.requests.last().size() - 2).content;
+    EXPECT_TRUE(system.startsWith(QStringLiteral("Vault structure (2 markdown files):\n- Inbox.md\n- Projects/Garden.md"
+                                                 "\n\n---\n\n## Relevant from your vault")))
+        << system.toStdString();
+    EXPECT_TRUE(system.contains(QStringLiteral("### [[Projects/Garden.md]]")));
 }
