@@ -18,12 +18,16 @@ std::optional<QString> readPDF(const QString &path)
     if (document.load(path) != QPdfDocument::Error::None)
         return std::nullopt;
     QStringList pages;
-    for (int page = 0; page < document.pageCount(); ++page)
+    bool anyText = false;
+    for (int page = 0; page < document.pageCount(); ++page) {
         pages.append(document.getAllText(page).text());
-    const QString text = pages.join(QStringLiteral("\n\n---\n\n")).trimmed();
-    if (text.isEmpty())
+        anyText = anyText || !pages.last().trimmed().isEmpty();
+    }
+    // Blank pages still count between others, but a PDF with no text at
+    // all is not attached (joined, its blank pages would read "---").
+    if (!anyText)
         return std::nullopt;
-    return text;
+    return pages.join(QStringLiteral("\n\n---\n\n")).trimmed();
 }
 
 std::optional<QString> readText(const QString &path)

@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -400,4 +402,50 @@ TEST(AIChatViewModelTest, VaultContextAddsTheOutlineAndPassagesAndNeedsTheWindow
                                                  "\n\n---\n\n## Relevant from your vault")))
         << system.toStdString();
     EXPECT_TRUE(system.contains(QStringLiteral("### [[Projects/Garden.md]]")));
+}
+
+TEST(AIChatViewModelTest, PDFsGiveTheTextOfTheirPages)
+{
+    ChatFixture f;
+    const auto writePDF = [&](const QString &name, const QStringList &pages) {
+        QPdfWriter writer(f.dir.filePath(name));
+        QPainter painter(&writer);
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 24));
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            if (!pages[i].isEmpty())
+                painter.drawText(QPointF(500, 1000), pages[i]);
+        }
+    };
+    writePDF(QStringLiteral("two.PDF"), {QStringLiteral("Alpha"), QStringLiteral("Beta")});
+    writePDF(QStringLiteral("blank.pdf"), {QString(), QString()});
+    auto chat = f.chat();
+    chat->attachFile(f.dir.filePath(QStringLiteral("blank.pdf")));
+    chat->attachFile(f.dir.filePath(QStringLiteral("two.PDF")));
+    ASSERT_TRUE(waitUntil([&] { return !chat->isAttaching(); }));
+    ASSERT_EQ(chat->attachedFiles().size(), 1);
+    EXPECT_EQ(chat->attachedFiles()[0].name, QStringLiteral("two.PDF"));
+    EXPECT_EQ(chat->attachedFiles()[0].content, QStringLiteral("Alpha\n\n---\n\nBeta"));
+}
+
+TEST(AIChatViewModelTest, AQuickActionThatAppendsKeepsTheSelectionAndIsOneUndoStep)
+{
+    ChatFixture f;
+    MarkdownEditorView view(MarkdownEditorView::Configuration{}, {});
+    view.setContent(QStringLiteral("Keep this. Rest."));
+    view.coordinator()->setSelectedRange({0, 10});
+    auto chat = f.chat();
+    chat->setEditorCoordinator(view.coordinator());
+    chat->runQuickAction(QStringLiteral("Continue after: Keep this."), true);
+    EXPECT_TRUE(chat->isPanelVisible());
+    EXPECT_EQ(f.conversations.activeConversationID(), chat->windowConversationID());
+    EXPECT_EQ(f.messages(*chat).first().role, ChatRole::User); // the prompt quotes the selection
+    f.now += 0.2;
+    Q_EMIT f.lastReply().chunk(QStringLiteral(" More"));
+    Q_EMIT f.lastReply().chunk(QStringLiteral(" words."));
+    Q_EMIT f.lastReply().finished();
+    EXPECT_EQ(view.textView()->documentText(), QStringLiteral("Keep this. More words. Rest."));
+    view.textView()->undo();
+    EXPECT_EQ(view.textView()->documentText(), QStringLiteral("Keep this. Rest."));
 }
