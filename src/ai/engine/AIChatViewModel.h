@@ -52,6 +52,14 @@ class AIChatViewModel : public QObject
     Q_PROPERTY(bool isContextTruncated READ isContextTruncated NOTIFY contextChanged)
     Q_PROPERTY(QString contextNotes READ contextNotes WRITE setContextNotes NOTIFY contextNotesChanged)
     Q_PROPERTY(int messagesVersion READ messagesVersion NOTIFY messagesChanged)
+    Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(std::optional<QString> lastResponse READ lastResponse NOTIFY lastResponseChanged)
+    Q_PROPERTY(std::optional<double> tokensPerSecond READ tokensPerSecond NOTIFY figuresChanged)
+    Q_PROPERTY(std::optional<double> timeToFirstToken READ timeToFirstToken NOTIFY figuresChanged)
+    Q_PROPERTY(std::optional<bool> useVaultContextOverride READ useVaultContextOverride WRITE
+                   setUseVaultContextOverride NOTIFY useVaultContextOverrideChanged)
+    Q_PROPERTY(std::optional<QUuid> windowConversationID READ windowConversationID NOTIFY windowConversationIDChanged)
+    Q_PROPERTY(QList<AttachedFile> attachedFiles READ attachedFiles NOTIFY attachedFilesChanged)
 
 public:
     static inline const QString panelVisibleKey = QStringLiteral("aiPanelVisible");
