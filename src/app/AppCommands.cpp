@@ -80,7 +80,7 @@ void AppCommands::newFromUserTemplate(const UserTemplate &userTemplate)
     openWithContent(userTemplate.content);
 }
 
-void AppCommands::openWithContent(const QString &content)
+bool AppCommands::openWithContent(const QString &content)
 {
     // The text names the tab opened for it, so it cannot land in another
     // blank document that happens to be open.
@@ -88,10 +88,13 @@ void AppCommands::openWithContent(const QString &content)
     // window's.
     SidebarStateRelay::prepareForNewWindow(m_defaults);
     QPointer<QObject> view = m_delegate.openUntitled();
+    if (!view)
+        return false;
     QTimer::singleShot(templateContentDelayMs, this, [content, view] {
         NotificationCenter::defaultCenter().post(Notifications::applyTemplateContent,
                                                  QVariant::fromValue(TemplateContent{content, view}));
     });
+    return true;
 }
 
 void AppCommands::openTemplatesFolder()

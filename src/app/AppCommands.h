@@ -37,6 +37,9 @@ public:
     // As newTab; 0.1 s later the template's text goes to that tab.
     void newFromTemplate(DocumentTemplate documentTemplate);
     void newFromUserTemplate(const UserTemplate &userTemplate);
+    // As newTab; 0.1 s later `content` goes to that tab and only to it.
+    // False when no tab could be opened.
+    bool openWithContent(const QString &content);
 
     // Creates the templates folder when missing, then shows it in the file manager.
     void openTemplatesFolder();
@@ -71,7 +74,6 @@ public:
     void setFolderOpener(std::function<void(const QString &folder)> opener);
 
 private:
-    void openWithContent(const QString &content);
     void showError(const QString &message, const QString &reason);
 
     AppDelegate &m_delegate;

@@ -1,5 +1,10 @@
 #include "app/AppDelegate.h"
 
+#include "ai/engine/AIProviderDiscovery.h"
+#include "ai/engine/ConversationManager.h"
+#include "ai/settings/AISettingsModel.h"
+#include "ai/settings/AISettingsView.h"
+#include "ai/settings/VaultContextSection.h"
 #include "app/AppCommands.h"
 #include "app/ChromeInstaller.h"
 
@@ -14,6 +19,8 @@
 #include "platform/UserDefaults.h"
 #include "settings/ThemeSettingsModel.h"
 #include "settings/ThemeSettingsView.h"
+#include "vault/VaultManager.h"
+#include "vault/embeddings/VaultEmbeddingsService.h"
 #include "vault/sidebar/VaultSidebarView.h"
 #include "window/MainWindowView.h"
 #include "window/SidebarStateRelay.h"
@@ -324,6 +331,15 @@ void AppDelegate::showSettings()
         m_settingsWindow->setThemesPageFactory([&store] {
             auto *model = new ThemeSettingsModel(store, CustomThemeManager::shared());
             auto *page = new ThemeSettingsView(*model, store);
+            model->setParent(page);
+            return page;
+        });
+        m_settingsWindow->setAIPageFactory([this, &store] {
+            auto *model = new AISettingsModel(store, ConversationManager::shared(), AIProviderDiscovery::shared());
+            auto *vaultContext = new VaultContextSection(
+                store, VaultEmbeddingsService::shared(), VaultManager::shared(),
+                [this](const QString &report) { return m_commands->openWithContent(report); });
+            auto *page = new AISettingsView(*model, vaultContext);
             model->setParent(page);
             return page;
         });

@@ -36,6 +36,13 @@ TP_STYLE_COLOR(styleSuccess, "#8fd4a8")
 TP_STYLE_COLOR(styleWarning, "#e8b878")
 TP_STYLE_COLOR(styleIconMuted, "#8a8da8")
 TP_STYLE_COLOR(styleIconBright, "#e8e9f3")
+TP_STYLE_COLOR(systemRed, "#ff453a")
+TP_STYLE_COLOR(systemOrange, "#ff9f0a")
+TP_STYLE_COLOR(systemYellow, "#ffd60a")
+TP_STYLE_COLOR(systemGreen, "#30d158")
+TP_STYLE_COLOR(systemCyan, "#64d2ff")
+TP_STYLE_COLOR(systemBlue, "#0a84ff")
+TP_STYLE_COLOR(systemPurple, "#bf5af2")
 
 #undef TP_STYLE_COLOR
 

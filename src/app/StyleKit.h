@@ -38,6 +38,16 @@ const QColor &styleWarning();         // #e8b878
 const QColor &styleIconMuted();       // #8a8da8 idle pane-bar icons
 const QColor &styleIconBright();      // #e8e9f3 hovered pane-bar icons
 
+// The system colours, the one set every view uses for state and symbols
+// beside the palette (dark-appearance values).
+const QColor &systemRed();    // #ff453a
+const QColor &systemOrange(); // #ff9f0a
+const QColor &systemYellow(); // #ffd60a
+const QColor &systemGreen();  // #30d158
+const QColor &systemCyan();   // #64d2ff
+const QColor &systemBlue();   // #0a84ff
+const QColor &systemPurple(); // #bf5af2
+
 // styleAccent to styleAccentSecondary, from the top-left to the bottom-right
 // corner of the shape it fills.
 QLinearGradient styleGradient(const QRectF &shape);

@@ -218,6 +218,21 @@ const QHash<QString, QString> &symbolTable()
         {QStringLiteral("rectangle.portrait.arrowtriangle.2.outward"), QStringLiteral("rectangle-vertical")},
         {QStringLiteral("paintbrush.pointed.fill"), QStringLiteral("paintbrush-vertical")},
         {QStringLiteral("paintpalette.fill"), QStringLiteral("palette")},
+        // The AI settings page.
+        {QStringLiteral("network"), QStringLiteral("network")},
+        {QStringLiteral("text.bubble"), QStringLiteral("message-square-text")},
+        {QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("file-search")},
+        {QStringLiteral("bolt"), QStringLiteral("zap")},
+        {QStringLiteral("terminal"), QStringLiteral("terminal")},
+        {QStringLiteral("hare"), QStringLiteral("rabbit")},
+        {QStringLiteral("desktopcomputer"), QStringLiteral("monitor")},
+        {QStringLiteral("apple.logo"), QStringLiteral("cpu")},
+        {QStringLiteral("brain.head.profile"), QStringLiteral("brain")},
+        {QStringLiteral("rectangle.stack.badge.person.crop"), QStringLiteral("layers")},
+        {QStringLiteral("checkmark.seal.fill"), QStringLiteral("badge-check")},
+        {QStringLiteral("circle"), QStringLiteral("circle")},
+        {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("refresh-cw")},
+        {QStringLiteral("icloud.and.arrow.down"), QStringLiteral("cloud-download")},
     };
     return table;
 }
