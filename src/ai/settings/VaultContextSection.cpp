@@ -201,6 +201,7 @@ VaultContextSection::VaultContextSection(UserDefaults &store, VaultEmbeddingsSer
     connect(&m_service, &VaultEmbeddingsService::statusChanged, this, &VaultContextSection::refresh);
     connect(&m_service, &VaultEmbeddingsService::indexChanged, this, &VaultContextSection::refresh);
     connect(&m_vault, &VaultManager::vaultURLChanged, this, &VaultContextSection::refresh);
+    connect(&m_vault, &VaultManager::filesChanged, this, &VaultContextSection::refresh);
     refresh();
 }
 
