@@ -11,29 +11,24 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-namespace {
-
-// The section's box: the surface colour with a faint outline, radius 8.
-class SectionBox : public QWidget
+SettingsBox::SettingsBox(const QColor &fill, const QColor &outline, QWidget *parent)
+    : QWidget(parent)
+    , m_fill(fill)
+    , m_outline(outline)
 {
-public:
-    using QWidget::QWidget;
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath path;
-        path.addRoundedRect(box, 8, 8);
-        painter.fillPath(path, StyleKit::styleSurface());
-        painter.setPen(QPen(StyleKit::withAlpha(StyleKit::styleBorder(), 0.15), 1));
-        painter.drawPath(path);
-    }
-};
-
-} // namespace
+void SettingsBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(box, 8, 8);
+    painter.fillPath(path, m_fill);
+    painter.setPen(QPen(m_outline, 1));
+    painter.drawPath(path);
+}
 
 QLabel *settingsLabel(const QString &text, qreal size, QFont::Weight weight, const QColor &colour,
                       QWidget *parent)
@@ -85,7 +80,8 @@ SettingsSection::SettingsSection(const QString &title, const QString &icon, cons
     header->addStretch(1);
     column->addLayout(header);
 
-    auto *box = new SectionBox(this);
+    // The surface colour with a faint outline.
+    auto *box = new SettingsBox(StyleKit::styleSurface(), StyleKit::withAlpha(StyleKit::styleBorder(), 0.15), this);
     auto *inside = new QVBoxLayout(box);
     inside->setContentsMargins(16, 16, 16, 16);
     inside->setSpacing(0);

@@ -5,6 +5,23 @@
 
 class QLabel;
 
+// A rounded box (radius 8) in a fill colour with a thin outline, the frame of
+// every settings card.
+class SettingsBox : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SettingsBox(const QColor &fill, const QColor &outline, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_fill;
+    QColor m_outline;
+};
+
 // A titled card of a settings page: a small header (symbol and title) above a
 // rounded box holding the section's content.
 class SettingsSection : public QWidget

@@ -16,8 +16,6 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -26,24 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-class CardBox : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        painter.fillPath(path, StyleKit::withAlpha(StyleKit::styleSurfaceHigh(), 0.4));
-        painter.setPen(QPen(StyleKit::withAlpha(StyleKit::styleBorder(), 0.3), 1));
-        painter.drawPath(path);
-    }
-};
 
 QColor toneColour(VaultContextRules::Tone tone)
 {
@@ -88,7 +68,8 @@ SectionContainer::SectionContainer(const QString &title, const QString &icon, QW
     header->addWidget(settingsLabel(title, 13, QFont::DemiBold, StyleKit::styleTextPrimary()));
     header->addStretch(1);
     column->addLayout(header);
-    auto *box = new CardBox;
+    auto *box = new SettingsBox(StyleKit::withAlpha(StyleKit::styleSurfaceHigh(), 0.4),
+                                StyleKit::withAlpha(StyleKit::styleBorder(), 0.3));
     auto *padding = new QVBoxLayout(box);
     padding->setContentsMargins(12, 12, 12, 12);
     padding->addWidget(content);

@@ -128,6 +128,17 @@ TEST_F(AISettingsFixture, SaveAddsAConfigurationOnlyForNewTexts)
     EXPECT_EQ(LLMSettings(store).loadSelectedConfigID(), first);
 }
 
+TEST_F(AISettingsFixture, SaveKeepsAnUnreadableListAside)
+{
+    store.setValue(LLMSettings::savedConfigsKey, QStringLiteral("[{broken"));
+    const auto model = makeModel();
+    EXPECT_TRUE(model->savedConfigs().isEmpty());
+    model->saveSettings();
+    ASSERT_TRUE(saved(*model));
+    EXPECT_EQ(model->savedConfigs().size(), 1);
+    EXPECT_EQ(store.stringValue(LLMSettings::unreadableSavedConfigsKey), QStringLiteral("[{broken"));
+}
+
 TEST_F(AISettingsFixture, DeletingConfigurations)
 {
     if (!inPrivateBus("keyring"))
