@@ -2,6 +2,7 @@
 
 #include "ai/engine/APIKeyStore.h"
 #include "ai/engine/LLMSettings.h"
+#include "LoopbackHttpServer.h"
 #include "QStringPrinter.h"
 
 namespace {
@@ -233,6 +234,29 @@ TEST_F(AISettingsFixture, CurlNamesTheKeyVariableNeverTheKey)
     EXPECT_TRUE(model->testResultSuccess());
     EXPECT_FALSE(clipboard.contains(QStringLiteral("sk-secret")));
     EXPECT_TRUE(clipboard.contains(QStringLiteral("$LLM_API_KEY")));
+}
+
+TEST_F(AISettingsFixture, AnswersAfterThePageHasGoneTouchNothing)
+{
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Script slow = LoopbackHttpServer::json(200, R"({"model":"m1"})");
+    slow.paceMs = 200;
+    server.route("/v1/chat/completions", slow);
+    server.route("/v1/models", slow);
+    const QString url = server.origin() + QStringLiteral("/v1");
+    {
+        auto model = makeModel();
+        model->setBaseURL(url);
+        model->testConnection();
+        model->fetchModels();
+        ASSERT_TRUE(model->isTestingConnection());
+    }
+    // Later requests to the same server finish after the abandoned ones.
+    QFuture<ConnectionTestResult> after = discovery.testConnection(url, QStringLiteral("m1"), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return after.isFinished(); }, 30000));
+    EXPECT_TRUE(after.result().success);
+    QFuture<QStringList> models = discovery.fetchModels(url, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return models.isFinished(); }, 30000));
 }
 
 TEST(AISettingsModelRules, FallbackModelsURLChangesOnlyThePath)
