@@ -9,6 +9,7 @@
 #include "window/WindowState.h"
 
 #include <QPalette>
+#include <QScreen>
 
 #include <cmath>
 
@@ -42,6 +43,23 @@ ContentRow::ContentRow(WindowState &state, SharedWindowSettings &settings, Edito
         connect(host, &SlotHost::contentChanged, this, &ContentRow::relayout);
 }
 
+// The row is at least as wide as what is open needs (the window grows when a
+// column opens), within the screen: beyond that the outline gives way.
+void ContentRow::updateMinimumWidth()
+{
+    double needed = PaneLayout::minimumRowWidth;
+    for (const bool outline : {true, false}) {
+        PaneLayout::Inputs inputs = windowPaneLayout(m_state, m_settings, 1e9).inputs();
+        inputs.showOutlineSidebar = outline && inputs.showOutlineSidebar;
+        needed = PaneLayout(inputs).minimumWidth();
+        const QScreen *screen = this->screen();
+        const int room = screen ? screen->availableGeometry().width() - (window()->width() - width()) : 0;
+        if (!screen || needed <= room)
+            break;
+    }
+    setMinimumWidth(int(std::ceil(needed)));
+}
+
 PaneLayout ContentRow::currentLayout() const
 {
     return windowPaneLayout(m_state, m_settings, width());
@@ -56,6 +74,7 @@ void ContentRow::resizeEvent(QResizeEvent *event)
 
 void ContentRow::relayout()
 {
+    updateMinimumWidth();
     const PaneLayout layout = currentLayout();
     const int top = int(PaneLayout::rowInsetTop);
     const int h = qMax(0, height() - top - int(PaneLayout::rowInsetBottom));

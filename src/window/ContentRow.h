@@ -35,6 +35,7 @@ protected:
 
 private:
     void relayout();
+    void updateMinimumWidth();
 
     WindowState &m_state;
     SharedWindowSettings &m_settings;

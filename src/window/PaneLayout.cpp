@@ -12,6 +12,29 @@ bool PaneLayout::isPaneMaximized() const
     return m_inputs.isEditorMaximized || m_inputs.isPreviewMaximized;
 }
 
+double PaneLayout::minimumWidth() const
+{
+    double panes = 0;
+    if (m_inputs.isEditorMaximized) {
+        panes = minEditorWidth;
+    } else if (m_inputs.isPreviewMaximized) {
+        panes = minPreviewWidth;
+    } else {
+        switch (m_inputs.viewMode) {
+        case ViewMode::split: panes = minEditorWidth + 4 + dividerHitWidth + 4 + minPreviewWidth; break;
+        case ViewMode::editorOnly: panes = minEditorWidth; break;
+        case ViewMode::previewOnly: panes = minPreviewWidth; break;
+        }
+    }
+    double columns = 0;
+    if (!isPaneMaximized()) {
+        columns = sideColumnOccupiedWidth();
+        if (m_inputs.viewMode != ViewMode::previewOnly)
+            columns += outlineAllowance();
+    }
+    return std::max(minimumRowWidth, 16 + panes + columns);
+}
+
 bool PaneLayout::hasLeadingSideColumn() const
 {
     return m_inputs.isSideColumnVisible && m_inputs.aiPanelOnLeft && !isPaneMaximized();

@@ -48,8 +48,13 @@ public:
     };
 
     explicit PaneLayout(const Inputs &inputs);
+    const Inputs &inputs() const { return m_inputs; }
 
     bool isPaneMaximized() const;
+    // The narrowest row that shows every open column at its width and both
+    // panes at their minimums (never below minimumRowWidth): the window's
+    // minimum follows it, so no column is cut off.
+    double minimumWidth() const;
 
     bool hasLeadingSideColumn() const;
     bool hasOutline() const;

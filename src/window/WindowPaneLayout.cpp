@@ -16,5 +16,12 @@ PaneLayout windowPaneLayout(const WindowState &state, const SharedWindowSettings
     inputs.sidebarWidth = state.sidebarWidth();
     inputs.sidebarLiveDragWidth = state.sidebarLiveDragWidth();
     inputs.splitRatio = state.splitRatio();
-    return PaneLayout(inputs);
+    const PaneLayout layout(inputs);
+    // A row narrower than its columns need (a screen too small for them all)
+    // lets the outline give way rather than cut the panes off.
+    if (inputs.showOutlineSidebar && rowWidth < layout.minimumWidth()) {
+        inputs.showOutlineSidebar = false;
+        return PaneLayout(inputs);
+    }
+    return layout;
 }

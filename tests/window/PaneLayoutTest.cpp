@@ -112,3 +112,35 @@ TEST(PaneLayoutTest, DraggedSideColumnIsClamped)
     EXPECT_EQ(PaneLayout::clampSidebarWidth(333), 333);
     EXPECT_EQ(PaneLayout::clampSidebarWidth(900), 500);
 }
+
+TEST(PaneLayoutTest, TheMinimumWidthFollowsWhatIsOpen)
+{
+    PaneLayout::Inputs previewMax = split(0, true, true);
+    previewMax.isPreviewMaximized = true;
+    const struct
+    {
+        const char *name;
+        PaneLayout::Inputs inputs;
+        double minimum;
+    } cases[] = {
+        {"split alone", split(0), PaneLayout::minimumRowWidth},
+        {"outline", split(0, true), PaneLayout::minimumRowWidth + 208},
+        {"outline and side column", split(0, true, true), PaneLayout::minimumRowWidth + 208 + 354},
+        {"live drag", dragging(split(0, false, true), 480), PaneLayout::minimumRowWidth + 494},
+        {"editor only with both", withMode(split(0, true, true), ViewMode::editorOnly), 16 + 490 + 208 + 354},
+        {"preview only: no outline", withMode(split(0, true, true), ViewMode::previewOnly), PaneLayout::minimumRowWidth},
+        {"a maximised pane stands alone", previewMax, PaneLayout::minimumRowWidth},
+    };
+    for (const auto &row : cases) {
+        const PaneLayout layout(row.inputs);
+        EXPECT_EQ(layout.minimumWidth(), row.minimum) << row.name;
+        // At that width both panes keep their minimums.
+        PaneLayout::Inputs atMinimum = row.inputs;
+        atMinimum.rowWidth = row.minimum;
+        const PaneLayout fitted(atMinimum);
+        if (fitted.hasEditor() && fitted.editorFrameWidth())
+            EXPECT_GE(*fitted.editorFrameWidth(), PaneLayout::minEditorWidth) << row.name;
+        if (fitted.hasPreview() && fitted.previewFrameWidth())
+            EXPECT_GE(*fitted.previewFrameWidth(), PaneLayout::minPreviewWidth) << row.name;
+    }
+}

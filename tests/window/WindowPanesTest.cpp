@@ -14,9 +14,11 @@
 #include "preview/DocumentViewModel.h"
 #include "preview/PreviewPaneCoordinator.h"
 #include "preview/PreviewPaneView.h"
+#include "window/ContentRow.h"
 #include "window/DocumentTypeSuggestionChip.h"
 #include "window/EditorPane.h"
 #include "window/MainWindowModifiers.h"
+#include "window/PaneLayout.h"
 #include "window/PreviewPane.h"
 #include "window/SlotHost.h"
 #include "window/WindowState.h"
@@ -390,4 +392,35 @@ TEST(WindowLifeTest, AnUntitledTabTakesItsOwnFirstHeadingAsTitle)
     // A window that opens with text gets its title without any edit.
     auto restored = shownWindow({{}, QStringLiteral("# Restored\n")});
     EXPECT_TRUE(waitUntil([&] { return restored->windowTitle().startsWith(QStringLiteral("Restored")); }));
+}
+
+// Opening the outline and the side column in a narrow window widens it: every
+// pane keeps its minimum and the preview stays inside the row.
+TEST(WindowLifeTest, OpenColumnsWidenTheWindowInsteadOfCuttingThePanes)
+{
+    auto window = shownWindow({QString(), QStringLiteral("# Narrow\n\ntext\n")});
+    window->resize(int(PaneLayout::minimumRowWidth), 800);
+    QCoreApplication::processEvents();
+    ASSERT_LT(window->width(), int(PaneLayout::minimumRowWidth) + 500);
+    window->state()->setShowOutlineSidebar(true);
+    window->state()->setShowSidebar(true);
+    ContentRow *row = window->contentRow();
+    // On a screen too narrow for everything the outline gives way.
+    PaneLayout::Inputs open = row->currentLayout().inputs();
+    open.showOutlineSidebar = true;
+    const int room = window->screen()->availableGeometry().width() - (window->width() - row->width());
+    const bool outlineFits = PaneLayout(open).minimumWidth() <= room;
+    open.showOutlineSidebar = outlineFits;
+    const double needed = PaneLayout(open).minimumWidth();
+    ASSERT_GT(needed, PaneLayout::minimumRowWidth + 300);
+    ASSERT_TRUE(waitUntil([&] { return row->width() >= needed && window->width() >= needed; }))
+        << row->width() << ", " << window->width() << " < " << needed;
+    EXPECT_EQ(row->currentLayout().hasOutline(), outlineFits);
+    ASSERT_TRUE(waitUntil([&] { return window->previewPane()->isVisible(); }));
+    const QRect editor = window->editorPane()->geometry();
+    const QRect preview = window->previewPane()->geometry();
+    EXPECT_GE(editor.width(), int(PaneLayout::minEditorWidth));
+    EXPECT_GE(preview.width(), int(PaneLayout::minPreviewWidth));
+    EXPECT_LE(preview.right(), row->width());
+    EXPECT_GE(window->width(), int(needed));
 }
