@@ -418,7 +418,7 @@ void HighlightingTextView::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
-    if (onDropMimeData && onDropMimeData(event->mimeData())) {
+    if (onDropMimeData && onDropMimeData(event->mimeData(), cursorForPosition(event->position().toPoint()).position())) {
         event->acceptProposedAction();
         return;
     }

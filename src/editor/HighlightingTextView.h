@@ -45,9 +45,9 @@ public:
     bool colorPickerSessionActive = false;
     // First chance at pasted and dropped data; true when it was handled (images).
     std::function<bool(const QMimeData *)> onInsertMimeData;
-    // First chance at a drop; true when it was handled (an image file, which
-    // replaces the selection rather than landing at the drop point).
-    std::function<bool(const QMimeData *)> onDropMimeData;
+    // First chance at a drop at `position` in the text; true when it was
+    // handled (an image file, placed on a line of its own there).
+    std::function<bool(const QMimeData *, int position)> onDropMimeData;
 
     // Extra scroll room below the last line, in pixels (300 or 0).
     qreal scrollPastEndSpace() const { return m_scrollPastEndSpace; }

@@ -66,6 +66,8 @@ Candidates candidates(const QMimeData &data, Source source)
     if (source == Source::drop) {
         if (!(data.hasText() && isWikilinkText(data.text())))
             addImageFile(result, firstImageFile(data));
+        if (!result.images.isEmpty())
+            result.imageFile = firstImageFile(data);
         return result;
     }
     addImageFile(result, firstImageFile(data));
@@ -86,6 +88,21 @@ Candidates candidates(const QMimeData &data, Source source)
     return result;
 }
 
+LineInsertion ownLineInsertion(const QString &documentText, int dropPosition, const QString &markdown)
+{
+    const int position = std::clamp(dropPosition, 0, int(documentText.size()));
+    const int lineStart = int(documentText.lastIndexOf(u'\n', position - 1)) + 1;
+    int lineEnd = int(documentText.indexOf(u'\n', position));
+    if (lineEnd < 0)
+        lineEnd = int(documentText.size());
+    const TextRange line{lineStart, lineEnd - lineStart};
+    if (documentText.mid(line.location, line.length).trimmed().isEmpty())
+        return {line, markdown, lineStart + int(markdown.size())};
+    if (position == lineStart)
+        return {{lineStart, 0}, markdown + u'\n', lineStart + int(markdown.size())};
+    return {{lineEnd, 0}, u'\n' + markdown, lineEnd + 1 + int(markdown.size())};
+}
+
 Alert unreadableImageAlert(const QString &fileName)
 {
     return {QStringLiteral("Failed to Save Image"),
@@ -102,20 +119,38 @@ std::optional<QString> MarkdownEditorCoordinator::saveAndInsertImage(const QImag
     return save(image);
 }
 
-bool MarkdownEditorCoordinator::pasteImages(const QMimeData &data, bool dropped)
+bool MarkdownEditorCoordinator::pasteImages(const QMimeData &data, std::optional<int> dropPosition)
 {
     HighlightingTextView *view = m_textView;
     if (!view)
         return false;
     const ImagePaste::Candidates offered =
-        ImagePaste::candidates(data, dropped ? ImagePaste::Source::drop : ImagePaste::Source::paste);
+        ImagePaste::candidates(data, dropPosition ? ImagePaste::Source::drop : ImagePaste::Source::paste);
+    // A pasted image's link replaces the selection; a dropped one goes on a
+    // line of its own where it was dropped.
+    const auto insert = [&](const QString &markdown) {
+        if (view->isReadOnly())
+            return;
+        if (!dropPosition) {
+            replaceText(selectedRange(), markdown);
+            return;
+        }
+        const ImagePaste::LineInsertion insertion =
+            ImagePaste::ownLineInsertion(view->documentText(), *dropPosition, markdown);
+        replaceText(insertion.replaced, insertion.text, TextRange{insertion.caret, 0});
+    };
+    const auto &placeFile = m_parent->callbacks().onPlaceImageFile;
+    if (!offered.imageFile.isEmpty() && placeFile) {
+        // A dropped file keeps its bytes: linked where it lies, or copied.
+        if (const std::optional<QString> markdown = placeFile(offered.imageFile))
+            insert(*markdown);
+        return true;
+    }
     for (const QImage &image : offered.images) {
         const std::optional<QString> markdown = saveAndInsertImage(image);
         if (!markdown)
             continue;
-        // The link replaces the selection, for a drop too (not the drop point).
-        if (!view->isReadOnly())
-            replaceText(selectedRange(), *markdown);
+        insert(*markdown);
         return true;
     }
     if (offered.unreadableImageFile.isEmpty())

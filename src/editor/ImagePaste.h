@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/TextRange.h"
+
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -23,6 +25,9 @@ struct Alert
 // The images a clipboard or a drop offers, in the order they are tried.
 struct Candidates
 {
+    // A drop's readable image file: placed as a file (linked or copied as it
+    // is), never re-encoded.
+    QString imageFile;
     QList<QImage> images;
     // An image file that was offered but is in a format that cannot be read;
     // empty when there was none.
@@ -39,6 +44,18 @@ Candidates candidates(const QMimeData &data, Source source);
 
 // Whether the file's contents are an image (by content type, not readability).
 bool isImageFile(const QString &path);
+
+// Where a dropped image's Markdown goes: on a line of its own at the line
+// under the drop point. An empty line takes it; dropped at the start of a
+// line it goes above that line, anywhere else below it (a heading or a
+// sentence is never cut).
+struct LineInsertion
+{
+    TextRange replaced;
+    QString text;
+    int caret = 0; // after the inserted Markdown
+};
+LineInsertion ownLineInsertion(const QString &documentText, int dropPosition, const QString &markdown);
 
 // Whether a text is a wikilink or an embed: "[[…]]" or "![[…]]".
 bool isWikilinkText(const QString &text);

@@ -78,10 +78,10 @@ void MarkdownEditorCoordinator::attach(HighlightingTextView *textView)
         return guard && guard->handleColorSwatchClick(point);
     };
     textView->onInsertMimeData = [guard = QPointer(this)](const QMimeData *data) {
-        return guard && guard->pasteImages(*data, false);
+        return guard && guard->pasteImages(*data, std::nullopt);
     };
-    textView->onDropMimeData = [guard = QPointer(this)](const QMimeData *data) {
-        return guard && guard->pasteImages(*data, true);
+    textView->onDropMimeData = [guard = QPointer(this)](const QMimeData *data, int position) {
+        return guard && guard->pasteImages(*data, position);
     };
     connect(textView->document(), &QTextDocument::contentsChange, this, [this] { ++m_textRevision; });
     connect(textView->document(), &QTextDocument::contentsChanged, this, &MarkdownEditorCoordinator::textDidChange);

@@ -134,7 +134,8 @@ public:
     std::optional<QString> saveAndInsertImage(const QImage &image);
     // Inserts the link of the first image the data offers that was stored;
     // false when the standard paste or drop should run instead.
-    bool pasteImages(const QMimeData &data, bool dropped);
+    // A paste, or a drop at `dropPosition` in the text.
+    bool pasteImages(const QMimeData &data, std::optional<int> dropPosition);
     // Shows an alert after a paste or drop; unset, a message box is queued.
     std::function<void(const ImagePaste::Alert &)> showAlert;
 

@@ -59,6 +59,9 @@ public:
         std::function<void(int)> onVisibleLineChanged;
         // Saves a pasted image and gives the Markdown that refers to it.
         std::function<std::optional<QString>(const QImage &)> onSaveImage;
+        // Gives the Markdown for an image file dropped onto the editor (linked
+        // where it is, or copied beside the document).
+        std::function<std::optional<QString>(const QString &path)> onPlaceImageFile;
     };
 
     MarkdownEditorView(const Configuration &configuration, Callbacks callbacks, QWidget *parent = nullptr);

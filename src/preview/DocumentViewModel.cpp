@@ -328,6 +328,19 @@ void DocumentViewModel::dismissImageResizeSuggestion()
 
 PastedImages::PasteOutcome DocumentViewModel::savePastedImage(const QImage &image)
 {
+    return storeImage([&image](const QString &folder) {
+        return PastedImages::save(image, folder, QDateTime::currentSecsSinceEpoch());
+    });
+}
+
+PastedImages::PasteOutcome DocumentViewModel::placeDroppedImageFile(const QString &path)
+{
+    return storeImage([&path](const QString &folder) { return PastedImages::placeImageFile(path, folder); });
+}
+
+PastedImages::PasteOutcome
+DocumentViewModel::storeImage(const std::function<PastedImages::SaveResult(const QString &folder)> &store)
+{
     PastedImages::PasteOutcome outcome;
     if (m_documentFileURL.isEmpty()) {
         outcome.alert = PastedImages::saveDocumentFirstAlert();
@@ -338,8 +351,7 @@ PastedImages::PasteOutcome DocumentViewModel::savePastedImage(const QImage &imag
         outcome.folderAccessRequired = true;
         return outcome;
     }
-    const PastedImages::SaveResult saved =
-        PastedImages::save(image, folder, QDateTime::currentSecsSinceEpoch());
+    const PastedImages::SaveResult saved = store(folder);
     outcome.markdown = saved.markdown;
     if (!saved.markdown && !saved.errorDescription.isEmpty())
         outcome.alert = PastedImages::failedToSaveAlert(saved.errorDescription);

@@ -159,6 +159,9 @@ public:
     void dismissImageResizeSuggestion();
     // Saves a pasted image beside the document; see PastedImages::PasteOutcome.
     PastedImages::PasteOutcome savePastedImage(const QImage &image);
+    // Links an image file dropped onto the document (copied only from
+    // outside its folder); see PastedImages::placeImageFile.
+    PastedImages::PasteOutcome placeDroppedImageFile(const QString &path);
 
     // The file's name without its extension, else the title of the text.
     QString suggestedFileName() const;
@@ -225,6 +228,8 @@ Q_SIGNALS:
     void browserPageOpened(const QString &path);
 
 private:
+    // The folder checks of a paste or drop, then `store` into the document's folder.
+    PastedImages::PasteOutcome storeImage(const std::function<PastedImages::SaveResult(const QString &folder)> &store);
     void setRenderedHTML(const QString &page, bool isProgramPage = true,
                          const std::optional<PreviewBlockDiff::PageBlocks> &blocks = std::nullopt);
     void applyImageReferences(const ImageReferences &references);

@@ -1,13 +1,67 @@
 #include "preview/PastedImages.h"
 
+#include "platform/PathSafety.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QUrl>
+
+#include <functional>
 
 namespace {
 
 constexpr int MaximumAttempts = 1000;
+
+// "[" and "]" in a file name would end the image description early.
+QString altText(const QString &fileName)
+{
+    QString alt = QFileInfo(fileName).completeBaseName();
+    alt.replace(u'\\', QStringLiteral("\\\\")).replace(u'[', QStringLiteral("\\[")).replace(u']', QStringLiteral("\\]"));
+    return alt;
+}
+
+// Claims the first free name made by `nameFor(attempt)` in `folder` and writes
+// `bytes` there; the result's markdown links it as images/<name>.
+PastedImages::SaveResult writeNew(const QDir &folder, const std::function<QString(int)> &nameFor, const QByteArray &bytes,
+                                  const QString &alt)
+{
+    for (int attempt = 0; attempt < MaximumAttempts; ++attempt) {
+        const QString name = nameFor(attempt);
+        // Claiming the name first means an image saved a moment ago under the
+        // same name is never replaced.
+        QFile claim(folder.filePath(name));
+        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (claim.exists())
+                continue;
+            return {std::nullopt, claim.errorString()};
+        }
+        claim.close();
+
+        QSaveFile file(folder.filePath(name));
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+            return {QStringLiteral("![") + (alt.isNull() ? name : alt) + QStringLiteral("](")
+                        + PastedImages::linkDestination(QStringLiteral("images/") + name) + u')',
+                    {}};
+        const QString error = file.errorString();
+        file.cancelWriting();
+        QFile::remove(folder.filePath(name));
+        return {std::nullopt, error};
+    }
+    return {std::nullopt, QStringLiteral("Too many images were pasted within one second.")};
+}
+
+std::optional<QDir> imagesFolder(const QString &documentFolder, QString *error)
+{
+    const QDir folder(documentFolder);
+    if (!folder.exists(QStringLiteral("images")) && !folder.mkpath(QStringLiteral("images"))) {
+        *error = QStringLiteral("The folder “images” could not be created in %1.").arg(QDir::toNativeSeparators(documentFolder));
+        return std::nullopt;
+    }
+    return QDir(folder.filePath(QStringLiteral("images")));
+}
 
 QByteArray pngData(const QImage &image)
 {
@@ -58,33 +112,44 @@ SaveResult save(const QImage &image, const QString &documentFolder, qint64 secon
     if (png.isEmpty())
         return {};
 
-    const QDir folder(documentFolder);
-    if (!folder.exists(QStringLiteral("images")) && !folder.mkpath(QStringLiteral("images")))
-        return {std::nullopt, QStringLiteral("The folder “images” could not be created in %1.")
-                                  .arg(QDir::toNativeSeparators(documentFolder))};
-    const QDir images(folder.filePath(QStringLiteral("images")));
-
-    for (int attempt = 0; attempt < MaximumAttempts; ++attempt) {
-        const QString name = fileName(secondsSince1970, attempt);
-        // Claiming the name first means an image saved a moment ago under the
-        // same name is never replaced.
-        QFile claim(images.filePath(name));
-        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (claim.exists())
-                continue;
-            return {std::nullopt, claim.errorString()};
-        }
-        claim.close();
-
-        QSaveFile file(images.filePath(name));
-        if (file.open(QIODevice::WriteOnly) && file.write(png) == png.size() && file.commit())
-            return {QStringLiteral("![") + name + QStringLiteral("](images/") + name + u')', {}};
-        const QString error = file.errorString();
-        file.cancelWriting();
-        QFile::remove(images.filePath(name));
+    QString error;
+    const std::optional<QDir> images = imagesFolder(documentFolder, &error);
+    if (!images)
         return {std::nullopt, error};
+    return writeNew(
+        *images, [secondsSince1970](int attempt) { return fileName(secondsSince1970, attempt); }, png, QString());
+}
+
+SaveResult placeImageFile(const QString &imageFile, const QString &documentFolder)
+{
+    const QString inside = canonicalInside(documentFolder, imageFile);
+    if (!inside.isEmpty()) {
+        const QString relative = QDir(QFileInfo(documentFolder).canonicalFilePath()).relativeFilePath(inside);
+        return {QStringLiteral("![") + altText(inside) + QStringLiteral("](") + linkDestination(relative) + u')', {}};
     }
-    return {std::nullopt, QStringLiteral("Too many images were pasted within one second.")};
+    const std::optional<QByteArray> bytes = readRegularFile(imageFile);
+    if (!bytes)
+        return {std::nullopt, QStringLiteral("The image “%1” could not be read.").arg(QFileInfo(imageFile).fileName())};
+    QString error;
+    const std::optional<QDir> images = imagesFolder(documentFolder, &error);
+    if (!images)
+        return {std::nullopt, error};
+    const QFileInfo original(imageFile);
+    const QString base = original.completeBaseName();
+    const QString suffix = original.suffix().isEmpty() ? QString() : u'.' + original.suffix();
+    return writeNew(
+        *images,
+        [&](int attempt) { return attempt == 0 ? original.fileName() : base + u'-' + QString::number(attempt) + suffix; },
+        *bytes, altText(original.fileName()));
+}
+
+QString linkDestination(const QString &relativePath)
+{
+    if (relativePath.contains(u'<') || relativePath.contains(u'>') || relativePath.contains(u'\n'))
+        return QString::fromLatin1(QUrl::toPercentEncoding(relativePath, "/"));
+    if (relativePath.contains(u' ') || relativePath.contains(u'(') || relativePath.contains(u')'))
+        return u'<' + relativePath + u'>';
+    return relativePath;
 }
 
 } // namespace PastedImages

@@ -53,4 +53,14 @@ QString fileName(qint64 secondsSince1970, int attempt);
 // the first free name for the given second. A failed write leaves no file.
 SaveResult save(const QImage &image, const QString &documentFolder, qint64 secondsSince1970);
 
+// The Markdown for an image file dropped onto a document in documentFolder:
+// a file inside that folder is linked where it is, nothing written; any other
+// is copied byte for byte into documentFolder/images under its own name ("-1",
+// "-2", … before the extension when that is taken) and linked there.
+SaveResult placeImageFile(const QString &imageFile, const QString &documentFolder);
+
+// A link destination for a relative path: as it is, in angle brackets when it
+// holds spaces or parentheses, percent-encoded when it holds angle brackets.
+QString linkDestination(const QString &relativePath);
+
 } // namespace PastedImages

@@ -22,7 +22,7 @@ constexpr int undoPillBottomGap = 12;
 } // namespace
 
 EditorPane::EditorPane(const WindowSlotContext &window, const QString &text, const QString &filePath,
-                       SaveImage saveImage, QWidget *parent)
+                       ImageStore images, QWidget *parent)
     : QWidget(parent)
     , m_window(window)
     , m_filePath(filePath)
@@ -62,7 +62,8 @@ EditorPane::EditorPane(const WindowSlotContext &window, const QString &text, con
         if (syncMode() == ScrollSync::bySourceLine && state->previewCoordinator())
             state->previewCoordinator()->scrollToSourceLine(line);
     };
-    callbacks.onSaveImage = std::move(saveImage);
+    callbacks.onSaveImage = std::move(images.saveImage);
+    callbacks.onPlaceImageFile = std::move(images.placeImageFile);
 
     MarkdownEditorView::Configuration configuration;
     configuration.takeSettings(settings->editor());

@@ -27,11 +27,16 @@ class EditorPane : public QWidget
     Q_OBJECT
 
 public:
-    using SaveImage = std::function<std::optional<QString>(const QImage &)>;
+    // Where pasted and dropped images go; each gives the Markdown that refers
+    // to the image, or none.
+    struct ImageStore
+    {
+        std::function<std::optional<QString>(const QImage &)> saveImage;
+        std::function<std::optional<QString>(const QString &path)> placeImageFile;
+    };
 
-    // `window` is the window's state, settings and model; `saveImage` stores a
-    // pasted image and gives the Markdown that refers to it.
-    EditorPane(const WindowSlotContext &window, const QString &text, const QString &filePath, SaveImage saveImage,
+    // `window` is the window's state, settings and model.
+    EditorPane(const WindowSlotContext &window, const QString &text, const QString &filePath, ImageStore images,
                QWidget *parent = nullptr);
 
     MarkdownEditorView *editor() const { return m_editor; }

@@ -124,8 +124,10 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     if (!m_filePath.isEmpty())
         m_model->setDocumentFileURL(QUrl::fromLocalFile(m_filePath));
 
-    m_editorPane = new EditorPane(slotContext(), document.content, m_filePath,
-                                  [this](const QImage &image) { return m_documentFlow->savePastedImage(image); });
+    m_editorPane = new EditorPane(
+        slotContext(), document.content, m_filePath,
+        {[this](const QImage &image) { return m_documentFlow->savePastedImage(image); },
+         [this](const QString &path) { return m_documentFlow->placeDroppedImageFile(path); }});
     m_previewPane = new PreviewPane(slotContext(), [this](PreviewPaneView *preview) { wireWebPreview(preview); });
     m_row = new ContentRow(*m_state, *m_shared, m_editorPane, m_previewPane, this);
     m_toolbar = new SlotHost(this);

@@ -88,9 +88,19 @@ WindowDocumentFlow::OutsideChange WindowDocumentFlow::askAboutOutsideChange(cons
 
 std::optional<QString> WindowDocumentFlow::savePastedImage(const QImage &image)
 {
-    PastedImages::PasteOutcome outcome = m_model.savePastedImage(image);
+    return storeImage([this, &image] { return m_model.savePastedImage(image); });
+}
+
+std::optional<QString> WindowDocumentFlow::placeDroppedImageFile(const QString &path)
+{
+    return storeImage([this, &path] { return m_model.placeDroppedImageFile(path); });
+}
+
+std::optional<QString> WindowDocumentFlow::storeImage(const std::function<PastedImages::PasteOutcome()> &store)
+{
+    PastedImages::PasteOutcome outcome = store();
     if (outcome.folderAccessRequired && askForFolderAccess())
-        outcome = m_model.savePastedImage(image);
+        outcome = store();
     if (outcome.alert) {
         openAlert(outcome.alert->warning ? QMessageBox::Warning : QMessageBox::Information, outcome.alert->message,
                   outcome.alert->informativeText);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "preview/PastedImages.h"
+
 #include <QMessageBox>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class DocumentViewModel;
@@ -35,6 +38,8 @@ public:
     // Saves a pasted image beside the document, asking for folder access once
     // when needed; the Markdown that shows it, or none.
     std::optional<QString> savePastedImage(const QImage &image);
+    // The Markdown for an image file dropped onto the editor, or none.
+    std::optional<QString> placeDroppedImageFile(const QString &path);
     // The folder chooser the view model asks for.
     void chooseImageFolder(const QString &startFolder);
 
@@ -45,6 +50,8 @@ public:
     QString askForFileToOpen();
 
 private:
+    // A paste or drop with its folder-access question and alert.
+    std::optional<QString> storeImage(const std::function<PastedImages::PasteOutcome()> &store);
     bool askForFolderAccess();
 
     QWidget *m_window;

@@ -36,6 +36,7 @@ QByteArray encoded(const QImage &image, const char *format)
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
+    QDir().mkpath(QFileInfo(dir.filePath(name)).path());
     QFile file(dir.filePath(name));
     file.open(QIODevice::WriteOnly);
     file.write(bytes);
@@ -68,6 +69,10 @@ struct ImageEditor {
             if (!acceptImages)
                 return std::nullopt;
             return PastedImages::save(image, folder.path(), second).markdown;
+        };
+        result.onPlaceImageFile = [this](const QString &path) {
+            ++saveCalls;
+            return PastedImages::placeImageFile(path, folder.path()).markdown;
         };
         return result;
     }
@@ -221,23 +226,60 @@ TEST(ImagePasteTest, RefusedImagesFallBackToTheTextPaste)
     EXPECT_EQ(editor.text(), QStringLiteral("caption"));
 }
 
-TEST(ImagePasteTest, DroppedImageReplacesTheSelectionAndAWikilinkLandsAtTheDropPoint)
+// A dropped image file goes on a line of its own under the drop point, as its
+// own bytes: linked where it lies inside the document's folder, else copied
+// beside the document; one undo takes it away again.
+TEST(ImagePasteTest, ADroppedImageFileLandsOnItsOwnLineAtTheDropPoint)
 {
-    QTemporaryDir dir;
-    const QString bmp = writeFile(dir, QStringLiteral("photo.bmp"), encoded(redImage(), "BMP"));
+    QTemporaryDir outside;
+    const QByteArray bmpBytes = encoded(redImage(), "BMP");
+    const QString bmp = writeFile(outside, QStringLiteral("photo.bmp"), bmpBytes);
+    const QString text = QStringLiteral("# Garden\n\nRoses and tulips.");
+    const struct
     {
-        ImageEditor editor(QStringLiteral("one two three"), {4, 3});
-        editor.drop(fileUrls({bmp}), QPoint(1, 1));
-        EXPECT_EQ(editor.text(), QStringLiteral("one ![image-1700000000.png](images/image-1700000000.png) three"));
+        const char *name;
+        int dropAt;             // a position in the text; the drop point is its caret rectangle
+        bool inside;            // the file already lies in the document's folder
+        const char *expected;
+    } cases[] = {
+        {"middle of the heading: below it", 4, false, "# Garden\n![photo](images/photo.bmp)\n\nRoses and tulips."},
+        {"start of a line: above it", 10, false, "# Garden\n\n![photo](images/photo.bmp)\nRoses and tulips."},
+        {"an empty line takes it", 9, false, "# Garden\n![photo](images/photo.bmp)\nRoses and tulips."},
+        {"inside the folder: linked as it is", 26, true, "# Garden\n\nRoses and tulips.\n![my photo](<pics/my photo.bmp>)"},
+    };
+    for (const auto &row : cases) {
+        ImageEditor editor(text, {0, 0});
+        editor.view.resize(600, 400);
+        editor.view.show();
+        QString dropped = bmp;
+        if (row.inside)
+            dropped = writeFile(editor.folder, QStringLiteral("pics/my photo.bmp"), bmpBytes);
+        QTextCursor at(editor.textView().document());
+        at.setPosition(row.dropAt);
+        editor.drop(fileUrls({dropped}), editor.textView().cursorRect(at).center());
+        EXPECT_EQ(editor.text(), QString::fromUtf8(row.expected)) << row.name;
+        // The copy is the file's own bytes, and only a file from outside is copied.
+        const QDir images(editor.folder.filePath(QStringLiteral("images")));
+        if (row.inside) {
+            EXPECT_FALSE(images.exists()) << row.name;
+        } else {
+            QFile copy(images.filePath(QStringLiteral("photo.bmp")));
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << row.name;
+            EXPECT_EQ(copy.readAll(), bmpBytes) << row.name;
+        }
+        editor.undo();
+        EXPECT_EQ(editor.text(), text) << row.name;
     }
-    {
-        ImageEditor editor(QStringLiteral("one two three"), {4, 3});
-        auto *data = new QMimeData;
-        data->setText(QStringLiteral("[[Note]]"));
-        // The drop point is the very start of the text.
-        const QRect start = editor.textView().cursorRect(QTextCursor(editor.textView().document()));
-        editor.drop(data, start.center() - QPoint(2, 0));
-        EXPECT_EQ(editor.saveCalls, 0);
-        EXPECT_EQ(editor.text(), QStringLiteral("[[Note]]one two three"));
-    }
+}
+
+TEST(ImagePasteTest, AWikilinkLandsAtTheDropPoint)
+{
+    ImageEditor editor(QStringLiteral("one two three"), {4, 3});
+    auto *data = new QMimeData;
+    data->setText(QStringLiteral("[[Note]]"));
+    // The drop point is the very start of the text.
+    const QRect start = editor.textView().cursorRect(QTextCursor(editor.textView().document()));
+    editor.drop(data, start.center() - QPoint(2, 0));
+    EXPECT_EQ(editor.saveCalls, 0);
+    EXPECT_EQ(editor.text(), QStringLiteral("[[Note]]one two three"));
 }
