@@ -9,9 +9,9 @@
 #include "window/WindowState.h"
 
 #include <QPalette>
-#include <QScreen>
 
 #include <cmath>
+#include <limits>
 
 ContentRow::ContentRow(WindowState &state, SharedWindowSettings &settings, EditorPane *editor,
                        PreviewPane *preview, QWidget *parent)
@@ -43,21 +43,12 @@ ContentRow::ContentRow(WindowState &state, SharedWindowSettings &settings, Edito
         connect(host, &SlotHost::contentChanged, this, &ContentRow::relayout);
 }
 
-// The row is at least as wide as what is open needs (the window grows when a
-// column opens), within the screen: beyond that the outline gives way.
+// The row is at least as wide as what is open needs: the window grows when a
+// column opens rather than cutting a pane off.
 void ContentRow::updateMinimumWidth()
 {
-    double needed = PaneLayout::minimumRowWidth;
-    for (const bool outline : {true, false}) {
-        PaneLayout::Inputs inputs = windowPaneLayout(m_state, m_settings, 1e9).inputs();
-        inputs.showOutlineSidebar = outline && inputs.showOutlineSidebar;
-        needed = PaneLayout(inputs).minimumWidth();
-        const QScreen *screen = this->screen();
-        const int room = screen ? screen->availableGeometry().width() - (window()->width() - width()) : 0;
-        if (!screen || needed <= room)
-            break;
-    }
-    setMinimumWidth(int(std::ceil(needed)));
+    const PaneLayout everything = windowPaneLayout(m_state, m_settings, std::numeric_limits<double>::max());
+    setMinimumWidth(int(std::ceil(everything.minimumWidth())));
 }
 
 PaneLayout ContentRow::currentLayout() const

@@ -17,8 +17,8 @@ PaneLayout windowPaneLayout(const WindowState &state, const SharedWindowSettings
     inputs.sidebarLiveDragWidth = state.sidebarLiveDragWidth();
     inputs.splitRatio = state.splitRatio();
     const PaneLayout layout(inputs);
-    // A row narrower than its columns need (a screen too small for them all)
-    // lets the outline give way rather than cut the panes off.
+    // A row narrower than its columns need (until the window has grown to its
+    // new minimum) lets the outline give way rather than cut the panes off.
     if (inputs.showOutlineSidebar && rowWidth < layout.minimumWidth()) {
         inputs.showOutlineSidebar = false;
         return PaneLayout(inputs);

@@ -405,17 +405,13 @@ TEST(WindowLifeTest, OpenColumnsWidenTheWindowInsteadOfCuttingThePanes)
     window->state()->setShowOutlineSidebar(true);
     window->state()->setShowSidebar(true);
     ContentRow *row = window->contentRow();
-    // On a screen too narrow for everything the outline gives way.
     PaneLayout::Inputs open = row->currentLayout().inputs();
     open.showOutlineSidebar = true;
-    const int room = window->screen()->availableGeometry().width() - (window->width() - row->width());
-    const bool outlineFits = PaneLayout(open).minimumWidth() <= room;
-    open.showOutlineSidebar = outlineFits;
     const double needed = PaneLayout(open).minimumWidth();
-    ASSERT_GT(needed, PaneLayout::minimumRowWidth + 300);
+    ASSERT_GT(needed, PaneLayout::minimumRowWidth + 500);
     ASSERT_TRUE(waitUntil([&] { return row->width() >= needed && window->width() >= needed; }))
         << row->width() << ", " << window->width() << " < " << needed;
-    EXPECT_EQ(row->currentLayout().hasOutline(), outlineFits);
+    EXPECT_TRUE(row->currentLayout().hasOutline());
     ASSERT_TRUE(waitUntil([&] { return window->previewPane()->isVisible(); }));
     const QRect editor = window->editorPane()->geometry();
     const QRect preview = window->previewPane()->geometry();
