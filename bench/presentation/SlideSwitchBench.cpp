@@ -21,9 +21,9 @@ namespace {
 
 QString deckOf(int kind)
 {
-    QString text = QStringLiteral("# Talk\n\n");
+    QString text;
     for (int i = 0; i < 3; ++i) {
-        text += QStringLiteral("---\n\n## Slide %1\n\nSome words about point %1, with *emphasis* and a list:\n\n"
+        text += QStringLiteral("\n---\n\n## Slide %1\n\nSome words about point %1, with *emphasis* and a list:\n\n"
                                "- first\n- second\n\n").arg(i);
         if (kind == 1)
             text += QStringLiteral("$$\\int_0^%1 x^2\\,dx = \\frac{%1^3}{3}$$\n\nand $e^{i\\pi} + 1 = 0$ inline.\n\n").arg(i + 1);
@@ -34,11 +34,11 @@ QString deckOf(int kind)
     return text;
 }
 
-bool pageReady(PresentationWebView *web, bool diagram)
+bool pageReady(PresentationWebView *web, const QString &fragment)
 {
     if (web->isLoadingPage())
         return false;
-    if (!diagram)
+    if (!SlidePage::hasDiagram(fragment))
         return true;
     auto drawn = std::make_shared<int>(-1);
     web->page()->runJavaScript(QStringLiteral("document.querySelector('.mermaid svg') !== null"),
@@ -64,7 +64,7 @@ void BM_SlideSwitch(benchmark::State &state)
         presentation->next();
         presentation->fadeTimerFired();
         bool ready = false;
-        waitFor([&] { return (ready = pageReady(web, kind == 2)); }, 60000);
+        waitFor([&] { return (ready = pageReady(web, presentation->renderedFragment())); }, 60000);
         return ready;
     };
     // Warm-up: the engine's first pages, and every library once.
@@ -75,7 +75,7 @@ void BM_SlideSwitch(benchmark::State &state)
     std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
-        // The title slide is plain whatever the deck: it is stepped over.
+        // The title slide (first) is plain whatever the deck: stepped over.
         if (presentation->actualIndex() == presentation->itemCount() - 1)
             advance();
         state.ResumeTiming();

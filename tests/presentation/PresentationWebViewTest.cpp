@@ -89,6 +89,14 @@ TEST(PresentationWebViewTest, MathRendersAndOnlyTheFolderIsReachable)
     EXPECT_EQ(view.page()->url().adjusted(QUrl::RemoveFragment), shown);
     EXPECT_TRUE(server.requests().isEmpty());
 
+    // A diagram is drawn by the library only diagram slides get.
+    ASSERT_TRUE(showAndWait(view, QStringLiteral("```mermaid\ngraph TD\n  A --> B\n```\n"), base));
+    EXPECT_TRUE(waitUntil([&] {
+        return evaluate(view, QStringLiteral("document.querySelector('.mermaid svg') !== null")).toBool();
+    }, 30000)) << evaluate(view, QStringLiteral("typeof window.mermaid + ' ' + document.body.innerHTML.slice(0, 400)"))
+                     .toString()
+                     .toStdString();
+
     // Without a folder nothing beside the page is served.
     ASSERT_TRUE(showAndWait(view, QStringLiteral("![in](inside.png)"), std::nullopt));
     EXPECT_EQ(loadedImages(view), QString());
