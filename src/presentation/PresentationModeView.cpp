@@ -3,6 +3,8 @@
 #include "platform/Icons.h"
 #include "platform/WindowFullScreen.h"
 #include "presentation/KeyboardHandler.h"
+#include "presentation/PresentationControlBar.h"
+#include "presentation/PresentationHelpOverlay.h"
 #include "presentation/PresentationState.h"
 #include "presentation/PresentationWebView.h"
 
@@ -16,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWindow>
@@ -178,6 +181,13 @@ PresentationModeView::PresentationModeView(PresentationInputs inputs, QWidget *p
     buildCardLayers();
     buildEmptyState();
     m_progressBar = new ProgressBar(this);
+    m_controlBar = new PresentationControlBar(*m_state, this);
+    addControlsWidget(m_controlBar);
+    // "Format with AI" asks the window a moment after the presentation has
+    // gone: the window is the timer's context, so the call never outlives it.
+    m_state->setDelayedCall([this](int ms, std::function<void()> call) {
+        QTimer::singleShot(ms, window(), std::move(call));
+    });
 
     connect(m_coverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_coverOpacity = value.toDouble();
@@ -313,6 +323,31 @@ void PresentationModeView::connectState()
     connect(m_state, &PresentationState::itemRendered, this, &PresentationModeView::refreshLayers);
     connect(m_state, &PresentationState::showControlsChanged, this,
             [this](bool show) { animateControls(show ? 1.0 : DimmedControlsOpacity); });
+    connect(m_state, &PresentationState::showHelpChanged, this, &PresentationModeView::refreshHelp);
+}
+
+PresentationHelpOverlay *PresentationModeView::helpOverlay() const
+{
+    return m_help;
+}
+
+void PresentationModeView::refreshHelp()
+{
+    if (!m_state->showHelp()) {
+        // It may be the one asking (a click on its dimmed area).
+        if (m_help) {
+            m_help->hide();
+            m_help->deleteLater();
+        }
+        m_help = nullptr;
+        return;
+    }
+    if (m_help)
+        return;
+    m_help = new PresentationHelpOverlay(*m_state, this);
+    m_help->setGeometry(rect());
+    m_help->show();
+    m_help->raise();
 }
 
 void PresentationModeView::loadShownItem()
@@ -347,6 +382,9 @@ void PresentationModeView::placeLayers()
     m_emptyState->setGeometry((width() - empty.width()) / 2, (height() - empty.height()) / 2, empty.width(),
                               empty.height());
     m_progressBar->setGeometry(0, 0, width(), 3);
+    m_controlBar->setGeometry(rect());
+    if (m_help)
+        m_help->setGeometry(rect());
     m_capture->setGeometry(0, 0, 1, 1);
 }
 

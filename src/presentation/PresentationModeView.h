@@ -6,6 +6,8 @@
 #include <QWidget>
 
 class KeyCaptureView;
+class PresentationControlBar;
+class PresentationHelpOverlay;
 class PresentationState;
 class PresentationWebView;
 class QLabel;
@@ -28,6 +30,9 @@ public:
     PresentationState *state() const { return m_state; }
     PresentationWebView *webView() const { return m_webView; }
     KeyCaptureView *captureView() const { return m_capture; }
+    PresentationControlBar *controlBar() const { return m_controlBar; }
+    // The help card while it shows, else null.
+    PresentationHelpOverlay *helpOverlay() const;
     // The black cover's strength over the page, 0 (page shown) to 1.
     double coverOpacity() const { return m_coverOpacity; }
     // The controls layer's opacity: 1 at full strength, 0.3 dimmed.
@@ -49,6 +54,7 @@ private:
     void buildEmptyState();
     void connectState();
     void refreshLayers();
+    void refreshHelp();
     void placeLayers();
     void loadShownItem();
     void animateCover(double to, int durationMs);
@@ -62,6 +68,8 @@ private:
     QWidget *m_ratingButtons = nullptr;
     QWidget *m_emptyState = nullptr;
     QWidget *m_progressBar;
+    PresentationControlBar *m_controlBar = nullptr;
+    QPointer<PresentationHelpOverlay> m_help;
     KeyCaptureView *m_capture;
     QList<QPointer<QWidget>> m_controlsWidgets;
     QVariantAnimation *m_coverAnimation;

@@ -1,5 +1,6 @@
 #include "presentation/PresentationState.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QRandomGenerator>
 
@@ -240,8 +241,82 @@ void PresentationState::hideControlsIfIdle()
 
 void PresentationState::toggleHelp()
 {
-    m_showHelp = !m_showHelp;
-    Q_EMIT showHelpChanged(m_showHelp);
+    setShowHelp(!m_showHelp);
+}
+
+void PresentationState::closeHelp()
+{
+    setShowHelp(false);
+}
+
+void PresentationState::setShowHelp(bool show)
+{
+    if (m_showHelp == show)
+        return;
+    m_showHelp = show;
+    Q_EMIT showHelpChanged(show);
+}
+
+void PresentationState::formatWithAI()
+{
+    closeHelp();
+    // Copied now: the presentation (and this state) is gone when it runs.
+    const std::function<void()> format = m_inputs.onFormatWithAI;
+    const DelayedCall delayed = m_delayedCall;
+    exit();
+    if (!format)
+        return;
+    if (delayed)
+        delayed(formatWithAIDelayMs, format);
+    else
+        QTimer::singleShot(formatWithAIDelayMs, qApp, format);
+}
+
+void PresentationState::toggleAnswer()
+{
+    if (m_inputs.playMode != PlayMode::flashCards)
+        return;
+    setAnswerRevealed(!m_isAnswerRevealed);
+    renderCurrentItem();
+}
+
+void PresentationState::togglePlayPause()
+{
+    if (m_isPlaying)
+        stopPlaying();
+    else
+        startPlaying();
+}
+
+void PresentationState::setPlayInterval(double seconds)
+{
+    m_playInterval = seconds;
+    // Playing: the next advance comes a whole new interval from now.
+    if (m_isPlaying) {
+        stopPlaying();
+        startPlaying();
+    }
+}
+
+void PresentationState::resetProgress()
+{
+    if (m_srsManager) {
+        m_srsManager->resetProgress();
+        Q_EMIT reviewsChanged();
+    }
+    m_currentIndex = 0;
+    Q_EMIT positionChanged();
+    setAnswerRevealed(false);
+    renderCurrentItem();
+}
+
+void PresentationState::controlsHoverChanged(bool hovering)
+{
+    m_isHoveringControls = hovering;
+    if (hovering)
+        m_controlsTimer.stop();
+    else
+        scheduleControlsHide();
 }
 
 void PresentationState::setZoomLevel(double zoom)

@@ -42,6 +42,13 @@ public:
     const PresentationInputs &inputs() const { return m_inputs; }
     PlayMode playMode() const { return m_inputs.playMode; }
 
+    // Runs `call` `ms` later; "Format with AI" asks through it once the
+    // presentation has gone. QTimer::singleShot on the application unless set
+    // (the overlay gives its window, so the call never outlives the window).
+    using DelayedCall = std::function<void(int ms, std::function<void()> call)>;
+    void setDelayedCall(DelayedCall delayed) { m_delayedCall = std::move(delayed); }
+    static constexpr int formatWithAIDelayMs = 300;
+
     // Shuffles draw from `random` (the system's source unless set).
     void setRandomGenerator(QRandomGenerator *random) { m_random = random; }
     // How full screen is switched; the overlay gives its window's.
@@ -114,6 +121,20 @@ public:
     // Closes the presentation through the window's exit action.
     void exit();
 
+    // The control bar's own operations.
+    void toggleAnswer();
+    void togglePlayPause();
+    void setPlayInterval(double seconds);
+    // Forgets the review progress (the file goes, without asking) and
+    // returns to the first card, answer hidden.
+    void resetProgress();
+    void controlsHoverChanged(bool hovering);
+    // The help card's: closing it, and leaving to have the AI restructure
+    // the document (help closes, the presentation ends, and the window's
+    // action runs a moment later).
+    void closeHelp();
+    void formatWithAI();
+
     const QTimer &playTimer() const { return m_playTimer; }
     const QTimer &controlsTimer() const { return m_controlsTimer; }
     const QTimer &fadeTimer() const { return m_fadeTimer; }
@@ -142,6 +163,7 @@ private:
     void setShowControls(bool show);
     void stopPlaying();
     void setZoomLevel(double zoom);
+    void setShowHelp(bool show);
 
     PresentationInputs m_inputs;
     SlideDeckContent m_deck;
@@ -150,6 +172,7 @@ private:
     std::optional<QUrl> m_baseFolder;
     QRandomGenerator *m_random = nullptr;
     std::function<void()> m_toggleFullScreen;
+    DelayedCall m_delayedCall;
 
     bool m_isAnswerRevealed = false;
     int m_currentIndex = 0;

@@ -39,6 +39,7 @@ FocusModeTitle::FocusModeTitle(WindowState &state, QWidget *parent)
     parent->installEventFilter(this);
     connect(&state, &WindowState::isFocusModeChanged, this, &FocusModeTitle::refresh);
     connect(&state, &WindowState::showFocusModeControlsChanged, this, &FocusModeTitle::refresh);
+    connect(&state, &WindowState::showPresentationModeChanged, this, &FocusModeTitle::refresh);
     refresh();
 }
 
@@ -50,7 +51,8 @@ void FocusModeTitle::setTitle(const QString &title)
 
 void FocusModeTitle::refresh()
 {
-    const bool shown = m_state.isFocusMode() && m_state.showFocusModeControls();
+    // A presentation covers the whole window, its title included.
+    const bool shown = m_state.isFocusMode() && m_state.showFocusModeControls() && !m_state.showPresentationMode();
     if (shown == m_shown)
         return;
     m_shown = shown;

@@ -8,7 +8,10 @@
 #include "platform/UserDefaults.h"
 #include "chrome/PaneBarMenuButton.h"
 #include "chrome/WindowPaneBars.h"
+#include "ai/engine/AIChatViewModel.h"
 #include "presentation/KeyboardHandler.h"
+#include "presentation/PresentationControlBar.h"
+#include "presentation/PresentationHelpOverlay.h"
 #include "presentation/PresentationActivity.h"
 #include "presentation/PresentationModeView.h"
 #include "presentation/PresentationState.h"
@@ -41,6 +44,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -333,6 +337,9 @@ TEST(PresentationTest, PlayAsSlidesFromThePaneBarMovesWithTheKeysAndEscapeLeaves
     ASSERT_TRUE(overlay);
     EXPECT_TRUE(view->state()->isFocusMode());
     EXPECT_TRUE(shownPageText(overlay).contains(QLatin1String("Deck")));
+    // The pointer brings the presentation's controls, not focus mode's title.
+    movePointer(view);
+    EXPECT_FALSE(view->findChild<FocusModeTitle *>()->isShown());
 
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == overlay->captureView(); }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
@@ -384,4 +391,65 @@ TEST(PresentationTest, FlashCardsRevealWithSpaceAndARatingWritesTheReviewFile)
     EXPECT_EQ(overlay->state()->actualIndex(), 1);
     EXPECT_FALSE(good->isVisible());
     view->presentation()->exitPresentation();
+}
+
+TEST(PresentationTest, TheBarHelpAndFormatWithAIWorkFromTheirButtons)
+{
+    Shell shell;
+    const QString path = shell.dir.filePath(QStringLiteral("Three.md"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("One?\n???\n1\n---\nTwo?\n???\n2\n---\nThree?\n???\n3\n");
+    }
+    MainWindowView *view = shell.delegate->openFile(path);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return view->editorCoordinator() != nullptr; }));
+    QAction *cards = presentationMenuItem(view, QStringLiteral("Flash Cards"));
+    ASSERT_TRUE(cards);
+    cards->trigger();
+    auto *overlay = qobject_cast<PresentationModeView *>(view->presentation()->overlay());
+    ASSERT_TRUE(overlay);
+    PresentationControlBar *bar = overlay->controlBar();
+    EXPECT_EQ(bar->counterLabel()->text(), QStringLiteral("1 / 3"));
+    EXPECT_EQ(bar->dueLabel()->text(), QStringLiteral("3 due"));
+
+    QToolButton *answer = bar->button(QStringLiteral("answer"));
+    EXPECT_EQ(answer->toolTip(), QStringLiteral("Show Answer (Space)"));
+    QTest::mouseClick(answer, Qt::LeftButton);
+    QWidget *good = overlay->findChild<QWidget *>(QStringLiteral("rating-3"));
+    ASSERT_TRUE(good && good->isVisible());
+    QTest::mouseClick(good, Qt::LeftButton);
+    EXPECT_EQ(bar->counterLabel()->text(), QStringLiteral("2 / 3"));
+    EXPECT_EQ(bar->dueLabel()->text(), QStringLiteral("2 due"));
+
+    // "?" opens the help card; a click on the dimmed area closes it.
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == overlay->captureView(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Question, Qt::ShiftModifier);
+    PresentationHelpOverlay *help = overlay->helpOverlay();
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
+    QTest::mouseClick(help, Qt::LeftButton, Qt::NoModifier, QPoint(4, help->height() / 2));
+    EXPECT_TRUE(waitUntil([&] { return overlay->helpOverlay() == nullptr; }));
+
+    // "Format with AI" leaves at once and asks the chat a moment later.
+    QList<std::function<void()>> later;
+    overlay->state()->setDelayedCall([&](int ms, std::function<void()> call) {
+        EXPECT_EQ(ms, 300);
+        later << call;
+    });
+    QTest::mouseClick(bar->button(QStringLiteral("help")), Qt::LeftButton);
+    help = overlay->helpOverlay();
+    ASSERT_TRUE(help);
+    auto *format = help->findChild<QPushButton *>(QStringLiteral("formatWithAI"));
+    ASSERT_TRUE(format);
+    view->chat()->setIsPanelVisible(false);
+    QTest::mouseClick(format, Qt::LeftButton);
+    EXPECT_FALSE(view->state()->showPresentationMode());
+    EXPECT_FALSE(view->chat()->isPanelVisible());
+    ASSERT_EQ(later.size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    later.first()();
+    EXPECT_TRUE(view->chat()->isPanelVisible());
+    EXPECT_EQ(view->state()->activeSidebarTabRaw(), QStringLiteral("ai"));
 }
