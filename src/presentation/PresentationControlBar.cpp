@@ -1,6 +1,7 @@
 #include "presentation/PresentationControlBar.h"
 
 #include "platform/Icons.h"
+#include "platform/RoundedPanel.h"
 #include "presentation/PresentationState.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,23 +56,6 @@ void setSymbol(QToolButton *button, const QString &symbol, bool active, double i
     button->setIcon(QIcon(Icons::pixmap(symbol, SymbolSize, colour, button->devicePixelRatioF())));
 }
 
-// The bar's rounded black backing.
-class BarBackground : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.6f));
-        painter.drawRoundedRect(rect(), 12, 12);
-    }
-};
-
 QString layoutName(PresentationLayout layout)
 {
     switch (layout) {
@@ -106,7 +89,7 @@ PresentationControlBar::PresentationControlBar(PresentationState &state, QWidget
     , m_state(state)
     , m_topButtons(new QWidget(this))
     , m_hoverArea(new QWidget(this))
-    , m_bar(new BarBackground(m_hoverArea))
+    , m_bar(new RoundedPanel(12, QColor::fromRgbF(0, 0, 0, 0.6f), m_hoverArea))
     , m_counter(new QLabel(m_bar))
     , m_due(new QLabel(m_bar))
     , m_zoom(new QLabel(m_bar))

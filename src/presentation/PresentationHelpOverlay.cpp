@@ -1,6 +1,7 @@
 #include "presentation/PresentationHelpOverlay.h"
 
 #include "platform/Icons.h"
+#include "platform/RoundedPanel.h"
 #include "presentation/PresentationState.h"
 
 #include <QApplication>
@@ -41,31 +42,12 @@ QWidget *divider(QWidget *parent)
     return line;
 }
 
-// The card: rounded, nearly opaque dark grey.
-class HelpCard : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgbF(0.12f, 0.13f, 0.15f, 0.95f));
-        painter.drawRoundedRect(rect(), 16, 16);
-    }
-    // A click inside the card stays in the card.
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-};
-
 } // namespace
 
 PresentationHelpOverlay::PresentationHelpOverlay(PresentationState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_card(new HelpCard(this))
+    , m_card(new RoundedPanel(16, QColor::fromRgbF(0.12f, 0.13f, 0.15f, 0.95f), this))
 {
     auto *shadow = new QGraphicsDropShadowEffect(m_card);
     shadow->setColor(QColor::fromRgbF(0, 0, 0, 0.5f));

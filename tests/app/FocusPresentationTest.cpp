@@ -103,6 +103,19 @@ QAction *presentationMenuItem(MainWindowView *view, const QString &text)
     return nullptr;
 }
 
+// A saved document with `content`, opened in its own window.
+MainWindowView *openedDocument(Shell &shell, const QString &name, const QByteArray &content)
+{
+    QFile file(shell.dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return nullptr;
+    file.close();
+    MainWindowView *view = shell.delegate->openFile(file.fileName());
+    if (view && !waitUntil([&] { return view->editorCoordinator() != nullptr; }))
+        return nullptr;
+    return view;
+}
+
 bool tabBarVisible(DocumentWindow *window)
 {
     return window->tabs()->tabBar()->isVisible();
@@ -359,15 +372,9 @@ TEST(PresentationTest, PlayAsSlidesFromThePaneBarMovesWithTheKeysAndEscapeLeaves
 TEST(PresentationTest, FlashCardsRevealWithSpaceAndARatingWritesTheReviewFile)
 {
     Shell shell;
-    const QString path = shell.dir.filePath(QStringLiteral("Study.md"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("What is 2+2?\n???\n4\n---\nCapital of France?\n???\nParis\n");
-    }
-    MainWindowView *view = shell.delegate->openFile(path);
+    MainWindowView *view = openedDocument(shell, QStringLiteral("Study.md"),
+                                          "What is 2+2?\n???\n4\n---\nCapital of France?\n???\nParis\n");
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return view->editorCoordinator() != nullptr; }));
     view->window()->activateWindow();
     QAction *cards = presentationMenuItem(view, QStringLiteral("Flash Cards"));
     ASSERT_TRUE(cards);
@@ -396,15 +403,9 @@ TEST(PresentationTest, FlashCardsRevealWithSpaceAndARatingWritesTheReviewFile)
 TEST(PresentationTest, TheBarHelpAndFormatWithAIWorkFromTheirButtons)
 {
     Shell shell;
-    const QString path = shell.dir.filePath(QStringLiteral("Three.md"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("One?\n???\n1\n---\nTwo?\n???\n2\n---\nThree?\n???\n3\n");
-    }
-    MainWindowView *view = shell.delegate->openFile(path);
+    MainWindowView *view =
+        openedDocument(shell, QStringLiteral("Three.md"), "One?\n???\n1\n---\nTwo?\n???\n2\n---\nThree?\n???\n3\n");
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return view->editorCoordinator() != nullptr; }));
     QAction *cards = presentationMenuItem(view, QStringLiteral("Flash Cards"));
     ASSERT_TRUE(cards);
     cards->trigger();
