@@ -453,4 +453,6 @@ TEST(PresentationTest, TheBarHelpAndFormatWithAIWorkFromTheirButtons)
     later.first()();
     EXPECT_TRUE(view->chat()->isPanelVisible());
     EXPECT_EQ(view->state()->activeSidebarTabRaw(), QStringLiteral("ai"));
+    // The request went out; it ends here, with the window still whole.
+    view->chat()->stopGenerating();
 }
