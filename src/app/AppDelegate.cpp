@@ -360,18 +360,23 @@ void AppDelegate::showFeedback()
 
 void AppDelegate::quit()
 {
-    saveOpenDocumentState();
+    // Every unsaved document is asked about before anything closes: Cancel
+    // (or a save that did not happen) leaves every window, tab and the
+    // recorded session as they were.
     m_recordTimer.stop();
-    // The record above holds every window's documents; closing one window
-    // after the other must not shrink it.
-    m_quitting = true;
     for (DocumentWindow *window : windows()) {
-        if (!window->close()) {
-            m_quitting = false;
+        if (!window->settleUnsavedDocuments()) {
             m_recordTimer.start();
             return;
         }
     }
+    // The record holds every window's documents (a document saved just now
+    // under a new name too); closing one window after the other must not
+    // shrink it.
+    saveOpenDocumentState();
+    m_quitting = true;
+    for (DocumentWindow *window : windows())
+        window->closeSettled();
     if (m_settingsWindow)
         m_settingsWindow->close();
     if (m_feedbackWindow)

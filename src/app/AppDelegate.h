@@ -76,8 +76,8 @@ public:
     // The settings window once it was opened (for tests and the pages' owners).
     SettingsView *settingsWindow() const { return m_settingsWindow; }
     void showFeedback();
-    // Records the open documents and closes every window (each asks about its
-    // unsaved changes); quits when all closed.
+    // Asks about every unsaved document first, then records the open
+    // documents and closes every window; Cancel closes nothing.
     void quit();
 
     // Called by the windows.

@@ -70,6 +70,11 @@ AppMenuBar::AppMenuBar(QMenuBar *bar, DocumentWindow &window, AppDelegate &deleg
     connect(&KeyWindowActions::instance(), &KeyWindowActions::currentChanged, this,
             &AppMenuBar::refreshWindowItems);
     connect(&VaultManager::shared(), &VaultManager::vaultURLChanged, this, &AppMenuBar::refreshWindowItems);
+    // The menu bar is built before the window's first tab: the items that
+    // act on a tab follow the tabs from then on, or their keys would stay
+    // dead until some menu was opened.
+    connect(&window, &DocumentWindow::currentViewChanged, this, &AppMenuBar::refreshDocumentItems);
+    connect(&window, &DocumentWindow::tabsChanged, this, &AppMenuBar::refreshDocumentItems);
     for (QMenu *menu : bar->findChildren<QMenu *>())
         connect(menu, &QMenu::aboutToShow, this, &AppMenuBar::refresh);
     refresh();
@@ -113,11 +118,13 @@ void AppMenuBar::buildFile(QMenuBar *bar)
     addWindowItem(file, tr("Save as Template..."), [](WindowActions &actions) { actions.saveAsTemplate(); });
     file->addSeparator();
 
-    QAction *save = file->addAction(tr("&Save"), QKeySequence::Save, &m_window, [this] {
+    // The document keys are the program's own, not the platform scheme's:
+    // some schemes have no Save As or Quit key, or close with Ctrl+F4 only.
+    QAction *save = file->addAction(tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), &m_window, [this] {
         if (MainWindowView *view = m_window.currentView())
             view->save();
     });
-    QAction *saveAs = file->addAction(tr("Save &As…"), QKeySequence::SaveAs, &m_window, [this] {
+    QAction *saveAs = file->addAction(tr("Save &As…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &m_window, [this] {
         if (MainWindowView *view = m_window.currentView())
             view->saveAs();
     });
@@ -134,12 +141,12 @@ void AppMenuBar::buildFile(QMenuBar *bar)
     file->addAction(tr("Restore Example Vault"), &commands, [&commands] { commands.restoreExampleVault(); });
     file->addSeparator();
 
-    QAction *closeTab = file->addAction(tr("&Close Tab"), QKeySequence::Close, &m_window, [this] {
+    QAction *closeTab = file->addAction(tr("&Close Tab"), QKeySequence(Qt::CTRL | Qt::Key_W), &m_window, [this] {
         if (MainWindowView *view = m_window.currentView())
             m_window.closeDocument(view);
     });
     m_documentItems << closeTab;
-    file->addAction(tr("&Quit"), QKeySequence::Quit, &m_delegate, [this] { m_delegate.quit(); });
+    file->addAction(tr("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), &m_delegate, [this] { m_delegate.quit(); });
 }
 
 void AppMenuBar::fillRecent(QMenu *menu)
@@ -316,6 +323,11 @@ void AppMenuBar::refreshWindowItems()
 void AppMenuBar::refresh()
 {
     refreshWindowItems();
+    refreshDocumentItems();
+}
+
+void AppMenuBar::refreshDocumentItems()
+{
     const bool any = m_window.currentView() != nullptr;
     for (QAction *item : std::as_const(m_documentItems))
         item->setEnabled(any);

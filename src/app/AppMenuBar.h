@@ -28,10 +28,13 @@ public:
     AppMenuBar(QMenuBar *bar, DocumentWindow &window, AppDelegate &delegate, AppCommands &commands);
 
     // Sets every item's enabled state from the key window, this window's
-    // tabs and the vault (menus do it as they open).
+    // tabs and the vault (menus do it as they open; each part also follows
+    // its own changes).
     void refresh();
     // Only the items that need a key document window (and Save to Vault).
     void refreshWindowItems();
+    // Only the items that need a tab in this window.
+    void refreshDocumentItems();
 
 private:
     void buildFile(QMenuBar *bar);

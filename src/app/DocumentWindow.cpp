@@ -9,9 +9,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <algorithm>
 
 DocumentWindow::DocumentWindow(AppDelegate &delegate, QWidget *parent)
     : QMainWindow(parent)
@@ -50,15 +53,16 @@ void DocumentWindow::addDocument(MainWindowView *view, bool makeCurrent)
 {
     const int index = m_tabs->count() == 0 ? 0 : m_tabs->currentIndex() + 1;
     m_tabs->insertTab(index, view, DocumentController::displayName(view));
-    if (m_tabBarHiddenForFocusMode)
-        refreshTabBar();
     connect(view, &MainWindowView::documentTitleChanged, this, [this, view] { refreshTab(view); });
     connect(view, &MainWindowView::filePathChanged, this, [this, view] { refreshTab(view); });
     connect(view->state(), &WindowState::hasUnsavedChangesChanged, this, [this, view] { refreshTab(view); });
+    connect(view->state(), &WindowState::isFocusModeChanged, this, &DocumentWindow::refreshTabBar);
+    refreshTabBar();
     refreshTab(view);
     if (makeCurrent)
         m_tabs->setCurrentWidget(view);
     refreshTitle();
+    Q_EMIT tabsChanged();
 }
 
 void DocumentWindow::takeDocument(MainWindowView *view)
@@ -70,6 +74,8 @@ void DocumentWindow::takeDocument(MainWindowView *view)
     disconnect(view->state(), nullptr, this, nullptr);
     m_tabs->removeTab(index);
     view->setParent(nullptr);
+    refreshTabBar();
+    Q_EMIT tabsChanged();
     if (m_tabs->count() == 0 && !m_closingAll)
         close();
 }
@@ -83,6 +89,36 @@ bool DocumentWindow::closeDocument(MainWindowView *view)
     takeDocument(view);
     view->deleteLater();
     return true;
+}
+
+bool DocumentWindow::settleUnsavedDocuments()
+{
+    const QPointer<QWidget> wasCurrent = m_tabs->currentWidget();
+    bool agreed = true;
+    for (MainWindowView *view : views()) {
+        if (!view->state()->hasUnsavedChanges())
+            continue;
+        // The question is about the document the user sees.
+        m_tabs->setCurrentWidget(view);
+        show();
+        raise();
+        activateWindow();
+        if (!view->settleUnsavedChanges()) {
+            agreed = false;
+            break;
+        }
+    }
+    // However the questions end, the tab shown before shows again.
+    if (wasCurrent && m_tabs->indexOf(wasCurrent) >= 0)
+        m_tabs->setCurrentWidget(wasCurrent);
+    return agreed;
+}
+
+void DocumentWindow::closeSettled()
+{
+    m_settled = true;
+    close();
+    m_settled = false;
 }
 
 MainWindowView *DocumentWindow::currentView() const
@@ -105,25 +141,25 @@ int DocumentWindow::tabCount() const
     return m_tabs->count();
 }
 
-bool DocumentWindow::isTabBarShown() const
+bool DocumentWindow::anyTabInFocusMode() const
 {
-    return !m_tabBarHiddenForFocusMode && m_tabs->count() >= 2;
+    const QList<MainWindowView *> all = views();
+    return std::any_of(all.cbegin(), all.cend(), [](MainWindowView *view) { return view->state()->isFocusMode(); });
 }
 
-void DocumentWindow::setTabBarHiddenForFocusMode(bool hidden)
+bool DocumentWindow::isTabBarShown() const
 {
-    if (m_tabBarHiddenForFocusMode == hidden)
-        return;
-    m_tabBarHiddenForFocusMode = hidden;
-    refreshTabBar();
+    return !anyTabInFocusMode() && m_tabs->count() >= 2;
 }
 
 void DocumentWindow::refreshTabBar()
 {
-    // Hidden for focus mode, the bar must not come back when a tab is added,
-    // as the automatic rule would have it.
-    m_tabs->setTabBarAutoHide(!m_tabBarHiddenForFocusMode);
-    m_tabs->tabBar()->setVisible(isTabBarShown());
+    // One bar for all the tabs: a tab leaving focus mode must not bring it
+    // back over another still in it, and hidden for focus mode it must not
+    // come back when a tab is added, as the automatic rule would have it.
+    const bool hidden = anyTabInFocusMode();
+    m_tabs->setTabBarAutoHide(!hidden);
+    m_tabs->tabBar()->setVisible(!hidden && m_tabs->count() >= 2);
 }
 
 void DocumentWindow::refreshTab(MainWindowView *view)
@@ -157,18 +193,19 @@ void DocumentWindow::changeEvent(QEvent *event)
 
 void DocumentWindow::closeEvent(QCloseEvent *event)
 {
+    // Every question comes before anything closes: Cancel keeps the window
+    // and all its tabs as they were.
+    if (!m_settled && !settleUnsavedDocuments()) {
+        event->ignore();
+        return;
+    }
     // The open documents are recorded while they are still open: closing the
     // last window quits, and the next launch reopens them.
     m_delegate.windowWillClose(this);
-    // Every tab is asked in turn; Cancel keeps the window with what is left.
     m_closingAll = true;
     for (MainWindowView *view : views()) {
-        m_tabs->setCurrentWidget(view);
-        if (!closeDocument(view)) {
-            m_closingAll = false;
-            event->ignore();
-            return;
-        }
+        takeDocument(view);
+        view->deleteLater();
     }
     m_closingAll = false;
     event->accept();

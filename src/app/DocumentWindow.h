@@ -30,17 +30,27 @@ public:
     // Save / Don't Save / Cancel, then closes the tab; the window closes with
     // its last tab. False when the user cancelled.
     bool closeDocument(MainWindowView *view);
+    // Asks about every tab with unsaved changes in turn, each shown as it is
+    // asked about; closes nothing, and shows the tab that showed before
+    // again. False when the user cancelled one (or its save did not happen).
+    bool settleUnsavedDocuments();
+    // Closes the window and its tabs without asking again, once
+    // settleUnsavedDocuments agreed (quitting).
+    void closeSettled();
 
     MainWindowView *currentView() const;
     QList<MainWindowView *> views() const;
     int tabCount() const;
     QTabWidget *tabs() const { return m_tabs; }
     // Whether the tab bar is shown (two or more tabs, not hidden for focus mode).
+    // Hidden while any of its tabs is in focus mode, also when tabs are added
+    // meanwhile; by the automatic rule again once none is.
     bool isTabBarShown() const override;
-    void setTabBarHiddenForFocusMode(bool hidden) override;
 
 Q_SIGNALS:
     void currentViewChanged(MainWindowView *view);
+    // A tab was added or taken away.
+    void tabsChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -51,9 +61,10 @@ private:
     void refreshTab(MainWindowView *view);
     void refreshTitle();
     void refreshTabBar();
+    bool anyTabInFocusMode() const;
 
     AppDelegate &m_delegate;
     QTabWidget *m_tabs;
     bool m_closingAll = false;
-    bool m_tabBarHiddenForFocusMode = false;
+    bool m_settled = false;
 };

@@ -15,20 +15,10 @@ FocusModeController::FocusModeController(WindowState &state, QWidget &content)
 {
 }
 
-FocusModeController::~FocusModeController()
-{
-    // A document closed in focus mode gives its window's tab bar back.
-    releaseTabBar();
-}
-
 void FocusModeController::enterFocusMode()
 {
-    QWidget *window = m_content.window();
-    if (auto *host = dynamic_cast<TabBarHost *>(window)) {
+    if (auto *host = dynamic_cast<TabBarHost *>(m_content.window()))
         m_tabBarWasVisible = host->isTabBarShown();
-        host->setTabBarHiddenForFocusMode(true);
-        m_tabBarWindow = window;
-    }
     m_state.setIsFocusMode(true);
     m_state.setShowFocusModeControls(true);
     qApp->installEventFilter(this);
@@ -37,7 +27,6 @@ void FocusModeController::enterFocusMode()
 void FocusModeController::exitFocusMode()
 {
     qApp->removeEventFilter(this);
-    releaseTabBar();
     // The controls' flag keeps its value; entering sets it again.
     m_state.setIsFocusMode(false);
 }
@@ -48,13 +37,6 @@ void FocusModeController::toggleFocusMode()
         exitFocusMode();
     else
         enterFocusMode();
-}
-
-void FocusModeController::releaseTabBar()
-{
-    if (auto *host = dynamic_cast<TabBarHost *>(m_tabBarWindow.data()))
-        host->setTabBarHiddenForFocusMode(false);
-    m_tabBarWindow.clear();
 }
 
 bool FocusModeController::eventFilter(QObject *watched, QEvent *event)

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 class QWidget;
 class WindowState;
 
-// Focus mode of one document window: entering and leaving it, the tab bar of
-// the window holding the document (hidden while focus mode lasts when it
-// showed before, and kept hidden when tabs are added meanwhile), and the
+// Focus mode of one document window: entering and leaving it, whether the
+// tab bar of the window holding the document showed as it began (that window
+// hides its bar while any of its documents is in focus mode), and the
 // reveal of the focus-mode title and controls when the pointer moves over
 // the window while they are hidden. The controls' own 2 s hide delay and the
 // reveal on entering them are the focus-mode overlay's.
@@ -20,7 +19,6 @@ public:
     // `content` is the document's view: its top-level window holds the tab
     // bar, and pointer movement over it reveals the controls.
     FocusModeController(WindowState &state, QWidget &content);
-    ~FocusModeController() override;
 
     void enterFocusMode();
     void exitFocusMode();
@@ -36,11 +34,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void releaseTabBar();
-
     WindowState &m_state;
     QWidget &m_content;
     bool m_tabBarWasVisible = true;
-    // The window whose tab bar this document hid, until it is shown again.
-    QPointer<QWidget> m_tabBarWindow;
 };

@@ -168,6 +168,39 @@ TEST(FocusModeTest, TheTabBarHidesWhileFocusModeLastsAndComesBackAsItWas)
     }
 }
 
+TEST(FocusModeTest, ATabLeavingFocusModeLeavesTheBarHiddenForAnotherStillInIt)
+{
+    Shell shell;
+    MainWindowView *first = shownDocument(shell);
+    MainWindowView *second = shell.delegate->openNewTab();
+    DocumentWindow *window = shell.delegate->windows().first();
+    ASSERT_TRUE(tabBarVisible(window));
+    const auto toggleIn = [&](MainWindowView *tab) {
+        window->tabs()->setCurrentWidget(tab);
+        ASSERT_TRUE(waitUntil([&] { return KeyWindowActions::instance().current() == tab->windowActions(); }));
+        WindowActions::dispatch([](WindowActions &actions) { actions.toggleFocusMode(); });
+    };
+
+    toggleIn(first);
+    toggleIn(second);
+    ASSERT_TRUE(first->state()->isFocusMode() && second->state()->isFocusMode());
+    EXPECT_FALSE(second->focusMode()->tabBarWasVisibleBeforeFocusMode());
+    toggleIn(first);
+    ASSERT_FALSE(first->state()->isFocusMode());
+    EXPECT_FALSE(tabBarVisible(window)) << "the other tab is still in focus mode";
+    window->tabs()->setCurrentWidget(second);
+    EXPECT_FALSE(tabBarVisible(window));
+    toggleIn(second);
+    EXPECT_TRUE(tabBarVisible(window));
+
+    // A tab closed in focus mode gives the bar back too.
+    MainWindowView *third = shell.delegate->openNewTab();
+    toggleIn(third);
+    EXPECT_FALSE(tabBarVisible(window));
+    window->closeDocument(third);
+    EXPECT_TRUE(tabBarVisible(window));
+}
+
 TEST(FocusModeTest, TheChromeGoesAndComesBackAndTheTitleShowsWithTheControls)
 {
     Shell shell;

@@ -1,0 +1,159 @@
+#include "app/AppDelegate.h"
+#include "app/DocumentController.h"
+#include "app/DocumentWindow.h"
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorView.h"
+#include "platform/UserDefaults.h"
+#include "window/MainWindowView.h"
+#include "window/WindowActions.h"
+#include "window/WindowState.h"
+
+#include "ModalQuestions.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Files opened as tabs of fresh windows of a shell with its own settings.
+struct Session
+{
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("s.ini"))};
+    AppDelegate delegate{defaults};
+
+    ~Session()
+    {
+        for (DocumentWindow *window : delegate.windows()) {
+            for (MainWindowView *view : window->views())
+                view->state()->setHasUnsavedChanges(false);
+            delete window;
+        }
+    }
+
+    // Opens one tab per name ("a" is a.md holding "a"), in one window.
+    QList<MainWindowView *> open(const QStringList &names)
+    {
+        QStringList paths;
+        for (const QString &name : names) {
+            paths.append(dir.filePath(name + QStringLiteral(".md")));
+            QFile file(paths.constLast());
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(name.toUtf8()) == name.size());
+        }
+        const QList<MainWindowView *> views = delegate.openFiles(paths);
+        for (MainWindowView *view : views)
+            view->window()->show();
+        for (MainWindowView *view : views)
+            EXPECT_TRUE(waitUntil([view] { return view->editorCoordinator() != nullptr; }));
+        return views;
+    }
+
+    // The user types at the start of the tab's text.
+    static void edit(MainWindowView *view)
+    {
+        auto *window = qobject_cast<DocumentWindow *>(view->window());
+        window->tabs()->setCurrentWidget(view);
+        HighlightingTextView *text = view->editor()->textView();
+        text->setFocus();
+        QTest::keyClicks(text, QStringLiteral("edit "));
+        EXPECT_TRUE(view->state()->hasUnsavedChanges());
+    }
+
+    QStringList storedSession() const { return defaults.stringListValue(AppDelegate::savedOpenDocumentPathsKey); }
+};
+
+QStringList titles(DocumentWindow *window)
+{
+    QStringList names;
+    for (MainWindowView *view : window->views())
+        names.append(view->documentTitle());
+    return names;
+}
+
+} // namespace
+
+TEST(QuitAndCloseTest, ACancelledQuitClosesNothingAndKeepsTheSession)
+{
+    Session s;
+    const QList<MainWindowView *> views = s.open({"a", "b", "c", "d"});
+    ASSERT_EQ(views.size(), 4);
+    s.delegate.moveTabToNewWindow(views[3]);
+    ASSERT_EQ(s.delegate.windows().size(), 2);
+    DocumentWindow *first = qobject_cast<DocumentWindow *>(views[0]->window());
+    DocumentWindow *second = qobject_cast<DocumentWindow *>(views[3]->window());
+    ASSERT_NE(first, second);
+    // A clean tab left of a modified one, and a modified tab in the other window.
+    Session::edit(views[1]);
+    Session::edit(views[3]);
+    s.delegate.saveOpenDocumentState();
+    const QStringList session = s.storedSession();
+    ASSERT_EQ(session.size(), 4);
+
+    const struct
+    {
+        QStringList answers;
+        int asked;
+    } cases[] = {
+        {{"Cancel"}, 1},
+        // Agreeing to lose one document's changes still closes nothing while
+        // a later one is cancelled.
+        {{"Don't Save", "Cancel"}, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answers.join(u',').toStdString());
+        first->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return first->isActiveWindow(); }));
+        first->tabs()->setCurrentWidget(views[0]);
+        ModalQuestions questions(c.answers);
+        QTest::keyClick(first, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_EQ(questions.asked(), c.asked);
+        EXPECT_EQ(s.delegate.windows().size(), 2);
+        EXPECT_EQ(titles(first), (QStringList{"a", "b", "c"}));
+        EXPECT_EQ(titles(second), (QStringList{"d"}));
+        EXPECT_EQ(first->currentView(), views[0]) << "the tab shown before the question";
+        EXPECT_TRUE(views[1]->state()->hasUnsavedChanges());
+        EXPECT_TRUE(views[3]->state()->hasUnsavedChanges());
+        // Nothing closes later either, and the record keeps every document.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s.delegate.documents().documents().size(), 4);
+        s.delegate.saveOpenDocumentState();
+        EXPECT_EQ(s.storedSession(), session);
+    }
+}
+
+TEST(QuitAndCloseTest, ClosingAWindowAsksAboutEveryTabBeforeClosingAny)
+{
+    Session s;
+    const QList<MainWindowView *> views = s.open({"a", "b", "c", "d"});
+    DocumentWindow *window = qobject_cast<DocumentWindow *>(views[0]->window());
+    ASSERT_EQ(window->tabCount(), 4);
+    Session::edit(views[1]);
+    Session::edit(views[3]);
+    window->tabs()->setCurrentWidget(views[0]);
+    ASSERT_TRUE(waitUntil([&] { return KeyWindowActions::instance().current() == views[0]->windowActions(); }));
+
+    {
+        ModalQuestions questions({"Don't Save", "Cancel"});
+        EXPECT_FALSE(window->close());
+        EXPECT_EQ(questions.asked(), 2);
+        EXPECT_EQ(titles(window), (QStringList{"a", "b", "c", "d"}));
+        // The window's commands still reach its tab.
+        EXPECT_TRUE(waitUntil([&] { return KeyWindowActions::instance().current() == views[0]->windowActions(); }));
+    }
+    {
+        QPointer<DocumentWindow> closing = window;
+        ModalQuestions questions({"Don't Save", "Don't Save"});
+        EXPECT_TRUE(window->close());
+        EXPECT_EQ(questions.asked(), 2) << "each document is asked about once";
+        EXPECT_TRUE(waitUntil([&] { return closing.isNull(); }));
+        QFile b(s.dir.filePath(QStringLiteral("b.md")));
+        ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+        EXPECT_EQ(b.readAll(), QByteArray("b"));
+    }
+}
