@@ -3,6 +3,7 @@
 #include "document/MarkdownDocument.h"
 #include "platform/UserDefaults.h"
 #include "preview/RecentDocuments.h"
+#include "window/UserGuide.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,8 +50,16 @@ DocumentController::openDocument(const QString &path, const WindowSettings &sett
         return *error;
     const auto &document = std::get<MainWindowView::Document>(read);
     auto *view = new MainWindowView(document, settings);
+    // The installed guide is read, never edited in place, and is no document
+    // of the user's to come back to from Recent Documents.
+    const bool guide = UserGuide::isUserGuide(document.filePath);
+    if (guide) {
+        view->setReadOnly(true);
+        view->setDisplayName(UserGuide::displayName);
+    }
     track(view);
-    RecentDocuments(m_defaults).noteOpened(document.filePath);
+    if (!guide)
+        RecentDocuments(m_defaults).noteOpened(document.filePath);
     return Opened{view, false};
 }
 

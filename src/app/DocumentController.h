@@ -36,7 +36,8 @@ public:
     static std::variant<MainWindowView::Document, DocumentOpenError> readDocument(const QString &path);
 
     // Makes the view for a file. When the file is open already, its view and
-    // alreadyOpen; otherwise a new view (not yet shown), recorded as recent.
+    // alreadyOpen; otherwise a new view (not yet shown), recorded as recent
+    // (the installed user guide instead opens read-only and unrecorded).
     struct Opened
     {
         MainWindowView *view = nullptr;

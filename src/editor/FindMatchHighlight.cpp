@@ -48,14 +48,15 @@ void scrollPositionIntoView(HighlightingTextView &view, int position)
 
 } // namespace
 
-void MarkdownEditorCoordinator::highlightFindMatch(TextRange range)
+void MarkdownEditorCoordinator::highlightFindMatch(TextRange range, bool scrollIntoView)
 {
     HighlightingTextView *view = m_textView;
     if (!view)
         return;
     view->setTemporaryHighlight(FindMatchHighlight::highlightKind(), {{range.location, range.length}}, editorHighlightColor());
     currentFindMatchRange = range;
-    scrollPositionIntoView(*view, range.location);
+    if (scrollIntoView)
+        scrollPositionIntoView(*view, range.location);
 }
 
 void MarkdownEditorCoordinator::clearFindMatch()

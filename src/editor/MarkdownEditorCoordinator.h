@@ -97,7 +97,7 @@ public:
     // The find bar: marks the current match (over the colouring, never in the
     // text) and scrolls it into view without touching the selection; clears
     // the mark; replaces one match of the text it searched as one undo step.
-    void highlightFindMatch(TextRange range);
+    void highlightFindMatch(TextRange range, bool scrollIntoView = true);
     void clearFindMatch();
     void replaceRange(TextRange range, const QString &searchedText, const QString &replacement);
     std::optional<TextRange> currentFindMatchRange;

@@ -96,6 +96,15 @@ DocumentViewModel::DocumentViewModel(std::unique_ptr<MarkdownParsing> parser, st
     // The setter runs once here: it writes the id back (a stale id becomes the
     // default's) and schedules the first render.
     setSelectedTheme(ThemeManager::shared().themeOrDefault(themeId));
+    // One document theme for every window: a theme picked in any window (or
+    // in the settings) reaches this one's picker and page at once.
+    connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
+        if (key != SelectedThemeIdKey)
+            return;
+        const QString id = UserDefaults::standard().stringValue(SelectedThemeIdKey, ThemeManager::defaultThemeId());
+        if (id != m_selectedTheme.id)
+            setSelectedTheme(ThemeManager::shared().themeOrDefault(id));
+    });
 }
 
 DocumentViewModel::~DocumentViewModel()

@@ -76,6 +76,7 @@ public:
 
     const DocumentTheme &selectedTheme() const { return m_selectedTheme; }
     // Stores the theme's id under "selectedThemeId" and schedules a render.
+    // The model also follows that key: every window shows one theme.
     void setSelectedTheme(const DocumentTheme &theme);
 
     DocumentType documentType() const { return m_documentType; }

@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,11 +39,11 @@ EditorPane::EditorPane(const WindowSlotContext &window, const QString &text, con
     SharedWindowSettings *settings = window.settings;
 
     MarkdownEditorView::Callbacks callbacks;
-    // One edit: the document is marked as changed and the view model told;
-    // it reads the text from the editor when it renders or counts. What else
-    // the window does with a new text listens to textChanged.
-    callbacks.onContentChange = [this, state, model] {
-        state->setHasUnsavedChanges(true);
+    // One edit: the view model is told; it reads the text from the editor
+    // when it renders or counts. The edited mark follows the editor's own
+    // modified state (below). What else the window does with a new text
+    // listens to textChanged.
+    callbacks.onContentChange = [this, model] {
         model->contentDidChange();
         refreshLayers();
         Q_EMIT textChanged();
@@ -72,6 +73,7 @@ EditorPane::EditorPane(const WindowSlotContext &window, const QString &text, con
     m_editor = new MarkdownEditorView(configuration, std::move(callbacks), this);
     m_editor->followUserDefaults(settings->store());
     m_editor->setContent(text);
+    followModifiedState(state);
     // The view model goes before the window's widgets; the guard is for
     // reads during their teardown.
     model->setContentSource([editor = QPointer(m_editor)] { return editor ? editor->content() : QString(); });
@@ -125,6 +127,21 @@ EditorPane::ScrollSync EditorPane::scrollSync(bool scrollSyncEnabled, bool useLi
 bool EditorPane::showsTemplatePicker(bool isBlank, bool hasFile, bool isFocusMode)
 {
     return !hasFile && !isFocusMode && isBlank;
+}
+
+void EditorPane::followModifiedState(WindowState *state)
+{
+    // The edited mark is the editor document's modified state, which knows
+    // the saved revision: undoing back to the saved text clears the mark,
+    // redoing sets it again. Whoever marks the window saved (or edited, as a
+    // template does) sets the document's state in turn.
+    QPlainTextEdit *text = m_editor->textView();
+    text->document()->setModified(state->hasUnsavedChanges());
+    connect(text, &QPlainTextEdit::modificationChanged, state, &WindowState::setHasUnsavedChanges);
+    connect(state, &WindowState::hasUnsavedChangesChanged, text, [text, state] {
+        if (text->document()->isModified() != state->hasUnsavedChanges())
+            text->document()->setModified(state->hasUnsavedChanges());
+    });
 }
 
 void EditorPane::setText(const QString &text)

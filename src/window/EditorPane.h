@@ -13,6 +13,7 @@
 class MarkdownEditorCoordinator;
 class MarkdownEditorView;
 class SlotHost;
+class WindowState;
 
 // The source side of a document window: the editor pane bar, the find bar
 // and the Markdown editor, top to bottom; over them the AI streaming bar
@@ -80,6 +81,7 @@ private:
     void takeCoordinator(MarkdownEditorCoordinator *coordinator);
     void refreshConfiguration();
     void refreshLayers();
+    void followModifiedState(WindowState *state);
     void refreshSelection();
     void placeOverlays();
 

@@ -2,6 +2,7 @@
 
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
+#include "platform/Debouncer.h"
 #include "window/WindowState.h"
 
 #include <QTimer>
@@ -10,6 +11,7 @@ FindReplace::FindReplace(WindowState &state, std::function<QString()> documentTe
     : QObject(parent)
     , m_state(state)
     , m_documentText(std::move(documentText))
+    , m_textFollower(new Debouncer(followTextDelayMs, this))
 {
     // However the bar opens (a menu command, the pane bar's button), typing
     // goes to its search field.
@@ -188,6 +190,36 @@ void FindReplace::replaceAllMatches()
     QTimer::singleShot(refreshAfterReplaceAllMs, this, [this] {
         performSearch(m_searchText, m_documentText ? m_documentText() : QString());
     });
+}
+
+void FindReplace::documentTextChanged()
+{
+    if (m_state.showSearchBar() && !m_searchText.isEmpty())
+        m_textFollower->schedule([this] { followText(); });
+}
+
+void FindReplace::followText()
+{
+    if (!m_state.showSearchBar() || m_searchText.isEmpty())
+        return;
+    const int was = m_currentIndex < m_results.size() ? m_results.at(m_currentIndex).range.location : 0;
+    QList<SearchResult> results =
+        FindSearch::performSearch(m_searchText, m_documentText ? m_documentText() : QString());
+    // The current result stays the one at (or next after) where it was.
+    int index = 0;
+    while (index < results.size() - 1 && results.at(index).range.location < was)
+        ++index;
+    setResults(std::move(results));
+    setCurrentIndex(index);
+    // The mark moves with its match, without scrolling the text the user is
+    // typing in.
+    MarkdownEditorCoordinator *editor = coordinator();
+    if (!editor || !editor->currentFindMatchRange)
+        return;
+    if (m_results.isEmpty())
+        editor->clearFindMatch();
+    else
+        editor->highlightFindMatch(m_results.at(m_currentIndex).range, false);
 }
 
 void FindReplace::clearFindHighlight()

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class Debouncer;
 class MarkdownEditorCoordinator;
 class WindowState;
 
@@ -17,10 +18,10 @@ class WindowState;
 // is the window's state (showSearchBar, showReplaceMode); the editor is
 // reached only through the window's editor coordinator.
 //
-// Results are not searched again while the user types in the document, so a
-// result can stop fitting the text: each one is checked against the editor's
-// text before it is highlighted or replaced, and skipped when its characters
-// changed.
+// While the bar is open the results follow the document: an edit (an undo
+// too) searches again once typing pauses. Until then a result can stop
+// fitting the text: each one is checked against the editor's text before it
+// is highlighted or replaced, and skipped when its characters changed.
 class FindReplace : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,7 @@ public:
     static constexpr int refreshAfterReplaceMs = 100;
     static constexpr int refreshAfterReplaceAllMs = 50;
     static constexpr int confirmationDurationMs = 3000;
+    static constexpr int followTextDelayMs = 250;
 
     // `documentText` gives the document's current text, which a typed query
     // searches.
@@ -56,6 +58,10 @@ public:
     void selectSearchResult(int index);
     void replaceCurrentMatch();
     void replaceAllMatches();
+    // The document's text changed: while the bar is open with a query, the
+    // results are searched again after followTextDelayMs, keeping the
+    // current result where it was and the editor's scroll position.
+    void documentTextChanged();
 
     // The menu commands: open the bar (focused search field) or close it and
     // clear the search; open the bar with its replace row, or flip the row.
@@ -83,6 +89,7 @@ private:
     // Whether the result's characters still stand at its range in the editor.
     bool stillFits(const SearchResult &result) const;
     void refreshAfterReplace(int index);
+    void followText();
     void setCurrentIndex(int index);
     void setShowResultsList(bool show);
     void setResults(QList<SearchResult> results);
@@ -98,4 +105,5 @@ private:
     bool m_showResultsList = false;
     QString m_replaceText;
     QString m_replaceConfirmation;
+    Debouncer *m_textFollower;
 };

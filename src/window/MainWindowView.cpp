@@ -208,6 +208,7 @@ void MainWindowView::wireWebPreview(PreviewPaneView *preview)
 void MainWindowView::buildFindReplace()
 {
     m_find = new FindReplace(*m_state, [this] { return editor() ? editor()->content() : QString(); }, this);
+    connect(m_editorPane, &EditorPane::textChanged, m_find, &FindReplace::documentTextChanged);
     setFindBar(new FindPanel(*m_find, *m_state));
 }
 
@@ -653,19 +654,37 @@ WindowSettings MainWindowView::windowSettings() const
     return m_state->settings();
 }
 
+void MainWindowView::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (MarkdownEditorView *view = editor())
+        view->textView()->setReadOnly(readOnly);
+}
+
 bool MainWindowView::save()
 {
-    return writeDocument(false);
+    return m_readOnly ? saveAs() : writeDocument(false);
 }
 
 bool MainWindowView::saveAs()
 {
-    return writeDocument(true);
+    const QString before = m_filePath;
+    if (!writeDocument(true))
+        return false;
+    if (m_filePath != before)
+        setReadOnly(false);
+    return true;
 }
 
 bool MainWindowView::saveTo(const QString &path)
 {
-    return writeDocument(false, QFileInfo(path).absoluteFilePath());
+    const QString target = QFileInfo(path).absoluteFilePath();
+    if (m_readOnly && target == m_filePath)
+        return false;
+    if (!writeDocument(false, target))
+        return false;
+    setReadOnly(false);
+    return true;
 }
 
 bool MainWindowView::writeDocument(bool askForPath, const QString &target)

@@ -183,6 +183,12 @@ public:
     QString displayName() const;
     void setDisplayName(const QString &name);
 
+    // A read-only document (the user guide as installed) takes no edits and
+    // is never written over: Save asks for a file as Save As does, and the
+    // copy saved is the user's own, editable.
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+
     // Saves to the file (asks for one while untitled); false when not saved.
     bool save();
     bool saveAs();
@@ -298,4 +304,5 @@ private:
     QFileSystemWatcher *m_watcher = nullptr;
     QString m_editedMark; // the file this window marked edited in the vault
     bool m_hasAppeared = false;
+    bool m_readOnly = false;
 };

@@ -3,12 +3,15 @@
 #include <QString>
 
 // The user guide shipped in the resources' example vault; it opens as a
-// document of its own under a friendlier name than its file's.
+// read-only document of its own under a friendlier name than its file's, and
+// stays out of the recent documents.
 namespace UserGuide {
 
 inline const QString displayName = QStringLiteral("tallowPress User Guide");
 
 // Empty when the resources lack the guide.
 QString path();
+// Whether `path` names the installed guide's file (by its canonical path).
+bool isUserGuide(const QString &path);
 
 } // namespace UserGuide

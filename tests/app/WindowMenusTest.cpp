@@ -6,6 +6,7 @@
 #include "editor/MarkdownEditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
 #include "platform/UserDefaults.h"
+#include "preview/RecentDocuments.h"
 #include "window/MainWindowView.h"
 #include "window/SharedWindowSettings.h"
 #include "window/WindowActions.h"
@@ -15,6 +16,8 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMap>
 #include <QMenu>
@@ -23,6 +26,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -337,4 +341,83 @@ TEST(WindowMenusTest, HelpKeysOpenTheGuideAndTheShortcutsSheet)
     EXPECT_EQ(guide->documentTitle(), QStringLiteral("tallowPress User Guide"));
     EXPECT_EQ(w.window->tabs()->tabText(w.window->tabs()->indexOf(guide)), QStringLiteral("tallowPress User Guide"));
     EXPECT_TRUE(guide->text().contains(QStringLiteral("Ctrl+F")));
+
+    // The installed guide is only read, and is none of the user's recent
+    // documents.
+    const QString before = guide->text();
+    EXPECT_TRUE(guide->editor()->textView()->isReadOnly());
+    guide->editor()->textView()->setFocus();
+    QTest::keyClicks(guide->editor()->textView(), QStringLiteral("typed"));
+    EXPECT_EQ(guide->text(), before);
+    EXPECT_FALSE(guide->state()->hasUnsavedChanges());
+    EXPECT_FALSE(RecentDocuments(w.defaults).paths().contains(guide->filePath()));
+}
+
+TEST(WindowMenusTest, EveryKeyedItemWorksInAFreshWindowBeforeAnyMenuWasShown)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("s.ini")));
+    AppDelegate delegate(defaults);
+    QStringList paths;
+    for (const char *name : {"a.md", "b.md", "c.md"}) {
+        paths.append(dir.filePath(QString::fromLatin1(name)));
+        QFile file(paths.constLast());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("text") == 4);
+    }
+    const QList<MainWindowView *> views = delegate.openFiles(paths);
+    ASSERT_EQ(views.size(), 3);
+    const auto fileText = [&](int index) {
+        QFile file(paths.at(index));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const auto ready = [](DocumentWindow *window, MainWindowView *view) {
+        return waitUntil([=] {
+            return window->isActiveWindow() && view->editorCoordinator()
+                   && KeyWindowActions::instance().current() == view->windowActions();
+        });
+    };
+    const auto typeInto = [](MainWindowView *view) {
+        view->editor()->textView()->setFocus();
+        QTest::keyClicks(view->editor()->textView(), QStringLiteral("more "));
+        EXPECT_TRUE(view->state()->hasUnsavedChanges());
+    };
+
+    DocumentWindow *window = delegate.windows().constFirst();
+    ASSERT_TRUE(ready(window, views[2]));
+    for (QAction *action : window->menuBar()->findChildren<QAction *>())
+        if (!action->shortcut().isEmpty())
+            EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+
+    // Keys as the user presses them, on the window, no menu ever opened.
+    typeInto(views[2]);
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(fileText(2), QStringLiteral("more text"));
+    EXPECT_FALSE(views[2]->state()->hasUnsavedChanges());
+
+    bool askedWhere = false;
+    QTimer::singleShot(0, [&] {
+        askedWhere = waitUntil([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); });
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    });
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(askedWhere) << "Save As asks where";
+    window->activateWindow(); // the offscreen desktop gives no window the focus back
+    ASSERT_TRUE(ready(window, views[2]));
+
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return window->tabCount() == 2; }));
+
+    // A tab moved to a window of its own: that window's keys work at once.
+    delegate.moveTabToNewWindow(views[1]);
+    auto *moved = qobject_cast<DocumentWindow *>(views[1]->window());
+    ASSERT_TRUE(moved && moved != window);
+    moved->activateWindow();
+    ASSERT_TRUE(ready(moved, views[1]));
+    typeInto(views[1]);
+    QTest::keyClick(moved, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(fileText(1), QStringLiteral("more text"));
+
+    for (DocumentWindow *open : delegate.windows())
+        delete open;
 }

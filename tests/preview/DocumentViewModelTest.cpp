@@ -99,6 +99,35 @@ TEST_F(DocumentViewModelTest, UnknownThemeIdFallsBackAndIsRewritten)
     EXPECT_FALSE(m.model->statistics().has_value());
 }
 
+TEST_F(DocumentViewModelTest, OneThemeForEveryWindowFollowsThePickAnywhere)
+{
+    Model here;
+    Model there;
+    for (Model *m : {&here, &there}) {
+        m->model->updateContent(QStringLiteral("# Title\n\nText"));
+        m->render();
+    }
+    // Two themes other than the one both show now.
+    QList<DocumentTheme> themes = {there.model->selectedTheme()};
+    for (const DocumentTheme &theme : ThemeManager::builtInThemes())
+        if (theme.id != themes.constFirst().id)
+            themes.append(theme);
+    ASSERT_GE(themes.size(), 3);
+    QSignalSpy changed(there.model.get(), &DocumentViewModel::selectedThemeChanged);
+
+    // Picked in one window (its toolbar), in the settings (the stored key).
+    here.model->setSelectedTheme(themes.at(1));
+    EXPECT_EQ(there.model->selectedTheme().id, themes.at(1).id);
+    EXPECT_EQ(changed.size(), 1);
+    there.render();
+    here.render();
+    EXPECT_EQ(there.model->renderedHTML(), here.model->renderedHTML()) << "the page shows the new theme";
+    UserDefaults::standard().setValue(QStringLiteral("selectedThemeId"), themes.at(2).id);
+    EXPECT_EQ(here.model->selectedTheme().id, themes.at(2).id);
+    EXPECT_EQ(there.model->selectedTheme().id, themes.at(2).id);
+    EXPECT_EQ(changed.size(), 2);
+}
+
 TEST_F(DocumentViewModelTest, BurstOfEditsRendersOnce)
 {
     Model m;

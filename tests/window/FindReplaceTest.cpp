@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -112,7 +113,7 @@ TEST(FindReplaceTest, AReplaceAfterTypingAboveTheMatchLeavesTheMovedTextAlone)
     w.find().setReplaceText(QStringLiteral("cow"));
     ASSERT_EQ(w.find().searchResults().size(), 2);
 
-    // The results are not searched again while the document changes.
+    // The results are not searched again at once while the document changes.
     w.typeInDocument(0, QStringLiteral("xy"));
     ASSERT_EQ(w.text(), QStringLiteral("xycat dog cat"));
     w.find().replaceCurrentMatch();
@@ -150,6 +151,39 @@ TEST(FindReplaceTest, ReplaceAllReportsTheReplacementsMadeAndOneUndoRestoresThem
     w.editor().textView()->undo();
     EXPECT_EQ(w.text(), QStringLiteral("a x\nb x\nc -x\nd x"));
     ASSERT_TRUE(waitUntil([&] { return w.find().replaceConfirmation().isEmpty(); }, 10000));
+}
+
+TEST(FindReplaceTest, WhileTheBarIsOpenTheResultsFollowTheText)
+{
+    FindWindow w(QStringLiteral("cat and cat\nthe cat\n"));
+    w.find().toggleFindReplace();
+    w.type(QStringLiteral("cat"));
+    ASSERT_EQ(w.find().searchResults().size(), 3);
+    w.find().setReplaceText(QStringLiteral("dog"));
+    w.find().replaceAllMatches();
+    ASSERT_TRUE(waitUntil([&] { return w.find().searchResults().isEmpty(); }));
+
+    // The undo brings the matches back, and the bar says so.
+    HighlightingTextView *text = w.editor().textView();
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(w.text(), QStringLiteral("cat and cat\nthe cat\n"));
+    EXPECT_TRUE(waitUntil([&] { return w.find().searchResults().size() == 3; }));
+    EXPECT_EQ(w.find().counterText(), QStringLiteral("1/3"));
+
+    // Typing one more: found once typing pauses; the caret stays put.
+    QTextCursor end = text->textCursor();
+    end.movePosition(QTextCursor::End);
+    text->setTextCursor(end);
+    QTest::keyClicks(text, QStringLiteral("cat"));
+    EXPECT_TRUE(waitUntil([&] { return w.find().searchResults().size() == 4; }));
+    EXPECT_EQ(w.editor().selectedRange(), (TextRange{int(w.text().size()), 0}));
+
+    // Closed, the bar follows nothing.
+    w.find().closeSearch();
+    QTest::keyClicks(text, QStringLiteral(" cat"));
+    QTest::qWait(2 * FindReplace::followTextDelayMs);
+    EXPECT_TRUE(w.find().searchResults().isEmpty());
 }
 
 TEST(FindReplaceTest, CloseButtonEscapeAndToggleFindClearThePaneBarsButtonDoesNot)

@@ -18,6 +18,7 @@
 #include "vault/VaultManager.h"
 #include "window/ContentRow.h"
 #include "window/EditorPane.h"
+#include "window/FindReplace.h"
 #include "window/PreviewPane.h"
 #include "window/SharedWindowSettings.h"
 #include "window/WindowActions.h"
@@ -398,6 +399,50 @@ TEST(MainWindowViewTest, OutsideChangesAreNeverOverwrittenSilently)
     EXPECT_FALSE(window->save());
     EXPECT_EQ(window->text(), QStringLiteral("theirs"));
     EXPECT_FALSE(window->state()->hasUnsavedChanges());
+}
+
+TEST(MainWindowViewTest, UndoingBackToTheSavedTextClearsTheEditedMark)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("doc.md"));
+    ASSERT_TRUE(writeFile(path, "some text"));
+    auto window = readyWindow({path, QStringLiteral("some text")});
+    HighlightingTextView *text = window->editorCoordinator()->textView();
+    const auto edited = [&] { return window->state()->hasUnsavedChanges(); };
+    text->setFocus();
+
+    QTest::keyClicks(text, QStringLiteral("more "));
+    EXPECT_TRUE(edited());
+    QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(window->text(), QStringLiteral("some text"));
+    EXPECT_FALSE(edited()) << "back at the saved text";
+    EXPECT_FALSE(window->isWindowModified());
+    text->redo();
+    EXPECT_TRUE(edited());
+
+    // The saved revision moves with a save.
+    ASSERT_TRUE(window->save());
+    EXPECT_FALSE(edited());
+    text->undo();
+    EXPECT_TRUE(edited()) << "the file holds the text before this undo";
+    text->redo();
+    EXPECT_FALSE(edited());
+
+    // A replace-all taken back.
+    window->findReplace()->toggleFindReplace();
+    window->findReplace()->setSearchText(QStringLiteral("text"));
+    window->findReplace()->setReplaceText(QStringLiteral("words"));
+    window->findReplace()->replaceAllMatches();
+    ASSERT_EQ(window->text(), QStringLiteral("more some words"));
+    EXPECT_TRUE(edited());
+    text->undo();
+    EXPECT_FALSE(edited());
+
+    // A mark set from outside (a template's text) is no revision to undo to.
+    window->state()->setHasUnsavedChanges(true);
+    QTest::keyClicks(text, QStringLiteral("x"));
+    text->undo();
+    EXPECT_TRUE(edited());
 }
 
 TEST(MainWindowViewTest, ASaveRemovesLeftoversOfAnInterruptedSave)
