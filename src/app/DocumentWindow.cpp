@@ -108,9 +108,13 @@ bool DocumentWindow::settleUnsavedDocuments()
             break;
         }
     }
-    // However the questions end, the tab shown before shows again.
+    // However the questions end, the tab shown before shows again; kept
+    // open, the window takes the keys back from the closed question (a
+    // desktop without a window manager hands them to no window).
     if (wasCurrent && m_tabs->indexOf(wasCurrent) >= 0)
         m_tabs->setCurrentWidget(wasCurrent);
+    if (!agreed)
+        activateWindow();
     return agreed;
 }
 
