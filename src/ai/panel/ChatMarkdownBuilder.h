@@ -1,0 +1,41 @@
+#pragma once
+
+#include "document/MarkdownAST.h"
+
+#include <QTextDocument>
+#include <QTextFormat>
+#include <QUrl>
+
+// Turns the tree of one AI answer into a QTextDocument through QTextCursor and
+// text formats. Answers are untrusted: their text is only ever inserted as
+// text, never handed to an HTML or rich-text importer, so markup in an answer
+// cannot load anything or run anything. Raw HTML shows nothing and an image
+// its alternative text. Only web, mail and in-app vault links become links;
+// any other destination shows as plain text.
+namespace ChatMarkdownBuilder {
+
+// Block format property: the block holds a link (the view shows the pointing
+// hand over all of it).
+inline constexpr int holdsLinkProperty = QTextFormat::UserProperty + 71;
+// Block format property: how many quotes the block sits in (the view draws
+// one bar per level on the left).
+inline constexpr int quoteDepthProperty = QTextFormat::UserProperty + 72;
+
+// A destination that may become a live link: http, https, mailto, or an in-app
+// vault link.
+bool isAllowedLink(const QUrl &url);
+
+// Fills `document` (cleared first) from the tree.
+void build(QTextDocument &document, const MarkdownAST &ast);
+
+// A document that never loads a resource: whatever asks, it answers nothing.
+class ReplyDocument : public QTextDocument
+{
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override;
+};
+
+} // namespace ChatMarkdownBuilder

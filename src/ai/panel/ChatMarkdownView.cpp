@@ -1,0 +1,130 @@
+#include "ai/panel/ChatMarkdownView.h"
+
+#include "ai/panel/ChatMarkdownBuilder.h"
+#include "app/StyleKit.h"
+#include "document/MarkdownParser.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+
+namespace {
+
+const MarkdownParser &replyParser()
+{
+    static const MarkdownParser parser; // GFM and smart punctuation, no autolinks
+    return parser;
+}
+
+} // namespace
+
+ChatMarkdownView::ChatMarkdownView(QWidget *parent)
+    : QTextBrowser(parent)
+{
+    setDocument(new ChatMarkdownBuilder::ReplyDocument(this));
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse
+                            | Qt::LinksAccessibleByKeyboard);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+    QPalette p = palette();
+    p.setColor(QPalette::Text, StyleKit::styleTextPrimary());
+    p.setColor(QPalette::Link, StyleKit::styleAccent());
+    setPalette(p);
+    connect(this, &QTextBrowser::anchorClicked, this, &ChatMarkdownView::linkActivated);
+    render();
+}
+
+void ChatMarkdownView::setContent(const QString &content)
+{
+    if (content == m_content)
+        return;
+    m_content = content;
+    render();
+}
+
+void ChatMarkdownView::setCandidates(std::shared_ptr<const ChatVaultLinks::CandidateTable> candidates)
+{
+    if (candidates == m_candidates)
+        return;
+    m_candidates = std::move(candidates);
+    render();
+}
+
+void ChatMarkdownView::render()
+{
+    static const ChatVaultLinks::CandidateTable noVault;
+    m_rendered = ChatVaultLinks::rewrite(m_content, m_candidates ? *m_candidates : noVault);
+    const MarkdownAST ast = replyParser().parseBlocks(m_rendered, 0).ast;
+    ChatMarkdownBuilder::build(*document(), ast);
+    fitHeight();
+}
+
+int ChatMarkdownView::heightForWidth(int width) const
+{
+    std::unique_ptr<QTextDocument> probe(document()->clone());
+    probe->setTextWidth(width);
+    return int(std::ceil(probe->size().height()));
+}
+
+QSize ChatMarkdownView::sizeHint() const
+{
+    return {QTextBrowser::sizeHint().width(), int(std::ceil(document()->size().height()))};
+}
+
+void ChatMarkdownView::fitHeight()
+{
+    document()->setTextWidth(viewport()->width());
+    const int height = int(std::ceil(document()->size().height())) + contentsMargins().top()
+                       + contentsMargins().bottom();
+    if (height != this->height())
+        setFixedHeight(height);
+    updateGeometry();
+}
+
+void ChatMarkdownView::resizeEvent(QResizeEvent *event)
+{
+    QTextBrowser::resizeEvent(event);
+    fitHeight();
+}
+
+QVariant ChatMarkdownView::loadResource(int, const QUrl &)
+{
+    return {}; // an answer never makes the view fetch or read anything
+}
+
+void ChatMarkdownView::mouseMoveEvent(QMouseEvent *event)
+{
+    QTextBrowser::mouseMoveEvent(event);
+    // A paragraph or heading holding a link shows the pointing hand all over.
+    const QTextBlock block = cursorForPosition(event->position().toPoint()).block();
+    const bool holdsLink = block.blockFormat().boolProperty(ChatMarkdownBuilder::holdsLinkProperty);
+    viewport()->setCursor(holdsLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+void ChatMarkdownView::paintEvent(QPaintEvent *event)
+{
+    QTextBrowser::paintEvent(event);
+    // The bars of block quotes, one per level, beside the quoted blocks.
+    QPainter painter(viewport());
+    const QColor bar = StyleKit::withAlpha(StyleKit::styleAccentSecondary(), 0.5);
+    const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const int depth = block.blockFormat().intProperty(ChatMarkdownBuilder::quoteDepthProperty);
+        if (depth <= 0)
+            continue;
+        const QRectF rect = layout->blockBoundingRect(block).translated(offset);
+        for (int level = 0; level < depth; ++level)
+            painter.fillRect(QRectF(level * 14.0, rect.top() - 2, 2, rect.height() + 4), bar);
+    }
+}

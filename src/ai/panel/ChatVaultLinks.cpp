@@ -1,0 +1,342 @@
+#include "ai/panel/ChatVaultLinks.h"
+
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace ChatVaultLinks {
+
+namespace {
+
+constexpr quint64 hashBase = 1000003ULL;
+
+bool isWordUnit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+qsizetype graphemeCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+quint64 hashOf(QStringView text)
+{
+    quint64 h = 0;
+    for (QChar c : text)
+        h = h * hashBase + c.unicode();
+    return h;
+}
+
+QString trimSpacesAndTabs(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (begin < end && blank(text.at(begin)))
+        ++begin;
+    while (end > begin && blank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString lastComponent(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+const QRegularExpression &inlineCodePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("`([^`\\n]+)`"));
+    return pattern;
+}
+
+const QRegularExpression &wikilinkPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("\\[\\[([^\\]\\n]+)\\]\\]"));
+    return pattern;
+}
+
+// Code spans of any backtick run length.
+const QRegularExpression &codeSpanPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("(`+)(?!`).*?(?<!`)\\1(?!`)"));
+    return pattern;
+}
+
+// What the name pass must not touch: code spans, wikilinks, Markdown links and
+// images, and autolinks (web and mail).
+const QRegularExpression &protectedPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "(`+)(?!`).*?(?<!`)\\1(?!`)"
+        "|\\[\\[[^\\]\\n]+\\]\\]"
+        "|!?\\[[^\\]\\n]*\\]\\([^)\\n]*\\)"
+        "|<[A-Za-z][A-Za-z0-9+.\\-]{1,31}:[^<>\\s]*>"
+        "|<[^<>\\s@]+@[^<>\\s]+>"));
+    return pattern;
+}
+
+struct Range
+{
+    qsizetype begin;
+    qsizetype end;
+};
+
+std::vector<Range> rangesOf(const QRegularExpression &pattern, const QString &text)
+{
+    std::vector<Range> ranges;
+    auto it = pattern.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        ranges.push_back({m.capturedStart(), m.capturedEnd()});
+    }
+    return ranges;
+}
+
+bool startsInside(const std::vector<Range> &ranges, qsizetype position)
+{
+    // Ranges come in text order and do not overlap.
+    auto it = std::upper_bound(ranges.begin(), ranges.end(), position,
+                               [](qsizetype p, const Range &r) { return p < r.begin; });
+    if (it == ranges.begin())
+        return false;
+    --it;
+    return position >= it->begin && position < it->end;
+}
+
+// Every boundary-respecting mention of the candidate, outside the protected
+// stretches, becomes its wikilink. True when something was replaced.
+bool linkMentions(QString &s, const FilenameCandidate &candidate)
+{
+    const QRegularExpression pattern(QStringLiteral("(?<!\\[\\[)(?<![A-Za-z0-9_/])")
+                                     + QRegularExpression::escape(candidate.match)
+                                     + QStringLiteral("(?!\\]\\])(?![A-Za-z0-9_])"));
+    if (!pattern.isValid())
+        return false;
+    std::vector<Range> matches = rangesOf(pattern, s);
+    if (matches.empty())
+        return false;
+    const std::vector<Range> guarded = rangesOf(protectedPattern(), s);
+    const QString link = QStringLiteral("[[") + candidate.relativePath + QStringLiteral("]]");
+    bool replaced = false;
+    for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+        if (startsInside(guarded, it->begin))
+            continue;
+        s.replace(it->begin, it->end - it->begin, link);
+        replaced = true;
+    }
+    return replaced;
+}
+
+} // namespace
+
+CandidateTable::CandidateTable(const QList<VaultFile> &files)
+{
+    struct Entry
+    {
+        FilenameCandidate candidate;
+        qsizetype length;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(files.size() * 2);
+    for (const VaultFile &file : files) {
+        const QString &path = file.relativePath;
+        entries.push_back({{path, path}, 0});
+        const QString name = lastComponent(path);
+        if (name != path)
+            entries.push_back({{name, path}, 0});
+    }
+    for (Entry &e : entries)
+        e.length = graphemeCount(e.candidate.match);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return a.length > b.length; });
+
+    m_candidates.reserve(entries.size());
+    m_byHash.reserve(qsizetype(entries.size()));
+    for (Entry &e : entries) {
+        if (!e.candidate.match.isEmpty()) {
+            m_byHash.insert(hashOf(e.candidate.match), int(m_candidates.size()));
+            m_maxLength = std::max(m_maxLength, e.candidate.match.size());
+            if (!m_firstByMatch.contains(e.candidate.match))
+                m_firstByMatch.insert(e.candidate.match, int(m_candidates.size()));
+        }
+        m_candidates.push_back(std::move(e.candidate));
+    }
+}
+
+int CandidateTable::firstWithMatch(const QString &match) const
+{
+    return m_firstByMatch.value(match, -1);
+}
+
+std::vector<int> CandidateTable::occurringIn(const QString &text) const
+{
+    std::vector<int> found;
+    if (m_byHash.isEmpty())
+        return found;
+    const qsizetype n = text.size();
+    const QChar *units = text.constData();
+    for (qsizetype p = 0; p < n; ++p) {
+        if (p > 0 && (isWordUnit(units[p - 1]) || units[p - 1] == u'/'))
+            continue;
+        quint64 h = 0;
+        const qsizetype last = std::min(n, p + m_maxLength);
+        for (qsizetype e = p + 1; e <= last; ++e) {
+            h = h * hashBase + units[e - 1].unicode();
+            if (e < n && isWordUnit(units[e]))
+                continue;
+            for (auto it = m_byHash.constFind(h); it != m_byHash.cend() && it.key() == h; ++it) {
+                const FilenameCandidate &c = m_candidates[size_t(it.value())];
+                if (c.match.size() == e - p && QStringView(c.match) == QStringView(units + p, e - p))
+                    found.push_back(it.value());
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+QList<Segment> splitCodeSegments(const QString &text)
+{
+    QList<Segment> segments;
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    QString current;
+    bool inFence = false;
+    QString fence;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringView line = lines.at(i);
+        const QStringView sep = i + 1 < lines.size() ? QStringView(u"\n") : QStringView();
+        const QString trimmed = trimSpacesAndTabs(line.toString());
+        if (!inFence) {
+            if (trimmed.startsWith(QStringLiteral("```"))) {
+                if (!current.isEmpty())
+                    segments.append({current, false});
+                current = line.toString() + sep.toString();
+                fence = trimmed.startsWith(QStringLiteral("````")) ? QStringLiteral("````") : QStringLiteral("```");
+                inFence = true;
+            } else {
+                current += line;
+                current += sep;
+            }
+        } else {
+            current += line;
+            current += sep;
+            if (trimmed.startsWith(fence)) {
+                segments.append({current, true});
+                current.clear();
+                fence.clear();
+                inFence = false;
+            }
+        }
+    }
+    if (!current.isEmpty())
+        segments.append({current, inFence});
+    return segments;
+}
+
+QString linkInlineCodeFilenames(const QString &segment, const CandidateTable &table)
+{
+    QString s = segment;
+    std::vector<QRegularExpressionMatch> matches;
+    auto it = inlineCodePattern().globalMatch(segment);
+    while (it.hasNext())
+        matches.push_back(it.next());
+    for (auto m = matches.rbegin(); m != matches.rend(); ++m) {
+        const int index = table.firstWithMatch(trimSpacesAndTabs(m->captured(1)));
+        if (index < 0)
+            continue;
+        const FilenameCandidate &c = table.candidates()[size_t(index)];
+        s.replace(m->capturedStart(), m->capturedLength(), QStringLiteral("[[") + c.relativePath + QStringLiteral("]]"));
+    }
+    return s;
+}
+
+QString linkifyFilenames(const QString &content, const CandidateTable &table)
+{
+    if (table.isEmpty() || content.isEmpty())
+        return content;
+    QString result;
+    result.reserve(content.size());
+    for (const Segment &segment : splitCodeSegments(content)) {
+        if (segment.isCode) {
+            result += segment.text;
+            continue;
+        }
+        QString s = linkInlineCodeFilenames(segment.text, table);
+        std::vector<int> occurring = table.occurringIn(s);
+        for (size_t i = 0; i < occurring.size(); ++i) {
+            const int index = occurring[i];
+            if (!linkMentions(s, table.candidates()[size_t(index)]))
+                continue;
+            // The replacement may bring in text a later candidate matches.
+            std::vector<int> again = table.occurringIn(s);
+            occurring.resize(i + 1);
+            for (int later : again) {
+                if (later > index)
+                    occurring.push_back(later);
+            }
+        }
+        result += s;
+    }
+    return result;
+}
+
+QString encodeTarget(const QString &target)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(target, QByteArrayLiteral("/")));
+}
+
+QUrl vaultURL(const QString &target)
+{
+    return QUrl(QString::fromLatin1(scheme) + QStringLiteral("://") + QString::fromLatin1(host) + u'/'
+                    + encodeTarget(target),
+                QUrl::StrictMode);
+}
+
+QString convertWikilinks(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    const QString prefix = QString::fromLatin1(scheme) + QStringLiteral("://") + QString::fromLatin1(host) + u'/';
+    for (const Segment &segment : splitCodeSegments(text)) {
+        if (segment.isCode) {
+            result += segment.text;
+            continue;
+        }
+        QString s = segment.text;
+        const std::vector<Range> code = rangesOf(codeSpanPattern(), s);
+        std::vector<QRegularExpressionMatch> matches;
+        auto it = wikilinkPattern().globalMatch(s);
+        while (it.hasNext())
+            matches.push_back(it.next());
+        for (auto m = matches.rbegin(); m != matches.rend(); ++m) {
+            if (startsInside(code, m->capturedStart()) || m->capturedStart(1) < 0)
+                continue;
+            const QString inner = m->captured(1);
+            const qsizetype bar = inner.indexOf(u'|');
+            const QString target = trimSpacesAndTabs(bar < 0 ? inner : inner.left(bar));
+            QString label;
+            if (bar >= 0) {
+                label = trimSpacesAndTabs(inner.mid(bar + 1));
+            } else {
+                label = lastComponent(target);
+                if (label.endsWith(QStringLiteral(".md")))
+                    label.chop(3);
+            }
+            s.replace(m->capturedStart(), m->capturedLength(),
+                      u'[' + label + QStringLiteral("](") + prefix + encodeTarget(target) + u')');
+        }
+        result += s;
+    }
+    return result;
+}
+
+} // namespace ChatVaultLinks

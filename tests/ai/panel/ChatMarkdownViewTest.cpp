@@ -1,0 +1,162 @@
+#include "ai/panel/ChatMarkdownBuilder.h"
+#include "ai/panel/ChatMarkdownView.h"
+#include "document/MarkdownParser.h"
+
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTextList>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<const ChatVaultLinks::CandidateTable> vaultOf(const QStringList &paths)
+{
+    QList<VaultFile> files;
+    for (const QString &p : paths) {
+        VaultFile f;
+        f.relativePath = p;
+        f.ext = QStringLiteral("md");
+        files << f;
+    }
+    return std::make_shared<const ChatVaultLinks::CandidateTable>(files);
+}
+
+// Every live link of the document, in order.
+QStringList anchorsOf(const QTextDocument &document)
+{
+    QStringList anchors;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isAnchor())
+                anchors << f.anchorHref();
+        }
+    }
+    anchors.removeDuplicates();
+    return anchors;
+}
+
+// Also walks table cells: QTextDocument::begin..end visits their blocks too.
+QTextBlock blockWithText(const QTextDocument &document, const QString &text)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.text() == text)
+            return block;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(ChatMarkdownView, EmptyAndBlankRepliesShowNothing)
+{
+    ChatMarkdownView view;
+    for (const QString &text : {QString(), QStringLiteral("\n\n  \n")}) {
+        view.setContent(text);
+        EXPECT_TRUE(view.document()->toPlainText().isEmpty());
+    }
+}
+
+TEST(ChatMarkdownView, BuildsBlocksByKind)
+{
+    ChatMarkdownView view;
+    view.setContent(QStringLiteral("# Big\n\n### Small\n\n5. five\n6. six\n\n"
+                                   "- outer\n  - inner\n\n```json\n\n{\"a\": 1}\n\n```\n\n"
+                                   "***both*** ~~gone~~ `code`\n\n> quoted\n\n"
+                                   "| H | I |\n|---|---|\n| c | d |\n"));
+    const QTextDocument &doc = *view.document();
+
+    const QTextBlock big = blockWithText(doc, QStringLiteral("Big"));
+    ASSERT_TRUE(big.isValid());
+    EXPECT_EQ(big.charFormat().font().pointSizeF(), 20);
+    EXPECT_EQ(big.begin().fragment().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(blockWithText(doc, QStringLiteral("Small")).begin().fragment().charFormat().fontWeight(),
+              QFont::DemiBold);
+
+    // Counts from the number written.
+    EXPECT_TRUE(blockWithText(doc, QStringLiteral("5. five")).isValid());
+    EXPECT_TRUE(blockWithText(doc, QStringLiteral("6. six")).isValid());
+
+    const QTextBlock inner = blockWithText(doc, QStringLiteral("inner"));
+    ASSERT_TRUE(inner.textList());
+    EXPECT_GT(inner.textList()->format().indent(), blockWithText(doc, QStringLiteral("outer")).textList()->format().indent());
+
+    EXPECT_TRUE(blockWithText(doc, QStringLiteral("json")).isValid());
+    const QTextBlock code = blockWithText(doc, QStringLiteral("{\"a\": 1}"));
+    ASSERT_TRUE(code.isValid()); // blank lines at both ends are gone
+    EXPECT_TRUE(code.charFormat().fontFixedPitch() || code.begin().fragment().charFormat().font().fixedPitch()
+                || code.begin().fragment().charFormat().font().styleHint() == QFont::TypeWriter
+                || QFontInfo(code.begin().fragment().charFormat().font()).fixedPitch());
+
+    const QTextBlock inlines = blockWithText(doc, QStringLiteral("both gone code"));
+    ASSERT_TRUE(inlines.isValid());
+    auto fragment = inlines.begin().fragment();
+    EXPECT_TRUE(fragment.charFormat().fontItalic()); // the outer emphasis wins
+    EXPECT_NE(fragment.charFormat().fontWeight(), QFont::Bold);
+
+    const QTextBlock quoted = blockWithText(doc, QStringLiteral("quoted"));
+    EXPECT_EQ(quoted.blockFormat().intProperty(ChatMarkdownBuilder::quoteDepthProperty), 1);
+
+    const QTextBlock header = blockWithText(doc, QStringLiteral("H"));
+    ASSERT_TRUE(header.isValid());
+    EXPECT_EQ(header.begin().fragment().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_TRUE(blockWithText(doc, QStringLiteral("d")).isValid()); // cells stay apart
+}
+
+TEST(ChatMarkdownView, VaultAndWebLinksOnly)
+{
+    ChatMarkdownView view;
+    view.setCandidates(vaultOf({QStringLiteral("notes/plan.md")}));
+    view.setContent(QStringLiteral("see plan.md, [x](file:///etc/passwd), [site](https://example.com)"));
+    EXPECT_EQ(anchorsOf(*view.document()),
+              (QStringList{QStringLiteral("tallowpress://vault/notes/plan.md"), QStringLiteral("https://example.com")}));
+    EXPECT_EQ(view.document()->toPlainText(), QStringLiteral("see plan, x, site"));
+    EXPECT_TRUE(view.document()->begin().blockFormat().boolProperty(ChatMarkdownBuilder::holdsLinkProperty));
+}
+
+class RecordingDocument : public ChatMarkdownBuilder::ReplyDocument
+{
+public:
+    using ReplyDocument::ReplyDocument;
+    mutable int asked = 0;
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        ++asked;
+        return ReplyDocument::loadResource(type, name);
+    }
+};
+
+TEST(ChatMarkdownView, HostileRepliesStayInert)
+{
+    const QString replies[] = {
+        QStringLiteral("<script>alert(1)</script>"),
+        QStringLiteral("<img src=\"file:///etc/passwd\" onerror=\"x()\">"),
+        QStringLiteral("inline <img src=https://evil/x.png> html"),
+        QStringLiteral("![alt text](https://evil/x.png)"),
+        QStringLiteral("[a](javascript:alert(1)) [b](file:///etc/passwd) [c](data:text/html,hi) [d](smb://h/s)"),
+        QStringLiteral("<javascript:alert(1)> <file:///etc/passwd>"),
+        QStringLiteral("[[../../x]] [e](tallowpress://other/x)"),
+        QStringLiteral("<style>body{background:url(https://evil/)}</style>"),
+    };
+    for (const QString &reply : replies) {
+        const MarkdownParser parser;
+        RecordingDocument document;
+        ChatMarkdownBuilder::build(document, parser.parseBlocks(ChatVaultLinks::rewrite(reply, {}), 0).ast);
+        document.setTextWidth(360);
+        (void)document.size();
+        EXPECT_EQ(document.asked, 0) << reply.toStdString();
+        for (const QString &href : anchorsOf(document)) {
+            const QUrl url(href);
+            EXPECT_TRUE(url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")
+                        || url.scheme() == QLatin1String("mailto")
+                        || (url.scheme() == QLatin1String("tallowpress") && url.host() == QLatin1String("vault")))
+                << href.toStdString();
+        }
+        EXPECT_FALSE(document.toPlainText().contains(QStringLiteral("<script")));
+        EXPECT_FALSE(document.toPlainText().contains(QStringLiteral("<img")));
+    }
+}
