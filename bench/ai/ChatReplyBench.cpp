@@ -100,3 +100,21 @@ void BM_ChatRenderAnswer360(benchmark::State &state)
 BENCHMARK(BM_ChatRenderAnswer360)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+void BM_ChatOccurring4KB(benchmark::State &state)
+{
+    const ChatVaultLinks::CandidateTable table(vault().files);
+    const QString text = answer();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(table.occurringIn(text));
+}
+BENCHMARK(BM_ChatOccurring4KB)->Unit(benchmark::kMicrosecond);
+void BM_ChatWikilinks4KB(benchmark::State &state)
+{
+    const QString text = answer();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ChatVaultLinks::convertWikilinks(text));
+}
+BENCHMARK(BM_ChatWikilinks4KB)->Unit(benchmark::kMicrosecond);
+}

@@ -10,6 +10,7 @@ namespace ChatVaultLinks {
 namespace {
 
 constexpr quint64 hashBase = 1000003ULL;
+constexpr qsizetype prefixLength = 4;
 
 bool isWordUnit(QChar c)
 {
@@ -111,28 +112,39 @@ bool startsInside(const std::vector<Range> &ranges, qsizetype position)
     return position >= it->begin && position < it->end;
 }
 
-// Every boundary-respecting mention of the candidate, outside the protected
-// stretches, becomes its wikilink. True when something was replaced.
-bool linkMentions(QString &s, const FilenameCandidate &candidate)
+// Every boundary-respecting mention of the candidate, outside the guarded
+// stretches, becomes its wikilink; the new links join the guarded stretches.
+// Gives where the links now stand.
+std::vector<Range> linkMentions(QString &s, const QRegularExpression &pattern, const QString &relativePath,
+                                std::vector<Range> &guarded)
 {
-    const QRegularExpression pattern(QStringLiteral("(?<!\\[\\[)(?<![A-Za-z0-9_/])")
-                                     + QRegularExpression::escape(candidate.match)
-                                     + QStringLiteral("(?!\\]\\])(?![A-Za-z0-9_])"));
     if (!pattern.isValid())
-        return false;
+        return {};
     std::vector<Range> matches = rangesOf(pattern, s);
+    std::erase_if(matches, [&](const Range &m) { return startsInside(guarded, m.begin); });
     if (matches.empty())
-        return false;
-    const std::vector<Range> guarded = rangesOf(protectedPattern(), s);
-    const QString link = QStringLiteral("[[") + candidate.relativePath + QStringLiteral("]]");
-    bool replaced = false;
-    for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-        if (startsInside(guarded, it->begin))
-            continue;
+        return {};
+    const QString link = QStringLiteral("[[") + relativePath + QStringLiteral("]]");
+    for (auto it = matches.rbegin(); it != matches.rend(); ++it)
         s.replace(it->begin, it->end - it->begin, link);
-        replaced = true;
+
+    // Where everything stands now: the links, and the guarded stretches
+    // shifted by the links before them.
+    std::vector<Range> links;
+    std::vector<Range> moved;
+    qsizetype shift = 0;
+    size_t next = 0;
+    for (const Range &m : matches) {
+        for (; next < guarded.size() && guarded[next].begin < m.begin; ++next)
+            moved.push_back({guarded[next].begin + shift, guarded[next].end + shift});
+        links.push_back({m.begin + shift, m.begin + shift + link.size()});
+        moved.push_back(links.back());
+        shift += link.size() - (m.end - m.begin);
     }
-    return replaced;
+    for (; next < guarded.size(); ++next)
+        moved.push_back({guarded[next].begin + shift, guarded[next].end + shift});
+    guarded = std::move(moved);
+    return links;
 }
 
 } // namespace
@@ -164,6 +176,10 @@ CandidateTable::CandidateTable(const QList<VaultFile> &files)
         if (!e.candidate.match.isEmpty()) {
             m_byHash.insert(hashOf(e.candidate.match), int(m_candidates.size()));
             m_maxLength = std::max(m_maxLength, e.candidate.match.size());
+            if (e.candidate.match.size() >= prefixLength)
+                m_prefixes.insert(hashOf(QStringView(e.candidate.match).left(prefixLength)));
+            else
+                m_hasShortMatches = true;
             if (!m_firstByMatch.contains(e.candidate.match))
                 m_firstByMatch.insert(e.candidate.match, int(m_candidates.size()));
         }
@@ -171,23 +187,39 @@ CandidateTable::CandidateTable(const QList<VaultFile> &files)
     }
 }
 
+const QRegularExpression &CandidateTable::mentionPattern(int index) const
+{
+    auto it = m_patterns.find(index);
+    if (it == m_patterns.end()) {
+        it = m_patterns.insert(index, QRegularExpression(QStringLiteral("(?<!\\[\\[)(?<![A-Za-z0-9_/])")
+                                                         + QRegularExpression::escape(m_candidates[size_t(index)].match)
+                                                         + QStringLiteral("(?!\\]\\])(?![A-Za-z0-9_])")));
+    }
+    return *it;
+}
+
 int CandidateTable::firstWithMatch(const QString &match) const
 {
     return m_firstByMatch.value(match, -1);
 }
 
-std::vector<int> CandidateTable::occurringIn(const QString &text) const
+std::vector<int> CandidateTable::occurringIn(const QString &text, qsizetype from, qsizetype to) const
 {
     std::vector<int> found;
     if (m_byHash.isEmpty())
         return found;
     const qsizetype n = text.size();
     const QChar *units = text.constData();
-    for (qsizetype p = 0; p < n; ++p) {
+    for (qsizetype p = std::max<qsizetype>(0, from); p < std::min(n, to); ++p) {
         if (p > 0 && (isWordUnit(units[p - 1]) || units[p - 1] == u'/'))
             continue;
+        qsizetype last = std::min(n, p + m_maxLength);
+        if (p + prefixLength <= n && !m_prefixes.contains(hashOf(QStringView(units + p, prefixLength)))) {
+            if (!m_hasShortMatches)
+                continue;
+            last = std::min(last, p + prefixLength - 1);
+        }
         quint64 h = 0;
-        const qsizetype last = std::min(n, p + m_maxLength);
         for (qsizetype e = p + 1; e <= last; ++e) {
             h = h * hashBase + units[e - 1].unicode();
             if (e < n && isWordUnit(units[e]))
@@ -272,16 +304,22 @@ QString linkifyFilenames(const QString &content, const CandidateTable &table)
         }
         QString s = linkInlineCodeFilenames(segment.text, table);
         std::vector<int> occurring = table.occurringIn(s);
+        if (occurring.empty()) {
+            result += s;
+            continue;
+        }
+        std::vector<Range> guarded = rangesOf(protectedPattern(), s);
         for (size_t i = 0; i < occurring.size(); ++i) {
             const int index = occurring[i];
-            if (!linkMentions(s, table.candidates()[size_t(index)]))
-                continue;
-            // The replacement may bring in text a later candidate matches.
-            std::vector<int> again = table.occurringIn(s);
-            occurring.resize(i + 1);
-            for (int later : again) {
-                if (later > index)
-                    occurring.push_back(later);
+            // A link may bring in text a later candidate matches; only the
+            // places that overlap a new link need a second look.
+            const FilenameCandidate &candidate = table.candidates()[size_t(index)];
+            for (const Range &link : linkMentions(s, table.mentionPattern(index), candidate.relativePath, guarded)) {
+                for (int later : table.occurringIn(s, link.begin - table.longestMatch() + 1, link.end)) {
+                    const auto pos = std::lower_bound(occurring.begin() + qsizetype(i) + 1, occurring.end(), later);
+                    if (later > index && (pos == occurring.end() || *pos != later))
+                        occurring.insert(pos, later);
+                }
             }
         }
         result += s;

@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -46,7 +48,14 @@ public:
     // in `text` at a name boundary: never preceded by a letter, digit, "_" or
     // "/", never followed by a letter, digit or "_". A candidate missing here
     // cannot be linked in `text`.
-    std::vector<int> occurringIn(const QString &text) const;
+    std::vector<int> occurringIn(const QString &text) const { return occurringIn(text, 0, text.size()); }
+    // The same for matches starting in [from, to).
+    std::vector<int> occurringIn(const QString &text, qsizetype from, qsizetype to) const;
+    qsizetype longestMatch() const { return m_maxLength; }
+
+    // The pattern that finds the candidate's mentions, compiled on first use
+    // and kept with the table (main thread only).
+    const QRegularExpression &mentionPattern(int index) const;
 
     // The first candidate (in table order) whose match is exactly `match`, or -1.
     int firstWithMatch(const QString &match) const;
@@ -56,6 +65,11 @@ private:
     // Hash of a match's UTF-16 units -> candidate indices, and the longest match.
     QMultiHash<quint64, int> m_byHash;
     QHash<QString, int> m_firstByMatch;
+    // Hashes of the first prefixLength units of every match at least that
+    // long: most places in a text start no candidate, and this says so at once.
+    QSet<quint64> m_prefixes;
+    bool m_hasShortMatches = false;
+    mutable QHash<int, QRegularExpression> m_patterns;
     qsizetype m_maxLength = 0;
 };
 
