@@ -1,6 +1,7 @@
 #include "window/MainWindowView.h"
 
 #include "ai/engine/AIChatViewModel.h"
+#include "ai/panel/ChatLinkOpener.h"
 #include "document/HTMLRenderer.h"
 #include "document/MarkdownParser.h"
 #include "document/templates/UserTemplateManager.h"
@@ -94,6 +95,7 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     , m_state(new WindowState(settings, this))
     , m_shared(new SharedWindowSettings(UserDefaults::standard(), this))
     , m_chat(new AIChatViewModel(UserDefaults::standard(), chatServices(), this))
+    , m_chatLinks(new ChatLinkOpener([] { return VaultManager::shared().vaultFiles(); }, m_chat, this))
     , m_sideColumn(new SideColumnController(*m_state, *m_chat, UserDefaults::standard(), this))
     , m_voiceRecorder(new VoiceRecorder(this))
     , m_voice(new VoiceCapture(*m_voiceRecorder, *m_state,
@@ -102,6 +104,10 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     , m_filePath(document.filePath.isEmpty() ? QString() : QFileInfo(document.filePath).absoluteFilePath())
 {
     m_documentFlow = std::make_unique<WindowDocumentFlow>(this, *m_model);
+    // A vault note named in an AI answer opens like any document; the opener
+    // has already handed this window's AI panel state on to the next window.
+    connect(m_chatLinks, &ChatLinkOpener::vaultFileOpenRequested, this,
+            [this](const VaultFile &file) { Q_EMIT openDocumentRequested(file.url.toLocalFile(), file.name); });
     setAutoFillBackground(true);
     // The editor pane bar's voice control records through the window.
     m_state->setVoiceRecorder(m_voiceRecorder);

@@ -11,6 +11,7 @@
 #include <memory>
 
 class AIChatViewModel;
+class ChatLinkOpener;
 class ContentRow;
 class EditorPane;
 class FocusModeController;
@@ -136,6 +137,9 @@ public:
     ContentRow *contentRow() const { return m_row; }
     // The window's chat model, created with the window.
     AIChatViewModel *chat() const { return m_chat; }
+    // Opens the links clicked in the AI panel's answers: vault notes through
+    // openDocumentRequested, web and mail links on the desktop.
+    ChatLinkOpener *chatLinks() const { return m_chatLinks; }
     // Opens, switches, hides and hands on the side column.
     SideColumnController *sideColumn() const { return m_sideColumn; }
     SideColumnView *sideColumnView() const { return m_sideColumnView; }
@@ -270,6 +274,7 @@ private:
     WindowState *m_state;
     SharedWindowSettings *m_shared;
     AIChatViewModel *m_chat;
+    ChatLinkOpener *m_chatLinks;
     SideColumnController *m_sideColumn;
     SideColumnView *m_sideColumnView = nullptr;
     VoiceRecorder *m_voiceRecorder;
