@@ -246,17 +246,23 @@ private:
         QTextBlockFormat format = indented(indent);
         const QString marker = std::exchange(m_marker, QString());
         if (!marker.isEmpty()) {
+            // The number hangs in the marker column left of the item's text.
             const qreal width = QFontMetricsF(StyleKit::styleFontBody()).horizontalAdvance(marker);
+            const qreal column = std::max(m_cursor.document()->indentWidth(), width + 2);
             format.setIndent(0);
-            format.setLeftMargin(format.leftMargin() + indent * m_cursor.document()->indentWidth());
+            format.setLeftMargin(format.leftMargin() + (indent - 1) * m_cursor.document()->indentWidth() + column);
             format.setTextIndent(-width);
         }
+        if (marker.isEmpty())
+            format.setIndent(0); // the bullet list's own indent places the block
         const bool textual = child.kind == MarkdownNodeKind::paragraph || child.kind == MarkdownNodeKind::taskListItem;
         if (child.kind == MarkdownNodeKind::taskListItem)
             format.setMarker(child.checked ? QTextBlockFormat::MarkerType::Checked
                                            : QTextBlockFormat::MarkerType::Unchecked);
         format.setProperty(holdsLinkProperty, textual && containsLink(child));
-        newBlock(format, bodyFormat());
+        QTextCharFormat markerLook = bodyFormat(); // a bullet is drawn in the block's format
+        markerLook.setForeground(StyleKit::styleTextSecondary());
+        newBlock(format, markerLook);
         if (!marker.isEmpty()) {
             QTextCharFormat markerFormat = bodyFormat();
             markerFormat.setForeground(StyleKit::styleTextSecondary());
@@ -273,6 +279,11 @@ private:
 
     void rule(int indent)
     {
+        // A ruler in the block a table leaves behind is drawn beside the table.
+        if (m_afterTable) {
+            m_afterTable = false;
+            m_nextGap = 0;
+        }
         QTextBlockFormat format = indented(indent);
         format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
                            QTextLength(QTextLength::PercentageLength, 100));
@@ -432,6 +443,7 @@ void build(QTextDocument &document, const MarkdownAST &ast)
     document.setDocumentMargin(0);
     document.setDefaultFont(StyleKit::styleFontBody());
     document.setUndoRedoEnabled(false);
+    document.setIndentWidth(20);
     Builder builder(document);
     builder.blocks(ast.nodes, 0);
 }

@@ -35,7 +35,8 @@ ChatMarkdownView::ChatMarkdownView(QWidget *parent)
                             | Qt::LinksAccessibleByKeyboard);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; color: %1; }")
+                      .arg(StyleKit::styleTextPrimary().name()));
     QPalette p = palette();
     p.setColor(QPalette::Text, StyleKit::styleTextPrimary());
     p.setColor(QPalette::Link, StyleKit::styleAccent());
