@@ -118,3 +118,4 @@ void BM_ChatWikilinks4KB(benchmark::State &state)
 }
 BENCHMARK(BM_ChatWikilinks4KB)->Unit(benchmark::kMicrosecond);
 }
+

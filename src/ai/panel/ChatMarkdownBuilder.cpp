@@ -24,11 +24,24 @@ constexpr qreal quoteInset = 14; // the 2-point bar and 12 points of padding
 
 QColor bodyColour() { return StyleKit::styleTextPrimary(); }
 
-QFont monoFont(qreal points, QFont::Weight weight = QFont::Normal)
+QFont makeMonoFont(qreal points, QFont::Weight weight)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(points);
     font.setWeight(weight);
+    return font;
+}
+
+// Asking the platform for its fixed font costs more than a whole paragraph.
+const QFont &codeFont()
+{
+    static const QFont font = makeMonoFont(11, QFont::Normal);
+    return font;
+}
+
+const QFont &codeLabelFont()
+{
+    static const QFont font = makeMonoFont(9, QFont::Medium);
     return font;
 }
 
@@ -152,22 +165,23 @@ private:
         while (code.endsWith(u'\n'))
             code.chop(1);
 
-        // One cell holds the block, so it gets its own background and border.
-        newBlock(indented(indent), bodyFormat());
-        QTextTableFormat frame;
+        // A frame of its own gives the block its background and border; it
+        // follows the text before it directly, the gap being its margin.
+        QTextFrameFormat frame;
+        frame.setTopMargin(m_first ? 0 : m_nextGap);
+        m_first = false;
+        m_nextGap = blockSpacing;
         frame.setBorder(1);
         frame.setBorderBrush(StyleKit::withAlpha(StyleKit::styleBorder(), 0.3));
         frame.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
         frame.setBackground(StyleKit::withAlpha(StyleKit::styleSurfaceHighest(), 0.6));
-        frame.setCellPadding(10);
-        frame.setCellSpacing(0);
+        frame.setPadding(10);
         frame.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-        frame.setLeftMargin(indent * 40.0 + m_quoteDepth * quoteInset);
-        QTextTable *table = m_cursor.insertTable(1, 1, frame);
-        QTextCursor inside = table->cellAt(0, 0).firstCursorPosition();
+        frame.setLeftMargin(indent * m_cursor.document()->indentWidth() + m_quoteDepth * quoteInset);
+        QTextCursor inside = m_cursor.insertFrame(frame)->firstCursorPosition();
         if (node.language && !node.language->isEmpty()) {
             QTextCharFormat label;
-            label.setFont(monoFont(9, QFont::Medium));
+            label.setFont(codeLabelFont());
             label.setForeground(StyleKit::withAlpha(StyleKit::styleTextSecondary(), 0.7));
             inside.insertText(*node.language, label);
             QTextBlockFormat next;
@@ -175,7 +189,7 @@ private:
             inside.insertBlock(next);
         }
         QTextCharFormat codeFormat;
-        codeFormat.setFont(monoFont(11));
+        codeFormat.setFont(codeFont());
         codeFormat.setForeground(bodyColour());
         QTextBlockFormat codeBlockFormat;
         codeBlockFormat.setNonBreakableLines(true);
@@ -383,7 +397,7 @@ private:
         }
         case MarkdownNodeKind::code: {
             QTextCharFormat code = withIntent(format, intent);
-            code.setFont(monoFont(11));
+            code.setFont(codeFont());
             code.setBackground(StyleKit::withAlpha(StyleKit::styleSurfaceHighest(), 0.6));
             m_cursor.insertText(node.text, code);
             break;

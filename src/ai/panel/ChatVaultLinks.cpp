@@ -1,7 +1,8 @@
 #include "ai/panel/ChatVaultLinks.h"
 
+#include "platform/Graphemes.h"
+
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -16,15 +17,6 @@ bool isWordUnit(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
-}
-
-qsizetype graphemeCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
 }
 
 quint64 hashOf(QStringView text)
@@ -166,7 +158,7 @@ CandidateTable::CandidateTable(const QList<VaultFile> &files)
             entries.push_back({{name, path}, 0});
     }
     for (Entry &e : entries)
-        e.length = graphemeCount(e.candidate.match);
+        e.length = Graphemes::count(e.candidate.match);
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry &a, const Entry &b) { return a.length > b.length; });
 
