@@ -1,5 +1,7 @@
 #include "ai/panel/ChatVaultLinks.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace ChatVaultLinks;
@@ -113,4 +115,54 @@ TEST(ChatVaultLinks, OccurringFindsOnlyBoundaryMatches)
     for (int i : found)
         names.push_back(table.candidates()[size_t(i)].match);
     EXPECT_EQ(names, (std::vector<QString>{"notes/plan.md", "todo.md"}));
+}
+
+namespace {
+
+// The name pass done the slow way: every candidate, in table order, tested
+// with a plain substring search and, when it occurs, replaced through its
+// pattern (outside code spans, links and wikilinks of the moment).
+QString slowLinkify(const QString &segment, const CandidateTable &table)
+{
+    static const QRegularExpression guarded(QStringLiteral(
+        "(`+)(?!`).*?(?<!`)\\1(?!`)|\\[\\[[^\\]\\n]+\\]\\]|!?\\[[^\\]\\n]*\\]\\([^)\\n]*\\)"
+        "|<[A-Za-z][A-Za-z0-9+.\\-]{1,31}:[^<>\\s]*>|<[^<>\\s@]+@[^<>\\s]+>"));
+    QString s = linkInlineCodeFilenames(segment, table);
+    for (int i = 0; i < int(table.candidates().size()); ++i) {
+        const FilenameCandidate &c = table.candidates()[size_t(i)];
+        if (c.match.isEmpty() || !s.contains(c.match))
+            continue;
+        QList<std::pair<qsizetype, qsizetype>> skip;
+        for (auto it = guarded.globalMatch(s); it.hasNext();) {
+            const auto m = it.next();
+            skip.append({m.capturedStart(), m.capturedEnd()});
+        }
+        QList<QRegularExpressionMatch> found;
+        for (auto it = table.mentionPattern(i).globalMatch(s); it.hasNext();)
+            found.append(it.next());
+        for (auto m = found.rbegin(); m != found.rend(); ++m) {
+            const qsizetype at = m->capturedStart();
+            if (std::any_of(skip.begin(), skip.end(), [&](auto r) { return at >= r.first && at < r.second; }))
+                continue;
+            s.replace(at, m->capturedLength(), QStringLiteral("[[") + c.relativePath + QStringLiteral("]]"));
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(ChatVaultLinks, IndexedPassMatchesTheSlowPass)
+{
+    const CandidateTable table = tableOf({QStringLiteral("a/b.md"), QStringLiteral("b.md"), QStringLiteral("x]].md"),
+                                          QStringLiteral("deep/a/b.md"), QStringLiteral("[[b.md"),
+                                          QStringLiteral("long name with b.md inside.md"), QStringLiteral("z")});
+    const QString texts[] = {
+        QStringLiteral("b.md a/b.md deep/a/b.md xb.md b.md5 _b.md b.md_"),
+        QStringLiteral("see long name with b.md inside.md and `b.md` and `run b.md` [b.md](b.md) <https://b.md>"),
+        QStringLiteral("x]].md then [[b.md]] then [[[b.md and z, z. zz /z"),
+        QStringLiteral("émoji 👍b.md, b.md👍 and tabs\tb.md\n"),
+    };
+    for (const QString &text : texts)
+        EXPECT_EQ(linkifyFilenames(text, table), slowLinkify(text, table)) << text.toStdString();
 }
