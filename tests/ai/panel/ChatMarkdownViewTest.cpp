@@ -2,6 +2,8 @@
 #include "ai/panel/ChatMarkdownView.h"
 #include "document/MarkdownParser.h"
 
+#include <QMouseEvent>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextList>
@@ -159,4 +161,28 @@ TEST(ChatMarkdownView, HostileRepliesStayInert)
         EXPECT_FALSE(document.toPlainText().contains(QStringLiteral("<script")));
         EXPECT_FALSE(document.toPlainText().contains(QStringLiteral("<img")));
     }
+}
+
+TEST(ChatMarkdownView, PointingHandOverBlocksWithLinks)
+{
+    ChatMarkdownView view;
+    view.setContent(QStringLiteral("see [site](https://example.com) here\n\nno link here"));
+    view.resize(360, 100);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto pointAt = [&](const QString &word) {
+        QTextCursor cursor(view.document());
+        cursor.setPosition(int(view.document()->toPlainText().indexOf(word)) + 1);
+        return view.cursorRect(cursor).center();
+    };
+    auto moveTo = [&](const QString &word) {
+        const QPoint at = pointAt(word);
+        QMouseEvent move(QEvent::MouseMove, at, view.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &move);
+    };
+    moveTo(QStringLiteral("see"));
+    EXPECT_EQ(view.viewport()->cursor().shape(), Qt::PointingHandCursor); // the whole block, not only the link
+    moveTo(QStringLiteral("no link"));
+    EXPECT_NE(view.viewport()->cursor().shape(), Qt::PointingHandCursor);
 }
