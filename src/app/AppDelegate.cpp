@@ -4,6 +4,7 @@
 #include "ai/engine/ConversationManager.h"
 #include "ai/settings/AISettingsModel.h"
 #include "ai/settings/AISettingsView.h"
+#include "ai/panel/AIPanelView.h"
 #include "ai/settings/VaultContextSection.h"
 #include "app/AppCommands.h"
 #include "app/ChromeInstaller.h"
@@ -23,6 +24,7 @@
 #include "vault/embeddings/VaultEmbeddingsService.h"
 #include "vault/sidebar/VaultSidebarView.h"
 #include "window/MainWindowView.h"
+#include "window/SideColumnController.h"
 #include "window/SidebarStateRelay.h"
 #include "window/WindowActions.h"
 #include "window/WindowSettings.h"
@@ -46,6 +48,8 @@ AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent)
     connect(m_documents, &DocumentController::documentAdded, this, [this](MainWindowView *view) {
         installChrome(*view, [this] { showSettings(); });
         view->setVaultSidebar(new VaultSidebarView);
+        view->setAIPanel(new AIPanelView([this] { showSettings(); },
+                                         [view] { view->sideColumn()->hideSideColumn(); }));
         connect(view, &MainWindowView::openDocumentRequested, this,
                 [this](const QString &path, const QString &displayName) { openFile(path, displayName); });
         connect(view, &MainWindowView::openPanelRequested, this, &AppDelegate::showOpenPanel);

@@ -3,7 +3,7 @@
 #include "app/StyleKit.h"
 #include "platform/UserDefaults.h"
 #include "vault/VaultManager.h"
-#include "vault/sidebar/FlowLayout.h"
+#include "app/FlowLayout.h"
 #include "vault/sidebar/SidebarStyle.h"
 #include "vault/sidebar/TagHue.h"
 

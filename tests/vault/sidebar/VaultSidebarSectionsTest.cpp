@@ -1,6 +1,6 @@
 #include "platform/UserDefaults.h"
 #include "vault/sidebar/BacklinksSection.h"
-#include "vault/sidebar/FlowLayout.h"
+#include "app/FlowLayout.h"
 #include "vault/sidebar/RecentsSection.h"
 #include "vault/sidebar/SidebarSection.h"
 #include "vault/sidebar/TagHue.h"

@@ -1,4 +1,4 @@
-#include "vault/sidebar/FlowLayout.h"
+#include "app/FlowLayout.h"
 
 #include <QWidget>
 

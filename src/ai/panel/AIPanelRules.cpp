@@ -1,0 +1,86 @@
+#include "ai/panel/AIPanelRules.h"
+
+#include "app/StyleKit.h"
+#include "platform/Graphemes.h"
+
+namespace AIPanelRules {
+
+StatusRow statusRow(const QString &modelName, bool onDeviceAvailable)
+{
+    if (!modelName.isEmpty())
+        return StatusRow::None;
+    return onDeviceAvailable ? StatusRow::OnDevice : StatusRow::NotConfigured;
+}
+
+QString placeholderText(const QString &modelName, bool onDeviceAvailable)
+{
+    QString name = modelName;
+    if (name.isEmpty())
+        name = onDeviceAvailable ? QStringLiteral("Apple Intelligence") : QStringLiteral("Not configured");
+    return QStringLiteral("Ask ") + name + QStringLiteral("...");
+}
+
+std::optional<ContextSizeBanner> contextSizeBanner(int tokens, bool headerHovered)
+{
+    if (tokens <= 500 || (tokens < 8000 && !headerHovered))
+        return std::nullopt;
+    ContextSizeBanner banner;
+    banner.level = tokens < 4000 ? 0 : tokens < 8000 ? 1 : tokens < 16000 ? 2 : 3;
+    static const char *const labels[] = {"Context OK", "Context growing", "Context heavy", "Context very large"};
+    banner.label = QString::fromLatin1(labels[banner.level]);
+    const QColor *colors[] = {&StyleKit::systemGreen(), &StyleKit::systemYellow(), &StyleKit::systemOrange(),
+                              &StyleKit::systemRed()};
+    banner.color = *colors[banner.level];
+    banner.countText = compactCount(tokens);
+    banner.offersNewChat = banner.level >= 2;
+    return banner;
+}
+
+QString compactCount(qsizetype count)
+{
+    if (count < 1000)
+        return QString::number(count);
+    return QString::asprintf("%.1fk", double(count) / 1000.0);
+}
+
+std::optional<QString> contextChipText(bool hasContext, const QString &contextText, const QString &notes)
+{
+    const bool hasNotes = !notes.trimmed().isEmpty();
+    if (!hasContext && !hasNotes)
+        return std::nullopt;
+    if (!hasContext)
+        return QStringLiteral("+Notes");
+    QString text = QStringLiteral("+Context ") + compactCount(Graphemes::count(contextText));
+    if (hasNotes)
+        text += QStringLiteral(" +notes");
+    return text;
+}
+
+NewConversationLook newConversationLook(int tokens)
+{
+    if (tokens >= 8000)
+        return {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Context large — new conversation")};
+    return {QStringLiteral("plus.message"), QStringLiteral("New conversation")};
+}
+
+VaultPillState vaultPillState(std::optional<qsizetype> chunkCount, std::optional<bool> override, bool setting)
+{
+    VaultPillState state;
+    state.enabled = chunkCount.has_value();
+    state.active = state.enabled && override.value_or(setting);
+    state.caption = state.active ? QStringLiteral("Vault \u00b7 ") + QString::number(*chunkCount) : QStringLiteral("Vault");
+    if (!state.enabled)
+        state.tooltip = QStringLiteral("Build vault embeddings in AI Settings to enable");
+    else if (state.active)
+        state.tooltip = QStringLiteral("Vault context will be sent with each message (click to disable for this chat)");
+    else
+        state.tooltip = QStringLiteral("Click to send vault context with each message in this chat");
+    return state;
+}
+
+bool vaultPillClick(std::optional<bool> override, bool setting)
+{
+    return !override.value_or(setting);
+}
+
+} // namespace AIPanelRules

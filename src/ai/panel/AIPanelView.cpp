@@ -1,0 +1,329 @@
+#include "ai/panel/AIPanelView.h"
+
+#include "ai/engine/AIChatViewModel.h"
+#include "ai/engine/LLMService.h"
+#include "ai/engine/LLMSettings.h"
+#include "ai/panel/AIPanelHeader.h"
+#include "ai/panel/AIPanelRules.h"
+#include "ai/panel/ChatInputBar.h"
+#include "ai/panel/ChatPromptEditor.h"
+#include "ai/panel/PanelWidgets.h"
+#include "app/StyleKit.h"
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
+#include "platform/Icons.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/UserDefaults.h"
+#include "vault/embeddings/VaultEmbeddingsService.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace PanelWidgets;
+
+namespace {
+
+QFont systemFont(qreal points, QFont::Weight weight = QFont::Normal)
+{
+    QFont font;
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    return font;
+}
+
+QWidget *filled(QWidget *widget, const QColor &colour)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    return widget;
+}
+
+} // namespace
+
+AIPanelView::AIPanelView(std::function<void()> openSettings, std::function<void()> close, QWidget *parent)
+    : AIPanelView(UserDefaults::standard(), VaultEmbeddingsService::shared(), std::move(openSettings),
+                  std::move(close), parent)
+{
+}
+
+AIPanelView::AIPanelView(UserDefaults &store, VaultEmbeddingsService &embeddings, std::function<void()> openSettings,
+                         std::function<void()> close, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_embeddings(embeddings)
+    , m_openSettings(std::move(openSettings))
+    , m_close(std::move(close))
+    , m_onDeviceAvailable(&LLMService::isAppleIntelligenceAvailable)
+{
+    setAcceptDrops(true);
+    filled(this, StyleKit::styleSurface());
+    connect(&NotificationCenter::defaultCenter(), &NotificationCenter::posted, this, [this](const QString &name) {
+        if (name == Notifications::aiStreamIntoEditorChanged)
+            syncStreamIntoEditor();
+    });
+    connect(&m_store, &UserDefaults::valueChanged, this, [this](const QString &key) {
+        if (key == LLMSettings::modelNameKey)
+            refreshStatus();
+    });
+}
+
+void AIPanelView::attachToWindow(const WindowSlotContext &context)
+{
+    if (context.chat)
+        attachToChat(*context.chat);
+}
+
+void AIPanelView::attachToChat(AIChatViewModel &chat)
+{
+    if (m_chat)
+        return;
+    m_chat = &chat;
+    build();
+}
+
+AIChatViewModel *AIPanelView::chat() const
+{
+    return m_chat;
+}
+
+void AIPanelView::setOnDeviceAvailability(std::function<bool()> available)
+{
+    m_onDeviceAvailable = std::move(available);
+    refreshStatus();
+}
+
+void AIPanelView::build()
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_header = new AIPanelHeader(*m_chat, m_store, {[this] { openAISettings(); }, m_close}, this);
+    column->addWidget(m_header);
+
+    // The not-configured notice.
+    m_notConfigured = new QWidget(this);
+    m_notConfigured->setObjectName(QStringLiteral("notConfiguredNotice"));
+    m_notConfigured->setAttribute(Qt::WA_StyledBackground);
+    m_notConfigured->setStyleSheet(QStringLiteral("#notConfiguredNotice { background: %1; }")
+                                       .arg(css(StyleKit::systemOrange(), 0.06)));
+    auto *notice = new QVBoxLayout(m_notConfigured);
+    notice->setContentsMargins(12, 12, 12, 12);
+    notice->setSpacing(8);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    titleRow->addStretch(1);
+    titleRow->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 13, StyleKit::systemOrange(),
+                                    m_notConfigured));
+    titleRow->addWidget(plainLabel(tr("No AI model connected"), systemFont(12, QFont::DemiBold),
+                                   StyleKit::styleTextPrimary(), m_notConfigured));
+    titleRow->addStretch(1);
+    notice->addLayout(titleRow);
+    auto *explanation = plainLabel(tr("Connect a local model (Ollama, LM Studio) or cloud provider (Claude, "
+                                      "OpenRouter) to get started."),
+                                   systemFont(11), StyleKit::styleTextSecondary(), m_notConfigured);
+    explanation->setWordWrap(true);
+    explanation->setAlignment(Qt::AlignCenter);
+    notice->addWidget(explanation);
+    auto *openSettings = new QPushButton(tr("Open AI Settings"), m_notConfigured);
+    openSettings->setIcon(QIcon(Icons::pixmap(QStringLiteral("gearshape"), 11, StyleKit::styleAccent(),
+                                              devicePixelRatioF())));
+    openSettings->setFont(systemFont(11, QFont::Medium));
+    openSettings->setFocusPolicy(Qt::TabFocus);
+    openSettings->setCursor(Qt::PointingHandCursor);
+    openSettings->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
+                                               " border-radius: 6px; padding: 4px 12px; }")
+                                    .arg(css(StyleKit::styleAccent()), css(StyleKit::styleAccent(), 0.10)));
+    connect(openSettings, &QPushButton::clicked, this, &AIPanelView::openAISettings);
+    notice->addWidget(openSettings, 0, Qt::AlignHCenter);
+    column->addWidget(m_notConfigured);
+
+    // The message area with the context-size banner over its top edge.
+    auto *messageStack = new QWidget(this);
+    auto *stack = new QGridLayout(messageStack);
+    stack->setContentsMargins(0, 0, 0, 0);
+    m_messages = new QPlainTextEdit(messageStack);
+    m_messages->setReadOnly(true);
+    m_messages->setFrameShape(QFrame::NoFrame);
+    m_messages->setAccessibleName(tr("Messages"));
+    m_messages->setFocusPolicy(Qt::ClickFocus);
+    QPalette messagesPalette = m_messages->palette();
+    messagesPalette.setColor(QPalette::Base, StyleKit::styleSurface());
+    messagesPalette.setColor(QPalette::Text, StyleKit::styleTextSecondary());
+    m_messages->setPalette(messagesPalette);
+    m_messages->setFont(StyleKit::styleFontSmall());
+    stack->addWidget(m_messages, 0, 0);
+
+    m_banner = filled(new QWidget(messageStack), StyleKit::styleSurfaceHigh());
+    auto *banner = new QHBoxLayout(m_banner);
+    banner->setContentsMargins(16, 4, 16, 4);
+    banner->setSpacing(4);
+    m_bannerDot = new QLabel(m_banner);
+    m_bannerDot->setFixedSize(5, 5);
+    QFont mono = systemFont(9, QFont::Medium);
+    mono.setFamily(QStringLiteral("monospace"));
+    m_bannerCount = plainLabel({}, mono, StyleKit::styleTextSecondary(), m_banner);
+    m_bannerNewChat = new QWidget(m_banner);
+    auto *newChatRow = new QHBoxLayout(m_bannerNewChat);
+    newChatRow->setContentsMargins(0, 0, 0, 0);
+    newChatRow->setSpacing(4);
+    newChatRow->addWidget(plainLabel(QStringLiteral("\u00b7"), font(),
+                                     StyleKit::withAlpha(StyleKit::styleTextSecondary(), 0.3), m_bannerNewChat));
+    auto *startNewChat = new QPushButton(tr("Start new chat"), m_bannerNewChat);
+    startNewChat->setObjectName(QStringLiteral("startNewChat"));
+    startNewChat->setFlat(true);
+    startNewChat->setFocusPolicy(Qt::TabFocus);
+    startNewChat->setCursor(Qt::PointingHandCursor);
+    startNewChat->setFont(systemFont(9, QFont::Medium));
+    connect(startNewChat, &QPushButton::clicked, m_chat, &AIChatViewModel::newConversation);
+    newChatRow->addWidget(startNewChat);
+    m_bannerLabel = plainLabel({}, systemFont(9), StyleKit::withAlpha(StyleKit::styleTextSecondary(), 0.5), m_banner);
+    banner->addWidget(m_bannerDot);
+    banner->addWidget(m_bannerCount);
+    banner->addWidget(m_bannerNewChat);
+    banner->addStretch(1);
+    banner->addWidget(m_bannerLabel);
+    stack->addWidget(m_banner, 0, 0, Qt::AlignTop);
+    column->addWidget(messageStack, 1);
+
+    m_inputBar = new ChatInputBar(*m_chat, m_embeddings, m_store, this);
+    column->addWidget(m_inputBar);
+
+    connect(m_header, &AIPanelHeader::hoveredChanged, this, &AIPanelView::refreshBanner);
+    connect(m_chat, &AIChatViewModel::messagesChanged, this, &AIPanelView::refreshBanner);
+    connect(m_chat, &AIChatViewModel::windowConversationIDChanged, this, &AIPanelView::refreshBanner);
+    connect(m_chat, &AIChatViewModel::messagesChanged, this, &AIPanelView::refreshMessages);
+    connect(m_chat, &AIChatViewModel::windowConversationIDChanged, this, &AIPanelView::refreshMessages);
+    connect(m_chat, &AIChatViewModel::streamingContentChanged, this, &AIPanelView::refreshMessages);
+    connect(m_chat, &AIChatViewModel::isLoadingChanged, this, &AIPanelView::refreshMessages);
+    refreshStatus();
+    refreshBanner();
+    refreshMessages();
+}
+
+void AIPanelView::refreshStatus()
+{
+    if (!m_notConfigured)
+        return;
+    // Linux has no on-device model, so only the not-configured notice has a
+    // widget; an available one would simply show no notice.
+    const auto row = AIPanelRules::statusRow(m_store.stringValue(LLMSettings::modelNameKey), m_onDeviceAvailable());
+    m_notConfigured->setVisible(row == AIPanelRules::StatusRow::NotConfigured);
+}
+
+void AIPanelView::refreshBanner()
+{
+    const auto banner = AIPanelRules::contextSizeBanner(m_chat->estimatedTokenCount(), m_header->isHovered());
+    m_banner->setVisible(banner.has_value());
+    if (!banner)
+        return;
+    QPixmap dot(m_bannerDot->size() * devicePixelRatioF());
+    dot.setDevicePixelRatio(devicePixelRatioF());
+    dot.fill(Qt::transparent);
+    {
+        QPainter painter(&dot);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(banner->color);
+        painter.drawEllipse(QRectF(0, 0, 5, 5));
+    }
+    m_bannerDot->setPixmap(dot);
+    m_bannerCount->setText(QStringLiteral("~") + banner->countText + QStringLiteral(" tokens"));
+    QPalette palette = m_bannerCount->palette();
+    palette.setColor(QPalette::WindowText, banner->color);
+    m_bannerCount->setPalette(palette);
+    m_bannerNewChat->setVisible(banner->offersNewChat);
+    m_bannerNewChat->findChild<QPushButton *>(QStringLiteral("startNewChat"))
+        ->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0; }")
+                            .arg(css(banner->color)));
+    m_bannerLabel->setText(banner->label);
+}
+
+void AIPanelView::refreshMessages()
+{
+    // The conversation as plain text until the message list takes this place.
+    QStringList parts;
+    for (const ChatMessage &message : m_chat->visibleMessages()) {
+        const QString who = message.role == ChatRole::User ? tr("You") : tr("AI");
+        parts << who + QLatin1Char('\n') + message.content;
+    }
+    if (m_chat->isLoading() && !m_chat->streamingContent().isEmpty())
+        parts << tr("AI") + QLatin1Char('\n') + m_chat->streamingContent();
+    const QString text = parts.join(QStringLiteral("\n\n"));
+    if (m_messages->toPlainText() == text)
+        return;
+    m_messages->setPlainText(text);
+    m_messages->moveCursor(QTextCursor::End);
+    m_messages->ensureCursorVisible();
+}
+
+void AIPanelView::openAISettings()
+{
+    m_store.setValue(settingsSelectedTabKey, QStringLiteral("ai"));
+    if (m_openSettings)
+        m_openSettings();
+}
+
+void AIPanelView::syncStreamIntoEditor()
+{
+    if (!m_chat)
+        return;
+    const bool value = m_store.boolValue(AIChatViewModel::streamIntoEditorKey, true);
+    if (value != m_chat->streamIntoEditor())
+        m_chat->setStreamIntoEditor(value);
+}
+
+void AIPanelView::focusPrompt()
+{
+    if (m_inputBar)
+        m_inputBar->prompt()->setFocus(Qt::OtherFocusReason);
+}
+
+void AIPanelView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!localFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void AIPanelView::dropEvent(QDropEvent *event)
+{
+    const QStringList files = localFiles(event->mimeData());
+    if (files.isEmpty() || !m_chat)
+        return;
+    event->acceptProposedAction();
+    for (const QString &file : files)
+        m_chat->attachFile(file);
+}
+
+void AIPanelView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown by the user in a window already in use (shortcut, button, tab):
+    // the prompt takes the keys. A window that opens with the panel leaves the
+    // focus where the window puts it.
+    if (!event->spontaneous() && window()->isActiveWindow())
+        focusPrompt();
+}
+
+void AIPanelView::hideEvent(QHideEvent *event)
+{
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+    QWidget::hideEvent(event);
+    if (event->spontaneous() || !hadFocus || !m_chat)
+        return;
+    if (MarkdownEditorCoordinator *editor = m_chat->editorCoordinator()) {
+        if (QWidget *text = editor->textView())
+            text->setFocus(Qt::OtherFocusReason);
+    }
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "window/WindowSlot.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class AIChatViewModel;
+class AIPanelHeader;
+class ChatInputBar;
+class QLabel;
+class QPlainTextEdit;
+class UserDefaults;
+class VaultEmbeddingsService;
+
+// The AI workspace of one document window, in its side column's AI tab: the
+// header, the setup notice, the message area with the context-size banner
+// over it, and the input bar. It works on the window's chat model, handed in
+// when the window attaches it. Files dropped anywhere on it are attached.
+class AIPanelView : public QWidget, public WindowSlotWidget
+{
+    Q_OBJECT
+
+public:
+    static inline const QString settingsSelectedTabKey = QStringLiteral("settingsSelectedTab");
+
+    // `openSettings` brings up the settings window; `close` hides the panel
+    // for the window (without one the chat model's panel flag flips).
+    AIPanelView(std::function<void()> openSettings, std::function<void()> close, QWidget *parent = nullptr);
+    AIPanelView(UserDefaults &store, VaultEmbeddingsService &embeddings, std::function<void()> openSettings,
+                std::function<void()> close, QWidget *parent = nullptr);
+
+    void attachToWindow(const WindowSlotContext &context) override;
+    // Builds the panel over a chat model without a window (tests).
+    void attachToChat(AIChatViewModel &chat);
+
+    // Whether the on-device model is available, asked each time the notice is
+    // decided (tests inject one; the program asks the service).
+    void setOnDeviceAvailability(std::function<bool()> available);
+
+    AIChatViewModel *chat() const;
+    AIPanelHeader *header() const { return m_header; }
+    ChatInputBar *inputBar() const { return m_inputBar; }
+    QWidget *notConfiguredNotice() const { return m_notConfigured; }
+    QWidget *contextSizeBanner() const { return m_banner; }
+    QPlainTextEdit *messageArea() const { return m_messages; }
+
+    // Writes "ai" under "settingsSelectedTab" and opens the settings window.
+    void openAISettings();
+    // Takes the stored stream-into-editor choice into this window's model.
+    void syncStreamIntoEditor();
+    // Puts the keyboard focus in the prompt.
+    void focusPrompt();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void build();
+    void refreshStatus();
+    void refreshBanner();
+    void refreshMessages();
+
+    UserDefaults &m_store;
+    VaultEmbeddingsService &m_embeddings;
+    std::function<void()> m_openSettings;
+    std::function<void()> m_close;
+    std::function<bool()> m_onDeviceAvailable;
+    QPointer<AIChatViewModel> m_chat;
+    AIPanelHeader *m_header = nullptr;
+    QWidget *m_notConfigured = nullptr;
+    QWidget *m_banner = nullptr;
+    QLabel *m_bannerDot = nullptr;
+    QLabel *m_bannerCount = nullptr;
+    QWidget *m_bannerNewChat = nullptr;
+    QLabel *m_bannerLabel = nullptr;
+    QPlainTextEdit *m_messages = nullptr;
+    ChatInputBar *m_inputBar = nullptr;
+};

@@ -1,0 +1,85 @@
+#include "ai/panel/PanelWidgets.h"
+
+#include "platform/Icons.h"
+
+#include <QLabel>
+#include <QMimeData>
+#include <QToolButton>
+#include <QUrl>
+#include <QWindow>
+
+namespace PanelWidgets {
+
+QString css(const QColor &colour, qreal alpha)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(QString::number(colour.alphaF() * alpha, 'f', 3));
+}
+
+static qreal ratio(const QWidget *widget)
+{
+    return widget ? widget->devicePixelRatioF() : 1.0;
+}
+
+QLabel *symbolLabel(const QString &symbol, int size, const QColor &colour, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    setSymbol(label, symbol, size, colour);
+    return label;
+}
+
+void setSymbol(QLabel *label, const QString &symbol, int size, const QColor &colour)
+{
+    label->setPixmap(Icons::pixmap(symbol, size, colour, ratio(label)));
+    label->setFixedSize(size, size);
+}
+
+QLabel *plainLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+QToolButton *symbolButton(const QString &symbol, int size, const QColor &colour, const QString &tooltip,
+                          QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
+    setButtonLook(button, symbol, size, colour, tooltip);
+    return button;
+}
+
+void setButtonLook(QToolButton *button, const QString &symbol, int size, const QColor &colour,
+                   const QString &tooltip)
+{
+    button->setIcon(QIcon(Icons::pixmap(symbol, size, colour, ratio(button))));
+    button->setIconSize(QSize(size, size));
+    button->setToolTip(tooltip.toHtmlEscaped());
+    button->setAccessibleName(tooltip);
+}
+
+QStringList localFiles(const QMimeData *mime)
+{
+    QStringList files;
+    if (!mime || !mime->hasFormat(QStringLiteral("text/uri-list")))
+        return files;
+    for (const QUrl &url : mime->urls()) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    return files;
+}
+
+} // namespace PanelWidgets

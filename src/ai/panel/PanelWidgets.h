@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+class QFont;
+class QLabel;
+class QMimeData;
+class QToolButton;
+class QWidget;
+
+// Small building blocks the panel's views share.
+namespace PanelWidgets {
+
+// A colour as a style-sheet value, with `alpha` multiplied in.
+QString css(const QColor &colour, qreal alpha = 1.0);
+
+// A label showing a bundled symbol `size` pixels square in `colour`.
+QLabel *symbolLabel(const QString &symbol, int size, const QColor &colour, QWidget *parent = nullptr);
+void setSymbol(QLabel *label, const QString &symbol, int size, const QColor &colour);
+
+// A label of outside or fixed text, never read as rich text.
+QLabel *plainLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent = nullptr);
+
+// A chrome-less symbol button; Tab reaches it, a click leaves the focus
+// where it was, and its tooltip names it for assistive tools.
+QToolButton *symbolButton(const QString &symbol, int size, const QColor &colour, const QString &tooltip,
+                          QWidget *parent = nullptr);
+void setButtonLook(QToolButton *button, const QString &symbol, int size, const QColor &colour,
+                   const QString &tooltip);
+
+// The local files of a drag, in drop order; none unless it carries a URI list.
+QStringList localFiles(const QMimeData *mime);
+
+} // namespace PanelWidgets
