@@ -10,6 +10,7 @@
 #include "app/PaneToolbarButton.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
+#include "window/SideColumnController.h"
 #include "window/SideColumnView.h"
 #include "window/SlotHost.h"
 
@@ -30,11 +31,15 @@ TEST(AIPanelWiringTest, ShortcutOpensThePanelAndEnterSendsToTheServer)
     LLMSettings settings(UserDefaults::standard());
     settings.setBaseURL(server.origin() + QStringLiteral("/v1"));
     UserDefaults::standard().setValue(LLMSettings::modelNameKey, QStringLiteral("loopback-model"));
+    UserDefaults::standard().setValue(AIPanelHeader::panelSideKey, true);
 
     ShownDocumentWindow w;
     auto *panel = qobject_cast<AIPanelView *>(w.view->sideColumnView()->aiContent()->content());
     ASSERT_TRUE(panel);
-    ASSERT_FALSE(panel->isVisible());
+    // A window starts as the last one was left; this one starts closed.
+    if (w.view->chat()->isPanelVisible())
+        w.view->sideColumn()->hideSideColumn();
+    ASSERT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
     w.view->editorCoordinator()->textView()->setFocus();
 
     QTest::keyClick(w.window, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
