@@ -189,6 +189,7 @@ ChatInputBar::ChatInputBar(AIChatViewModel &chat, VaultEmbeddingsService &embedd
     });
     connect(&m_chat, &AIChatViewModel::isLoadingChanged, this, &ChatInputBar::refreshSendState);
     connect(&m_chat, &AIChatViewModel::contextChanged, this, &ChatInputBar::refreshContextRow);
+    connect(&m_chat, &AIChatViewModel::contextChanged, this, &ChatInputBar::refreshToolbar);
     connect(&m_chat, &AIChatViewModel::contextNotesChanged, this, &ChatInputBar::refreshContextRow);
     connect(&m_chat, &AIChatViewModel::errorMessageChanged, this, &ChatInputBar::refreshError);
     connect(&m_chat, &AIChatViewModel::attachedFilesChanged, this, &ChatInputBar::refreshFiles);

@@ -114,6 +114,10 @@ void ChatPromptEditor::recall(int step)
 void ChatPromptEditor::fitHeight()
 {
     const int lines = qMax(1, int(document()->documentLayout()->documentSize().height()));
-    const int contentHeight = lines * fontMetrics().lineSpacing() + int(2 * document()->documentMargin());
+    const int contentHeight = lines * fontMetrics().lineSpacing() + int(2 * document()->documentMargin())
+        + 2 * frameWidth() + 2;
+    // Below the cap the box grows with the text, so a scroll bar would only
+    // stand in the way.
+    setVerticalScrollBarPolicy(contentHeight > maximumHeight ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     setFixedHeight(qBound(minimumHeight, contentHeight, maximumHeight));
 }
