@@ -32,14 +32,6 @@ using namespace PanelWidgets;
 
 namespace {
 
-QFont systemFont(qreal points, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
-}
-
 QWidget *filled(QWidget *widget, const QColor &colour)
 {
     widget->setAutoFillBackground(true);

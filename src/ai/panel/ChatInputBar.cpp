@@ -28,14 +28,6 @@ using namespace PanelWidgets;
 
 namespace {
 
-QFont systemFont(qreal points, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
-}
-
 // The rounded box around the prompt and its toolbar; its outline shows when
 // a file drag hovers over it.
 class InputBox : public QWidget

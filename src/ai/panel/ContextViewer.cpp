@@ -16,15 +16,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+using PanelWidgets::systemFont;
 
-QFont systemFont(qreal points, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
-}
+namespace {
 
 QFrame *divider(QWidget *parent)
 {

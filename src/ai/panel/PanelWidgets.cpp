@@ -10,6 +10,14 @@
 
 namespace PanelWidgets {
 
+QFont systemFont(qreal points, QFont::Weight weight)
+{
+    QFont font;
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    return font;
+}
+
 QString css(const QColor &colour, qreal alpha)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)")

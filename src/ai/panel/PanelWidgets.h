@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
-class QFont;
 class QLabel;
 class QMimeData;
 class QToolButton;
@@ -12,6 +12,9 @@ class QWidget;
 
 // Small building blocks the panel's views share.
 namespace PanelWidgets {
+
+// The platform's system font at `points` points.
+QFont systemFont(qreal points, QFont::Weight weight = QFont::Normal);
 
 // A colour as a style-sheet value, with `alpha` multiplied in.
 QString css(const QColor &colour, qreal alpha = 1.0);
