@@ -1,5 +1,6 @@
 // Shared main of the benchmarks: a QApplication (offscreen unless a display is
 // asked for) in test mode, so benchmarks never touch the user's settings.
+#include "platform/MediaBackend.h"
 #include "platform/PreviewScheme.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+    MediaBackend::preferFFmpeg();
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     PreviewScheme::registerScheme();

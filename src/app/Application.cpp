@@ -3,6 +3,7 @@
 #include "ai/engine/AIProviderDiscovery.h"
 #include "ai/engine/ConversationManager.h"
 #include "app/SceneGraphBackend.h"
+#include "platform/MediaBackend.h"
 #include "platform/PreviewScheme.h"
 #include "vault/VaultManager.h"
 
@@ -17,6 +18,7 @@ void prepareEnvironment()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     SceneGraphBackend::prepareBeforeApplication();
     PreviewScheme::registerScheme();
+    MediaBackend::preferFFmpeg();
     // Chromium refuses to start its sandbox as root; the preview needs WebEngine.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

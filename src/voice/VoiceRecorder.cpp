@@ -1,6 +1,15 @@
 #include "voice/VoiceRecorder.h"
 
+#include "vault/VaultManager.h"
+#include "voice/VoiceNoteCapture.h"
+#include "voice/VoiceNoteFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <cmath>
+#include <utility>
 
 VoiceRecorder::VoiceRecorder(QObject *parent)
     : QObject(parent)
@@ -24,7 +33,15 @@ void VoiceRecorder::stopElapsedTimer()
     m_recordingTime = nullptr;
 }
 
-VoiceRecorder::~VoiceRecorder() = default;
+VoiceRecorder::~VoiceRecorder()
+{
+    finishCapture();
+}
+
+void VoiceRecorder::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+}
 
 void VoiceRecorder::setCurrentMode(VoiceRecordingMode mode)
 {
@@ -50,15 +67,80 @@ QString VoiceRecorder::statusText() const
 
 bool VoiceRecorder::startRecording()
 {
+    // One recording at a time: a second capture would orphan the first.
+    if (m_capture)
+        return false;
+    const QUrl vault = VaultManager::shared().vaultURL();
+    if (vault.isEmpty())
+        return false;
+    const QString folder = QDir(vault.toLocalFile()).filePath(QStringLiteral("audio"));
+    QDir().mkpath(folder); // a failure shows as the file's below
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    const std::optional<QString> path = VoiceNoteFile::reserve(folder, VoiceNoteFile::baseName(now));
+    if (!path)
+        return false;
+
+    auto capture = std::make_unique<VoiceNoteCapture>();
+    const VoiceNoteCapture::Start started = capture->start(QUrl::fromLocalFile(*path));
+    if (started != VoiceNoteCapture::Start::recording) {
+        capture.reset();
+        QFile::remove(*path);
+        emit recordingFailed(started == VoiceNoteCapture::Start::noInput ? noMicrophoneMessage
+                                                                        : microphoneFailedMessage);
+        return false;
+    }
+    // A device that fails before any audio came was never really open.
+    connect(capture.get(), &VoiceNoteCapture::failed, this, [this] {
+        if (m_capture && m_capture->recordingTime() <= 0)
+            emit recordingFailed(microphoneFailedMessage);
+    });
+    m_capture = std::move(capture);
+
+    m_outputURL = QUrl::fromLocalFile(*path);
+    m_lastRelativePath = QStringLiteral("audio/") + QFileInfo(m_outputURL.toLocalFile()).fileName();
+    m_noteOwed = true;
+    setIsRecording(true);
+    startElapsedTimer([this] { return m_capture ? m_capture->recordingTime() : 0.0; });
+    return true;
+}
+
+bool VoiceRecorder::finishCapture()
+{
+    if (!m_capture)
+        return false;
+    const double recorded = m_capture->recordingTime();
+    m_capture->finish();
+    m_capture.reset();
+    const QString file = m_outputURL.toLocalFile();
+    if (recorded > 0 && QFileInfo(file).size() > 0)
+        return true;
+    QFile::remove(file);
     return false;
 }
 
 std::optional<QString> VoiceRecorder::stopRecording(bool transcribe)
 {
+    // Transcription is not available yet: a note meant for it is handed back
+    // as a plain note rather than lost.
     Q_UNUSED(transcribe);
+    const bool kept = finishCapture();
     stopElapsedTimer();
+    // The vault learns of the new file (or of its removal) in the background.
+    VaultManager::shared().scan();
+
+    // Only the first stop of a recording hands its note back; a stop while
+    // transcribing leaves the transcription to finish.
+    if (m_isTranscribing)
+        return std::nullopt;
+    const bool owed = std::exchange(m_noteOwed, false);
     setIsRecording(false);
-    return std::nullopt;
+    if (!owed || !m_lastRelativePath)
+        return std::nullopt;
+    if (!kept) {
+        emit recordingFailed(nothingRecordedMessage);
+        return std::nullopt;
+    }
+    return VoiceNoteFile::noteText(*m_lastRelativePath);
 }
 
 bool VoiceRecorder::startLiveDictation()

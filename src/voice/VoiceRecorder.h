@@ -2,20 +2,26 @@
 
 #include "voice/VoiceRecordingMode.h"
 
+#include <QDateTime>
 #include <QObject>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
+#include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class VoiceNoteCapture;
 
 // One per document window: the observable state behind the window's record
 // commands and its recording indicator, and the start/stop operations of the
 // three recording modes. The recorder never touches the editor: a stop hands
 // finished text back to the window as its result.
 //
-// Until audio capture is available every start refuses (returns false) and
-// leaves the state as it was, so the window's controls behave as "idle".
+// A voice note records the microphone into the open vault's "audio" folder.
+// Until dictation is available its start refuses (returns false) and leaves
+// the state as it was.
 class VoiceRecorder : public QObject
 {
     Q_OBJECT
@@ -29,7 +35,16 @@ class VoiceRecorder : public QObject
 
 public:
     explicit VoiceRecorder(QObject *parent = nullptr);
+    // A voice note still recording is stopped and its file finished, so it
+    // stays playable; its note is not handed anywhere.
     ~VoiceRecorder() override;
+
+    // What the window shows when the microphone lets a voice note down.
+    static inline const QString noMicrophoneMessage =
+        QStringLiteral("No microphone found. Connect one or check the sound settings.");
+    static inline const QString microphoneFailedMessage =
+        QStringLiteral("The microphone could not be opened. Check that tallowPress may use it in the sound settings.");
+    static inline const QString nothingRecordedMessage = QStringLiteral("Nothing was recorded.");
 
     bool isRecording() const { return m_isRecording; }
     bool isTranscribing() const { return m_isTranscribing; }
@@ -45,10 +60,19 @@ public:
     // minutes:seconds (truncated, minutes unbounded).
     QString statusText() const;
 
-    // True when a voice note is recording.
+    // True when a voice note is recording: false without an open vault
+    // (silently) or when the microphone cannot record (recordingFailed).
     bool startRecording();
-    // The note text, or nothing when a transcription will post the note.
+    // The note text embedding the recording, handed back once per recording:
+    // nothing for a second stop, a stop while transcribing, or a recording
+    // that caught no audio (its file is removed and recordingFailed says so).
     std::optional<QString> stopRecording(bool transcribe);
+    // File of the last voice note started, and its path below the vault
+    // ("audio/..."); a stop keeps both.
+    QUrl outputURL() const { return m_outputURL; }
+    std::optional<QString> lastRelativePath() const { return m_lastRelativePath; }
+    // The time a voice note's file is named after (tests fix it).
+    void setClock(std::function<QDateTime()> clock);
     // True when dictation is listening.
     bool startLiveDictation();
     // The dictated text not yet handed to the editor.
@@ -63,6 +87,8 @@ signals:
     void isDictationReadyChanged(bool isDictationReady);
     void currentModeChanged(VoiceRecordingMode mode);
     void statusTextChanged();
+    // The microphone let a voice note down; `message` is for the user.
+    void recordingFailed(const QString &message);
 
 public:
     // Period of the elapsed-time timer.
@@ -86,6 +112,16 @@ protected:
 
 private:
     void notifyStatusTextIfChanged(const QString &before);
+    // Stops the running capture and removes its file when it caught no
+    // audio; true when a file with audio is left.
+    bool finishCapture();
+
+    std::unique_ptr<VoiceNoteCapture> m_capture;
+    std::function<QDateTime()> m_clock;
+    QUrl m_outputURL;
+    std::optional<QString> m_lastRelativePath;
+    // The running recording's note has not been handed back yet.
+    bool m_noteOwed = false;
 
     QTimer m_elapsedTimer;
     std::function<double()> m_recordingTime;

@@ -1,5 +1,6 @@
 // Shared main of every test binary: a QApplication on the offscreen platform,
 // settings and data folders in test mode, and a fixed locale.
+#include "platform/MediaBackend.h"
 #include "platform/PreviewScheme.h"
 #include "platform/UserDefaults.h"
 
@@ -25,6 +26,10 @@ int main(int argc, char **argv)
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tp-test-home-XXXXXX"));
     if (home.isValid())
         qputenv("HOME", home.path().toLocal8Bit());
+    MediaBackend::preferFFmpeg();
+    // No test reaches the machine's own microphone: the sound server is one
+    // that does not exist, unless a test starts a private one of its own.
+    qputenv("PULSE_SERVER", QByteArray("unix:") + QDir::tempPath().toLocal8Bit() + "/tp-no-sound-server/native");
     QStandardPaths::setTestModeEnabled(true);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCoreApplication::setOrganizationName(QStringLiteral("tallowPress"));

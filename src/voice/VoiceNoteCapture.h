@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class QAudioInput;
+class QMediaCaptureSession;
+class QMediaRecorder;
+
+// The microphone recorded into one AAC (.m4a) file: the default input, 44100
+// Hz, mono, high quality. One capture records once; deleting it finalises
+// what was recorded.
+class VoiceNoteCapture : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Start {
+        recording,
+        noInput,   // the sound server lists no input (or is not running)
+        inputFailed, // an input is listed but did not start recording
+    };
+
+    explicit VoiceNoteCapture(QObject *parent = nullptr);
+    ~VoiceNoteCapture() override;
+
+    // Records into `file`, which holds the audio once finished.
+    Start start(const QUrl &file);
+    // Ends the recording, writes the file's last part and puts it in place.
+    void finish();
+
+    // Seconds of audio recorded so far.
+    double recordingTime() const;
+
+signals:
+    // The input failed while recording.
+    void failed();
+
+private:
+    static constexpr int finalizeLimitMs = 10000;
+    void moveIntoPlace();
+
+    std::unique_ptr<QMediaCaptureSession> m_session;
+    std::unique_ptr<QAudioInput> m_input;
+    std::unique_ptr<QMediaRecorder> m_recorder;
+    bool m_failed = false;
+    QString m_target;
+    QString m_recording;
+};

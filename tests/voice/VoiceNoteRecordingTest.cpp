@@ -1,0 +1,164 @@
+// Voice notes recorded for real: each test that records starts a private sound
+// server whose microphone hears what the test feeds it. ctest runs every test
+// in a process of its own, as the server must be chosen before Qt Multimedia
+// first looks for one.
+#include "PrivateSoundServer.h"
+
+#include "vault/VaultManager.h"
+#include "voice/VoiceRecorder.h"
+
+#include <QAudioBuffer>
+#include <QAudioDecoder>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime startTime(QDate(2026, 3, 14), QTime(9, 26, 53));
+const QString firstName = QStringLiteral("Voice Note 2026-03-14 at 09.26.53");
+
+template <typename Condition>
+bool waitFor(Condition condition, int ms = 60000)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// Seconds of audio a file decodes to; negative when it does not decode.
+double decodedSeconds(const QString &path)
+{
+    QAudioDecoder decoder;
+    decoder.setSource(QUrl::fromLocalFile(path));
+    qint64 microseconds = 0;
+    bool failed = false;
+    bool finished = false;
+    QObject::connect(&decoder, &QAudioDecoder::bufferReady, [&] { microseconds += decoder.read().duration(); });
+    QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), [&] { failed = true; });
+    QObject::connect(&decoder, &QAudioDecoder::finished, [&] { finished = true; });
+    decoder.start();
+    if (!waitFor([&] { return finished || failed; }, 20000) || failed)
+        return -1;
+    return microseconds / 1e6;
+}
+
+QStringList audioFiles(const QTemporaryDir &vault)
+{
+    return QDir(vault.filePath(QStringLiteral("audio"))).entryList(QDir::Files);
+}
+
+class VoiceNoteRecording : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(vault.isValid());
+        recorder.setClock([] { return startTime; });
+    }
+    void TearDown() override { VaultManager::shared().closeVault(); }
+
+    void openVault() { VaultManager::shared().openVault(QUrl::fromLocalFile(vault.path())); }
+    bool recordedAtLeast(double seconds)
+    {
+        return waitFor([&] { return recorder.duration() >= seconds; });
+    }
+
+    QTemporaryDir vault;
+    VoiceRecorder recorder;
+};
+
+TEST_F(VoiceNoteRecording, WithoutAVaultNothingStartsAndNothingIsMade)
+{
+    QSignalSpy failed(&recorder, &VoiceRecorder::recordingFailed);
+    EXPECT_FALSE(recorder.startRecording());
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_EQ(recorder.lastRelativePath(), std::nullopt);
+    EXPECT_FALSE(QDir(vault.filePath(QStringLiteral("audio"))).exists());
+    EXPECT_EQ(failed.count(), 0); // silent
+}
+
+TEST_F(VoiceNoteRecording, WithoutASoundServerTheUserIsToldAndNoFileStays)
+{
+    openVault();
+    QSignalSpy failed(&recorder, &VoiceRecorder::recordingFailed);
+    EXPECT_FALSE(recorder.startRecording());
+    EXPECT_FALSE(recorder.isRecording());
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), VoiceRecorder::noMicrophoneMessage);
+    EXPECT_TRUE(audioFiles(vault).isEmpty());
+    EXPECT_EQ(recorder.stopRecording(false), std::nullopt);
+}
+
+TEST_F(VoiceNoteRecording, RecordsIntoTheVaultAndHandsTheNoteBackOnce)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.start());
+    openVault();
+
+    ASSERT_TRUE(recorder.startRecording());
+    EXPECT_TRUE(recorder.isRecording());
+    const QString relative = QStringLiteral("audio/") + firstName + QStringLiteral(".m4a");
+    EXPECT_EQ(recorder.lastRelativePath(), relative);
+    EXPECT_EQ(recorder.outputURL(), QUrl::fromLocalFile(vault.filePath(relative)));
+
+    ASSERT_TRUE(server.waitForListener());
+    server.feed(3.0);
+    ASSERT_TRUE(recordedAtLeast(2.9));
+    const std::optional<QString> note = recorder.stopRecording(false);
+    EXPECT_EQ(note, QStringLiteral("**") + firstName + QStringLiteral("**\n![[") + relative + QStringLiteral("]]"));
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_NEAR(decodedSeconds(vault.filePath(relative)), 3.0, 0.5);
+
+    // A second stop hands nothing back again.
+    EXPECT_EQ(recorder.stopRecording(false), std::nullopt);
+
+    // A second start in the same second never writes over the first file,
+    // and a recording that heard nothing leaves neither note nor file.
+    QSignalSpy failed(&recorder, &VoiceRecorder::recordingFailed);
+    ASSERT_TRUE(recorder.startRecording());
+    EXPECT_EQ(recorder.lastRelativePath(), QStringLiteral("audio/") + firstName + QStringLiteral(" 2.m4a"));
+    EXPECT_EQ(recorder.stopRecording(false), std::nullopt);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), VoiceRecorder::nothingRecordedMessage);
+    EXPECT_EQ(audioFiles(vault), QStringList{firstName + QStringLiteral(".m4a")});
+}
+
+TEST_F(VoiceNoteRecording, ASoundServerThatDiesKeepsWhatCame)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.start());
+    openVault();
+
+    ASSERT_TRUE(recorder.startRecording());
+    ASSERT_TRUE(server.waitForListener());
+    server.feed(2.0);
+    ASSERT_TRUE(recordedAtLeast(1.5));
+    server.kill();
+    const std::optional<QString> note = recorder.stopRecording(false);
+    ASSERT_TRUE(note.has_value());
+    EXPECT_GE(decodedSeconds(recorder.outputURL().toLocalFile()), 1.4);
+}
+
+TEST_F(VoiceNoteRecording, ARecorderClosedWhileRecordingLeavesAPlayableFile)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.start());
+    openVault();
+
+    auto closing = std::make_unique<VoiceRecorder>();
+    ASSERT_TRUE(closing->startRecording());
+    const QString file = closing->outputURL().toLocalFile();
+    ASSERT_TRUE(server.waitForListener());
+    server.feed(2.0);
+    ASSERT_TRUE(waitFor([&] { return closing->duration() >= 1.5; }));
+    closing.reset();
+    EXPECT_GE(decodedSeconds(file), 1.4);
+}
+
+} // namespace
