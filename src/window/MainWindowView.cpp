@@ -146,6 +146,7 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     layout->addWidget(m_statusBar);
     m_overlays = new WindowOverlays(this);
     m_notices = new WindowNotices(*this);
+    m_voice->setShowMessage([this](const QString &message) { m_notices->showVaultNotification(message); });
     followEmbeddingsProgress(VaultEmbeddingsService::shared(), *m_state);
     m_modifiers = new MainWindowModifiers(*this);
     buildFocusAndPresentation();

@@ -14,6 +14,15 @@ VoiceCapture::VoiceCapture(VoiceRecorder &recorder, WindowState &state, std::fun
     , m_state(state)
     , m_isKeyWindow(std::move(isKeyWindow))
 {
+    connect(&m_recorder, &VoiceRecorder::recordingFailed, this, [this](const QString &message) {
+        if (m_showMessage)
+            m_showMessage(message);
+    });
+}
+
+void VoiceCapture::setShowMessage(std::function<void(const QString &)> showMessage)
+{
+    m_showMessage = std::move(showMessage);
 }
 
 void VoiceCapture::toggle(VoiceRecordingMode mode)
@@ -23,8 +32,8 @@ void VoiceCapture::toggle(VoiceRecordingMode mode)
         return;
     }
     m_recorder.setCurrentMode(mode);
-    // A refused start (no vault, no audio capture) leaves the recorder idle;
-    // the window shows nothing of its own for it.
+    // A refused start leaves the recorder idle; a microphone that lets it
+    // down says so through recordingFailed, a missing vault says nothing.
     if (mode == VoiceRecordingMode::liveDictation)
         m_recorder.startLiveDictation();
     else

@@ -26,6 +26,9 @@ public:
                  QObject *parent = nullptr);
 
     VoiceRecorder &recorder() const { return m_recorder; }
+    // Where the recorder's word on a microphone that let it down goes: the
+    // window's top banner.
+    void setShowMessage(std::function<void(const QString &)> showMessage);
 
     // Idle: starts a recording in `mode`. Recording: stops the running one,
     // whatever mode it was started in, and inserts its result.
@@ -50,4 +53,5 @@ private:
     VoiceRecorder &m_recorder;
     WindowState &m_state;
     std::function<bool()> m_isKeyWindow;
+    std::function<void(const QString &)> m_showMessage;
 };

@@ -7,8 +7,6 @@
 #include "vault/VaultManager.h"
 #include "voice/VoiceRecorder.h"
 
-#include <QAudioBuffer>
-#include <QAudioDecoder>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -29,23 +27,6 @@ bool waitFor(Condition condition, int ms = 60000)
     while (!condition() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();
-}
-
-// Seconds of audio a file decodes to; negative when it does not decode.
-double decodedSeconds(const QString &path)
-{
-    QAudioDecoder decoder;
-    decoder.setSource(QUrl::fromLocalFile(path));
-    qint64 microseconds = 0;
-    bool failed = false;
-    bool finished = false;
-    QObject::connect(&decoder, &QAudioDecoder::bufferReady, [&] { microseconds += decoder.read().duration(); });
-    QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), [&] { failed = true; });
-    QObject::connect(&decoder, &QAudioDecoder::finished, [&] { finished = true; });
-    decoder.start();
-    if (!waitFor([&] { return finished || failed; }, 20000) || failed)
-        return -1;
-    return microseconds / 1e6;
 }
 
 QStringList audioFiles(const QTemporaryDir &vault)
@@ -113,7 +94,7 @@ TEST_F(VoiceNoteRecording, RecordsIntoTheVaultAndHandsTheNoteBackOnce)
     const std::optional<QString> note = recorder.stopRecording(false);
     EXPECT_EQ(note, QStringLiteral("**") + firstName + QStringLiteral("**\n![[") + relative + QStringLiteral("]]"));
     EXPECT_FALSE(recorder.isRecording());
-    EXPECT_NEAR(decodedSeconds(vault.filePath(relative)), 3.0, 0.5);
+    EXPECT_NEAR(decodedAudioSeconds(vault.filePath(relative)), 3.0, 0.5);
 
     // A second stop hands nothing back again.
     EXPECT_EQ(recorder.stopRecording(false), std::nullopt);
@@ -142,7 +123,7 @@ TEST_F(VoiceNoteRecording, ASoundServerThatDiesKeepsWhatCame)
     server.kill();
     const std::optional<QString> note = recorder.stopRecording(false);
     ASSERT_TRUE(note.has_value());
-    EXPECT_GE(decodedSeconds(recorder.outputURL().toLocalFile()), 1.4);
+    EXPECT_GE(decodedAudioSeconds(recorder.outputURL().toLocalFile()), 1.4);
 }
 
 TEST_F(VoiceNoteRecording, ARecorderClosedWhileRecordingLeavesAPlayableFile)
@@ -158,7 +139,7 @@ TEST_F(VoiceNoteRecording, ARecorderClosedWhileRecordingLeavesAPlayableFile)
     server.feed(2.0);
     ASSERT_TRUE(waitFor([&] { return closing->duration() >= 1.5; }));
     closing.reset();
-    EXPECT_GE(decodedSeconds(file), 1.4);
+    EXPECT_GE(decodedAudioSeconds(file), 1.4);
 }
 
 } // namespace

@@ -39,3 +39,6 @@ private:
     QProcess m_server;
     std::thread m_feeder;
 };
+
+// Seconds of audio the file at `path` decodes to; negative when it does not.
+double decodedAudioSeconds(const QString &path);

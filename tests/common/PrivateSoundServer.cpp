@@ -1,11 +1,14 @@
 #include "PrivateSoundServer.h"
 
+#include <QAudioBuffer>
+#include <QAudioDecoder>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <QUrl>
 
 #include <cmath>
 #include <cstdint>
@@ -136,4 +139,21 @@ void PrivateSoundServer::waitFed()
 {
     if (m_feeder.joinable())
         m_feeder.join();
+}
+
+double decodedAudioSeconds(const QString &path)
+{
+    QAudioDecoder decoder;
+    decoder.setSource(QUrl::fromLocalFile(path));
+    qint64 microseconds = 0;
+    bool failed = false;
+    bool finished = false;
+    QObject::connect(&decoder, &QAudioDecoder::bufferReady, [&] { microseconds += decoder.read().duration(); });
+    QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), [&] { failed = true; });
+    QObject::connect(&decoder, &QAudioDecoder::finished, [&] { finished = true; });
+    decoder.start();
+    const QDeadlineTimer deadline(20000);
+    while (!finished && !failed && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return finished && !failed ? microseconds / 1e6 : -1;
 }
