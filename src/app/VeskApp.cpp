@@ -11,18 +11,49 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
-int VeskApp::run(int argc, char *argv[])
-{
-    Application::prepareEnvironment();
-    QApplication app(argc, argv);
-    Application::describe(app);
+namespace {
 
-    QCommandLineParser parser;
+void describeArguments(QCommandLineParser &parser)
+{
     parser.setApplicationDescription(QStringLiteral("tallowPress Markdown editor"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Files to open as tabs"),
                                  QStringLiteral("[FILE…]"));
+}
+
+// --help and --version answer on the terminal, so they must not need a
+// display: they are handled before the GUI application exists. Anything
+// else (Qt's own -platform, -style …) is left to the GUI application.
+void answerHelpOrVersion(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    describeArguments(parser);
+    parser.parse(arguments);
+    const bool answers = parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))
+                         || parser.isSet(QStringLiteral("version"));
+    if (!answers)
+        return;
+    // Prints the answer and ends the process.
+    QCoreApplication app(argc, argv);
+    Application::describe(app);
+    parser.process(app);
+}
+
+} // namespace
+
+int VeskApp::run(int argc, char *argv[])
+{
+    answerHelpOrVersion(argc, argv);
+    Application::prepareEnvironment();
+    QApplication app(argc, argv);
+    Application::describe(app);
+
+    QCommandLineParser parser;
+    describeArguments(parser);
     parser.process(app);
     const QStringList files = parser.positionalArguments();
 
