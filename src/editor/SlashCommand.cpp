@@ -1,11 +1,13 @@
 #include "editor/SlashCommand.h"
 
 #include "editor/EditorSettings.h"
+#include "platform/CommandShortcuts.h"
 
 namespace {
 
 using C = SlashCommandCategory;
 using I = MarkdownInsertItem;
+using S = ShortcutCommand;
 namespace A = SlashCommandActions;
 
 struct CategoryRow {
@@ -29,13 +31,15 @@ QStringList words(std::initializer_list<const char *> list)
     return result;
 }
 
-std::optional<QString> hint(const char *text)
+// Hints read the shortcut table, so the palette never names a key that does
+// something else.
+std::optional<QString> hint(std::optional<ShortcutCommand> command)
 {
-    return text ? std::optional<QString>(QString::fromUtf8(text)) : std::nullopt;
+    return command ? std::optional<QString>(CommandShortcuts::text(*command)) : std::nullopt;
 }
 
 SlashCommand row(const char *id, const char *name, const char *description, const char *icon, C category,
-                 const char *shortcut, std::initializer_list<const char *> keywords, SlashCommandAction action)
+                 std::optional<ShortcutCommand> shortcut, std::initializer_list<const char *> keywords, SlashCommandAction action)
 {
     return {QString::fromUtf8(id),   QString::fromUtf8(name), QString::fromUtf8(description),
             QString::fromUtf8(icon), category,                hint(shortcut),
@@ -43,13 +47,13 @@ SlashCommand row(const char *id, const char *name, const char *description, cons
 }
 
 SlashCommand insertRow(const char *id, const char *name, const char *description, const char *icon, C category,
-                       const char *shortcut, std::initializer_list<const char *> keywords, I item)
+                       std::optional<ShortcutCommand> shortcut, std::initializer_list<const char *> keywords, I item)
 {
     return row(id, name, description, icon, category, shortcut, keywords, A::InsertMarkdown{item});
 }
 
 SlashCommand windowRow(const char *id, const char *name, const char *description, const char *icon, C category,
-                       const char *shortcut, std::initializer_list<const char *> keywords, const char *actionName)
+                       std::optional<ShortcutCommand> shortcut, std::initializer_list<const char *> keywords, const char *actionName)
 {
     return row(id, name, description, icon, category, shortcut, keywords,
                A::WindowAction{QString::fromLatin1(actionName)});
@@ -58,72 +62,72 @@ SlashCommand windowRow(const char *id, const char *name, const char *description
 SlashCommand toggleRow(const char *id, const char *name, const char *description, const char *icon,
                        std::initializer_list<const char *> keywords, const QString &key)
 {
-    return row(id, name, description, icon, C::settings, nullptr, keywords, A::AppStorageToggle{key});
+    return row(id, name, description, icon, C::settings, std::nullopt, keywords, A::AppStorageToggle{key});
 }
 
 // Headings, formatting, lists, blocks (with the table) and links and media.
 void appendMarkdownRows(QList<SlashCommand> &commands)
 {
-    commands << insertRow("h1", "Heading 1", "Largest heading", "textformat.size", C::headings, "Ctrl+Shift+1",
+    commands << insertRow("h1", "Heading 1", "Largest heading", "textformat.size", C::headings, S::heading1,
                           {"h1", "#", "title"}, I::heading1)
-             << insertRow("h2", "Heading 2", "Section heading", "textformat.size", C::headings, "Ctrl+Shift+2",
+             << insertRow("h2", "Heading 2", "Section heading", "textformat.size", C::headings, S::heading2,
                           {"h2", "##", "section"}, I::heading2)
-             << insertRow("h3", "Heading 3", "Subsection heading", "textformat.size", C::headings, "Ctrl+Shift+3",
+             << insertRow("h3", "Heading 3", "Subsection heading", "textformat.size", C::headings, S::heading3,
                           {"h3", "###", "subsection"}, I::heading3)
-             << insertRow("h4", "Heading 4", "Minor heading", "textformat.size", C::headings, nullptr,
+             << insertRow("h4", "Heading 4", "Minor heading", "textformat.size", C::headings, std::nullopt,
                           {"h4", "####"}, I::heading4)
-             << insertRow("h5", "Heading 5", "Small heading", "textformat.size", C::headings, nullptr,
+             << insertRow("h5", "Heading 5", "Small heading", "textformat.size", C::headings, std::nullopt,
                           {"h5", "#####"}, I::heading5)
-             << insertRow("h6", "Heading 6", "Smallest heading", "textformat.size", C::headings, nullptr,
+             << insertRow("h6", "Heading 6", "Smallest heading", "textformat.size", C::headings, std::nullopt,
                           {"h6", "######"}, I::heading6);
 
-    commands << insertRow("bold", "Bold", "Strong emphasis", "bold", C::formatting, "Ctrl+B", {"strong", "**"},
+    commands << insertRow("bold", "Bold", "Strong emphasis", "bold", C::formatting, S::bold, {"strong", "**"},
                           I::bold)
-             << insertRow("italic", "Italic", "Slanted emphasis", "italic", C::formatting, "Ctrl+I",
+             << insertRow("italic", "Italic", "Slanted emphasis", "italic", C::formatting, S::italic,
                           {"emphasis", "em", "slant"}, I::italic)
              << insertRow("boldItalic", "Bold Italic", "Strong and slanted", "bold.italic.underline", C::formatting,
-                          nullptr, {"strong", "emphasis", "bolditalic"}, I::boldItalic)
+                          std::nullopt, {"strong", "emphasis", "bolditalic"}, I::boldItalic)
              << insertRow("strikethrough", "Strikethrough", "Crossed-out text", "strikethrough", C::formatting,
-                          nullptr, {"~~", "strike", "delete"}, I::strikethrough)
+                          std::nullopt, {"~~", "strike", "delete"}, I::strikethrough)
              << insertRow("inlineCode", "Inline Code", "Code within a line", "chevron.left.forwardslash.chevron.right",
-                          C::formatting, "Ctrl+`", {"`", "code", "mono"}, I::inlineCode)
-             << insertRow("highlight", "Highlight", "Highlighted text", "highlighter", C::formatting, nullptr,
+                          C::formatting, S::inlineCode, {"`", "code", "mono"}, I::inlineCode)
+             << insertRow("highlight", "Highlight", "Highlighted text", "highlighter", C::formatting, std::nullopt,
                           {"==", "mark", "yellow"}, I::highlight)
              << insertRow("superscript", "Superscript", "Raised text", "textformat.superscript", C::formatting,
-                          nullptr, {"sup", "exponent", "raised"}, I::superscript)
-             << insertRow("subscript", "Subscript", "Lowered text", "textformat.subscript", C::formatting, nullptr,
+                          std::nullopt, {"sup", "exponent", "raised"}, I::superscript)
+             << insertRow("subscript", "Subscript", "Lowered text", "textformat.subscript", C::formatting, std::nullopt,
                           {"sub", "lowered", "chemistry"}, I::subscriptText);
 
-    commands << insertRow("bulletList", "Bullet List", "Unordered list", "list.bullet", C::lists, nullptr,
+    commands << insertRow("bulletList", "Bullet List", "Unordered list", "list.bullet", C::lists, std::nullopt,
                           {"ul", "unordered", "dash"}, I::bulletList)
-             << insertRow("numberedList", "Numbered List", "Ordered list", "list.number", C::lists, nullptr,
+             << insertRow("numberedList", "Numbered List", "Ordered list", "list.number", C::lists, std::nullopt,
                           {"ol", "ordered", "number"}, I::numberedList)
-             << insertRow("taskList", "Task List", "Checklist with checkboxes", "checklist", C::lists, nullptr,
+             << insertRow("taskList", "Task List", "Checklist with checkboxes", "checklist", C::lists, std::nullopt,
                           {"todo", "checkbox", "[ ]", "check"}, I::taskList);
 
-    commands << insertRow("codeBlock", "Code Block", "Fenced code block", "curlybraces", C::blocks, nullptr,
+    commands << insertRow("codeBlock", "Code Block", "Fenced code block", "curlybraces", C::blocks, std::nullopt,
                           {"```", "fence", "pre", "syntax"}, I::codeBlock)
-             << insertRow("blockquote", "Blockquote", "Quoted text", "text.quote", C::blocks, nullptr,
+             << insertRow("blockquote", "Blockquote", "Quoted text", "text.quote", C::blocks, std::nullopt,
                           {">", "quote", "citation"}, I::blockquote)
-             << insertRow("horizontalRule", "Horizontal Rule", "Divider line", "minus", C::blocks, nullptr,
+             << insertRow("horizontalRule", "Horizontal Rule", "Divider line", "minus", C::blocks, std::nullopt,
                           {"---", "hr", "divider", "separator"}, I::horizontalRule)
              << insertRow("pageBreak", "Page Break", "Start a new page when printing", "arrow.down.doc", C::blocks,
-                          nullptr, {"pagebreak", "print", "break"}, I::pageBreak)
-             << insertRow("table", "Table", "Markdown table", "tablecells", C::tables, nullptr,
+                          std::nullopt, {"pagebreak", "print", "break"}, I::pageBreak)
+             << insertRow("table", "Table", "Markdown table", "tablecells", C::tables, std::nullopt,
                           {"grid", "columns", "rows"}, I::table)
              << insertRow("footnote", "Footnote", "Reference with a note at the bottom", "note.text", C::blocks,
-                          nullptr, {"[^", "reference", "note", "cite"}, I::footnote)
+                          std::nullopt, {"[^", "reference", "note", "cite"}, I::footnote)
              << insertRow("toc", "Table of Contents", "Auto-generated from headings", "list.bullet.indent", C::blocks,
-                          "Ctrl+Shift+T", {"toc", "contents", "outline", "nav"}, I::tableOfContents);
+                          S::tableOfContents, {"toc", "contents", "outline", "nav"}, I::tableOfContents);
 
-    commands << insertRow("link", "Link", "Hyperlink to a page", "link", C::linksMedia, "Ctrl+K",
+    commands << insertRow("link", "Link", "Hyperlink to a page", "link", C::linksMedia, S::link,
                           {"url", "href", "hyperlink"}, I::link)
-             << insertRow("image", "Image", "Embed a picture", "photo", C::linksMedia, nullptr,
+             << insertRow("image", "Image", "Embed a picture", "photo", C::linksMedia, std::nullopt,
                           {"![", "picture", "img"}, I::image)
-             << insertRow("htmlImage", "HTML Image", "Image as an HTML tag", "photo.fill", C::linksMedia, nullptr,
+             << insertRow("htmlImage", "HTML Image", "Image as an HTML tag", "photo.fill", C::linksMedia, std::nullopt,
                           {"<img", "html", "tag"}, I::htmlImage)
              << insertRow("htmlImageSized", "HTML Image (Sized)", "Image with width/height", "photo.badge.arrow.down",
-                          C::linksMedia, nullptr, {"<img", "resize", "width", "height"}, I::htmlImageSized);
+                          C::linksMedia, std::nullopt, {"<img", "resize", "width", "height"}, I::htmlImageSized);
 }
 
 struct DiagramSource {
@@ -165,37 +169,37 @@ void appendDiagramRows(QList<SlashCommand> &commands)
 
 void appendStyleAndIndentRows(QList<SlashCommand> &commands)
 {
-    commands << insertRow("cssRed", "Red Text", "Color the text red", "paintbrush", C::cssStyles, nullptr,
+    commands << insertRow("cssRed", "Red Text", "Color the text red", "paintbrush", C::cssStyles, std::nullopt,
                           {"red", "color", "span"}, I::cssRedText)
-             << insertRow("cssBlue", "Blue Text", "Color the text blue", "paintbrush", C::cssStyles, nullptr,
+             << insertRow("cssBlue", "Blue Text", "Color the text blue", "paintbrush", C::cssStyles, std::nullopt,
                           {"blue", "color", "span"}, I::cssBlueText)
-             << insertRow("cssGreen", "Green Text", "Color the text green", "paintbrush", C::cssStyles, nullptr,
+             << insertRow("cssGreen", "Green Text", "Color the text green", "paintbrush", C::cssStyles, std::nullopt,
                           {"green", "color", "span"}, I::cssGreenText)
-             << insertRow("cssCustom", "Custom Color", "Any hex color", "paintbrush.pointed", C::cssStyles, nullptr,
+             << insertRow("cssCustom", "Custom Color", "Any hex color", "paintbrush.pointed", C::cssStyles, std::nullopt,
                           {"color", "hex", "custom"}, I::cssCustomColor)
-             << insertRow("cssHighlight", "Highlight", "Yellow background", "highlighter", C::cssStyles, nullptr,
+             << insertRow("cssHighlight", "Highlight", "Yellow background", "highlighter", C::cssStyles, std::nullopt,
                           {"highlight", "background", "yellow", "mark"}, I::cssHighlightBg)
              << insertRow("cssLarge", "Larger Text", "Increase the text size", "textformat.size.larger",
-                          C::cssStyles, nullptr, {"big", "larger", "size"}, I::cssLargerText)
+                          C::cssStyles, std::nullopt, {"big", "larger", "size"}, I::cssLargerText)
              << insertRow("cssSmall", "Smaller Text", "Decrease the text size", "textformat.size.smaller",
-                          C::cssStyles, nullptr, {"small", "smaller", "size"}, I::cssSmallerText)
-             << insertRow("cssCenter", "Center Align", "Center the text", "text.aligncenter", C::cssStyles, nullptr,
+                          C::cssStyles, std::nullopt, {"small", "smaller", "size"}, I::cssSmallerText)
+             << insertRow("cssCenter", "Center Align", "Center the text", "text.aligncenter", C::cssStyles, std::nullopt,
                           {"center", "align", "middle"}, I::cssCenterAlign)
              << insertRow("cssRight", "Right Align", "Align the text right", "text.alignright", C::cssStyles,
-                          nullptr, {"right", "align"}, I::cssRightAlign)
-             << insertRow("cssUnderline", "Underline", "Underlined text", "underline", C::cssStyles, nullptr,
+                          std::nullopt, {"right", "align"}, I::cssRightAlign)
+             << insertRow("cssUnderline", "Underline", "Underlined text", "underline", C::cssStyles, std::nullopt,
                           {"underline", "decoration"}, I::cssUnderline)
-             << insertRow("cssBox", "Box / Border", "Bordered content box", "rectangle", C::cssStyles, nullptr,
+             << insertRow("cssBox", "Box / Border", "Bordered content box", "rectangle", C::cssStyles, std::nullopt,
                           {"box", "border", "frame", "panel"}, I::cssBox);
 
     commands << insertRow("indentSmall", "Small Indent", "En space (½ em)", "increase.indent", C::indentation,
-                          nullptr, {"indent", "space", "tab"}, I::indentSmall)
+                          std::nullopt, {"indent", "space", "tab"}, I::indentSmall)
              << insertRow("indentMedium", "Medium Indent", "Em space (1 em)", "increase.indent", C::indentation,
-                          nullptr, {"indent", "space", "em"}, I::indentMedium)
+                          std::nullopt, {"indent", "space", "em"}, I::indentMedium)
              << insertRow("indentLarge", "Large Indent", "Three em spaces (3 em)", "increase.indent", C::indentation,
-                          nullptr, {"indent", "space", "wide"}, I::indentLarge)
+                          std::nullopt, {"indent", "space", "wide"}, I::indentLarge)
              << insertRow("indentFirst", "First Line Indent", "Indent the first line of a paragraph",
-                          "text.line.first.and.arrowtriangle.forward", C::indentation, nullptr,
+                          "text.line.first.and.arrowtriangle.forward", C::indentation, std::nullopt,
                           {"indent", "first", "paragraph"}, I::indentFirstLine);
 }
 
@@ -216,62 +220,62 @@ void appendTemplateRows(QList<SlashCommand> &commands)
 // View, AI, export and voice, editing and setting toggles, help.
 void appendWindowRows(QList<SlashCommand> &commands)
 {
-    commands << windowRow("view.editor", "Editor Only", "Show only the editor", "pencil", C::viewMode, "Ctrl+1",
+    commands << windowRow("view.editor", "Editor Only", "Show only the editor", "pencil", C::viewMode, S::editorOnly,
                           {"editor", "write", "source"}, "setViewMode.editorOnly")
              << windowRow("view.split", "Split View", "Editor and preview side by side", "rectangle.split.2x1",
-                          C::viewMode, "Ctrl+2", {"split", "side", "both"}, "setViewMode.split")
-             << windowRow("view.preview", "Preview Only", "Show only the preview", "eye", C::viewMode, "Ctrl+3",
+                          C::viewMode, S::splitView, {"split", "side", "both"}, "setViewMode.split")
+             << windowRow("view.preview", "Preview Only", "Show only the preview", "eye", C::viewMode, S::previewOnly,
                           {"preview", "read", "rendered"}, "setViewMode.previewOnly")
              << windowRow("view.focus", "Focus Mode", "Distraction-free writing", "scope", C::viewMode,
-                          "Ctrl+Shift+F", {"focus", "zen", "distraction"}, "toggleFocusMode")
+                          S::toggleFocusMode, {"focus", "zen", "distraction"}, "toggleFocusMode")
              << windowRow("view.presentation", "Play as Slides", "Present the document as slides",
-                          "play.rectangle", C::viewMode, nullptr, {"slides", "present", "presentation", "deck"},
+                          "play.rectangle", C::viewMode, std::nullopt, {"slides", "present", "presentation", "deck"},
                           "presentationMode")
              << windowRow("view.flashcards", "Flash Cards", "Study with question and answer cards",
-                          "rectangle.on.rectangle.angled", C::viewMode, nullptr,
+                          "rectangle.on.rectangle.angled", C::viewMode, std::nullopt,
                           {"flash", "cards", "study", "quiz", "flashcard", "question", "answer"}, "flashCardMode")
              << windowRow("view.outline", "Toggle Outline", "Document structure in the sidebar", "list.bullet.indent",
-                          C::viewMode, "Ctrl+Shift+O", {"outline", "headings", "structure", "navigator"},
+                          C::viewMode, S::toggleOutline, {"outline", "headings", "structure", "navigator"},
                           "toggleOutline")
              << windowRow("view.pdf", "Toggle PDF Preview", "Preview the printed pages", "doc.richtext", C::viewMode,
-                          "Ctrl+Shift+P", {"pdf", "pages", "print"}, "togglePDFPreview");
+                          S::togglePDFPreview, {"pdf", "pages", "print"}, "togglePDFPreview");
 
     commands << windowRow("ai.panel", "Toggle AI Panel", "Show or hide the AI assistant", "sparkles", C::ai,
-                          "Ctrl+Shift+A", {"ai", "assistant", "chat", "panel"}, "toggleAIPanel")
+                          S::toggleAIPanel, {"ai", "assistant", "chat", "panel"}, "toggleAIPanel")
              << windowRow("ai.quick", "AI Quick Actions", "Rewrite, summarize or explain the selection",
-                          "wand.and.stars", C::ai, "Ctrl+J", {"ai", "rewrite", "summarize", "quick"},
+                          "wand.and.stars", C::ai, S::aiQuickActions, {"ai", "rewrite", "summarize", "quick"},
                           "showAIQuickActions");
 
     commands << windowRow("export.pdf", "Quick Export PDF", "Save as PDF right away", "arrow.down.doc", C::export_,
-                          "Ctrl+E", {"pdf", "export", "print"}, "quickExportPDF")
+                          S::quickExportPDF, {"pdf", "export", "print"}, "quickExportPDF")
              << windowRow("export.options", "Export with Options", "Choose a format and its settings",
-                          "square.and.arrow.up", C::export_, "Ctrl+Shift+E", {"export", "html", "docx", "format"},
+                          "square.and.arrow.up", C::export_, S::exportDocument, {"export", "html", "docx", "format"},
                           "exportDocument")
              << windowRow("vault.saveToVault", "Save to Vault", "Save a copy into the vault", "tray.and.arrow.down",
-                          C::export_, nullptr, {"vault", "save", "notes"}, "saveToVault")
+                          C::export_, std::nullopt, {"vault", "save", "notes"}, "saveToVault")
              << windowRow("vault.saveAsTemplate", "Save as Template", "Reuse this document as a template",
-                          "doc.badge.plus", C::export_, nullptr, {"template", "save", "reuse"}, "saveAsTemplate")
+                          "doc.badge.plus", C::export_, std::nullopt, {"template", "save", "reuse"}, "saveAsTemplate")
              << windowRow("vault.voiceNote", "Record Voice Note", "Record audio into the vault", "mic", C::export_,
-                          nullptr, {"voice", "record", "audio", "memo"}, "recordVoiceNote")
+                          std::nullopt, {"voice", "record", "audio", "memo"}, "recordVoiceNote")
              << windowRow("vault.voiceTranscribe", "Record & Transcribe", "Record audio, transcribe, and embed both",
-                          "mic.badge.plus", C::export_, nullptr, {"voice", "record", "transcribe", "speech", "text"},
+                          "mic.badge.plus", C::export_, std::nullopt, {"voice", "record", "transcribe", "speech", "text"},
                           "recordAndTranscribe")
              << windowRow("vault.dictation", "Live Dictation", "Speak and insert text in real time",
-                          "waveform.badge.mic", C::export_, nullptr,
+                          "waveform.badge.mic", C::export_, std::nullopt,
                           {"dictation", "speech", "voice", "live", "speak"}, "liveDictation");
 
-    commands << windowRow("edit.find", "Find", "Search in the document", "magnifyingglass", C::settings, "Ctrl+F",
+    commands << windowRow("edit.find", "Find", "Search in the document", "magnifyingglass", C::settings, S::find,
                           {"find", "search"}, "toggleFind")
              << windowRow("edit.replace", "Find & Replace", "Search and replace text", "arrow.left.arrow.right",
-                          C::settings, "Ctrl+Alt+F", {"replace", "find", "swap"}, "toggleFindReplace")
+                          C::settings, S::findReplace, {"replace", "find", "swap"}, "toggleFindReplace")
              << windowRow("edit.fontUp", "Increase Font Size", "Make the editor text bigger",
-                          "plus.magnifyingglass", C::settings, "Ctrl++", {"font", "bigger", "zoom", "size"},
+                          "plus.magnifyingglass", C::settings, S::increaseFontSize, {"font", "bigger", "zoom", "size"},
                           "increaseFontSize")
              << windowRow("edit.fontDown", "Decrease Font Size", "Make the editor text smaller",
-                          "minus.magnifyingglass", C::settings, "Ctrl+-", {"font", "smaller", "zoom", "size"},
+                          "minus.magnifyingglass", C::settings, S::decreaseFontSize, {"font", "smaller", "zoom", "size"},
                           "decreaseFontSize")
              << windowRow("edit.fontReset", "Reset Font Size", "Back to the default font size",
-                          "arrow.counterclockwise", C::settings, "Ctrl+0", {"font", "reset", "default", "size"},
+                          "arrow.counterclockwise", C::settings, S::resetFontSize, {"font", "reset", "default", "size"},
                           "resetFontSize")
              << toggleRow("set.lineNumbers", "Toggle Line Numbers", "Show or hide line numbers", "list.number",
                           {"line", "numbers", "gutter", "ruler"}, EditorSettingKeys::showLineNumbers)
@@ -284,8 +288,8 @@ void appendWindowRows(QList<SlashCommand> &commands)
                           "paintpalette", {"hex", "color", "collapse", "swatch"}, EditorSettingKeys::collapseHexColors);
 
     commands << windowRow("help.shortcuts", "Keyboard Shortcuts", "List of keyboard shortcuts", "keyboard", C::help,
-                          "Ctrl+?", {"keys", "shortcuts", "hotkeys", "help"}, "showKeyboardShortcuts")
-             << windowRow("help.guide", "User Guide", "Open tallowPress guide", "book", C::help, nullptr,
+                          S::showKeyboardShortcuts, {"keys", "shortcuts", "hotkeys", "help"}, "showKeyboardShortcuts")
+             << windowRow("help.guide", "User Guide", "Open tallowPress guide", "book", C::help, std::nullopt,
                           {"help", "guide", "manual", "docs"}, "openUserGuide");
 }
 

@@ -1,6 +1,7 @@
 #include "editor/SlashCommand.h"
 #include "editor/SlashCommandPaletteModel.h"
 #include "editor/SlashCommandSearch.h"
+#include "platform/CommandShortcuts.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,19 @@ TEST(SlashCommandTable, GeneratedRowsAndActions)
               QStringLiteral("collapseHexColors"));
     EXPECT_EQ(byId("edit.replace").shortcutHint, QStringLiteral("Ctrl+Alt+F"));
     EXPECT_EQ(byId("inlineCode").shortcutHint, QStringLiteral("Ctrl+`"));
+    EXPECT_EQ(byId("h1").shortcutHint, QStringLiteral("Ctrl+Alt+1"));
     EXPECT_EQ(byId("cssHighlight").name, byId("highlight").name);
+}
+
+TEST(SlashCommandTable, EveryHintIsAKeyOfTheShortcutTable)
+{
+    QSet<QString> tableKeys;
+    for (ShortcutCommand command : CommandShortcuts::allCommands())
+        tableKeys.insert(CommandShortcuts::text(command));
+    for (const SlashCommand &command : SlashCommand::allCommands()) {
+        if (command.shortcutHint)
+            EXPECT_TRUE(tableKeys.contains(*command.shortcutHint)) << command.id.toStdString();
+    }
 }
 
 TEST(SlashCommandTable, CategoriesFromTitlesOnly)
