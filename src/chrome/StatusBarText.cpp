@@ -11,7 +11,8 @@ QString count(int value, const QLocale &locale)
 
 QString readingTime(int wordCount)
 {
-    const int minutes = wordCount <= 399 ? 1 : wordCount / 200;
+    // An empty text takes no time to read; any other text at least a minute.
+    const int minutes = wordCount <= 0 ? 0 : wordCount <= 399 ? 1 : wordCount / 200;
     return QString::number(minutes) + QStringLiteral(" min");
 }
 

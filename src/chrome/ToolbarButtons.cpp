@@ -126,7 +126,7 @@ ExportButton::ExportButton(std::function<void()> onExport, QWidget *parent)
     , m_onExport(std::move(onExport))
     , m_spin(new QVariantAnimation(this))
 {
-    m_help = CommandShortcuts::withHint(QStringLiteral("Export document"), ShortcutCommand::quickExportPDF);
+    m_help = CommandShortcuts::withHint(QStringLiteral("Export document"), ShortcutCommand::exportDocument);
     setToolTip(m_help);
     setAccessibleName(QStringLiteral("Export"));
     setFocusPolicy(Qt::NoFocus);

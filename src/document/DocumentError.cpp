@@ -4,15 +4,15 @@ QString DocumentError::errorDescription() const
 {
     switch (kind) {
     case unableToReadFile:
-        return QStringLiteral("Unable to read the file contents");
+        return QStringLiteral("Unable to read the file contents.");
     case unableToEncodeContent:
-        return QStringLiteral("Unable to encode the document content");
+        return QStringLiteral("Unable to encode the document content.");
     case fileNotFound:
-        return QStringLiteral("The file could not be found");
+        return QStringLiteral("The file could not be found.");
     case accessDenied:
-        return QStringLiteral("Access to the file was denied");
+        return QStringLiteral("Access to the file was denied.");
     case invalidFormat:
-        return QStringLiteral("The file format is not supported");
+        return QStringLiteral("The file format is not supported.");
     }
     return {};
 }

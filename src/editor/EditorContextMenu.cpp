@@ -33,7 +33,8 @@ void addInsertItems(QMenu *menu, std::initializer_list<MarkdownInsertItem> items
 
 QMenu *addSubmenu(QMenu *menu, const QString &title, std::initializer_list<MarkdownInsertItem> items = {})
 {
-    QMenu *submenu = menu->addMenu(title);
+    // Titles are literal: the "&" of "Links & Media" is no mnemonic.
+    QMenu *submenu = menu->addMenu(QString(title).replace(QLatin1Char('&'), QLatin1String("&&")));
     addInsertItems(submenu, items);
     return submenu;
 }

@@ -52,8 +52,8 @@ struct ThemeRow
 
 // One row per theme, in declaration order.
 constexpr std::array<ThemeRow, 47> kThemes{{
-    {EditorTheme::veskDark, "vesk-dark", "Vesk Dark", Darkness::dark},
-    {EditorTheme::veskLight, "vesk-light", "Vesk Light", Darkness::light},
+    {EditorTheme::veskDark, "vesk-dark", "tallowPress Dark", Darkness::dark},
+    {EditorTheme::veskLight, "vesk-light", "tallowPress Light", Darkness::light},
     {EditorTheme::atomOneDark, "atom-one-dark", "Atom One Dark", Darkness::dark},
     {EditorTheme::monokai, "monokai", "Monokai", Darkness::dark},
     {EditorTheme::dracula, "dracula", "Dracula", Darkness::dark},

@@ -37,7 +37,7 @@ TEST(StatusBarViewTest, FiguresOnlyOnceThereAreStatistics)
         int words, characters;
         QStringList expected;
     } cases[] = {
-        {0, 0, {"0 words", "0 chars", "1 min read"}},
+        {0, 0, {"0 words", "0 chars", "0 min read"}},
         {1, 5, {"1 words", "5 chars", "1 min read"}},
         {10, 60, {"10 words", "60 chars", "1 min read"}},
         {12345, 70001, {"12,345 words", "70,001 chars", "61 min read"}},

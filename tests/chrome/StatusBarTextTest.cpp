@@ -9,7 +9,7 @@ TEST(StatusBarTextTest, ReadingTimeAroundItsThresholds)
         int words;
         const char *expected;
     } cases[] = {
-        {0, "1 min"},     {1, "1 min"},       {399, "1 min"},       {400, "2 min"},
+        {0, "0 min"},     {1, "1 min"},       {399, "1 min"},       {400, "2 min"},
         {599, "2 min"},   {600, "3 min"},     {12345, "61 min"},    {100000, "500 min"},
         {200000, "1000 min"}, // plain digits, no grouping
     };

@@ -102,7 +102,7 @@ TEST_F(ToolbarViewTest, ItemsInOrderWithTheNineAnchors)
     EXPECT_EQ(focus->toolTip(), QStringLiteral("Focus Mode (Ctrl+Shift+F)"));
     EXPECT_EQ(toolbar.anchors().widget("toolbar.ai")->toolTip(), QStringLiteral("AI Workspace (Ctrl+Shift+A)"));
     EXPECT_EQ(toolbar.anchors().widget("toolbar.help")->toolTip(), QStringLiteral("Keyboard shortcuts (Ctrl+?)"));
-    EXPECT_EQ(toolbar.anchors().widget("toolbar.export")->toolTip(), QStringLiteral("Export document (Ctrl+E)"));
+    EXPECT_EQ(toolbar.anchors().widget("toolbar.export")->toolTip(), QStringLiteral("Export document (Ctrl+Shift+E)"));
 }
 
 TEST_F(ToolbarViewTest, EveryControlActsThroughTheWindow)

@@ -74,7 +74,7 @@ TEST(MarkdownDocument, ReadFailures)
     for (const QString &path : {latin1, truncated, dir.path(), dir.filePath(QStringLiteral("missing.md"))}) {
         const auto read = MarkdownDocument::read(path);
         ASSERT_TRUE(std::holds_alternative<DocumentError>(read)) << path.toStdString();
-        EXPECT_EQ(std::get<DocumentError>(read).errorDescription(), QStringLiteral("Unable to read the file contents"));
+        EXPECT_EQ(std::get<DocumentError>(read).errorDescription(), QStringLiteral("Unable to read the file contents."));
     }
 }
 

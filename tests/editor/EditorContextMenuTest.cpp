@@ -14,6 +14,12 @@
 
 namespace {
 
+// The text as the menu shows it: "&&" is a literal "&".
+QString shown(const QAction *action)
+{
+    return action->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
 // The menu as lines: "-" for a separator, "Title >" for a submenu, indented by depth.
 QStringList outline(const QMenu *menu, int depth = 0)
 {
@@ -23,10 +29,10 @@ QStringList outline(const QMenu *menu, int depth = 0)
         if (action->isSeparator()) {
             lines << indent + QLatin1Char('-');
         } else if (action->menu()) {
-            lines << indent + action->text() + QStringLiteral(" >");
+            lines << indent + shown(action) + QStringLiteral(" >");
             lines += outline(action->menu(), depth + 1);
         } else {
-            lines << indent + action->text();
+            lines << indent + shown(action);
         }
     }
     return lines;
@@ -39,7 +45,7 @@ QAction *findAction(const QMenu *menu, const QString &path)
     for (qsizetype i = 0; i < steps.size(); ++i) {
         QAction *found = nullptr;
         for (QAction *action : current->actions()) {
-            if (action->text() == steps.at(i))
+            if (shown(action) == steps.at(i))
                 found = action;
         }
         if (!found)

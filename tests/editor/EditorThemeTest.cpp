@@ -20,8 +20,8 @@ struct ThemeCase
 
 // raw value → display name, dark flag; in declaration order (system last, by appearance).
 const ThemeCase kThemeTable[] = {
-    {"vesk-dark", "Vesk Dark", true},
-    {"vesk-light", "Vesk Light", false},
+    {"vesk-dark", "tallowPress Dark", true},
+    {"vesk-light", "tallowPress Light", false},
     {"atom-one-dark", "Atom One Dark", true},
     {"monokai", "Monokai", true},
     {"dracula", "Dracula", true},
