@@ -11,9 +11,15 @@ SpellChecker::SpellChecker()
 
 SpellChecker::SpellChecker(const QString &affixPath, const QString &dictionaryPath)
 {
-    if (QFile::exists(affixPath) && QFile::exists(dictionaryPath))
+    if (QFile::exists(affixPath) && QFile::exists(dictionaryPath)) {
         m_hunspell = std::make_unique<Hunspell>(QFile::encodeName(affixPath).constData(),
                                                 QFile::encodeName(dictionaryPath).constData());
+        // The program's own name, the key name its texts use and the words
+        // of its notes.
+        for (const char *word : {"tallowPress", "Ctrl", "backlink", "backlinks", "wikilink", "wikilinks", "callout",
+                                 "callouts", "rescan"})
+            m_hunspell->add(word);
+    }
 }
 
 SpellChecker::~SpellChecker() = default;
@@ -42,6 +48,41 @@ QStringList SpellChecker::suggestions(const QString &word)
 
 namespace {
 
+// "span style=…", "/div", "br/": the inside of a raw HTML tag, whose names
+// and attributes are markup, not prose.
+bool isHtmlTag(QStringView inside)
+{
+    if (inside.startsWith(QLatin1Char('/')))
+        inside = inside.mid(1);
+    int nameLength = 0;
+    while (nameLength < inside.size()
+           && (inside.at(nameLength).isLetterOrNumber() || inside.at(nameLength) == QLatin1Char('-'))
+           && inside.at(nameLength).unicode() < 128)
+        ++nameLength;
+    if (nameLength == 0 || !inside.at(0).isLetter())
+        return false;
+    return nameLength == inside.size() || inside.at(nameLength).isSpace() || inside.at(nameLength) == QLatin1Char('/');
+}
+
+// Acronyms ("PNG", "HTML") and names with inner capitals ("tallowPress",
+// "iPhone") are names, not words a dictionary knows.
+bool isAcronymOrName(QStringView word)
+{
+    int letters = 0;
+    int capitals = 0;
+    bool innerCapital = false;
+    for (qsizetype k = 0; k < word.size(); ++k) {
+        if (!word.at(k).isLetter())
+            continue;
+        ++letters;
+        if (word.at(k).isUpper()) {
+            ++capitals;
+            innerCapital = innerCapital || k > 0;
+        }
+    }
+    return innerCapital || (letters >= 2 && capitals == letters);
+}
+
 // Where the span that opens at `i` ends (just past its closing text), or -1
 // when nothing opens there: code spans, wikilinks, autolinks, and
 // whitespace-delimited tokens that are addresses or file paths.
@@ -67,7 +108,7 @@ int skippedSpanEnd(const QString &line, int i)
     if (c == QLatin1Char('<')) {
         const qsizetype close = line.indexOf(QLatin1Char('>'), i + 1);
         const QStringView inside = close < 0 ? QStringView() : QStringView(line).mid(i + 1, close - i - 1);
-        if (inside.contains(QLatin1Char(':')) || inside.contains(QLatin1Char('@')))
+        if (inside.contains(QLatin1Char(':')) || inside.contains(QLatin1Char('@')) || isHtmlTag(inside))
             return int(close) + 1;
         return -1;
     }
@@ -138,7 +179,8 @@ QList<SpellChecker::WordRange> SpellChecker::words(const QString &line)
         }
         const bool partOfUrl = end < size && line.mid(end, 3) == QLatin1String("://");
         const bool afterHashOrAt = i > 0 && (line.at(i - 1) == QLatin1Char('#') || line.at(i - 1) == QLatin1Char('@'));
-        if (plain && !partOfUrl && !afterHashOrAt && isInDictionaryScript(QStringView(line).mid(i, end - i)))
+        const QStringView word = QStringView(line).mid(i, end - i);
+        if (plain && !partOfUrl && !afterHashOrAt && isInDictionaryScript(word) && !isAcronymOrName(word))
             result << WordRange{i, end - i};
         i = end;
     }

@@ -30,6 +30,9 @@ TEST(SpellCheckerTest, WordsSkipCodeLikeTokens)
         {"open ~/Documnts or /usr/shre/dict or C:\\Progrm here", {"open", "or", "or", "here"}},
         {"[[Meetng Notes]] and [[Projct|shown text]]", {"and", "shown", "text"}},
         {"\u0645\u0631\u062D\u0628\u0627 and \u05E9\u05DC\u05D5\u05DD word", {"and", "word"}},
+        {"Press Ctrl and save a PNG in tallowPress or iPhone", {"Press", "Ctrl", "and", "save", "a", "in", "or"}},
+        {"a <span style=\"colr: red\">red</span> word <br/> and <b>bld</b>", {"a", "red", "word", "and", "bld"}},
+        {"if a < b and c > d", {"if", "a", "b", "and", "c", "d"}},
         {"", {}},
     };
     for (const Case &c : cases) {
@@ -52,6 +55,7 @@ TEST(SpellCheckerTest, MisspeltWordsAndSuggestions)
     EXPECT_EQ(line.mid(misspelt[0].start, misspelt[0].length), QStringLiteral("sentance"));
     EXPECT_EQ(line.mid(misspelt[1].start, misspelt[1].length), QStringLiteral("mispelled"));
     EXPECT_TRUE(checker.suggestions(QStringLiteral("sentance")).contains(QStringLiteral("sentence")));
+    EXPECT_TRUE(checker.misspellings(QStringLiteral("Press Ctrl+S in tallowPress")).isEmpty());
 }
 
 TEST(SpellCheckerTest, MissingDictionaryChecksNothing)
