@@ -61,17 +61,22 @@ void assignObserved(DocumentViewModel *model, T &member, const T &value, Signal 
 
 } // namespace
 
-const QString &DocumentViewModel::loadingPlaceholderPage()
+QString DocumentViewModel::loadingPlaceholderPage(const QString &backgroundColor)
 {
-    static const QString page = QStringLiteral(
+    // The theme's own background, so the pane never flashes another colour
+    // before the first page; a quiet spinner shows only if the wait is long.
+    QString page = QStringLiteral(
         "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"UTF-8\">\n<style>\n"
-        "body { font-family: -apple-system, sans-serif; padding: 40px; background: #ffffff; color: #333; }\n"
-        "h1 { color: #007AFF; }\n"
-        "</style>\n</head>\n<body>\n"
-        "<h1>Loading Preview...</h1>\n"
-        "<p>If you can see this, the web view is working.</p>\n"
+        "html, body { margin: 0; height: 100%; background: @background; }\n"
+        "body { display: flex; align-items: center; justify-content: center; }\n"
+        ".spinner { width: 22px; height: 22px; border-radius: 50%; border: 2px solid rgba(128,128,128,0.25);"
+        " border-top-color: rgba(128,128,128,0.7); opacity: 0;"
+        " animation: appear 0.3s ease 0.8s forwards, turn 0.9s linear infinite; }\n"
+        "@keyframes appear { to { opacity: 1; } }\n"
+        "@keyframes turn { to { transform: rotate(360deg); } }\n"
+        "</style>\n</head>\n<body>\n<div class=\"spinner\" role=\"progressbar\" aria-label=\"Loading\"></div>\n"
         "</body>\n</html>\n");
-    return page;
+    return page.replace(QStringLiteral("@background"), HTMLRenderer::escapeHTML(backgroundColor));
 }
 
 DocumentViewModel::DocumentViewModel(std::unique_ptr<MarkdownParsing> parser, std::unique_ptr<HTMLRenderer> renderer,
@@ -79,7 +84,6 @@ DocumentViewModel::DocumentViewModel(std::unique_ptr<MarkdownParsing> parser, st
     : QObject(parent)
     , m_selectedTheme(ThemeManager::defaultTheme())
     , m_exportSettings(ExportSettingsManager::shared().loadSettings())
-    , m_renderedHTML(loadingPlaceholderPage())
     , m_parser(std::move(parser))
     , m_renderer(std::move(renderer))
     , m_renderDebouncer(std::make_unique<Debouncer>(renderDebounceMs()))
@@ -96,6 +100,8 @@ DocumentViewModel::DocumentViewModel(std::unique_ptr<MarkdownParsing> parser, st
     // The setter runs once here: it writes the id back (a stale id becomes the
     // default's) and schedules the first render.
     setSelectedTheme(ThemeManager::shared().themeOrDefault(themeId));
+    if (m_renderedHTML.isEmpty())
+        m_renderedHTML = loadingPlaceholderPage(m_selectedTheme.backgroundColor);
     // One document theme for every window: a theme picked in any window (or
     // in the settings) reaches this one's picker and page at once.
     connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {

@@ -65,7 +65,7 @@ class DocumentViewModel : public QObject
 
 public:
     // The placeholder page shown until the first render.
-    static const QString &loadingPlaceholderPage();
+    static QString loadingPlaceholderPage(const QString &backgroundColor);
 
     DocumentViewModel(std::unique_ptr<MarkdownParsing> parser, std::unique_ptr<HTMLRenderer> renderer,
                       QObject *parent = nullptr);

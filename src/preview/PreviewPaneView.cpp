@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace {
@@ -36,6 +37,7 @@ PreviewPaneView::PreviewPaneView(const Inputs &inputs, VaultManager *vault,
     connect(m_wikilinks, &WikilinkNavigator::hoverPreviewReady, m_coordinator,
             &PreviewPaneCoordinator::showWikilinkPreview);
 
+    applyBackground(inputs.backgroundColor);
     m_coordinator->setDocumentURL(inputs.documentURL);
     m_coordinator->setScrollPastEnd(inputs.scrollPastEnd);
     m_coordinator->setZoomLevel(inputs.zoomLevel);
@@ -57,8 +59,21 @@ PreviewPaneView::~PreviewPaneView()
     delete m_coordinator;
 }
 
+void PreviewPaneView::applyBackground(const QColor &color)
+{
+    if (!color.isValid() || m_webView->page()->backgroundColor() == color)
+        return;
+    m_webView->page()->setBackgroundColor(color);
+    QPalette palette = m_webView->palette();
+    palette.setColor(QPalette::Window, color);
+    palette.setColor(QPalette::Base, color);
+    m_webView->setPalette(palette);
+    m_webView->setAutoFillBackground(true);
+}
+
 void PreviewPaneView::update(const Inputs &inputs)
 {
+    applyBackground(inputs.backgroundColor);
     m_coordinator->setDocumentURL(inputs.documentURL);
     m_coordinator->setScrollPastEnd(inputs.scrollPastEnd);
     m_coordinator->setZoomLevel(inputs.zoomLevel);

@@ -3,6 +3,7 @@
 #include "preview/PreviewBlockDiff.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -41,6 +42,9 @@ public:
         QByteArray pdfData;
         bool showPDFPreview = false;
         bool pdfGridLayout = false;
+        // The theme's background: the view shows it before and between pages,
+        // so a dark theme never flashes white.
+        QColor backgroundColor;
     };
 
     // `onCoordinatorReady` runs 0.1 s after the view is built.
@@ -60,6 +64,8 @@ public:
     WikilinkNavigator *wikilinks() const { return m_wikilinks; }
 
 private:
+    void applyBackground(const QColor &color);
+
     QWebEngineView *m_webView;
     PreviewPaneCoordinator *m_coordinator;
     PdfPreviewController *m_pdfPreview;

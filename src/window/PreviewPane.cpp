@@ -36,6 +36,7 @@ PreviewPane::PreviewPane(const WindowSlotContext &window, WireWebPreview wire, Q
     connect(model, &DocumentViewModel::renderedHTMLChanged, this, &PreviewPane::refresh);
     connect(model, &DocumentViewModel::documentTypeChanged, this, &PreviewPane::refresh);
     connect(model, &DocumentViewModel::documentFileURLChanged, this, &PreviewPane::refresh);
+    connect(model, &DocumentViewModel::selectedThemeChanged, this, &PreviewPane::refresh);
     for (auto signal : {&WindowState::previewZoomLevelChanged, &WindowState::showPDFPreviewChanged,
                         &WindowState::previewPDFDataChanged})
         connect(state, signal, this, &PreviewPane::refresh);
@@ -75,6 +76,7 @@ PreviewPaneView::Inputs PreviewPane::currentInputs() const
     if (inputs.showPDFPreview)
         inputs.pdfData = state->previewPDFData();
     inputs.pdfGridLayout = m_window.settings->pdfPreviewGridLayout();
+    inputs.backgroundColor = QColor(model->selectedTheme().backgroundColor.trimmed());
     return inputs;
 }
 

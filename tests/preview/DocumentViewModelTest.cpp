@@ -95,7 +95,11 @@ TEST_F(DocumentViewModelTest, UnknownThemeIdFallsBackAndIsRewritten)
     EXPECT_EQ(m.model->selectedTheme().id, QStringLiteral("synthetic-editorial"));
     EXPECT_EQ(UserDefaults::standard().stringValue(QStringLiteral("selectedThemeId")),
               QStringLiteral("synthetic-editorial"));
-    EXPECT_EQ(m.model->renderedHTML(), DocumentViewModel::loadingPlaceholderPage());
+    // The wait is shown in the theme's background, with no text of its own.
+    const QString placeholder = m.model->renderedHTML();
+    EXPECT_EQ(placeholder, DocumentViewModel::loadingPlaceholderPage(m.model->selectedTheme().backgroundColor));
+    EXPECT_TRUE(placeholder.contains(m.model->selectedTheme().backgroundColor));
+    EXPECT_FALSE(placeholder.contains(QStringLiteral("Loading")) && placeholder.contains(QStringLiteral("<h1")));
     EXPECT_FALSE(m.model->statistics().has_value());
 }
 

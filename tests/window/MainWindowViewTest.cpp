@@ -189,7 +189,7 @@ TEST(MainWindowViewTest, EachDocumentTakesItsTypeFromItsOwnFileAndText)
         EXPECT_EQ(window.viewModel()->documentType(), row.type) << row.path;
         EXPECT_TRUE(waitUntil([&] {
             const QString &page = window.viewModel()->renderedHTML();
-            return !page.isEmpty() && page != DocumentViewModel::loadingPlaceholderPage();
+            return !page.isEmpty() && page != DocumentViewModel::loadingPlaceholderPage(window.viewModel()->selectedTheme().backgroundColor);
         }));
         EXPECT_EQ(window.viewModel()->renderedHTMLIsProgramPage(), row.programPage) << row.path;
     }
