@@ -1,9 +1,8 @@
 #include "app/AboutWindow.h"
 
 #include "onboarding/AboutView.h"
+#include "platform/Compositing.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 
 AboutWindow::AboutWindow(std::function<void()> onClose, QWidget *parent)
@@ -12,16 +11,15 @@ AboutWindow::AboutWindow(std::function<void()> onClose, QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Rounded corners need a compositor to show the desktop behind them;
+    // without one they would be black squares, so the card stays square.
+    setAttribute(Qt::WA_TranslucentBackground, Compositing::isActive());
     setWindowTitle(tr("About tallowPress"));
     setFixedSize(width, height);
     m_card = new AboutView([this] { closeAbout(); }, {}, {}, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_card);
-
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 void AboutWindow::closeAbout()

@@ -5,6 +5,7 @@
 #include "app/CheckForUpdatesViewModel.h"
 #include "app/DocumentWindow.h"
 #include "app/FileMove.h"
+#include "app/WindowPlacement.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/TemplateContent.h"
@@ -158,6 +159,7 @@ void AppCommands::showAboutWindow()
 {
     if (!m_aboutWindow) {
         m_aboutWindow = new AboutWindow([this] { m_aboutWindow.clear(); });
+        WindowPlacement::centreOn(*m_aboutWindow, m_delegate.keyWindow());
     }
     m_aboutWindow->show();
     m_aboutWindow->raise();

@@ -13,6 +13,7 @@
 #include "app/DocumentWindow.h"
 #include "app/FeedbackWindow.h"
 #include "app/TourInstaller.h"
+#include "app/WindowPlacement.h"
 #include "document/CustomThemeManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
@@ -347,6 +348,7 @@ void AppDelegate::showSettings()
             model->setParent(page);
             return page;
         });
+        WindowPlacement::centreOn(*m_settingsWindow, keyWindow());
     }
     m_settingsWindow->show();
     m_settingsWindow->raise();
@@ -355,8 +357,10 @@ void AppDelegate::showSettings()
 
 void AppDelegate::showFeedback()
 {
-    if (!m_feedbackWindow)
+    if (!m_feedbackWindow) {
         m_feedbackWindow = new FeedbackWindow;
+        WindowPlacement::centreOn(*m_feedbackWindow, keyWindow());
+    }
     m_feedbackWindow->show();
     m_feedbackWindow->raise();
     m_feedbackWindow->activateWindow();

@@ -1,12 +1,13 @@
 #include "app/StyleKit.h"
 
+#include "app/DialogFitting.h"
+#include "app/ProgramStyle.h"
 #include "platform/HexColor.h"
 
 #include <QApplication>
 #include <QListView>
 #include <QFontDatabase>
 #include <QPalette>
-#include <QStyleFactory>
 
 namespace StyleKit {
 
@@ -159,8 +160,8 @@ QString applicationStyleSheet()
 
 void applyToApplication(QApplication &app)
 {
-    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+    QApplication::setStyle(new ProgramStyle);
+    app.installEventFilter(new DialogFitting(&app));
     QApplication::setPalette(darkPalette());
     app.setStyleSheet(applicationStyleSheet());
 }
