@@ -113,7 +113,7 @@ TEST(GeneralSettingsModelTest, AnEmptyStoreShowsTheDefaultsAndWritesNothing)
     EXPECT_TRUE(model.showLineNumbers());
     EXPECT_EQ(model.fontSizeSubtitle(), QStringLiteral("14 pt"));
     EXPECT_EQ(model.editorFontSubtitle(), QStringLiteral("System Mono"));
-    EXPECT_EQ(model.colorThemeSubtitle(), QStringLiteral("Vesk Dark"));
+    EXPECT_EQ(model.colorThemeSubtitle(), QStringLiteral("tallowPress Dark"));
     EXPECT_TRUE(model.spellCheckEnabled());
     EXPECT_FALSE(model.collapseHexColors());
     EXPECT_EQ(model.defaultViewMode(), 1);
