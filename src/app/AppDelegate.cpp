@@ -2,6 +2,7 @@
 
 #include "ai/engine/AIProviderDiscovery.h"
 #include "ai/engine/ConversationManager.h"
+#include "ai/panel/AIQuickActionsView.h"
 #include "ai/settings/AISettingsModel.h"
 #include "ai/settings/AISettingsView.h"
 #include "ai/panel/AIPanelView.h"
@@ -30,12 +31,29 @@
 #include "window/WindowActions.h"
 #include "window/WindowSettings.h"
 #include "window/WindowState.h"
+#include "window/WindowSurfaces.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
+
+namespace {
+
+// The window's quick-actions card. It stores the answer destination where the
+// window's chat model reads it.
+void installAIQuickActions(MainWindowView &view)
+{
+    view.surfaces()->setQuickActionsView([](const WindowSurfaces::QuickActionsInput &input,
+                                            WindowSurfaces::RunQuickAction onExecute,
+                                            std::function<void()> onDismiss) -> QWidget * {
+        return new AIQuickActionsView(UserDefaults::standard(), input.selectedText, input.isFullDocument,
+                                      std::move(onExecute), std::move(onDismiss));
+    });
+}
+
+} // namespace
 
 AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent)
     : QObject(parent)
@@ -48,6 +66,7 @@ AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent)
     // tab like any other document.
     connect(m_documents, &DocumentController::documentAdded, this, [this](MainWindowView *view) {
         installChrome(*view, [this] { showSettings(); });
+        installAIQuickActions(*view);
         view->setVaultSidebar(new VaultSidebarView);
         view->setAIPanel(new AIPanelView([this] { showSettings(); },
                                          [view] { view->sideColumn()->hideSideColumn(); }));
