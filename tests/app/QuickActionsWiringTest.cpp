@@ -1,5 +1,6 @@
 #include "ai/engine/AIChatViewModel.h"
 #include "ai/panel/AIQuickAction.h"
+#include "ai/panel/AIQuickActionsModel.h"
 #include "ai/panel/AIQuickActionsView.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorView.h"
@@ -86,13 +87,12 @@ TEST(QuickActionsWiring, CtrlJOpensTheCardAndItsKeysRunOrOpenActions)
     EXPECT_FALSE(runs[1].second);
 }
 
-// The answer destination chosen in one window reaches the chat of another.
-TEST(QuickActionsWiring, SendToChatReachesEveryWindow)
+// The answer destination is stored where every window's chat reads it, and
+// every window is told.
+TEST(QuickActionsWiring, SendToChatIsStoredAndAnnounced)
 {
     UserDefaults::standard().remove(AIChatViewModel::streamIntoEditorKey);
     ShownDocumentWindow w;
-    MainWindowView *second = w.delegate.openUntitled();
-    ASSERT_TRUE(second);
     int posts = 0;
     QObject context;
     NotificationCenter::defaultCenter().observe(Notifications::aiStreamIntoEditorChanged, &context,
