@@ -1,7 +1,7 @@
 #include "ai/panel/AIQuickActionsModel.h"
 
 #include "ai/engine/AIChatViewModel.h"
-#include "ai/panel/CompactCount.h"
+#include "ai/panel/AIPanelRules.h"
 #include "platform/Graphemes.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
@@ -22,7 +22,7 @@ AIQuickActionsModel::AIQuickActionsModel(UserDefaults &store, QString selectedTe
 
 QString AIQuickActionsModel::characterCountText() const
 {
-    return compactCount(Graphemes::count(m_selectedText));
+    return AIPanelRules::compactCount(Graphemes::count(m_selectedText));
 }
 
 const QList<AIQuickAction> &AIQuickActionsModel::displayedActions() const

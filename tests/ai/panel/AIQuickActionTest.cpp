@@ -1,6 +1,5 @@
 #include "ai/panel/AIQuickAction.h"
 #include "ai/panel/AIQuickActionsModel.h"
-#include "ai/panel/CompactCount.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/UserDefaults.h"
@@ -90,14 +89,6 @@ TEST(AIQuickActionCatalogue, ComposesActionAndTypedMessages)
     for (const Typed &row : typed)
         EXPECT_EQ(composeCustomInstructionMessage(row.typed, QStringLiteral("word")), row.message)
             << row.typed.toStdString();
-}
-
-TEST(AIQuickActionCatalogue, CompactCounts)
-{
-    const std::pair<qsizetype, const char *> rows[] = {
-        {0, "0"}, {999, "999"}, {1000, "1.0k"}, {1234, "1.2k"}, {12345, "12.3k"}};
-    for (const auto &[count, text] : rows)
-        EXPECT_EQ(compactCount(count), QString::fromLatin1(text)) << count;
 }
 
 // The card's state over a recorder of what it hands the window.
@@ -230,6 +221,8 @@ TEST(AIQuickActionsModel, FooterCountsUserPerceivedCharacters)
     const std::pair<QString, const char *> rows[] = {
         {QString(999, QLatin1Char('a')), "999"},
         {QString(1000, QLatin1Char('a')), "1.0k"},
+        {QString(1234, QLatin1Char('a')), "1.2k"},
+        {QString(12345, QLatin1Char('a')), "12.3k"},
         {QString::fromUtf8("e\u0301\U0001F600"), "2"}, // a combining accent and an emoji
     };
     for (const auto &[text, expected] : rows)
