@@ -128,10 +128,10 @@ AIQuickActionsView::AIQuickActionsView(UserDefaults &store, const QString &selec
     m_field->setObjectName(QStringLiteral("aiQuickActionsPrompt"));
     m_field->setAccessibleName(tr("Custom instruction"));
     m_field->setPlaceholderText(tr("Custom instruction for AI..."));
-    m_field->setFont(StyleKit::styleFont(14));
+    m_field->setFont(StyleKit::pixelFont(14));
     m_field->setTabChangesFocus(true);
     m_field->setFrameShape(QFrame::NoFrame);
-    m_field->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgba(16,20,26,153); color: #e3e2e6;"
                                           " border: 1px solid rgba(69,71,75,38); border-radius: 8px; padding: 2px 6px; }"
@@ -249,7 +249,7 @@ void AIQuickActionsView::rebuildRows()
         connect(back, &QToolButton::clicked, m_model, &AIQuickActionsModel::goBack);
         watchKeys(back);
         headerRow->addWidget(back);
-        headerRow->addWidget(label(showing->title, StyleKit::styleFont(11, QFont::Medium), QColor("#c4c6d0"), header));
+        headerRow->addWidget(label(showing->title, StyleKit::pixelFont(11, QFont::Medium), QColor("#c4c6d0"), header));
         headerRow->addStretch(1);
         m_rowsLayout->addWidget(header);
     }
@@ -293,6 +293,7 @@ void AIQuickActionsView::fitField()
     const int lines = std::max(1, int(m_field->document()->size().height()));
     const int height = lines * m_field->fontMetrics().lineSpacing() + 14;
     m_field->setFixedHeight(std::clamp(height, 20, 80));
+    m_field->setVerticalScrollBarPolicy(height > 80 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 bool AIQuickActionsView::eventFilter(QObject *watched, QEvent *event)

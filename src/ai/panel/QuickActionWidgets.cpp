@@ -8,8 +8,6 @@
 
 namespace {
 
-using StyleKit::styleFont;
-
 QColor withAlpha(const char *hex, qreal alpha)
 {
     return StyleKit::withAlpha(QColor(QString::fromLatin1(hex)), alpha);
@@ -50,7 +48,8 @@ void QuickActionRow::setHighlighted(bool on)
 
 QSize QuickActionRow::sizeHint() const
 {
-    return {412, 8 + 18 + 1 + 14 + 8};
+    return {412, 8 + QFontMetrics(systemFont(14, QFont::Medium)).height() + 1
+                     + QFontMetrics(systemFont(11, QFont::Medium)).height() + 8};
 }
 
 void QuickActionRow::paintEvent(QPaintEvent *)
@@ -96,12 +95,13 @@ void QuickActionRow::paintEvent(QPaintEvent *)
 
     const qreal textLeft = content.left() + 20 + 12;
     const QRectF textBox(textLeft, content.top(), right - textLeft, content.height());
-    painter.setFont(styleFont(14, QFont::Medium));
+    painter.setFont(systemFont(14, QFont::Medium));
     painter.setPen(QColor("#e3e2e6"));
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignTop, m_action.title);
-    painter.setFont(styleFont(11, QFont::Medium));
+    painter.setFont(systemFont(11, QFont::Medium));
     painter.setPen(withAlpha("#c4c6d0", 0.7));
-    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignBottom, m_action.subtitle);
+    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignBottom,
+                     painter.fontMetrics().elidedText(m_action.subtitle, Qt::ElideRight, int(textBox.width())));
 }
 
 void QuickActionRow::enterEvent(QEnterEvent *event)
@@ -132,7 +132,8 @@ QuickActionSegment::QuickActionSegment(QString symbol, const QString &title, QSt
 
 QSize QuickActionSegment::sizeHint() const
 {
-    return {190, 8 + 14 + 1 + 12 + 8};
+    return {190, 8 + QFontMetrics(systemFont(11, QFont::DemiBold)).height() + 1
+                     + QFontMetrics(systemFont(9)).height() + 8};
 }
 
 void QuickActionSegment::paintEvent(QPaintEvent *)
