@@ -87,12 +87,14 @@ TEST(QuickActionsWiring, CtrlJOpensTheCardAndItsKeysRunOrOpenActions)
     EXPECT_FALSE(runs[1].second);
 }
 
-// The answer destination is stored where every window's chat reads it, and
-// every window is told.
-TEST(QuickActionsWiring, SendToChatIsStoredAndAnnounced)
+// The answer destination chosen in one window reaches the chat of another
+// through that window's AI panel.
+TEST(QuickActionsWiring, SendToChatReachesEveryWindow)
 {
     UserDefaults::standard().remove(AIChatViewModel::streamIntoEditorKey);
+    ShownDocumentWindow other;
     ShownDocumentWindow w;
+    ASSERT_TRUE(other.view->chat()->streamIntoEditor());
     int posts = 0;
     QObject context;
     NotificationCenter::defaultCenter().observe(Notifications::aiStreamIntoEditorChanged, &context,
@@ -115,6 +117,7 @@ TEST(QuickActionsWiring, SendToChatIsStoredAndAnnounced)
     EXPECT_TRUE(sendToChat->isChecked());
     EXPECT_EQ(posts, 1);
     EXPECT_FALSE(UserDefaults::standard().boolValue(AIChatViewModel::streamIntoEditorKey, true));
+    EXPECT_FALSE(other.view->chat()->streamIntoEditor());
     UserDefaults::standard().remove(AIChatViewModel::streamIntoEditorKey);
 }
 
