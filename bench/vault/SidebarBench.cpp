@@ -12,7 +12,7 @@
 #include "vault/VaultIndex.h"
 #include "vault/VaultManager.h"
 #include "vault/VaultSearch.h"
-#include "vault/sidebar/FlowLayout.h"
+#include "app/FlowLayout.h"
 #include "vault/sidebar/VaultFileListView.h"
 #include "vault/sidebar/VaultSidebarView.h"
 #include "vault/sidebar/VaultSearchBar.h"

@@ -14,6 +14,7 @@
 #include "app/DocumentWindow.h"
 #include "app/FeedbackWindow.h"
 #include "app/TourInstaller.h"
+#include "app/WelcomeSheets.h"
 #include "app/WindowPlacement.h"
 #include "document/CustomThemeManager.h"
 #include "platform/NotificationCenter.h"
@@ -67,6 +68,7 @@ AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent)
     connect(m_documents, &DocumentController::documentAdded, this, [this](MainWindowView *view) {
         installChrome(*view, [this] { showSettings(); });
         installAIQuickActions(*view);
+        installWelcomeSheets(*view, *this);
         view->setVaultSidebar(new VaultSidebarView);
         view->setAIPanel(new AIPanelView([this] { showSettings(); },
                                          [view] { view->sideColumn()->hideSideColumn(); }));

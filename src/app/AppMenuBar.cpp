@@ -102,12 +102,12 @@ void AppMenuBar::buildFile(QMenuBar *bar)
     AppCommands &commands = m_commands;
 
     QAction *newDocument = file->addAction(tr("New Document"), &commands, [&commands] { commands.newDocument(); });
-    newDocument->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    newDocument->setShortcut(CommandShortcuts::key(ShortcutCommand::newDocument));
     QAction *newTab = file->addAction(tr("New Tab"), &commands, [&commands] { commands.newTab(); });
     newTab->setShortcut(CommandShortcuts::key(ShortcutCommand::newTab));
     file->addSeparator();
     QAction *open = file->addAction(tr("Open..."), &m_delegate, [this] { m_delegate.showOpenPanel(); });
-    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    open->setShortcut(CommandShortcuts::key(ShortcutCommand::openDocument));
     QMenu *recent = file->addMenu(tr("Open Recent"));
     connect(recent, &QMenu::aboutToShow, this, [this, recent] { fillRecent(recent); });
     fillRecent(recent);
@@ -118,13 +118,13 @@ void AppMenuBar::buildFile(QMenuBar *bar)
     addWindowItem(file, tr("Save as Template..."), [](WindowActions &actions) { actions.saveAsTemplate(); });
     file->addSeparator();
 
-    // The document keys are the program's own, not the platform scheme's:
+    // The document keys are the program's own table, not the platform scheme's:
     // some schemes have no Save As or Quit key, or close with Ctrl+F4 only.
-    QAction *save = file->addAction(tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), &m_window, [this] {
+    QAction *save = file->addAction(tr("&Save"), CommandShortcuts::key(ShortcutCommand::save), &m_window, [this] {
         if (MainWindowView *view = m_window.currentView())
             view->save();
     });
-    QAction *saveAs = file->addAction(tr("Save &As…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &m_window, [this] {
+    QAction *saveAs = file->addAction(tr("Save &As…"), CommandShortcuts::key(ShortcutCommand::saveAs), &m_window, [this] {
         if (MainWindowView *view = m_window.currentView())
             view->saveAs();
     });
@@ -203,8 +203,8 @@ void AppMenuBar::fillTemplates(QMenu *menu)
 void AppMenuBar::buildEdit(QMenuBar *bar)
 {
     QMenu *edit = bar->addMenu(tr("&Edit"));
-    edit->addAction(tr("&Undo"), QKeySequence::Undo, this, [] { sendToFocusWidget("undo"); });
-    edit->addAction(tr("&Redo"), QKeySequence::Redo, this, [] { sendToFocusWidget("redo"); });
+    edit->addAction(tr("&Undo"), CommandShortcuts::key(ShortcutCommand::undo), this, [] { sendToFocusWidget("undo"); });
+    edit->addAction(tr("&Redo"), CommandShortcuts::key(ShortcutCommand::redo), this, [] { sendToFocusWidget("redo"); });
     edit->addSeparator();
     edit->addAction(tr("Cu&t"), QKeySequence::Cut, this, [] { sendToFocusWidget("cut"); });
     edit->addAction(tr("&Copy"), QKeySequence::Copy, this, [] { sendToFocusWidget("copy"); });
@@ -215,7 +215,7 @@ void AppMenuBar::buildEdit(QMenuBar *bar)
     addWindowItem(edit, tr("Find and Replace..."), ShortcutCommand::findReplace,
                   [](WindowActions &actions) { actions.toggleFindReplace(); });
     edit->addSeparator();
-    edit->addAction(tr("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), &m_delegate,
+    edit->addAction(tr("Settings…"), CommandShortcuts::key(ShortcutCommand::settings), &m_delegate,
                     [this] { m_delegate.showSettings(); });
 }
 

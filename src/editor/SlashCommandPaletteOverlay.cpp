@@ -1,5 +1,7 @@
 #include "editor/SlashCommandPaletteOverlay.h"
 
+#include "platform/CommandShortcuts.h"
+
 #include "editor/SlashCommandMenuView.h"
 #include "editor/SlashCommandPaletteModel.h"
 #include "platform/NotificationCenter.h"
@@ -18,7 +20,7 @@ SlashCommandPaletteOverlay::SlashCommandPaletteOverlay(QWidget *window,
 {
     hide();
     window->installEventFilter(this);
-    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Slash), window);
+    auto *shortcut = new QShortcut(CommandShortcuts::key(ShortcutCommand::slashCommandPalette), window);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, &SlashCommandPaletteOverlay::togglePalette);
 

@@ -33,7 +33,7 @@ const QList<OnboardingStep> &OnboardingStep::tourSteps()
     using A = OnboardingAction;
     using S = ShortcutCommand;
     static const QList<OnboardingStep> steps = [] {
-        const QString slashKey = QStringLiteral("Ctrl+/");
+        const QString slashKey = CommandShortcuts::text(S::slashCommandPalette);
         return QList<OnboardingStep>{
             tip("intro", tr("Welcome to tallowPress"),
                 tr("Quick spin through the app. Use the arrow keys, Space, or the buttons below. Press Esc any time to "

@@ -68,6 +68,22 @@ QKeySequence key(ShortcutCommand command)
         return QKeySequence(Qt::Key_F1);
     case ShortcutCommand::aiQuickActions:
         return QKeySequence(Qt::CTRL | Qt::Key_J);
+    case ShortcutCommand::slashCommandPalette:
+        return QKeySequence(Qt::CTRL | Qt::Key_Slash);
+    case ShortcutCommand::newDocument:
+        return QKeySequence(Qt::CTRL | Qt::Key_N);
+    case ShortcutCommand::openDocument:
+        return QKeySequence(Qt::CTRL | Qt::Key_O);
+    case ShortcutCommand::save:
+        return QKeySequence(Qt::CTRL | Qt::Key_S);
+    case ShortcutCommand::saveAs:
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    case ShortcutCommand::undo:
+        return QKeySequence(Qt::CTRL | Qt::Key_Z);
+    case ShortcutCommand::redo:
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    case ShortcutCommand::settings:
+        return QKeySequence(Qt::CTRL | Qt::Key_Comma);
     }
     return {};
 }

@@ -37,6 +37,14 @@ enum class ShortcutCommand {
     heading3,
     tableOfContents,
     aiQuickActions,
+    slashCommandPalette,
+    newDocument,
+    openDocument,
+    save,
+    saveAs,
+    undo,
+    redo,
+    settings,
     userGuide, // stays last: allCommands() runs up to it
 };
 

@@ -244,6 +244,13 @@ const QHash<QString, QString> &symbolTable()
         {QStringLiteral("circle"), QStringLiteral("circle")},
         {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("refresh-cw")},
         {QStringLiteral("icloud.and.arrow.down"), QStringLiteral("cloud-download")},
+        // Welcome sheet and tour.
+        {QStringLiteral("bolt.fill"), QStringLiteral("zap")},
+        {QStringLiteral("sparkles.rectangle.stack"), QStringLiteral("sparkles")},
+        {QStringLiteral("photo.on.rectangle"), QStringLiteral("images")},
+        {QStringLiteral("square.and.arrow.up.fill"), QStringLiteral("share")},
+        {QStringLiteral("command"), QStringLiteral("command")},
+        {QStringLiteral("eyedropper"), QStringLiteral("pipette")},
     };
     return table;
 }

@@ -38,7 +38,7 @@ WelcomeDecision::Inputs WelcomeDecision::read(const UserDefaults &store, bool ha
 
 QString WelcomeDecision::majorMinor(const QString &version)
 {
-    return version.split(QLatin1Char('.')).mid(0, 2).join(QLatin1Char('.'));
+    return version.split(QLatin1Char('.'), Qt::SkipEmptyParts).mid(0, 2).join(QLatin1Char('.'));
 }
 
 WelcomeDecision::LaunchFlags &WelcomeDecision::thisLaunch()

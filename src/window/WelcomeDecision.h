@@ -48,7 +48,7 @@ public:
     // The settings and the running program's version, for `decide`.
     static Inputs read(const UserDefaults &store, bool hasCompletedOnboarding);
 
-    // "1.4.2" gives "1.4", "2" gives "2", "" gives "".
+    // "1.4.2" gives "1.4", "1..4" gives "1.4", "2" gives "2", "" gives "".
     static QString majorMinor(const QString &version);
 
     // The flags of this process.

@@ -43,6 +43,9 @@ int main(int argc, char **argv)
     // opens would change what other tests measure. First-run tests clear the
     // flag themselves.
     UserDefaults::standard().setValue(QStringLiteral("hasCompletedOnboarding"), true);
+    // Past this version's What's New too, so no welcome sheet covers a window.
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+    UserDefaults::standard().setValue(QStringLiteral("whatsNewSeenVersion"), QStringLiteral("0.1"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

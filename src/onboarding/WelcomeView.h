@@ -1,0 +1,65 @@
+#pragma once
+
+#include "onboarding/WelcomeModel.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+// The welcome sheet over a document window: first-launch (features, User
+// Guide, Take the Tour, Get Started) or returning (recent documents, New
+// Document, Take the Tour, Continue), with What's New on top while it is due.
+class WelcomeView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // What the sheet asks of the program; the delayed ones (the tour 0.5 s
+    // and the guide 0.55 s after a click) run on `context`, which outlives the
+    // sheet.
+    struct Actions
+    {
+        std::function<void(const QString &path)> openRecentDocument;
+        std::function<void()> newDocument;
+        std::function<void()> openUserGuide;
+        std::function<void(bool firstLaunch)> startTour;
+        std::function<void()> onGetStarted;
+        QObject *context = nullptr;
+    };
+    static constexpr int tourDelayMs = 500;
+    static constexpr int guideDelayMs = 550;
+
+    WelcomeView(UserDefaults &defaults, bool forceWhatsNew, const QStringList &recentPaths, Actions actions,
+                QWidget *parent = nullptr);
+
+    const WelcomeModel &model() const { return m_model; }
+    QSize sizeHint() const override;
+    // For tests: the footer's button for a role, the What's New close button.
+    QWidget *footerButton(WelcomeModel::Button button) const;
+    QWidget *whatsNewCloseButton() const { return m_whatsNewClose; }
+    QWidget *whatsNewSection() const { return m_whatsNew; }
+    int recentRowCount() const { return m_recentRows; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *buildWhatsNew();
+    QWidget *buildFeatures();
+    QWidget *buildRecents();
+    void press(WelcomeModel::Button button);
+    void dismiss();
+    void resizeToModel();
+
+    WelcomeModel m_model;
+    Actions m_actions;
+    QWidget *m_whatsNew = nullptr;
+    QWidget *m_whatsNewClose = nullptr;
+    QHash<int, QWidget *> m_footer;
+    int m_recentRows = 0;
+};
