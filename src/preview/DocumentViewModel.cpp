@@ -27,6 +27,7 @@
 namespace {
 
 const QString SelectedThemeIdKey = QStringLiteral("selectedThemeId");
+const QString CustomThemesKey = QStringLiteral("customDocumentThemes");
 
 constexpr int StatisticsDelayMs = 300;
 // Renders of a text this long leave megabytes freed behind them (tens after
@@ -104,12 +105,15 @@ DocumentViewModel::DocumentViewModel(std::unique_ptr<MarkdownParsing> parser, st
         m_renderedHTML = loadingPlaceholderPage(m_selectedTheme.backgroundColor);
     // One document theme for every window: a theme picked in any window (or
     // in the settings) reaches this one's picker and page at once.
+    // A saved edit of the theme in use changes the user themes, not the id:
+    // it re-renders as well.
     connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
-        if (key != SelectedThemeIdKey)
+        if (key != SelectedThemeIdKey && key != CustomThemesKey)
             return;
         const QString id = UserDefaults::standard().stringValue(SelectedThemeIdKey, ThemeManager::defaultThemeId());
-        if (id != m_selectedTheme.id)
-            setSelectedTheme(ThemeManager::shared().themeOrDefault(id));
+        const DocumentTheme theme = ThemeManager::shared().themeOrDefault(id);
+        if (!(theme == m_selectedTheme))
+            setSelectedTheme(theme);
     });
 }
 

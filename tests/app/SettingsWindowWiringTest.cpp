@@ -6,11 +6,20 @@
 #include "editor/MarkdownEditorCoordinator.h"
 #include "settings/GeneralSettingsView.h"
 #include "settings/SettingsView.h"
+#include "settings/CustomThemeEditor.h"
+#include "settings/ThemeCards.h"
+#include "settings/ThemeSettingsView.h"
+#include "document/CustomThemeManager.h"
+#include "preview/DocumentViewModel.h"
+#include "window/MainWindowView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -89,4 +98,56 @@ TEST(SettingsWindowWiringTest, Screenshots)
     QTest::qWait(300);
     settings->resize(SettingsView::windowWidth, SettingsView::windowHeight);
     settings->grab().save(folder + QStringLiteral("/settings-theme-editor.png"));
+}
+
+TEST(SettingsWindowWiringTest, TheThemesPageDrivesTheDocumentsPreview)
+{
+    ShownDocumentWindow shown;
+    UserDefaults::standard().setValue(QStringLiteral("settingsSelectedTab"), QStringLiteral("themes"));
+    shown.delegate.showSettings();
+    SettingsView *settings = shown.delegate.settingsWindow();
+    auto *page = qobject_cast<ThemeSettingsView *>(settings->currentPage());
+    ASSERT_NE(page, nullptr);
+    DocumentViewModel *model = shown.view->viewModel();
+
+    // Choosing "Night" changes the document's preview.
+    ThemeSelectionCard *night = nullptr;
+    for (ThemeSelectionCard *card : page->cards())
+        if (card->theme().id == QStringLiteral("night"))
+            night = card;
+    ASSERT_NE(night, nullptr);
+    const QString nightBackground = night->theme().backgroundColor;
+    QTest::mouseClick(night, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] {
+        return model->selectedTheme().id == QStringLiteral("night")
+               && model->renderedHTML().contains(nightBackground, Qt::CaseInsensitive);
+    }));
+
+    // The new-theme card opens the editor with Night's values; a colour no
+    // page may take says why and cannot be saved.
+    QTest::mouseClick(page->newThemeCard(), Qt::LeftButton);
+    CustomThemeEditor *editor = page->editor();
+    ASSERT_NE(editor, nullptr);
+    using Field = CustomThemeEditorModel::ColorField;
+    EXPECT_EQ(editor->hexField(Field::background)->text(), nightBackground);
+    QLineEdit *background = editor->hexField(Field::background);
+    background->selectAll();
+    QTest::keyClicks(background, QStringLiteral("#12;}"));
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    EXPECT_FALSE(editor->colorErrorLabel(Field::background)->isHidden());
+    background->selectAll();
+    QTest::keyClicks(background, QStringLiteral("#123456"));
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !page->editor() && page->cards().last()->isSelected(); }));
+    EXPECT_TRUE(waitUntil([&] { return model->renderedHTML().contains(QStringLiteral("#123456"), Qt::CaseInsensitive); }));
+    const QString customId = model->selectedTheme().id;
+    EXPECT_TRUE(customId.startsWith(QStringLiteral("custom-")));
+
+    // A saved edit of the theme in use reaches the preview too.
+    QList<DocumentTheme> themes = CustomThemeManager::shared().themes;
+    DocumentTheme edited = themes.last();
+    edited.backgroundColor = QStringLiteral("#234567");
+    ASSERT_TRUE(CustomThemeManager::shared().saveTheme(edited).isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return model->selectedTheme().backgroundColor == QStringLiteral("#234567"); }));
+    settings->close();
 }
