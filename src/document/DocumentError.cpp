@@ -1,7 +1,11 @@
 #include "document/DocumentError.h"
 
+#include "platform/AtomicFileWrite.h"
+
 QString DocumentError::errorDescription() const
 {
+    if (errorNumber != 0)
+        return AtomicFileWrite::failureText(errorNumber, fileName);
     switch (kind) {
     case unableToReadFile:
         return QStringLiteral("Unable to read the file contents.");

@@ -11,6 +11,10 @@ struct DocumentError
     // The system's own wording of the cause (for logs and details); not
     // part of equality.
     QString detail;
+    // For a failed write: the system's error number and the file's name, so
+    // the text names the cause (a full disk, a read-only disk, no permission).
+    int errorNumber = 0;
+    QString fileName;
 
     QString errorDescription() const;
 

@@ -1,16 +1,20 @@
 #include "document/MarkdownDocument.h"
 
 #include "document/SaveNotificationDebouncer.h"
+#include "platform/AtomicFileWrite.h"
 #include "platform/Log.h"
+#include "platform/PathSafety.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -25,18 +29,16 @@ QMimeType mimeTypeOrPlainText(const QString &name)
     return type.isValid() ? type : database.mimeTypeForName(QStringLiteral("text/plain"));
 }
 
-DocumentError writeError(const QFileDevice &file, const QString &filePath)
+DocumentError writeError(int errorNumber, const QString &filePath)
 {
-    const QString detail = file.errorString();
     const QFileInfo info(filePath);
-    if (!info.absoluteDir().exists())
-        return {DocumentError::fileNotFound, detail};
-    // A save file that cannot be created in the folder reports an open error,
-    // not a permissions error: look at the folder and the file themselves.
-    const QFileInfo folder(info.absolutePath());
-    if (file.error() == QFileDevice::PermissionsError || !folder.isWritable() || (info.exists() && !info.isWritable()))
-        return {DocumentError::accessDenied, detail};
-    return {DocumentError::unableToEncodeContent, detail};
+    DocumentError::Kind kind = DocumentError::unableToEncodeContent;
+    if (errorNumber == ENOENT || errorNumber == ENOTDIR)
+        kind = DocumentError::fileNotFound;
+    else if (AtomicFileWrite::causeOf(errorNumber) == AtomicFileWrite::FailureCause::accessDenied
+             || AtomicFileWrite::causeOf(errorNumber) == AtomicFileWrite::FailureCause::readOnly)
+        kind = DocumentError::accessDenied;
+    return {kind, QString::fromLocal8Bit(std::strerror(errorNumber)), errorNumber, info.fileName()};
 }
 
 } // namespace
@@ -64,15 +66,12 @@ std::variant<MarkdownDocument, DocumentError> MarkdownDocument::fromData(const Q
 
 std::variant<MarkdownDocument, DocumentError> MarkdownDocument::read(const QString &filePath)
 {
-    if (!QFileInfo(filePath).isFile())
-        return DocumentError{DocumentError::unableToReadFile, QStringLiteral("Not a regular file")};
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return DocumentError{DocumentError::unableToReadFile, file.errorString()};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return DocumentError{DocumentError::unableToReadFile, file.errorString()};
-    return fromData(bytes);
+    // Checked on the opened file, never before: a named pipe swapped in
+    // meanwhile must not hang the window.
+    const std::optional<QByteArray> bytes = readRegularFile(filePath);
+    if (!bytes)
+        return DocumentError{DocumentError::unableToReadFile, QStringLiteral("Not a readable regular file")};
+    return fromData(*bytes);
 }
 
 std::variant<QByteArray, DocumentError> MarkdownDocument::data() const
@@ -92,15 +91,8 @@ std::optional<DocumentError> MarkdownDocument::write(const QString &filePath,
         return *error;
     const QByteArray &bytes = std::get<QByteArray>(encoded);
 
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return writeError(file, filePath);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return writeError(file, filePath);
-    }
-    if (!file.commit())
-        return writeError(file, filePath);
+    if (const int error = AtomicFileWrite::write(filePath, bytes))
+        return writeError(error, filePath);
 
     debouncer.scheduleNotification(QFileInfo(filePath).absoluteFilePath());
     return std::nullopt;

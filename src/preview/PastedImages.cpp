@@ -1,14 +1,15 @@
 #include "preview/PastedImages.h"
 
+#include "platform/AtomicFileWrite.h"
 #include "platform/PathSafety.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
+#include <cerrno>
 #include <functional>
 
 namespace {
@@ -23,32 +24,25 @@ QString altText(const QString &fileName)
     return alt;
 }
 
-// Claims the first free name made by `nameFor(attempt)` in `folder` and writes
-// `bytes` there; the result's markdown links it as images/<name>.
+// Writes `bytes` under the first free name made by `nameFor(attempt)` in
+// `folder`; the result's markdown links it as images/<name>.
 PastedImages::SaveResult writeNew(const QDir &folder, const std::function<QString(int)> &nameFor, const QByteArray &bytes,
                                   const QString &alt)
 {
     for (int attempt = 0; attempt < MaximumAttempts; ++attempt) {
         const QString name = nameFor(attempt);
-        // Claiming the name first means an image saved a moment ago under the
-        // same name is never replaced.
-        QFile claim(folder.filePath(name));
-        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (claim.exists())
-                continue;
-            return {std::nullopt, claim.errorString()};
-        }
-        claim.close();
-
-        QSaveFile file(folder.filePath(name));
-        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-            return {QStringLiteral("![") + (alt.isNull() ? name : alt) + QStringLiteral("](")
-                        + PastedImages::linkDestination(QStringLiteral("images/") + name) + u')',
-                    {}};
-        const QString error = file.errorString();
-        file.cancelWriting();
-        QFile::remove(folder.filePath(name));
-        return {std::nullopt, error};
+        // Written whole, then linked in only where the name is free: an image
+        // saved a moment ago under the same name is never replaced, and a
+        // kill half-way leaves no empty image.
+        const int error = AtomicFileWrite::write(folder.filePath(name), bytes,
+                                                 {.placement = AtomicFileWrite::Placement::createOnly});
+        if (error == EEXIST)
+            continue;
+        if (error != 0)
+            return {std::nullopt, AtomicFileWrite::failureText(error, name)};
+        return {QStringLiteral("![") + (alt.isNull() ? name : alt) + QStringLiteral("](")
+                    + PastedImages::linkDestination(QStringLiteral("images/") + name) + u')',
+                {}};
     }
     return {std::nullopt, QStringLiteral("Too many images were pasted within one second.")};
 }

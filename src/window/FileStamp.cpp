@@ -1,45 +1,35 @@
 #include "window/FileStamp.h"
 
+#include "platform/PathSafety.h"
+
 #include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+
+#include <sys/stat.h>
 
 FileStamp FileStamp::of(const QString &path)
 {
     FileStamp stamp;
-    const QFileInfo info(path);
-    if (!info.exists())
+    // Opened without blocking and checked once open: a named pipe or a device
+    // put in the file's place would otherwise hang the window for good. Such
+    // a file counts as the document's file deleted or replaced.
+    struct stat info = {};
+    const std::optional<QByteArray> bytes = readRegularFile(path, true, &info);
+    if (!bytes) {
+        // A regular file this user may not read is still there, known by its
+        // time and size (stat only, no open).
+        const QFileInfo file(path);
+        if (file.isFile()) {
+            stamp.exists = true;
+            stamp.modified = file.lastModified();
+            stamp.size = file.size();
+        }
         return stamp;
+    }
     stamp.exists = true;
-    stamp.modified = info.lastModified();
-    stamp.size = info.size();
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        hash.addData(&file);
-        stamp.hash = hash.result();
-    }
+    const qint64 ms = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
+    stamp.modified = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    stamp.size = bytes->size();
+    stamp.hash = QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
     return stamp;
-}
-
-void removeSaveLeftovers(const QString &path)
-{
-    const QFileInfo document(path);
-    const QDir folder = document.absoluteDir();
-    const QRegularExpression shape(QStringLiteral("^") + QRegularExpression::escape(document.fileName())
-                                   + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
-    for (const QFileInfo &candidate :
-         folder.entryInfoList({document.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden)) {
-        // A dead save's file was written after the document last was, and its
-        // six random letters and digits are hardly ever all lower-case: a
-        // user's own "NAME.backup" or an older copy stays.
-        const QString suffix = candidate.fileName().right(6);
-        const bool looksRandom = suffix != suffix.toLower();
-        const bool written = candidate.lastModified() >= document.lastModified();
-        if (candidate.isFile() && !candidate.isSymLink() && looksRandom && written
-            && shape.match(candidate.fileName()).hasMatch())
-            QFile::remove(candidate.absoluteFilePath());
-    }
 }

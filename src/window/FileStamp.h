@@ -15,14 +15,9 @@ struct FileStamp
     qint64 size = -1;
     QByteArray hash;
 
-    // The stamp of the file as it is now (a missing file gives exists false).
+    // The stamp of the file as it is now. A missing file, and anything but a
+    // regular file in its place (a named pipe, a device), gives exists false.
     static FileStamp of(const QString &path);
 
     bool operator==(const FileStamp &) const = default;
 };
-
-// Removes the temporary files an interrupted atomic save of `path` may have
-// left beside it ("NAME.XXXXXX": six random letters and digits, not all
-// lower-case, written no earlier than the document). Nothing else is
-// removed; the document itself is never touched.
-void removeSaveLeftovers(const QString &path);

@@ -12,6 +12,7 @@
 #include "editor/SlashCommandExecutor.h"
 #include "editor/SlashCommandMenuView.h"
 #include "editor/SlashCommandPaletteOverlay.h"
+#include "platform/AtomicFileWrite.h"
 #include "platform/CommandShortcuts.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
@@ -712,10 +713,10 @@ bool MainWindowView::writeDocument(bool askForPath, const QString &target)
             }
         }
     }
-    // What an interrupted earlier save left beside the file goes first, while
-    // the file still has the time of its last complete write.
+    // What an interrupted earlier save left beside the file goes first (it
+    // may be what filled the disk); only files carrying our marker.
     if (!askForPath && !(target.isEmpty() ? m_filePath : target).isEmpty())
-        removeSaveLeftovers(target.isEmpty() ? m_filePath : target);
+        AtomicFileWrite::removeLeftovers(target.isEmpty() ? m_filePath : target);
     const std::optional<QString> written =
         m_documentFlow->save(target.isEmpty() ? m_filePath : target, text(), askForPath);
     if (!written)
@@ -769,8 +770,18 @@ void MainWindowView::fileChangedOnDisk()
     if (QFileInfo::exists(m_filePath) && !m_watcher->files().contains(m_filePath))
         m_watcher->addPath(m_filePath);
     const FileStamp onDisk = FileStamp::of(m_filePath);
-    if (onDisk == m_diskStamp || !onDisk.exists)
+    if (onDisk == m_diskStamp)
         return;
+    if (!onDisk.exists) {
+        // The window now holds the only copy of the text: say so at once,
+        // and count it as unsaved, so closing asks before it is lost. The
+        // save then asks whether to write it back.
+        if (m_diskStamp.exists) {
+            showVaultNotification(tr("The file was deleted or moved"));
+            m_state->setHasUnsavedChanges(true);
+        }
+        return;
+    }
     // A clean document follows the file; edits wait for the save question.
     if (!m_state->hasUnsavedChanges())
         reloadFromDisk();

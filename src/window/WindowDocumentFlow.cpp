@@ -77,7 +77,10 @@ WindowDocumentFlow::OutsideChange WindowDocumentFlow::askAboutOutsideChange(cons
     QPushButton *overwrite = box.addButton(deleted ? QObject::tr("Save Anyway") : QObject::tr("Overwrite"),
                                            QMessageBox::AcceptRole);
     QPushButton *reload = deleted ? nullptr : box.addButton(QObject::tr("Reload"), QMessageBox::DestructiveRole);
-    box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    QPushButton *cancel = box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    // Both other answers throw someone's text away: Enter never does.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
     box.exec();
     if (box.clickedButton() == overwrite)
         return OutsideChange::overwrite;

@@ -32,7 +32,8 @@ public:
 
     enum class OutsideChange { overwrite, reload, cancel };
     // Another program changed (or deleted) the file since the window read or
-    // saved it: overwrite it, reload it and lose the edits, or cancel.
+    // saved it: overwrite it, reload it and lose the edits, or cancel (the
+    // default button, so Enter discards nobody's text).
     OutsideChange askAboutOutsideChange(const QString &name, bool deleted);
 
     // Saves a pasted image beside the document, asking for folder access once

@@ -1,13 +1,16 @@
 #include "document/MarkdownDocument.h"
 #include "document/SaveNotificationDebouncer.h"
+#include "platform/AtomicFileWrite.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <thread>
 
 #include "TestSupport.h"
@@ -97,6 +100,43 @@ TEST(MarkdownDocument, FailedWriteKeepsFileAndAnnouncesNothing)
 
     EXPECT_EQ(document.write(path, debouncer), std::nullopt);
     EXPECT_TRUE(debouncer.isPending());
+}
+
+// A save that fails on a full disk, a quota, a read-only disk or denied
+// access says so, with the file's name, and keeps the old file.
+TEST(MarkdownDocument, FailedWriteNamesTheCause)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.md"));
+    ASSERT_TRUE(writeBytes(path, "old"));
+    MarkdownDocument document = MarkdownDocument::makeEmpty();
+    document.content = QStringLiteral("new");
+    SaveNotificationDebouncer debouncer;
+    const struct
+    {
+        int errorNumber;
+        DocumentError::Kind kind;
+        const char *words;
+    } cases[] = {
+        {ENOSPC, DocumentError::unableToEncodeContent, "Insufficient disk space"},
+        {EDQUOT, DocumentError::unableToEncodeContent, "quota"},
+        {EROFS, DocumentError::accessDenied, "read-only"},
+        {EACCES, DocumentError::accessDenied, "permission"},
+    };
+    for (const auto &row : cases) {
+        AtomicFileWrite::setBeforeWriteHookForTests([&](const QString &) { return row.errorNumber; });
+        const std::optional<DocumentError> error = document.write(path, debouncer);
+        AtomicFileWrite::setBeforeWriteHookForTests({});
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind, row.kind);
+        const QString text = error->errorDescription();
+        EXPECT_TRUE(text.contains(QLatin1String(row.words)) && text.contains(QStringLiteral("“notes.md”")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("encode"))) << text.toStdString();
+        EXPECT_EQ(fileBytes(path), QByteArray("old"));
+    }
+    EXPECT_FALSE(debouncer.isPending());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST(MarkdownDocument, EqualityIgnoresModifiedAt)

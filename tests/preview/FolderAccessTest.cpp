@@ -1,6 +1,7 @@
 #include "preview/FolderAccess.h"
 #include "preview/PastedImages.h"
 
+#include "platform/AtomicFileWrite.h"
 #include "platform/UserDefaults.h"
 
 #include "QStringPrinter.h"
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 TEST(FolderAccessTest, BookmarkKeys)
 {
@@ -73,4 +76,20 @@ TEST(PastedImagesTest, FailuresWriteNothing)
     EXPECT_TRUE(empty.errorDescription.isEmpty());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{QStringLiteral("images")});
+}
+
+// A paste that fails half-way (a full disk) leaves no empty image behind and
+// says why.
+TEST(PastedImagesTest, AFullDiskLeavesNoImageAndSaysSo)
+{
+    QTemporaryDir folder;
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    AtomicFileWrite::setBeforeWriteHookForTests([](const QString &) { return ENOSPC; });
+    const auto full = PastedImages::save(image, folder.path(), 1);
+    AtomicFileWrite::setBeforeWriteHookForTests({});
+    EXPECT_FALSE(full.markdown.has_value());
+    EXPECT_TRUE(full.errorDescription.contains(QStringLiteral("Insufficient disk space")))
+        << full.errorDescription.toStdString();
+    EXPECT_EQ(QDir(folder.filePath(QStringLiteral("images"))).entryList(QDir::Files | QDir::Hidden), QStringList());
 }

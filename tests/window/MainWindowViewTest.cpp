@@ -22,12 +22,17 @@
 #include "window/PreviewPane.h"
 #include "window/SharedWindowSettings.h"
 #include "window/WindowActions.h"
+#include "window/FileStamp.h"
+#include "window/NoticeViews.h"
+#include "window/WindowNotices.h"
 #include "window/WindowState.h"
 
 #include "TestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileSystemWatcher>
 #include <QImage>
 #include <QTimer>
 #include <QLabel>
@@ -38,8 +43,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <limits>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -362,6 +374,21 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Presses Enter on the next modal question the window asks.
+void pressEnterOnNextQuestion()
+{
+    QTimer::singleShot(0, [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (box && box->isVisible()) {
+                QTest::keyClick(box, Qt::Key_Return);
+                return;
+            }
+        }
+        pressEnterOnNextQuestion(); // not shown yet
+    });
+}
+
 } // namespace
 
 TEST(MainWindowViewTest, OutsideChangesAreNeverOverwrittenSilently)
@@ -445,7 +472,37 @@ TEST(MainWindowViewTest, UndoingBackToTheSavedTextClearsTheEditedMark)
     EXPECT_TRUE(edited());
 }
 
-TEST(MainWindowViewTest, ASaveRemovesLeftoversOfAnInterruptedSave)
+// A clean document whose file is deleted says so at once and keeps its text
+// from being closed away without a question; the question about another
+// program's change has Cancel as its default, so Enter discards nothing.
+TEST(MainWindowViewTest, ADeletedFileIsNoticedAndEnterKeepsEverything)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("doc.md"));
+    ASSERT_TRUE(writeFile(path, "mine"));
+    auto window = readyWindow({path, QStringLiteral("mine")});
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(waitUntil([&] { return window->state()->hasUnsavedChanges(); }, 10000));
+    ASSERT_NE(window->notices()->vaultBanner(), nullptr);
+    EXPECT_EQ(window->notices()->vaultBanner()->message(), QStringLiteral("The file was deleted or moved"));
+
+    // Enter on the question about the deleted file, then on one about a
+    // changed file: neither writes.
+    pressEnterOnNextQuestion();
+    EXPECT_FALSE(window->save());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    ASSERT_TRUE(writeFile(path, "theirs"));
+    window->editorCoordinator()->insertMarkdown(MarkdownInsertItem::bold);
+    pressEnterOnNextQuestion();
+    EXPECT_FALSE(window->save());
+    EXPECT_EQ(fileBytes(path), QByteArray("theirs"));
+    EXPECT_NE(window->text(), QStringLiteral("theirs"));
+}
+
+// A save removes only what an interrupted save of this program left (names
+// carrying its marker); the user's own files beside the document stay,
+// whatever their names and times.
+TEST(MainWindowViewTest, ASaveRemovesOnlyItsOwnLeftovers)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("doc.md"));
@@ -454,25 +511,75 @@ TEST(MainWindowViewTest, ASaveRemovesLeftoversOfAnInterruptedSave)
     const QDateTime documentTime = QFileInfo(path).lastModified();
     const struct
     {
-        const char *suffix;
-        qint64 ageSeconds; // before the document's last write
+        const char *name;
         bool removed;
     } files[] = {
-        {".aB3xYz", 0, true},     // what a dead save leaves
-        {".backup", 0, false},    // a user's own copy
-        {".Backup", 3600, false}, // older than the document
-        {".aB3xYzz", 0, false},   // another shape
+        {".doc.md.tp-save-aB3xYz", true}, // what a dead save leaves
+        {".doc.md.tp-save-000000", true},
+        {"doc.md.Backup", false}, // the user's own files
+        {"doc.md.BAK001", false},
+        {"doc.md.Notes1", false},
+        {"doc.md.aB3xYz", false},
+        {".doc.md.tp-save-aB3xYzz", false}, // another shape
+        {".doc.md.tp-save-aB3-Yz", false},
+        {".other.md.tp-save-aB3xYz", false}, // another document's
     };
     for (const auto &row : files) {
-        const QString leftover = path + QString::fromLatin1(row.suffix);
-        ASSERT_TRUE(writeFile(leftover, "half"));
-        QFile file(leftover);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        file.setFileTime(documentTime.addSecs(-row.ageSeconds), QFileDevice::FileModificationTime);
+        const QString file = folder.filePath(QString::fromLatin1(row.name));
+        ASSERT_TRUE(writeFile(file, "half"));
+        QFile touched(file);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        touched.setFileTime(documentTime.addSecs(5), QFileDevice::FileModificationTime);
     }
     ASSERT_TRUE(window.save());
     for (const auto &row : files)
-        EXPECT_EQ(QFileInfo::exists(path + QString::fromLatin1(row.suffix)), !row.removed) << row.suffix;
+        EXPECT_EQ(QFileInfo::exists(folder.filePath(QString::fromLatin1(row.name))), !row.removed) << row.name;
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 8); // nothing new left over
+}
+
+// A named pipe put in the place of the open file (rm doc.md; mkfifo doc.md)
+// hangs neither the watcher nor a save: it counts as the file deleted or
+// replaced. Should a read block anyway, a writer opened after a generous
+// limit ends it, and the test fails instead of hanging.
+TEST(MainWindowViewTest, ANamedPipeInPlaceOfTheFileHangsNothing)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("doc.md"));
+    ASSERT_TRUE(writeFile(path, "mine"));
+    auto window = readyWindow({path, QStringLiteral("mine")});
+    auto *watcher = window->findChild<QFileSystemWatcher *>();
+    ASSERT_NE(watcher, nullptr);
+    QSignalSpy changes(watcher, &QFileSystemWatcher::fileChanged);
+    window->editorCoordinator()->insertMarkdown(MarkdownInsertItem::bold);
+
+    std::atomic<bool> finished = false;
+    std::atomic<bool> hadToUnblock = false;
+    std::thread guard([&] {
+        const QByteArray name = QFile::encodeName(path);
+        for (int i = 0; i < 3000 && !finished; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!finished) {
+            const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                hadToUnblock = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_TRUE(waitUntil([&] { return changes.count() > 0; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(FileStamp::of(path).exists);
+
+    answerNextQuestion(QStringLiteral("Cancel"));
+    EXPECT_FALSE(window->save());
+    EXPECT_TRUE(window->state()->hasUnsavedChanges());
+    finished = true;
+    guard.join();
+    EXPECT_FALSE(hadToUnblock);
+    EXPECT_TRUE(QFileInfo(path).exists() && !QFileInfo(path).isFile()); // the pipe is left as it is
 }
 
 // A key costs no copy of the text: the view model reads it from the editor

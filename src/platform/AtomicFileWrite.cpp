@@ -1,0 +1,206 @@
+#include "platform/AtomicFileWrite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace AtomicFileWrite {
+
+namespace {
+
+const QString marker = QStringLiteral(".tp-save-");
+constexpr int randomLength = 6;
+
+std::function<int(const QString &)> &beforeWriteHook()
+{
+    static std::function<int(const QString &)> hook;
+    return hook;
+}
+
+bool isRandomPart(QStringView text)
+{
+    if (text.size() != randomLength)
+        return false;
+    for (QChar c : text) {
+        if (!(c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+    }
+    return true;
+}
+
+QString randomPart()
+{
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString text;
+    for (int i = 0; i < randomLength; ++i)
+        text += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+    return text;
+}
+
+// The file a write of `path` ends in: through a symbolic link when links are
+// followed, so that a linked document stays a link.
+QString finalPath(const QString &path, bool followLinks)
+{
+    const QFileInfo info(path);
+    if (!followLinks || !info.isSymLink())
+        return info.absoluteFilePath();
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+}
+
+int writeAll(int fd, QByteArrayView bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, std::size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += n;
+    }
+    return 0;
+}
+
+// Puts the finished temporary file in place under `target`.
+int place(const QByteArray &temporary, const QByteArray &target, Placement placement)
+{
+    if (placement == Placement::replace)
+        return ::rename(temporary.constData(), target.constData()) == 0 ? 0 : errno;
+    if (::link(temporary.constData(), target.constData()) == 0) {
+        ::unlink(temporary.constData());
+        return 0;
+    }
+    const int linkError = errno;
+    // File systems without hard links (FAT, some network mounts) can still
+    // refuse to replace on rename.
+    if (linkError != EPERM && linkError != EOPNOTSUPP && linkError != ENOTSUP)
+        return linkError;
+    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    return errno == EINVAL || errno == ENOSYS ? linkError : errno;
+}
+
+} // namespace
+
+QString temporaryPrefix(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + marker;
+}
+
+bool isTemporaryOf(const QString &fileName, const QString &targetName)
+{
+    const QString prefix = QLatin1Char('.') + targetName + marker;
+    return fileName.startsWith(prefix) && isRandomPart(QStringView(fileName).sliced(prefix.size()));
+}
+
+void removeLeftovers(const QString &path)
+{
+    const QFileInfo target(path);
+    const QDir folder = target.absoluteDir();
+    const QString pattern = QLatin1Char('.') + target.fileName() + marker + QStringLiteral("*");
+    for (const QFileInfo &candidate : folder.entryInfoList({pattern}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (candidate.isFile() && !candidate.isSymLink() && isTemporaryOf(candidate.fileName(), target.fileName()))
+            QFile::remove(candidate.absoluteFilePath());
+    }
+}
+
+int write(const QString &path, QByteArrayView bytes, const Options &options)
+{
+    const QString target = finalPath(path, options.followLinks && options.placement == Placement::replace);
+    const QByteArray targetName = QFile::encodeName(target);
+
+    // A replaced file keeps its permissions; until they are set the
+    // temporary file is the owner's alone.
+    struct stat existing = {};
+    const bool replacing = options.placement == Placement::replace && ::stat(targetName.constData(), &existing) == 0
+        && S_ISREG(existing.st_mode);
+    // A file the user made read-only is not replaced behind that protection,
+    // though the folder would allow the rename.
+    if (replacing && ::access(targetName.constData(), W_OK) != 0)
+        return errno;
+    std::optional<mode_t> mode = options.permissions;
+    if (!mode && replacing)
+        mode = existing.st_mode & 07777;
+
+    QString temporary;
+    QByteArray temporaryName;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = temporaryPrefix(target) + randomPart();
+        temporaryName = QFile::encodeName(temporary);
+        fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                    mode ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+            return errno;
+    }
+    if (fd < 0)
+        return EEXIST;
+
+    int error = beforeWriteHook() ? beforeWriteHook()(temporary) : 0;
+    if (error == 0)
+        error = writeAll(fd, bytes);
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (error == 0 && mode && ::fchmod(fd, *mode) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0)
+        error = place(temporaryName, targetName, options.placement);
+    if (error != 0)
+        ::unlink(temporaryName.constData());
+    return error;
+}
+
+void setBeforeWriteHookForTests(std::function<int(const QString &temporaryPath)> hook)
+{
+    beforeWriteHook() = std::move(hook);
+}
+
+FailureCause causeOf(int errorNumber)
+{
+    switch (errorNumber) {
+    case ENOSPC:
+    case EDQUOT:
+        return FailureCause::diskFull;
+    case EROFS:
+        return FailureCause::readOnly;
+    case EACCES:
+    case EPERM:
+        return FailureCause::accessDenied;
+    default:
+        return FailureCause::other;
+    }
+}
+
+QString failureText(int errorNumber, const QString &fileName)
+{
+    if (errorNumber == EDQUOT)
+        return QObject::tr("Your disk quota is used up, so “%1” could not be written.").arg(fileName);
+    switch (causeOf(errorNumber)) {
+    case FailureCause::diskFull:
+        return QObject::tr("Insufficient disk space: “%1” could not be written.").arg(fileName);
+    case FailureCause::readOnly:
+        return QObject::tr("“%1” is on a read-only disk and could not be written.").arg(fileName);
+    case FailureCause::accessDenied:
+        return QObject::tr("You don’t have permission to write “%1”.").arg(fileName);
+    case FailureCause::other:
+        break;
+    }
+    return QObject::tr("“%1” could not be written: %2.").arg(fileName, QString::fromLocal8Bit(std::strerror(errorNumber)));
+}
+
+} // namespace AtomicFileWrite

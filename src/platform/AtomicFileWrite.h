@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <sys/types.h>
+
+// Whole-file writes that never leave a half-written file under the final
+// name. The bytes go to a temporary file beside the target, named with a
+// marker no user types (".NAME.tp-save-XXXXXX" for "NAME"), flushed to disk,
+// and only then put in place. Leftovers of a write that was killed half-way
+// carry that marker, so removing them never touches a user's own
+// "NAME.Backup" or "NAME.BAK001".
+namespace AtomicFileWrite {
+
+enum class Placement {
+    // The finished file replaces whatever has the name (rename(2)).
+    replace,
+    // The finished file takes the name only when it is free, even against a
+    // file made in the last moment (link(2)); the write fails with EEXIST
+    // otherwise.
+    createOnly,
+};
+
+struct Options
+{
+    Placement placement = Placement::replace;
+    // A symbolic link in the target's place is written through (its target
+    // is replaced); with false the link itself is replaced by the new file.
+    bool followLinks = true;
+    // The new file's permission bits; by default a replaced file keeps its
+    // own and a new one gets 0666 less the umask.
+    std::optional<mode_t> permissions;
+};
+
+// Writes `bytes` to `path`. 0 on success, else the system's error number of
+// the step that failed; the temporary file is then gone and the old file, if
+// any, is whole.
+int write(const QString &path, QByteArrayView bytes, const Options &options = {});
+
+// The marked temporary file name prefix for `path` (".NAME.tp-save-"), in
+// the same folder; six random letters and digits follow it.
+QString temporaryPrefix(const QString &path);
+
+// Whether `fileName` (a name, not a path) is one of this program's temporary
+// files for the file named `targetName`.
+bool isTemporaryOf(const QString &fileName, const QString &targetName);
+
+// Removes what interrupted writes of `path` left beside it: regular files
+// whose names match the marker exactly. Nothing else is ever removed.
+void removeLeftovers(const QString &path);
+
+// Tests: runs before the bytes are written to the temporary file (its path
+// given); a non-zero result fails the write with that error number, as a full
+// disk or a kill would leave it.
+void setBeforeWriteHookForTests(std::function<int(const QString &temporaryPath)> hook);
+
+// What the user reads when writing the file named `fileName` failed with
+// the system error `errorNumber`: the cause (a full disk or quota, a
+// read-only file system, denied access) with the file's name, or the
+// system's own wording for anything else. Every write path reports through
+// here.
+QString failureText(int errorNumber, const QString &fileName);
+
+enum class FailureCause { diskFull, readOnly, accessDenied, other };
+FailureCause causeOf(int errorNumber);
+
+} // namespace AtomicFileWrite
