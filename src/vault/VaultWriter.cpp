@@ -1,11 +1,13 @@
 #include "vault/VaultWriter.h"
 
+#include "platform/AtomicFileWrite.h"
 #include "platform/PathSafety.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <functional>
 
 namespace {
@@ -31,7 +33,8 @@ bool isTaken(const QString &path)
 // nameFor(1), …, with the bytes contentFor gives for that name; the path
 // written, none on failure.
 std::optional<QString> writeNewFile(const QString &folder, const std::function<QString(int)> &nameFor,
-                                    const std::function<QByteArray(const QString &)> &contentFor)
+                                    const std::function<QByteArray(const QString &)> &contentFor,
+                                    int *errorNumber = nullptr)
 {
     for (int n = 0; n < maxNameAttempts; ++n) {
         const QString name = nameFor(n);
@@ -42,19 +45,17 @@ std::optional<QString> writeNewFile(const QString &folder, const std::function<Q
             continue;
         if (beforeCreateHook())
             beforeCreateHook()(path);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (isTaken(path))
-                continue; // made between the check and the write
+        // Written whole under a marked temporary name and only then linked
+        // into place, so a kill half-way never leaves an empty or cut note.
+        const int error = AtomicFileWrite::write(path, contentFor(name),
+                                                 {.placement = AtomicFileWrite::Placement::createOnly});
+        if (error == EEXIST)
+            continue; // made between the check and the write
+        if (error != 0) {
+            if (errorNumber)
+                *errorNumber = error;
             return std::nullopt;
         }
-        const QByteArray bytes = contentFor(name);
-        if (file.write(bytes) != bytes.size() || !file.flush()) {
-            file.close();
-            file.remove();
-            return std::nullopt;
-        }
-        file.close();
         return path;
     }
     return std::nullopt;
@@ -135,10 +136,11 @@ CopyResult copyIntoFolder(const QString &vaultRoot, const QString &source, const
         const QString numbered = base + QLatin1Char(' ') + QString::number(n + 1);
         return ext.isEmpty() ? numbered : numbered + QLatin1Char('.') + ext;
     };
+    int error = 0;
     const std::optional<QString> written =
-        writeNewFile(folder, nameFor, [&bytes](const QString &) { return *bytes; });
+        writeNewFile(folder, nameFor, [&bytes](const QString &) { return *bytes; }, &error);
     if (!written)
-        return {CopyResult::failed, {}};
+        return {CopyResult::failed, {}, error, fileName};
     return {CopyResult::copied, *written};
 }
 

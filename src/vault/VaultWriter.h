@@ -7,8 +7,9 @@
 
 // The one place that writes new files into a vault: new notes, the welcome
 // note of a new vault and copies of documents. A write never replaces
-// anything: each file is created exclusively, and a name taken meanwhile,
-// even between the check and the write, moves on to the next free name.
+// anything: each file is written whole under a marked temporary name and
+// then linked into place exclusively, and a name taken meanwhile, even
+// between the check and the link, moves on to the next free name.
 namespace VaultWriter {
 
 // The text a new note starts with: its name as a heading, then an empty line.
@@ -32,6 +33,10 @@ struct CopyResult
     enum Status { copied, alreadyInVault, noVault, failed };
     Status status = failed;
     QString path; // the copy, when copied
+    // When failed while writing: the system's error number and the name
+    // being written.
+    int errorNumber = 0;
+    QString fileName;
 };
 
 // Copies the regular file `source` into the vault folder under its own name,

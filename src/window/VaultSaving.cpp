@@ -1,6 +1,7 @@
 #include "window/VaultSaving.h"
 
 #include "document/templates/UserTemplateManager.h"
+#include "platform/AtomicFileWrite.h"
 #include "vault/VaultManager.h"
 
 #include <QObject>
@@ -15,7 +16,8 @@ QString saveToVault(VaultManager &vault, const QString &filePath, const QString 
     if (filePath.isEmpty())
         return QObject::tr("Save this document first");
     // The copy carries what the window shows, not the last saved state.
-    switch (vault.copyIntoVault(QUrl::fromLocalFile(filePath), text.toUtf8()).status) {
+    const VaultWriter::CopyResult result = vault.copyIntoVault(QUrl::fromLocalFile(filePath), text.toUtf8());
+    switch (result.status) {
     case VaultWriter::CopyResult::copied:
         return QObject::tr("Saved to vault");
     case VaultWriter::CopyResult::alreadyInVault:
@@ -25,6 +27,10 @@ QString saveToVault(VaultManager &vault, const QString &filePath, const QString 
     case VaultWriter::CopyResult::failed:
         break;
     }
+    // A full disk, a read-only vault or denied access is named as such.
+    if (result.errorNumber != 0
+        && AtomicFileWrite::causeOf(result.errorNumber) != AtomicFileWrite::FailureCause::other)
+        return QObject::tr("Copy failed: %1").arg(AtomicFileWrite::failureText(result.errorNumber, result.fileName));
     return QObject::tr("Copy failed");
 }
 

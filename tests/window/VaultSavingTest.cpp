@@ -1,6 +1,7 @@
 #include "window/VaultSaving.h"
 
 #include "document/templates/UserTemplateManager.h"
+#include "platform/AtomicFileWrite.h"
 #include "vault/VaultManager.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -83,4 +86,24 @@ TEST(VaultSavingTest, SaveAsTemplateReportsWhatHappened)
     UserTemplateManager broken(blocked + QStringLiteral("/Templates"));
     EXPECT_EQ(VaultSaving::saveAsTemplate(broken, QStringLiteral("# Anything")),
               QStringLiteral("Could not save template"));
+}
+
+// A copy that dies half-way (the write fails, as a kill or a full disk
+// leaves it) never leaves an empty or cut note in the vault, nor a temporary
+// file; a full disk is named in the message.
+TEST(VaultSavingTest, AFailedCopyLeavesNothingInTheVault)
+{
+    OpenVault open;
+    const QString source = open.dir.filePath(QStringLiteral("elsewhere/Plan.md"));
+    ASSERT_TRUE(write(source, "on disk"));
+    for (const int error : {EIO, ENOSPC}) {
+        AtomicFileWrite::setBeforeWriteHookForTests([error](const QString &) { return error; });
+        const QString message = VaultSaving::saveToVault(VaultManager::shared(), source, QStringLiteral("mine"));
+        AtomicFileWrite::setBeforeWriteHookForTests({});
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Copy failed"))) << message.toStdString();
+        EXPECT_EQ(message.contains(QStringLiteral("Insufficient disk space")), error == ENOSPC) << message.toStdString();
+        EXPECT_EQ(QDir(open.vault).entryList(QDir::Files | QDir::Hidden), QStringList()) << error;
+    }
+    EXPECT_EQ(VaultSaving::saveToVault(VaultManager::shared(), source, QStringLiteral("mine")), "Saved to vault");
+    EXPECT_EQ(read(open.vault + "/Plan.md"), QByteArray("mine"));
 }
