@@ -3,6 +3,7 @@
 #include "document/DocumentType.h"
 #include "export/ExportFontFamily.h"
 #include "export/PaperSize.h"
+#include "window/WindowSettings.h"
 
 #include <QList>
 #include <QString>
@@ -13,8 +14,8 @@
 namespace PreviewToolbarRules {
 
 // ---- zoom ---------------------------------------------------------------
-constexpr double minimumZoom = 0.25;
-constexpr double maximumZoom = 4.0;
+constexpr double minimumZoom = WindowSettings::minimumPreviewZoom;
+constexpr double maximumZoom = WindowSettings::maximumPreviewZoom;
 constexpr double zoomStep = 0.25;
 // Steps are added to the value as it is (not snapped to the grid), then
 // clamped; a stored value outside the range moves a step toward it.

@@ -16,7 +16,7 @@ EditorSettings EditorSettings::read(const UserDefaults &defaults)
     namespace keys = EditorSettingKeys;
     EditorSettings settings;
     settings.showLineNumbers = defaults.boolValue(keys::showLineNumbers, true);
-    settings.fontSize = defaults.doubleValue(keys::editorFontSize, 14);
+    settings.fontSize = defaults.doubleValue(keys::editorFontSize, 14, minimumFontSize, maximumFontSize);
     settings.fontFamily = defaults.stringValue(keys::editorFontFamily, QString());
     settings.editorTheme = EditorThemes::fromStoredRaw(defaults.stringValue(keys::editorThemeRawValue, QStringLiteral("vesk-dark")));
     settings.scrollPastEnd = defaults.boolValue(keys::scrollPastEnd, true);

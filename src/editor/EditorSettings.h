@@ -28,6 +28,10 @@ const QStringList &all();
 
 struct EditorSettings
 {
+    // The font sizes the settings and the font commands allow.
+    static constexpr double minimumFontSize = 8;
+    static constexpr double maximumFontSize = 32;
+
     bool showLineNumbers = true;
     double fontSize = 14;
     QString fontFamily;
@@ -41,7 +45,8 @@ struct EditorSettings
     bool useLineBasedScrollSync = false;
 
     // Reads every key with its default; a theme name that is no theme gives `system`,
-    // and the text direction is right-to-left exactly for "rtl".
+    // the text direction is right-to-left exactly for "rtl", and a font size
+    // outside the allowed sizes is taken as the nearest one.
     static EditorSettings read(const UserDefaults &defaults);
 
     bool operator==(const EditorSettings &) const = default;

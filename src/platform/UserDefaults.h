@@ -29,6 +29,9 @@ public:
     bool boolValue(const QString &key, bool defaultValue) const;
     int intValue(const QString &key, int defaultValue) const;
     double doubleValue(const QString &key, double defaultValue) const;
+    // The stored number taken into minimum … maximum (a missing or
+    // unreadable one gives the default); the stored text stays as it is.
+    double doubleValue(const QString &key, double defaultValue, double minimum, double maximum) const;
     QString stringValue(const QString &key, const QString &defaultValue = {}) const;
     QStringList stringListValue(const QString &key) const;
 

@@ -74,9 +74,6 @@
 
 namespace {
 
-constexpr double MaxFontSize = 32;
-constexpr double MinFontSize = 8;
-
 // A new document's default text; a template may still replace it.
 const QString welcomeText = QStringLiteral("# Welcome to tallowPress\n\nStart writing your markdown document here.");
 
@@ -570,12 +567,12 @@ void MainWindowView::togglePreview()
 
 void MainWindowView::increaseFontSize()
 {
-    m_shared->setEditorFontSize(qMin(m_shared->editor().fontSize + 1, MaxFontSize));
+    m_shared->setEditorFontSize(qMin(m_shared->editor().fontSize + 1, EditorSettings::maximumFontSize));
 }
 
 void MainWindowView::decreaseFontSize()
 {
-    m_shared->setEditorFontSize(qMax(m_shared->editor().fontSize - 1, MinFontSize));
+    m_shared->setEditorFontSize(qMax(m_shared->editor().fontSize - 1, EditorSettings::minimumFontSize));
 }
 
 void MainWindowView::resetFontSize()

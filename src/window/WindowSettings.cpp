@@ -1,9 +1,12 @@
 #include "window/WindowSettings.h"
 
 #include "platform/UserDefaults.h"
+#include "window/PaneLayout.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,10 +35,10 @@ void readBool(const QJsonObject &object, const QString &key, bool &target)
         target = object.value(key).toBool();
 }
 
-void readDouble(const QJsonObject &object, const QString &key, double &target)
+void readDouble(const QJsonObject &object, const QString &key, double &target, double minimum, double maximum)
 {
     if (object.value(key).isDouble())
-        target = object.value(key).toDouble();
+        target = std::clamp(object.value(key).toDouble(), minimum, maximum);
 }
 
 } // namespace
@@ -69,9 +72,11 @@ WindowSettings WindowSettings::fromJSON(const QJsonObject &object, const WindowS
     readString(object, QStringLiteral("viewMode"), settings.viewModeRawValue);
     readBool(object, QStringLiteral("showPDFPreview"), settings.showPDFPreview);
     readBool(object, QStringLiteral("showOutlineSidebar"), settings.showOutlineSidebar);
-    readDouble(object, QStringLiteral("previewZoomLevel"), settings.previewZoomLevel);
-    readDouble(object, QStringLiteral("splitRatio"), settings.splitRatio);
-    readDouble(object, QStringLiteral("sidebarWidth"), settings.sidebarWidth);
+    readDouble(object, QStringLiteral("previewZoomLevel"), settings.previewZoomLevel, minimumPreviewZoom,
+               maximumPreviewZoom);
+    readDouble(object, QStringLiteral("splitRatio"), settings.splitRatio, 0.0, 1.0);
+    readDouble(object, QStringLiteral("sidebarWidth"), settings.sidebarWidth, PaneLayout::sidebarMinWidth,
+               PaneLayout::sidebarMaxWidth);
     readString(object, QStringLiteral("activeSidebarTab"), settings.activeSidebarTabRaw);
     readBool(object, QStringLiteral("showVaultSidebar"), settings.showSidebar);
     return settings;

@@ -15,6 +15,10 @@ struct WindowSettings
     QString viewModeRawValue = QStringLiteral("split");
     bool showPDFPreview = false;
     bool showOutlineSidebar = false;
+    // The preview zoom's controls step within this range.
+    static constexpr double minimumPreviewZoom = 0.25;
+    static constexpr double maximumPreviewZoom = 4.0;
+
     double previewZoomLevel = 1.0;
     double splitRatio = 0.5;
     double sidebarWidth = 340;
@@ -28,7 +32,8 @@ struct WindowSettings
     // The stored keys ("viewMode", "showPDFPreview", "showOutlineSidebar",
     // "previewZoomLevel", "splitRatio", "sidebarWidth", "activeSidebarTab",
     // "showVaultSidebar"). A missing or wrongly typed key keeps the value of
-    // `base`.
+    // `base`; a number outside what its control allows (a hand-edited zoom of
+    // -5) is taken as the nearest value inside.
     QJsonObject toJSON() const;
     static WindowSettings fromJSON(const QJsonObject &object, const WindowSettings &base);
 

@@ -1,6 +1,8 @@
 #include "platform/UserDefaults.h"
 
 #include <QJsonArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -82,6 +84,39 @@ TEST_F(UserDefaultsTest, ChangeSignalOnlyWhenTheValueChanges)
     defaults.remove(QStringLiteral("spellCheckEnabled"));
     ASSERT_EQ(spy.count(), 3);
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("spellCheckEnabled"));
+}
+
+// A write of QSettings killed at its rename leaves "settings.ini.XXXXXX";
+// such leftovers go at start and after the next write, and nothing else
+// beside the file does.
+TEST_F(UserDefaultsTest, LeftoversOfInterruptedWritesAreRemoved)
+{
+    const struct
+    {
+        const char *name;
+        bool removed;
+    } files[] = {
+        {"settings.ini.aBcDeF", true}, {"settings.ini.QwErTy", true},   {"settings.ini.bak", false},
+        {"settings.ini.aBcDeFg", false}, {"settings.ini-aBcDeF", false}, {"other.ini.aBcDeF", false},
+    };
+    const auto makeAll = [&] {
+        for (const auto &row : files) {
+            QFile file(dir.filePath(QString::fromLatin1(row.name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("half");
+        }
+    };
+    const auto check = [&](const char *when) {
+        for (const auto &row : files)
+            EXPECT_EQ(QFileInfo::exists(dir.filePath(QString::fromLatin1(row.name))), !row.removed) << row.name << when;
+    };
+    makeAll();
+    UserDefaults defaults(iniPath());
+    check("at start");
+    makeAll();
+    defaults.setValue(QStringLiteral("editorFontSize"), 17);
+    defaults.sync();
+    check("after a write");
 }
 
 } // namespace

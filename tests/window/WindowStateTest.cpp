@@ -79,6 +79,43 @@ TEST(WindowSettingsTest, StoredPerFileAndReadBackKeyByKey)
     EXPECT_EQ(WindowSettingsStore::load(*store.defaults, QStringLiteral("/tmp/a.md")), std::nullopt);
 }
 
+// Hand-edited numbers outside what their controls allow are read as the
+// nearest allowed value; the stored text stays until the user changes it.
+TEST(WindowStateTest, OutOfRangeStoredNumbersAreClamped)
+{
+    Store store;
+    const struct
+    {
+        const char *stored;
+        double fontSize;
+    } fonts[] = {
+        {"2147483647", 32}, {"400", 32}, {"33", 32}, {"32", 32}, {"14.5", 14.5}, {"8", 8},
+        {"0", 8},           {"-3", 8},   {"nan", 14}, {"inf", 32}, {"large", 14},
+    };
+    for (const auto &row : fonts) {
+        store.defaults->setValue(QStringLiteral("editorFontSize"), QString::fromLatin1(row.stored));
+        SharedWindowSettings shared(*store.defaults);
+        EXPECT_EQ(shared.editor().fontSize, row.fontSize) << row.stored;
+        EXPECT_EQ(store.defaults->stringValue(QStringLiteral("editorFontSize")), QString::fromLatin1(row.stored));
+    }
+
+    const struct
+    {
+        const char16_t *key;
+        double stored;
+        double read;
+    } numbers[] = {
+        {u"previewZoomLevel", -5, 0.25}, {u"previewZoomLevel", 0, 0.25}, {u"previewZoomLevel", 1.5, 1.5},
+        {u"previewZoomLevel", 1e9, 4},   {u"splitRatio", -1, 0},          {u"splitRatio", 7, 1},
+        {u"splitRatio", 0.3, 0.3},       {u"sidebarWidth", 1e12, 500},    {u"sidebarWidth", -40, 260},
+    };
+    for (const auto &row : numbers) {
+        const QString key = QString::fromUtf16(row.key);
+        const WindowSettings read = WindowSettings::fromJSON({{key, row.stored}}, WindowSettings{});
+        EXPECT_EQ(read.toJSON().value(key).toDouble(), row.read) << key.toStdString() << " " << row.stored;
+    }
+}
+
 TEST(WindowStateTest, NotifiesOnChangeOnlyAndViewModeClearsMaximise)
 {
     WindowState state;
