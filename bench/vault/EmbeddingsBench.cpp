@@ -95,7 +95,7 @@ void BM_FullBuild(benchmark::State &state)
     Stall worst;
     for (auto _ : state) {
         VaultEmbeddingsService service(std::make_shared<HashedNgramEmbedder>());
-        service.setVault(v.generated.root);
+        service.setVault(v.generated.root, int(v.generated.notePaths.size()));
         while (service.isLoading())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         service.rebuildIndex(v.files);
@@ -114,7 +114,7 @@ std::shared_ptr<const VaultEmbeddingIndex> builtIndex()
     static std::shared_ptr<const VaultEmbeddingIndex> index = [] {
         Vault &v = vault();
         VaultEmbeddingsService service(std::make_shared<HashedNgramEmbedder>());
-        service.setVault(v.generated.root);
+        service.setVault(v.generated.root, int(v.generated.notePaths.size()));
         while (service.isLoading())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         service.rebuildIndex(v.files);
@@ -128,7 +128,7 @@ void BM_Query(benchmark::State &state)
 {
     builtIndex();
     VaultEmbeddingsService service(std::make_shared<HashedNgramEmbedder>());
-    service.setVault(vault().generated.root);
+    service.setVault(vault().generated.root, int(vault().generated.notePaths.size()));
     runUntilReady(service);
     for (auto _ : state) {
         const auto results = service.search(QStringLiteral("harbor lanterns at the ledger"), 5, 0.3f).result();
@@ -155,7 +155,7 @@ void BM_IndexLoad(benchmark::State &state)
     QTemporaryDir dir;
     VaultEmbeddingIndexFile::save(*index, dir.path());
     for (auto _ : state) {
-        auto loaded = VaultEmbeddingIndexFile::load(dir.path());
+        auto loaded = VaultEmbeddingIndexFile::load(dir.path(), VaultEmbeddingIndexFile::sizeLimit(10'000));
         benchmark::DoNotOptimize(loaded);
     }
     state.counters["file_MB"] = double(QFileInfo(VaultEmbeddingIndexFile::pathIn(dir.path())).size()) / 1e6;

@@ -16,7 +16,7 @@ void VaultManager::updateEmbeddingsAfterScan(const QList<VaultFile> &files)
 {
     if (!m_embeddings)
         return;
-    m_embeddings->setVault(m_vaultURL.toLocalFile());
+    m_embeddings->setVault(m_vaultURL.toLocalFile(), int(files.size()));
     m_embeddings->prune(files);
     if (!m_defaults->boolValue(QStringLiteral("vaultEmbeddingsAutoUpdate"), true))
         return;

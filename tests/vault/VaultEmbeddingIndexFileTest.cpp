@@ -1,4 +1,5 @@
 #include "vault/embeddings/VaultEmbeddingIndex.h"
+#include "vault/embeddings/VaultEmbeddingIndexSaver.h"
 
 #include "platform/StrictJsonReader.h"
 
@@ -143,4 +144,32 @@ TEST(VaultEmbeddingIndexFileTest, SavesAtomicallyAndNeverThroughALink)
     QFile::remove(path);
     ASSERT_TRUE(QDir(vault.path()).mkdir(VaultEmbeddingIndexFile::fileName()));
     EXPECT_FALSE(VaultEmbeddingIndexFile::load(vault.path()));
+}
+
+// What a save killed at the rename left (named with the program's marker) is
+// removed when the vault opens and after the next save; nothing else is.
+TEST(VaultEmbeddingIndexFileTest, MarkedLeftoversAreRemovedAtStartAndAfterASave)
+{
+    QTemporaryDir vault;
+    const QString index = VaultEmbeddingIndexFile::fileName();
+    const QString leftover = QLatin1Char('.') + index + QStringLiteral(".tp-save-AbC123");
+    const QStringList kept{index + QStringLiteral(".Backup"), index + QStringLiteral(".AbC123"),
+                           QStringLiteral("note.md")};
+    const auto make = [&](const QString &name) {
+        QFile file(QDir(vault.path()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"half\":");
+    };
+    for (const QString &name : kept + QStringList{leftover})
+        make(name);
+    VaultEmbeddingIndexSaver saver;
+    saver.removeLeftovers(vault.path());
+    saver.waitForDone();
+    EXPECT_FALSE(QFileInfo::exists(QDir(vault.path()).filePath(leftover)));
+    make(leftover);
+    ASSERT_TRUE(VaultEmbeddingIndexFile::save(sampleIndex(), vault.path()));
+    EXPECT_FALSE(QFileInfo::exists(QDir(vault.path()).filePath(leftover)));
+    QStringList expected = kept + QStringList{index};
+    expected.sort();
+    EXPECT_EQ(QDir(vault.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 }

@@ -270,6 +270,33 @@ TEST_F(VaultEmbeddingsServiceTest, IndexOfAnotherModelIsKeptButNotUsed)
     EXPECT_EQ(VaultEmbeddingIndexFile::load(vault.path())->index.modelIdentifier, QStringLiteral("fake-1"));
 }
 
+// An index file far larger than the vault could need is not read into
+// memory: an error status says so, the file stays, and a rebuild on request
+// replaces it.
+TEST_F(VaultEmbeddingsServiceTest, AnOversizedIndexIsRefusedAndKept)
+{
+    const QList<VaultFile> files{write(QStringLiteral("alpha.md"), noteText(QStringLiteral("alpha")).toUtf8())};
+    const qint64 size = VaultEmbeddingIndexFile::sizeLimit(int(files.size())) + 1;
+    EXPECT_EQ(size, 64 * 1024 * 1024 + 1);
+    EXPECT_EQ(VaultEmbeddingIndexFile::sizeLimit(2000), 2000 * 64 * 1024);
+    QFile index(VaultEmbeddingIndexFile::pathIn(vault.path()));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(index.resize(size)); // sparse: costs no disk
+    index.close();
+
+    service->setVault(vault.path(), int(files.size()));
+    ASSERT_TRUE(waitUntil([&] { return !service->isLoading(); }));
+    EXPECT_EQ(service->status().kind, Kind::Error);
+    EXPECT_TRUE(service->status().text.contains(QStringLiteral("too large"))) << service->status().text.toStdString();
+    service->updateIndex(files);
+    EXPECT_FALSE(service->isBuilding());
+    EXPECT_EQ(QFileInfo(index.fileName()).size(), size);
+
+    service->rebuildIndex(files);
+    finishBuild();
+    EXPECT_LT(QFileInfo(index.fileName()).size(), 1024 * 1024);
+}
+
 TEST_F(VaultEmbeddingsServiceTest, SearchRanksByCosineInIndexOrderOnTies)
 {
     VaultEmbeddingIndex index;

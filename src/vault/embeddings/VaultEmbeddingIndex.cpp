@@ -1,5 +1,6 @@
 #include "vault/embeddings/VaultEmbeddingIndex.h"
 
+#include "platform/AtomicFileWrite.h"
 #include "platform/StrictJsonReader.h"
 #include "platform/StrictJsonWriter.h"
 
@@ -180,7 +181,14 @@ std::optional<VaultEmbeddingIndex> decode(QByteArrayView bytes)
     return index;
 }
 
-std::optional<Loaded> load(const QString &vaultFolder)
+qint64 sizeLimit(int noteCount)
+{
+    constexpr qint64 perNote = 64 * 1024;
+    constexpr qint64 least = 64 * 1024 * 1024;
+    return std::max(least, perNote * std::max(noteCount, 0));
+}
+
+std::optional<Loaded> load(const QString &vaultFolder, qint64 maxBytes, qint64 *refusedSize)
 {
     const QByteArray path = QFile::encodeName(pathIn(vaultFolder));
     // O_NOFOLLOW and the check on the open descriptor: the index is read only
@@ -191,6 +199,14 @@ std::optional<Loaded> load(const QString &vaultFolder)
     struct stat info = {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
+        return std::nullopt;
+    }
+    // An index far larger than the vault could need is not read into memory;
+    // the file stays for the user to look at or rebuild.
+    if (info.st_size > maxBytes) {
+        ::close(fd);
+        if (refusedSize)
+            *refusedSize = info.st_size;
         return std::nullopt;
     }
     // Read straight into one buffer of the file's size (a mapping would turn a
@@ -220,7 +236,9 @@ bool save(const VaultEmbeddingIndex &index, const QString &vaultFolder)
     // Not QSaveFile: it writes through a link in the index's place. A fresh
     // temporary file renamed over the name replaces the link itself; until
     // then (and when anything fails) the old file stays as it was.
-    QTemporaryFile file(QDir(vaultFolder).filePath(fileName() + QStringLiteral(".XXXXXX")));
+    // The temporary file carries this program's marker, so that what a kill
+    // leaves is recognised and removed, and nothing else ever is.
+    QTemporaryFile file(AtomicFileWrite::temporaryPrefix(pathIn(vaultFolder)) + QStringLiteral("XXXXXX"));
     if (!file.open())
         return false;
     StrictJsonWriter out(StrictJsonWriter::Layout::Compact, 0, &file);
@@ -232,7 +250,13 @@ bool save(const VaultEmbeddingIndex &index, const QString &vaultFolder)
     if (::rename(from.constData(), to.constData()) != 0)
         return false;
     file.setAutoRemove(false);
+    AtomicFileWrite::removeLeftovers(pathIn(vaultFolder));
     return true;
+}
+
+void removeLeftovers(const QString &vaultFolder)
+{
+    AtomicFileWrite::removeLeftovers(pathIn(vaultFolder));
 }
 
 void remove(const QString &vaultFolder)

@@ -61,13 +61,22 @@ struct Loaded
     VaultEmbeddingIndex index;
     QDateTime fileDate;
 };
+// The largest index a vault of `noteCount` notes is read from: 64 KB a note,
+// at least 64 MB.
+qint64 sizeLimit(int noteCount);
 // None when there is no index file, it is not a regular file (a link is not
-// followed), or it cannot be read or decoded.
-std::optional<Loaded> load(const QString &vaultFolder);
+// followed), it is larger than `maxBytes` (its size then goes to
+// `refusedSize`), or it cannot be read or decoded.
+std::optional<Loaded> load(const QString &vaultFolder, qint64 maxBytes = sizeLimit(0),
+                           qint64 *refusedSize = nullptr);
 // Writes atomically: a new file replaces the old one (or a link in its place)
 // in one step, so a reader never sees half a file and the old file stays when
-// anything fails. False when nothing was written.
+// anything fails. False when nothing was written. Leftovers of interrupted
+// saves are removed after a successful one.
 bool save(const VaultEmbeddingIndex &index, const QString &vaultFolder);
+// Removes what saves killed at the rename left (files with the program's
+// marker only). Not while a save may run: it would take that save's file.
+void removeLeftovers(const QString &vaultFolder);
 void remove(const QString &vaultFolder);
 
 } // namespace VaultEmbeddingIndexFile

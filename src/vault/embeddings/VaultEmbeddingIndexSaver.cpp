@@ -41,6 +41,15 @@ void VaultEmbeddingIndexSaver::remove(const QString &vaultFolder)
     });
 }
 
+void VaultEmbeddingIndexSaver::removeLeftovers(const QString &vaultFolder)
+{
+    m_pending.fetch_add(1);
+    m_pool.start([this, vaultFolder] {
+        VaultEmbeddingIndexFile::removeLeftovers(vaultFolder);
+        m_pending.fetch_sub(1);
+    });
+}
+
 void VaultEmbeddingIndexSaver::waitForDone()
 {
     m_pool.waitForDone();

@@ -27,6 +27,8 @@ public:
     void saveUnlessBusy(std::shared_ptr<const VaultEmbeddingIndex> index, const QString &vaultFolder,
                         quint64 generation);
     void remove(const QString &vaultFolder);
+    // Removes leftovers of killed saves, in turn with the writes.
+    void removeLeftovers(const QString &vaultFolder);
     void waitForDone();
 
 private:

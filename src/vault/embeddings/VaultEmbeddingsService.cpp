@@ -88,7 +88,7 @@ void VaultEmbeddingsService::saveIndex()
         m_saver->save(m_index, m_vaultFolder, m_saver->generation());
 }
 
-void VaultEmbeddingsService::setVault(const QString &folder)
+void VaultEmbeddingsService::setVault(const QString &folder, int noteCount)
 {
     if (folder == m_vaultFolder)
         return;
@@ -102,13 +102,19 @@ void VaultEmbeddingsService::setVault(const QString &folder)
         return;
     }
     setStatus(Status::of(Status::Kind::Idle));
+    m_saver->removeLeftovers(folder);
     m_loading = true;
     const quint64 token = m_loadToken;
-    QtConcurrent::run([folder] { return VaultEmbeddingIndexFile::load(folder); })
-        .then(this, [this, token](std::optional<VaultEmbeddingIndexFile::Loaded> loaded) {
-            if (token == m_loadToken)
-                applyLoaded(std::move(loaded));
-        });
+    using Result = std::pair<std::optional<VaultEmbeddingIndexFile::Loaded>, qint64>;
+    const qint64 limit = VaultEmbeddingIndexFile::sizeLimit(noteCount);
+    QtConcurrent::run([folder, limit] {
+        qint64 refusedSize = 0;
+        std::optional<VaultEmbeddingIndexFile::Loaded> loaded = VaultEmbeddingIndexFile::load(folder, limit, &refusedSize);
+        return Result(std::move(loaded), refusedSize);
+    }).then(this, [this, token](Result result) {
+        if (token == m_loadToken)
+            applyLoaded(std::move(result.first), result.second);
+    });
 }
 
 void VaultEmbeddingsService::stopLoading()
@@ -119,7 +125,7 @@ void VaultEmbeddingsService::stopLoading()
     m_pendingUpdate.reset();
 }
 
-void VaultEmbeddingsService::applyLoaded(std::optional<VaultEmbeddingIndexFile::Loaded> loaded)
+void VaultEmbeddingsService::applyLoaded(std::optional<VaultEmbeddingIndexFile::Loaded> loaded, qint64 refusedSize)
 {
     m_loading = false;
     // An index of another model (or another version of ours) holds vectors that
@@ -130,6 +136,9 @@ void VaultEmbeddingsService::applyLoaded(std::optional<VaultEmbeddingIndexFile::
     if (usable) {
         setIndex(std::make_shared<const VaultEmbeddingIndex>(std::move(loaded->index)));
         setStatus(readyStatus(loaded->fileDate));
+    } else if (refusedSize > 0) {
+        setStatus(Status::error(tr("The search index is too large to load (%1 MB). Rebuild it to search again.")
+                                    .arg(refusedSize / (1024 * 1024))));
     } else {
         setStatus(Status::of(Status::Kind::Idle));
     }

@@ -66,8 +66,10 @@ public:
     bool isBuilding() const { return bool(m_build); }
 
     // An empty folder means no vault. The stored index loads on a worker; until
-    // it is there, prune and update wait for it.
-    void setVault(const QString &folder);
+    // it is there, prune and update wait for it. An index file larger than a
+    // vault of `noteCount` notes could need is not read (an error status
+    // says so; the file stays until a rebuild replaces it).
+    void setVault(const QString &folder, int noteCount = 0);
     void prune(const QList<VaultFile> &files);
     void updateIndex(const QList<VaultFile> &files);
     void rebuildIndex(const QList<VaultFile> &files);
@@ -98,7 +100,7 @@ private:
     void startBuild(const QList<VaultFile> &files, bool fullRebuild);
     void stopBuild();
     void stopLoading();
-    void applyLoaded(std::optional<VaultEmbeddingIndexFile::Loaded> loaded);
+    void applyLoaded(std::optional<VaultEmbeddingIndexFile::Loaded> loaded, qint64 refusedSize);
     void finishBuild(std::optional<VaultEmbeddingsBuild::Outcome> outcome, qint64 elapsedMs);
     void reportProgress();
     void saveIndex();
