@@ -1,6 +1,7 @@
 #include "app/DocumentController.h"
 
 #include "document/MarkdownDocument.h"
+#include "platform/PathSafety.h"
 #include "platform/UserDefaults.h"
 #include "preview/RecentDocuments.h"
 #include "window/UserGuide.h"
@@ -23,18 +24,26 @@ std::variant<MainWindowView::Document, DocumentOpenError> DocumentController::re
 {
     const QFileInfo info(path);
     const QString absolute = info.absoluteFilePath();
-    if (!info.exists())
+    if (!info.exists() && !info.isSymLink()) {
+        // A name that is not valid UTF-8 reaches us with its bad bytes
+        // replaced, so it names no file; saying it does not exist would be
+        // wrong, and writing under the replaced name would make another file.
+        if (absolute.contains(QChar::ReplacementCharacter))
+            return DocumentOpenError{absolute, QObject::tr("Its name is not valid UTF-8 and cannot be represented "
+                                                           "here. Rename the file to open it.")};
         return DocumentOpenError{absolute, QObject::tr("The file doesn’t exist.")};
+    }
     if (!info.isFile())
         return DocumentOpenError{absolute, QObject::tr("It is not a regular file.")};
-    QFile file(absolute);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (file.error() == QFileDevice::PermissionsError || !info.isReadable())
+    // Checked again once open: a named pipe swapped in meanwhile must not
+    // hang the program.
+    const std::optional<QByteArray> bytes = readRegularFile(absolute);
+    if (!bytes) {
+        if (!info.isReadable())
             return DocumentOpenError{absolute, QObject::tr("You don’t have permission to open it.")};
-        return DocumentOpenError{absolute, file.errorString()};
+        return DocumentOpenError{absolute, QObject::tr("It could not be read as a regular file.")};
     }
-    const QByteArray bytes = file.readAll();
-    auto read = MarkdownDocument::fromData(bytes);
+    auto read = MarkdownDocument::fromData(*bytes);
     if (!std::holds_alternative<MarkdownDocument>(read))
         return DocumentOpenError{absolute, QObject::tr("It is not valid UTF-8 text.")};
     return MainWindowView::Document{absolute, std::get<MarkdownDocument>(read).content};

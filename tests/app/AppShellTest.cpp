@@ -31,6 +31,9 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 bool writeFile(const QString &path, const QByteArray &content)
@@ -86,6 +89,11 @@ TEST(DocumentControllerTest, OpenErrorsNameTheFileAndTheCause)
     QDir().mkpath(folder);
     const QString binary = dir.filePath(QStringLiteral("bad.md"));
     ASSERT_TRUE(writeFile(binary, QByteArray("ok \xff\xfe", 5)));
+    // A name that is not UTF-8 ("caf\xE9.md"), as it reaches the program.
+    const QByteArray latin1Name = QFile::encodeName(dir.path()) + "/caf\xe9.md";
+    const int fd = ::open(latin1Name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
     const struct
     {
         QString path;
@@ -94,6 +102,8 @@ TEST(DocumentControllerTest, OpenErrorsNameTheFileAndTheCause)
         {dir.filePath(QStringLiteral("missing.md")), QStringLiteral("The file doesn’t exist.")},
         {folder, QStringLiteral("It is not a regular file.")},
         {binary, QStringLiteral("It is not valid UTF-8 text.")},
+        {QFile::decodeName(latin1Name),
+         QStringLiteral("Its name is not valid UTF-8 and cannot be represented here. Rename the file to open it.")},
     };
     for (const auto &row : cases) {
         auto read = DocumentController::readDocument(row.path);
