@@ -162,9 +162,9 @@ TEST(ExportDialogHost, theWindowsExportOpensTheDialogAndWritesAWordFile)
 TEST(ExportDialogHost, theSettingsPanelReachesThePreviewAndTheExportedPDF)
 {
     QTemporaryDir dir;
-    QString text = QStringLiteral("# Long\n\n");
-    for (int i = 0; i < 160; ++i)
-        text += QStringLiteral("Paragraph %1 with enough words to fill a line or two of the printed page.\n\n").arg(i);
+    // Three short pages: every step below renders the whole document again,
+    // so its size alone decides what the test costs.
+    const QString text = QStringLiteral("# Long\n\nOne\n\n[pagebreak]\n\nTwo\n\n[pagebreak]\n\nThree\n");
     MainWindowView window({{}, text}, WindowSettings{});
     auto *host = ExportDialogHost::install(window);
     window.resize(1100, 800);
