@@ -1,10 +1,12 @@
 #include "app/FileMove.h"
 
+#include "platform/AtomicFileWrite.h"
+#include "platform/PathSafety.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
-#include <QTemporaryFile>
 
 #include <cstdio>
 
@@ -25,24 +27,15 @@ QString moveFile(const QString &from, const QString &to)
         == 0)
         return {};
 
-    // Another file system: a complete copy under a temporary name beside the
-    // target, then swapped in, and only then the source goes.
-    QFile in(source.absoluteFilePath());
-    if (!in.open(QIODevice::ReadOnly))
-        return in.errorString();
-    QTemporaryFile out(target.absolutePath() + QStringLiteral("/.tallowpress-move-XXXXXX"));
-    if (!out.open())
-        return out.errorString();
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError || out.write(bytes) != bytes.size() || !out.flush())
-        return out.errorString();
-    out.setPermissions(in.permissions());
-    if (std::rename(QFile::encodeName(out.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0)
-        return QObject::tr("The file could not be written to “%1”.").arg(target.absolutePath());
-    out.setAutoRemove(false);
-    in.close();
+    // Another file system: a complete copy under a marked temporary name
+    // beside the target, swapped in whole, and only then the source goes.
+    struct stat info = {};
+    const std::optional<QByteArray> bytes = readRegularFile(source.absoluteFilePath(), true, &info);
+    if (!bytes)
+        return QObject::tr("The file could not be read.");
+    const AtomicFileWrite::Options options{.permissions = info.st_mode & 07777};
+    if (const int error = AtomicFileWrite::write(target.absoluteFilePath(), *bytes, options))
+        return AtomicFileWrite::failureText(error, target.fileName());
     if (!QFile::remove(source.absoluteFilePath()))
         return QObject::tr("The copy was made, but the original could not be removed.");
     return {};

@@ -1,6 +1,7 @@
 #include "document/EmbedFileCache.h"
 
-#include <QFile>
+#include "platform/PathSafety.h"
+
 #include <QFileInfo>
 #include <QMutexLocker>
 
@@ -36,12 +37,12 @@ std::optional<QByteArray> EmbedFileCache::read(const QString &path)
         }
     }
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Checked again on the opened file: a named pipe swapped in after the
+    // look above must not hang the render.
+    const std::optional<QByteArray> onDisk = readRegularFile(path);
+    if (!onDisk)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
+    const QByteArray &bytes = *onDisk;
 
     QMutexLocker lock(&m_mutex);
     ++m_diskReads;

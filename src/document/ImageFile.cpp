@@ -1,6 +1,7 @@
 #include "document/ImageFile.h"
 
-#include <QFile>
+#include "platform/PathSafety.h"
+
 #include <QFileInfo>
 
 #include <array>
@@ -79,11 +80,13 @@ std::optional<QByteArray> read(const QString &path, qint64 maxBytes)
 {
     if (!isImageFileTarget(path))
         return std::nullopt;
-    QFile file(QFileInfo(path).canonicalFilePath());
-    if (file.size() > maxBytes || !file.open(QIODevice::ReadOnly))
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (QFileInfo(target).size() > maxBytes)
         return std::nullopt;
-    const QByteArray bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes || file.error() != QFile::NoError || !hasImageSignature(bytes))
+    // Checked again on the opened file: a named pipe swapped in after the
+    // look above must not hang the render.
+    std::optional<QByteArray> bytes = readRegularFile(target);
+    if (!bytes || bytes->size() > maxBytes || !hasImageSignature(*bytes))
         return std::nullopt;
     return bytes;
 }
