@@ -1,5 +1,7 @@
 #include "onboarding/ContactFormView.h"
 
+#include "onboarding/SheetParts.h"
+
 #include "app/StyleKit.h"
 #include "platform/Icons.h"
 #include "platform/TextTrim.h"
@@ -24,14 +26,7 @@ namespace {
 
 QLabel *plainLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &colour)
 {
-    auto *label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(StyleKit::pixelFont(pixelSize, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
+    return SheetParts::plainText(text, StyleKit::pixelFont(pixelSize, weight), colour);
 }
 
 } // namespace
@@ -90,14 +85,7 @@ ContactFormView::ContactFormView(std::function<void()> dismiss, QWidget *parent)
     titles->addWidget(plainLabel(tr("Questions, suggestions, or bug reports"), 12, QFont::Normal, secondary));
     header->addLayout(titles);
     header->addStretch(1);
-    auto *close = new QToolButton;
-    close->setAutoRaise(true);
-    close->setIcon(Icons::pixmap(QStringLiteral("xmark.circle.fill"), 20, secondary, devicePixelRatioF()));
-    close->setIconSize(QSize(20, 20));
-    close->setToolTip(tr("Close"));
-    close->setAccessibleName(tr("Close"));
-    connect(close, &QToolButton::clicked, this, [this] { m_dismiss(); });
-    header->addWidget(close);
+    header->addWidget(SheetParts::closeButton(secondary, devicePixelRatioF(), [this] { m_dismiss(); }));
 
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);

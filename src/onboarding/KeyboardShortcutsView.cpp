@@ -1,6 +1,7 @@
 #include "onboarding/KeyboardShortcutsView.h"
 
 #include "onboarding/SheetKeys.h"
+#include "onboarding/SheetParts.h"
 
 #include "app/StyleKit.h"
 #include "platform/Icons.h"
@@ -22,14 +23,7 @@ QString tr(const char *text)
 
 QLabel *label(const QString &text, const QFont &font, const QColor &colour)
 {
-    auto *label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
+    return SheetParts::plainText(text, font, colour);
 }
 
 } // namespace
@@ -103,14 +97,7 @@ KeyboardShortcutsView::KeyboardShortcutsView(std::function<void()> dismiss, QWid
     header->addWidget(label(tr("Keyboard Shortcuts"), StyleKit::pixelFont(15, QFont::DemiBold),
                             StyleKit::styleTextPrimary()));
     header->addStretch(1);
-    auto *close = new QToolButton;
-    close->setAutoRaise(true);
-    close->setIcon(Icons::pixmap(QStringLiteral("xmark.circle.fill"), 20, secondary, devicePixelRatioF()));
-    close->setIconSize(QSize(20, 20));
-    close->setToolTip(tr("Close"));
-    close->setAccessibleName(tr("Close"));
-    connect(close, &QToolButton::clicked, this, [this] { m_dismiss(); });
-    header->addWidget(close);
+    header->addWidget(SheetParts::closeButton(secondary, devicePixelRatioF(), [this] { m_dismiss(); }));
     new SheetKeys(this, [this] { m_dismiss(); });
 
     auto *content = new QWidget;

@@ -1,6 +1,7 @@
 #include "onboarding/WelcomeView.h"
 
 #include "onboarding/SheetKeys.h"
+#include "onboarding/SheetParts.h"
 
 #include "app/StyleKit.h"
 #include "platform/CommandShortcuts.h"
@@ -26,15 +27,7 @@ const QColor systemBlue(0x0a, 0x84, 0xff), systemOrange(0xff, 0x9f, 0x0a), syste
 
 QLabel *plain(const QString &text, const QFont &font, const QColor &colour, bool wrap = false)
 {
-    auto *label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    label->setWordWrap(wrap);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
+    return SheetParts::plainText(text, font, colour, wrap);
 }
 
 QFont grotesk(int pixelSize, QFont::Weight weight, double tracking = 0)
