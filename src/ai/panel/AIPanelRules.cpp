@@ -12,12 +12,16 @@ StatusRow statusRow(const QString &modelName, bool onDeviceAvailable)
     return onDeviceAvailable ? StatusRow::OnDevice : StatusRow::NotConfigured;
 }
 
+QString shownModelName(const QString &modelName, bool onDeviceAvailable)
+{
+    if (!modelName.isEmpty())
+        return modelName;
+    return onDeviceAvailable ? QStringLiteral("Apple Intelligence") : QStringLiteral("Not configured");
+}
+
 QString placeholderText(const QString &modelName, bool onDeviceAvailable)
 {
-    QString name = modelName;
-    if (name.isEmpty())
-        name = onDeviceAvailable ? QStringLiteral("Apple Intelligence") : QStringLiteral("Not configured");
-    return QStringLiteral("Ask ") + name + QStringLiteral("...");
+    return QStringLiteral("Ask ") + shownModelName(modelName, onDeviceAvailable) + QStringLiteral("...");
 }
 
 std::optional<ContextSizeBanner> contextSizeBanner(int tokens, bool headerHovered)
@@ -76,6 +80,11 @@ VaultPillState vaultPillState(std::optional<qsizetype> chunkCount, std::optional
     else
         state.tooltip = QStringLiteral("Click to send vault context with each message in this chat");
     return state;
+}
+
+MessageAreaPage messageAreaPage(qsizetype visibleMessageCount, bool isLoading)
+{
+    return visibleMessageCount == 0 && !isLoading ? MessageAreaPage::EmptyState : MessageAreaPage::Messages;
 }
 
 bool vaultPillClick(std::optional<bool> override, bool setting)

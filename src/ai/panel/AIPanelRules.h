@@ -14,6 +14,10 @@ enum class StatusRow { None, NotConfigured, OnDevice };
 // The setup notice above the message area.
 StatusRow statusRow(const QString &modelName, bool onDeviceAvailable);
 
+// The model name the panel shows: the configured one, else the on-device
+// model or "Not configured".
+QString shownModelName(const QString &modelName, bool onDeviceAvailable);
+
 // The input box's placeholder: "Ask MODEL...", with the on-device model or
 // "Not configured" standing in for an empty name.
 QString placeholderText(const QString &modelName, bool onDeviceAvailable);
@@ -39,6 +43,11 @@ QString compactCount(qsizetype count);
 // The context chip's text, or none when the chip is hidden (no context and
 // blank notes). `contextText` counts in user-perceived characters.
 std::optional<QString> contextChipText(bool hasContext, const QString &contextText, const QString &notes);
+
+// The message area shows the empty-state page while the conversation has no
+// visible message and no reply is on its way; the messages otherwise.
+enum class MessageAreaPage { Messages, EmptyState };
+MessageAreaPage messageAreaPage(qsizetype visibleMessageCount, bool isLoading);
 
 // The header's new-conversation button at `tokens`.
 struct NewConversationLook

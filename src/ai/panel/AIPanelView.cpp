@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 using namespace PanelWidgets;
@@ -145,7 +146,8 @@ void AIPanelView::build()
     auto *messageStack = new QWidget(this);
     auto *stack = new QGridLayout(messageStack);
     stack->setContentsMargins(0, 0, 0, 0);
-    m_messages = new QPlainTextEdit(messageStack);
+    m_pages = new QStackedWidget(messageStack);
+    m_messages = new QPlainTextEdit(m_pages);
     m_messages->setReadOnly(true);
     m_messages->setFrameShape(QFrame::NoFrame);
     m_messages->setAccessibleName(tr("Messages"));
@@ -155,7 +157,13 @@ void AIPanelView::build()
     messagesPalette.setColor(QPalette::Text, StyleKit::styleTextSecondary());
     m_messages->setPalette(messagesPalette);
     m_messages->setFont(StyleKit::styleFontSmall());
-    stack->addWidget(m_messages, 0, 0);
+    m_pages->addWidget(m_messages);
+    m_emptyState = new QWidget(m_pages);
+    m_emptyState->setObjectName(QStringLiteral("emptyStatePage"));
+    auto *emptyColumn = new QVBoxLayout(m_emptyState);
+    emptyColumn->setContentsMargins(0, 0, 0, 0);
+    m_pages->addWidget(m_emptyState);
+    stack->addWidget(m_pages, 0, 0);
 
     m_banner = filled(new QWidget(messageStack), StyleKit::styleSurfaceHigh());
     auto *banner = new QHBoxLayout(m_banner);
@@ -199,9 +207,20 @@ void AIPanelView::build()
     connect(m_chat, &AIChatViewModel::windowConversationIDChanged, this, &AIPanelView::refreshMessages);
     connect(m_chat, &AIChatViewModel::streamingContentChanged, this, &AIPanelView::refreshMessages);
     connect(m_chat, &AIChatViewModel::isLoadingChanged, this, &AIPanelView::refreshMessages);
+    connect(m_chat, &AIChatViewModel::messagesChanged, this, &AIPanelView::refreshPage);
+    connect(m_chat, &AIChatViewModel::windowConversationIDChanged, this, &AIPanelView::refreshPage);
+    connect(m_chat, &AIChatViewModel::isLoadingChanged, this, &AIPanelView::refreshPage);
     refreshStatus();
     refreshBanner();
     refreshMessages();
+    refreshPage();
+}
+
+void AIPanelView::refreshPage()
+{
+    const auto page = AIPanelRules::messageAreaPage(m_chat->visibleMessages().size(), m_chat->isLoading());
+    m_pages->setCurrentWidget(page == AIPanelRules::MessageAreaPage::EmptyState ? m_emptyState
+                                                                               : static_cast<QWidget *>(m_messages));
 }
 
 void AIPanelView::refreshStatus()

@@ -12,6 +12,7 @@ class AIPanelHeader;
 class ChatInputBar;
 class QLabel;
 class QPlainTextEdit;
+class QStackedWidget;
 class UserDefaults;
 class VaultEmbeddingsService;
 
@@ -46,6 +47,11 @@ public:
     QWidget *notConfiguredNotice() const { return m_notConfigured; }
     QWidget *contextSizeBanner() const { return m_banner; }
     QPlainTextEdit *messageArea() const { return m_messages; }
+    // The message area's two pages: the conversation, and the page shown while
+    // the conversation is empty and idle (a container whose vertical layout
+    // holds the empty-state guide).
+    QStackedWidget *messagePages() const { return m_pages; }
+    QWidget *emptyStatePage() const { return m_emptyState; }
 
     // Writes "ai" under "settingsSelectedTab" and opens the settings window.
     void openAISettings();
@@ -65,6 +71,7 @@ private:
     void refreshStatus();
     void refreshBanner();
     void refreshMessages();
+    void refreshPage();
 
     UserDefaults &m_store;
     VaultEmbeddingsService &m_embeddings;
@@ -79,6 +86,8 @@ private:
     QLabel *m_bannerCount = nullptr;
     QWidget *m_bannerNewChat = nullptr;
     QLabel *m_bannerLabel = nullptr;
+    QStackedWidget *m_pages = nullptr;
     QPlainTextEdit *m_messages = nullptr;
+    QWidget *m_emptyState = nullptr;
     ChatInputBar *m_inputBar = nullptr;
 };

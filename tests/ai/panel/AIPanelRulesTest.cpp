@@ -74,6 +74,19 @@ TEST(AIPanelRulesTest, CompactCountsAndChipTexts)
         EXPECT_EQ(contextChipText(c.hasContext, c.text, c.notes), c.chip) << c.text.size() << c.notes.toStdString();
 }
 
+TEST(AIPanelRulesTest, EmptyStateOnlyForAnIdleConversationWithoutMessages)
+{
+    struct Case { qsizetype messages; bool loading; MessageAreaPage page; };
+    const Case cases[] = {
+        {0, false, MessageAreaPage::EmptyState},
+        {0, true, MessageAreaPage::Messages},
+        {1, false, MessageAreaPage::Messages},
+        {3, true, MessageAreaPage::Messages},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(messageAreaPage(c.messages, c.loading), c.page) << c.messages << " loading " << c.loading;
+}
+
 TEST(AIPanelRulesTest, NewConversationButtonWarnsFrom8000Tokens)
 {
     EXPECT_EQ(newConversationLook(7999).icon, QStringLiteral("plus.message"));

@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -159,6 +160,28 @@ TEST(AIPanelViewTest, NewConversationAndBannerFollowTheConversation)
     EXPECT_NE(f.model->windowConversationID(), before);
     EXPECT_TRUE(waitUntil([&] { return !f.panel->contextSizeBanner()->isVisible(); }));
     EXPECT_EQ(f.header().newConversationButton()->iconName(), QStringLiteral("plus.message"));
+}
+
+TEST(AIPanelViewTest, EmptyIdleConversationShowsTheEmptyStatePage)
+{
+    PanelFixture f;
+    QWidget *empty = f.panel->emptyStatePage();
+    ASSERT_TRUE(empty && empty->layout());
+    EXPECT_EQ(f.panel->messagePages()->currentWidget(), empty);
+    EXPECT_TRUE(f.panel->contextSizeBanner()->parentWidget()->isAncestorOf(f.panel->messagePages()));
+
+    // Sending shows the messages at once; stopping an answer that never came
+    // leaves the question, so they stay.
+    QTest::keyClicks(f.bar().prompt(), QStringLiteral("Hello"));
+    f.bar().sendButton()->click();
+    EXPECT_NE(f.panel->messagePages()->currentWidget(), empty);
+    f.bar().stopButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return !f.model->isLoading(); }));
+    EXPECT_NE(f.panel->messagePages()->currentWidget(), empty);
+
+    // A new conversation is empty again.
+    f.model->newConversation();
+    EXPECT_TRUE(waitUntil([&] { return f.panel->messagePages()->currentWidget() == empty; }));
 }
 
 TEST(AIPanelViewTest, StreamNotificationTakesTheStoredChoice)
