@@ -1,6 +1,7 @@
 #include "preview/StartPage.h"
 
 #include "document/HTMLRenderer.h"
+#include "platform/CommandShortcuts.h"
 #include "preview/PreviewPages.h"
 
 #include <QDir>
@@ -171,13 +172,25 @@ QString code(const QString &text)
     return QStringLiteral("<span class=\"code\">") + text + QStringLiteral("</span>");
 }
 
+// Every key the page names comes from the shortcut table, so the page never
+// promises a key the menus do not bind.
+QString keyText(ShortcutCommand command)
+{
+    return HTMLRenderer::escapeHTML(CommandShortcuts::text(command));
+}
+
+QString keyCode(ShortcutCommand command)
+{
+    return code(keyText(command));
+}
+
 QString quickStartCard()
 {
     return card(QStringLiteral("🚀"), QStringLiteral("Quick Start"),
                 feature(QStringLiteral("✨ AI-Powered Writing"),
                         QStringLiteral("Select text and press %1 for AI quick actions, or open the AI panel with %2 "
                                        "to chat with your model.")
-                            .arg(code(QStringLiteral("Ctrl+J")), code(QStringLiteral("Ctrl+Shift+A"))))
+                            .arg(keyCode(ShortcutCommand::aiQuickActions), keyCode(ShortcutCommand::toggleAIPanel)))
                     + feature(QStringLiteral("📊 Mermaid Diagrams"),
                               QStringLiteral("Create flowcharts, sequence diagrams, and more with %1 code blocks. "
                                              "Live preview and export support.")
@@ -185,13 +198,12 @@ QString quickStartCard()
                     + feature(QStringLiteral("📄 Export Anywhere"),
                               QStringLiteral("PDF, Word, and HTML export with custom themes. Quick export with %1 "
                                              "or full options with %2.")
-                                  .arg(code(QStringLiteral("Ctrl+E")), code(QStringLiteral("Ctrl+Shift+E"))))
+                                  .arg(keyCode(ShortcutCommand::quickExportPDF), keyCode(ShortcutCommand::exportDocument)))
                     + feature(QStringLiteral("🔗 File Vault"),
                               QStringLiteral("Open any vault folder. Browse files, click [[wikilinks]], hover for "
                                              "previews, embed images with ![[image]]."))
                     + feature(QStringLiteral("🎙️ Voice Notes"),
-                              QStringLiteral("Record voice notes with the mic button, or use live dictation to type "
-                                             "by speaking. On-device transcription included.")),
+                              QStringLiteral("Record voice notes into your vault with the mic button of the editor bar.")),
                 QStringLiteral("tips-card"));
 }
 
@@ -199,15 +211,17 @@ QString gridCards(const StartPalette &p)
 {
     const QString aiWorkspace = card(
         QStringLiteral("✨"), QStringLiteral("AI Workspace"),
-        feature(QStringLiteral("Quick Actions ") + code(QStringLiteral("Ctrl+J")),
-                QStringLiteral("Select text and press Ctrl+J (or right-click) for instant AI actions: summarize, "
-                               "rewrite, explain, change tone, continue writing, fix grammar."))
-            + feature(QStringLiteral("AI Chat Panel ") + code(QStringLiteral("Ctrl+Shift+A")),
+        feature(QStringLiteral("Quick Actions ") + keyCode(ShortcutCommand::aiQuickActions),
+                QStringLiteral("Select text and press %1 (or right-click) for instant AI actions: summarize, "
+                               "rewrite, explain, change tone, continue writing, fix grammar.")
+                    .arg(keyText(ShortcutCommand::aiQuickActions)))
+            + feature(QStringLiteral("AI Chat Panel ") + keyCode(ShortcutCommand::toggleAIPanel),
                       QStringLiteral("Open the AI sidebar to chat with your model. Attach document context, stream "
                                      "responses directly into the editor, or ask questions about your content."))
             + feature(QStringLiteral("Local &amp; Cloud Models"),
-                      QStringLiteral("Connect to Ollama, LM Studio, MLX, Claude, OpenRouter, or any "
-                                     "OpenAI-compatible endpoint. Configure in Settings → AI."))
+                      QStringLiteral("Connect to Ollama, LM Studio, vLLM, Claude, OpenRouter, or any "
+                                     "OpenAI-compatible endpoint. Configure in Settings → AI (%1).")
+                          .arg(keyText(ShortcutCommand::settings)))
             + feature(QStringLiteral("Smart Insertion"),
                       QStringLiteral("AI text is highlighted with a subtle indicator. Undo or keep with one click, or "
                                      "just start typing to accept."))
@@ -241,15 +255,15 @@ QString gridCards(const StartPalette &p)
                       QStringLiteral("Click to open linked files, hover for a preview. Supports %1 and %2 syntax.")
                           .arg(code(QStringLiteral("[[page|display]]")), code(QStringLiteral("[[folder/page]]"))))
             + feature(QStringLiteral("Callouts &amp; Tags"),
-                      QStringLiteral("%1 callout blocks with 14 types. %2 render as styled pills.")
+                      QStringLiteral("%1 callout blocks with 12 types. %2 render as styled pills.")
                           .arg(code(QStringLiteral("&gt; [!note]")), code(QStringLiteral("#tags"))))
             + feature(QStringLiteral("Media Embeds"),
                       QStringLiteral("%1 embeds images, audio, video, PDFs, and text files inline. YouTube links "
-                                     "auto-embed.")
+                                     "show as video cards.")
                           .arg(code(QStringLiteral("![[file]]"))))
             + feature(QStringLiteral("Knowledge Graph"),
-                      QStringLiteral("Interactive graph of vault files and wikilink connections. Open from the "
-                                     "toolbar or sidebar."))
+                      QStringLiteral("Interactive graph of vault files and wikilink connections. Open it from the "
+                                     "Graph section of the vault sidebar."))
             + feature(QStringLiteral("Backlinks &amp; Quick Switcher"),
                       QStringLiteral("See which files link to the current page. Quickly jump between vault files.")));
 
@@ -257,10 +271,11 @@ QString gridCards(const StartPalette &p)
         QStringLiteral("📄"), QStringLiteral("Preview &amp; Export"),
         feature(QStringLiteral("Export Formats"),
                 QStringLiteral("Export to PDF, Word (.docx), or HTML. Use %1 for quick PDF or %2 for all options.")
-                    .arg(code(QStringLiteral("Ctrl+E")), code(QStringLiteral("Ctrl+Shift+E"))))
+                    .arg(keyCode(ShortcutCommand::quickExportPDF), keyCode(ShortcutCommand::exportDocument)))
             + feature(QStringLiteral("Custom Themes"),
                       QStringLiteral("5 built-in themes + create your own with custom colors, fonts, and sizes. Use "
-                                     "the toolbar theme picker or Settings &gt; Themes."))
+                                     "the toolbar theme picker or Settings &gt; Themes (%1).")
+                          .arg(keyText(ShortcutCommand::settings)))
             + feature(QStringLiteral("PDF Preview &amp; Document Map"),
                       QStringLiteral("Live PDF preview with real-time updates. Grid view to see all pages at once."))
             + feature(QStringLiteral("CSS Styling"),
@@ -270,16 +285,17 @@ QString gridCards(const StartPalette &p)
     const QString power = card(
         QStringLiteral("💡"), QStringLiteral("Power Features"),
         feature(QStringLiteral("🖼️ Drag &amp; Drop Images"),
-                QStringLiteral("Drag images into the editor or paste from clipboard. Auto-saved next to your "
-                               "document."))
+                QStringLiteral("Drag images into the editor or paste from clipboard. Pasted images are saved in "
+                               "an images folder next to your document."))
             + feature(QStringLiteral("📑 Auto Table of Contents"),
                       QStringLiteral("Generate a clickable TOC from headings with %1.")
-                          .arg(code(QStringLiteral("Ctrl+Shift+T"))))
+                          .arg(keyCode(ShortcutCommand::tableOfContents)))
             + feature(QStringLiteral("🎯 Focus Mode"),
                       QStringLiteral("Press %1 to hide all chrome for distraction-free writing.")
-                          .arg(code(QStringLiteral("Ctrl+Shift+F"))))
+                          .arg(keyCode(ShortcutCommand::toggleFocusMode)))
             + feature(QStringLiteral("🔄 Session Restore"),
-                      QStringLiteral("All open documents are restored on relaunch, exactly where you left off."))
+                      QStringLiteral("Saved documents still open when you quit open again on relaunch, each with "
+                                     "its own view."))
             + feature(QStringLiteral("📝 Special Syntax"),
                       QStringLiteral("%1 for page breaks, %2 for task lists, GFM tables, fenced code blocks with "
                                      "syntax highlighting.")
@@ -288,8 +304,8 @@ QString gridCards(const StartPalette &p)
                       QStringLiteral("Inline %1 and block %2 math expressions rendered with KaTeX.")
                           .arg(code(QStringLiteral("$E=mc^2$")), code(QStringLiteral("$$...$$"))))
             + feature(QStringLiteral("🎨 Color Picker"),
-                      QStringLiteral("Alt-click any %1 color to edit it with the color picker. Alt-click elsewhere "
-                                     "to insert a new color.")
+                      QStringLiteral("Alt+click (or Ctrl+Alt+click) any %1 color to edit it with the color picker. "
+                                     "Alt+click elsewhere to insert a new color.")
                           .arg(code(QStringLiteral("#hex"))))
             + feature(QStringLiteral("📋 Custom Templates"),
                       QStringLiteral("Save any document as a reusable template. Your templates appear in the "
@@ -297,7 +313,7 @@ QString gridCards(const StartPalette &p)
             + feature(QStringLiteral("⌨️ Command Palette"),
                       QStringLiteral("Press %1 to search and execute any command — formatting, diagrams, "
                                      "templates, view modes, settings, and more.")
-                          .arg(code(QStringLiteral("Ctrl+/")))));
+                          .arg(keyCode(ShortcutCommand::slashCommandPalette))));
 
     const QString syntax = card(
         QStringLiteral("📝"), QStringLiteral("Markdown Syntax"),
@@ -313,15 +329,15 @@ QString gridCards(const StartPalette &p)
 
     const QString shortcuts = card(
         QStringLiteral("⌨️"), QStringLiteral("Keyboard Shortcuts"),
-        shortcutRow(QStringLiteral("Ctrl+J"), QStringLiteral("AI Quick Actions"))
-            + shortcutRow(QStringLiteral("Ctrl+Shift+A"), QStringLiteral("Toggle AI panel")) + Divider
-            + shortcutRow(QStringLiteral("Ctrl+B"), QStringLiteral("Bold selection"))
-            + shortcutRow(QStringLiteral("Ctrl+I"), QStringLiteral("Italic selection"))
-            + shortcutRow(QStringLiteral("Ctrl+K"), QStringLiteral("Insert link")) + Divider
-            + shortcutRow(QStringLiteral("Ctrl+E"), QStringLiteral("Quick export PDF"))
-            + shortcutRow(QStringLiteral("Ctrl+F"), QStringLiteral("Enhanced Find"))
-            + shortcutRow(QStringLiteral("Ctrl+Shift+F"), QStringLiteral("Focus Mode")) + Divider
-            + shortcutRow(QStringLiteral("Ctrl+Shift+/"), QStringLiteral("All shortcuts")));
+        shortcutRow(keyText(ShortcutCommand::aiQuickActions), QStringLiteral("AI Quick Actions"))
+            + shortcutRow(keyText(ShortcutCommand::toggleAIPanel), QStringLiteral("Toggle AI panel")) + Divider
+            + shortcutRow(keyText(ShortcutCommand::bold), QStringLiteral("Bold selection"))
+            + shortcutRow(keyText(ShortcutCommand::italic), QStringLiteral("Italic selection"))
+            + shortcutRow(keyText(ShortcutCommand::link), QStringLiteral("Insert link")) + Divider
+            + shortcutRow(keyText(ShortcutCommand::quickExportPDF), QStringLiteral("Quick export PDF"))
+            + shortcutRow(keyText(ShortcutCommand::find), QStringLiteral("Enhanced Find"))
+            + shortcutRow(keyText(ShortcutCommand::toggleFocusMode), QStringLiteral("Focus Mode")) + Divider
+            + shortcutRow(keyText(ShortcutCommand::showKeyboardShortcuts), QStringLiteral("All shortcuts")));
 
     return aiWorkspace + diagrams + vault + previewExport + power + syntax + shortcuts;
 }
@@ -359,10 +375,11 @@ QString buildPage(const DocumentTheme &theme, const QStringList &recentPaths)
                             "</div>\n</div>\n<div class=\"top-section\">\n")
            + recentSection(recentPaths, palette) + quickStartCard() + QStringLiteral("</div>\n<div class=\"grid\">\n")
            + gridCards(palette)
-           + QStringLiteral("</div>\n<div class=\"footer\">Press <span class=\"kbd\">Ctrl+Shift+/</span> anytime to "
-                            "see all keyboard shortcuts<div style=\"margin-top: 8px; font-size: 11px; opacity: 0.7;\">"
-                            "💡 Tip: New documents open as tabs in the current window.</div></div>\n"
-                            "</body>\n</html>\n");
+           + QStringLiteral("</div>\n<div class=\"footer\">Press <span class=\"kbd\">")
+           + keyText(ShortcutCommand::showKeyboardShortcuts)
+           + QStringLiteral("</span> anytime to see all keyboard shortcuts<div style=\"margin-top: 8px; font-size: "
+                            "11px; opacity: 0.7;\">💡 Tip: New documents open as tabs in the current window.</div>"
+                            "</div>\n</body>\n</html>\n");
 }
 
 } // namespace

@@ -1,13 +1,18 @@
 #include "preview/StartPage.h"
 
 #include "document/ThemeManager.h"
+#include "platform/CommandShortcuts.h"
 #include "platform/UserDefaults.h"
 #include "preview/RecentDocuments.h"
 
 #include "QStringPrinter.h"
 
 #include <QDir>
+#include <QFile>
+#include <QKeySequence>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 
 #include <gtest/gtest.h>
 
@@ -78,8 +83,31 @@ TEST(StartPageTest, LinuxTexts)
     const QString page = StartPage::generateStartPageHTML(ThemeManager::defaultTheme(), {});
     EXPECT_TRUE(page.contains(QStringLiteral("💡 Tip: New documents open as tabs in the current window.")));
     EXPECT_TRUE(page.contains(QStringLiteral("<h1>Ready When You Are</h1>")));
-    EXPECT_FALSE(page.contains(QStringLiteral("⌘")));
-    EXPECT_FALSE(page.contains(QStringLiteral("System Settings")));
+    // Nothing that only a Mac has or does.
+    for (const char *mac : {"⌘", "⌥", "⇧", "MLX", "Apple", "System Settings", "Finder", "Option-click", "this Mac"})
+        EXPECT_FALSE(page.contains(QString::fromUtf8(mac))) << mac;
+}
+
+TEST(StartPageTest, EveryKeyShownRunsItsCommand)
+{
+    QStringList tableTexts;
+    for (const ShortcutCommand command : CommandShortcuts::allCommands())
+        tableTexts << CommandShortcuts::text(command);
+
+    const QString page = StartPage::generateStartPageHTML(ThemeManager::defaultTheme(), {});
+    static const QRegularExpression chip(QStringLiteral("<span class=\"(?:kbd|code)\">([^<]*)</span>"));
+    static const QRegularExpression key(QStringLiteral("^(?:Ctrl|Alt|Shift|Meta|F\\d)"));
+    int keys = 0;
+    for (const QRegularExpressionMatch &m : chip.globalMatch(page)) {
+        const QString text = QTextDocumentFragment::fromHtml(m.captured(1)).toPlainText();
+        if (!key.match(text).hasMatch())
+            continue;
+        ++keys;
+        EXPECT_TRUE(tableTexts.contains(text)) << text.toStdString();
+    }
+    EXPECT_GE(keys, 15);
+    EXPECT_TRUE(page.contains(QStringLiteral("Press <span class=\"kbd\">")
+                              + CommandShortcuts::text(ShortcutCommand::showKeyboardShortcuts)));
 }
 
 TEST(RecentDocumentsTest, MostRecentFirstWithoutDuplicates)
@@ -105,4 +133,34 @@ TEST(StartPageTest, ButtonsAndScrollBarsFollowThePage)
     EXPECT_TRUE(page.contains(QStringLiteral(".action-btn { font-family: inherit;")));
     EXPECT_TRUE(page.contains(QStringLiteral("::-webkit-scrollbar { width: 10px; height: 10px; background: ")
                               + ThemeManager::defaultTheme().backgroundColor));
+}
+
+// The guide is a Markdown file users read, not code: this keeps every key it
+// names bound to the command it describes.
+TEST(UserGuideTest, EveryKeyNamedIsBound)
+{
+    QFile guide(QDir::cleanPath(QStringLiteral(TP_TEST_DATA_DIR "/../../../resources/ExampleVault/tallowPress Guide.md")));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(guide.readAll());
+
+    QList<QKeySequence> bound;
+    for (const ShortcutCommand command : CommandShortcuts::allCommands())
+        bound << CommandShortcuts::keys(command);
+    // Bound outside the table: File › Quit and the find bar's "previous match".
+    const QStringList elsewhere{QStringLiteral("Ctrl+Q"), QStringLiteral("Shift+Enter")};
+
+    static const QRegularExpression mention(
+        QStringLiteral(R"((?:Ctrl|Alt|Shift|Meta)\+(?:(?:Ctrl|Alt|Shift|Meta)\+)*(?:\\\\|[+,]|[^\s*|,()…]+))"));
+    int keys = 0;
+    for (const QRegularExpressionMatch &m : mention.globalMatch(text)) {
+        QString key = m.captured(0);
+        key.replace(QStringLiteral("\\\\"), QStringLiteral("\\")); // Markdown's escaped backslash
+        ++keys;
+        if (elsewhere.contains(key))
+            continue;
+        EXPECT_TRUE(bound.contains(QKeySequence::fromString(key, QKeySequence::PortableText))) << "key: " << key.toStdString();
+    }
+    EXPECT_GE(keys, 30);
+    for (const char *mac : {"⌘", "⌥", "⇧", "Cmd+", "Option", "Finder", "System Settings", "this Mac"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(mac))) << mac;
 }
