@@ -108,6 +108,10 @@ BENCHMARK(BM_EditToPatchedPage)
     ->Args({1024 * 1024, 1})
     ->Args({100 * 1024, 0})
     ->Args({1024 * 1024, 0})
+    // Around the size above which the live preview pauses.
+    ->Args({2 * 1024 * 1024, 1})
+    ->Args({4 * 1024 * 1024, 1})
+    ->Args({8 * 1024 * 1024, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->MinTime(3.0);

@@ -423,7 +423,23 @@ void DocumentViewModel::contentDidChange()
     Q_EMIT currentContentChanged();
     assignObserved(this, m_isDirty, true, &DocumentViewModel::isDirtyChanged);
     restartStatistics();
+    // A large document's shown page waits for a refresh (its size as last
+    // read: an edit changes it by a keystroke or a paste).
+    if (m_livePreviewPaused && !m_renderedHTML.isEmpty())
+        return;
     scheduleRender();
+}
+
+void DocumentViewModel::refreshPreview()
+{
+    renderNow();
+}
+
+void DocumentViewModel::updateLivePreviewPause(const QString &text)
+{
+    assignObserved(this, m_livePreviewPaused,
+                   m_documentType == DocumentType::markdown && text.size() > livePreviewLimit,
+                   &DocumentViewModel::livePreviewPausedChanged);
 }
 
 void DocumentViewModel::scheduleRender()
@@ -456,6 +472,7 @@ void DocumentViewModel::render()
     // Whatever was waiting is older than this render.
     m_renderQueue.dropWaiting();
     const QString text = currentContent();
+    updateLivePreviewPause(text);
 
     if (m_documentType != DocumentType::markdown || text.isEmpty()) {
         // Pages built here, on the main thread, are shown at once and are the

@@ -43,6 +43,7 @@ class DocumentViewModel : public QObject
     Q_PROPERTY(bool renderedHTMLIsProgramPage READ renderedHTMLIsProgramPage NOTIFY renderedHTMLChanged)
     Q_PROPERTY(QString currentContent READ currentContent NOTIFY currentContentChanged)
     Q_PROPERTY(bool isDirty READ isDirty NOTIFY isDirtyChanged)
+    Q_PROPERTY(bool livePreviewPaused READ livePreviewPaused NOTIFY livePreviewPausedChanged)
     Q_PROPERTY(bool documentTypeOverridden READ documentTypeOverridden WRITE setDocumentTypeOverridden
                    NOTIFY documentTypeOverriddenChanged)
     Q_PROPERTY(QUrl documentFileURL READ documentFileURL WRITE setDocumentFileURL NOTIFY documentFileURLChanged)
@@ -178,6 +179,16 @@ public:
     // grows with the document.
     void contentDidChange();
 
+    // Above this many characters a Markdown document's preview no longer
+    // follows every edit: it shows the text as of the last refresh, until
+    // refreshPreview() (the preview's ↻, a save). From an edit to the patched
+    // page took 52 ms at 2 MB but 308 ms at 4 MB and 732 ms at 8 MB
+    // (bench_preview_patch), beyond what typing leaves between two keys.
+    static constexpr qsizetype livePreviewLimit = 3 * 1024 * 1024;
+    bool livePreviewPaused() const { return m_livePreviewPaused; }
+    // Renders the text as it is now, at once; a paused preview catches up.
+    void refreshPreview();
+
     // Type from the text, then from the file's extension.
     void detectDocumentType();
     // The user's choice: kept until automatic detection is chosen again.
@@ -215,6 +226,7 @@ Q_SIGNALS:
     void showExportSuccessAlertChanged();
     void exportProgressMessageChanged();
     void isDirtyChanged();
+    void livePreviewPausedChanged();
     void hasFolderAccessChanged();
     void documentFileURLChanged();
     void currentContentChanged();
@@ -229,6 +241,7 @@ Q_SIGNALS:
     void browserPageOpened(const QString &path);
 
 private:
+    void updateLivePreviewPause(const QString &text);
     // The folder checks of a paste or drop, then `store` into the document's folder.
     PastedImages::PasteOutcome storeImage(const std::function<PastedImages::SaveResult(const QString &folder)> &store);
     void setRenderedHTML(const QString &page, bool isProgramPage = true,
@@ -280,6 +293,7 @@ private:
     // holds a newer text than m_currentContent.
     mutable QString m_currentContent;
     mutable bool m_contentIsStale = false;
+    bool m_livePreviewPaused = false;
 
     std::unique_ptr<MarkdownParsing> m_parser;
     std::unique_ptr<HTMLRenderer> m_renderer;

@@ -719,6 +719,9 @@ bool MainWindowView::writeDocument(bool askForPath, const QString &target)
     if (!written)
         return false;
     m_modifiers->noteSaved();
+    // A save is when a large document's paused preview catches up.
+    if (m_model->livePreviewPaused())
+        m_model->refreshPreview();
     const bool fileChanged = *written != m_filePath;
     if (fileChanged) {
         markEdited(false);

@@ -1,5 +1,6 @@
 #include "window/PreviewPane.h"
 
+#include "app/StyleKit.h"
 #include "preview/DocumentViewModel.h"
 #include "vault/VaultManager.h"
 #include "window/DocumentTypeSuggestionChip.h"
@@ -8,6 +9,7 @@
 #include "window/SlotHost.h"
 #include "window/WindowState.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -24,6 +26,7 @@ PreviewPane::PreviewPane(const WindowSlotContext &window, WireWebPreview wire, Q
     , m_wire(std::move(wire))
     , m_paneBar(new SlotHost(this))
     , m_chip(new DocumentTypeSuggestionChip(this))
+    , m_pausedNotice(new QLabel(tr("Live preview paused for large documents — ↻ to refresh"), this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,6 +46,19 @@ PreviewPane::PreviewPane(const WindowSlotContext &window, WireWebPreview wire, Q
     connect(window.settings, &SharedWindowSettings::editorChanged, this, &PreviewPane::refresh);
     connect(window.settings, &SharedWindowSettings::pdfPreviewGridLayoutChanged, this, &PreviewPane::refresh);
     connect(state, &WindowState::previewReloadTriggerChanged, this, &PreviewPane::makeWebPreview);
+    // ↻ shows the text as it is now, also where the preview stopped following it.
+    connect(state, &WindowState::previewReloadTriggerChanged, model, &DocumentViewModel::refreshPreview);
+
+    m_pausedNotice->setTextFormat(Qt::PlainText);
+    m_pausedNotice->setObjectName(QStringLiteral("livePreviewPausedNotice"));
+    m_pausedNotice->setContentsMargins(10, 4, 10, 4);
+    m_pausedNotice->setAutoFillBackground(true);
+    QPalette noticeColours = m_pausedNotice->palette();
+    noticeColours.setColor(QPalette::Window, StyleKit::styleSurfaceHigh());
+    noticeColours.setColor(QPalette::WindowText, StyleKit::styleTextPrimary());
+    m_pausedNotice->setPalette(noticeColours);
+    connect(model, &DocumentViewModel::livePreviewPausedChanged, this, &PreviewPane::placePausedNotice);
+    placePausedNotice();
     connect(state, &WindowState::isFocusModeChanged, this,
             [this, state] { m_paneBar->setAllowed(!state->isFocusMode()); });
     m_paneBar->setAllowed(!state->isFocusMode());
@@ -125,6 +141,15 @@ void PreviewPane::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeChip();
+    placePausedNotice();
+}
+
+void PreviewPane::placePausedNotice()
+{
+    m_pausedNotice->setVisible(m_window.viewModel->livePreviewPaused());
+    const QSize size = m_pausedNotice->sizeHint().boundedTo(QSize(width() - 16, height()));
+    m_pausedNotice->setGeometry((width() - size.width()) / 2, height() - size.height() - 8, size.width(), size.height());
+    m_pausedNotice->raise();
 }
 
 void PreviewPane::placeChip()

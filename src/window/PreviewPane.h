@@ -9,6 +9,7 @@
 #include <functional>
 
 class DocumentTypeSuggestionChip;
+class QLabel;
 class SlotHost;
 
 // The output side of a document window: the preview pane bar (a slot) above
@@ -16,8 +17,8 @@ class SlotHost;
 // text looks like one. The pane builds the web preview from the window's
 // state, settings and view model and hands it every change. A new value of
 // WindowState::previewReloadTrigger replaces the web preview and its
-// coordinator with fresh ones; the state then holds the new coordinator, so
-// scroll sync follows it.
+// coordinator with fresh ones (and renders the text as it is now); the state
+// then holds the new coordinator, so scroll sync follows it.
 class PreviewPane : public QWidget
 {
     Q_OBJECT
@@ -32,6 +33,8 @@ public:
     SlotHost *paneBar() const { return m_paneBar; }
     PreviewPaneView *webPreview() const { return m_webPreview; }
     DocumentTypeSuggestionChip *suggestionChip() const { return m_chip; }
+    // The line shown while a large document's preview does not follow edits.
+    QLabel *pausedNotice() const { return m_pausedNotice; }
 
     // The PDF pages replace the page exactly while the PDF preview is on,
     // there are PDF bytes and the document is not HTML.
@@ -47,10 +50,12 @@ private:
     void refresh();
     void refreshChip();
     void placeChip();
+    void placePausedNotice();
 
     WindowSlotContext m_window;
     WireWebPreview m_wire;
     SlotHost *m_paneBar;
     PreviewPaneView *m_webPreview = nullptr;
     DocumentTypeSuggestionChip *m_chip;
+    QLabel *m_pausedNotice;
 };

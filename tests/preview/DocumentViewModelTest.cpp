@@ -660,3 +660,30 @@ TEST_F(DocumentViewModelTest, RenderSupersededWhileWaitingForTheThreadDoesNotRun
                                            m.model->selectedTheme(), RecentDocuments(UserDefaults::standard()).paths()));
     QDir(QFileInfo(catcher.urls.first().toLocalFile()).absolutePath()).removeRecursively();
 }
+
+// A document too large for the preview to follow every edit shows the text
+// as of the last refresh and says so; a refresh (↻, a save) catches up. A
+// smaller one follows its edits as before.
+TEST_F(DocumentViewModelTest, ALargeDocumentsPreviewWaitsForARefresh)
+{
+    for (const bool large : {true, false}) {
+        Model m;
+        const qsizetype size = large ? DocumentViewModel::livePreviewLimit + 1024 : 64 * 1024;
+        QString editorText = QStringLiteral("# Large\n\n") + QString(size, u'a') + QStringLiteral("\n\nEnd");
+        m.model->setContentSource([&] { return editorText; });
+        m.model->updateContent(editorText);
+        m.render();
+        ASSERT_TRUE(waitUntil([&] { return m.model->renderedHTML().contains(QStringLiteral(">End<")); }, 60000));
+        EXPECT_EQ(m.model->livePreviewPaused(), large);
+
+        editorText += QStringLiteral(" typed");
+        m.model->contentDidChange();
+        EXPECT_EQ(m.model->hasPendingRender(), !large) << large;
+        m.render();
+        EXPECT_EQ(m.model->renderedHTML().contains(QStringLiteral("End typed")), !large) << large;
+
+        m.model->refreshPreview();
+        ASSERT_TRUE(waitUntil([&] { return m.model->renderedHTML().contains(QStringLiteral("End typed")); }, 60000))
+            << large;
+    }
+}

@@ -20,6 +20,7 @@
 #include "window/MainWindowModifiers.h"
 #include "window/PaneLayout.h"
 #include "window/PreviewPane.h"
+#include "window/PreviewPane.h"
 #include "window/SlotHost.h"
 #include "window/WindowState.h"
 
@@ -27,6 +28,8 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QTest>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -419,4 +422,28 @@ TEST(WindowLifeTest, OpenColumnsWidenTheWindowInsteadOfCuttingThePanes)
     EXPECT_GE(preview.width(), int(PaneLayout::minPreviewWidth));
     EXPECT_LE(preview.right(), row->width());
     EXPECT_GE(window->width(), int(needed));
+}
+
+// A document above the live-preview size says in one line that its preview
+// waits; typing leaves the page as it was, ↻ brings the edit in.
+TEST(PreviewPaneTest, ALargeDocumentsPreviewSaysItWaitsAndCatchesUpOnReload)
+{
+    const QString text = QStringLiteral("# Large\n\n") + QString(DocumentViewModel::livePreviewLimit, u'a')
+                          + QStringLiteral("\n\nEnd");
+    auto window = shownWindow({QString(), text});
+    DocumentViewModel *model = window->viewModel();
+    ASSERT_TRUE(waitUntil([&] { return model->renderedHTML().contains(QStringLiteral(">End<")); }, 60000));
+    QLabel *notice = window->previewPane()->pausedNotice();
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_EQ(notice->text(), QStringLiteral("Live preview paused for large documents — ↻ to refresh"));
+
+    HighlightingTextView *editor = window->editor()->textView();
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, QStringLiteral(" typed"));
+    model->flushPendingRender();
+    QTest::qWait(200);
+    EXPECT_FALSE(model->renderedHTML().contains(QStringLiteral("End typed")));
+
+    window->state()->setPreviewReloadTrigger(window->state()->previewReloadTrigger() + 1);
+    EXPECT_TRUE(waitUntil([&] { return model->renderedHTML().contains(QStringLiteral("End typed")); }, 60000));
 }
