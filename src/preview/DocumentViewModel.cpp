@@ -435,10 +435,16 @@ void DocumentViewModel::refreshPreview()
     renderNow();
 }
 
+void DocumentViewModel::setLivePreviewLimit(qsizetype characters)
+{
+    m_livePreviewLimit = characters;
+    updateLivePreviewPause(currentContent());
+}
+
 void DocumentViewModel::updateLivePreviewPause(const QString &text)
 {
     assignObserved(this, m_livePreviewPaused,
-                   m_documentType == DocumentType::markdown && text.size() > livePreviewLimit,
+                   m_documentType == DocumentType::markdown && text.size() > m_livePreviewLimit,
                    &DocumentViewModel::livePreviewPausedChanged);
 }
 

@@ -184,7 +184,11 @@ public:
     // refreshPreview() (the preview's ↻, a save). From an edit to the patched
     // page took 52 ms at 2 MB but 308 ms at 4 MB and 732 ms at 8 MB
     // (bench_preview_patch), beyond what typing leaves between two keys.
-    static constexpr qsizetype livePreviewLimit = 3 * 1024 * 1024;
+    static constexpr qsizetype defaultLivePreviewLimit = 3 * 1024 * 1024;
+    qsizetype livePreviewLimit() const { return m_livePreviewLimit; }
+    // Another limit, applied to the text as it is now (tests use a small
+    // document with a small limit: a window laying out megabytes is slow).
+    void setLivePreviewLimit(qsizetype characters);
     bool livePreviewPaused() const { return m_livePreviewPaused; }
     // Renders the text as it is now, at once; a paused preview catches up.
     void refreshPreview();
@@ -294,6 +298,7 @@ private:
     mutable QString m_currentContent;
     mutable bool m_contentIsStale = false;
     bool m_livePreviewPaused = false;
+    qsizetype m_livePreviewLimit = defaultLivePreviewLimit;
 
     std::unique_ptr<MarkdownParsing> m_parser;
     std::unique_ptr<HTMLRenderer> m_renderer;

@@ -668,7 +668,7 @@ TEST_F(DocumentViewModelTest, ALargeDocumentsPreviewWaitsForARefresh)
 {
     for (const bool large : {true, false}) {
         Model m;
-        const qsizetype size = large ? DocumentViewModel::livePreviewLimit + 1024 : 64 * 1024;
+        const qsizetype size = large ? DocumentViewModel::defaultLivePreviewLimit + 1024 : 64 * 1024;
         QString editorText = QStringLiteral("# Large\n\n") + QString(size, u'a') + QStringLiteral("\n\nEnd");
         m.model->setContentSource([&] { return editorText; });
         m.model->updateContent(editorText);

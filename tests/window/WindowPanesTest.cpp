@@ -20,7 +20,6 @@
 #include "window/MainWindowModifiers.h"
 #include "window/PaneLayout.h"
 #include "window/PreviewPane.h"
-#include "window/PreviewPane.h"
 #include "window/SlotHost.h"
 #include "window/WindowState.h"
 
@@ -425,25 +424,55 @@ TEST(WindowLifeTest, OpenColumnsWidenTheWindowInsteadOfCuttingThePanes)
 }
 
 // A document above the live-preview size says in one line that its preview
-// waits; typing leaves the page as it was, ↻ brings the edit in.
+// waits; typing leaves the page as it was, a save and ↻ bring the edits in,
+// and a document back under the size follows its edits again. The limit is
+// made small: the same rule on a few kilobytes, without laying out megabytes.
 TEST(PreviewPaneTest, ALargeDocumentsPreviewSaysItWaitsAndCatchesUpOnReload)
 {
-    const QString text = QStringLiteral("# Large\n\n") + QString(DocumentViewModel::livePreviewLimit, u'a')
-                          + QStringLiteral("\n\nEnd");
-    auto window = shownWindow({QString(), text});
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("large.md"));
+    QString text = QStringLiteral("# Large\n\n");
+    for (int line = 0; line < 100; ++line)
+        text += QStringLiteral("Paragraph %1 of a long document.\n\n").arg(line);
+    text += QStringLiteral("End");
+    ASSERT_TRUE(writeFile(path, text.toUtf8()));
+    auto window = shownWindow({path, text});
     DocumentViewModel *model = window->viewModel();
+    model->setLivePreviewLimit(text.size() / 2);
     ASSERT_TRUE(waitUntil([&] { return model->renderedHTML().contains(QStringLiteral(">End<")); }, 60000));
     QLabel *notice = window->previewPane()->pausedNotice();
     ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
     EXPECT_EQ(notice->text(), QStringLiteral("Live preview paused for large documents — ↻ to refresh"));
 
     HighlightingTextView *editor = window->editor()->textView();
-    editor->moveCursor(QTextCursor::End);
-    QTest::keyClicks(editor, QStringLiteral(" typed"));
-    model->flushPendingRender();
-    QTest::qWait(200);
-    EXPECT_FALSE(model->renderedHTML().contains(QStringLiteral("End typed")));
+    const auto typeAtEnd = [&](const QString &typed) {
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor, typed);
+        // Nothing waits to render and nothing renders: the page stays as it was.
+        EXPECT_FALSE(model->hasPendingRender());
+        EXPECT_FALSE(model->isRendering());
+    };
+    const auto shows = [&](const QString &end) {
+        return waitUntil([&] { return model->renderedHTML().contains(end); }, 60000);
+    };
 
+    typeAtEnd(QStringLiteral(" typed"));
+    EXPECT_FALSE(model->renderedHTML().contains(QStringLiteral("End typed")));
+    ASSERT_TRUE(window->save());
+    EXPECT_TRUE(shows(QStringLiteral("End typed<")));
+
+    typeAtEnd(QStringLiteral(" again"));
+    EXPECT_FALSE(model->renderedHTML().contains(QStringLiteral("End typed again")));
     window->state()->setPreviewReloadTrigger(window->state()->previewReloadTrigger() + 1);
-    EXPECT_TRUE(waitUntil([&] { return model->renderedHTML().contains(QStringLiteral("End typed")); }, 60000));
+    EXPECT_TRUE(shows(QStringLiteral("End typed again<")));
+    EXPECT_TRUE(notice->isVisible());
+
+    // Cut down under the limit: after ↻ the notice goes and edits show again.
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Short"));
+    window->state()->setPreviewReloadTrigger(window->state()->previewReloadTrigger() + 1);
+    EXPECT_TRUE(shows(QStringLiteral(">Short<")));
+    EXPECT_TRUE(waitUntil([&] { return !notice->isVisible(); }));
+    QTest::keyClicks(editor, QStringLiteral(" text"));
+    EXPECT_TRUE(shows(QStringLiteral(">Short text<")));
 }
