@@ -120,7 +120,9 @@ void PreviewPane::makeWebPreview()
     m_window.state->setPreviewCoordinator(fresh->coordinator());
     if (m_wire)
         m_wire(fresh);
+    // The new view was added last: the lines over the page go back on top.
     m_chip->raise();
+    m_pausedNotice->raise();
 }
 
 void PreviewPane::refresh()

@@ -440,8 +440,13 @@ TEST(PreviewPaneTest, ALargeDocumentsPreviewSaysItWaitsAndCatchesUpOnReload)
     DocumentViewModel *model = window->viewModel();
     model->setLivePreviewLimit(text.size() / 2);
     ASSERT_TRUE(waitUntil([&] { return model->renderedHTML().contains(QStringLiteral(">End<")); }, 60000));
-    QLabel *notice = window->previewPane()->pausedNotice();
-    ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+    PreviewPane *pane = window->previewPane();
+    QLabel *notice = pane->pausedNotice();
+    // Seen: shown and not under the page (a reload puts a new page in).
+    const auto noticeIsSeen = [&] {
+        return notice->isVisible() && pane->childAt(notice->geometry().center()) == notice;
+    };
+    ASSERT_TRUE(waitUntil(noticeIsSeen));
     EXPECT_EQ(notice->text(), QStringLiteral("Live preview paused for large documents — ↻ to refresh"));
 
     HighlightingTextView *editor = window->editor()->textView();
@@ -465,7 +470,7 @@ TEST(PreviewPaneTest, ALargeDocumentsPreviewSaysItWaitsAndCatchesUpOnReload)
     EXPECT_FALSE(model->renderedHTML().contains(QStringLiteral("End typed again")));
     window->state()->setPreviewReloadTrigger(window->state()->previewReloadTrigger() + 1);
     EXPECT_TRUE(shows(QStringLiteral("End typed again<")));
-    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(noticeIsSeen());
 
     // Cut down under the limit: after ↻ the notice goes and edits show again.
     editor->selectAll();
