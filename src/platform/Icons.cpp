@@ -251,6 +251,12 @@ const QHash<QString, QString> &symbolTable()
         {QStringLiteral("square.and.arrow.up.fill"), QStringLiteral("share")},
         {QStringLiteral("command"), QStringLiteral("command")},
         {QStringLiteral("eyedropper"), QStringLiteral("pipette")},
+        // The AI panel's history and guides.
+        {QStringLiteral("pin"), QStringLiteral("pin")},
+        {QStringLiteral("pin.fill"), QStringLiteral("pin")},
+        {QStringLiteral("pin.slash"), QStringLiteral("pin-off")},
+        {QStringLiteral("arrow.right"), QStringLiteral("arrow-right")},
+        {QStringLiteral("server.rack"), QStringLiteral("server")},
     };
     return table;
 }

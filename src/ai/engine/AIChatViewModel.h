@@ -182,6 +182,9 @@ public:
     // The reads still running, for tests and the quit path.
     bool isAttaching() const { return !m_pendingReads.isEmpty(); }
 
+    // The store the window's conversation lives in; none without one.
+    ConversationManager *conversationManager() const { return m_services.conversations; }
+
     // The window conversation.
     std::optional<QUuid> windowConversationID() const { return m_windowConversationID; }
     void newConversation();

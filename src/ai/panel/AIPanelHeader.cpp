@@ -2,7 +2,9 @@
 
 #include "ai/engine/AIChatViewModel.h"
 #include "ai/panel/AIPanelRules.h"
+#include "ai/panel/AIWorkspaceGuide.h"
 #include "ai/panel/AnchoredPopover.h"
+#include "ai/panel/ChatHistoryPopover.h"
 #include "ai/panel/PanelWidgets.h"
 #include "app/PaneToolbarButton.h"
 #include "app/StyleKit.h"
@@ -52,7 +54,12 @@ AIPanelHeader::AIPanelHeader(AIChatViewModel &chat, UserDefaults &store, Actions
     row->addStretch(1);
 
     m_history = headerButton(QStringLiteral("clock.arrow.circlepath"), tr("Chat history"), [this] {
-        openPopover(m_historyPopover, m_history, QSize(300, 350), tr("Earlier chats will show here."));
+        if (m_historyPopover)
+            return;
+        auto *history = new ChatHistoryPopover(m_chat.conversationManager(), m_chat);
+        openPopover(m_historyPopover, m_history, QSize(300, 350), history);
+        // Choosing a conversation or starting one closes the history.
+        connect(history, &ChatHistoryPopover::finished, m_historyPopover, &QWidget::close);
     }, this);
     m_newConversation = headerButton(QStringLiteral("plus.message"), tr("New conversation"),
                                      [this] { m_chat.newConversation(); }, this);
@@ -63,7 +70,8 @@ AIPanelHeader::AIPanelHeader(AIChatViewModel &chat, UserDefaults &store, Actions
     m_render->setFocusPolicy(Qt::TabFocus);
     m_render->setCheckable(true);
     m_guide = headerButton(QStringLiteral("questionmark.circle"), tr("AI Workspace guide"), [this] {
-        openPopover(m_guidePopover, m_guide, QSize(360, 480), tr("The AI workspace guide will show here."));
+        if (!m_guidePopover)
+            openPopover(m_guidePopover, m_guide, QSize(360, 480), new AIWorkspaceGuide);
     }, this);
     m_settings = headerButton(QStringLiteral("gearshape"), tr("AI Settings"), [this] {
         if (m_actions.openAISettings)
@@ -118,13 +126,8 @@ void AIPanelHeader::refreshSide()
 }
 
 void AIPanelHeader::openPopover(AnchoredPopover *&popover, PaneToolbarButton *anchor, const QSize &size,
-                                const QString &note)
+                                QWidget *content)
 {
-    if (popover)
-        return;
-    auto *content = PanelWidgets::plainLabel(note, StyleKit::styleFontSmall(), StyleKit::styleTextSecondary());
-    content->setAlignment(Qt::AlignCenter);
-    content->setWordWrap(true);
     popover = new AnchoredPopover(content, size, anchor);
     AnchoredPopover **slot = &popover;
     connect(popover, &AnchoredPopover::closed, this, [slot] {

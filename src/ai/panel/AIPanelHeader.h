@@ -43,6 +43,8 @@ public:
     PaneToolbarButton *closeButton() const { return m_close; }
     bool showChatHistory() const { return m_historyPopover != nullptr; }
     bool showAIHelp() const { return m_guidePopover != nullptr; }
+    AnchoredPopover *historyPopover() const { return m_historyPopover; }
+    AnchoredPopover *guidePopover() const { return m_guidePopover; }
 
 Q_SIGNALS:
     void hoveredChanged(bool hovered);
@@ -55,7 +57,8 @@ private:
     void refreshNewConversation();
     void refreshRender();
     void refreshSide();
-    void openPopover(AnchoredPopover *&popover, PaneToolbarButton *anchor, const QSize &size, const QString &note);
+    // Shows `content` (taken) below `anchor` in `popover`, cleared on close.
+    void openPopover(AnchoredPopover *&popover, PaneToolbarButton *anchor, const QSize &size, QWidget *content);
     void setHovered(bool hovered);
 
     AIChatViewModel &m_chat;

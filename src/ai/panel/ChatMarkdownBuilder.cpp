@@ -69,6 +69,17 @@ public:
             block(node, indent);
     }
 
+    // Each paragraph's inline text as one plain block in `base`.
+    void inlineParagraphs(const MarkdownNodes &nodes, const QTextCharFormat &base)
+    {
+        for (const MarkdownNode &node : nodes) {
+            if (node.kind != MarkdownNodeKind::paragraph)
+                continue;
+            newBlock(QTextBlockFormat(), base);
+            inlines(node.content, base, Intent::none);
+        }
+    }
+
 private:
     // Starts the next block: the document's first block is reused, every
     // later one follows a separator.
@@ -460,6 +471,16 @@ void build(QTextDocument &document, const MarkdownAST &ast)
     document.setIndentWidth(20);
     Builder builder(document);
     builder.blocks(ast.nodes, 0);
+}
+
+void buildInline(QTextDocument &document, const MarkdownAST &ast, const QTextCharFormat &base)
+{
+    document.clear();
+    document.setDocumentMargin(0);
+    document.setDefaultFont(base.font());
+    document.setUndoRedoEnabled(false);
+    Builder builder(document);
+    builder.inlineParagraphs(ast.nodes, base);
 }
 
 QVariant ReplyDocument::loadResource(int, const QUrl &)

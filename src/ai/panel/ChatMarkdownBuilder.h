@@ -28,6 +28,11 @@ bool isAllowedLink(const QUrl &url);
 // Fills `document` (cleared first) from the tree.
 void build(QTextDocument &document, const MarkdownAST &ast);
 
+// Fills `document` (cleared first) with the inline text of the tree's
+// paragraphs, one plain block each, in `base`: bold, italics, code spans and
+// links look as in answers, without the answers' block spacing.
+void buildInline(QTextDocument &document, const MarkdownAST &ast, const QTextCharFormat &base);
+
 // A document that never loads a resource: whatever asks, it answers nothing.
 class ReplyDocument : public QTextDocument
 {
