@@ -5,6 +5,7 @@
 #include "ai/engine/LLMSettings.h"
 #include "ai/panel/AIPanelHeader.h"
 #include "ai/panel/AIPanelRules.h"
+#include "ai/panel/ChatEmptyStateGuide.h"
 #include "ai/panel/ChatInputBar.h"
 #include "ai/panel/ChatPromptEditor.h"
 #include "ai/panel/PanelWidgets.h"
@@ -15,6 +16,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/UserDefaults.h"
+#include "vault/VaultManager.h"
 #include "vault/embeddings/VaultEmbeddingsService.h"
 
 #include <QApplication>
@@ -45,16 +47,23 @@ QWidget *filled(QWidget *widget, const QColor &colour)
 } // namespace
 
 AIPanelView::AIPanelView(std::function<void()> openSettings, std::function<void()> close, QWidget *parent)
-    : AIPanelView(UserDefaults::standard(), VaultEmbeddingsService::shared(), std::move(openSettings),
-                  std::move(close), parent)
+    : AIPanelView(UserDefaults::standard(), VaultEmbeddingsService::shared(), VaultManager::shared(),
+                  std::move(openSettings), std::move(close), parent)
 {
 }
 
 AIPanelView::AIPanelView(UserDefaults &store, VaultEmbeddingsService &embeddings, std::function<void()> openSettings,
                          std::function<void()> close, QWidget *parent)
+    : AIPanelView(store, embeddings, VaultManager::shared(), std::move(openSettings), std::move(close), parent)
+{
+}
+
+AIPanelView::AIPanelView(UserDefaults &store, VaultEmbeddingsService &embeddings, VaultManager &vault,
+                         std::function<void()> openSettings, std::function<void()> close, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_embeddings(embeddings)
+    , m_vault(vault)
     , m_openSettings(std::move(openSettings))
     , m_close(std::move(close))
     , m_onDeviceAvailable(&LLMService::isAppleIntelligenceAvailable)
@@ -162,6 +171,13 @@ void AIPanelView::build()
     m_emptyState->setObjectName(QStringLiteral("emptyStatePage"));
     auto *emptyColumn = new QVBoxLayout(m_emptyState);
     emptyColumn->setContentsMargins(0, 0, 0, 0);
+    m_guide = new ChatEmptyStateGuide(*m_chat, m_embeddings, m_vault, m_emptyState);
+    emptyColumn->addWidget(m_guide);
+    // A chip fills the prompt; the user goes on typing after its text.
+    connect(m_guide, &ChatEmptyStateGuide::examplePromptChosen, this, [this] {
+        m_inputBar->prompt()->moveCursor(QTextCursor::End);
+        focusPrompt();
+    });
     m_pages->addWidget(m_emptyState);
     stack->addWidget(m_pages, 0, 0);
 

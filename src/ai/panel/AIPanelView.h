@@ -9,12 +9,14 @@
 
 class AIChatViewModel;
 class AIPanelHeader;
+class ChatEmptyStateGuide;
 class ChatInputBar;
 class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
 class UserDefaults;
 class VaultEmbeddingsService;
+class VaultManager;
 
 // The AI workspace of one document window, in its side column's AI tab: the
 // header, the setup notice, the message area with the context-size banner
@@ -32,6 +34,8 @@ public:
     AIPanelView(std::function<void()> openSettings, std::function<void()> close, QWidget *parent = nullptr);
     AIPanelView(UserDefaults &store, VaultEmbeddingsService &embeddings, std::function<void()> openSettings,
                 std::function<void()> close, QWidget *parent = nullptr);
+    AIPanelView(UserDefaults &store, VaultEmbeddingsService &embeddings, VaultManager &vault,
+                std::function<void()> openSettings, std::function<void()> close, QWidget *parent = nullptr);
 
     void attachToWindow(const WindowSlotContext &context) override;
     // Builds the panel over a chat model without a window (tests).
@@ -52,6 +56,7 @@ public:
     // holds the empty-state guide).
     QStackedWidget *messagePages() const { return m_pages; }
     QWidget *emptyStatePage() const { return m_emptyState; }
+    ChatEmptyStateGuide *emptyStateGuide() const { return m_guide; }
 
     // Writes "ai" under "settingsSelectedTab" and opens the settings window.
     void openAISettings();
@@ -75,6 +80,7 @@ private:
 
     UserDefaults &m_store;
     VaultEmbeddingsService &m_embeddings;
+    VaultManager &m_vault;
     std::function<void()> m_openSettings;
     std::function<void()> m_close;
     std::function<bool()> m_onDeviceAvailable;
@@ -89,5 +95,6 @@ private:
     QStackedWidget *m_pages = nullptr;
     QPlainTextEdit *m_messages = nullptr;
     QWidget *m_emptyState = nullptr;
+    ChatEmptyStateGuide *m_guide = nullptr;
     ChatInputBar *m_inputBar = nullptr;
 };
