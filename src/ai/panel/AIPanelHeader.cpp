@@ -43,12 +43,7 @@ AIPanelHeader::AIPanelHeader(AIChatViewModel &chat, UserDefaults &store, Actions
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(4);
 
-    auto *sparkles = new QLabel(this);
-    sparkles->setFixedSize(15, 15);
-    const QRectF symbolRect(0, 0, 15, 15);
-    sparkles->setPixmap(Icons::pixmap(QStringLiteral("sparkles"), 15, StyleKit::styleGradient(symbolRect),
-                                      devicePixelRatioF()));
-    row->addWidget(sparkles);
+    row->addWidget(PanelWidgets::gradientSymbolLabel(QStringLiteral("sparkles"), 15, this));
     row->addWidget(PanelWidgets::plainLabel(QStringLiteral("AI"), StyleKit::styleFont(14, QFont::Medium),
                                             StyleKit::styleTextPrimary(), this));
     row->addStretch(1);

@@ -67,26 +67,15 @@ QString AIWorkspaceGuide::footerText()
 AIWorkspaceGuide::AIWorkspaceGuide(QWidget *parent)
     : QScrollArea(parent)
 {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setAccessibleName(tr("AI Workspace Guide"));
-    viewport()->setAutoFillBackground(false);
-
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    auto *sparkles = new QLabel(content);
-    sparkles->setFixedSize(15, 15);
-    sparkles->setPixmap(Icons::pixmap(QStringLiteral("sparkles"), 15, StyleKit::styleGradient(QRectF(0, 0, 15, 15)),
-                                      devicePixelRatioF()));
-    titleRow->addWidget(sparkles);
+    titleRow->addWidget(gradientSymbolLabel(QStringLiteral("sparkles"), 15, content));
     titleRow->addWidget(plainLabel(tr("AI Workspace Guide"), systemFont(15, QFont::DemiBold),
                                    StyleKit::styleTextPrimary(), content));
     titleRow->addStretch(1);
@@ -120,5 +109,5 @@ AIWorkspaceGuide::AIWorkspaceGuide(QWidget *parent)
     footer->setAlignment(Qt::AlignHCenter);
     column->addWidget(footer);
     column->addStretch(1);
-    setWidget(content);
+    setUpScrollingPage(*this, content, true);
 }

@@ -142,25 +142,14 @@ ChatEmptyStateGuide::ChatEmptyStateGuide(AIChatViewModel &chat, VaultEmbeddingsS
     : QScrollArea(parent)
     , m_chat(chat)
 {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(false);
-
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(12, 0, 12, 0);
     column->setSpacing(0);
 
     // Header.
-    auto *sparkles = new QLabel(content);
-    sparkles->setFixedSize(28, 28);
-    sparkles->setPixmap(Icons::pixmap(QStringLiteral("sparkles"), 28, StyleKit::styleGradient(QRectF(0, 0, 28, 28)),
-                                      devicePixelRatioF()));
     column->addSpacing(18);
-    column->addWidget(sparkles, 0, Qt::AlignHCenter);
+    column->addWidget(gradientSymbolLabel(QStringLiteral("sparkles"), 28, content), 0, Qt::AlignHCenter);
     column->addSpacing(8);
     column->addWidget(plainLabel(tr("AI Workspace"), systemFont(17, QFont::Bold), StyleKit::styleTextPrimary(), content),
                       0, Qt::AlignHCenter);
@@ -275,5 +264,5 @@ ChatEmptyStateGuide::ChatEmptyStateGuide(AIChatViewModel &chat, VaultEmbeddingsS
     }
     column->addSpacing(18);
     column->addStretch(1);
-    setWidget(content);
+    setUpScrollingPage(*this, content, false);
 }

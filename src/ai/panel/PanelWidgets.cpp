@@ -1,9 +1,11 @@
 #include "ai/panel/PanelWidgets.h"
 
+#include "app/StyleKit.h"
 #include "platform/Icons.h"
 
 #include <QLabel>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QUrl>
 #include <QWindow>
@@ -43,6 +45,25 @@ void setSymbol(QLabel *label, const QString &symbol, int size, const QColor &col
 {
     label->setPixmap(Icons::pixmap(symbol, size, colour, ratio(label)));
     label->setFixedSize(size, size);
+}
+
+QLabel *gradientSymbolLabel(const QString &symbol, int size, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setFixedSize(size, size);
+    label->setPixmap(Icons::pixmap(symbol, size, StyleKit::styleGradient(QRectF(0, 0, size, size)), ratio(label)));
+    return label;
+}
+
+void setUpScrollingPage(QScrollArea &area, QWidget *content, bool showIndicator)
+{
+    area.setFrameShape(QFrame::NoFrame);
+    area.setWidgetResizable(true);
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area.setVerticalScrollBarPolicy(showIndicator ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    area.viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    area.setWidget(content);
 }
 
 QLabel *plainLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QMimeData;
+class QScrollArea;
 class QToolButton;
 class QWidget;
 
@@ -22,6 +23,14 @@ QString css(const QColor &colour, qreal alpha = 1.0);
 // A label showing a bundled symbol `size` pixels square in `colour`.
 QLabel *symbolLabel(const QString &symbol, int size, const QColor &colour, QWidget *parent = nullptr);
 void setSymbol(QLabel *label, const QString &symbol, int size, const QColor &colour);
+
+// A label showing a bundled symbol filled with the style kit's gradient.
+QLabel *gradientSymbolLabel(const QString &symbol, int size, QWidget *parent = nullptr);
+
+// A frameless vertical page on the panel's own background: the content
+// follows the width, wraps and scrolls; `showIndicator` keeps the bar shown.
+// Takes `content`.
+void setUpScrollingPage(QScrollArea &area, QWidget *content, bool showIndicator);
 
 // A label of outside or fixed text, never read as rich text.
 QLabel *plainLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent = nullptr);
