@@ -258,8 +258,8 @@ QString gridCards(const StartPalette &p)
                       QStringLiteral("%1 callout blocks with 12 types. %2 render as styled pills.")
                           .arg(code(QStringLiteral("&gt; [!note]")), code(QStringLiteral("#tags"))))
             + feature(QStringLiteral("Media Embeds"),
-                      QStringLiteral("%1 embeds images, audio, video, PDFs, and text files inline. YouTube links "
-                                     "show as video cards.")
+                      QStringLiteral("%1 embeds images, audio, video, and text files inline. YouTube links show as "
+                                     "video cards.")
                           .arg(code(QStringLiteral("![[file]]"))))
             + feature(QStringLiteral("Knowledge Graph"),
                       QStringLiteral("Interactive graph of vault files and wikilink connections. Open it from the "
@@ -291,7 +291,7 @@ QString gridCards(const StartPalette &p)
                       QStringLiteral("Generate a clickable TOC from headings with %1.")
                           .arg(keyCode(ShortcutCommand::tableOfContents)))
             + feature(QStringLiteral("🎯 Focus Mode"),
-                      QStringLiteral("Press %1 to hide all chrome for distraction-free writing.")
+                      QStringLiteral("Press %1 to hide the toolbar, tabs and status bar for distraction-free writing.")
                           .arg(keyCode(ShortcutCommand::toggleFocusMode)))
             + feature(QStringLiteral("🔄 Session Restore"),
                       QStringLiteral("Saved documents still open when you quit open again on relaunch, each with "
