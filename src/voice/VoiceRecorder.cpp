@@ -1,12 +1,19 @@
 #include "voice/VoiceRecorder.h"
 
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "vault/VaultManager.h"
+#include "voice/SpeechJob.h"
+#include "voice/SpeechRecognizer.h"
 #include "voice/VoiceNoteCapture.h"
 #include "voice/VoiceNoteFile.h"
+#include "voice/VoiceText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QMediaDevices>
 
 #include <cmath>
 #include <utility>
@@ -18,6 +25,12 @@ VoiceRecorder::VoiceRecorder(QObject *parent)
     connect(&m_elapsedTimer, &QTimer::timeout, this, [this] {
         setDuration(m_recordingTime ? m_recordingTime() : m_duration + elapsedTickMs / 1000.0);
     });
+    m_pauseTimer.setInterval(pauseCheckMs);
+    connect(&m_pauseTimer, &QTimer::timeout, this, &VoiceRecorder::checkDictationPause);
+    connect(&m_transcription, &FileTranscription::transcribed, this,
+            [this](const QString &transcript) { finishTranscription(transcript, {}); });
+    connect(&m_transcription, &FileTranscription::failed, this,
+            [this](const QString &message) { finishTranscription({}, message); });
 }
 
 void VoiceRecorder::startElapsedTimer(std::function<double()> recordingTime)
@@ -36,6 +49,13 @@ void VoiceRecorder::stopElapsedTimer()
 VoiceRecorder::~VoiceRecorder()
 {
     finishCapture();
+    m_transcription.cancel();
+    releaseDictation();
+}
+
+QDateTime VoiceRecorder::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
 }
 
 void VoiceRecorder::setClock(std::function<QDateTime()> clock)
@@ -68,15 +88,14 @@ QString VoiceRecorder::statusText() const
 bool VoiceRecorder::startRecording()
 {
     // One recording at a time: a second capture would orphan the first.
-    if (m_capture)
+    if (m_capture || m_isRecording)
         return false;
     const QUrl vault = VaultManager::shared().vaultURL();
     if (vault.isEmpty())
         return false;
     const QString folder = QDir(vault.toLocalFile()).filePath(QStringLiteral("audio"));
     QDir().mkpath(folder); // a failure shows as the file's below
-    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
-    const std::optional<QString> path = VoiceNoteFile::reserve(folder, VoiceNoteFile::baseName(now));
+    const std::optional<QString> path = VoiceNoteFile::reserve(folder, VoiceNoteFile::baseName(now()));
     if (!path)
         return false;
 
@@ -120,9 +139,6 @@ bool VoiceRecorder::finishCapture()
 
 std::optional<QString> VoiceRecorder::stopRecording(bool transcribe)
 {
-    // Transcription is not available yet: a note meant for it is handed back
-    // as a plain note rather than lost.
-    Q_UNUSED(transcribe);
     const bool kept = finishCapture();
     stopElapsedTimer();
     // The vault learns of the new file (or of its removal) in the background.
@@ -133,31 +149,171 @@ std::optional<QString> VoiceRecorder::stopRecording(bool transcribe)
     if (m_isTranscribing)
         return std::nullopt;
     const bool owed = std::exchange(m_noteOwed, false);
-    setIsRecording(false);
-    if (!owed || !m_lastRelativePath)
-        return std::nullopt;
-    if (!kept) {
-        emit recordingFailed(nothingRecordedMessage);
+    if (!owed || !m_lastRelativePath || !kept) {
+        setIsRecording(false);
+        if (owed && m_lastRelativePath)
+            emit recordingFailed(nothingRecordedMessage);
         return std::nullopt;
     }
-    return VoiceNoteFile::noteText(*m_lastRelativePath);
+    const QString note = VoiceNoteFile::noteText(*m_lastRelativePath);
+    if (!transcribe) {
+        setIsRecording(false);
+        return note;
+    }
+    // The file is complete: the capture has finished writing it. Recording
+    // goes on being shown until the note with its transcript is posted.
+    m_transcribedNote = note;
+    setIsTranscribing(true);
+    m_transcription.transcribeFile(m_outputURL, QLocale());
+    return std::nullopt;
+}
+
+void VoiceRecorder::finishTranscription(const QString &transcript, const QString &failure)
+{
+    setIsTranscribing(false);
+    setIsRecording(false);
+    QString text = m_transcribedNote;
+    if (!transcript.isEmpty())
+        text += QStringLiteral("\n\n> ") + transcript + QLatin1Char('\n');
+    NotificationCenter::defaultCenter().post(Notifications::voiceTranscriptionComplete,
+                                             QVariant::fromValue(VoiceText{text, this}));
+    if (!failure.isEmpty())
+        emit recordingFailed(failure);
 }
 
 bool VoiceRecorder::startLiveDictation()
 {
-    return false;
+    if (m_isRecording || m_capture)
+        return false;
+    if (!SpeechRecognizer::understands(QLocale())) {
+        emit recordingFailed(SpeechRecognizer::languageMessage);
+        return false;
+    }
+    QAudioDevice microphone;
+    if (!m_dictationInput) {
+        // Asked here, on the main thread, where the device list lives.
+        if (QMediaDevices::audioInputs().isEmpty()) {
+            emit recordingFailed(noMicrophoneMessage);
+            return false;
+        }
+        microphone = QMediaDevices::defaultAudioInput();
+    }
+
+    setIsRecording(true);
+    m_dictation.reset(now());
+    setLiveText(QString());
+    setIsDictationReady(false);
+    startElapsedTimer();
+
+    auto *worker = new DictationListener(microphone, m_dictationInput);
+    // Whatever a stopped dictation's worker still delivers is not this one's.
+    const quint64 serial = ++m_dictationSerial;
+    auto current = [this, serial] { return serial == m_dictationSerial && m_isRecording; };
+    connect(worker, &DictationListener::partialResult, this, [this, current](qint64 generation, const QString &text) {
+        if (current())
+            acceptDictationResult(false, generation, text);
+    });
+    connect(worker, &DictationListener::finalResult, this, [this, current](qint64 generation, const QString &text) {
+        if (current())
+            acceptDictationResult(true, generation, text);
+    });
+    connect(worker, &DictationListener::listening, this, [this, current] {
+        if (current())
+            m_pauseTimer.start();
+    });
+    connect(worker, &DictationListener::decoderFailed, this, [this, current] {
+        if (current())
+            dictationStartFailed();
+    });
+    connect(worker, &DictationListener::microphoneFailed, this, [this, current] {
+        if (!current())
+            return;
+        dictationStartFailed();
+        emit recordingFailed(microphoneFailedMessage);
+    });
+    connect(this, &VoiceRecorder::utteranceHandedOn, worker, &DictationListener::restartUtterance);
+    m_dictationJob = std::make_unique<SpeechJob>(worker);
+    return true;
+}
+
+void VoiceRecorder::acceptDictationResult(bool final, qint64 generation, const QString &text)
+{
+    if (final) {
+        const std::optional<QString> segment = m_dictation.final(generation, text, now());
+        setLiveText(m_dictation.liveText());
+        if (segment) {
+            setIsDictationReady(true);
+            postSegment(segment);
+        }
+    } else if (m_dictation.partial(generation, text, now())) {
+        setLiveText(m_dictation.liveText());
+        setIsDictationReady(true);
+    }
+}
+
+void VoiceRecorder::checkDictationPause()
+{
+    if (!m_isRecording || !m_dictationJob)
+        return;
+    const qint64 before = m_dictation.generation();
+    const std::optional<QString> segment = m_dictation.checkPause(now());
+    if (m_dictation.generation() == before)
+        return;
+    setLiveText(m_dictation.liveText());
+    postSegment(segment);
+    emit utteranceHandedOn(m_dictation.generation());
+}
+
+void VoiceRecorder::postSegment(const std::optional<QString> &segment)
+{
+    if (segment)
+        NotificationCenter::defaultCenter().post(Notifications::liveDictationSegment,
+                                                 QVariant::fromValue(VoiceText{*segment, this}));
+}
+
+void VoiceRecorder::dictationStartFailed()
+{
+    setIsRecording(false);
+    stopElapsedTimer();
+    m_pauseTimer.stop();
+    releaseDictation();
+}
+
+void VoiceRecorder::releaseDictation()
+{
+    ++m_dictationSerial;
+    if (!m_dictationJob)
+        return;
+    // The worker's thread ends by itself once it has seen the stop (a decoder
+    // still starting finishes first); its handle goes when it has.
+    SpeechJob *job = m_dictationJob.release();
+    job->cancel();
+    job->setParent(this);
+    connect(job, &SpeechJob::ended, job, &QObject::deleteLater);
+    if (!job->isRunning())
+        job->deleteLater();
+}
+
+bool VoiceRecorder::hasSpeechWork() const
+{
+    return m_dictationJob || !findChildren<SpeechJob *>(Qt::FindDirectChildrenOnly).isEmpty();
+}
+
+void VoiceRecorder::setDictationInput(DictationInput input)
+{
+    m_dictationInput = std::move(input);
 }
 
 QString VoiceRecorder::stopLiveDictation()
 {
-    stopElapsedTimer();
+    const std::optional<QString> remainder = m_dictation.stop();
     setIsRecording(false);
-    return {};
-}
-
-QString VoiceRecorder::stopLegacyDictation()
-{
-    return stopLiveDictation();
+    setIsDictationReady(false);
+    m_pauseTimer.stop();
+    releaseDictation();
+    stopElapsedTimer();
+    setLiveText(QString());
+    return remainder.value_or(QString());
 }
 
 // Each setter below notifies its own property and, when the indicator's line

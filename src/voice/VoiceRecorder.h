@@ -1,5 +1,8 @@
 #pragma once
 
+#include "voice/DictationListener.h"
+#include "voice/DictationTranscript.h"
+#include "voice/FileTranscription.h"
 #include "voice/VoiceRecordingMode.h"
 
 #include <QDateTime>
@@ -12,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class SpeechJob;
 class VoiceNoteCapture;
 
 // One per document window: the observable state behind the window's record
@@ -19,9 +23,13 @@ class VoiceNoteCapture;
 // three recording modes. The recorder never touches the editor: a stop hands
 // finished text back to the window as its result.
 //
-// A voice note records the microphone into the open vault's "audio" folder.
-// Until dictation is available its start refuses (returns false) and leaves
-// the state as it was.
+// A voice note records the microphone into the open vault's "audio" folder;
+// in the transcribing mode the note and its transcript are posted as
+// "com.vesk.voiceTranscriptionComplete" once the recording has been heard.
+// Live dictation posts each finished piece of speech as
+// "com.vesk.liveDictationSegment". Both objects are a VoiceText tagged with
+// this recorder. Speech is recognised on worker threads; the recorder and
+// its signals stay on the main thread.
 class VoiceRecorder : public QObject
 {
     Q_OBJECT
@@ -36,7 +44,8 @@ class VoiceRecorder : public QObject
 public:
     explicit VoiceRecorder(QObject *parent = nullptr);
     // A voice note still recording is stopped and its file finished, so it
-    // stays playable; its note is not handed anywhere.
+    // stays playable; its note is not handed anywhere. A transcription or a
+    // dictation is cancelled.
     ~VoiceRecorder() override;
 
     // What the window shows when the microphone lets a voice note down.
@@ -61,11 +70,15 @@ public:
     QString statusText() const;
 
     // True when a voice note is recording: false without an open vault
-    // (silently) or when the microphone cannot record (recordingFailed).
+    // (silently), while another recording runs, or when the microphone cannot
+    // record (recordingFailed).
     bool startRecording();
     // The note text embedding the recording, handed back once per recording:
     // nothing for a second stop, a stop while transcribing, or a recording
     // that caught no audio (its file is removed and recordingFailed says so).
+    // With `transcribe` the note is not returned but posted with its
+    // transcript; a transcription that fails posts the note alone and says so
+    // through recordingFailed.
     std::optional<QString> stopRecording(bool transcribe);
     // File of the last voice note started, and its path below the vault
     // ("audio/..."); a stop keeps both.
@@ -73,11 +86,25 @@ public:
     std::optional<QString> lastRelativePath() const { return m_lastRelativePath; }
     // The time a voice note's file is named after (tests fix it).
     void setClock(std::function<QDateTime()> clock);
-    // True when dictation is listening.
+    // Starts a dictation; the decoder and the microphone come up on a worker
+    // thread, and until the first words are heard the status reads
+    // "Preparing...". False, with the reason through recordingFailed, when
+    // the locale is not English (US) or no microphone is there; false
+    // silently while another recording runs.
     bool startLiveDictation();
-    // The dictated text not yet handed to the editor.
+    // Ends the dictation: one space and the words not handed on yet, or
+    // nothing. No segment is posted by a stop.
     QString stopLiveDictation();
-    QString stopLegacyDictation();
+    // One engine serves both entry points: the same stop.
+    QString stopLegacyDictation() { return stopLiveDictation(); }
+    // The pause rule, run every 2 s while dictating: an utterance of more
+    // than 30 characters without a new result for 3 s, or of 301 characters,
+    // is handed on as a segment.
+    void checkDictationPause();
+    // Where dictation hears from instead of the microphone (tests).
+    void setDictationInput(DictationInput input);
+    // True until the worker threads of stopped dictations have ended.
+    bool hasSpeechWork() const;
 
 signals:
     void isRecordingChanged(bool isRecording);
@@ -87,12 +114,18 @@ signals:
     void isDictationReadyChanged(bool isDictationReady);
     void currentModeChanged(VoiceRecordingMode mode);
     void statusTextChanged();
-    // The microphone let a voice note down; `message` is for the user.
+    // The microphone, the language or a transcription let the user down;
+    // `message` is for the user.
     void recordingFailed(const QString &message);
+    // The pause rule handed the utterance being heard on; the recogniser
+    // numbers the next one `generation`.
+    void utteranceHandedOn(qint64 generation);
 
 public:
     // Period of the elapsed-time timer.
     static constexpr int elapsedTickMs = 500;
+    // Period of the dictation's pause check.
+    static constexpr int pauseCheckMs = 2000;
 
 protected:
     // The elapsed-time timer of a start: every 0.5 s `duration` becomes the
@@ -112,6 +145,13 @@ protected:
 
 private:
     void notifyStatusTextIfChanged(const QString &before);
+    QDateTime now() const;
+    void finishTranscription(const QString &transcript, const QString &failure);
+    void acceptDictationResult(bool final, qint64 generation, const QString &text);
+    void postSegment(const std::optional<QString> &segment);
+    // A dictation whose set-up failed: idle again, the worker released.
+    void dictationStartFailed();
+    void releaseDictation();
     // Stops the running capture and removes its file when it caught no
     // audio; true when a file with audio is left.
     bool finishCapture();
@@ -131,4 +171,13 @@ private:
     QString m_liveText;
     bool m_isDictationReady = false;
     VoiceRecordingMode m_currentMode = VoiceRecordingMode::voiceNote;
+
+    FileTranscription m_transcription;
+    QString m_transcribedNote;
+
+    DictationTranscript m_dictation;
+    DictationInput m_dictationInput;
+    std::unique_ptr<SpeechJob> m_dictationJob;
+    quint64 m_dictationSerial = 0;
+    QTimer m_pauseTimer;
 };

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include <csignal>
 
@@ -105,18 +106,23 @@ void PrivateSoundServer::kill()
 
 void PrivateSoundServer::feed(double seconds)
 {
+    // A voice-like sound: a low tone that rises and falls in loudness.
+    const int count = static_cast<int>(seconds * sampleRate);
+    QByteArray pcm(count * 2, Qt::Uninitialized);
+    auto *samples = reinterpret_cast<int16_t *>(pcm.data());
+    for (int i = 0; i < count; ++i) {
+        const double t = double(i) / sampleRate;
+        const double envelope = 0.5 + 0.5 * std::sin(2 * M_PI * 3 * t);
+        samples[i] = static_cast<int16_t>(12000 * envelope * std::sin(2 * M_PI * 220 * t));
+    }
+    feedPcm(std::move(pcm));
+}
+
+void PrivateSoundServer::feedPcm(QByteArray pcm)
+{
     waitFed();
     const QString pipe = m_dir.filePath(QStringLiteral("pipe"));
-    m_feeder = std::thread([pipe, seconds] {
-        // A voice-like sound: a low tone that rises and falls in loudness.
-        const int count = static_cast<int>(seconds * sampleRate);
-        QByteArray pcm(count * 2, Qt::Uninitialized);
-        auto *samples = reinterpret_cast<int16_t *>(pcm.data());
-        for (int i = 0; i < count; ++i) {
-            const double t = double(i) / sampleRate;
-            const double envelope = 0.5 + 0.5 * std::sin(2 * M_PI * 3 * t);
-            samples[i] = static_cast<int16_t>(12000 * envelope * std::sin(2 * M_PI * 220 * t));
-        }
+    m_feeder = std::thread([pipe, pcm = std::move(pcm)] {
         // Non-blocking open: with the server gone there is no reader to wait for.
         const int fd = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
         if (fd < 0)

@@ -30,6 +30,8 @@ public:
     // Writes `seconds` of a spoken-like tone into the pipe, from a thread of
     // its own (the pipe takes only so much at once).
     void feed(double seconds);
+    // Writes 16 kHz mono 16-bit PCM into the pipe, likewise.
+    void feedPcm(QByteArray pcm);
     // Waits for everything fed so far to have been written.
     void waitFed();
 

@@ -1,0 +1,102 @@
+// Speech as a user meets it: the editor pane bar's microphone menu, a private
+// sound server whose microphone hears recorded human speech, and the
+// capsule's Stop.
+#include "PrivateSoundServer.h"
+#include "ShownDocumentWindow.h"
+#include "SpeechFixtures.h"
+
+#include "chrome/PaneBarMenuButton.h"
+#include "chrome/WindowPaneBars.h"
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorView.h"
+#include "vault/VaultManager.h"
+#include "voice/VoiceRecorder.h"
+#include "window/RecordingCapsule.h"
+
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+void chooseVoiceItem(MainWindowView *view, const QString &text)
+{
+    auto *bar = view->findChild<WindowEditorPaneBar *>();
+    ASSERT_TRUE(bar && bar->voiceMenu());
+    for (QAction *action : bar->voiceMenu()->popup()->actions()) {
+        // A menu shows "&&" as one "&".
+        if (QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&")) == text) {
+            action->trigger();
+            return;
+        }
+    }
+    FAIL() << "no " << text.toStdString() << " item";
+}
+
+QString editorText(const ShownDocumentWindow &shown)
+{
+    return shown.view->editor()->textView()->documentText();
+}
+
+struct OpenTestVault
+{
+    QTemporaryDir dir;
+    OpenTestVault() { VaultManager::shared().openVault(QUrl::fromLocalFile(dir.path())); }
+    ~OpenTestVault() { VaultManager::shared().closeVault(); }
+};
+
+// Generous: a decoder starts in seconds, slower on a loaded machine.
+constexpr int speechLimitMs = 180000;
+
+} // namespace
+
+TEST(SpeechWiringTest, RecordAndTranscribeInsertsTheNoteAndWhatWasSaid)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.start());
+    OpenTestVault vault;
+    ShownDocumentWindow shown;
+    VoiceRecorder *recorder = shown.view->voiceRecorder();
+
+    chooseVoiceItem(shown.view, QStringLiteral("Record & Transcribe"));
+    ASSERT_TRUE(recorder->isRecording());
+    ASSERT_TRUE(server.waitForListener());
+    using namespace SpeechFixtures;
+    server.feedPcm(silence(0.5) + goForward() + silence(1.0));
+    ASSERT_TRUE(waitUntil([&] { return recorder->duration() >= 4.0; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return shown.view->recordingCapsule() != nullptr; }));
+
+    QTest::mouseClick(shown.view->recordingCapsule()->stopButton(), Qt::LeftButton);
+    EXPECT_TRUE(recorder->isTranscribing());
+    const QString relative = *recorder->lastRelativePath();
+    const QString note = QStringLiteral("**") + QFileInfo(relative).completeBaseName() + QStringLiteral("**\n![[")
+                         + relative + QStringLiteral("]]");
+    ASSERT_TRUE(waitUntil([&] { return !recorder->isRecording(); }, speechLimitMs));
+    EXPECT_TRUE(editorText(shown).contains(note + QStringLiteral("\n\n> go forward ten meters\n")))
+        << editorText(shown).toStdString();
+    EXPECT_FALSE(recorder->isTranscribing());
+    EXPECT_TRUE(QFileInfo::exists(vault.dir.filePath(relative)));
+}
+
+TEST(SpeechWiringTest, LiveDictationTypesWhatIsSaid)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.start());
+    ShownDocumentWindow shown;
+    VoiceRecorder *recorder = shown.view->voiceRecorder();
+    const QString before = editorText(shown);
+
+    chooseVoiceItem(shown.view, QStringLiteral("Live Dictation"));
+    ASSERT_TRUE(recorder->isRecording());
+    ASSERT_TRUE(waitUntil([&] { return shown.view->recordingCapsule() != nullptr; }));
+    EXPECT_EQ(recorder->statusText(), QStringLiteral("Preparing..."));
+    // The microphone opens once the decoder has started.
+    ASSERT_TRUE(server.waitForListener());
+    using namespace SpeechFixtures;
+    server.feedPcm(silence(0.5) + goForward() + silence(1.5));
+    ASSERT_TRUE(waitUntil([&] { return editorText(shown) != before; }, speechLimitMs));
+    EXPECT_EQ(recorder->statusText(), QStringLiteral("Dictating..."));
+
+    QTest::mouseClick(shown.view->recordingCapsule()->stopButton(), Qt::LeftButton);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(editorText(shown), before + QStringLiteral(" go forward ten meters"));
+}

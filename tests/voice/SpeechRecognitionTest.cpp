@@ -1,0 +1,210 @@
+// Speech recognised for real, from recorded human speech packaged with the
+// decoder: the recogniser, the transcription of a file and dictation fed
+// through a device instead of the microphone.
+#include "SpeechFixtures.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "voice/FileTranscription.h"
+#include "voice/SpeechRecognizer.h"
+#include "voice/VoiceRecorder.h"
+#include "voice/VoiceText.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <atomic>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString goForwardText = QStringLiteral("go forward ten meters");
+
+template <typename Condition>
+bool waitFor(Condition condition, int ms = 120000)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+QStringList heard(const QByteArray &pcm)
+{
+    SpeechRecognizer recognizer;
+    EXPECT_TRUE(recognizer.isValid());
+    QStringList finals;
+    QObject::connect(&recognizer, &SpeechRecognizer::finalResult, [&](const QString &text) { finals << text; });
+    recognizer.process(reinterpret_cast<const qint16 *>(pcm.constData()), pcm.size() / 2);
+    recognizer.endUtterance();
+    return finals;
+}
+
+TEST(SpeechRecognizer, HearsThePackagedSpeechExactly)
+{
+    EXPECT_EQ(heard(SpeechFixtures::goForward()), QStringList{goForwardText});
+}
+
+TEST(SpeechRecognizer, ASecondOfSilenceEndsAnUtterance)
+{
+    using namespace SpeechFixtures;
+    EXPECT_EQ(heard(goForward() + silence(1.0) + goForward()), (QStringList{goForwardText, goForwardText}));
+}
+
+TEST(SpeechRecognizer, UnderstandsEnglishUSAndTheCLocaleOnly)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"en_US", true}, {"C", true}, {"POSIX", true}, {"en_GB", false}, {"de_DE", false}, {"fr_CA", false},
+    };
+    for (const auto &[name, understood] : cases)
+        EXPECT_EQ(SpeechRecognizer::understands(QLocale(QString::fromLatin1(name))), understood) << name;
+}
+
+struct TranscriptionCase
+{
+    const char *name;
+    QByteArray contents;
+    std::optional<QString> transcript; // none: it fails
+    bool exists = true;
+};
+
+TEST(FileTranscription, TranscribesAFileOrSaysItCouldNot)
+{
+    QTemporaryDir dir;
+    const TranscriptionCase cases[] = {
+        {"speech.wav", SpeechFixtures::wav(SpeechFixtures::goForward() + SpeechFixtures::silence(0.5)), goForwardText},
+        {"silence.wav", SpeechFixtures::wav(SpeechFixtures::silence(1.0)), QString()},
+        {"not-audio.wav", QByteArray("plain text, not audio\n"), std::nullopt},
+        {"empty.m4a", QByteArray(), std::nullopt},
+        {"missing.m4a", QByteArray(), std::nullopt, false},
+    };
+    for (const TranscriptionCase &c : cases) {
+        QFile file(dir.filePath(QString::fromLatin1(c.name)));
+        if (c.exists) {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.contents);
+            file.close();
+        }
+
+        FileTranscription transcription;
+        // The decoder never reports a file it cannot read: it stalls. Speech
+        // decodes within milliseconds; a second without audio is plenty.
+        if (!c.transcript)
+            transcription.setStallLimit(1000);
+        QSignalSpy transcribed(&transcription, &FileTranscription::transcribed);
+        QSignalSpy failed(&transcription, &FileTranscription::failed);
+        transcription.transcribeFile(QUrl::fromLocalFile(file.fileName()), QLocale(QLocale::English, QLocale::UnitedStates));
+        ASSERT_TRUE(waitFor([&] { return transcribed.count() + failed.count() > 0; })) << c.name;
+        if (c.transcript) {
+            ASSERT_EQ(transcribed.count(), 1) << c.name;
+            EXPECT_EQ(transcribed.at(0).at(0).toString(), *c.transcript) << c.name;
+        } else {
+            ASSERT_EQ(failed.count(), 1) << c.name;
+            EXPECT_EQ(failed.at(0).at(0).toString(), FileTranscription::failedMessage);
+        }
+    }
+}
+
+// Segments and transcriptions this recorder posted.
+struct VoicePosts
+{
+    QStringList segments;
+    QStringList transcriptions;
+    explicit VoicePosts(const VoiceRecorder &recorder)
+    {
+        QObject::connect(&NotificationCenter::defaultCenter(), &NotificationCenter::posted, &context,
+                         [this, &recorder](const QString &name, const QVariant &object) {
+                             const VoiceText voice = object.value<VoiceText>();
+                             if (voice.recorder != &recorder)
+                                 return;
+                             if (name == Notifications::liveDictationSegment)
+                                 segments << voice.text;
+                             else if (name == Notifications::voiceTranscriptionComplete)
+                                 transcriptions << voice.text;
+                         });
+    }
+    QObject context;
+};
+
+DictationInput bufferOf(const QByteArray &pcm, std::atomic_bool *opened = nullptr)
+{
+    return [pcm, opened] {
+        if (opened)
+            *opened = true;
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(pcm);
+        buffer->open(QIODevice::ReadOnly);
+        return std::unique_ptr<QIODevice>(std::move(buffer));
+    };
+}
+
+TEST(LiveDictation, SegmentsBeginWithASpaceAndTheStopReturnsTheRest)
+{
+    using namespace SpeechFixtures;
+    VoiceRecorder recorder;
+    VoicePosts posts(recorder);
+    // An utterance its silence ends, then one still being heard at the stop.
+    recorder.setDictationInput(bufferOf(goForward() + silence(1.0) + goForward()));
+    recorder.setCurrentMode(VoiceRecordingMode::liveDictation);
+    ASSERT_TRUE(recorder.startLiveDictation());
+    EXPECT_TRUE(recorder.isRecording());
+    EXPECT_EQ(recorder.statusText(), QStringLiteral("Preparing..."));
+
+    const QString both = goForwardText + QLatin1Char(' ') + goForwardText;
+    ASSERT_TRUE(waitFor([&] { return recorder.liveText() == both; })) << recorder.liveText().toStdString();
+    EXPECT_EQ(posts.segments, QStringList{QLatin1Char(' ') + goForwardText});
+    EXPECT_EQ(recorder.statusText(), QStringLiteral("Dictating..."));
+
+    EXPECT_EQ(recorder.stopLiveDictation(), QLatin1Char(' ') + goForwardText);
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_TRUE(recorder.liveText().isEmpty());
+    EXPECT_EQ(posts.segments.size(), 1); // a stop posts nothing
+    EXPECT_TRUE(waitFor([&] { return !recorder.hasSpeechWork(); }));
+}
+
+TEST(LiveDictation, AStopDuringTheSetUpNeverOpensTheInput)
+{
+    VoiceRecorder recorder;
+    VoicePosts posts(recorder);
+    std::atomic_bool opened = false;
+    recorder.setDictationInput(bufferOf(SpeechFixtures::goForward(), &opened));
+    ASSERT_TRUE(recorder.startLiveDictation());
+    // The decoder takes a second or more to start; the stop comes first.
+    EXPECT_TRUE(recorder.stopLiveDictation().isEmpty());
+    EXPECT_FALSE(recorder.isRecording());
+    ASSERT_TRUE(waitFor([&] { return !recorder.hasSpeechWork(); }));
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(posts.segments.isEmpty());
+    EXPECT_TRUE(recorder.liveText().isEmpty());
+}
+
+TEST(LiveDictation, AnotherLanguageIsRefusedWithItsReason)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    VoiceRecorder recorder;
+    QSignalSpy failed(&recorder, &VoiceRecorder::recordingFailed);
+    recorder.setDictationInput(bufferOf(SpeechFixtures::goForward()));
+    EXPECT_FALSE(recorder.startLiveDictation());
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_FALSE(recorder.hasSpeechWork());
+
+    // A transcription too.
+    FileTranscription transcription;
+    QSignalSpy transcriptionFailed(&transcription, &FileTranscription::failed);
+    transcription.transcribeFile(QUrl::fromLocalFile(QStringLiteral("/nonexistent.m4a")), QLocale());
+    EXPECT_TRUE(transcriptionFailed.wait(10000));
+    QLocale::setDefault(before);
+
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), SpeechRecognizer::languageMessage);
+    ASSERT_EQ(transcriptionFailed.count(), 1);
+    EXPECT_EQ(transcriptionFailed.at(0).at(0).toString(),
+              QStringLiteral("Speech recognition here understands English (US) only."));
+}
+
+} // namespace
