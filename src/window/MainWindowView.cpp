@@ -820,7 +820,8 @@ void MainWindowView::markEdited(bool edited)
 
 WindowSlotContext MainWindowView::slotContext()
 {
-    return WindowSlotContext{m_state, m_shared, m_model.get(), this, m_chat, m_sideColumn, m_voiceRecorder, m_voice};
+    return WindowSlotContext{m_state,      m_shared,    m_model.get(),    this,   m_chat,
+                             m_sideColumn, m_chatLinks, m_voiceRecorder, m_voice};
 }
 
 void MainWindowView::setToolbar(QWidget *toolbar)

@@ -1,6 +1,7 @@
 #pragma once
 
 class AIChatViewModel;
+class ChatLinkOpener;
 class DocumentViewModel;
 class QWidget;
 class SharedWindowSettings;
@@ -25,6 +26,8 @@ struct WindowSlotContext
     // toolbar's and pane bars' vault and AI buttons go through these).
     AIChatViewModel *chat = nullptr;
     SideColumnController *sideColumn = nullptr;
+    // What a link clicked in an AI answer does in this window.
+    ChatLinkOpener *chatLinks = nullptr;
     // The window's recorder and its record toggle (the editor pane bar's
     // voice button: VoiceCapture::toggle).
     VoiceRecorder *voiceRecorder = nullptr;

@@ -7,8 +7,12 @@
 #include "ai/panel/AIPanelRules.h"
 #include "ai/panel/ChatEmptyStateGuide.h"
 #include "ai/panel/ChatInputBar.h"
+#include "ai/panel/ChatLinkOpener.h"
+#include "ai/panel/ChatMessageListModel.h"
+#include "ai/panel/ChatMessageListView.h"
 #include "ai/panel/ChatPromptEditor.h"
 #include "ai/panel/PanelWidgets.h"
+#include "ai/panel/VaultCandidateSource.h"
 #include "app/StyleKit.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
@@ -26,7 +30,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
-#include <QPlainTextEdit>
+#include <QUrl>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -82,8 +86,32 @@ AIPanelView::AIPanelView(UserDefaults &store, VaultEmbeddingsService &embeddings
 
 void AIPanelView::attachToWindow(const WindowSlotContext &context)
 {
-    if (context.chat)
-        attachToChat(*context.chat);
+    setLinkOpener(context.chatLinks);
+    if (!context.chat)
+        return;
+    attachToChat(*context.chat);
+    setVaultCandidates(new VaultCandidateSource(VaultManager::shared(), this));
+}
+
+void AIPanelView::setLinkOpener(ChatLinkOpener *opener)
+{
+    m_links = opener;
+}
+
+void AIPanelView::setVaultCandidates(VaultCandidateSource *candidates)
+{
+    m_candidates = candidates;
+    if (!m_listModel || !candidates)
+        return;
+    m_listModel->setCandidates(candidates->table());
+    connect(candidates, &VaultCandidateSource::tableChanged, m_listModel,
+            [this] { m_listModel->setCandidates(m_candidates->table()); });
+}
+
+void AIPanelView::handleOpenURL(const QUrl &url)
+{
+    if (m_links)
+        m_links->open(url);
 }
 
 void AIPanelView::attachToChat(AIChatViewModel &chat)
@@ -156,16 +184,10 @@ void AIPanelView::build()
     auto *stack = new QGridLayout(messageStack);
     stack->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget(messageStack);
-    m_messages = new QPlainTextEdit(m_pages);
-    m_messages->setReadOnly(true);
-    m_messages->setFrameShape(QFrame::NoFrame);
-    m_messages->setAccessibleName(tr("Messages"));
-    m_messages->setFocusPolicy(Qt::ClickFocus);
-    QPalette messagesPalette = m_messages->palette();
-    messagesPalette.setColor(QPalette::Base, StyleKit::styleSurface());
-    messagesPalette.setColor(QPalette::Text, StyleKit::styleTextSecondary());
-    m_messages->setPalette(messagesPalette);
-    m_messages->setFont(StyleKit::styleFontSmall());
+    m_listModel = new ChatMessageListModel(*m_chat, m_store, this);
+    m_listModel->setOnDeviceAvailability([this] { return m_onDeviceAvailable(); });
+    m_messages = new ChatMessageListView(*m_listModel, m_pages);
+    connect(m_messages, &ChatMessageListView::linkActivated, this, &AIPanelView::handleOpenURL);
     m_pages->addWidget(m_messages);
     m_emptyState = new QWidget(m_pages);
     m_emptyState->setObjectName(QStringLiteral("emptyStatePage"));
@@ -219,16 +241,11 @@ void AIPanelView::build()
     connect(m_header, &AIPanelHeader::hoveredChanged, this, &AIPanelView::refreshBanner);
     connect(m_chat, &AIChatViewModel::messagesChanged, this, &AIPanelView::refreshBanner);
     connect(m_chat, &AIChatViewModel::windowConversationIDChanged, this, &AIPanelView::refreshBanner);
-    connect(m_chat, &AIChatViewModel::messagesChanged, this, &AIPanelView::refreshMessages);
-    connect(m_chat, &AIChatViewModel::windowConversationIDChanged, this, &AIPanelView::refreshMessages);
-    connect(m_chat, &AIChatViewModel::streamingContentChanged, this, &AIPanelView::refreshMessages);
-    connect(m_chat, &AIChatViewModel::isLoadingChanged, this, &AIPanelView::refreshMessages);
     connect(m_chat, &AIChatViewModel::messagesChanged, this, &AIPanelView::refreshPage);
     connect(m_chat, &AIChatViewModel::windowConversationIDChanged, this, &AIPanelView::refreshPage);
     connect(m_chat, &AIChatViewModel::isLoadingChanged, this, &AIPanelView::refreshPage);
     refreshStatus();
     refreshBanner();
-    refreshMessages();
     refreshPage();
 }
 
@@ -275,24 +292,6 @@ void AIPanelView::refreshBanner()
         ->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0; }")
                             .arg(css(banner->color)));
     m_bannerLabel->setText(banner->label);
-}
-
-void AIPanelView::refreshMessages()
-{
-    // The conversation as plain text until the message list takes this place.
-    QStringList parts;
-    for (const ChatMessage &message : m_chat->visibleMessages()) {
-        const QString who = message.role == ChatRole::User ? tr("You") : tr("AI");
-        parts << who + QLatin1Char('\n') + message.content;
-    }
-    if (m_chat->isLoading() && !m_chat->streamingContent().isEmpty())
-        parts << tr("AI") + QLatin1Char('\n') + m_chat->streamingContent();
-    const QString text = parts.join(QStringLiteral("\n\n"));
-    if (m_messages->toPlainText() == text)
-        return;
-    m_messages->setPlainText(text);
-    m_messages->moveCursor(QTextCursor::End);
-    m_messages->ensureCursorVisible();
 }
 
 void AIPanelView::openAISettings()

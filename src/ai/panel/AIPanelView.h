@@ -11,9 +11,13 @@ class AIChatViewModel;
 class AIPanelHeader;
 class ChatEmptyStateGuide;
 class ChatInputBar;
+class ChatLinkOpener;
+class ChatMessageListModel;
+class ChatMessageListView;
 class QLabel;
-class QPlainTextEdit;
 class QStackedWidget;
+class QUrl;
+class VaultCandidateSource;
 class UserDefaults;
 class VaultEmbeddingsService;
 class VaultManager;
@@ -50,13 +54,22 @@ public:
     ChatInputBar *inputBar() const { return m_inputBar; }
     QWidget *notConfiguredNotice() const { return m_notConfigured; }
     QWidget *contextSizeBanner() const { return m_banner; }
-    QPlainTextEdit *messageArea() const { return m_messages; }
+    ChatMessageListView *messageArea() const { return m_messages; }
     // The message area's two pages: the conversation, and the page shown while
     // the conversation is empty and idle (a container whose vertical layout
     // holds the empty-state guide).
     QStackedWidget *messagePages() const { return m_pages; }
     QWidget *emptyStatePage() const { return m_emptyState; }
     ChatEmptyStateGuide *emptyStateGuide() const { return m_guide; }
+
+    // What links clicked in answers do (the window's opener; none in tests
+    // without a window).
+    void setLinkOpener(ChatLinkOpener *opener);
+    // Vault notes named in answers become links to them.
+    void setVaultCandidates(VaultCandidateSource *candidates);
+    // A link clicked in an answer: vault notes open in the app, web and mail
+    // links on the desktop, anything else nothing.
+    void handleOpenURL(const QUrl &url);
 
     // Writes "ai" under "settingsSelectedTab" and opens the settings window.
     void openAISettings();
@@ -75,7 +88,6 @@ private:
     void build();
     void refreshStatus();
     void refreshBanner();
-    void refreshMessages();
     void refreshPage();
 
     UserDefaults &m_store;
@@ -93,7 +105,10 @@ private:
     QWidget *m_bannerNewChat = nullptr;
     QLabel *m_bannerLabel = nullptr;
     QStackedWidget *m_pages = nullptr;
-    QPlainTextEdit *m_messages = nullptr;
+    ChatMessageListModel *m_listModel = nullptr;
+    ChatMessageListView *m_messages = nullptr;
+    QPointer<ChatLinkOpener> m_links;
+    QPointer<VaultCandidateSource> m_candidates;
     QWidget *m_emptyState = nullptr;
     ChatEmptyStateGuide *m_guide = nullptr;
     ChatInputBar *m_inputBar = nullptr;

@@ -23,7 +23,8 @@ const MarkdownParser &replyParser()
 ChatMarkdownView::ChatMarkdownView(QWidget *parent)
     : QTextBrowser(parent)
 {
-    setDocument(new ChatMarkdownBuilder::ReplyDocument(this));
+    m_own = new ChatMarkdownBuilder::ReplyDocument(this);
+    setDocument(m_own);
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setReadOnly(true);
@@ -47,9 +48,11 @@ ChatMarkdownView::ChatMarkdownView(QWidget *parent)
 
 void ChatMarkdownView::setContent(const QString &content)
 {
-    if (content == m_content)
+    if (content == m_content && document() == m_own)
         return;
     m_content = content;
+    if (document() != m_own)
+        setDocument(m_own);
     render();
 }
 
@@ -58,15 +61,31 @@ void ChatMarkdownView::setCandidates(std::shared_ptr<const ChatVaultLinks::Candi
     if (candidates == m_candidates)
         return;
     m_candidates = std::move(candidates);
-    render();
+    if (document() == m_own)
+        render();
+}
+
+QString ChatMarkdownView::renderInto(QTextDocument &document, const QString &content,
+                                     const ChatVaultLinks::CandidateTable *candidates)
+{
+    static const ChatVaultLinks::CandidateTable noVault;
+    QString rendered = ChatVaultLinks::rewrite(content, candidates ? *candidates : noVault);
+    const MarkdownAST ast = replyParser().parseBlocks(rendered, 0).ast;
+    ChatMarkdownBuilder::build(document, ast);
+    return rendered;
 }
 
 void ChatMarkdownView::render()
 {
-    static const ChatVaultLinks::CandidateTable noVault;
-    m_rendered = ChatVaultLinks::rewrite(m_content, m_candidates ? *m_candidates : noVault);
-    const MarkdownAST ast = replyParser().parseBlocks(m_rendered, 0).ast;
-    ChatMarkdownBuilder::build(*document(), ast);
+    m_rendered = renderInto(*document(), m_content, m_candidates.get());
+    fitHeight();
+}
+
+void ChatMarkdownView::showDocument(QTextDocument *document)
+{
+    if (document == this->document())
+        return;
+    setDocument(document ? document : m_own);
     fitHeight();
 }
 
@@ -84,7 +103,9 @@ QSize ChatMarkdownView::sizeHint() const
 
 void ChatMarkdownView::fitHeight()
 {
-    document()->setTextWidth(viewport()->width());
+    // Setting the width lays the whole document out again, even unchanged.
+    if (document()->textWidth() != viewport()->width())
+        document()->setTextWidth(viewport()->width());
     const int height = int(std::ceil(document()->size().height())) + contentsMargins().top()
                        + contentsMargins().bottom();
     if (height != this->height())

@@ -27,6 +27,15 @@ public:
     // The answer after the vault-link passes, as it was parsed.
     QString renderedMarkdown() const { return m_rendered; }
 
+    // Fills `document` with `content` rendered as this view renders it and
+    // returns the text after the vault-link passes. The message list renders
+    // each answer once this way and keeps the document.
+    static QString renderInto(QTextDocument &document, const QString &content,
+                              const ChatVaultLinks::CandidateTable *candidates);
+    // Shows a document rendered and kept elsewhere (the view neither owns nor
+    // renders it); setContent takes the view back to its own document.
+    void showDocument(QTextDocument *document);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -47,4 +56,5 @@ private:
     QString m_content;
     QString m_rendered;
     std::shared_ptr<const ChatVaultLinks::CandidateTable> m_candidates;
+    QTextDocument *m_own = nullptr;
 };

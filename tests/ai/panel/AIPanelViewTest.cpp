@@ -2,6 +2,7 @@
 #include "ai/panel/AIPanelView.h"
 #include "ai/panel/AnchoredPopover.h"
 #include "ai/panel/ChatInputBar.h"
+#include "ai/panel/ChatMessageListView.h"
 #include "ai/panel/ChatPromptEditor.h"
 #include "ai/panel/ContextViewer.h"
 #include "ai/panel/VaultContextPill.h"

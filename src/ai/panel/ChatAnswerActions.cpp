@@ -1,0 +1,42 @@
+#include "ai/panel/ChatAnswerActions.h"
+
+#include "ai/engine/AIChatViewModel.h"
+#include "editor/MarkdownEditorCoordinator.h"
+
+#include <QClipboard>
+
+namespace ChatAnswerActions {
+
+std::optional<QString> insertionText(const std::optional<QString> &lastResponse,
+                                     const std::optional<QString> &lastAssistantContent)
+{
+    const std::optional<QString> text = lastResponse ? lastResponse : lastAssistantContent;
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+QString copyText(const std::optional<QString> &lastResponse, const QString &content)
+{
+    return lastResponse.value_or(content);
+}
+
+bool insertIntoEditor(AIChatViewModel &chat)
+{
+    MarkdownEditorCoordinator *editor = chat.editorCoordinator();
+    if (!editor)
+        return false;
+    const std::optional<QString> text = insertionText(chat.lastResponse(), chat.lastAssistantContent());
+    if (!text)
+        return false;
+    editor->insertAIText(*text);
+    return true;
+}
+
+void copyResponse(const AIChatViewModel &chat, const QString &content, QClipboard &clipboard)
+{
+    clipboard.clear();
+    clipboard.setText(copyText(chat.lastResponse(), content));
+}
+
+} // namespace ChatAnswerActions

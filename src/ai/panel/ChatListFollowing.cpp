@@ -1,0 +1,76 @@
+#include "ai/panel/ChatListFollowing.h"
+
+#include <QTimer>
+
+ChatListFollowing::ChatListFollowing(std::function<void()> scrollToEnd, QObject *context)
+    : QObject(context)
+    , m_scrollToEnd(std::move(scrollToEnd))
+    , m_streaming(new QTimer(this))
+{
+    m_streaming->setSingleShot(true);
+    connect(m_streaming, &QTimer::timeout, this, [this] { m_scrollToEnd(); });
+}
+
+bool ChatListFollowing::hasPendingStreamingScroll() const
+{
+    return m_streaming->isActive();
+}
+
+void ChatListFollowing::appeared(bool hasMessages)
+{
+    if (m_initiallyScrolled)
+        return;
+    m_initiallyScrolled = true;
+    if (hasMessages)
+        QTimer::singleShot(m_delays.initialMs, this, [this] { m_scrollToEnd(); });
+}
+
+void ChatListFollowing::userScrolled()
+{
+    setAutoScroll(false);
+}
+
+void ChatListFollowing::messagesChanged()
+{
+    setAutoScroll(true);
+    m_scrollToEnd();
+}
+
+void ChatListFollowing::loadingChanged(bool isLoading)
+{
+    setAutoScroll(true);
+    if (!isLoading)
+        cancelStreamingScroll();
+    m_scrollToEnd();
+}
+
+void ChatListFollowing::streamingContentChanged()
+{
+    if (!m_autoScroll || m_streaming->isActive())
+        return;
+    m_streaming->start(m_delays.streamingMs);
+}
+
+void ChatListFollowing::disappeared()
+{
+    cancelStreamingScroll();
+}
+
+void ChatListFollowing::follow()
+{
+    setAutoScroll(true);
+    m_scrollToEnd();
+}
+
+void ChatListFollowing::setAutoScroll(bool enabled)
+{
+    if (enabled == m_autoScroll)
+        return;
+    m_autoScroll = enabled;
+    Q_EMIT autoScrollEnabledChanged(enabled);
+}
+
+void ChatListFollowing::cancelStreamingScroll()
+{
+    m_streaming->stop();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+#include <QUuid>
+
+class ChatListFollowing;
+class ChatMessageListModel;
+class ChatMessageRow;
+class ChatStreamingBubble;
+class ChatThinkingRow;
+class QPushButton;
+class QTimer;
+
+// The conversation of the AI panel, oldest first, then the answer on its
+// way. The list lays its rows out itself and keeps widgets only for the rows
+// on screen and a screen around them, handing them to other rows as it
+// scrolls; a row not yet measured counts with an estimate from its text, and
+// idle slices of a few milliseconds measure the rest. When rows above change
+// height the top row stays put (the end, while following a streaming answer).
+class ChatMessageListView : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit ChatMessageListView(ChatMessageListModel &model, QWidget *parent = nullptr);
+    ~ChatMessageListView() override;
+
+    ChatMessageListModel &model() const { return m_model; }
+    ChatListFollowing &following() const { return *m_following; }
+    QPushButton *followButton() const { return m_follow; }
+    ChatStreamingBubble *streamingBubble() const { return m_streaming; }
+    ChatThinkingRow *thinkingRow() const { return m_thinking; }
+    // The widget of a message's row while it has one.
+    ChatMessageRow *rowWidget(const QUuid &id) const { return m_active.value(id); }
+    QList<ChatMessageRow *> rowWidgets() const { return m_active.values(); }
+    // Rows measured at the current width.
+    qsizetype measuredCount() const;
+    // The row's top in the content.
+    int rowTop(qsizetype index);
+    bool isAtEnd() const;
+
+    void scrollToEnd();
+    // Measures every row now (benchmarks; the list itself measures in slices).
+    void measureAll();
+
+Q_SIGNALS:
+    void linkActivated(const QUrl &url);
+    // One idle slice measured rows.
+    void sliceMeasured();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    struct Slot
+    {
+        int height = 0;
+        bool measured = false;
+    };
+
+    int rowWidth() const;
+    int estimate(qsizetype index) const;
+    void measure(qsizetype index);
+    void recomputeTops();
+    int contentHeight();
+    qsizetype rowAt(int y);
+    // What stays put while heights change: the top row and its offset, or
+    // the end.
+    struct Anchor
+    {
+        qsizetype row = -1;
+        int offset = 0;
+        bool end = false;
+    };
+    Anchor anchor();
+    void restore(const Anchor &anchor);
+    void relayout();
+    void placeWidgets();
+    void measureSlice();
+    void scheduleSlices();
+    void resetSlots();
+    void refreshFollowButton();
+    void placeFollowButton();
+    ChatMessageRow *takeRowWidget();
+
+    ChatMessageListModel &m_model;
+    ChatListFollowing *m_following;
+    QList<Slot> m_slots;
+    QList<int> m_tops;
+    bool m_topsDirty = true;
+    int m_width = -1;
+    bool m_placing = false;
+    qsizetype m_visibleMessageCount = 0;
+    QHash<QUuid, ChatMessageRow *> m_active;
+    QList<ChatMessageRow *> m_pool;
+    ChatStreamingBubble *m_streaming;
+    ChatThinkingRow *m_thinking;
+    QPushButton *m_follow;
+    QTimer *m_slices;
+};
