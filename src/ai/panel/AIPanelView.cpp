@@ -188,6 +188,9 @@ void AIPanelView::build()
     m_listModel->setOnDeviceAvailability([this] { return m_onDeviceAvailable(); });
     m_messages = new ChatMessageListView(*m_listModel, m_pages);
     connect(m_messages, &ChatMessageListView::linkActivated, this, &AIPanelView::handleOpenURL);
+    // Tab from the prompt reaches the list's controls first: the editor next
+    // in the window would keep Tab for itself.
+    connect(m_messages, &ChatMessageListView::tabStopsChanged, this, &AIPanelView::orderTabStops);
     m_pages->addWidget(m_messages);
     m_emptyState = new QWidget(m_pages);
     m_emptyState->setObjectName(QStringLiteral("emptyStatePage"));
@@ -247,6 +250,18 @@ void AIPanelView::build()
     refreshStatus();
     refreshBanner();
     refreshPage();
+    orderTabStops();
+}
+
+void AIPanelView::orderTabStops()
+{
+    if (!m_inputBar)
+        return;
+    QWidget *previous = m_inputBar->prompt();
+    for (QWidget *stop : m_messages->tabStops()) {
+        QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
 }
 
 void AIPanelView::refreshPage()

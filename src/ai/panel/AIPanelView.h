@@ -89,6 +89,7 @@ private:
     void refreshStatus();
     void refreshBanner();
     void refreshPage();
+    void orderTabStops();
 
     UserDefaults &m_store;
     VaultEmbeddingsService &m_embeddings;

@@ -27,7 +27,9 @@ void ChatListFollowing::appeared(bool hasMessages)
 
 void ChatListFollowing::userScrolled()
 {
+    // A follow still waiting would pull the reader back down.
     setAutoScroll(false);
+    cancelStreamingScroll();
 }
 
 void ChatListFollowing::messagesChanged()

@@ -17,6 +17,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QToolButton>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTimer>
@@ -119,7 +120,9 @@ ChatMessageListView::ChatMessageListView(ChatMessageListModel &model, QWidget *p
         m_following->messagesChanged();
     };
     connect(&m_model, &ChatMessageListModel::rowsInserted, this, [this, countChange](qsizetype first, qsizetype count) {
-        const Anchor kept = anchor();
+        Anchor kept = anchor();
+        if (kept.row >= first)
+            kept.row += count;
         m_slots.insert(first, count, Slot{});
         for (qsizetype i = first; i < first + count; ++i)
             m_slots[i].height = estimate(i);
@@ -129,7 +132,13 @@ ChatMessageListView::ChatMessageListView(ChatMessageListModel &model, QWidget *p
         countChange();
     });
     connect(&m_model, &ChatMessageListModel::rowsRemoved, this, [this, countChange](qsizetype first, qsizetype count) {
-        const Anchor kept = anchor();
+        Anchor kept = anchor();
+        if (kept.row >= first + count) {
+            kept.row -= count;
+        } else if (kept.row >= first) {
+            kept.row = first < m_slots.size() - count ? first : first - 1;
+            kept.offset = 0;
+        }
         m_slots.remove(first, count);
         m_topsDirty = true;
         restore(kept);
@@ -144,9 +153,10 @@ ChatMessageListView::ChatMessageListView(ChatMessageListModel &model, QWidget *p
     });
     connect(&m_model, &ChatMessageListModel::streamingTextChanged, this, [this] {
         m_streaming->setText(m_model.chat().streamingContent());
+        const Anchor kept = anchor(false);
         if (!m_model.rows().isEmpty() && m_model.rows().last().kind == RowKind::Streaming)
             m_slots.last().measured = false;
-        relayout();
+        restore(kept);
         if (!m_model.chat().streamingContent().isEmpty())
             m_following->streamingContentChanged();
     });
@@ -263,10 +273,10 @@ bool ChatMessageListView::isAtEnd() const
     return verticalScrollBar()->value() >= verticalScrollBar()->maximum();
 }
 
-ChatMessageListView::Anchor ChatMessageListView::anchor()
+ChatMessageListView::Anchor ChatMessageListView::anchor(bool endWhileFollowing)
 {
     Anchor kept;
-    if (m_following->autoScrollEnabled() && isAtEnd()) {
+    if (endWhileFollowing && m_following->autoScrollEnabled() && isAtEnd()) {
         kept.end = true;
         return kept;
     }
@@ -288,7 +298,7 @@ void ChatMessageListView::restore(const Anchor &kept)
     else if (kept.row >= 0 && kept.row < m_slots.size())
         bar->setValue(rowTop(kept.row) + kept.offset);
     m_placing = false;
-    placeWidgets();
+    placeWidgets(kept);
 }
 
 void ChatMessageListView::relayout()
@@ -296,7 +306,7 @@ void ChatMessageListView::relayout()
     restore(anchor());
 }
 
-void ChatMessageListView::placeWidgets()
+void ChatMessageListView::placeWidgets(const Anchor &kept)
 {
     // Rows in the window (a screen above and below the visible part) are
     // measured exactly before they get a widget; measuring may move the rows,
@@ -305,7 +315,6 @@ void ChatMessageListView::placeWidgets()
     qsizetype first = 0;
     qsizetype last = -1;
     for (int pass = 0; pass < 4; ++pass) {
-        const Anchor kept = anchor();
         const int value = verticalScrollBar()->value();
         first = rowAt(std::max(0, value - screen));
         last = rowAt(value + 2 * screen);
@@ -360,6 +369,15 @@ void ChatMessageListView::placeWidgets()
         widget->hide();
         m_pool << widget;
     }
+    ChatMessageRow *actionsRow = nullptr;
+    for (ChatMessageRow *widget : std::as_const(m_active)) {
+        if (widget->row().showsActions)
+            actionsRow = widget;
+    }
+    if (actionsRow != m_actionsRow) {
+        m_actionsRow = actionsRow;
+        Q_EMIT tabStopsChanged();
+    }
     m_streaming->setVisible(streamingShown);
     m_thinking->setVisible(thinkingShown);
     if (streamingShown) {
@@ -367,6 +385,14 @@ void ChatMessageListView::placeWidgets()
         m_streaming->setModelName(m_model.streamingModelName());
         m_streaming->setTokensPerSecond(chat.tokensPerSecond());
     }
+}
+
+QList<QWidget *> ChatMessageListView::tabStops() const
+{
+    QList<QWidget *> stops{m_thinking->stopButton(), m_streaming->stopButton(), m_follow};
+    if (m_actionsRow)
+        stops << m_actionsRow->insertButton() << m_actionsRow->copyButton();
+    return stops;
 }
 
 ChatMessageRow *ChatMessageListView::takeRowWidget()
@@ -472,7 +498,7 @@ void ChatMessageListView::resizeEvent(QResizeEvent *event)
 void ChatMessageListView::scrollContentsBy(int, int)
 {
     if (!m_placing)
-        placeWidgets();
+        placeWidgets(anchor());
 }
 
 void ChatMessageListView::showEvent(QShowEvent *event)

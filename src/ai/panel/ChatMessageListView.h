@@ -40,6 +40,9 @@ public:
     // The row's top in the content.
     int rowTop(qsizetype index);
     bool isAtEnd() const;
+    // The list's controls in reading order (the stop buttons, Follow, the
+    // latest answer's actions); hidden ones are skipped by Tab.
+    QList<QWidget *> tabStops() const;
 
     void scrollToEnd();
     // Measures every row now (benchmarks; the list itself measures in slices).
@@ -49,6 +52,8 @@ Q_SIGNALS:
     void linkActivated(const QUrl &url);
     // One idle slice measured rows.
     void sliceMeasured();
+    // Another row holds the answer actions.
+    void tabStopsChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -77,10 +82,12 @@ private:
         int offset = 0;
         bool end = false;
     };
-    Anchor anchor();
+    // While following, the end stays put as rows above change; a growing
+    // streaming answer instead waits for the next follow.
+    Anchor anchor(bool endWhileFollowing = true);
     void restore(const Anchor &anchor);
     void relayout();
-    void placeWidgets();
+    void placeWidgets(const Anchor &kept);
     void measureSlice();
     void scheduleSlices();
     void resetSlots();
@@ -97,6 +104,7 @@ private:
     bool m_placing = false;
     qsizetype m_visibleMessageCount = 0;
     QHash<QUuid, ChatMessageRow *> m_active;
+    ChatMessageRow *m_actionsRow = nullptr;
     QList<ChatMessageRow *> m_pool;
     ChatStreamingBubble *m_streaming;
     ChatThinkingRow *m_thinking;

@@ -207,11 +207,11 @@ ChatMessageRow::~ChatMessageRow()
 
 void ChatMessageRow::bind(const Row &row, std::shared_ptr<QTextDocument> rendering, bool streamIntoEditor)
 {
-    const bool sameText = rendering == m_rendering;
+    // The view lets go of the old document before it may be freed.
+    if (rendering != m_rendering)
+        m_text->showDocument(rendering.get());
     m_row = row;
     m_rendering = std::move(rendering);
-    if (!sameText)
-        m_text->showDocument(m_rendering.get());
     const bool user = row.kind == ChatMessageListModel::RowKind::User;
     setAccessibleName(user ? tr("You") : row.modelName.value_or(tr("Assistant")));
     m_text->setAccessibleName(accessibleName());

@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -183,6 +184,29 @@ TEST(AIPanelViewTest, EmptyIdleConversationShowsTheEmptyStatePage)
     // A new conversation is empty again.
     f.model->newConversation();
     EXPECT_TRUE(waitUntil([&] { return f.panel->messagePages()->currentWidget() == empty; }));
+}
+
+TEST(AIPanelViewTest, SwitchingToAConversationOfTheSameLengthShowsItsEnd)
+{
+    PanelFixture f;
+    const QUuid first = *f.model->windowConversationID();
+    f.model->newConversation();
+    const QUuid second = *f.model->windowConversationID();
+    for (const QUuid &id : {first, second}) {
+        for (int i = 0; i < 6; ++i) {
+            ChatMessage m;
+            m.role = i % 2 ? ChatRole::Assistant : ChatRole::User;
+            m.content = QString(600, QLatin1Char('w')).replace(QLatin1Char('w'), QStringLiteral("word "));
+            f.conversations.appendMessage(m, id);
+        }
+    }
+    ChatMessageListView *list = f.panel->messageArea();
+    f.model->switchToConversation(first);
+    ASSERT_TRUE(waitUntil([&] { return list->verticalScrollBar()->maximum() > 0 && list->isAtEnd(); }));
+    list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    ASSERT_FALSE(list->isAtEnd());
+    f.model->switchToConversation(second);
+    EXPECT_TRUE(list->isAtEnd());
 }
 
 TEST(AIPanelViewTest, StreamNotificationTakesTheStoredChoice)

@@ -182,9 +182,12 @@ TEST(ChatMessageListTest, FollowingRules)
     ASSERT_TRUE(waitUntil([&] { return !following.hasPendingStreamingScroll(); }));
     EXPECT_EQ(scrolls, 1);
 
-    // The user scrolls: nothing follows the stream.
+    // The user scrolls: nothing follows the stream, not even a follow that
+    // was waiting.
     QSignalSpy changes(&following, &ChatListFollowing::autoScrollEnabledChanged);
+    following.streamingContentChanged();
     following.userScrolled();
+    EXPECT_FALSE(following.hasPendingStreamingScroll());
     EXPECT_FALSE(following.autoScrollEnabled());
     following.streamingContentChanged();
     EXPECT_FALSE(following.hasPendingStreamingScroll());
