@@ -314,7 +314,9 @@ void ChatMessageListView::placeWidgets(const Anchor &kept)
     const int screen = viewport()->height();
     qsizetype first = 0;
     qsizetype last = -1;
-    for (int pass = 0; pass < 4; ++pass) {
+    // Hidden, the list has no width worth measuring at yet.
+    const int passes = isVisible() ? 4 : 0;
+    for (int pass = 0; pass < passes; ++pass) {
         const int value = verticalScrollBar()->value();
         first = rowAt(std::max(0, value - screen));
         last = rowAt(value + 2 * screen);
@@ -413,7 +415,7 @@ void ChatMessageListView::scrollToEnd()
 {
     // The last screen is measured first, so the end is the true end.
     const int screen = viewport()->height();
-    int filled = 0;
+    int filled = isVisible() ? 0 : 2 * screen;
     for (qsizetype i = m_slots.size() - 1; i >= 0 && filled < 2 * screen; --i) {
         if (!m_slots[i].measured)
             measure(i);
@@ -436,6 +438,8 @@ void ChatMessageListView::measureAll()
 
 void ChatMessageListView::measureSlice()
 {
+    if (!isVisible())
+        return; // measured when shown, at the width it is shown at
     QElapsedTimer clock;
     clock.start();
     const Anchor kept = anchor();
@@ -504,6 +508,8 @@ void ChatMessageListView::scrollContentsBy(int, int)
 void ChatMessageListView::showEvent(QShowEvent *event)
 {
     QAbstractScrollArea::showEvent(event);
+    relayout();
+    scheduleSlices();
     m_following->appeared(m_visibleMessageCount > 0);
 }
 

@@ -207,11 +207,16 @@ ChatMessageRow::~ChatMessageRow()
 
 void ChatMessageRow::bind(const Row &row, std::shared_ptr<QTextDocument> rendering, bool streamIntoEditor)
 {
-    // The view lets go of the old document before it may be freed.
-    if (rendering != m_rendering)
-        m_text->showDocument(rendering.get());
     m_row = row;
-    m_rendering = std::move(rendering);
+    if (rendering != m_rendering) {
+        // The text view takes its width first: a document shown at another
+        // width is laid out twice. It lets go of the old document before
+        // that may be freed.
+        if (rendering)
+            m_text->setGeometry(geometry(m_row, *rendering, width()).text);
+        m_text->showDocument(rendering.get());
+        m_rendering = std::move(rendering);
+    }
     const bool user = row.kind == ChatMessageListModel::RowKind::User;
     setAccessibleName(user ? tr("You") : row.modelName.value_or(tr("Assistant")));
     m_text->setAccessibleName(accessibleName());
