@@ -87,25 +87,13 @@ AIPanelView::AIPanelView(UserDefaults &store, VaultEmbeddingsService &embeddings
 void AIPanelView::attachToWindow(const WindowSlotContext &context)
 {
     setLinkOpener(context.chatLinks);
-    if (!context.chat)
-        return;
-    attachToChat(*context.chat);
-    setVaultCandidates(new VaultCandidateSource(VaultManager::shared(), this));
+    if (context.chat)
+        attachToChat(*context.chat);
 }
 
 void AIPanelView::setLinkOpener(ChatLinkOpener *opener)
 {
     m_links = opener;
-}
-
-void AIPanelView::setVaultCandidates(VaultCandidateSource *candidates)
-{
-    m_candidates = candidates;
-    if (!m_listModel || !candidates)
-        return;
-    m_listModel->setCandidates(candidates->table());
-    connect(candidates, &VaultCandidateSource::tableChanged, m_listModel,
-            [this] { m_listModel->setCandidates(m_candidates->table()); });
 }
 
 void AIPanelView::handleOpenURL(const QUrl &url)
@@ -186,6 +174,11 @@ void AIPanelView::build()
     m_pages = new QStackedWidget(messageStack);
     m_listModel = new ChatMessageListModel(*m_chat, m_store, this);
     m_listModel->setOnDeviceAvailability([this] { return m_onDeviceAvailable(); });
+    // Vault notes named in answers become links to them.
+    m_candidates = new VaultCandidateSource(m_vault, this);
+    m_listModel->setCandidates(m_candidates->table());
+    connect(m_candidates, &VaultCandidateSource::tableChanged, m_listModel,
+            [this] { m_listModel->setCandidates(m_candidates->table()); });
     m_messages = new ChatMessageListView(*m_listModel, m_pages);
     connect(m_messages, &ChatMessageListView::linkActivated, this, &AIPanelView::handleOpenURL);
     // Tab from the prompt reaches the list's controls first: the editor next

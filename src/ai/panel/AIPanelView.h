@@ -65,8 +65,6 @@ public:
     // What links clicked in answers do (the window's opener; none in tests
     // without a window).
     void setLinkOpener(ChatLinkOpener *opener);
-    // Vault notes named in answers become links to them.
-    void setVaultCandidates(VaultCandidateSource *candidates);
     // A link clicked in an answer: vault notes open in the app, web and mail
     // links on the desktop, anything else nothing.
     void handleOpenURL(const QUrl &url);
@@ -109,7 +107,7 @@ private:
     ChatMessageListModel *m_listModel = nullptr;
     ChatMessageListView *m_messages = nullptr;
     QPointer<ChatLinkOpener> m_links;
-    QPointer<VaultCandidateSource> m_candidates;
+    VaultCandidateSource *m_candidates = nullptr;
     QWidget *m_emptyState = nullptr;
     ChatEmptyStateGuide *m_guide = nullptr;
     ChatInputBar *m_inputBar = nullptr;
