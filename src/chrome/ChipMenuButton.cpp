@@ -8,12 +8,15 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 ChipMenuButton::ChipMenuButton(const QString &help, QWidget *parent)
     : QToolButton(parent)
     , m_menu(new QMenu(this))
+    , m_help(help)
 {
     ChromeStyle::setUpMenuButton(*this, help, m_menu);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
 }
 
@@ -21,8 +24,26 @@ void ChipMenuButton::setLabel(const QList<Part> &parts, const Look &look)
 {
     m_parts = parts;
     m_look = look;
+    refreshToolTip();
     updateGeometry();
     update();
+}
+
+void ChipMenuButton::setIconOnly(bool iconOnly)
+{
+    if (m_iconOnly == iconOnly)
+        return;
+    m_iconOnly = iconOnly;
+    refreshToolTip();
+    updateGeometry();
+    update();
+}
+
+void ChipMenuButton::refreshToolTip()
+{
+    // Words the chip no longer shows are still a hover away.
+    const QString words = labelText();
+    setToolTip(m_iconOnly && !words.isEmpty() ? words + QStringLiteral(" — ") + m_help : m_help);
 }
 
 QString ChipMenuButton::labelText() const
@@ -34,10 +55,14 @@ QString ChipMenuButton::labelText() const
     return texts.join(QLatin1Char(' '));
 }
 
+bool ChipMenuButton::hasText() const
+{
+    return std::any_of(m_parts.cbegin(), m_parts.cend(), [](const Part &part) { return part.symbol.isEmpty(); });
+}
+
 QFont ChipMenuButton::partFont(const Part &part) const
 {
-    QFont font = ChromeStyle::systemFont(part.size, part.weight);
-    return font;
+    return ChromeStyle::systemFont(part.size, part.weight);
 }
 
 int ChipMenuButton::partWidth(const Part &part) const
@@ -47,46 +72,34 @@ int ChipMenuButton::partWidth(const Part &part) const
     return QFontMetrics(partFont(part)).horizontalAdvance(part.text);
 }
 
+int ChipMenuButton::labelWidth(bool withText) const
+{
+    int width = 2 * m_look.horizontalInset;
+    int shown = 0;
+    for (const Part &part : m_parts) {
+        if (!withText && part.symbol.isEmpty())
+            continue;
+        width += partWidth(part) + (shown++ > 0 ? m_look.spacing : 0);
+    }
+    return width;
+}
+
+int ChipMenuButton::fullWidth() const
+{
+    return labelWidth(true);
+}
+
+int ChipMenuButton::iconOnlyWidth() const
+{
+    return labelWidth(false);
+}
+
 QSize ChipMenuButton::sizeHint() const
 {
-    int width = 2 * m_look.horizontalInset;
     int height = 0;
-    for (int i = 0; i < m_parts.size(); ++i) {
-        width += partWidth(m_parts[i]) + (i > 0 ? m_look.spacing : 0);
-        height = qMax(height, m_parts[i].symbol.isEmpty() ? QFontMetrics(partFont(m_parts[i])).height()
-                                                           : m_parts[i].size);
-    }
-    return {width, qMax(height + 2 * m_look.verticalInset, 18)};
-}
-
-QSize ChipMenuButton::minimumSizeHint() const
-{
-    int width = 2 * m_look.horizontalInset;
-    for (int i = 0; i < m_parts.size(); ++i) {
-        const Part &part = m_parts[i];
-        width += (part.symbol.isEmpty() ? QFontMetrics(partFont(part)).horizontalAdvance(QStringLiteral("…"))
-                                        : partWidth(part))
-            + (i > 0 ? m_look.spacing : 0);
-    }
-    return {qMin(width, sizeHint().width()), sizeHint().height()};
-}
-
-QList<int> ChipMenuButton::fittedWidths(int available) const
-{
-    QList<int> widths;
-    int total = 2 * m_look.horizontalInset;
-    for (int i = 0; i < m_parts.size(); ++i) {
-        widths.append(partWidth(m_parts[i]));
-        total += widths.last() + (i > 0 ? m_look.spacing : 0);
-    }
-    for (qsizetype i = m_parts.size() - 1; i >= 0 && total > available; --i) {
-        if (!m_parts[i].symbol.isEmpty())
-            continue;
-        const int give = qMin(widths[i], total - available);
-        widths[i] -= give;
-        total -= give;
-    }
-    return widths;
+    for (const Part &part : m_parts)
+        height = qMax(height, part.symbol.isEmpty() ? QFontMetrics(partFont(part)).height() : part.size);
+    return {labelWidth(!m_iconOnly), qMax(height + 2 * m_look.verticalInset, 18)};
 }
 
 void ChipMenuButton::paintEvent(QPaintEvent *)
@@ -105,22 +118,19 @@ void ChipMenuButton::paintEvent(QPaintEvent *)
         painter.setPen(QPen(m_look.outline, 1));
         painter.drawPath(path);
     }
-    const QList<int> widths = fittedWidths(width());
     int x = m_look.horizontalInset;
-    for (int i = 0; i < m_parts.size(); ++i) {
-        const Part &part = m_parts[i];
+    for (const Part &part : m_parts) {
+        if (!isShown(part))
+            continue;
         const QColor colour = part.colour.isValid() ? part.colour : m_look.foreground;
-        const int w = widths[i];
+        const int w = partWidth(part);
         if (!part.symbol.isEmpty()) {
             painter.drawPixmap(QPointF(x, (height() - part.size) / 2.0),
                                Icons::pixmap(part.symbol, part.size, colour, devicePixelRatioF()));
         } else {
-            const QFont font = partFont(part);
-            painter.setFont(font);
+            painter.setFont(partFont(part));
             painter.setPen(colour);
-            const QString shown = w >= partWidth(part) ? part.text
-                                                       : QFontMetrics(font).elidedText(part.text, Qt::ElideRight, w + 1);
-            painter.drawText(QRect(x, 0, w + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+            painter.drawText(QRect(x, 0, w + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, part.text);
         }
         x += w + m_look.spacing;
     }

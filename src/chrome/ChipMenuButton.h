@@ -10,6 +10,8 @@ class QMenu;
 // A pull-down menu of the preview pane bar whose label is a small row of
 // symbols and texts on a rounded chip: paper size, margins, preview font,
 // document type and export. The menu opens on press and has no indicator.
+// In a narrow bar the chip shows its symbols only and its words move to the
+// tooltip; it never shortens them.
 class ChipMenuButton : public QToolButton
 {
     Q_OBJECT
@@ -37,6 +39,14 @@ public:
 
     explicit ChipMenuButton(const QString &help, QWidget *parent = nullptr);
 
+    void setIconOnly(bool iconOnly);
+    bool isIconOnly() const { return m_iconOnly; }
+    // Whether the label has words to drop.
+    bool hasText() const;
+    // The chip's width with its words and with its symbols only.
+    int fullWidth() const;
+    int iconOnlyWidth() const;
+
     void setLabel(const QList<Part> &parts, const Look &look);
     const QList<Part> &parts() const { return m_parts; }
     const Look &look() const { return m_look; }
@@ -46,9 +56,8 @@ public:
     bool isHovered() const { return m_hovered; }
 
     QSize sizeHint() const override;
-    // A narrow bar shortens the chip's words with "…" before anything is cut
-    // off: the symbols and the frame stay whole.
-    QSize minimumSizeHint() const override;
+    // The bar decides the chip's form; a layout never squeezes it.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 Q_SIGNALS:
     void hoveredChanged(bool hovered);
@@ -60,13 +69,15 @@ protected:
 
 private:
     int partWidth(const Part &part) const;
-    // The widths the parts get in a chip `available` wide: texts give up
-    // space from the last one back, symbols never do.
-    QList<int> fittedWidths(int available) const;
+    int labelWidth(bool withText) const;
+    bool isShown(const Part &part) const { return !m_iconOnly || !part.symbol.isEmpty(); }
     QFont partFont(const Part &part) const;
+    void refreshToolTip();
 
     QMenu *m_menu;
+    QString m_help;
     QList<Part> m_parts;
     Look m_look;
     bool m_hovered = false;
+    bool m_iconOnly = false;
 };

@@ -4,6 +4,7 @@
 #include "app/StyleKit.h"
 #include "chrome/ChipMenuButton.h"
 #include "chrome/ChromeStyle.h"
+#include "chrome/PaneBarFitting.h"
 #include "platform/Icons.h"
 #include "preview/DocumentTypeRules.h"
 
@@ -440,22 +441,75 @@ void PreviewToolbar::resizeEvent(QResizeEvent *event)
 
 void PreviewToolbar::fitControls()
 {
-    // In a pane too narrow for the whole bar the page setup and then the zoom
-    // give way, the least needed first, rather than being drawn over each
-    // other; they come back as the pane widens (the export dialog keeps the
-    // page setup within reach meanwhile).
-    const QList<QWidget *> order = {m_fontMenu,  m_fontScaleGroup, m_marginsMenu,
-                                    m_paperMenu, m_orientation,    m_zoomGroup};
-    for (QWidget *control : order)
-        if (control)
-            control->setVisible(true);
-    for (QWidget *control : order) {
-        m_row->invalidate();
-        if (m_row->minimumSize().width() <= width())
-            break;
-        if (control)
-            control->setVisible(false);
+    using PaneBarFitting::Fit;
+    // In a pane too narrow for the whole bar, the chips and the trailing
+    // toggle first keep only their symbols (their words go to the tooltip),
+    // then the page setup and the zoom give way, the least needed first; all
+    // come back as the pane widens (the export dialog keeps the page setup
+    // within reach meanwhile). Nothing is drawn over anything else or cut.
+    QWidget *const typeGroup = m_typeMenu ? m_typeMenu->parentWidget() : nullptr;
+    QList<QWidget *> controls;
+    PaneBarFitting::Bar bar;
+    const QMargins insets = m_row->contentsMargins();
+    bar.fixedWidth = insets.left() + insets.right();
+    bar.spacing = m_row->spacing();
+    for (int i = 0; i < m_row->count(); ++i) {
+        QWidget *control = m_row->itemAt(i)->widget();
+        if (!control)
+            continue;
+        PaneBarFitting::Control widths{control->sizeHint().width(), 0};
+        // The document-type group is its chip plus the suggestion button.
+        ChipMenuButton *chip = control == typeGroup ? m_typeMenu : qobject_cast<ChipMenuButton *>(control);
+        if (chip) {
+            const int extra = widths.fullWidth - chip->sizeHint().width();
+            widths = {chip->fullWidth() + extra, chip->hasText() ? chip->iconOnlyWidth() + extra : 0};
+        } else if (control == m_pdfToggle) {
+            widths = {m_pdfToggle->fullWidth(), PDFPreviewToggle::iconOnlyWidth};
+        } else if (control == m_openInBrowser) {
+            widths = {openInBrowserWidth(Qt::ToolButtonTextBesideIcon), openInBrowserWidth(Qt::ToolButtonIconOnly)};
+        }
+        controls << control;
+        bar.controls << widths;
     }
+
+    QList<PaneBarFitting::Step> steps;
+    const auto add = [&](QWidget *control, Fit fit) {
+        if (const qsizetype index = controls.indexOf(control); control && index >= 0)
+            steps.append({int(index), fit});
+    };
+    add(m_pdfToggle, Fit::iconOnly);
+    add(m_openInBrowser, Fit::iconOnly);
+    add(m_fontMenu, Fit::iconOnly);
+    add(m_marginsMenu, Fit::iconOnly);
+    add(m_paperMenu, Fit::iconOnly);
+    add(typeGroup, Fit::iconOnly);
+    for (QWidget *control : std::initializer_list<QWidget *>{m_fontMenu, m_fontScaleGroup, m_marginsMenu, m_paperMenu,
+                                                              m_orientation, m_zoomGroup})
+        add(control, Fit::hidden);
+
+    const QList<Fit> fits = PaneBarFitting::fit(bar, steps, width());
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        QWidget *control = controls[i];
+        const bool iconOnly = fits[i] == Fit::iconOnly;
+        if (control == typeGroup)
+            m_typeMenu->setIconOnly(iconOnly);
+        else if (auto *chip = qobject_cast<ChipMenuButton *>(control))
+            chip->setIconOnly(iconOnly);
+        else if (control == m_pdfToggle)
+            m_pdfToggle->setIconOnly(iconOnly);
+        else if (control == m_openInBrowser)
+            m_openInBrowser->setToolButtonStyle(iconOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+        control->setVisible(fits[i] != Fit::hidden);
+    }
+}
+
+int PreviewToolbar::openInBrowserWidth(Qt::ToolButtonStyle style) const
+{
+    const Qt::ToolButtonStyle shown = m_openInBrowser->toolButtonStyle();
+    m_openInBrowser->setToolButtonStyle(style);
+    const int width = m_openInBrowser->sizeHint().width();
+    m_openInBrowser->setToolButtonStyle(shown);
+    return width;
 }
 
 void PreviewToolbar::refresh()
@@ -536,6 +590,8 @@ void PreviewToolbar::refresh()
     }
     if (m_pdfToggle)
         m_pdfToggle->setState(m_inputs.showPDFPreview, m_inputs.isGeneratingPreviewPDF);
+    // A longer paper or font name may no longer fit.
+    fitControls();
 }
 
 void PreviewToolbar::refreshFontMenuLabel()
@@ -643,7 +699,7 @@ PDFPreviewToggle::PDFPreviewToggle(QWidget *parent)
     setToolTip(PreviewToolbarRules::pdfPreviewToggleHelp());
     setText(QStringLiteral("PDF Preview"));
     setFocusPolicy(Qt::NoFocus);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_spin->setStartValue(0.0);
     m_spin->setEndValue(360.0);
     m_spin->setDuration(900);
@@ -671,10 +727,23 @@ QString PDFPreviewToggle::symbol() const
     return m_isOn ? QStringLiteral("doc.fill") : QStringLiteral("doc");
 }
 
+void PDFPreviewToggle::setIconOnly(bool iconOnly)
+{
+    if (m_iconOnly == iconOnly)
+        return;
+    m_iconOnly = iconOnly;
+    updateGeometry();
+    update();
+}
+
+int PDFPreviewToggle::fullWidth() const
+{
+    return 8 + 12 + 4 + QFontMetrics(ChromeStyle::systemFont(11)).horizontalAdvance(text()) + 8;
+}
+
 QSize PDFPreviewToggle::sizeHint() const
 {
-    const int text = QFontMetrics(ChromeStyle::systemFont(11)).horizontalAdvance(QStringLiteral("PDF Preview"));
-    return {8 + 12 + 4 + text + 8, 22};
+    return {m_iconOnly ? iconOnlyWidth : fullWidth(), 22};
 }
 
 void PDFPreviewToggle::paintEvent(QPaintEvent *)
@@ -698,12 +767,10 @@ void PDFPreviewToggle::paintEvent(QPaintEvent *)
     } else {
         painter.drawPixmap(glyph.topLeft(), Icons::pixmap(symbol(), 12, foreground, devicePixelRatioF()));
     }
-    const QFont font = ChromeStyle::systemFont(11);
-    const QRectF label(glyph.right() + 4, 0, width() - glyph.right() - 4 - 8, height());
-    // Where the words do not fit whole the symbol says it alone.
-    if (QFontMetrics(font).horizontalAdvance(text()) <= label.width() + 1) {
-        painter.setFont(font);
+    if (!m_iconOnly) {
+        painter.setFont(ChromeStyle::systemFont(11));
         painter.setPen(foreground);
-        painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft, text());
+        painter.drawText(QRectF(glyph.right() + 4, 0, width() - glyph.right() - 4 - 8, height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 }

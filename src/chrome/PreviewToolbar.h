@@ -112,6 +112,10 @@ public:
     QToolButton *openInBrowserButton() const { return m_openInBrowser; }
     PDFPreviewToggle *pdfPreviewToggle() const { return m_pdfToggle; }
 
+    // The bar fits any pane: it drops words and controls rather than ask
+    // the pane for more room.
+    QSize minimumSizeHint() const override { return {0, barHeight}; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -126,6 +130,7 @@ private:
     void fillExportMenu();
     void refreshFontMenuLabel();
     void fitControls();
+    int openInBrowserWidth(Qt::ToolButtonStyle style) const;
 
     Actions m_actions;
     Inputs m_inputs;
@@ -169,9 +174,15 @@ public:
     // The symbol shown beside the text; empty while the spinner turns.
     QString symbol() const;
 
+    // Only the symbol, in a narrow bar; the tooltip names the toggle.
+    void setIconOnly(bool iconOnly);
+    bool isIconOnly() const { return m_iconOnly; }
+    int fullWidth() const;
+    static constexpr int iconOnlyWidth = 8 + 12 + 8;
+
     QSize sizeHint() const override;
-    // Only the symbol: a narrow bar drops the words rather than cut them off.
-    QSize minimumSizeHint() const override { return {8 + 12 + 8, 22}; }
+    // The bar decides the toggle's form; a layout never squeezes it.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -179,5 +190,6 @@ protected:
 private:
     bool m_isOn = false;
     bool m_isGenerating = false;
+    bool m_iconOnly = false;
     class QVariantAnimation *m_spin;
 };

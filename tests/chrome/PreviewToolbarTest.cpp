@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QMenu>
 #include <QToolButton>
@@ -309,4 +311,57 @@ TEST(PreviewToolbar, TrailingControlsZoomAndExport)
     bar.setActions({});
     EXPECT_FALSE(bar.reloadButton());
     EXPECT_FALSE(bar.maximizeButton());
+}
+
+// In a narrow pane the chips and the toggle keep their symbols with their
+// words in the tooltip, then page setup and zoom leave; no control is ever
+// given less than its own width, so no word is shortened or cut.
+TEST(PreviewToolbar, NarrowBarsDropWordsBeforeControlsAndNeverSqueezeThem)
+{
+    for (const bool pdf : {false, true}) {
+        PreviewBarFixture f;
+        f.inputs.showPDFPreview = pdf;
+        f.show();
+        PreviewToolbar &bar = *f.bar;
+        QWidget pane; // as in a window: the pane gives the bar its width
+        bar.setParent(&pane);
+        pane.resize(1400, 100);
+        pane.show();
+        int previousShown = 1000;
+        for (const int width : {1400, 900, 700, 560, 480, 420, 385, 330}) {
+            bar.setGeometry(0, 0, width, PreviewToolbar::barHeight);
+            QCoreApplication::processEvents();
+            bar.layout()->activate();
+            const QString where = QStringLiteral("pdf=%1 width=%2").arg(pdf).arg(width);
+            int shown = 0;
+            int right = 0;
+            for (QWidget *control : bar.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (!control->isVisibleTo(&bar))
+                    continue;
+                ++shown;
+                right = qMax(right, control->geometry().right());
+                EXPECT_GE(control->width(), control->sizeHint().width()) << where.toStdString();
+            }
+            for (ChipMenuButton *chip : bar.findChildren<ChipMenuButton *>()) {
+                if (!chip->isVisibleTo(&bar) || !chip->isIconOnly())
+                    continue;
+                EXPECT_TRUE(chip->toolTip().startsWith(chip->labelText())) << where.toStdString();
+            }
+            if (width >= 385)
+                EXPECT_LT(right, width) << where.toStdString();
+            // The narrowest preview pane still names the document's type.
+            if (!pdf && width == 385)
+                EXPECT_FALSE(bar.documentTypeMenu()->isIconOnly());
+            EXPECT_LE(shown, previousShown) << where.toStdString();
+            previousShown = shown;
+        }
+        // Wide: every word is back.
+        bar.setGeometry(0, 0, 1400, PreviewToolbar::barHeight);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(bar.documentTypeMenu()->isIconOnly());
+        EXPECT_FALSE(bar.pdfPreviewToggle()->isIconOnly());
+        if (pdf)
+            EXPECT_TRUE(bar.paperSizeMenu()->isVisibleTo(&bar) && !bar.paperSizeMenu()->isIconOnly());
+        bar.setParent(nullptr);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "app/PaneToolbarButton.h"
 #include "app/StyleKit.h"
+#include "platform/ElidingLabel.h"
 #include "platform/Icons.h"
 #include "vault/sidebar/SidebarStyle.h"
 
@@ -40,7 +41,7 @@ void fillVaultMenu(QMenu *menu, const QList<VaultManager::VaultHistoryEntry> &hi
 VaultHeaderBar::VaultHeaderBar(VaultManager &manager, QWidget *parent)
     : QWidget(parent)
     , m_manager(manager)
-    , m_name(new QLabel(this))
+    , m_name(new ElidingLabel(this))
     , m_menu(new QMenu(this))
 {
     auto *layout = new QHBoxLayout(this);
@@ -52,8 +53,7 @@ VaultHeaderBar::VaultHeaderBar(VaultManager &manager, QWidget *parent)
                                     SidebarStyle::color(StyleKit::styleAccent(), 0.7), devicePixelRatioF()));
     layout->addWidget(symbol);
 
-    // Folder names are outside text: plain, never markup.
-    m_name->setTextFormat(Qt::PlainText);
+    // A long vault name gives way to the buttons, shortened with "…".
     m_name->setFont(SidebarStyle::uiFont(14, QFont::Medium));
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     SidebarStyle::setTextColor(m_name, StyleKit::styleTextPrimary());
@@ -93,7 +93,7 @@ VaultHeaderBar::VaultHeaderBar(VaultManager &manager, QWidget *parent)
 
 QString VaultHeaderBar::displayedName() const
 {
-    return m_name->text();
+    return m_name->fullText();
 }
 
 QMenu *VaultHeaderBar::vaultMenu()
@@ -104,7 +104,7 @@ QMenu *VaultHeaderBar::vaultMenu()
 
 void VaultHeaderBar::refreshName()
 {
-    m_name->setText(m_manager.displayName());
+    m_name->setFullText(m_manager.displayName());
 }
 
 void VaultHeaderBar::showVaultMenu()

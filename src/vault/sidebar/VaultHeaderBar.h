@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class QLabel;
+class ElidingLabel;
 class QMenu;
 class PaneToolbarButton;
 
@@ -25,6 +25,7 @@ public:
 
     PaneToolbarButton *helpButton() const { return m_help; }
     PaneToolbarButton *menuButton() const { return m_menuButton; }
+    ElidingLabel *nameLabel() const { return m_name; }
     QString displayedName() const;
     // The menu as it would open now (tests); rebuilt on every opening.
     QMenu *vaultMenu();
@@ -43,7 +44,7 @@ private:
     void showVaultMenu();
 
     VaultManager &m_manager;
-    QLabel *m_name;
+    ElidingLabel *m_name;
     PaneToolbarButton *m_help;
     PaneToolbarButton *m_menuButton;
     QMenu *m_menu;

@@ -5,6 +5,7 @@
 #include "vault/sidebar/VaultListModel.h"
 #include "vault/sidebar/VaultNoVaultView.h"
 #include "vault/sidebar/VaultSyntaxHelp.h"
+#include "platform/ElidingLabel.h"
 
 #include "QStringPrinter.h"
 #include "SidebarTestSupport.h"
@@ -227,4 +228,31 @@ TEST(VaultSidebarViewTest, AFolderThatCannotBeReadSaysSo)
     EXPECT_FALSE(model.rowAt(model.index(0, 0))->readable);
     EXPECT_EQ(model.index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Not readable"));
     EXPECT_FALSE(model.index(1, 0).data(Qt::ToolTipRole).isValid());
+}
+
+// A vault name wider than the header is shortened with "…", whole glyphs
+// only, and the whole name is in the tooltip; a wide header shows it all.
+TEST(VaultSidebarViewTest, LongVaultNameEndsInAnEllipsisNotACutGlyph)
+{
+    TempVault temp;
+    const QString name = QStringLiteral("tallowPress Example Vault of Many Long Words");
+    const QString root = temp.dir.filePath(name);
+    QDir().mkpath(root);
+    VaultManager manager(temp.defaults.get());
+    manager.openVault(QUrl::fromLocalFile(root));
+    VaultSidebarView sidebar(manager);
+    for (const int width : {280, 320, 1000}) {
+        sidebar.resize(width, 600);
+        sidebar.show();
+        QCoreApplication::processEvents();
+        const ElidingLabel *label = sidebar.headerBar()->nameLabel();
+        EXPECT_EQ(label->fullText(), name);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width()) << width;
+        if (width < 1000) {
+            EXPECT_TRUE(label->text().endsWith(QStringLiteral("…"))) << width;
+            EXPECT_EQ(label->toolTip(), name);
+        } else {
+            EXPECT_EQ(label->text(), name);
+        }
+    }
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+
+// How a pane bar fits a narrow pane. Controls first drop their words (the
+// symbol stays and the words move to the tooltip), then the least needed
+// ones leave the bar, one step at a time in the bar's own order; nothing is
+// ever shortened to "…". Widths are device-independent pixels.
+namespace PaneBarFitting {
+
+enum class Fit { full, iconOnly, hidden };
+
+struct Control
+{
+    int fullWidth = 0;
+    // 0: the control has no form without words.
+    int iconOnlyWidth = 0;
+};
+
+struct Step
+{
+    int control = 0; // index into the controls
+    Fit fit = Fit::iconOnly;
+};
+
+struct Bar
+{
+    QList<Control> controls;
+    // Taken whatever the controls do: the bar's insets and any gap that is
+    // not between two controls.
+    int fixedWidth = 0;
+    // Between two shown controls.
+    int spacing = 0;
+};
+
+// The width of the bar with each control as given.
+int widthOf(const Bar &bar, const QList<Fit> &fits);
+
+// Every control full, then the steps in order, each one only while the bar
+// is still wider than `available`. A step that would widen a control, or
+// asks for a form the control lacks, is passed over.
+QList<Fit> fit(const Bar &bar, const QList<Step> &steps, int available);
+
+} // namespace PaneBarFitting
