@@ -75,6 +75,18 @@ void VaultGraphView::showEvent(QShowEvent *event)
     refresh();
 }
 
+void VaultGraphView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The sidebar gives the graph less height when its other sections need
+    // room: the notes flow into the new area rather than off its edge.
+    if (m_view->simulation().nodes.isEmpty() || !m_view->isVisible() || m_view->size().isEmpty()
+        || QSizeF(m_view->size()) == m_view->fixedSimBounds())
+        return;
+    m_view->setFixedSimBounds(QSizeF(m_view->size()));
+    m_view->startSimulation();
+}
+
 void VaultGraphView::refresh()
 {
     const qsizetype notes = GraphBuilder::noteCount(m_manager.vaultFiles());

@@ -56,7 +56,8 @@ void GraphSection::updateExpansion()
     if (m_graph)
         return;
     m_graph = new VaultGraphView(m_manager, m_resetTrigger, m_tourTrigger, bodyWidget());
-    m_graph->setFixedHeight(graphHeight);
+    m_graph->setMinimumHeight(graphMinimumHeight);
+    m_graph->setMaximumHeight(graphHeight);
     m_graph->graphView()->setCornerRadius(4);
     m_graph->setActiveFileName(m_activeFileName);
     m_graph->setOnOpenFile([this](const VaultFile &file) {
@@ -64,6 +65,18 @@ void GraphSection::updateExpansion()
             m_onOpenFile(file);
     });
     body()->addWidget(m_graph);
+}
+
+int GraphSection::naturalBodyHeight() const
+{
+    const QMargins margins = body()->contentsMargins();
+    return graphHeight + margins.top() + margins.bottom();
+}
+
+int GraphSection::minimumBodyHeight() const
+{
+    const QMargins margins = body()->contentsMargins();
+    return graphMinimumHeight + margins.top() + margins.bottom();
 }
 
 VaultGraphView *GraphSection::graphView() const

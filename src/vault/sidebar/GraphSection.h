@@ -13,7 +13,8 @@ class VaultGraphView;
 class VaultManager;
 
 // The sidebar's collapsible "Graph" section: the header with the tour and
-// open-in-window buttons, and while expanded the vault's graph, 200 high.
+// open-in-window buttons, and while expanded the vault's graph, 200 high
+// (down to 100 where the sidebar is short of room).
 // Expansion is kept under "vaultGraphExpanded" (expanded when nothing is
 // stored). Collapsing drops the graph; expanding builds a new one.
 class GraphSection : public SidebarSection
@@ -22,6 +23,7 @@ class GraphSection : public SidebarSection
 
 public:
     static constexpr int graphHeight = 200;
+    static constexpr int graphMinimumHeight = 100;
     static const QString expandedKey;
 
     explicit GraphSection(VaultManager &manager, QWidget *parent = nullptr);
@@ -39,6 +41,9 @@ public:
     GraphIconButton *openWindowButton() const { return m_openButton; }
     // The graph while expanded, else none.
     VaultGraphView *graphView() const;
+
+    int naturalBodyHeight() const override;
+    int minimumBodyHeight() const override;
 
 private:
     void updateExpansion();

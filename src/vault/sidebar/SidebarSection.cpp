@@ -6,6 +6,7 @@
 #include "vault/sidebar/SidebarStyle.h"
 
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -14,6 +15,32 @@ constexpr int paddingH = 12;
 constexpr int paddingV = 6;
 
 } // namespace
+
+// The scrolling place of a section's body. It asks for the height the
+// sidebar gave it and nothing more; its minimum is nothing, so a shrinking
+// window never finds the sidebar in its way.
+class SectionBodyArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    void setShare(int height)
+    {
+        if (m_share == height)
+            return;
+        m_share = height;
+        updateGeometry();
+    }
+    QSize sizeHint() const override
+    {
+        const QSize hint = QScrollArea::sizeHint();
+        return m_share >= 0 ? QSize(hint.width(), m_share) : hint;
+    }
+    QSize minimumSizeHint() const override { return {QScrollArea::minimumSizeHint().width(), 0}; }
+
+private:
+    int m_share = -1;
+};
 
 SidebarSectionHeader::SidebarSectionHeader(const QString &symbol, const QColor &symbolColor, const QString &title,
                                            QWidget *parent)
@@ -104,7 +131,8 @@ SidebarSection::SidebarSection(const QString &symbol, const QColor &symbolColor,
     , m_key(key)
     , m_expanded(storedExpansion(UserDefaults::standard(), key, expandedByDefault))
     , m_header(new SidebarSectionHeader(symbol, symbolColor, title, this))
-    , m_body(new QWidget(this))
+    , m_scroll(new SectionBodyArea(this))
+    , m_body(new QWidget)
     , m_bodyLayout(new QVBoxLayout(m_body))
 {
     auto *layout = new QVBoxLayout(this);
@@ -120,10 +148,18 @@ SidebarSection::SidebarSection(const QString &symbol, const QColor &symbolColor,
     layout->addWidget(m_header);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_bodyLayout->setSpacing(0);
-    layout->addWidget(m_body);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setWidget(m_body);
+    // The sidebar's own colour shows through.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_body->setAutoFillBackground(false);
+    m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    layout->addWidget(m_scroll);
 
     m_header->setExpanded(m_expanded);
-    m_body->setVisible(m_expanded);
+    m_scroll->setVisible(m_expanded);
     connect(m_header, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
 }
 
@@ -133,7 +169,34 @@ void SidebarSection::setExpanded(bool expanded)
         return;
     m_expanded = expanded;
     m_header->setExpanded(expanded);
-    m_body->setVisible(expanded);
+    m_scroll->setVisible(expanded);
     UserDefaults::standard().setValue(m_key, expanded);
     Q_EMIT expandedChanged(expanded);
+}
+
+int SidebarSection::chromeHeight() const
+{
+    return 1 + m_header->sizeHint().height();
+}
+
+int SidebarSection::naturalBodyHeight() const
+{
+    const int width = m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : this->width();
+    return m_body->hasHeightForWidth() ? m_body->heightForWidth(width) : m_body->sizeHint().height();
+}
+
+int SidebarSection::minimumBodyHeight() const
+{
+    // About two rows of any section: less would show a sliver.
+    return qMin(naturalBodyHeight(), 64);
+}
+
+void SidebarSection::setBodyHeight(int height)
+{
+    m_scroll->setShare(height);
+}
+
+int SidebarSection::bodyHeight() const
+{
+    return m_scroll->isVisibleTo(this) ? m_scroll->height() : 0;
 }

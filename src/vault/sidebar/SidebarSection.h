@@ -40,7 +40,8 @@ private:
 
 // A collapsible section of the sidebar (recents, tags, backlinks): a thin
 // separator, the header, and the body while expanded. Its expansion is read
-// once from its settings key and written back on every change.
+// once from its settings key and written back on every change. The sidebar
+// gives the body its height; a body taller than that scrolls.
 class SidebarSection : public QWidget
 {
     Q_OBJECT
@@ -61,6 +62,15 @@ public:
     QVBoxLayout *body() const { return m_bodyLayout; }
     QWidget *bodyWidget() const { return m_body; }
 
+    // The separator and the header.
+    int chromeHeight() const;
+    // The body's whole height at the section's width, and the least the
+    // sidebar may give it.
+    virtual int naturalBodyHeight() const;
+    virtual int minimumBodyHeight() const;
+    void setBodyHeight(int height);
+    int bodyHeight() const;
+
 Q_SIGNALS:
     void expandedChanged(bool expanded);
 
@@ -68,6 +78,7 @@ private:
     QString m_key;
     bool m_expanded;
     SidebarSectionHeader *m_header;
+    class SectionBodyArea *m_scroll;
     QWidget *m_body;
     QVBoxLayout *m_bodyLayout;
 };

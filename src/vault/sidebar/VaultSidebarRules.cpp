@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cmath>
+#include <numeric>
+
 namespace VaultSidebarRules {
 
 const QStringList &textDocumentExtensions()
@@ -100,6 +103,41 @@ QStringList recentFilesToShow(const QStringList &recentPaths, const std::functio
 QString baseNameOf(const QUrl &file)
 {
     return QFileInfo(file.toLocalFile()).completeBaseName();
+}
+
+QList<int> sectionBodyHeights(const QList<SectionNeed> &sections, int available, double treeShare)
+{
+    const int share = qMax(0, available - int(std::ceil(available * treeShare)));
+    int most = 0;
+    for (const SectionNeed &section : sections)
+        most = qMax(most, section.natural);
+    const auto heightsAt = [&](int cap, bool keepMinimums) {
+        QList<int> heights;
+        for (const SectionNeed &section : sections) {
+            const int floor = keepMinimums ? qMin(section.minimum, section.natural) : 0;
+            heights << qMax(floor, qMin(section.natural, cap));
+        }
+        return heights;
+    };
+    const auto fits = [&](const QList<int> &heights) {
+        return std::accumulate(heights.cbegin(), heights.cend(), 0) <= share;
+    };
+    if (fits(heightsAt(most, true)))
+        return heightsAt(most, true);
+    // Where even the minimums take more than the sections' share, the tree's
+    // third still holds and the sections scroll.
+    const bool keepMinimums = fits(heightsAt(0, true));
+    // The largest common height that fits: a binary search over whole pixels.
+    int low = 0;
+    int high = most;
+    while (low < high) {
+        const int cap = (low + high + 1) / 2;
+        if (fits(heightsAt(cap, keepMinimums)))
+            low = cap;
+        else
+            high = cap - 1;
+    }
+    return heightsAt(low, keepMinimums);
 }
 
 } // namespace VaultSidebarRules

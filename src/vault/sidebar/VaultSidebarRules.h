@@ -56,4 +56,16 @@ QStringList recentFilesToShow(const QStringList &recentPaths, const std::functio
 // The last path component without its extension ("Plan" for ".../Plan.md").
 QString baseNameOf(const QUrl &file);
 
+// How the open sections (recents, tags, graph, backlinks) share the height
+// left for them and the file tree: the tree keeps at least `treeShare` of it;
+// sections that need little keep all they need and the larger ones are cut
+// to one common height (they scroll, the graph draws smaller), never below
+// their own minimum. Returns each section's body height, in order.
+struct SectionNeed
+{
+    int natural = 0; // the body's whole height
+    int minimum = 0; // the least it is given (at most `natural`)
+};
+QList<int> sectionBodyHeights(const QList<SectionNeed> &sections, int available, double treeShare = 1.0 / 3);
+
 } // namespace VaultSidebarRules

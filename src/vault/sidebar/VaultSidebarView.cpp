@@ -250,6 +250,8 @@ void VaultSidebarView::build()
             [this](const QString &path) { openRecentFile(QUrl::fromLocalFile(path)); });
     connect(m_searchBar, &VaultSearchBar::textChanged, this, &VaultSidebarView::setSearchText);
     connect(m_tags, &TagsSection::activeTagChosen, this, &VaultSidebarView::setActiveTagFilter);
+    for (SidebarSection *section : std::initializer_list<SidebarSection *>{m_recents, m_tags, m_backlinks})
+        connect(section, &SidebarSection::expandedChanged, this, &VaultSidebarView::scheduleSectionHeights);
     connect(m_tagBar, &VaultTagFilterBar::clearRequested, this, [this] { setActiveTagFilter(std::nullopt); });
 }
 
@@ -363,6 +365,56 @@ void VaultSidebarView::refreshSections()
     if (m_graphSection)
         m_graphSection->setActiveFileName(inVault ? std::optional(VaultSidebarRules::baseNameOf(m_activeFileURL))
                                                   : std::nullopt);
+    scheduleSectionHeights();
+}
+
+void VaultSidebarView::scheduleSectionHeights()
+{
+    if (m_sectionHeightsQueued)
+        return;
+    m_sectionHeightsQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_sectionHeightsQueued = false;
+        fitSectionHeights();
+    });
+}
+
+void VaultSidebarView::fitSectionHeights()
+{
+    if (!m_vaultContent)
+        return;
+    int fixed = m_column->contentsMargins().top() + m_column->contentsMargins().bottom();
+    QList<SidebarSection *> open;
+    for (int i = 0; i < m_column->count(); ++i) {
+        QLayoutItem *item = m_column->itemAt(i);
+        QWidget *widget = item->widget();
+        if (!widget && item->layout() && item->layout()->count() > 0) // the graph's place
+            widget = item->layout()->itemAt(0)->widget();
+        if (!widget || widget->isHidden() || widget == m_fileList)
+            continue;
+        auto *section = qobject_cast<SidebarSection *>(widget);
+        if (!section) {
+            fixed += widget->sizeHint().height();
+            continue;
+        }
+        // A section's rows coming or going asks for a new share.
+        section->bodyWidget()->installEventFilter(this);
+        fixed += section->chromeHeight();
+        if (section->isExpanded())
+            open << section;
+    }
+    QList<VaultSidebarRules::SectionNeed> needs;
+    for (const SidebarSection *section : std::as_const(open))
+        needs.append({section->naturalBodyHeight(), section->minimumBodyHeight()});
+    const QList<int> heights = VaultSidebarRules::sectionBodyHeights(needs, m_vaultContent->height() - fixed);
+    for (qsizetype i = 0; i < open.size(); ++i)
+        open[i]->setBodyHeight(heights[i]);
+}
+
+void VaultSidebarView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitSectionHeights();
 }
 
 void VaultSidebarView::setGraphSection(QWidget *section)
@@ -374,6 +426,9 @@ void VaultSidebarView::setGraphSection(QWidget *section)
     m_graphSection = qobject_cast<GraphSection *>(section);
     if (section)
         m_graphSlot->addWidget(section);
+    if (auto *collapsible = qobject_cast<SidebarSection *>(section))
+        connect(collapsible, &SidebarSection::expandedChanged, this, &VaultSidebarView::scheduleSectionHeights);
+    scheduleSectionHeights();
 }
 
 GraphSection *VaultSidebarView::graphSection() const
@@ -434,6 +489,8 @@ void VaultSidebarView::showEvent(QShowEvent *event)
 
 bool VaultSidebarView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::LayoutRequest && !m_watchedWindow.is(watched))
+        scheduleSectionHeights();
     // Only this sidebar's own window becoming active refreshes it.
     if (m_watchedWindow.is(watched) && event->type() == QEvent::WindowActivate) {
         updateActiveFile();

@@ -148,6 +148,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -157,6 +158,9 @@ private:
     void refreshList();
     void refreshStatus();
     void refreshSections();
+    // The open sections and the file tree share the column's height.
+    void scheduleSectionHeights();
+    void fitSectionHeights();
     void startSearch();
     void refreshRelated();
     void openDocument(const QString &path);
@@ -180,6 +184,7 @@ private:
     int m_relatedSearchesSent = 0;
     int m_retriesLeft = 0;
     QTimer m_retryTimer;
+    bool m_sectionHeightsQueued = false;
     WatchedWindow m_watchedWindow;
     QPointer<QFileDialog> m_dialog;
     QPointer<VaultSyntaxHelpPopup> m_helpPopup;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 namespace {
 
 VaultFile fileAt(const QString &relativePath, const QString &name, const QString &ext)
@@ -123,4 +125,32 @@ TEST(VaultSidebarRulesTest, StatusLineAndRecents)
     const QStringList shown =
         VaultSidebarRules::recentFilesToShow(recent, [](const QString &p) { return p != QLatin1String("/d/2.md"); });
     EXPECT_EQ(shown, (QStringList{"/d/1.md", "/d/3.md", "/d/4.md", "/d/5.md", "/d/6.md", "/d/7.md", "/d/8.md"}));
+}
+
+// Recents, tags, graph and backlinks bodies sharing what the tree leaves: all
+// they need while it fits, then one common height above their minimums, and
+// below the minimums only where the tree's third needs it.
+TEST(VaultSidebarRulesTest, SectionsShareTheHeightAndTheTreeKeepsAThird)
+{
+    using VaultSidebarRules::SectionNeed;
+    const QList<SectionNeed> open = {{180, 64}, {60, 60}, {208, 108}, {56, 56}};
+    const struct
+    {
+        int available;
+        QList<int> expected;
+    } cases[] = {
+        {2000, {180, 60, 208, 56}},
+        {756, {180, 60, 208, 56}}, // exactly all they need and a third for the tree
+        {600, {142, 60, 142, 56}},
+        {400, {75, 60, 75, 56}},
+        {300, {50, 50, 50, 50}},
+        {0, {0, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        const QList<int> heights = VaultSidebarRules::sectionBodyHeights(open, c.available);
+        EXPECT_EQ(heights, c.expected) << c.available;
+        EXPECT_GE(c.available - std::accumulate(heights.cbegin(), heights.cend(), 0), (c.available + 2) / 3)
+            << c.available;
+    }
+    EXPECT_TRUE(VaultSidebarRules::sectionBodyHeights({}, 500).isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "platform/UserDefaults.h"
 #include "vault/sidebar/BacklinksSection.h"
+#include "vault/sidebar/GraphSection.h"
 #include "app/FlowLayout.h"
 #include "vault/sidebar/RecentsSection.h"
 #include "vault/sidebar/SidebarSection.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -226,4 +228,50 @@ TEST(VaultSidebarSectionsTest, BacklinksOfTheWindowNoteAndCopyToVault)
     actions.last()->trigger();
     EXPECT_TRUE(QFileInfo::exists(f.temp.path(QStringLiteral("Inbox 2.md"))));
     ASSERT_TRUE(waitUntil([&] { return f.manager.vaultFiles().size() == 6 && !f.manager.isScanning(); }, 20000));
+}
+
+// With recents, tags, graph and backlinks all open in a short sidebar the
+// tree keeps at least a third of the height the bodies share, and the recent
+// rows keep their own height (they scroll rather than run into each other).
+TEST(VaultSidebarSectionsTest, OpenSectionsLeaveTheTreeAThirdAndNeverSqueezeRows)
+{
+    SidebarFixture f;
+    QStringList recent;
+    for (const char *name : {"Inbox.md", "Daily/Today.md", "Projects/Plan.md", "Projects/Archive/Old.md", "cat.png"})
+        recent << f.temp.path(QString::fromLatin1(name));
+    VaultSidebarView sidebar(f.manager);
+    sidebar.setWindowDocumentLookup([&] { return f.temp.path(QStringLiteral("Inbox.md")); });
+    sidebar.setRecentDocumentsSource([&] { return recent; });
+    for (SidebarSection *section : std::initializer_list<SidebarSection *>{
+             sidebar.recentsSection(), sidebar.tagsSection(), sidebar.graphSection(), sidebar.backlinksSection()})
+        section->setExpanded(true);
+    for (const int height : {900, 640, 520}) {
+        sidebar.resize(280, height);
+        sidebar.show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(sidebar.backlinksSection()->isVisible());
+        int bodies = 0;
+        for (const SidebarSection *section : std::initializer_list<const SidebarSection *>{
+                 sidebar.recentsSection(), sidebar.tagsSection(), sidebar.graphSection(), sidebar.backlinksSection()})
+            bodies += section->bodyHeight();
+        const int tree = sidebar.fileList()->height();
+        EXPECT_GE(3 * tree, tree + bodies) << height;
+        // Nothing below the status line: the column is not overfull.
+        EXPECT_LE(sidebar.statusLine()->mapTo(&sidebar, QPoint(0, sidebar.statusLine()->height())).y(), height)
+            << height;
+        const QList<RecentFileRow *> rows = sidebar.recentsSection()->rows();
+        ASSERT_EQ(rows.size(), 5);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i]->height(), rows[i]->sizeHint().height()) << height;
+            if (i > 0)
+                EXPECT_GT(rows[i]->y(), rows[i - 1]->geometry().bottom()) << height;
+        }
+    }
+    // A tall sidebar gives every section all it needs.
+    sidebar.resize(280, 1400);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sidebar.recentsSection()->bodyHeight(), sidebar.recentsSection()->naturalBodyHeight());
+    EXPECT_EQ(sidebar.graphSection()->bodyHeight(), GraphSection::graphHeight + 8);
 }
