@@ -3,7 +3,7 @@
 #include "window/WindowState.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QPropertyAnimation>
 
 namespace {
@@ -16,8 +16,7 @@ constexpr int fadeOutMs = 300;
 FocusModeTitle::FocusModeTitle(WindowState &state, QWidget *parent)
     : QLabel(parent)
     , m_state(state)
-    , m_opacity(new QGraphicsOpacityEffect(this))
-    , m_fade(new QPropertyAnimation(m_opacity, "opacity", this))
+    , m_fade(new QPropertyAnimation(this, "fade", this))
 {
     setTextFormat(Qt::PlainText);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -28,8 +27,6 @@ FocusModeTitle::FocusModeTitle(WindowState &state, QWidget *parent)
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, QColor(255, 255, 255, int(0.35 * 255)));
     setPalette(palette);
-    m_opacity->setOpacity(0);
-    setGraphicsEffect(m_opacity);
     connect(m_fade, &QPropertyAnimation::finished, this, [this] {
         if (!m_shown)
             hide();
@@ -45,8 +42,14 @@ FocusModeTitle::FocusModeTitle(WindowState &state, QWidget *parent)
 
 void FocusModeTitle::setTitle(const QString &title)
 {
-    setText(title);
+    m_title = title;
     place();
+}
+
+void FocusModeTitle::setFade(qreal fade)
+{
+    m_fadeLevel = fade;
+    update();
 }
 
 void FocusModeTitle::refresh()
@@ -61,22 +64,47 @@ void FocusModeTitle::refresh()
     m_fade->setDuration(shown ? fadeInMs : fadeOutMs);
     m_fade->setEndValue(shown ? 1.0 : 0.0);
     if (shown) {
-        place();
         show();
-        raise();
+        place();
     }
     m_fade->start();
 }
 
 void FocusModeTitle::place()
 {
+    const int room = qMax(0, parentWidget()->width() - 2 * sideRoom);
+    const QString shown = fontMetrics().elidedText(m_title, Qt::ElideRight, room);
+    setText(shown);
+    setToolTip(shown == m_title ? QString() : m_title);
     const QSize size = sizeHint();
     setGeometry((parentWidget()->width() - size.width()) / 2, topGap, size.width(), size.height());
+    // Panes and layers made after the title would otherwise lie over it.
+    if (isVisible())
+        raise();
 }
 
 bool FocusModeTitle::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded))
         place();
     return QLabel::eventFilter(watched, event);
+}
+
+void FocusModeTitle::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        place();
+}
+
+void FocusModeTitle::paintEvent(QPaintEvent *)
+{
+    // The fade is painted here rather than through a graphics effect: an
+    // effect draws from a cached picture, and the web preview repainting
+    // beneath could cover part of the title until its next full repaint.
+    QPainter painter(this);
+    painter.setOpacity(m_fadeLevel);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(font());
+    painter.drawText(contentsRect(), Qt::AlignCenter, text());
 }

@@ -228,6 +228,18 @@ TEST(FocusModeTest, TheChromeGoesAndComesBackAndTheTitleShowsWithTheControls)
     EXPECT_TRUE(title->isShown());
     EXPECT_EQ(title->text(), QStringLiteral("Untitled"));
     EXPECT_EQ(title->y(), 12);
+    EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
+    // A title too long for the room between the corners ends in "…", whole
+    // glyphs only, clear of the controls at the top right.
+    const QString longTitle = QString(200, QLatin1Char('W'));
+    title->setTitle(longTitle);
+    EXPECT_TRUE(title->text().endsWith(QStringLiteral("…")));
+    EXPECT_EQ(title->toolTip(), longTitle);
+    EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
+    EXPECT_GE(title->x(), FocusModeTitle::sideRoom - 1);
+    EXPECT_LE(title->geometry().right(), view->width() - FocusModeTitle::sideRoom + 1);
+    EXPECT_LT(title->geometry().right(), overlay->mapTo(view, QPoint(0, 0)).x());
+    title->setTitle(QStringLiteral("Untitled"));
 
     // The controls hide 2 s after they were shown; the title goes with them.
     EXPECT_TRUE(overlay->reveal()->hideTimer().isActive());
