@@ -16,9 +16,6 @@
 #include "ai/panel/ChatStreamingBubble.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
-#include "window/SideColumnController.h"
-#include "window/SideColumnView.h"
-#include "window/SlotHost.h"
 
 #include "LoopbackHttpServer.h"
 #include "ShownDocumentWindow.h"
@@ -73,16 +70,9 @@ TEST(ChatListWiringTest, StreamedAnswerIsFollowedThenActedOn)
     store.setValue(AIChatViewModel::streamIntoEditorKey, false);
 
     ShownDocumentWindow w;
-    auto *panel = qobject_cast<AIPanelView *>(w.view->sideColumnView()->aiContent()->content());
-    ASSERT_TRUE(panel);
     w.view->chat()->setStreamIntoEditor(false);
-    // A window starts as the last one was left; this one starts closed.
-    if (w.view->chat()->isPanelVisible())
-        w.view->sideColumn()->hideSideColumn();
-    ASSERT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
-    w.view->editorCoordinator()->textView()->setFocus();
-    QTest::keyClick(w.window, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(waitUntil([&] { return panel->isVisible(); }));
+    AIPanelView *panel = w.openAIPanel();
+    ASSERT_TRUE(panel && panel->isVisible());
     ChatMessageListView *list = panel->messageArea();
     EXPECT_EQ(list->accessibleName(), QStringLiteral("Conversation"));
     EXPECT_EQ(panel->messagePages()->currentWidget(), panel->emptyStatePage());

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "ai/engine/AIChatViewModel.h"
+#include "ai/panel/AIPanelView.h"
 #include "app/AppDelegate.h"
 #include "app/DocumentWindow.h"
 #include "platform/UserDefaults.h"
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
 #include "window/MainWindowView.h"
+#include "window/SideColumnController.h"
+#include "window/SideColumnView.h"
+#include "window/SlotHost.h"
 #include "window/WindowActions.h"
 #include "window/WindowState.h"
 
@@ -13,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +51,22 @@ struct ShownDocumentWindow
                 tab->state()->setHasUnsavedChanges(false);
             delete open;
         }
+    }
+
+    // Opens the AI panel as a user does, with its shortcut from the editor
+    // (a window starts as the last one was left, so it is closed first).
+    AIPanelView *openAIPanel() const
+    {
+        auto *panel = qobject_cast<AIPanelView *>(view->sideColumnView()->aiContent()->content());
+        if (!panel)
+            return nullptr;
+        if (view->chat()->isPanelVisible())
+            view->sideColumn()->hideSideColumn();
+        EXPECT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
+        view->editorCoordinator()->textView()->setFocus();
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(waitUntil([&] { return panel->isVisible(); }));
+        return panel;
     }
 
     // The menu of the window's menu bar titled `title` ("&File"), if any.
