@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppMenuBar.h"
 #include "app/DocumentController.h"
+#include "preview/DocumentViewModel.h"
 #include "window/MainWindowView.h"
 #include "window/WindowState.h"
 
@@ -86,9 +87,17 @@ bool DocumentWindow::closeDocument(MainWindowView *view)
         return true;
     if (!view->settleUnsavedChanges())
         return false;
-    takeDocument(view);
-    view->deleteLater();
+    closeView(view);
     return true;
+}
+
+void DocumentWindow::closeView(MainWindowView *view)
+{
+    takeDocument(view);
+    // Its file on disk now holds what stays: images written for links that
+    // were undone or not saved go with the document.
+    view->viewModel()->removeUnusedImageCopies();
+    view->deleteLater();
 }
 
 bool DocumentWindow::settleUnsavedDocuments()
@@ -207,10 +216,8 @@ void DocumentWindow::closeEvent(QCloseEvent *event)
     // last window quits, and the next launch reopens them.
     m_delegate.windowWillClose(this);
     m_closingAll = true;
-    for (MainWindowView *view : views()) {
-        takeDocument(view);
-        view->deleteLater();
-    }
+    for (MainWindowView *view : views())
+        closeView(view);
     m_closingAll = false;
     event->accept();
 }

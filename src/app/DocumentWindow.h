@@ -58,6 +58,8 @@ protected:
 
 private:
     void buildMenus();
+    // Takes the tab away and ends its document for good.
+    void closeView(MainWindowView *view);
     void refreshTab(MainWindowView *view);
     void refreshTitle();
     void refreshTabBar();

@@ -1,6 +1,7 @@
 #include "preview/DocumentViewModel.h"
 
 #include "document/HTMLRenderer.h"
+#include "document/MarkdownDocument.h"
 #include "document/MarkdownParser.h"
 #include "document/ThemeManager.h"
 #include "export/ExportSettingsManager.h"
@@ -357,6 +358,16 @@ PastedImages::PasteOutcome DocumentViewModel::placeDroppedImageFile(const QStrin
     return storeImage([&path](const QString &folder) { return PastedImages::placeImageFile(path, folder); });
 }
 
+QStringList DocumentViewModel::removeUnusedImageCopies()
+{
+    if (m_writtenImages.isEmpty() || !m_documentFileURL.isLocalFile())
+        return {};
+    const auto onDisk = MarkdownDocument::read(m_documentFileURL.toLocalFile());
+    if (!std::holds_alternative<MarkdownDocument>(onDisk))
+        return {};
+    return m_writtenImages.removeUnnamed(std::get<MarkdownDocument>(onDisk).content);
+}
+
 PastedImages::PasteOutcome
 DocumentViewModel::storeImage(const std::function<PastedImages::SaveResult(const QString &folder)> &store)
 {
@@ -371,6 +382,8 @@ DocumentViewModel::storeImage(const std::function<PastedImages::SaveResult(const
         return outcome;
     }
     const PastedImages::SaveResult saved = store(folder);
+    if (!saved.writtenFile.isEmpty())
+        m_writtenImages.add(saved.writtenFile);
     outcome.markdown = saved.markdown;
     if (!saved.markdown && !saved.errorDescription.isEmpty())
         outcome.alert = PastedImages::failedToSaveAlert(saved.errorDescription);

@@ -8,6 +8,7 @@
 #include "preview/MarkdownPageRender.h"
 #include "preview/NewestOnlyJobQueue.h"
 #include "preview/PastedImages.h"
+#include "preview/WrittenImages.h"
 
 #include <QObject>
 #include <QString>
@@ -164,6 +165,11 @@ public:
     // Links an image file dropped onto the document (copied only from
     // outside its folder); see PastedImages::placeImageFile.
     PastedImages::PasteOutcome placeDroppedImageFile(const QString &path);
+    // The document is closing: the image files its pastes and drops wrote in
+    // this session and its file on disk does not name are removed, when still
+    // as written (see WrittenImages). Nothing is removed when the file on
+    // disk cannot be read. The paths removed.
+    QStringList removeUnusedImageCopies();
 
     // The file's name without its extension, else the title of the text.
     QString suggestedFileName() const;
@@ -297,6 +303,7 @@ private:
     // holds a newer text than m_currentContent.
     mutable QString m_currentContent;
     mutable bool m_contentIsStale = false;
+    WrittenImages m_writtenImages;
     bool m_livePreviewPaused = false;
     qsizetype m_livePreviewLimit = defaultLivePreviewLimit;
 

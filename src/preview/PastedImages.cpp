@@ -42,7 +42,7 @@ PastedImages::SaveResult writeNew(const QDir &folder, const std::function<QStrin
             return {std::nullopt, AtomicFileWrite::failureText(error, name)};
         return {QStringLiteral("![") + (alt.isNull() ? name : alt) + QStringLiteral("](")
                     + PastedImages::linkDestination(QStringLiteral("images/") + name) + u')',
-                {}};
+                {}, folder.filePath(name)};
     }
     return {std::nullopt, QStringLiteral("Too many images were pasted within one second.")};
 }

@@ -18,6 +18,9 @@ struct SaveResult
     // Why nothing was written, worded for the user; empty when the image
     // could not be made into a PNG (nothing to say) or on success.
     QString errorDescription;
+    // The image file written for this Markdown; empty when nothing was
+    // written (a file linked where it lies).
+    QString writtenFile = {};
 };
 
 // A message the window shows; the model never shows one itself.

@@ -1,5 +1,6 @@
-// Files dropped onto a real document window open as tabs; the slash
-// palette's user guide opens like the Help menu's.
+// Files dropped onto a real document window open as tabs, images dropped onto
+// its editor are linked (copies of them go with the document when it closes
+// without them); the slash palette's user guide opens like the Help menu's.
 #include "app/AppDelegate.h"
 #include "app/DocumentController.h"
 #include "app/DocumentWindow.h"
@@ -18,12 +19,14 @@
 #include "window/WindowDropTarget.h"
 #include "window/WindowState.h"
 
+#include "ModalQuestions.h"
 #include "ShownDocumentWindow.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -140,6 +143,83 @@ TEST(WindowDropTest, DroppedFilesOpenAsTabsAndAnOpenOneOnlyComesForward)
     EXPECT_EQ(shell.delegate.documents().documents().size(), 3);
     EXPECT_EQ(window->currentView(), notesView);
     EXPECT_FALSE(SidebarStateRelay::pendingState().has_value());
+}
+
+// An image from elsewhere dropped onto the editor is copied beside the
+// document. When the document closes, a copy whose link was undone or not
+// saved goes; a saved one stays, and so do a copy changed since and an image
+// that was linked where it lay. Undo and redo never touch the file.
+TEST(WindowDropTest, ImageCopiesTheClosedDocumentDoesNotNameGoWithIt)
+{
+    Shell shell;
+    shell.window->resize(1200, 800);
+    QTemporaryDir outside;
+    QImage red(4, 3, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString photo = outside.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(red.save(photo, "PNG"));
+    QFile photoFile(photo);
+    ASSERT_TRUE(photoFile.open(QIODevice::ReadOnly));
+    const QByteArray photoBytes = photoFile.readAll();
+    const QString inside = shell.file(QStringLiteral("own.png"), photoBytes);
+    const QString copy = shell.root + QStringLiteral("/images/photo.png");
+    const QByteArray saved("# Garden\n\nRoses.\n");
+
+    enum class Then { undoThenClose, dontSave, save, changeTheCopyThenDontSave, linkTheOwnImageThenDontSave };
+    for (const Then then : {Then::undoThenClose, Then::dontSave, Then::save, Then::changeTheCopyThenDontSave,
+                            Then::linkTheOwnImageThenDontSave}) {
+        SCOPED_TRACE(int(then));
+        const QString note = shell.file(QStringLiteral("note.md"), saved);
+        QFile::remove(copy);
+        MainWindowView *view = shell.delegate.openFiles({note}).value(0);
+        ASSERT_NE(view, nullptr);
+        shell.window->tabs()->setCurrentWidget(view);
+        ASSERT_TRUE(waitUntil([&] { return view->editorCoordinator() && view->editorCoordinator()->textView()->isVisible(); }));
+        HighlightingTextView *editor = view->editorCoordinator()->textView();
+        editor->setFocus();
+
+        const bool own = then == Then::linkTheOwnImageThenDontSave;
+        QTextCursor end(editor->document());
+        end.movePosition(QTextCursor::End);
+        const QPoint at = editor->viewport()->mapTo(shell.window, editor->cursorRect(end).center());
+        ASSERT_TRUE(dropAt(shell.window, at, {QUrl::fromLocalFile(own ? inside : photo)}));
+        ASSERT_TRUE(view->text().contains(own ? QStringLiteral("(own.png)") : QStringLiteral("(images/photo.png)")))
+            << view->text().toStdString();
+        EXPECT_EQ(QFileInfo::exists(copy), !own);
+
+        bool copyStays = false;
+        ModalQuestions questions(then == Then::save ? QStringList{"Save"} : QStringList{"Don't Save"});
+        switch (then) {
+        case Then::undoThenClose:
+            QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+            ASSERT_EQ(view->text().toUtf8(), saved);
+            QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_TRUE(view->text().contains(QStringLiteral("(images/photo.png)")));
+            QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_TRUE(QFileInfo::exists(copy)) << "an undo keeps the file for a redo";
+            break;
+        case Then::save:
+            copyStays = true;
+            break;
+        case Then::changeTheCopyThenDontSave: {
+            QFile changed(copy);
+            ASSERT_TRUE(changed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            changed.write("the user's own edit of the image");
+            copyStays = true;
+            break;
+        }
+        case Then::dontSave:
+        case Then::linkTheOwnImageThenDontSave:
+            break;
+        }
+
+        QTest::keyClick(editor, Qt::Key_W, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return !shell.delegate.documents().documentForPath(note); }));
+        EXPECT_EQ(questions.asked(), then == Then::undoThenClose ? 0 : 1) << "undone back to the saved text";
+        EXPECT_EQ(QFileInfo::exists(copy), copyStays);
+        EXPECT_TRUE(QFileInfo::exists(photo));
+        EXPECT_TRUE(QFileInfo::exists(inside));
+    }
 }
 
 TEST(WindowDropTest, TheUserGuideCommandOpensTheGuideUnderItsOwnName)
