@@ -3,7 +3,8 @@
 // in a list 360 pixels wide. Switching the window to it until the last screen
 // is painted, the idle slices that measure the rest (the longest main-thread
 // stall among them), a scroll from the end to the start, and one streaming
-// update of a 20,000-character answer.
+// update of a 20,000-character answer. Times are the main thread's own CPU
+// time, so other work on a busy machine does not count.
 #include "ai/engine/AIChatViewModel.h"
 #include "ai/engine/ConversationManager.h"
 #include "ai/engine/LLMReply.h"
@@ -93,6 +94,13 @@ struct LongConversation
         waitFor([&] { return list->isVisible(); });
     }
 
+    void showLongConversationLaidOut()
+    {
+        chat->switchToConversation(longOne);
+        qint64 stall = 0;
+        measureRest(&stall);
+    }
+
     // Runs the event loop until every row is measured; the longest single
     // turn of the loop is the longest stall.
     qint64 measureRest(qint64 *longestNs)
@@ -100,13 +108,13 @@ struct LongConversation
         QElapsedTimer total;
         total.start();
         *longestNs = 0;
+        const qint64 start = threadCpuNs();
         while (list->measuredCount() < model->rowCount() && total.elapsed() < 60000) {
-            QElapsedTimer turn;
-            turn.start();
+            const qint64 turn = threadCpuNs();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-            *longestNs = std::max(*longestNs, turn.nsecsElapsed());
+            *longestNs = std::max(*longestNs, threadCpuNs() - turn);
         }
-        return total.nsecsElapsed();
+        return threadCpuNs() - start;
     }
 };
 
@@ -124,11 +132,10 @@ void BM_ChatListSwitchToLongConversation(benchmark::State &state)
     for (auto _ : state) {
         f.chat->switchToConversation(f.shortOne);
         QCoreApplication::processEvents();
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 start = threadCpuNs();
         f.chat->switchToConversation(f.longOne);
         f.list->viewport()->repaint();
-        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        state.SetIterationTime((threadCpuNs() - start) / 1e9);
         qint64 stall = 0;
         rest = f.measureRest(&stall);
         longest = std::max(longest, stall);
@@ -142,9 +149,7 @@ BENCHMARK(BM_ChatListSwitchToLongConversation)->UseManualTime()->Unit(benchmark:
 void BM_ChatListScrollEndToStart(benchmark::State &state)
 {
     LongConversation &f = fixture();
-    f.chat->switchToConversation(f.longOne);
-    qint64 stall = 0;
-    f.measureRest(&stall);
+    f.showLongConversationLaidOut();
     QScrollBar *bar = f.list->verticalScrollBar();
     qint64 longestFrame = 0;
     qint64 frames = 0;
@@ -152,19 +157,19 @@ void BM_ChatListScrollEndToStart(benchmark::State &state)
         bar->setValue(bar->maximum());
         f.list->viewport()->repaint();
         // Frames of a fast scroll, a screen at a time, from the end to the start.
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 start = threadCpuNs();
         for (int value = bar->maximum(); value >= 0; value -= 700) {
-            QElapsedTimer frame;
-            frame.start();
+            const qint64 frame = threadCpuNs();
             bar->setValue(value);
             f.list->viewport()->repaint();
-            longestFrame = std::max(longestFrame, frame.nsecsElapsed());
+            longestFrame = std::max(longestFrame, threadCpuNs() - frame);
             ++frames;
         }
-        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        state.SetIterationTime((threadCpuNs() - start) / 1e9);
     }
     state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
+    state.counters["mean_frame_s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate
+                                                                              | benchmark::Counter::kInvert);
     state.counters["longest_frame_ms"] = longestFrame / 1e6;
 }
 BENCHMARK(BM_ChatListScrollEndToStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -172,18 +177,15 @@ BENCHMARK(BM_ChatListScrollEndToStart)->UseManualTime()->Unit(benchmark::kMillis
 void BM_ChatListJumpEndToStart(benchmark::State &state)
 {
     LongConversation &f = fixture();
-    f.chat->switchToConversation(f.longOne);
-    qint64 stall = 0;
-    f.measureRest(&stall);
+    f.showLongConversationLaidOut();
     QScrollBar *bar = f.list->verticalScrollBar();
     for (auto _ : state) {
         bar->setValue(bar->maximum());
         f.list->viewport()->repaint();
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 start = threadCpuNs();
         bar->setValue(0);
         f.list->viewport()->repaint();
-        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        state.SetIterationTime((threadCpuNs() - start) / 1e9);
     }
 }
 BENCHMARK(BM_ChatListJumpEndToStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -191,9 +193,7 @@ BENCHMARK(BM_ChatListJumpEndToStart)->UseManualTime()->Unit(benchmark::kMillisec
 void BM_ChatListStreamingUpdate20K(benchmark::State &state)
 {
     LongConversation &f = fixture();
-    f.chat->switchToConversation(f.longOne);
-    qint64 stall = 0;
-    f.measureRest(&stall);
+    f.showLongConversationLaidOut();
     f.chat->setInputText(QStringLiteral("One more step?"));
     f.chat->sendMessage();
     LLMReply &reply = *f.replies.last();
@@ -209,10 +209,9 @@ void BM_ChatListStreamingUpdate20K(benchmark::State &state)
     const int built = f.model->renderingsBuilt();
     for (auto _ : state) {
         f.now += 1.0;
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 start = threadCpuNs();
         Q_EMIT reply.chunk(QStringLiteral(" token"));
-        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        state.SetIterationTime((threadCpuNs() - start) / 1e9);
     }
     state.counters["answer_chars"] = double(f.chat->streamingContent().size());
     state.counters["finished_rendered_again"] = double(f.model->renderingsBuilt() - built);

@@ -10,42 +10,16 @@
 #include "ai/panel/ChatMessageListModel.h"
 #include "ai/panel/ChatMessageListView.h"
 #include "ai/panel/ChatMessageRow.h"
-#include "vault/VaultManager.h"
 
+#include "ChatLinkFixture.h"
 #include "ShownDocumentWindow.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTest>
-#include <QTextCursor>
-#include <QTextDocument>
-
-namespace {
-
-// The middle of the first character of `word` in the view.
-QPoint pointOf(ChatMarkdownView &view, const QString &word)
-{
-    const qsizetype at = view.document()->toPlainText().indexOf(word);
-    EXPECT_GE(at, 0) << word.toStdString();
-    QTextCursor cursor(view.document());
-    cursor.setPosition(int(at) + 1);
-    return view.cursorRect(cursor).center() - QPoint(2, 0);
-}
-
-} // namespace
 
 TEST(ChatVaultLinksWiringTest, ClickingLinksInAStoredAnswer)
 {
-    QTemporaryDir dir;
-    const QString root = dir.filePath(QStringLiteral("Vault"));
-    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/notes")));
-    QFile note(root + QStringLiteral("/notes/plan.md"));
-    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
-    note.write("# Plan\n");
-    note.close();
-    VaultManager &vault = VaultManager::shared();
-    vault.openVault(QUrl::fromLocalFile(root));
-    ASSERT_TRUE(waitUntil([&] { return vault.vaultFiles().size() == 1; }, 20000));
+    PlanVault vault;
+    ASSERT_EQ(vault.vault.vaultFiles().size(), 1);
 
     ConversationManager &store = ConversationManager::shared();
     const QUuid conversation = store.createConversation().id;
@@ -83,7 +57,7 @@ TEST(ChatVaultLinksWiringTest, ClickingLinksInAStoredAnswer)
     QTest::mouseClick(text.viewport(), Qt::LeftButton, {}, pointOf(text, QStringLiteral("plan")));
     ASSERT_TRUE(waitUntil([&] { return w.window->views().size() == tabsBefore + 1; }, 20000));
     MainWindowView *opened = w.window->views().last();
-    EXPECT_EQ(opened->filePath(), QDir(root).filePath(QStringLiteral("notes/plan.md")));
+    EXPECT_EQ(opened->filePath(), vault.planPath());
     auto *openedPanel = qobject_cast<AIPanelView *>(opened->sideColumnView()->aiContent()->content());
     ASSERT_TRUE(openedPanel);
     ASSERT_TRUE(waitUntil([&] { return openedPanel->isVisible(); }));
@@ -91,6 +65,4 @@ TEST(ChatVaultLinksWiringTest, ClickingLinksInAStoredAnswer)
     EXPECT_EQ(opened->state()->activeSidebarTabRaw(), QStringLiteral("ai"));
     EXPECT_EQ(opened->chat()->windowConversationID(), conversation);
     EXPECT_EQ(desktop.size(), 1);
-
-    vault.closeVault();
 }

@@ -10,6 +10,7 @@
 #include "window/MainWindowView.h"
 #include "window/SidebarStateRelay.h"
 
+#include "ChatLinkFixture.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -21,32 +22,10 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// The middle of the first character of `word` in the view.
-QPoint pointOf(ChatMarkdownView &view, const QString &word)
-{
-    const qsizetype at = view.document()->toPlainText().indexOf(word);
-    EXPECT_GE(at, 0) << word.toStdString();
-    QTextCursor cursor(view.document());
-    cursor.setPosition(int(at) + 1);
-    return view.cursorRect(cursor).center() - QPoint(2, 0);
-}
-
-} // namespace
-
 TEST(ChatLinksWiringTest, ClickingLinksInAnAnswer)
 {
-    QTemporaryDir dir;
-    const QString root = dir.filePath(QStringLiteral("Vault"));
-    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/notes")));
-    QFile note(root + QStringLiteral("/notes/plan.md"));
-    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
-    note.write("# Plan\n");
-    note.close();
-    VaultManager &vault = VaultManager::shared();
-    vault.openVault(QUrl::fromLocalFile(root));
-    ASSERT_TRUE(waitUntil([&] { return vault.vaultFiles().size() == 1; }, 20000));
+    PlanVault vault;
+    ASSERT_EQ(vault.vault.vaultFiles().size(), 1);
 
     auto window = std::make_unique<MainWindowView>(MainWindowView::Document{QString(), QStringLiteral("x")},
                                                    WindowSettings{});
@@ -58,7 +37,7 @@ TEST(ChatLinksWiringTest, ClickingLinksInAnAnswer)
     window->chatLinks()->openExternally = [&](const QUrl &url) { desktop << url; };
     QSignalSpy opened(window.get(), &MainWindowView::openDocumentRequested);
 
-    VaultCandidateSource candidates(vault);
+    VaultCandidateSource candidates(vault.vault);
     ChatMarkdownView view;
     view.setCandidates(candidates.table());
     QObject::connect(&view, &ChatMarkdownView::linkActivated, window->chatLinks(), &ChatLinkOpener::open);
@@ -70,7 +49,7 @@ TEST(ChatLinksWiringTest, ClickingLinksInAnAnswer)
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, pointOf(view, QStringLiteral("x,")));
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, pointOf(view, QStringLiteral("plan")));
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.at(0).at(0).toString(), QDir(root).filePath(QStringLiteral("notes/plan.md")));
+    EXPECT_EQ(opened.at(0).at(0).toString(), vault.planPath());
     const std::optional<SidebarStateRelay::State> handedOn = SidebarStateRelay::pendingState();
     ASSERT_TRUE(handedOn);
     EXPECT_EQ(handedOn->tab, QStringLiteral("ai"));
@@ -82,6 +61,4 @@ TEST(ChatLinksWiringTest, ClickingLinksInAnAnswer)
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, pointOf(view, QStringLiteral("site")));
     EXPECT_EQ(desktop, QList<QUrl>{QUrl(QStringLiteral("https://example.com"))});
     EXPECT_EQ(opened.size(), 1);
-
-    vault.closeVault();
 }

@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextFrame>
 #include <QTextList>
+#include <QTextOption>
 #include <QTextTable>
 
 namespace ChatMarkdownBuilder {
@@ -460,6 +461,16 @@ bool isAllowedLink(const QUrl &url)
     if (!url.isValid() || url.isRelative())
         return false;
     return PreviewNavigationPolicy::isExternallyOpenable(url) || VaultLinkOpening::relativePathOf(url).has_value();
+}
+
+void setUpPlainText(QTextDocument &document)
+{
+    document.setDocumentMargin(0);
+    document.setUndoRedoEnabled(false);
+    document.setDefaultFont(StyleKit::styleFontBody());
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
 }
 
 void build(QTextDocument &document, const MarkdownAST &ast)

@@ -25,6 +25,10 @@ inline constexpr int quoteDepthProperty = QTextFormat::UserProperty + 72;
 // vault link.
 bool isAllowedLink(const QUrl &url);
 
+// Sets a document up for plain text with the look of a built one (no margin,
+// the body font, long words broken anywhere).
+void setUpPlainText(QTextDocument &document);
+
 // Fills `document` (cleared first) from the tree.
 void build(QTextDocument &document, const MarkdownAST &ast);
 

@@ -6,12 +6,10 @@
 #include "ai/panel/AIPanelRules.h"
 #include "ai/panel/ChatMarkdownBuilder.h"
 #include "ai/panel/ChatMarkdownView.h"
-#include "app/StyleKit.h"
 #include "platform/UserDefaults.h"
 
 #include <QSet>
 #include <QTextDocument>
-#include <QTextOption>
 
 struct ChatMessageListModel::Rendering
 {
@@ -32,12 +30,7 @@ bool sameRow(const ChatMessageListModel::Row &a, const ChatMessageListModel::Row
 std::shared_ptr<QTextDocument> plainDocument(const QString &text)
 {
     auto document = std::make_shared<ChatMarkdownBuilder::ReplyDocument>();
-    document->setDocumentMargin(0);
-    document->setUndoRedoEnabled(false);
-    document->setDefaultFont(StyleKit::styleFontBody());
-    QTextOption option = document->defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    document->setDefaultTextOption(option);
+    ChatMarkdownBuilder::setUpPlainText(*document);
     document->setPlainText(text);
     return document;
 }

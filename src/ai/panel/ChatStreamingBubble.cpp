@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextOption>
 #include <QTimerEvent>
 #include <QToolButton>
 
@@ -42,12 +41,7 @@ ChatStreamingBubble::ChatStreamingBubble(QWidget *parent)
     , m_view(new ChatMarkdownView(this))
     , m_stop(makeStopButton(tr("Stop generating"), this))
 {
-    m_document->setDocumentMargin(0);
-    m_document->setUndoRedoEnabled(false);
-    m_document->setDefaultFont(StyleKit::styleFontBody());
-    QTextOption option = m_document->defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_document->setDefaultTextOption(option);
+    ChatMarkdownBuilder::setUpPlainText(*m_document);
     m_view->showDocument(m_document);
     m_view->setAccessibleName(tr("Answer so far"));
     setAccessibleName(tr("Answer so far"));
