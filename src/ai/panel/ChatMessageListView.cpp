@@ -339,6 +339,7 @@ void ChatMessageListView::placeWidgets(const Anchor &kept)
         m_placing = false;
     }
 
+    recomputeTops();
     const int value = verticalScrollBar()->value();
     const int width = rowWidth();
     const bool intoEditor = m_model.chat().streamIntoEditor();
