@@ -1,12 +1,15 @@
 #include "ai/panel/ChatAnswerActions.h"
 #include "ai/panel/ChatListFollowing.h"
 #include "ai/panel/ChatMessageListModel.h"
+#include "ai/panel/ChatMessageListView.h"
 #include "ai/panel/ChatMessageRow.h"
 
 #include "ChatFixture.h"
 #include "TestSupport.h"
 
 #include <QLocale>
+#include <QScrollBar>
+#include <QTest>
 #include <QSignalSpy>
 #include <QTextDocument>
 
@@ -158,6 +161,44 @@ TEST(ChatMessageListTest, StoreChangesApplyOnlyTheDifferenceAndStreamingRendersN
     chat->newConversation();
     EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(ChatMessageListTest, TheTopRowStaysPutAsRowsChangeHeight)
+{
+    ChatFixture f;
+    auto chat = f.chat();
+    for (int i = 0; i < 30; ++i) {
+        f.conversations.appendMessage(message(ChatRole::User, QStringLiteral("Question %1").arg(i)),
+                                      *chat->windowConversationID());
+        f.conversations.appendMessage(
+            message(ChatRole::Assistant, QStringLiteral("**Answer** %1\n\n- one\n- two\n\n```\ncode\n```").arg(i)),
+            *chat->windowConversationID());
+    }
+    ChatMessageListModel model(*chat, f.store);
+    ChatMessageListView view(model);
+    view.resize(360, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // Shown, the list first jumps to its end.
+    ASSERT_TRUE(waitUntil([&] { return view.following().hasInitiallyScrolledToBottom() && view.isAtEnd(); }));
+    const QUuid id = model.row(31).id;
+    view.verticalScrollBar()->setValue(view.rowTop(31) + 5);
+    ASSERT_TRUE(view.rowWidget(id));
+    EXPECT_EQ(view.rowWidget(id)->y(), -5);
+
+    // Every row changes height (raw text); the rows above are measured later.
+    f.store.setValue(ChatMessageListModel::renderMarkdownKey, false);
+    EXPECT_EQ(view.rowWidget(id)->y(), -5);
+    ASSERT_TRUE(waitUntil([&] { return view.measuredCount() == model.rowCount(); }));
+    EXPECT_EQ(view.rowWidget(id)->y(), -5);
+
+    // A narrower list measures the rows on screen at once, the rest later.
+    view.resize(280, 400);
+    EXPECT_LT(view.measuredCount(), model.rowCount());
+    EXPECT_EQ(view.rowWidget(id)->y(), -5);
+    EXPECT_EQ(view.rowWidget(id)->width(), view.viewport()->width() - 24);
+    ASSERT_TRUE(waitUntil([&] { return view.measuredCount() == model.rowCount(); }));
+    EXPECT_EQ(view.rowWidget(id)->y(), -5);
 }
 
 TEST(ChatMessageListTest, FollowingRules)
