@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -35,7 +36,14 @@ ExportSheetFooter::ExportSheetFooter(ExportSaveFlow &flow, PDFPreviewViewModel &
     , m_flow(flow)
     , m_model(model)
 {
-    auto *row = new QHBoxLayout(this);
+    auto *column = new QVBoxLayout(this);
+    m_progressLine = new QHBoxLayout;
+    m_row = new QHBoxLayout;
+    m_progressLine->setContentsMargins(0, 0, 0, 0);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_progressLine);
+    column->addLayout(m_row);
+    QHBoxLayout *row = m_row;
 
     m_progress = new QWidget(this);
     auto *progressRow = new QHBoxLayout(m_progress);
@@ -50,6 +58,7 @@ ExportSheetFooter::ExportSheetFooter(ExportSaveFlow &flow, PDFPreviewViewModel &
     m_progressText->setObjectName(QStringLiteral("exportProgressText"));
     progressRow->addWidget(m_progressBar);
     progressRow->addWidget(m_progressText);
+    progressRow->addStretch(1);
     row->addWidget(m_progress);
 
     m_applied = new QWidget(this);
@@ -125,4 +134,39 @@ void ExportSheetFooter::refresh()
     m_exportSpinner->setVisible(busy);
     m_export->setText(busy ? QStringLiteral("   ") + ExportWords::busyButtonLabel(state)
                            : ExportWords::exportButtonLabel(format));
+    placeProgress();
+}
+
+bool ExportSheetFooter::isProgressOnItsOwnLine() const
+{
+    return m_progressLine->indexOf(m_progress) >= 0;
+}
+
+void ExportSheetFooter::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeProgress();
+}
+
+void ExportSheetFooter::placeProgress()
+{
+    // The one-line bar: its insets, then the progress, the feedback and the
+    // three buttons with the row's spacing between them.
+    const QMargins insets = layout()->contentsMargins();
+    int oneLine = insets.left() + insets.right() + m_progress->sizeHint().width();
+    for (QWidget *item : {m_applied, static_cast<QWidget *>(m_cancel), static_cast<QWidget *>(m_apply),
+                          static_cast<QWidget *>(m_export)}) {
+        if (!item->isHidden())
+            oneLine += m_row->spacing() + item->sizeHint().width();
+    }
+    const bool ownLine = !m_progress->isHidden() && oneLine > width();
+    if (ownLine == isProgressOnItsOwnLine())
+        return;
+    if (ownLine) {
+        m_row->removeWidget(m_progress);
+        m_progressLine->addWidget(m_progress);
+    } else {
+        m_progressLine->removeWidget(m_progress);
+        m_row->insertWidget(0, m_progress);
+    }
 }

@@ -7,6 +7,7 @@
 class ExportSaveFlow;
 class ExportSpinner;
 class PDFPreviewViewModel;
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -16,6 +17,8 @@ class QPushButton;
 //
 // Cancel closes the dialog through `cancelAction`; while the file contents
 // are being produced it stops them instead and the dialog stays open.
+// Where the buttons leave too little room beside it (the narrow Word and HTML
+// dialog), the progress takes a line of its own above them, whole.
 class ExportSheetFooter : public QWidget
 {
     Q_OBJECT
@@ -29,12 +32,19 @@ public:
     QPushButton *exportButton() const { return m_export; }
     QLabel *progressLabel() const { return m_progressText; }
     QWidget *appliedFeedback() const { return m_applied; }
+    bool isProgressOnItsOwnLine() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refresh();
+    void placeProgress();
 
     ExportSaveFlow &m_flow;
     PDFPreviewViewModel &m_model;
+    QHBoxLayout *m_progressLine;
+    QHBoxLayout *m_row;
     QWidget *m_progress;
     QProgressBar *m_progressBar;
     QLabel *m_progressText;

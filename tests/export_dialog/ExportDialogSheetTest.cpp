@@ -101,6 +101,19 @@ TEST(PDFExportPreviewSheet, footerFollowsTheExport)
     fixture.docx->holdReplies = true;
     footer->exportButton()->click();
     EXPECT_EQ(footer->progressLabel()->text(), QStringLiteral("Generating Word Document... 30%"));
+    // The narrow Word dialog: the progress on a line of its own, every word
+    // of it and every button whole, nothing drawn over anything else.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(footer->isProgressOnItsOwnLine());
+    const auto rectOf = [&](const QWidget *w) { return QRect(w->mapTo(footer, QPoint(0, 0)), w->size()); };
+    const QLabel *progress = footer->progressLabel();
+    EXPECT_GE(progress->width(), progress->fontMetrics().horizontalAdvance(progress->text()));
+    EXPECT_LE(rectOf(progress).right(), footer->width());
+    for (const QPushButton *button : {footer->cancelButton(), footer->applyButton(), footer->exportButton()}) {
+        EXPECT_GE(button->width(), button->sizeHint().width());
+        EXPECT_FALSE(rectOf(button).intersects(rectOf(progress)));
+        EXPECT_LE(rectOf(button).right(), footer->width());
+    }
     EXPECT_FALSE(footer->applyButton()->isEnabled());
     EXPECT_FALSE(footer->exportButton()->isEnabled());
     EXPECT_TRUE(footer->cancelButton()->isEnabled()) << "Cancel stops the contents";
