@@ -24,9 +24,6 @@ FocusModeTitle::FocusModeTitle(WindowState &state, QWidget *parent)
     font.setPixelSize(13);
     font.setWeight(QFont::Medium);
     setFont(font);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, QColor(255, 255, 255, int(0.35 * 255)));
-    setPalette(palette);
     connect(m_fade, &QPropertyAnimation::finished, this, [this] {
         if (!m_shown)
             hide();
@@ -104,7 +101,8 @@ void FocusModeTitle::paintEvent(QPaintEvent *)
     // beneath could cover part of the title until its next full repaint.
     QPainter painter(this);
     painter.setOpacity(m_fadeLevel);
-    painter.setPen(palette().color(QPalette::WindowText));
+    // White at 35 %, whatever the program's style sheet says of labels.
+    painter.setPen(QColor(255, 255, 255, int(0.35 * 255)));
     painter.setFont(font());
     painter.drawText(contentsRect(), Qt::AlignCenter, text());
 }
