@@ -1,10 +1,13 @@
 #include "app/AppDelegate.h"
 #include "app/DocumentController.h"
 #include "app/DocumentWindow.h"
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
 
 #include "platform/UserDefaults.h"
 #include "vault/VaultManager.h"
 #include "vault/graph/GraphIconButton.h"
+#include "vault/graph/GraphLayoutRunner.h"
 #include "vault/graph/GraphWindowController.h"
 #include "vault/graph/NeonGraphView.h"
 #include "vault/graph/VaultGraphView.h"
@@ -20,7 +23,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -127,4 +132,82 @@ TEST(GraphWiringTest, TheSidebarGraphOpensNotesAndTheFloatingWindow)
                 v->state()->setHasUnsavedChanges(false);
         }
     }
+}
+
+// Each tab's sidebar graph lays out only while its tab shows: a tab switched
+// away pauses its layout at once (still meant to run, no more ticks), a
+// closed tab's graph goes with it (its worker joined), and so do the graphs
+// of a closed window.
+TEST(GraphWiringTest, AGraphStepsOnlyWhileItsTabShowsAndGoesWithIt)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("s.ini")));
+    UserDefaults::standard().remove(QStringLiteral("vaultGraphExpanded"));
+    const QString root = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/Notes");
+    const QStringList names{QStringLiteral("Plan"), QStringLiteral("Inbox"), QStringLiteral("Today")};
+    for (const QString &name : names)
+        ASSERT_TRUE(writeNote(root + u'/' + name + QStringLiteral(".md"), "# Note\n[[Plan]] [[Inbox]] [[Today]]\n"));
+    VaultManager &vault = VaultManager::shared();
+    vault.openVault(QUrl::fromLocalFile(root));
+    ASSERT_TRUE(waitUntil([&] { return !vault.isScanning() && vault.vaultFiles().size() == 3; }, 20000));
+
+    AppDelegate delegate(defaults);
+    delegate.setErrorHandler([](const QString &, const QString &) {});
+    const QList<MainWindowView *> tabs =
+        delegate.openFiles({root + QStringLiteral("/Plan.md"), root + QStringLiteral("/Inbox.md"),
+                            root + QStringLiteral("/Today.md")});
+    ASSERT_EQ(tabs.size(), 3);
+    auto *window = qobject_cast<DocumentWindow *>(tabs[0]->window());
+    ASSERT_NE(window, nullptr);
+    window->show();
+    QList<QPointer<NeonGraphView>> graphs;
+    for (MainWindowView *tab : tabs) {
+        window->tabs()->setCurrentWidget(tab);
+        ASSERT_TRUE(waitUntil([&] { return tab->editorCoordinator() != nullptr; }));
+        tab->sideColumn()->showSideColumn(SideColumnController::filesTab);
+        auto *sidebar = qobject_cast<VaultSidebarView *>(tab->sideColumnView()->filesContent()->content());
+        ASSERT_NE(sidebar, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return sidebar->graphSection() && sidebar->graphSection()->graphView(); }));
+        NeonGraphView *graph = sidebar->graphSection()->graphView()->graphView();
+        ASSERT_TRUE(waitUntil([&] { return graph->isVisible() && graph->simulation().nodes.size() == 3; }, 10000));
+        graphs.append(graph);
+    }
+    const auto ticks = [&](int tab) { return graphs[tab]->layoutRunner()->tickCount(); };
+    // Not one tick in a tenth of a second, though the layout is still meant to run.
+    const auto expectPaused = [&](int tab) {
+        const quint64 before = ticks(tab);
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 100)
+            QCoreApplication::processEvents();
+        EXPECT_LE(ticks(tab), before + 1) << tab;
+        EXPECT_TRUE(graphs[tab]->layoutRunner()->isRunning()) << tab;
+    };
+
+    // The last tab shows: its layout steps, a hidden tab's does not.
+    for (int tab = 0; tab < 3; ++tab)
+        graphs[tab]->layoutRunner()->start();
+    const quint64 shown = ticks(2);
+    ASSERT_TRUE(waitUntil([&] { return ticks(2) > shown + 2; }, 60000));
+    expectPaused(0);
+    expectPaused(1);
+
+    // Switched away mid-layout: paused at once; the tab shown now steps.
+    graphs[2]->layoutRunner()->start();
+    window->tabs()->setCurrentWidget(tabs[1]);
+    expectPaused(2);
+    const quint64 first = ticks(1);
+    ASSERT_TRUE(waitUntil([&] { return ticks(1) > first + 2; }, 60000));
+
+    // A tab closed while its graph lays out: the graph goes with it.
+    graphs[1]->layoutRunner()->start();
+    QTest::keyClick(tabs[1]->editorCoordinator()->textView(), Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return graphs[1].isNull(); }));
+    EXPECT_FALSE(graphs[0].isNull());
+
+    // The window closed: every graph goes.
+    QPointer<DocumentWindow> closing = window;
+    ASSERT_TRUE(window->close());
+    EXPECT_TRUE(waitUntil([&] { return closing.isNull() && graphs[0].isNull() && graphs[2].isNull(); }));
+    vault.closeVault();
 }
