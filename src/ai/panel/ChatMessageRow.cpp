@@ -207,7 +207,11 @@ ChatMessageRow::~ChatMessageRow()
 
 void ChatMessageRow::bind(const Row &row, std::shared_ptr<QTextDocument> rendering, bool streamIntoEditor)
 {
+    // Scrolling binds the rows on screen again unchanged.
+    if (row == m_row && rendering == m_rendering && streamIntoEditor == m_streamIntoEditor)
+        return;
     m_row = row;
+    m_streamIntoEditor = streamIntoEditor;
     if (rendering != m_rendering) {
         // The text view takes its width first: a document shown at another
         // width is laid out twice. It lets go of the old document before

@@ -85,6 +85,7 @@ private:
 
     Row m_row;
     std::shared_ptr<QTextDocument> m_rendering;
+    bool m_streamIntoEditor = true;
     Geometry m_geometry;
     ChatMarkdownView *m_text;
     QWidget *m_actions;
