@@ -7,6 +7,7 @@
 #include "ai/engine/LLMSettings.h"
 #include "ai/panel/AIPanelView.h"
 #include "ai/panel/ChatInputBar.h"
+#include "ai/panel/ChatFollowButton.h"
 #include "ai/panel/ChatListFollowing.h"
 #include "ai/panel/ChatMarkdownView.h"
 #include "ai/panel/ChatMessageListModel.h"

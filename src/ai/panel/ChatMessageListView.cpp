@@ -2,19 +2,18 @@
 
 #include "ai/engine/AIChatViewModel.h"
 #include "ai/panel/ChatAnswerActions.h"
+#include "ai/panel/ChatFollowButton.h"
 #include "ai/panel/ChatListFollowing.h"
 #include "ai/panel/ChatMessageListModel.h"
 #include "ai/panel/ChatMessageRow.h"
 #include "ai/panel/ChatStreamingBubble.h"
-#include "ai/panel/PanelWidgets.h"
 #include "app/StyleKit.h"
-#include "platform/Icons.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFontMetrics>
-#include <QGraphicsDropShadowEffect>
+#include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QToolButton>
@@ -42,7 +41,7 @@ ChatMessageListView::ChatMessageListView(ChatMessageListModel &model, QWidget *p
     , m_following(new ChatListFollowing([this] { scrollToEnd(); }, this))
     , m_streaming(new ChatStreamingBubble(viewport()))
     , m_thinking(new ChatThinkingRow(viewport()))
-    , m_follow(new QPushButton(this))
+    , m_follow(new ChatFollowButton(this))
     , m_slices(new QTimer(this))
 {
     setAccessibleName(tr("Conversation"));
@@ -58,24 +57,8 @@ ChatMessageListView::ChatMessageListView(ChatMessageListModel &model, QWidget *p
     m_streaming->hide();
     m_thinking->hide();
 
-    m_follow->setText(tr("Follow"));
-    m_follow->setIcon(QIcon(Icons::pixmap(QStringLiteral("arrow.down"), 10, StyleKit::styleAccent(),
-                                          devicePixelRatioF())));
-    m_follow->setFont(PanelWidgets::systemFont(10, QFont::Medium));
-    m_follow->setAccessibleName(tr("Follow"));
-    m_follow->setFocusPolicy(Qt::TabFocus);
-    m_follow->setCursor(Qt::PointingHandCursor);
-    m_follow->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
-                                           " border-radius: 11px; padding: 4px 8px; }")
-                                .arg(PanelWidgets::css(StyleKit::styleAccent()),
-                                     PanelWidgets::css(StyleKit::styleSurfaceHigh())));
-    auto *shadow = new QGraphicsDropShadowEffect(m_follow);
-    shadow->setColor(QColor(0, 0, 0, 77));
-    shadow->setBlurRadius(8);
-    shadow->setOffset(0, 2);
-    m_follow->setGraphicsEffect(shadow);
     m_follow->hide();
-    connect(m_follow, &QPushButton::clicked, m_following, &ChatListFollowing::follow);
+    connect(m_follow, &ChatFollowButton::clicked, m_following, &ChatListFollowing::follow);
 
     m_slices->setSingleShot(true);
     m_slices->setInterval(0);
@@ -523,31 +506,44 @@ void ChatMessageListView::hideEvent(QHideEvent *event)
 void ChatMessageListView::refreshFollowButton()
 {
     const bool shown = !m_following->autoScrollEnabled() && m_model.chat().isLoading();
-    if (shown == m_follow->isVisible())
+    if (shown == m_followShown)
         return;
+    m_followShown = shown;
     placeFollowButton();
+    // It slides in from the bottom edge while fading in, and leaves the same
+    // way reversed.
     const QPoint rest = m_follow->pos();
     const QPoint below(rest.x(), height());
-    auto *slide = new QPropertyAnimation(m_follow, "pos", m_follow);
-    slide->setDuration(150);
-    slide->setEasingCurve(QEasingCurve::OutCubic);
-    slide->setStartValue(shown ? below : rest);
-    slide->setEndValue(shown ? rest : below);
+    delete m_followAnimation;
+    auto *motion = new QParallelAnimationGroup(m_follow);
+    for (const auto &[property, from, to] : {std::tuple{QByteArray("pos"), QVariant(below), QVariant(rest)},
+                                             std::tuple{QByteArray("opacity"), QVariant(0.0), QVariant(1.0)}}) {
+        auto *step = new QPropertyAnimation(m_follow, property, motion);
+        step->setDuration(150);
+        step->setEasingCurve(QEasingCurve::OutCubic);
+        step->setStartValue(shown ? from : to);
+        step->setEndValue(shown ? to : from);
+        motion->addAnimation(step);
+    }
     if (shown) {
         m_follow->move(below);
+        m_follow->setOpacity(0);
         m_follow->show();
         m_follow->raise();
     } else {
-        connect(slide, &QPropertyAnimation::finished, m_follow, [this, rest] {
+        connect(motion, &QAbstractAnimation::finished, m_follow, [this] {
             m_follow->hide();
-            m_follow->move(rest);
+            placeFollowButton();
         });
     }
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    m_followAnimation = motion;
+    motion->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void ChatMessageListView::placeFollowButton()
 {
     m_follow->adjustSize();
-    m_follow->move((width() - m_follow->width()) / 2, height() - 8 - m_follow->height());
+    // The capsule stands 8 points over the bottom edge; the widget holds its
+    // shadow around it.
+    m_follow->move((width() - m_follow->width()) / 2, height() - 4 - m_follow->height());
 }

@@ -3,14 +3,16 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QUuid>
 
+class ChatFollowButton;
 class ChatListFollowing;
 class ChatMessageListModel;
 class ChatMessageRow;
 class ChatStreamingBubble;
 class ChatThinkingRow;
-class QPushButton;
+class QAbstractAnimation;
 class QTimer;
 
 // The conversation of the AI panel, oldest first, then the answer on its
@@ -29,7 +31,7 @@ public:
 
     ChatMessageListModel &model() const { return m_model; }
     ChatListFollowing &following() const { return *m_following; }
-    QPushButton *followButton() const { return m_follow; }
+    ChatFollowButton *followButton() const { return m_follow; }
     ChatStreamingBubble *streamingBubble() const { return m_streaming; }
     ChatThinkingRow *thinkingRow() const { return m_thinking; }
     // The widget of a message's row while it has one.
@@ -108,6 +110,8 @@ private:
     QList<ChatMessageRow *> m_pool;
     ChatStreamingBubble *m_streaming;
     ChatThinkingRow *m_thinking;
-    QPushButton *m_follow;
+    ChatFollowButton *m_follow;
+    bool m_followShown = false;
+    QPointer<QAbstractAnimation> m_followAnimation;
     QTimer *m_slices;
 };
