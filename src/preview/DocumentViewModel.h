@@ -188,8 +188,10 @@ public:
     // Above this many characters a Markdown document's preview no longer
     // follows every edit: it shows the text as of the last refresh, until
     // refreshPreview() (the preview's ↻, a save). From an edit to the patched
-    // page took 52 ms at 2 MB but 308 ms at 4 MB and 732 ms at 8 MB
-    // (bench_preview_patch), beyond what typing leaves between two keys.
+    // page took 42 ms at 2 MB, 86 ms at 4 MB and 186 ms at 8 MB
+    // (bench_preview_patch; on a busier machine 52, 308 and 732 ms), growing
+    // with the text while the time between two keys does not, and the
+    // editor's own work for each key comes on top.
     static constexpr qsizetype defaultLivePreviewLimit = 3 * 1024 * 1024;
     qsizetype livePreviewLimit() const { return m_livePreviewLimit; }
     // Another limit, applied to the text as it is now (tests use a small
