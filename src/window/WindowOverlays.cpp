@@ -47,6 +47,9 @@ QWidget *WindowOverlays::makeStack()
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(8);
     stack->hide();
+    // A toast whose content changes size (a capsule going from its timer to
+    // "Transcribing...") asks for a new layout: the stack is placed anew.
+    stack->installEventFilter(this);
     return stack;
 }
 
@@ -135,6 +138,8 @@ void WindowOverlays::place()
 bool WindowOverlays::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        place();
+    else if ((watched == m_topStack || watched == m_bottomStack) && event->type() == QEvent::LayoutRequest)
         place();
     return QObject::eventFilter(watched, event);
 }
