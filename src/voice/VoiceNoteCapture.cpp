@@ -34,6 +34,15 @@ VoiceNoteCapture::Start VoiceNoteCapture::start(const QUrl &file)
 
     m_session = std::make_unique<QMediaCaptureSession>();
     m_input = std::make_unique<QAudioInput>(QMediaDevices::defaultAudioInput());
+    // Qt 6.4's FFmpeg input learns the device's format on a thread of its
+    // own, and the encoder that record() makes sizes its blocks from that
+    // format: made first, it sizes them at zero, the input thread then spins
+    // on the first audio forever and stopping waits for it. There is nothing
+    // to wait on, so the input thread gets a moment that it needs only a
+    // fraction of before the encoder is made.
+    QEventLoop settle;
+    QTimer::singleShot(inputSettleMs, &settle, &QEventLoop::quit);
+    settle.exec(QEventLoop::ExcludeUserInputEvents);
     m_recorder = std::make_unique<QMediaRecorder>();
     m_session->setAudioInput(m_input.get());
     m_session->setRecorder(m_recorder.get());

@@ -41,6 +41,7 @@ signals:
 
 private:
     static constexpr int finalizeLimitMs = 10000;
+    static constexpr int inputSettleMs = 250;
     void moveIntoPlace();
 
     std::unique_ptr<QMediaCaptureSession> m_session;
