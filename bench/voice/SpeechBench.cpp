@@ -8,10 +8,10 @@
 #include "voice/FileTranscription.h"
 #include "voice/SpeechRecognizer.h"
 
+#include <QAudioBuffer>
+#include <QAudioDecoder>
 #include <QDir>
-#include <QFile>
 #include <QUrl>
-#include <QtEndian>
 
 #include <benchmark/benchmark.h>
 
@@ -26,20 +26,26 @@ QStringList bookSentences()
     return files;
 }
 
-// The samples of a 16 kHz mono 16-bit WAV file.
+// The samples of a file as the decoder hands them to the recogniser.
 QByteArray samplesOf(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    for (qsizetype at = 12; at + 8 <= bytes.size();) {
-        const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
-        if (bytes.mid(at, 4) == "data")
-            return bytes.mid(at + 8, size);
-        at += 8 + size + (size & 1);
-    }
-    return {};
+    QAudioFormat format;
+    format.setSampleRate(SpeechRecognizer::sampleRate);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    QAudioDecoder decoder;
+    decoder.setAudioFormat(format);
+    decoder.setSource(QUrl::fromLocalFile(path));
+    QByteArray samples;
+    bool done = false;
+    QObject::connect(&decoder, &QAudioDecoder::bufferReady, [&] {
+        const QAudioBuffer buffer = decoder.read();
+        samples.append(buffer.constData<char>(), buffer.byteCount());
+    });
+    QObject::connect(&decoder, &QAudioDecoder::finished, [&] { done = true; });
+    decoder.start();
+    waitFor([&] { return done; });
+    return samples;
 }
 
 double speechSeconds()

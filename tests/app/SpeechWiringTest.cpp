@@ -4,12 +4,10 @@
 #include "PrivateSoundServer.h"
 #include "ShownDocumentWindow.h"
 #include "SpeechFixtures.h"
+#include "VoiceMenu.h"
 
-#include "chrome/PaneBarMenuButton.h"
-#include "chrome/WindowPaneBars.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorView.h"
-#include "vault/VaultManager.h"
 #include "voice/VoiceRecorder.h"
 #include "window/RecordingCapsule.h"
 
@@ -18,31 +16,10 @@
 
 namespace {
 
-void chooseVoiceItem(MainWindowView *view, const QString &text)
-{
-    auto *bar = view->findChild<WindowEditorPaneBar *>();
-    ASSERT_TRUE(bar && bar->voiceMenu());
-    for (QAction *action : bar->voiceMenu()->popup()->actions()) {
-        // A menu shows "&&" as one "&".
-        if (QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&")) == text) {
-            action->trigger();
-            return;
-        }
-    }
-    FAIL() << "no " << text.toStdString() << " item";
-}
-
 QString editorText(const ShownDocumentWindow &shown)
 {
     return shown.view->editor()->textView()->documentText();
 }
-
-struct OpenTestVault
-{
-    QTemporaryDir dir;
-    OpenTestVault() { VaultManager::shared().openVault(QUrl::fromLocalFile(dir.path())); }
-    ~OpenTestVault() { VaultManager::shared().closeVault(); }
-};
 
 // Generous: a decoder starts in seconds, slower on a loaded machine.
 constexpr int speechLimitMs = 180000;

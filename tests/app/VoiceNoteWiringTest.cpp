@@ -2,12 +2,10 @@
 // the capsule's Stop, and what the window says when the microphone fails.
 #include "PrivateSoundServer.h"
 #include "ShownDocumentWindow.h"
+#include "VoiceMenu.h"
 
-#include "chrome/PaneBarMenuButton.h"
-#include "chrome/WindowPaneBars.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorView.h"
-#include "vault/VaultManager.h"
 #include "voice/VoiceRecorder.h"
 #include "window/NoticeViews.h"
 #include "window/RecordingCapsule.h"
@@ -17,30 +15,6 @@
 #include <QPushButton>
 #include <QTest>
 
-namespace {
-
-void chooseRecordVoiceNote(MainWindowView *view)
-{
-    auto *bar = view->findChild<WindowEditorPaneBar *>();
-    ASSERT_TRUE(bar && bar->voiceMenu());
-    for (QAction *action : bar->voiceMenu()->popup()->actions()) {
-        if (action->text() == QStringLiteral("Record Voice Note")) {
-            action->trigger();
-            return;
-        }
-    }
-    FAIL() << "no Record Voice Note item";
-}
-
-struct OpenTestVault
-{
-    QTemporaryDir dir;
-    OpenTestVault() { VaultManager::shared().openVault(QUrl::fromLocalFile(dir.path())); }
-    ~OpenTestVault() { VaultManager::shared().closeVault(); }
-};
-
-} // namespace
-
 TEST(VoiceNoteWiringTest, RecordFeedStopPutsTheNoteInTheEditorAndTheFileInTheVault)
 {
     PrivateSoundServer server;
@@ -49,7 +23,7 @@ TEST(VoiceNoteWiringTest, RecordFeedStopPutsTheNoteInTheEditorAndTheFileInTheVau
     ShownDocumentWindow shown;
     VoiceRecorder *recorder = shown.view->voiceRecorder();
 
-    chooseRecordVoiceNote(shown.view);
+    chooseVoiceItem(shown.view, QStringLiteral("Record Voice Note"));
     ASSERT_TRUE(recorder->isRecording());
     ASSERT_TRUE(waitUntil([&] { return shown.view->recordingCapsule() != nullptr; }));
     ASSERT_TRUE(server.waitForListener());
@@ -72,7 +46,7 @@ TEST(VoiceNoteWiringTest, AMissingMicrophoneIsShownAtTheTop)
     OpenTestVault vault;
     ShownDocumentWindow shown;
 
-    chooseRecordVoiceNote(shown.view);
+    chooseVoiceItem(shown.view, QStringLiteral("Record Voice Note"));
     EXPECT_FALSE(shown.view->voiceRecorder()->isRecording());
     ASSERT_TRUE(waitUntil([&] { return shown.view->notices()->vaultBanner() != nullptr; }));
     EXPECT_EQ(shown.view->notices()->vaultBanner()->message(), VoiceRecorder::noMicrophoneMessage);

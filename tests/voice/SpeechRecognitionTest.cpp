@@ -2,6 +2,7 @@
 // decoder: the recogniser, the transcription of a file and dictation fed
 // through a device instead of the microphone.
 #include "SpeechFixtures.h"
+#include "TestSupport.h"
 
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
@@ -11,8 +12,6 @@
 #include "voice/VoiceText.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -24,14 +23,8 @@ namespace {
 
 const QString goForwardText = QStringLiteral("go forward ten meters");
 
-template <typename Condition>
-bool waitFor(Condition condition, int ms = 120000)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
+// Generous: a decoder starts in a second or two, slower on a loaded machine.
+constexpr int speechLimitMs = 120000;
 
 QStringList heard(const QByteArray &pcm)
 {
@@ -98,7 +91,7 @@ TEST(FileTranscription, TranscribesAFileOrSaysItCouldNot)
         QSignalSpy transcribed(&transcription, &FileTranscription::transcribed);
         QSignalSpy failed(&transcription, &FileTranscription::failed);
         transcription.transcribeFile(QUrl::fromLocalFile(file.fileName()), QLocale(QLocale::English, QLocale::UnitedStates));
-        ASSERT_TRUE(waitFor([&] { return transcribed.count() + failed.count() > 0; })) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return transcribed.count() + failed.count() > 0; }, speechLimitMs)) << c.name;
         if (c.transcript) {
             ASSERT_EQ(transcribed.count(), 1) << c.name;
             EXPECT_EQ(transcribed.at(0).at(0).toString(), *c.transcript) << c.name;
@@ -155,7 +148,7 @@ TEST(LiveDictation, SegmentsBeginWithASpaceAndTheStopReturnsTheRest)
     EXPECT_EQ(recorder.statusText(), QStringLiteral("Preparing..."));
 
     const QString both = goForwardText + QLatin1Char(' ') + goForwardText;
-    ASSERT_TRUE(waitFor([&] { return recorder.liveText() == both; })) << recorder.liveText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return recorder.liveText() == both; }, speechLimitMs)) << recorder.liveText().toStdString();
     EXPECT_EQ(posts.segments, QStringList{QLatin1Char(' ') + goForwardText});
     EXPECT_EQ(recorder.statusText(), QStringLiteral("Dictating..."));
 
@@ -163,7 +156,7 @@ TEST(LiveDictation, SegmentsBeginWithASpaceAndTheStopReturnsTheRest)
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_TRUE(recorder.liveText().isEmpty());
     EXPECT_EQ(posts.segments.size(), 1); // a stop posts nothing
-    EXPECT_TRUE(waitFor([&] { return !recorder.hasSpeechWork(); }));
+    EXPECT_TRUE(waitUntil([&] { return !recorder.hasSpeechWork(); }, speechLimitMs));
 }
 
 TEST(LiveDictation, AStopDuringTheSetUpNeverOpensTheInput)
@@ -176,7 +169,7 @@ TEST(LiveDictation, AStopDuringTheSetUpNeverOpensTheInput)
     // The decoder takes a second or more to start; the stop comes first.
     EXPECT_TRUE(recorder.stopLiveDictation().isEmpty());
     EXPECT_FALSE(recorder.isRecording());
-    ASSERT_TRUE(waitFor([&] { return !recorder.hasSpeechWork(); }));
+    ASSERT_TRUE(waitUntil([&] { return !recorder.hasSpeechWork(); }, speechLimitMs));
     EXPECT_FALSE(opened);
     EXPECT_TRUE(posts.segments.isEmpty());
     EXPECT_TRUE(recorder.liveText().isEmpty());

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "chrome/PaneBarMenuButton.h"
+#include "chrome/WindowPaneBars.h"
+#include "vault/VaultManager.h"
+#include "window/MainWindowView.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Chooses `text` ("Record & Transcribe") in the editor pane bar's microphone menu.
+inline void chooseVoiceItem(MainWindowView *view, const QString &text)
+{
+    auto *bar = view->findChild<WindowEditorPaneBar *>();
+    ASSERT_TRUE(bar && bar->voiceMenu());
+    for (QAction *action : bar->voiceMenu()->popup()->actions()) {
+        // A menu shows "&&" as one "&".
+        if (QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&")) == text) {
+            action->trigger();
+            return;
+        }
+    }
+    FAIL() << "no " << text.toStdString() << " item";
+}
+
+// An empty vault, open for the test's length.
+struct OpenTestVault
+{
+    QTemporaryDir dir;
+    OpenTestVault() { VaultManager::shared().openVault(QUrl::fromLocalFile(dir.path())); }
+    ~OpenTestVault() { VaultManager::shared().closeVault(); }
+};
