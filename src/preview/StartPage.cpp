@@ -203,7 +203,8 @@ QString quickStartCard()
                               QStringLiteral("Open any vault folder. Browse files, click [[wikilinks]], hover for "
                                              "previews, embed images with ![[image]]."))
                     + feature(QStringLiteral("🎙️ Voice Notes"),
-                              QStringLiteral("Record voice notes into your vault with the mic button of the editor bar.")),
+                              QStringLiteral("Record voice notes with the mic button, or use live dictation to type "
+                                             "by speaking. On-device transcription (English, US) included.")),
                 QStringLiteral("tips-card"));
 }
 
