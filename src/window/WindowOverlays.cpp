@@ -92,8 +92,12 @@ void WindowOverlays::showSheet(QWidget *sheet)
     }
     m_sheetLayer->layout()->addWidget(sheet);
     sheet->show();
-    connect(sheet, &QObject::destroyed, m_sheetLayer, [this] {
-        if (!m_sheet)
+    // A widget announces its end before its guards are cleared, so m_sheet
+    // still names it here: compare, or a sheet that closes itself (the
+    // welcome sheet's buttons) leaves the layer over the window, taking
+    // every click.
+    connect(sheet, &QObject::destroyed, m_sheetLayer, [this](QObject *gone) {
+        if (!m_sheet || m_sheet.data() == gone)
             m_sheetLayer->hide();
     });
     m_sheetLayer->show();

@@ -292,12 +292,25 @@ TEST(MainWindowViewTest, SlotsPlaceTheirWidgetsAndEmptySlotsDrawNothing)
     window->setStatusBar(nullptr);
     EXPECT_TRUE(old.isNull());
 
-    // A sheet covers the window until it is deleted.
+    // A sheet covers the window until it is deleted, however it goes: the
+    // layer that dims the window and takes its clicks goes with it.
+    auto *layer = window->findChild<QWidget *>(QStringLiteral("sheetLayer"));
+    ASSERT_NE(layer, nullptr);
     auto *sheet = new QLabel(QStringLiteral("sheet"));
     window->showSheet(sheet);
     EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(layer->isVisible());
     delete sheet;
     EXPECT_EQ(window->currentSheet(), nullptr);
+    EXPECT_FALSE(layer->isVisible());
+
+    auto *selfClosing = new QLabel(QStringLiteral("welcome"));
+    window->showSheet(selfClosing);
+    ASSERT_TRUE(layer->isVisible());
+    selfClosing->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->currentSheet(), nullptr);
+    EXPECT_FALSE(layer->isVisible());
 }
 
 TEST(MainWindowViewTest, ViewModeFontSizeAndPreviewCommands)
