@@ -12,10 +12,12 @@
 #include "voice/VoiceText.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,70 @@ TEST(LiveDictation, SegmentsBeginWithASpaceAndTheStopReturnsTheRest)
     EXPECT_TRUE(recorder.liveText().isEmpty());
     EXPECT_EQ(posts.segments.size(), 1); // a stop posts nothing
     EXPECT_TRUE(waitUntil([&] { return !recorder.hasSpeechWork(); }, speechLimitMs));
+}
+
+// PCM that says when it has all been read, so that every result of it has
+// been sent by then.
+class DrainedBuffer : public QBuffer
+{
+public:
+    explicit DrainedBuffer(std::shared_ptr<std::atomic_bool> drained)
+        : m_drained(std::move(drained))
+    {
+    }
+
+protected:
+    qint64 readData(char *data, qint64 size) override
+    {
+        const qint64 read = QBuffer::readData(data, size);
+        if (read == 0)
+            *m_drained = true;
+        return read;
+    }
+
+private:
+    std::shared_ptr<std::atomic_bool> m_drained;
+};
+
+TEST(LiveDictation, APauseHandsTheUtteranceOnAndTheRecogniserBeginsAnother)
+{
+    // A long sentence with no silence after it: only the pause rule ends it.
+    const QByteArray sentence = SpeechFixtures::pcm(SpeechFixtures::bookSentenceFiles().value(0));
+    ASSERT_FALSE(sentence.isEmpty());
+    auto drained = std::make_shared<std::atomic_bool>(false);
+    QDateTime now(QDate(2026, 3, 14), QTime(9, 0));
+
+    VoiceRecorder recorder;
+    VoicePosts posts(recorder);
+    QSignalSpy handedOn(&recorder, &VoiceRecorder::utteranceHandedOn);
+    recorder.setClock([&] { return now; });
+    recorder.setDictationInput([sentence, drained] {
+        auto buffer = std::make_unique<DrainedBuffer>(drained);
+        buffer->setData(sentence);
+        buffer->open(QIODevice::ReadOnly);
+        return std::unique_ptr<QIODevice>(std::move(buffer));
+    });
+    ASSERT_TRUE(recorder.startLiveDictation());
+    ASSERT_TRUE(waitUntil([&] { return drained->load(); }, speechLimitMs));
+    QCoreApplication::processEvents(); // the results sent before
+    const QString heard = recorder.liveText();
+    ASSERT_GT(heard.size(), 30) << heard.toStdString();
+    EXPECT_TRUE(posts.segments.isEmpty());
+
+    // Quiet for a little less than the pause, then for the pause.
+    now = now.addMSecs(2900);
+    recorder.checkDictationPause();
+    EXPECT_TRUE(posts.segments.isEmpty());
+    now = now.addMSecs(100);
+    recorder.checkDictationPause();
+    EXPECT_EQ(posts.segments, QStringList{QLatin1Char(' ') + heard});
+    ASSERT_EQ(handedOn.count(), 1);
+    EXPECT_EQ(handedOn.at(0).at(0).toLongLong(), 1);
+
+    // What was heard went as the segment: the stop has nothing left to return.
+    EXPECT_EQ(recorder.liveText(), heard);
+    EXPECT_TRUE(recorder.stopLiveDictation().isEmpty());
+    EXPECT_EQ(posts.segments.size(), 1);
 }
 
 TEST(LiveDictation, AStopDuringTheSetUpNeverOpensTheInput)
