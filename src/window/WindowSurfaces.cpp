@@ -162,7 +162,13 @@ void WindowSurfaces::syncQuickActions()
         if (!m_quickActionsLayer)
             return;
         QPointer<QWidget> layer = m_quickActionsLayer;
+        // Only while the card still holds the keys: a choice that moved them
+        // on (to the chat's prompt) keeps its place.
+        QWidget *focus = QApplication::focusWidget();
+        const bool cardHadFocus = !focus || layer->isAncestorOf(focus);
         layer->hide();
+        if (cardHadFocus && m_focusBeforeQuickActions)
+            m_focusBeforeQuickActions->setFocus(Qt::PopupFocusReason);
         m_quickActionsLayer = nullptr;
         Q_EMIT quickActionsShownChanged();
         QMetaObject::invokeMethod(
@@ -190,6 +196,7 @@ void WindowSurfaces::syncQuickActions()
         return;
     auto *layer = new QuickActionsLayer(panel, dismiss);
     m_quickActionsLayer = layer;
+    m_focusBeforeQuickActions = QApplication::focusWidget();
     // Replaced by someone else: the flag follows. (The state may be gone
     // already while the window is torn down.)
     connect(layer, &QObject::destroyed, this, [this, state = QPointer<WindowState>(state)] {

@@ -82,6 +82,9 @@ private:
     SheetFactory m_keyboardShortcutsSheet;
     WelcomeSheetFactory m_welcomeSheet;
     QPointer<QWidget> m_quickActionsLayer;
+    // Where the keys were when the quick actions opened: closing the card
+    // gives them back there rather than to the next widget in the chain.
+    QPointer<QWidget> m_focusBeforeQuickActions;
     QPointer<QWidget> m_shortcutsSheet;
     QPointer<QWidget> m_welcome;
 };

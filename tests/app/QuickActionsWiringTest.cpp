@@ -75,6 +75,8 @@ TEST(QuickActionsWiring, CtrlJOpensTheCardAndItsKeysRunOrOpenActions)
     EXPECT_TRUE(shownCard(w.view));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !shownCard(w.view); }));
+    // The keys go back to the editor the card was opened from.
+    EXPECT_EQ(QApplication::focusWidget(), text);
 
     // Ctrl+2 runs the second row of the main list.
     text->setFocus();
