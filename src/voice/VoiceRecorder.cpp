@@ -228,7 +228,10 @@ bool VoiceRecorder::startLiveDictation()
     connect(worker, &DictationListener::microphoneFailed, this, [this, current] {
         if (!current())
             return;
+        // A microphone lost while dictating keeps what was heard so far.
+        postSegment(m_dictation.stop());
         dictationStartFailed();
+        setLiveText(QString());
         emit recordingFailed(microphoneFailedMessage);
     });
     connect(this, &VoiceRecorder::utteranceHandedOn, worker, &DictationListener::restartUtterance);
@@ -274,6 +277,7 @@ void VoiceRecorder::postSegment(const std::optional<QString> &segment)
 void VoiceRecorder::dictationStartFailed()
 {
     setIsRecording(false);
+    setIsDictationReady(false);
     stopElapsedTimer();
     m_pauseTimer.stop();
     releaseDictation();

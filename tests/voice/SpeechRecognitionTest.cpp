@@ -1,6 +1,9 @@
 // Speech recognised for real, from recorded human speech packaged with the
 // decoder: the recogniser, the transcription of a file and dictation fed
-// through a device instead of the microphone.
+// through a device instead of the microphone, or through a private sound
+// server (ctest runs each test in a process of its own, as the server must be
+// chosen before Qt Multimedia first looks for one).
+#include "PrivateSoundServer.h"
 #include "SpeechFixtures.h"
 #include "TestSupport.h"
 
@@ -223,6 +226,26 @@ TEST(LiveDictation, APauseHandsTheUtteranceOnAndTheRecogniserBeginsAnother)
     EXPECT_EQ(recorder.liveText(), heard);
     EXPECT_TRUE(recorder.stopLiveDictation().isEmpty());
     EXPECT_EQ(posts.segments.size(), 1);
+}
+
+TEST(LiveDictation, AMicrophoneLostWhileDictatingKeepsWhatWasHeard)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.start());
+    VoiceRecorder recorder;
+    VoicePosts posts(recorder);
+    QSignalSpy failed(&recorder, &VoiceRecorder::recordingFailed);
+    ASSERT_TRUE(recorder.startLiveDictation());
+    ASSERT_TRUE(server.waitForListener());
+    server.feedPcm(SpeechFixtures::goForward()); // no silence after: still being heard
+    ASSERT_TRUE(waitUntil([&] { return recorder.liveText() == goForwardText; }, speechLimitMs));
+
+    server.kill();
+    ASSERT_TRUE(waitUntil([&] { return !recorder.isRecording(); }, speechLimitMs));
+    EXPECT_EQ(posts.segments, QStringList{QLatin1Char(' ') + goForwardText});
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), VoiceRecorder::microphoneFailedMessage);
+    EXPECT_TRUE(recorder.liveText().isEmpty());
 }
 
 TEST(LiveDictation, AStopDuringTheSetUpNeverOpensTheInput)
