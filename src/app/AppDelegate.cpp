@@ -29,6 +29,7 @@
 #include "window/MainWindowView.h"
 #include "window/SideColumnController.h"
 #include "window/SidebarStateRelay.h"
+#include "window/UserGuide.h"
 #include "window/WindowActions.h"
 #include "window/WindowSettings.h"
 #include "window/WindowState.h"
@@ -222,9 +223,14 @@ bool AppDelegate::restoreOpenDocuments()
 
 void AppDelegate::saveOpenDocumentState()
 {
+    // The guide opened as help is no document of the user's work: a relaunch
+    // would bring it back as a plain file under the file's own name.
+    const auto recorded = [](const MainWindowView *view) {
+        return !view->filePath().isEmpty() && !UserGuide::isShownAsUserGuide(view->filePath(), view->displayName());
+    };
     QStringList paths;
     for (MainWindowView *view : m_documents->documents()) {
-        if (view->filePath().isEmpty())
+        if (!recorded(view))
             continue;
         paths.append(view->filePath());
         WindowSettingsStore::save(m_defaults, view->filePath(), view->windowSettings());
@@ -232,7 +238,7 @@ void AppDelegate::saveOpenDocumentState()
     // Also an empty list: documents the user closed must not come back.
     m_defaults.setValue(savedOpenDocumentPathsKey, paths);
     if (DocumentWindow *window = keyWindow()) {
-        if (MainWindowView *view = window->currentView(); view && !view->filePath().isEmpty())
+        if (MainWindowView *view = window->currentView(); view && recorded(view))
             m_defaults.setValue(lastActiveDocumentPathKey, view->filePath());
     }
 }

@@ -17,3 +17,8 @@ bool UserGuide::isUserGuide(const QString &path)
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return !canonical.isEmpty() && canonical == QFileInfo(guide).canonicalFilePath();
 }
+
+bool UserGuide::isShownAsUserGuide(const QString &path, const QString &shownName)
+{
+    return shownName == UserGuide::displayName || isUserGuide(path);
+}

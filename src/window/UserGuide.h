@@ -13,5 +13,9 @@ inline const QString displayName = QStringLiteral("tallowPress User Guide");
 QString path();
 // Whether `path` names the installed guide's file (by its canonical path).
 bool isUserGuide(const QString &path);
+// Whether a document at `path` shown under `shownName` is the guide opened as
+// help: the installed file, or a vault's copy the welcome page opened under
+// the guide's name.
+bool isShownAsUserGuide(const QString &path, const QString &shownName);
 
 } // namespace UserGuide

@@ -1,3 +1,4 @@
+#include "app/AppCommands.h"
 #include "app/AppDelegate.h"
 #include "app/DocumentController.h"
 #include "app/DocumentWindow.h"
@@ -15,6 +16,7 @@
 #include "window/MainWindowView.h"
 #include "window/SideColumnController.h"
 #include "window/SidebarStateRelay.h"
+#include "window/UserGuide.h"
 #include "window/WindowActions.h"
 #include "window/WindowState.h"
 
@@ -200,6 +202,24 @@ TEST(AppShellTest, TheRecordSkipsUntitledAndStoresAnEmptyList)
     shell.delegate->saveOpenDocumentState();
     EXPECT_TRUE(shell.defaults->contains(AppDelegate::savedOpenDocumentPathsKey));
     EXPECT_TRUE(shell.defaults->stringListValue(AppDelegate::savedOpenDocumentPathsKey).isEmpty());
+}
+
+TEST(AppShellTest, TheGuideOpenedAsHelpIsNotPartOfTheSession)
+{
+    // Either guide would come back from the record as a plain file under its
+    // file's name: the installed one (Help) and a vault's copy the welcome
+    // page opens under the guide's name.
+    Shell shell;
+    ASSERT_FALSE(UserGuide::path().isEmpty());
+    const QString note = shell.file(QStringLiteral("note.md"), "note");
+    const QString vaultCopy = shell.file(QStringLiteral("tallowPress Guide.md"), "# Guide");
+    shell.delegate->openFiles({note});
+    shell.delegate->openFile(vaultCopy, UserGuide::displayName);
+    shell.delegate->commands().openUserGuide();
+    ASSERT_EQ(shell.delegate->documents().documents().size(), 3);
+    shell.delegate->saveOpenDocumentState();
+    EXPECT_EQ(shell.defaults->stringListValue(AppDelegate::savedOpenDocumentPathsKey), QStringList{note});
+    EXPECT_NE(shell.defaults->stringValue(AppDelegate::lastActiveDocumentPathKey), UserGuide::path());
 }
 
 TEST(AppShellTest, CommandsGoToTheActiveTabOfTheKeyWindowOnly)
