@@ -34,16 +34,8 @@ TEST(AIPanelWiringTest, ShortcutOpensThePanelAndEnterSendsToTheServer)
     UserDefaults::standard().setValue(AIPanelHeader::panelSideKey, true);
 
     ShownDocumentWindow w;
-    auto *panel = qobject_cast<AIPanelView *>(w.view->sideColumnView()->aiContent()->content());
-    ASSERT_TRUE(panel);
-    // A window starts as the last one was left; this one starts closed.
-    if (w.view->chat()->isPanelVisible())
-        w.view->sideColumn()->hideSideColumn();
-    ASSERT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
-    w.view->editorCoordinator()->textView()->setFocus();
-
-    QTest::keyClick(w.window, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(waitUntil([&] { return panel->isVisible(); }));
+    AIPanelView *panel = w.openAIPanel();
+    ASSERT_TRUE(panel && panel->isVisible());
     ChatPromptEditor *prompt = panel->inputBar()->prompt();
     EXPECT_TRUE(waitUntil([&] { return prompt->hasFocus(); }));
 

@@ -110,14 +110,8 @@ TEST(ChatHistoryWiringTest, HistoryGuideCardAndWorkspaceGuideInAWindow)
     ASSERT_TRUE(waitUntil([&] { return !embeddings.isLoading() && embeddings.vaultFolder() == root; }, 20000));
 
     ShownDocumentWindow w;
-    auto *panel = qobject_cast<AIPanelView *>(w.view->sideColumnView()->aiContent()->content());
-    ASSERT_TRUE(panel);
-    if (w.view->chat()->isPanelVisible())
-        w.view->sideColumn()->hideSideColumn();
-    ASSERT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
-    w.view->editorCoordinator()->textView()->setFocus();
-    QTest::keyClick(w.window, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(waitUntil([&] { return panel->isVisible(); }));
+    AIPanelView *panel = w.openAIPanel();
+    ASSERT_TRUE(panel && panel->isVisible());
     AIChatViewModel &chat = *w.view->chat();
     AIPanelHeader &header = *panel->header();
 
