@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -172,6 +173,18 @@ QAbstractButton *SettingsView::tabButton(SettingsTab tab) const
     const auto cases = allCases<SettingsTab>();
     const auto index = std::find(cases.begin(), cases.end(), tab) - cases.begin();
     return m_tabButtons.value(int(index));
+}
+
+void SettingsView::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes the window as it does a preferences window anywhere; it
+    // only arrives here when the focused field (an open list, a menu) left it
+    // alone. Closing hides the window, so an open theme editor keeps its edits.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SettingsView::followStoredTab()

@@ -37,6 +37,9 @@ public:
     QWidget *currentPage() const { return m_page; }
     QAbstractButton *tabButton(SettingsTab tab) const;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void followStoredTab();
     void showPage();

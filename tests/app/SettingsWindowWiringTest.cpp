@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,6 +76,35 @@ TEST(SettingsWindowWiringTest, CtrlCommaOpensOneWindowWhoseGeneralPageDrivesTheE
     settings->close();
     EXPECT_FALSE(settings->isVisible());
     EXPECT_FALSE(settings->testAttribute(Qt::WA_QuitOnClose));
+}
+
+TEST(SettingsWindowWiringTest, EscapeClosesTheWindowOnceAnOpenPopupHasClosed)
+{
+    ShownDocumentWindow shown;
+    UserDefaults::standard().setValue(QStringLiteral("settingsSelectedTab"), QStringLiteral("general"));
+    QTest::keyClick(shown.window, Qt::Key_Comma, Qt::ControlModifier);
+    SettingsView *settings = shown.delegate.settingsWindow();
+    ASSERT_TRUE(waitUntil([&] { return settings && settings->isActiveWindow(); }));
+    const auto pressEscape = [] {
+        QWidget *target = QApplication::activePopupWidget();
+        if (!target)
+            target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QTest::keyClick(target, Qt::Key_Escape);
+    };
+
+    // An open list takes the first Escape for itself.
+    auto *page = qobject_cast<GeneralSettingsView *>(settings->currentPage());
+    ASSERT_NE(page, nullptr);
+    page->editorThemePicker()->setFocus();
+    page->editorThemePicker()->showPopup();
+    ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    pressEscape();
+    ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_TRUE(settings->isVisible());
+
+    pressEscape();
+    EXPECT_TRUE(waitUntil([&] { return !settings->isVisible(); }));
+    EXPECT_TRUE(shown.window->isVisible());
 }
 
 TEST(SettingsWindowWiringTest, Screenshots)
