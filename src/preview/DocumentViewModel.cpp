@@ -109,6 +109,13 @@ DocumentViewModel::DocumentViewModel(std::unique_ptr<MarkdownParsing> parser, st
     // A saved edit of the theme in use changes the user themes, not the id:
     // it re-renders as well.
     connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
+        // A start page on screen lists the recent documents as they are now,
+        // also when another window opened one.
+        if (key == RecentDocuments::storeKey) {
+            if (currentContent().isEmpty())
+                renderNow();
+            return;
+        }
         if (key != SelectedThemeIdKey && key != CustomThemesKey)
             return;
         const QString id = UserDefaults::standard().stringValue(SelectedThemeIdKey, ThemeManager::defaultThemeId());

@@ -4,12 +4,6 @@
 
 #include <QFileInfo>
 
-namespace {
-
-const QString RecentDocumentsKey = QStringLiteral("recentDocumentPaths");
-
-} // namespace
-
 RecentDocuments::RecentDocuments(UserDefaults &store)
     : m_store(store)
 {
@@ -17,7 +11,7 @@ RecentDocuments::RecentDocuments(UserDefaults &store)
 
 QStringList RecentDocuments::paths() const
 {
-    return m_store.stringListValue(RecentDocumentsKey);
+    return m_store.stringListValue(storeKey);
 }
 
 void RecentDocuments::noteOpened(const QString &path)
@@ -30,10 +24,10 @@ void RecentDocuments::noteOpened(const QString &path)
     list.prepend(absolute);
     while (list.size() > MaximumCount)
         list.removeLast();
-    m_store.setValue(RecentDocumentsKey, list);
+    m_store.setValue(storeKey, list);
 }
 
 void RecentDocuments::clear()
 {
-    m_store.remove(RecentDocumentsKey);
+    m_store.remove(storeKey);
 }

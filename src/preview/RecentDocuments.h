@@ -6,11 +6,12 @@
 class UserDefaults;
 
 // The documents the user opened last, most recent first, kept in the user's
-// settings under "recentDocumentPaths".
+// settings under `storeKey`.
 class RecentDocuments
 {
 public:
     static constexpr int MaximumCount = 10;
+    static inline const QString storeKey = QStringLiteral("recentDocumentPaths");
 
     explicit RecentDocuments(UserDefaults &store);
 

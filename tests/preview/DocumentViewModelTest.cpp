@@ -248,6 +248,29 @@ TEST_F(DocumentViewModelTest, EmptyTextShowsTheStartPageAtOnceEvenWithARenderInF
     EXPECT_EQ(m.model->renderedHTML(), startPage);
 }
 
+TEST_F(DocumentViewModelTest, AStartPageOnScreenFollowsTheRecentDocuments)
+{
+    RecentDocuments recents(UserDefaults::standard());
+    recents.clear();
+    Model empty;
+    empty.model->flushPendingRender();
+    ASSERT_TRUE(empty.model->renderedHTML().contains(QStringLiteral("No recent documents yet.")));
+    Model writing;
+    writing.model->updateContent(QStringLiteral("# Notes"));
+    writing.render();
+    const int parses = writing.parser->parses;
+
+    // Another window opens a file: the start page shown here lists it at once.
+    recents.noteOpened(QStringLiteral("/somewhere/Fresh Note.md"));
+    EXPECT_TRUE(empty.model->renderedHTML().contains(QStringLiteral("Fresh Note")));
+    // A document's own page has nothing to follow.
+    EXPECT_EQ(writing.parser->parses, parses);
+    EXPECT_FALSE(writing.model->hasPendingRender());
+
+    recents.clear();
+    EXPECT_FALSE(empty.model->renderedHTML().contains(QStringLiteral("Fresh Note")));
+}
+
 TEST_F(DocumentViewModelTest, SameTextDoesNotRenderAgain)
 {
     Model m;
