@@ -1,5 +1,7 @@
 #include "voice/VoiceNoteCapture.h"
 
+#include "platform/ThreadActivity.h"
+
 #include <QAudioDevice>
 #include <QDir>
 #include <QEventLoop>
@@ -33,16 +35,23 @@ VoiceNoteCapture::Start VoiceNoteCapture::start(const QUrl &file)
         return Start::noInput;
 
     m_session = std::make_unique<QMediaCaptureSession>();
-    m_input = std::make_unique<QAudioInput>(QMediaDevices::defaultAudioInput());
     // Qt 6.4's FFmpeg input learns the device's format on a thread of its
     // own, and the encoder that record() makes sizes its blocks from that
     // format: made first, it sizes them at zero, the input thread then spins
-    // on the first audio forever and stopping waits for it. There is nothing
-    // to wait on, so the input thread gets a moment that it needs only a
-    // fraction of before the encoder is made.
-    QEventLoop settle;
-    QTimer::singleShot(inputSettleMs, &settle, &QEventLoop::quit);
-    settle.exec(QEventLoop::ExcludeUserInputEvents);
+    // on the first audio forever (the duration stays at zero) and deleting
+    // the input waits for it. The input reports nothing when it is ready, so
+    // the recorder waits until the input's thread has handled all that was
+    // posted to it and sleeps in its event loop. On a loaded machine that
+    // thread may not run for a long while; the limit only guards against a
+    // system that does not tell.
+    const QSet<qint64> threadsBefore = ThreadActivity::threadIds();
+    m_input = std::make_unique<QAudioInput>(QMediaDevices::defaultAudioInput());
+    const QSet<qint64> inputThreads = ThreadActivity::threadIds() - threadsBefore;
+    if (inputThreads.isEmpty() || !ThreadActivity::waitUntilIdle(inputThreads, inputSetUpLimitMs)) {
+        QEventLoop settle;
+        QTimer::singleShot(inputSettleMs, &settle, &QEventLoop::quit);
+        settle.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     m_recorder = std::make_unique<QMediaRecorder>();
     m_session->setAudioInput(m_input.get());
     m_session->setRecorder(m_recorder.get());

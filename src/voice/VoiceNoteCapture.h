@@ -41,6 +41,8 @@ signals:
 
 private:
     static constexpr int finalizeLimitMs = 10000;
+    static constexpr int inputSetUpLimitMs = 30000;
+    // Where the system does not tell what the input's thread does.
     static constexpr int inputSettleMs = 250;
     void moveIntoPlace();
 
