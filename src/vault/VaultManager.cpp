@@ -45,6 +45,20 @@ QString cleanFolderPath(const QUrl &folder)
     return QDir::cleanPath(folder.toLocalFile());
 }
 
+// The scan runs on a pool of its own: it reads the notes in parallel on the
+// global pool and waits for them there, and with one processor the global
+// pool's only thread would be the scan itself, waiting forever. Never
+// destroyed, like the manager that uses it.
+QThreadPool *scanPool()
+{
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(1);
+        return threads;
+    }();
+    return pool;
+}
+
 } // namespace
 
 VaultManager &VaultManager::shared()
@@ -215,7 +229,7 @@ void VaultManager::startScan()
         watcher->deleteLater();
         finishScan(rootPath, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(
+    watcher->setFuture(QtConcurrent::run(scanPool(),
         [rootPath, previous, nowNs] { return VaultIndexing::build(rootPath, previous, nowNs); }));
 }
 
