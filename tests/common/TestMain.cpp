@@ -1,5 +1,6 @@
 // Shared main of every test binary: a QApplication on the offscreen platform,
 // settings and data folders in test mode, and a fixed locale.
+#include "HangAfterFailure.h"
 #include "platform/MediaBackend.h"
 #include "platform/PreviewScheme.h"
 #include "platform/UserDefaults.h"
@@ -47,5 +48,6 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
     UserDefaults::standard().setValue(QStringLiteral("whatsNewSeenVersion"), QStringLiteral("0.1"));
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new HangAfterFailure);
     return RUN_ALL_TESTS();
 }
