@@ -61,7 +61,7 @@ const QList<OnboardingStep> &OnboardingStep::tourSteps()
                          "comparing themes."),
                       QStringLiteral("highlighter"), {}, {}, CommandShortcuts::text(S::toggleSyntaxHighlighting)),
             spotlight("theme", "toolbar.theme", tr("Themes"),
-                      tr("Editor and export themes - Vesk Dark, Vesk Light, Sepia, and more. Themed backgrounds "
+                      tr("Editor and export themes - tallowPress Dark, tallowPress Light, Sepia, and more. Themed backgrounds "
                          "carry through to PDF export."),
                       QStringLiteral("paintpalette")),
             spotlight("export", "toolbar.export", tr("Export"),
