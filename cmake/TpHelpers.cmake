@@ -9,6 +9,16 @@ function(tp_add_area_library area)
   target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
+# tp_test_data_dir(<target> <dir>): the test binary's testDataRoot(). It is one generated unit,
+# not a -D flag, so only that unit depends on where the tree lives and every other unit of the
+# binary stays shareable in the compiler cache between clones.
+function(tp_test_data_dir target dir)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_data_dir.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT
+    "#include <QString>\nQString testDataRoot() { return QStringLiteral(\"${dir}\"); }\n")
+  target_sources(${target} PRIVATE ${source})
+endfunction()
+
 # tp_add_area_test(<area> SOURCES ... [DEPENDS ...])
 # Creates the GoogleTest binary test_<area> with the shared test main.
 function(tp_add_area_test area)
@@ -17,8 +27,7 @@ function(tp_add_area_test area)
   set(target test_${name})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE tp_test_main ${ARG_DEPENDS})
-  target_compile_definitions(${target} PRIVATE
-    TP_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  tp_test_data_dir(${target} ${CMAKE_CURRENT_SOURCE_DIR}/data)
   add_dependencies(${target} tp_stage_resources)
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60

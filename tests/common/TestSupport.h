@@ -6,10 +6,13 @@
 
 #include <functional>
 
-// Folder of a test area's fixtures (tests/<area>/data).
+// Folder of a test area's fixtures (tests/<area>/data). Defined in one small source the build
+// generates for each test binary, so the rest of its units do not name this clone's folder.
+QString testDataRoot();
+
 inline QString testDataPath(const QString &relative = {})
 {
-    const QString base = QStringLiteral(TP_TEST_DATA_DIR);
+    const QString base = testDataRoot();
     return relative.isEmpty() ? base : base + QLatin1Char('/') + relative;
 }
 

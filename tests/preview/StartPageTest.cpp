@@ -6,6 +6,7 @@
 #include "preview/RecentDocuments.h"
 
 #include "QStringPrinter.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,7 +140,7 @@ TEST(StartPageTest, ButtonsAndScrollBarsFollowThePage)
 // names bound to the command it describes.
 TEST(UserGuideTest, EveryKeyNamedIsBound)
 {
-    QFile guide(QDir::cleanPath(QStringLiteral(TP_TEST_DATA_DIR "/../../../resources/ExampleVault/tallowPress Guide.md")));
+    QFile guide(QDir::cleanPath(testDataPath(QStringLiteral("../../../resources/ExampleVault/tallowPress Guide.md"))));
     ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(guide.readAll());
 
