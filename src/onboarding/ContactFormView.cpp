@@ -11,9 +11,14 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -22,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 QLabel *plainLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &colour)
@@ -29,7 +36,47 @@ QLabel *plainLabel(const QString &text, int pixelSize, QFont::Weight weight, con
     return SheetParts::plainText(text, StyleKit::pixelFont(pixelSize, weight), colour);
 }
 
+// One for the whole program, as submissions outlive the form that started
+// them: closing the window does not cancel a request on its way.
+QNetworkAccessManager &feedbackNetwork()
+{
+    static QNetworkAccessManager *network = new QNetworkAccessManager(QCoreApplication::instance());
+    return *network;
+}
+
+// A form address the form can send to: an http(s) URL with a host.
+bool isUsableFormAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
+           && !url.host().isEmpty();
+}
+
+// What the service's answer means for the user: nothing on success, else
+// the error line's text.
+std::optional<QString> outcomeOf(const QNetworkReply &reply)
+{
+    const QNetworkReply::NetworkError error = reply.error();
+    // Errors below the content range are the transfer's own (no connection,
+    // a time-out, a dropped or refused connection, a proxy).
+    const bool transferFailed = error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (transferFailed || (!status.isValid() && error != QNetworkReply::NoError))
+        return ContactFormView::tr("Network error: ") + reply.errorString();
+    if (!status.isValid())
+        return ContactFormView::tr("Unexpected response");
+    const int code = status.toInt();
+    if (code >= 200 && code <= 299)
+        return std::nullopt;
+    return ContactFormView::tr("Server error (code %1)").arg(code);
+}
+
 } // namespace
+
+FeedbackDestination FeedbackDestination::thisBuild()
+{
+    return {QStringLiteral(TP_FEEDBACK_FORM_URL).trimmed(), QStringLiteral(TP_FEEDBACK_ADDRESS).trimmed()};
+}
 
 bool FeedbackReport::isValid() const
 {
@@ -57,6 +104,19 @@ QString FeedbackReport::text() const
            + platform() + QStringLiteral("\n\nMessage:\n") + trimSpacesAndTabs(message) + QLatin1Char('\n');
 }
 
+QByteArray FeedbackReport::json() const
+{
+    const QJsonObject object{
+        {QStringLiteral("name"), trimSpacesAndTabs(name)},
+        {QStringLiteral("email"), trimSpacesAndTabs(email)},
+        {QStringLiteral("message"), trimSpacesAndTabs(message)},
+        {QStringLiteral("app"), QStringLiteral("tallowPress")},
+        {QStringLiteral("version"), appVersion()},
+        {QStringLiteral("platform"), platform()},
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
 QUrl FeedbackReport::mailLink(const QString &recipient) const
 {
     // Mail links want CR LF line breaks; everything outside the unreserved set
@@ -70,8 +130,14 @@ QUrl FeedbackReport::mailLink(const QString &recipient) const
 }
 
 ContactFormView::ContactFormView(std::function<void()> dismiss, QWidget *parent)
+    : ContactFormView(std::move(dismiss), FeedbackDestination::thisBuild(), parent)
+{
+}
+
+ContactFormView::ContactFormView(std::function<void()> dismiss, FeedbackDestination destination, QWidget *parent)
     : QWidget(parent)
     , m_dismiss(std::move(dismiss))
+    , m_destination(std::move(destination))
     , m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
     setFixedSize(400, 440);
@@ -114,17 +180,35 @@ ContactFormView::ContactFormView(std::function<void()> dismiss, QWidget *parent)
     m_message->setTabChangesFocus(true);
     m_message->setAccessibleName(tr("Message"));
     block(tr("Message"), m_message);
+    m_error = SheetParts::plainText(QString(), StyleKit::pixelFont(12, QFont::Normal), QColor(0xff, 0x45, 0x3a), true);
+    m_error->hide();
+    fields->addWidget(m_error);
     fields->addStretch(1);
+    const bool hasForm = !m_destination.formAddress.isEmpty();
+    const bool hasMail = !m_destination.mailAddress.isEmpty();
+    // A build with no address says so rather than seem to send.
+    m_noAddress = SheetParts::plainText(tr("This build of tallowPress has no feedback address, so nothing is sent "
+                                           "from here. Copy the report to pass it on yourself."),
+                                        StyleKit::pixelFont(12, QFont::Normal), secondary, true);
+    m_noAddress->setVisible(!hasForm && !hasMail);
+    fields->addWidget(m_noAddress);
     auto *buttons = new QHBoxLayout;
     m_copy = new QPushButton(tr("Copy Report"));
     m_compose = new QPushButton(tr("Compose Email"));
+    m_send = new QPushButton(tr("Send Feedback"));
+    m_send->setIcon(Icons::pixmap(QStringLiteral("paperplane.fill"), 16, StyleKit::styleTextPrimary(),
+                                  devicePixelRatioF()));
+    m_compose->setVisible(hasMail);
+    m_send->setVisible(hasForm);
     // Return in a field must not send anything: no button is the default.
-    m_copy->setAutoDefault(false);
-    m_compose->setAutoDefault(false);
+    for (QPushButton *button : {m_copy, m_compose, m_send})
+        button->setAutoDefault(false);
     buttons->addWidget(m_copy);
     buttons->addStretch(1);
     buttons->addWidget(m_compose);
+    buttons->addWidget(m_send);
     fields->addLayout(buttons);
+    connect(m_send, &QPushButton::clicked, this, &ContactFormView::submit);
     connect(m_compose, &QPushButton::clicked, this, &ContactFormView::composeEmail);
     connect(m_copy, &QPushButton::clicked, this, &ContactFormView::copyReport);
     connect(m_name, &QLineEdit::textChanged, this, &ContactFormView::refresh);
@@ -141,9 +225,9 @@ ContactFormView::ContactFormView(std::function<void()> dismiss, QWidget *parent)
                                    devicePixelRatioF()));
     check->setAlignment(Qt::AlignCenter);
     thanksColumn->addWidget(check);
-    auto *heading = plainLabel(tr("Thanks for your feedback!"), 18, QFont::DemiBold, StyleKit::styleTextPrimary());
-    heading->setAlignment(Qt::AlignCenter);
-    thanksColumn->addWidget(heading);
+    m_thanksHeading = plainLabel(QString(), 18, QFont::DemiBold, StyleKit::styleTextPrimary());
+    m_thanksHeading->setAlignment(Qt::AlignCenter);
+    thanksColumn->addWidget(m_thanksHeading);
     m_thanks = plainLabel(QString(), 14, QFont::Normal, secondary);
     m_thanks->setAlignment(Qt::AlignCenter);
     m_thanks->setWordWrap(true);
@@ -187,19 +271,73 @@ FeedbackReport ContactFormView::report() const
 
 void ContactFormView::refresh()
 {
-    const bool valid = report().isValid();
-    m_compose->setEnabled(valid);
-    m_copy->setEnabled(valid);
+    const bool ready = report().isValid() && !m_isSubmitting;
+    m_send->setEnabled(ready);
+    m_compose->setEnabled(ready);
+    m_copy->setEnabled(ready);
+}
+
+void ContactFormView::setSubmitting(bool submitting)
+{
+    m_isSubmitting = submitting;
+    m_name->setEnabled(!submitting);
+    m_email->setEnabled(!submitting);
+    m_message->setEnabled(!submitting);
+    m_send->setText(submitting ? tr("Sending...") : tr("Send Feedback"));
+    refresh();
+}
+
+void ContactFormView::showError(const QString &text)
+{
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+QString ContactFormView::errorText() const
+{
+    return m_error->isHidden() ? QString() : m_error->text();
+}
+
+void ContactFormView::submit()
+{
+    const FeedbackReport current = report();
+    if (!current.isValid() || m_isSubmitting || m_destination.formAddress.isEmpty())
+        return;
+    setSubmitting(true);
+    showError(QString());
+    const QUrl url(m_destination.formAddress, QUrl::StrictMode);
+    if (!isUsableFormAddress(url)) {
+        showError(tr("Invalid form URL"));
+        setSubmitting(false);
+        Q_EMIT submissionFinished();
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setTransferTimeout(submissionTimeoutMs);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
+    QNetworkReply *reply = feedbackNetwork().post(request, current.json());
+    // The answer's body is never read; the reply goes once it has ended.
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        const std::optional<QString> error = outcomeOf(*reply);
+        setSubmitting(false);
+        if (error)
+            showError(*error);
+        else
+            showThanks(tr("Thanks for your feedback!"), tr("We'll get back to you soon."));
+        Q_EMIT submissionFinished();
+    });
 }
 
 void ContactFormView::composeEmail()
 {
     const FeedbackReport current = report();
-    if (!current.isValid())
+    if (!current.isValid() || m_destination.mailAddress.isEmpty())
         return;
-    const QUrl link = current.mailLink(QStringLiteral(TP_FEEDBACK_ADDRESS));
+    const QUrl link = current.mailLink(m_destination.mailAddress);
     if (link.toEncoded().size() <= longestMailLink && m_openUrl(link)) {
-        showThanks(tr("Your mail program has the message ready to send."));
+        showThanks(tr("Thanks for your feedback!"), tr("Your mail program has the message ready to send."));
         return;
     }
     copyReport();
@@ -211,11 +349,20 @@ void ContactFormView::copyReport()
     if (!current.isValid())
         return;
     QGuiApplication::clipboard()->setText(current.text());
-    showThanks(tr("The report is on the clipboard. Paste it into an email."));
+    if (m_destination.mailAddress.isEmpty() && m_destination.formAddress.isEmpty()) {
+        showThanks(tr("Report Copied"),
+                   tr("The report is on the clipboard. This build has no feedback address, so nothing was sent."));
+    } else if (m_destination.mailAddress.isEmpty()) {
+        showThanks(tr("Report Copied"), tr("The report is on the clipboard. Nothing was sent."));
+    } else {
+        showThanks(tr("Report Copied"),
+                   tr("The report is on the clipboard. Paste it into an email to %1.").arg(m_destination.mailAddress));
+    }
 }
 
-void ContactFormView::showThanks(const QString &text)
+void ContactFormView::showThanks(const QString &heading, const QString &text)
 {
+    m_thanksHeading->setText(heading);
     m_thanks->setText(text);
     m_body->setCurrentIndex(1);
 }
@@ -225,8 +372,12 @@ bool ContactFormView::isShowingThanks() const
     return m_body->currentIndex() == 1;
 }
 
+QString ContactFormView::thanksHeading() const
+{
+    return m_thanksHeading->text();
+}
+
 QString ContactFormView::thanksText() const
 {
     return m_thanks->text();
 }
-

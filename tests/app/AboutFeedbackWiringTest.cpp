@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -83,41 +84,44 @@ TEST(AboutFeedbackWiringTest, AboutIsOneCardWithItsMusicOnceAndStopsWhenClosedOr
     AboutMusicPlayer::setDefaultAudioFactory({});
 }
 
-TEST(AboutFeedbackWiringTest, FeedbackComposesAMailOrPutsTheReportOnTheClipboard)
+// A build names no feedback address by default: the form offers only Copy
+// Report, says that nothing is sent, and copying claims no sending.
+TEST(AboutFeedbackWiringTest, FeedbackWithoutAnAddressCopiesTheReport)
 {
     ShownDocumentWindow shown;
     QAction *feedback = helpItem(shown, QStringLiteral("Send Feedback..."));
     ASSERT_NE(feedback, nullptr);
-    for (const bool openerWorks : {true, false}) {
-        feedback->trigger();
-        FeedbackWindow *window = nullptr;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *candidate = qobject_cast<FeedbackWindow *>(top); candidate && candidate->isVisible())
-                window = candidate;
-        ASSERT_NE(window, nullptr);
-        ContactFormView *form = window->form();
-        QUrl opened;
-        form->setUrlOpener([&](const QUrl &url) {
-            opened = url;
-            return openerWorks;
-        });
-        QTest::keyClicks(form->nameField(), QStringLiteral("Ann"));
-        QTest::keyClicks(form->emailField(), QStringLiteral("ann@example.org"));
-        QTest::keyClicks(form->messageField(), QStringLiteral("Tables & #tags"));
-        // Return in a field sends nothing.
-        QTest::keyClick(form->nameField(), Qt::Key_Return);
-        EXPECT_FALSE(form->isShowingThanks());
-        QTest::mouseClick(form->composeButton(), Qt::LeftButton);
-        EXPECT_TRUE(opened.toEncoded().contains("Tables%20%26%20%23tags"));
-        EXPECT_EQ(QApplication::clipboard()->text() == form->report().text(), !openerWorks);
-        EXPECT_TRUE(form->isShowingThanks());
-        // Escape closes the window in every state.
-        QPointer<FeedbackWindow> guard = window;
-        QTest::keyClick(form->nameField(), Qt::Key_Escape);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(guard.isNull() || !guard->isVisible());
-        QApplication::clipboard()->clear();
-    }
+    feedback->trigger();
+    FeedbackWindow *window = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *candidate = qobject_cast<FeedbackWindow *>(top); candidate && candidate->isVisible())
+            window = candidate;
+    ASSERT_NE(window, nullptr);
+    ContactFormView *form = window->form();
+    int opened = 0;
+    form->setUrlOpener([&](const QUrl &) { return ++opened, true; });
+    EXPECT_FALSE(form->sendButton()->isVisible());
+    EXPECT_FALSE(form->composeButton()->isVisible());
+    EXPECT_TRUE(form->copyButton()->isVisible());
+    EXPECT_TRUE(form->noAddressNote()->isVisible());
+    QTest::keyClicks(form->nameField(), QStringLiteral("Ann"));
+    QTest::keyClicks(form->emailField(), QStringLiteral("ann@example.org"));
+    QTest::keyClicks(form->messageField(), QStringLiteral("Tables & #tags"));
+    // Return in a field sends nothing.
+    QTest::keyClick(form->nameField(), Qt::Key_Return);
+    EXPECT_FALSE(form->isShowingThanks());
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(form->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(QApplication::clipboard()->text(), form->report().text());
+    EXPECT_TRUE(form->isShowingThanks());
+    EXPECT_EQ(form->thanksHeading(), QStringLiteral("Report Copied"));
+    // Escape closes the window in every state.
+    QPointer<FeedbackWindow> guard = window;
+    QTest::keyClick(form->nameField(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+    QApplication::clipboard()->clear();
 }
 
 TEST(AboutFeedbackWiringTest, Screenshots)
@@ -136,7 +140,6 @@ TEST(AboutFeedbackWiringTest, Screenshots)
     form.emailField()->setText(QStringLiteral("ann@example.org"));
     form.messageField()->setPlainText(QStringLiteral("The outline is lovely."));
     form.grab().save(folder + QStringLiteral("/feedback-form.png"));
-    form.setUrlOpener([](const QUrl &) { return true; });
-    form.composeEmail();
-    form.grab().save(folder + QStringLiteral("/feedback-thanks.png"));
+    form.copyReport();
+    form.grab().save(folder + QStringLiteral("/feedback-copied.png"));
 }

@@ -5,11 +5,19 @@
 #include "onboarding/AboutView.h"
 #include "onboarding/ContactFormView.h"
 
+#include "LoopbackHttpServer.h"
+#include "QStringPrinter.h"
+#include "TestSupport.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -39,6 +47,13 @@ struct FakeAudio : AboutAudio
         playing = false;
     }
 };
+
+void fillIn(ContactFormView &form)
+{
+    form.nameField()->setText(QStringLiteral("  Ann\t"));
+    form.emailField()->setText(QStringLiteral("ann@example.org "));
+    form.messageField()->setPlainText(QStringLiteral("It works & it's fast\n "));
+}
 
 } // namespace
 
@@ -141,28 +156,146 @@ TEST(ContactFormTest, ComposeHandsTheLinkOverOrCopiesTheReport)
 {
     for (const bool openerWorks : {true, false}) {
         int dismissed = 0;
-        ContactFormView form([&] { ++dismissed; });
+        ContactFormView form([&] { ++dismissed; }, FeedbackDestination{{}, QStringLiteral("team@example.org")});
         QList<QUrl> opened;
         form.setUrlOpener([&](const QUrl &url) {
             opened.append(url);
             return openerWorks;
         });
         EXPECT_FALSE(form.composeButton()->isEnabled());
-        form.nameField()->setText(QStringLiteral("Ann"));
-        form.emailField()->setText(QStringLiteral("ann@example.org"));
-        form.messageField()->setPlainText(QStringLiteral("It works & it's fast"));
+        EXPECT_TRUE(form.composeButton()->isVisibleTo(&form));
+        EXPECT_FALSE(form.sendButton()->isVisibleTo(&form));
+        fillIn(form);
         ASSERT_TRUE(form.composeButton()->isEnabled());
         QGuiApplication::clipboard()->clear();
         form.composeButton()->click();
         ASSERT_EQ(opened.size(), 1);
+        EXPECT_TRUE(opened.first().toEncoded().startsWith("mailto:team@example.org?"));
         EXPECT_TRUE(opened.first().toEncoded().contains("It%20works%20%26%20it%27s%20fast"));
         EXPECT_TRUE(form.isShowingThanks());
         if (openerWorks) {
             EXPECT_EQ(form.thanksText(), QStringLiteral("Your mail program has the message ready to send."));
         } else {
-            EXPECT_EQ(form.thanksText(), QStringLiteral("The report is on the clipboard. Paste it into an email."));
+            EXPECT_EQ(form.thanksText(),
+                      QStringLiteral("The report is on the clipboard. Paste it into an email to team@example.org."));
             EXPECT_EQ(QGuiApplication::clipboard()->text(), form.report().text());
         }
         EXPECT_EQ(dismissed, 0);
     }
+}
+
+// The report goes to the form address as one JSON object, and the form
+// shows what the service answered: its status, a transfer that failed, an
+// address that is no URL.
+TEST(ContactFormTest, SubmissionShowsWhatTheServiceAnswered)
+{
+    LoopbackHttpServer server;
+    const struct
+    {
+        const char *name;
+        QString address;
+        int status; // the route's answer; 0: no route is asked
+        const char *error; // empty: the thank-you view; "*" ends a prefix
+    } rows[] = {
+        {"accepted", server.origin() + "/f/ok200", 200, ""},
+        {"accepted, no content", server.origin() + "/f/ok204", 204, ""},
+        {"multiple choices", server.origin() + "/f/c300", 300, "Server error (code 300)"},
+        {"unknown form", server.origin() + "/f/c404", 404, "Server error (code 404)"},
+        {"service broken", server.origin() + "/f/c500", 500, "Server error (code 500)"},
+        {"nothing listening", QStringLiteral("http://127.0.0.1:%1/f/x").arg(LoopbackHttpServer::closedPort()), 0,
+         "Network error: *"},
+        {"not a URL", QStringLiteral("form address"), 0, "Invalid form URL"},
+        {"no host", QStringLiteral("https:///f/x"), 0, "Invalid form URL"},
+        {"not the web", QStringLiteral("ftp://127.0.0.1/f/x"), 0, "Invalid form URL"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.status)
+            server.route(QUrl(row.address).path().toUtf8(), LoopbackHttpServer::json(row.status, ""));
+        const qsizetype requestsBefore = server.requests().size();
+        ContactFormView form([] {}, FeedbackDestination{row.address, {}});
+        EXPECT_TRUE(form.sendButton()->isVisibleTo(&form));
+        EXPECT_FALSE(form.composeButton()->isVisibleTo(&form));
+        EXPECT_FALSE(form.noAddressNote()->isVisibleTo(&form));
+        fillIn(form);
+        QSignalSpy finished(&form, &ContactFormView::submissionFinished);
+        form.sendButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 60000));
+        EXPECT_FALSE(form.isSubmitting());
+        EXPECT_TRUE(form.nameField()->isEnabled());
+        const QString error = QString::fromUtf8(row.error);
+        if (error.isEmpty()) {
+            EXPECT_TRUE(form.isShowingThanks());
+            EXPECT_EQ(form.thanksHeading(), QStringLiteral("Thanks for your feedback!"));
+            EXPECT_EQ(form.thanksText(), QStringLiteral("We'll get back to you soon."));
+        } else {
+            EXPECT_FALSE(form.isShowingThanks());
+            if (error.endsWith(QLatin1Char('*')))
+                EXPECT_TRUE(form.errorText().startsWith(error.chopped(1))) << form.errorText().toStdString();
+            else
+                EXPECT_EQ(form.errorText(), error);
+            // What was typed stays, to send again.
+            EXPECT_EQ(form.nameField()->text(), QStringLiteral("  Ann\t"));
+        }
+        EXPECT_EQ(server.requests().size(), requestsBefore + (row.status ? 1 : 0));
+    }
+
+    // What the service gets.
+    const LoopbackHttpServer::Request request = server.requests().first();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, "/f/ok200");
+    EXPECT_EQ(request.headers.value("content-type"), "application/json");
+    EXPECT_EQ(request.headers.value("accept"), "application/json");
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    EXPECT_EQ(body.size(), 6);
+    EXPECT_EQ(body.value("name").toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(body.value("email").toString(), QStringLiteral("ann@example.org"));
+    EXPECT_EQ(body.value("message").toString(), QStringLiteral("It works & it's fast\n"));
+    EXPECT_EQ(body.value("app").toString(), QStringLiteral("tallowPress"));
+    EXPECT_EQ(body.value("version").toString(), FeedbackReport::appVersion());
+    EXPECT_TRUE(body.value("platform").toString().startsWith(QStringLiteral("Linux ")));
+
+    // A second send after an error first takes the old error line away.
+    server.route("/f/later", LoopbackHttpServer::json(500, ""));
+    ContactFormView form([] {}, FeedbackDestination{server.origin() + "/f/later", {}});
+    fillIn(form);
+    QSignalSpy finished(&form, &ContactFormView::submissionFinished);
+    form.sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 60000));
+    EXPECT_EQ(form.errorText(), QStringLiteral("Server error (code 500)"));
+    server.route("/f/later", LoopbackHttpServer::json(201, ""));
+    form.sendButton()->click();
+    EXPECT_TRUE(form.isSubmitting());
+    EXPECT_EQ(form.errorText(), QString());
+    EXPECT_FALSE(form.sendButton()->isEnabled());
+    EXPECT_EQ(form.sendButton()->text(), QStringLiteral("Sending..."));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }, 60000));
+    EXPECT_TRUE(form.isShowingThanks());
+}
+
+// With neither a form nor a mail address the form sends nothing and says
+// so: Copy Report is all it offers, and copying claims no sending.
+TEST(ContactFormTest, ABuildWithNoAddressOnlyCopiesTheReport)
+{
+    ContactFormView form([] {}, FeedbackDestination{});
+    int opened = 0;
+    form.setUrlOpener([&](const QUrl &) { return ++opened, true; });
+    EXPECT_FALSE(form.sendButton()->isVisibleTo(&form));
+    EXPECT_FALSE(form.composeButton()->isVisibleTo(&form));
+    EXPECT_TRUE(form.copyButton()->isVisibleTo(&form));
+    EXPECT_TRUE(form.noAddressNote()->isVisibleTo(&form));
+    EXPECT_TRUE(form.noAddressNote()->text().contains(QStringLiteral("no feedback address")));
+    fillIn(form);
+    form.composeEmail();
+    form.submit();
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(form.isShowingThanks());
+
+    QGuiApplication::clipboard()->clear();
+    form.copyButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), form.report().text());
+    ASSERT_TRUE(form.isShowingThanks());
+    EXPECT_EQ(form.thanksHeading(), QStringLiteral("Report Copied"));
+    EXPECT_EQ(form.thanksText(),
+              QStringLiteral("The report is on the clipboard. This build has no feedback address, so nothing was sent."));
 }
