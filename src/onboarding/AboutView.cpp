@@ -28,7 +28,8 @@ namespace {
 const QColor accentBlue(0xa9, 0xc7, 0xff);
 const QColor accentPink(0xff, 0xaa, 0xf7);
 const QColor surfaceDark(0x10, 0x14, 0x1a);
-const QColor greetingsGrey(0x45, 0x47, 0x4b);
+// Light enough to read on the card's near-black (about 5.5 : 1).
+const QColor greetingsGrey(0x8b, 0x8e, 0x94);
 
 // Milliseconds from 1970 to 2001-01-01 UTC.
 constexpr qint64 referenceEpochMs = 978307200000;
@@ -270,7 +271,7 @@ void AboutView::buildContent()
     column->addWidget(panel, 0, Qt::AlignHCenter);
     column->addSpacing(16);
     column->addWidget(new CardText(tr("Thanks to everyone who writes in plain text · greetings to all note keepers"),
-                                   monospace(10), withOpacity(greetingsGrey, 0.8), m_content));
+                                   monospace(10), greetingsGrey, m_content));
     column->addStretch(1);
 
     auto *links = new QHBoxLayout;
@@ -284,13 +285,13 @@ void AboutView::buildContent()
     QFont linkFont = font();
     linkFont.setPixelSize(11);
     for (const auto &row : linkRows) {
+        // Only the addresses this build names are offered: a link that opens
+        // nothing is not drawn.
+        if (row.url.isEmpty() || !row.url.isValid())
+            continue;
         auto *button = linkButton(row.title, linkFont, accentBlue, m_content);
         const QUrl url = row.url;
-        // An address the build does not name opens nothing.
-        connect(button, &QPushButton::clicked, this, [this, url] {
-            if (url.isValid() && !url.isEmpty())
-                m_openUrl(url);
-        });
+        connect(button, &QPushButton::clicked, this, [this, url] { m_openUrl(url); });
         links->addWidget(button);
     }
     links->addStretch(1);
