@@ -1,10 +1,16 @@
 #include "app/CheckForUpdatesViewModel.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 QString CheckForUpdatesViewModel::message()
 {
-    return tr("tallowPress is updated by your system's package manager.");
+    QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty())
+        version = QStringLiteral("1.0");
+    return tr("This is tallowPress %1, built from its source code. A newer version comes from fetching the "
+              "source again and building it.")
+        .arg(version);
 }
 
 void CheckForUpdatesViewModel::checkForUpdates(QWidget *parent)

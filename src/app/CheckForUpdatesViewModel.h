@@ -4,9 +4,10 @@
 
 class QWidget;
 
-// Behind "Check for Updates...". The program does not update itself: the
-// system's package manager installs its updates, and a downloaded updater
-// would run code nobody checked. The command therefore always says so.
+// Behind "Check for Updates...". The program does not update itself: it is
+// built from its source, and a downloaded updater would run code nobody
+// checked. The command says which version runs and where a newer one comes
+// from.
 class CheckForUpdatesViewModel : public QObject
 {
     Q_OBJECT
