@@ -68,6 +68,9 @@ AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent)
     // tab like any other document.
     connect(m_documents, &DocumentController::documentAdded, this, [this](MainWindowView *view) {
         installChrome(*view, [this] { showSettings(); });
+        // The toolbar's tour anchors report their frames from the start, so a
+        // tour finds the controls of a tab opened after it began.
+        m_tour->trackAnchors(view);
         installAIQuickActions(*view);
         installWelcomeSheets(*view, *this);
         view->setVaultSidebar(new VaultSidebarView);

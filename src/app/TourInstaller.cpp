@@ -67,6 +67,7 @@ void TourInstaller::startTour()
 
 void TourInstaller::windowAdded(QWidget *window)
 {
+    trackAnchors(window);
     m_host->windowAdded(window);
 }
 
@@ -75,9 +76,9 @@ void TourInstaller::windowClosed(QWidget *window)
     m_host->windowClosed(window);
 }
 
-void TourInstaller::trackAnchors(QWidget *window)
+void TourInstaller::trackAnchors(QWidget *widget)
 {
-    for (ToolbarView *toolbar : window->findChildren<ToolbarView *>()) {
+    for (ToolbarView *toolbar : widget->findChildren<ToolbarView *>()) {
         ensureReporters(toolbar->anchors());
         if (toolbar->property(trackedProperty).toBool())
             continue;

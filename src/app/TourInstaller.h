@@ -20,11 +20,13 @@ public:
     void startTour();
     void windowAdded(QWidget *window);
     void windowClosed(QWidget *window);
+    // Makes the toolbar anchors inside `widget` (a window, a tab) report
+    // their frames from now on, whether a tour runs or not.
+    void trackAnchors(QWidget *widget);
 
     TourHost &host() const { return *m_host; }
 
 private:
-    void trackAnchors(QWidget *window);
 
     AppDelegate &m_delegate;
     TourHost *m_host;

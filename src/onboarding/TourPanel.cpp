@@ -74,7 +74,11 @@ TourCard::TourCard(OnboardingManager &manager, const OnboardingStep &step, QWidg
     }
     QFont titleFont = StyleKit::styleFont(16, QFont::DemiBold);
     titleFont.setPixelSize(16);
-    header->addWidget(text(step.title, titleFont, primary, this), 1);
+    // A title longer than the card is wide goes on to a second line rather
+    // than being cut.
+    auto *title = text(step.title, titleFont, primary, this);
+    title->setWordWrap(true);
+    header->addWidget(title, 1);
     header->addSpacing(8);
     header->addWidget(text(manager.progressText(), StyleKit::pixelFont(11, QFont::Medium),
                            StyleKit::withAlpha(secondary, 0.7), this));

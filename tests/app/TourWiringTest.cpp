@@ -7,10 +7,14 @@
 #include "onboarding/OnboardingManager.h"
 #include "onboarding/TourHost.h"
 #include "onboarding/TourPanel.h"
+#include "onboarding/WelcomeModel.h"
+#include "onboarding/WelcomeView.h"
 #include "settings/SettingsView.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -19,6 +23,14 @@ QAction *takeTheTour(ShownDocumentWindow &shown)
 {
     for (QAction *action : shown.menu(QStringLiteral("&Help"))->actions())
         if (action->text() == QStringLiteral("Take the Tour"))
+            return action;
+    return nullptr;
+}
+
+QAction *helpItem(ShownDocumentWindow &shown, const QString &text)
+{
+    for (QAction *action : shown.menu(QStringLiteral("&Help"))->actions())
+        if (action->text() == text)
             return action;
     return nullptr;
 }
@@ -85,6 +97,72 @@ TEST(TourWiringTest, TheTourSpotlightsTheToolbarAndEndsByItsKeys)
         QTest::keyClick(shown.window, Qt::Key_Return);
     EXPECT_FALSE(manager.isActive());
     EXPECT_TRUE(UserDefaults::standard().boolValue(OnboardingManager::completionKey, false));
+}
+
+// The first tour of a first launch, started from the welcome sheet: the
+// guide opens in a tab of its own meanwhile, and the tour still rings the
+// controls of the tab on screen.
+TEST(TourWiringTest, TheFirstTourFromTheWelcomeSheetSpotlightsTheToolbar)
+{
+    ShownDocumentWindow shown;
+    shown.window->resize(1200, 800);
+    OnboardingManager &manager = OnboardingManager::shared();
+    // A first launch, as far as the welcome sheet can tell; put back after.
+    UserDefaults &standard = UserDefaults::standard();
+    const QStringList firstLaunchKeys{WelcomeModel::hasCompletedOnboardingKey, WelcomeModel::autoOpenedGuideKey};
+    QVariantList before;
+    for (const QString &key : firstLaunchKeys) {
+        before.append(standard.value(key));
+        standard.remove(key);
+    }
+    const auto restore = qScopeGuard([&] {
+        for (qsizetype i = 0; i < firstLaunchKeys.size(); ++i) {
+            if (before.at(i).isValid())
+                standard.setValue(firstLaunchKeys.at(i), before.at(i));
+            else
+                standard.remove(firstLaunchKeys.at(i));
+        }
+    });
+
+    QAction *showWelcome = helpItem(shown, QStringLiteral("Show Welcome"));
+    ASSERT_NE(showWelcome, nullptr);
+    showWelcome->trigger();
+    WelcomeView *welcome = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (!welcome && widget->isVisible())
+                welcome = widget->findChild<WelcomeView *>();
+        return welcome && welcome->isVisible();
+    }));
+    QPushButton *takeTheTour = nullptr;
+    for (QPushButton *button : welcome->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Take the Tour"))
+            takeTheTour = button;
+    ASSERT_NE(takeTheTour, nullptr);
+    QTest::mouseClick(takeTheTour, Qt::LeftButton);
+
+    ASSERT_TRUE(waitUntil([&] { return manager.isActive() && shown.window->views().size() == 2; }, 20000));
+    TourPanel *panel = shown.delegate.tour().host().panel(shown.window);
+    ASSERT_NE(panel, nullptr);
+    QTest::keyClick(shown.window, Qt::Key_Return);
+    ASSERT_EQ(manager.currentStep()->targetID, QStringLiteral("toolbar.vault"));
+    ToolbarView *toolbar = nullptr;
+    for (ToolbarView *candidate : shown.window->findChildren<ToolbarView *>())
+        if (candidate->isVisible())
+            toolbar = candidate;
+    ASSERT_NE(toolbar, nullptr);
+    QWidget *vaultButton = toolbar->anchors().widget(QStringLiteral("toolbar.vault"));
+    ASSERT_NE(vaultButton, nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        const QRect button(vaultButton->mapTo(shown.window, QPoint(0, 0)), vaultButton->size());
+        const auto hole = panel->cutout();
+        return hole && *hole == QRectF(button).adjusted(-8, -8, 8, 8);
+    }));
+
+    QTest::keyClick(shown.window, Qt::Key_Escape);
+    EXPECT_FALSE(manager.isActive());
+    for (MainWindowView *tab : shown.window->views())
+        tab->state()->setHasUnsavedChanges(false);
 }
 
 TEST(TourWiringTest, Screenshots)
