@@ -39,10 +39,11 @@ std::optional<QString> saveAsTemplate(const UserTemplateManager &templates, cons
     if (text.trimmed().isEmpty())
         return std::nullopt;
     // A template that could not be written is reported as such, not as saved.
-    const std::optional<QString> name = templates.saveTemplate(text);
-    if (!name)
-        return QObject::tr("Could not save template");
-    return QObject::tr("Saved template: ") + *name;
+    const UserTemplateManager::SaveResult saved = templates.writeTemplate(text);
+    if (!saved.name)
+        return QObject::tr("Could not save template: %1")
+            .arg(AtomicFileWrite::failureText(saved.errorNumber, saved.fileName));
+    return QObject::tr("Saved template: ") + *saved.name;
 }
 
 } // namespace VaultSaving

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -85,7 +86,15 @@ TEST(VaultSavingTest, SaveAsTemplateReportsWhatHappened)
     ASSERT_TRUE(write(blocked, "a file"));
     UserTemplateManager broken(blocked + QStringLiteral("/Templates"));
     EXPECT_EQ(VaultSaving::saveAsTemplate(broken, QStringLiteral("# Anything")),
-              QStringLiteral("Could not save template"));
+              QStringLiteral("Could not save template: “Anything.md” could not be written: ")
+                  + QString::fromLocal8Bit(std::strerror(ENOTDIR)) + QLatin1Char('.'));
+
+    // A full disk is named as such.
+    AtomicFileWrite::setBeforeWriteHookForTests([](const QString &) { return ENOSPC; });
+    EXPECT_EQ(VaultSaving::saveAsTemplate(templates, QStringLiteral("# Weekly Review\n\nText")),
+              QStringLiteral("Could not save template: Insufficient disk space: “Weekly Review 2.md” could not be "
+                             "written."));
+    AtomicFileWrite::setBeforeWriteHookForTests({});
 }
 
 // A copy that dies half-way (the write fails, as a kill or a full disk

@@ -1,16 +1,18 @@
 #include "document/templates/UserTemplateManager.h"
 
+#include "platform/AtomicFileWrite.h"
 #include "platform/TextTrim.h"
 
 #include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <algorithm>
+
+#include <cerrno>
 
 namespace {
 
@@ -85,21 +87,34 @@ QString UserTemplateManager::sanitizedName(const QString &name)
 std::optional<QString> UserTemplateManager::saveTemplate(const QString &content,
                                                          const std::optional<QString> &name) const
 {
+    return writeTemplate(content, name).name;
+}
+
+UserTemplateManager::SaveResult UserTemplateManager::writeTemplate(const QString &content,
+                                                                  const std::optional<QString> &name) const
+{
     ensureTemplatesDirectory();
     const QString baseName = sanitizedName(name.value_or(titleOfText(content).value_or(untitledName)));
 
     const QDir folder(m_templatesDir);
-    QString candidate = folder.filePath(baseName + QStringLiteral(".md"));
-    for (int number = 2; QFileInfo::exists(candidate); ++number)
-        candidate = folder.filePath(baseName + QLatin1Char(' ') + QString::number(number) + QStringLiteral(".md"));
-
-    QSaveFile file(candidate);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::nullopt;
-    file.write(content.toUtf8());
-    if (!file.commit())
-        return std::nullopt;
-    return baseName;
+    const QByteArray bytes = content.toUtf8();
+    AtomicFileWrite::Options createOnly;
+    createOnly.placement = AtomicFileWrite::Placement::createOnly;
+    for (int number = 1;; ++number) {
+        const QString fileName =
+            number == 1 ? baseName + QStringLiteral(".md")
+                        : baseName + QLatin1Char(' ') + QString::number(number) + QStringLiteral(".md");
+        if (QFileInfo::exists(folder.filePath(fileName)))
+            continue;
+        // Taken only where the name is free, even against a file made a
+        // moment ago: an existing template is never replaced.
+        const int error = AtomicFileWrite::write(folder.filePath(fileName), bytes, createOnly);
+        if (error == EEXIST)
+            continue;
+        if (error != 0)
+            return {std::nullopt, error, fileName};
+        return {baseName, 0, fileName};
+    }
 }
 
 QList<UserTemplate> UserTemplateManager::templates() const

@@ -35,6 +35,18 @@ public:
     // file could not be written.
     std::optional<QString> saveTemplate(const QString &content, const std::optional<QString> &name = {}) const;
 
+    struct SaveResult
+    {
+        // The sanitised base name, or none when nothing was written.
+        std::optional<QString> name;
+        // The system error of a failed write, else 0.
+        int errorNumber = 0;
+        // The file name written or tried last.
+        QString fileName;
+    };
+    // saveTemplate with the cause of a failure.
+    SaveResult writeTemplate(const QString &content, const std::optional<QString> &name = {}) const;
+
     // Creates the folder when missing; a failure shows up when saving.
     void ensureTemplatesDirectory() const;
 
