@@ -390,7 +390,7 @@ DocumentViewModel::storeImage(const std::function<PastedImages::SaveResult(const
     }
     const PastedImages::SaveResult saved = store(folder);
     if (!saved.writtenFile.isEmpty())
-        m_writtenImages.add(saved.writtenFile);
+        m_writtenImages.add(saved.writtenFile, saved.createdFolder);
     outcome.markdown = saved.markdown;
     if (!saved.markdown && !saved.errorDescription.isEmpty())
         outcome.alert = PastedImages::failedToSaveAlert(saved.errorDescription);

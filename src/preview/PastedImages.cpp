@@ -47,14 +47,36 @@ PastedImages::SaveResult writeNew(const QDir &folder, const std::function<QStrin
     return {std::nullopt, QStringLiteral("Too many images were pasted within one second.")};
 }
 
-std::optional<QDir> imagesFolder(const QString &documentFolder, QString *error)
+std::optional<QDir> imagesFolder(const QString &documentFolder, QString *error, bool *created)
 {
     const QDir folder(documentFolder);
-    if (!folder.exists(QStringLiteral("images")) && !folder.mkpath(QStringLiteral("images"))) {
-        *error = QStringLiteral("The folder “images” could not be created in %1.").arg(QDir::toNativeSeparators(documentFolder));
-        return std::nullopt;
+    *created = false;
+    if (!folder.exists(QStringLiteral("images"))) {
+        if (!folder.mkpath(QStringLiteral("images"))) {
+            *error = QStringLiteral("The folder “images” could not be created in %1.")
+                         .arg(QDir::toNativeSeparators(documentFolder));
+            return std::nullopt;
+        }
+        *created = true;
     }
     return QDir(folder.filePath(QStringLiteral("images")));
+}
+
+// Writes into the images folder, which is made when missing; a folder this
+// call made and left empty goes again.
+PastedImages::SaveResult writeIntoImagesFolder(const QString &documentFolder, const std::function<QString(int)> &nameFor,
+                                               const QByteArray &bytes, const QString &alt)
+{
+    QString error;
+    bool created = false;
+    const std::optional<QDir> images = imagesFolder(documentFolder, &error, &created);
+    if (!images)
+        return {std::nullopt, error};
+    PastedImages::SaveResult result = writeNew(*images, nameFor, bytes, alt);
+    result.createdFolder = created && !result.writtenFile.isEmpty();
+    if (created && result.writtenFile.isEmpty())
+        QDir().rmdir(images->path());
+    return result;
 }
 
 QByteArray pngData(const QImage &image)
@@ -106,12 +128,9 @@ SaveResult save(const QImage &image, const QString &documentFolder, qint64 secon
     if (png.isEmpty())
         return {};
 
-    QString error;
-    const std::optional<QDir> images = imagesFolder(documentFolder, &error);
-    if (!images)
-        return {std::nullopt, error};
-    return writeNew(
-        *images, [secondsSince1970](int attempt) { return fileName(secondsSince1970, attempt); }, png, QString());
+    return writeIntoImagesFolder(
+        documentFolder, [secondsSince1970](int attempt) { return fileName(secondsSince1970, attempt); }, png,
+        QString());
 }
 
 SaveResult placeImageFile(const QString &imageFile, const QString &documentFolder)
@@ -124,15 +143,11 @@ SaveResult placeImageFile(const QString &imageFile, const QString &documentFolde
     const std::optional<QByteArray> bytes = readRegularFile(imageFile);
     if (!bytes)
         return {std::nullopt, QStringLiteral("The image “%1” could not be read.").arg(QFileInfo(imageFile).fileName())};
-    QString error;
-    const std::optional<QDir> images = imagesFolder(documentFolder, &error);
-    if (!images)
-        return {std::nullopt, error};
     const QFileInfo original(imageFile);
     const QString base = original.completeBaseName();
     const QString suffix = original.suffix().isEmpty() ? QString() : u'.' + original.suffix();
-    return writeNew(
-        *images,
+    return writeIntoImagesFolder(
+        documentFolder,
         [&](int attempt) { return attempt == 0 ? original.fileName() : base + u'-' + QString::number(attempt) + suffix; },
         *bytes, altText(original.fileName()));
 }

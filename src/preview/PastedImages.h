@@ -21,6 +21,8 @@ struct SaveResult
     // The image file written for this Markdown; empty when nothing was
     // written (a file linked where it lies).
     QString writtenFile = {};
+    // This save made the "images" folder that holds writtenFile.
+    bool createdFolder = false;
 };
 
 // A message the window shows; the model never shows one itself.
@@ -53,7 +55,8 @@ Alert failedToSaveAlert(const QString &errorDescription);
 QString fileName(qint64 secondsSince1970, int attempt);
 
 // Writes image as PNG into documentFolder/images (created when missing) under
-// the first free name for the given second. A failed write leaves no file.
+// the first free name for the given second. A failed write leaves no file, nor
+// the folder when it made it.
 SaveResult save(const QImage &image, const QString &documentFolder, qint64 secondsSince1970);
 
 // The Markdown for an image file dropped onto a document in documentFolder:

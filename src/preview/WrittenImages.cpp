@@ -3,6 +3,7 @@
 #include "platform/PathSafety.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -32,10 +33,15 @@ std::optional<Seen> look(const QString &path)
 
 } // namespace
 
-void WrittenImages::add(const QString &path)
+void WrittenImages::add(const QString &path, bool createdFolder)
 {
-    if (const std::optional<Seen> seen = look(path))
-        m_files.append({path, seen->size, seen->modifiedNanoseconds, seen->digest});
+    const std::optional<Seen> seen = look(path);
+    if (!seen)
+        return;
+    m_files.append({path, seen->size, seen->modifiedNanoseconds, seen->digest});
+    const QString folder = QFileInfo(path).absolutePath();
+    if (createdFolder && !m_createdFolders.contains(folder))
+        m_createdFolders.append(folder);
 }
 
 bool WrittenImages::isNamedIn(const QString &text, const QString &fileName)
@@ -60,6 +66,13 @@ QStringList WrittenImages::removeUnnamed(const QString &savedText)
         if (QFile::remove(file.path))
             removed.append(file.path);
     }
+    // rmdir(2) removes a folder only when it is empty: one that holds
+    // anything, the user's own files included, stays.
+    for (const QString &folder : std::as_const(m_createdFolders)) {
+        if (QDir().rmdir(folder))
+            removed.append(folder);
+    }
     m_files.clear();
+    m_createdFolders.clear();
     return removed;
 }

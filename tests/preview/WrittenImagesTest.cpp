@@ -80,3 +80,45 @@ TEST(WrittenImagesTest, AFileThatIsNotThereIsNotRemembered)
     written.add(folder.filePath(QStringLiteral("missing.png")));
     EXPECT_TRUE(written.isEmpty());
 }
+
+// The "images" folder a drop made goes with the copies it held, and only
+// when nothing else is left in it.
+TEST(WrittenImagesTest, AnImagesFolderADropMadeGoesWhenLeftEmpty)
+{
+    const struct
+    {
+        const char *name;
+        const char *savedText;
+        const char *otherFile; // put into the folder by the user since
+        bool folderRemoved;
+    } cases[] = {
+        {"copy dropped again", "# Notes\n", nullptr, true},
+        {"copy kept", "![p](images/photo.png)\n", nullptr, false},
+        {"the user's own file beside it", "# Notes\n", "mine.png", false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir document;
+        const QString images = document.filePath(QStringLiteral("images"));
+        ASSERT_TRUE(QDir().mkpath(images));
+        const QString path = images + QStringLiteral("/photo.png");
+        ASSERT_TRUE(writeFile(path, QByteArray("PNG-bytes")));
+        WrittenImages written;
+        written.add(path, true);
+        if (row.otherFile)
+            ASSERT_TRUE(writeFile(images + QLatin1Char('/') + QString::fromUtf8(row.otherFile), "mine"));
+
+        written.removeUnnamed(QString::fromUtf8(row.savedText));
+        EXPECT_EQ(QFileInfo::exists(images), !row.folderRemoved);
+    }
+
+    // A folder that was there before the drop stays, even when left empty.
+    QTemporaryDir document;
+    const QString images = document.filePath(QStringLiteral("images"));
+    ASSERT_TRUE(QDir().mkpath(images));
+    WrittenImages written;
+    ASSERT_TRUE(writeFile(images + QStringLiteral("/photo.png"), "PNG"));
+    written.add(images + QStringLiteral("/photo.png"), false);
+    written.removeUnnamed(QString());
+    EXPECT_TRUE(QFileInfo::exists(images));
+}
