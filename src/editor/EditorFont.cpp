@@ -1,24 +1,14 @@
 #include "editor/EditorFont.h"
 
+#include "platform/CodeFont.h"
+
 #include <QFontDatabase>
 #include <QStringList>
-
-namespace {
-
-QFont systemMonospacedFont(qreal pointSize, QFont::Weight weight)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(pointSize);
-    font.setWeight(weight);
-    return font;
-}
-
-} // namespace
 
 QFont editorFont(const QString &family, qreal pointSize, QFont::Weight weight)
 {
     if (family.isEmpty())
-        return systemMonospacedFont(pointSize, weight);
+        return codeFont(pointSize, weight);
     if (QFontDatabase::hasFamily(family)) {
         QFont font(family);
         font.setPointSizeF(pointSize);
@@ -34,5 +24,5 @@ QFont editorFont(const QString &family, qreal pointSize, QFont::Weight weight)
             return font;
         }
     }
-    return systemMonospacedFont(pointSize, weight);
+    return codeFont(pointSize, weight);
 }

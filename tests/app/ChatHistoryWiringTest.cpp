@@ -197,8 +197,7 @@ TEST(ChatHistoryWiringTest, HistoryGuideCardAndWorkspaceGuideInAWindow)
             if (fragment.text() == QStringLiteral("Ctrl+Z"))
                 sawUndo = fragment.charFormat().fontWeight() == QFont::Bold;
             if (fragment.text() == QStringLiteral("[pagebreak]"))
-                sawPageBreak = fragment.charFormat().font().fixedPitch()
-                               || QFontInfo(fragment.charFormat().font()).fixedPitch();
+                sawPageBreak = fragment.charFormat().fontFixedPitch();
         }
     }
     EXPECT_TRUE(sawUndo);

@@ -3,9 +3,9 @@
 #include "ai/panel/VaultLinkOpening.h"
 #include "app/StyleKit.h"
 #include "document/MathSpans.h"
+#include "platform/CodeFont.h"
 #include "preview/PreviewNavigationPolicy.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -25,24 +25,16 @@ constexpr qreal quoteInset = 14; // the 2-point bar and 12 points of padding
 
 QColor bodyColour() { return StyleKit::styleTextPrimary(); }
 
-QFont makeMonoFont(qreal points, QFont::Weight weight)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
-}
-
 // Asking the platform for its fixed font costs more than a whole paragraph.
-const QFont &codeFont()
+const QFont &answerCodeFont()
 {
-    static const QFont font = makeMonoFont(11, QFont::Normal);
+    static const QFont font = codeFont(11);
     return font;
 }
 
 const QFont &codeLabelFont()
 {
-    static const QFont font = makeMonoFont(9, QFont::Medium);
+    static const QFont font = codeFont(9, QFont::Medium);
     return font;
 }
 
@@ -201,7 +193,7 @@ private:
             inside.insertBlock(next);
         }
         QTextCharFormat codeFormat;
-        codeFormat.setFont(codeFont());
+        codeFormat.setFont(answerCodeFont());
         codeFormat.setForeground(bodyColour());
         QTextBlockFormat codeBlockFormat;
         codeBlockFormat.setNonBreakableLines(true);
@@ -409,7 +401,7 @@ private:
         }
         case MarkdownNodeKind::code: {
             QTextCharFormat code = withIntent(format, intent);
-            code.setFont(codeFont());
+            code.setFont(answerCodeFont());
             code.setBackground(StyleKit::withAlpha(StyleKit::styleSurfaceHighest(), 0.6));
             m_cursor.insertText(node.text, code);
             break;

@@ -2,6 +2,7 @@
 #include "ai/panel/ChatMarkdownView.h"
 #include "document/MarkdownParser.h"
 
+#include <QFontDatabase>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTextBlock>
@@ -88,9 +89,11 @@ TEST(ChatMarkdownView, BuildsBlocksByKind)
     EXPECT_TRUE(blockWithText(doc, QStringLiteral("json")).isValid());
     const QTextBlock code = blockWithText(doc, QStringLiteral("{\"a\": 1}"));
     ASSERT_TRUE(code.isValid()); // blank lines at both ends are gone
-    EXPECT_TRUE(code.charFormat().fontFixedPitch() || code.begin().fragment().charFormat().font().fixedPitch()
-                || code.begin().fragment().charFormat().font().styleHint() == QFont::TypeWriter
-                || QFontInfo(code.begin().fragment().charFormat().font()).fixedPitch());
+    // In the code font the program chose, whatever face the machine's fonts give it.
+    const QTextCharFormat codeFormat = code.begin().fragment().charFormat();
+    EXPECT_TRUE(codeFormat.fontFixedPitch());
+    EXPECT_EQ(codeFormat.fontStyleHint(), QFont::TypeWriter);
+    EXPECT_EQ(codeFormat.font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
 
     const QTextBlock inlines = blockWithText(doc, QStringLiteral("both gone code"));
     ASSERT_TRUE(inlines.isValid());
