@@ -1,5 +1,6 @@
 // Shared main of the benchmarks: a QApplication (offscreen unless a display is
 // asked for) in test mode, so benchmarks never touch the user's settings.
+#include "BenchSupport.h"
 #include "platform/MediaBackend.h"
 #include "platform/PreviewScheme.h"
 
@@ -24,5 +25,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    releaseBenchFixtures();
     return 0;
 }

@@ -12,6 +12,28 @@
 #include <algorithm>
 #include <ctime>
 
+namespace {
+
+QList<std::function<void()>> &fixtureReleases()
+{
+    static QList<std::function<void()>> releases;
+    return releases;
+}
+
+} // namespace
+
+void releaseWhenBenchmarksEnd(std::function<void()> release)
+{
+    fixtureReleases().append(std::move(release));
+}
+
+void releaseBenchFixtures()
+{
+    QList<std::function<void()>> &releases = fixtureReleases();
+    while (!releases.isEmpty())
+        releases.takeLast()();
+}
+
 QByteArray makeGfmText(int bytes, bool withCode)
 {
     QByteArray text;

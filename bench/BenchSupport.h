@@ -4,6 +4,25 @@
 
 #include <functional>
 
+// Runs `release` when the benchmarks have run, before the application ends.
+void releaseWhenBenchmarksEnd(std::function<void()> release);
+// Runs what releaseWhenBenchmarksEnd() was given, the latest first (the main does).
+void releaseBenchFixtures();
+
+// The one T shared by a binary's cases, made on first use. It goes when the
+// benchmarks end, while the application still exists: widgets and what holds
+// them cannot be destroyed after it, as they would be from a function's static.
+template <class T>
+T &sharedBenchFixture()
+{
+    static T *const fixture = [] {
+        auto *made = new T;
+        releaseWhenBenchmarksEnd([made] { delete made; });
+        return made;
+    }();
+    return *fixture;
+}
+
 // A deterministic GitHub-flavoured Markdown text of about `bytes` bytes:
 // headings, paragraphs with emphasis and links, lists, task lists, quotes,
 // tables and (when withCode) fenced code blocks.

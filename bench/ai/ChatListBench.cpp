@@ -120,8 +120,7 @@ struct LongConversation
 
 LongConversation &fixture()
 {
-    static LongConversation f;
-    return f;
+    return sharedBenchFixture<LongConversation>();
 }
 
 void BM_ChatListSwitchToLongConversation(benchmark::State &state)

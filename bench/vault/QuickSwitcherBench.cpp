@@ -3,6 +3,7 @@
 // included), and typing five characters into the shown switcher. Times are the
 // main thread's processor time, which other load on the machine does not
 // inflate; the goal is one frame (16 ms) each.
+#include "BenchSupport.h"
 #include "VaultGenerator.h"
 
 #include "platform/UserDefaults.h"
@@ -47,8 +48,7 @@ struct SwitcherVault
 
     static SwitcherVault &shared()
     {
-        static SwitcherVault instance;
-        return instance;
+        return sharedBenchFixture<SwitcherVault>();
     }
 };
 

@@ -6,6 +6,7 @@
 // does not stretch. Also: a one-word search with its excerpts over the whole
 // vault, the main thread's share of a keystroke in the search field, and the
 // flow layout of 2,000 tag pills.
+#include "BenchSupport.h"
 #include "VaultGenerator.h"
 
 #include "platform/UserDefaults.h"
@@ -78,8 +79,7 @@ struct SidebarBench
 
     static SidebarBench &shared()
     {
-        static SidebarBench instance;
-        return instance;
+        return sharedBenchFixture<SidebarBench>();
     }
 };
 

@@ -2,6 +2,7 @@
 // scan with its index, a rescan after one note changed (end to end and its
 // main-thread part), a backlinks lookup, and embeds only a walk of the vault
 // can answer, asked again on a second render.
+#include "BenchSupport.h"
 #include "VaultGenerator.h"
 
 #include "platform/UserDefaults.h"
@@ -46,8 +47,7 @@ struct BenchVault
 
     static BenchVault &shared()
     {
-        static BenchVault instance;
-        return instance;
+        return sharedBenchFixture<BenchVault>();
     }
 };
 
