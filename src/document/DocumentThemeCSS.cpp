@@ -13,6 +13,8 @@ QString DocumentTheme::css() const
     CssWriter w(out);
     const QString halfHeading = CssWriter::px(int64_t(double(headingSpacing) * 0.5));
     const QString p = CssWriter::pxZero(paragraphSpacing);
+    const ThemeSheetRules::SurfaceText surfaces =
+        ThemeSheetRules::surfaceText(*this, backgroundColor, codeBackgroundColor, bodyTextColor);
 
     w.open(":root");
     w.decl("--bg-color", backgroundColor);
@@ -58,7 +60,7 @@ QString DocumentTheme::css() const
     w.close();
     w.text("\n\n");
 
-    ThemeSheetRules::headingSizes(w, *this);
+    ThemeSheetRules::headingSizes(w, surfaces.quoteOnPage);
 
     w.open("p");
     w.decl("margin-top", "0");
@@ -85,7 +87,7 @@ QString DocumentTheme::css() const
 
     ThemeSheetRules::code(w, *this, codeBackgroundColor);
     ThemeSheetRules::preformatted(w, *this, codeBackgroundColor, ThemeSheetRules::Sheet::screen);
-    ThemeSheetRules::blockquote(w, *this, codeBackgroundColor);
+    ThemeSheetRules::blockquote(w, *this, codeBackgroundColor, surfaces.quoteOnCode);
     ThemeSheetRules::lists(w, *this);
 
     w.open("li > ul, li > ol");
@@ -118,15 +120,17 @@ QString DocumentTheme::css() const
     w.close();
     w.text("\n\n");
 
-    ThemeSheetRules::tables(w, *this, ThemeSheetRules::Sheet::screen);
+    ThemeSheetRules::tables(w, *this, surfaces.tableHeader, ThemeSheetRules::Sheet::screen);
     ThemeSheetRules::image(w, ThemeSheetRules::Sheet::screen);
     ThemeSheetRules::taskList(w);
 
     w.text("/* Highlight/mark styling */\n");
     w.open("mark");
-    w.decl("background-color", "#fff3cd");
+    w.decl("background-color", ThemeSheetRules::markBackground);
     w.decl("padding", "0.1em 0.2em");
     w.decl("border-radius", "2px");
+    if (surfaces.mark != bodyTextColor)
+        w.decl("color", surfaces.mark);
     w.close();
     w.text("\n\n");
 
@@ -145,7 +149,7 @@ QString DocumentTheme::css() const
 
     w.open(".footnotes");
     w.decl("font-size", "0.9em");
-    w.decl("color", blockquoteTextColor);
+    w.decl("color", surfaces.quoteOnPage);
     w.close();
     w.text("\n\n");
 
@@ -182,7 +186,7 @@ QString DocumentTheme::css() const
 
     w.text("/* Tags */\n");
     w.open(".tag");
-    w.decl("color", blockquoteTextColor);
+    w.decl("color", surfaces.quoteOnCode);
     w.decl("background", codeBackgroundColor);
     w.decl("padding", "1px 6px");
     w.decl("border-radius", "10px");
@@ -191,47 +195,8 @@ QString DocumentTheme::css() const
     w.close();
     w.text("\n\n");
 
-    w.text("/* Callout blocks */\n");
-    w.open(".callout");
-    w.decl("border-radius", "6px");
-    w.decl("padding", "0");
-    w.decl("margin", p);
-    w.decl("border-left", QLatin1String("4px solid ") + linkColor);
-    w.decl("background", codeBackgroundColor);
-    w.decl("overflow", "hidden");
-    w.close();
-    w.text("\n");
-
-    w.open(".callout-title");
-    w.decl("font-weight", "600");
-    w.decl("padding", "8px 14px");
-    w.decl("font-size", "0.95em");
-    w.close();
-    w.text("\n");
-
-    w.open(".callout-content");
-    w.decl("padding", "4px 14px 12px");
-    w.close();
-    w.text("\n");
-
-    w.text(".callout-content p:last-child { margin-bottom: 0; }\n\n");
-
-    w.text(".callout-note { border-left-color: ");
-    w.text(linkColor);
-    w.text("; }\n"
-           ".callout-tip, .callout-hint { border-left-color: #10b981; }\n"
-           ".callout-important { border-left-color: #8b5cf6; }\n"
-           ".callout-warning, .callout-caution, .callout-attention { border-left-color: #f59e0b; }\n"
-           ".callout-danger, .callout-error { border-left-color: #ef4444; }\n"
-           ".callout-info { border-left-color: #3b82f6; }\n"
-           ".callout-success, .callout-check, .callout-done { border-left-color: #10b981; }\n"
-           ".callout-question, .callout-help, .callout-faq { border-left-color: #f59e0b; }\n"
-           ".callout-quote, .callout-cite { border-left-color: ");
-    w.text(blockquoteBorderColor);
-    w.text("; }\n"
-           ".callout-example { border-left-color: #8b5cf6; }\n"
-           ".callout-bug { border-left-color: #ef4444; }\n"
-           ".callout-abstract, .callout-summary, .callout-tldr { border-left-color: #06b6d4; }\n\n");
+    ThemeSheetRules::callouts(w, *this, codeBackgroundColor, surfaces.callout, bodyTextColor,
+                              ThemeSheetRules::Sheet::screen);
 
     w.text("/* Embed placeholder */\n");
     w.open(".embed-link");
@@ -241,7 +206,7 @@ QString DocumentTheme::css() const
     w.decl("padding", "8px 14px");
     w.decl("margin", p);
     w.decl("font-size", "0.9em");
-    w.decl("color", blockquoteTextColor);
+    w.decl("color", surfaces.quoteOnCode);
     w.close();
     return out;
 }

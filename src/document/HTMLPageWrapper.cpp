@@ -156,9 +156,9 @@ QLatin1String mathStartupScript()
                          "})();\n</script>");
 }
 
-QString syntaxHighlightingCSS(const DocumentTheme &theme)
+QString syntaxHighlightingCSS(const DocumentTheme &theme, const QString &codeBackground)
 {
-    const bool dark = ThemeColor::isDarkForPage(theme.backgroundColor);
+    const bool dark = ThemeColor::isDarkForCode(codeBackground, theme.backgroundColor);
     QString out;
     out.reserve(2000);
     CssWriter w(out);
@@ -244,15 +244,25 @@ QString mermaidInitScript(const DocumentTheme &theme)
                            "        sequence: { useMaxWidth: true }\n    });\n}\n</script>");
 }
 
+namespace {
+
+QString printCodeBackground(const DocumentTheme &theme, const ExportSettings &settings)
+{
+    return colourOverride(settings.pdfOptions.codeBackgroundColorOverride).value_or(theme.codeBackgroundColor);
+}
+
+} // namespace
+
 QString printCSS(const DocumentTheme &theme, const ExportSettings &settings)
 {
     const PDFExportOptions &pdf = settings.pdfOptions;
     const std::optional<QString> backgroundOverride = colourOverride(pdf.backgroundColorOverride);
-    const std::optional<QString> codeBackgroundOverride = colourOverride(pdf.codeBackgroundColorOverride);
     const std::optional<QString> textOverride = colourOverride(pdf.textColorOverride);
     const QString background = backgroundOverride.value_or(theme.backgroundColor);
-    const QString codeBackground = codeBackgroundOverride.value_or(theme.codeBackgroundColor);
+    const QString codeBackground = printCodeBackground(theme, settings);
     const QString textColour = textOverride.value_or(theme.bodyTextColor);
+    const ThemeSheetRules::SurfaceText surfaces =
+        ThemeSheetRules::surfaceText(theme, background, codeBackground, textColour);
     const QString headingColour = printHeadingColour(theme, backgroundOverride, textOverride);
     const QString bodyFont = pdf.fontFamilyOverride ? cssFontStack(*pdf.fontFamilyOverride) : theme.bodyFontFamily;
     const QString headingFont =
@@ -314,7 +324,7 @@ QString printCSS(const DocumentTheme &theme, const ExportSettings &settings)
     w.close();
     w.text("\n\n");
 
-    ThemeSheetRules::headingSizes(w, theme);
+    ThemeSheetRules::headingSizes(w, surfaces.quoteOnPage);
 
     w.open("p");
     w.decl("margin-top", "0");
@@ -331,12 +341,13 @@ QString printCSS(const DocumentTheme &theme, const ExportSettings &settings)
 
     ThemeSheetRules::code(w, theme, codeBackground);
     ThemeSheetRules::preformatted(w, theme, codeBackground, ThemeSheetRules::Sheet::print);
-    ThemeSheetRules::blockquote(w, theme, codeBackground);
+    ThemeSheetRules::blockquote(w, theme, codeBackground, surfaces.quoteOnCode);
     ThemeSheetRules::lists(w, theme);
     ThemeSheetRules::rule(w, theme);
-    ThemeSheetRules::tables(w, theme, ThemeSheetRules::Sheet::print);
+    ThemeSheetRules::tables(w, theme, surfaces.tableHeader, ThemeSheetRules::Sheet::print);
     ThemeSheetRules::image(w, ThemeSheetRules::Sheet::print);
     ThemeSheetRules::taskList(w);
+    ThemeSheetRules::callouts(w, theme, codeBackground, surfaces.callout, textColour, ThemeSheetRules::Sheet::print);
 
     w.open(".markdown-body");
     w.decl("padding", "0");
@@ -434,7 +445,7 @@ ScreenFrame screenFrame(const BodyTraits &traits, const DocumentTheme &theme, co
     out += QLatin1String("\n\n");
     out += theme.css();
     out += QLatin1String("\n\n/* Syntax Highlighting */\n");
-    out += syntaxHighlightingCSS(theme);
+    out += syntaxHighlightingCSS(theme, theme.codeBackgroundColor);
     out += QLatin1String("\n\n");
     if (rtl)
         out += rtlCSS();
@@ -494,7 +505,7 @@ QString wrapInPrintDocument(const QString &body, const DocumentTheme &theme, con
     appendHeadStart(out, rtl);
     appendTitleAndStyleStart(out, traits, options);
     out += printCSS(theme, settings);
-    out += syntaxHighlightingCSS(theme);
+    out += syntaxHighlightingCSS(theme, printCodeBackground(theme, settings));
     out += QLatin1String("\n\n");
     if (options.embedScripts)
         out += screenMarginsCSS(settings);

@@ -57,8 +57,8 @@ QString wrapInPrintDocument(const QString &body, const DocumentTheme &theme, con
 // written as it stands), else "Document".
 QString titleHTML(const QString &body, const HTMLRenderingOptions &options);
 
-// Code colour rules for a dark or light theme background.
-QString syntaxHighlightingCSS(const DocumentTheme &theme);
+// Code colour rules for code shown on `codeBackground`, dark or light.
+QString syntaxHighlightingCSS(const DocumentTheme &theme, const QString &codeBackground);
 
 // The script element that sets Mermaid up for the theme.
 QString mermaidInitScript(const DocumentTheme &theme);

@@ -65,8 +65,9 @@ QString HTMLRenderer::colorHexString(const QColor &color)
 
 QString HTMLRenderer::highlighterThemeName(const DocumentTheme &theme)
 {
-    return ThemeColor::isDarkForPage(theme.backgroundColor) ? QStringLiteral("atom-one-dark")
-                                                            : QStringLiteral("atom-one-light");
+    return ThemeColor::isDarkForCode(theme.codeBackgroundColor, theme.backgroundColor)
+               ? QStringLiteral("atom-one-dark")
+               : QStringLiteral("atom-one-light");
 }
 
 std::optional<QString> HTMLRenderer::highlightCode(const QString &code, const QString &language,

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <cmath>
+
 namespace ThemeColor {
 
 uint64_t scanHexNumber(const QString &text)
@@ -65,6 +67,13 @@ bool isDarkForPage(const QString &text)
     return relativeLuminance(text) < 0.5;
 }
 
+bool isDarkForCode(const QString &codeBackground, const QString &background)
+{
+    if (const std::optional<QColor> surface = pageColor(codeBackground))
+        return isDarkForPage(surface->name());
+    return isDarkForPage(background);
+}
+
 bool isHexColor(const QString &text)
 {
     const qsizetype digits = text.size() - 1;
@@ -119,6 +128,64 @@ bool isCssColor(const QString &text)
         return true;
     const QString lowered = text.toLower();
     return isColorName(lowered) || isColorFunction(lowered);
+}
+
+std::optional<QColor> pageColor(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (isHexColor(trimmed)) {
+        QString digits = trimmed.mid(1);
+        if (digits.size() <= 4) {
+            QString widened;
+            for (const QChar c : std::as_const(digits))
+                widened += QString(2, c);
+            digits = widened;
+        }
+        // CSS puts the alpha last; the page is judged as if it were opaque.
+        return QColor(QLatin1Char('#') + digits.left(6));
+    }
+    const QString lowered = trimmed.toLower();
+    if (lowered == QLatin1String("rebeccapurple"))
+        return QColor(0x66, 0x33, 0x99);
+    if (lowered != QLatin1String("transparent") && QColor::colorNames().contains(lowered))
+        return QColor(lowered);
+    return std::nullopt;
+}
+
+namespace {
+
+double linearLuminance(const QColor &colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+} // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = linearLuminance(a);
+    const double lb = linearLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QString readableOn(const QString &background, const QStringList &candidates)
+{
+    const std::optional<QColor> surface = pageColor(background);
+    if (candidates.isEmpty())
+        return QStringLiteral("#000000");
+    if (!surface || !pageColor(candidates.first()))
+        return candidates.first();
+    for (const QString &candidate : candidates) {
+        const std::optional<QColor> colour = pageColor(candidate);
+        if (colour && contrastRatio(*colour, *surface) >= readableContrast)
+            return candidate;
+    }
+    return contrastRatio(Qt::black, *surface) >= contrastRatio(Qt::white, *surface) ? QStringLiteral("#000000")
+                                                                                    : QStringLiteral("#FFFFFF");
 }
 
 } // namespace ThemeColor

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 // Theme colours and export colour overrides are read one way: trim, drop every
 // "#", scan one hexadecimal number (an optional "0x" prefix, digits up to the
@@ -33,6 +36,11 @@ double relativeLuminance(const QString &text);
 // relativeLuminance below one half.
 bool isDarkForPage(const QString &text);
 
+// Whether code shown on `codeBackground` gets the dark code colours: decided
+// by the surface the code sits on; by the page's `background` when the code
+// surface is not a colour that can be told (a colour function).
+bool isDarkForCode(const QString &codeBackground, const QString &background);
+
 // "#" and 3, 4, 6 or 8 hexadecimal digits, nothing else.
 bool isHexColor(const QString &text);
 
@@ -42,5 +50,22 @@ bool isHexColor(const QString &text);
 // angles and "none". Anything else is refused, so the value can neither end
 // its declaration nor load something ("url(", comments, "expression").
 bool isCssColor(const QString &text);
+
+// The opaque colour a page shows for a theme's colour text: a hex colour (its
+// alpha, if any, left out) or a colour name. None for what cannot be told
+// without the page (colour functions, "transparent", "currentColor").
+std::optional<QColor> pageColor(const QString &text);
+
+// WCAG contrast ratio of two opaque colours, 1 to 21.
+double contrastRatio(const QColor &a, const QColor &b);
+
+// The readable minimum for body-sized text.
+inline constexpr double readableContrast = 4.5;
+
+// The text colour for a surface: the first of `candidates` that reads on
+// `background` at `readableContrast`, else black or white, whichever reads
+// better. A surface or first candidate that cannot be told is taken at its
+// word: the first candidate.
+QString readableOn(const QString &background, const QStringList &candidates);
 
 } // namespace ThemeColor

@@ -1,5 +1,7 @@
 #include "document/ThemeSheetRules.h"
 
+#include "document/ThemeColor.h"
+
 namespace ThemeSheetRules {
 
 namespace {
@@ -12,7 +14,20 @@ void end(CssWriter &w)
 
 } // namespace
 
-void headingSizes(CssWriter &w, const DocumentTheme &theme)
+SurfaceText surfaceText(const DocumentTheme &theme, const QString &background, const QString &codeBackground,
+                        const QString &text)
+{
+    using ThemeColor::readableOn;
+    SurfaceText colours;
+    colours.quoteOnPage = readableOn(background, {theme.blockquoteTextColor, text});
+    colours.quoteOnCode = readableOn(codeBackground, {theme.blockquoteTextColor, theme.codeTextColor, text});
+    colours.callout = readableOn(codeBackground, {text, theme.codeTextColor, theme.headingColor});
+    colours.tableHeader = readableOn(theme.tableHeaderBackground, {text, theme.codeTextColor, theme.headingColor});
+    colours.mark = readableOn(QLatin1String(markBackground), {text});
+    return colours;
+}
+
+void headingSizes(CssWriter &w, const QString &quoteText)
 {
     w.text("h1 { font-size: 2em; }\n"
            "h2 { font-size: 1.5em; }\n"
@@ -20,7 +35,7 @@ void headingSizes(CssWriter &w, const DocumentTheme &theme)
            "h4 { font-size: 1.1em; }\n"
            "h5 { font-size: 1em; }\n"
            "h6 { font-size: 0.9em; color: ");
-    w.text(theme.blockquoteTextColor);
+    w.text(quoteText);
     w.text("; }\n\n");
 }
 
@@ -60,11 +75,11 @@ void preformatted(CssWriter &w, const DocumentTheme &theme, const QString &codeB
     end(w);
 }
 
-void blockquote(CssWriter &w, const DocumentTheme &theme, const QString &codeBackground)
+void blockquote(CssWriter &w, const DocumentTheme &theme, const QString &codeBackground, const QString &quoteText)
 {
     w.open("blockquote");
     w.decl("border-left", QLatin1String("4px solid ") + theme.blockquoteBorderColor);
-    w.decl("color", theme.blockquoteTextColor);
+    w.decl("color", quoteText);
     w.decl("margin", CssWriter::pxZero(theme.paragraphSpacing));
     w.decl("padding", "8px 16px");
     w.decl("background-color", codeBackground);
@@ -96,7 +111,7 @@ void rule(CssWriter &w, const DocumentTheme &theme)
     end(w);
 }
 
-void tables(CssWriter &w, const DocumentTheme &theme, Sheet sheet)
+void tables(CssWriter &w, const DocumentTheme &theme, const QString &headerText, Sheet sheet)
 {
     w.open("table");
     w.decl("border-collapse", "collapse");
@@ -115,6 +130,8 @@ void tables(CssWriter &w, const DocumentTheme &theme, Sheet sheet)
     w.open("th");
     w.decl("background-color", theme.tableHeaderBackground);
     w.decl("font-weight", "600");
+    if (headerText != theme.bodyTextColor)
+        w.decl("color", headerText);
     end(w);
 }
 
@@ -138,6 +155,59 @@ void taskList(CssWriter &w)
     w.open(".task-list-item input[type=\"checkbox\"]");
     w.decl("margin-right", "8px");
     end(w);
+}
+
+void callouts(CssWriter &w, const DocumentTheme &theme, const QString &codeBackground, const QString &calloutText,
+              const QString &bodyText, Sheet sheet)
+{
+    w.text("/* Callout blocks */\n");
+    w.open(".callout");
+    w.decl("border-radius", "6px");
+    w.decl("padding", "0");
+    w.decl("margin", CssWriter::pxZero(theme.paragraphSpacing));
+    w.decl("border-left", QLatin1String("4px solid ") + theme.linkColor);
+    w.decl("background", codeBackground);
+    w.decl("overflow", "hidden");
+    if (calloutText != bodyText)
+        w.decl("color", calloutText);
+    if (sheet == Sheet::print) {
+        // Printers drop backgrounds unless told; the box is the callout.
+        w.decl("-webkit-print-color-adjust", "exact");
+        w.decl("print-color-adjust", "exact");
+    }
+    w.close();
+    w.text("\n");
+
+    w.open(".callout-title");
+    w.decl("font-weight", "600");
+    w.decl("padding", "8px 14px");
+    w.decl("font-size", "0.95em");
+    w.close();
+    w.text("\n");
+
+    w.open(".callout-content");
+    w.decl("padding", "4px 14px 12px");
+    w.close();
+    w.text("\n");
+
+    w.text(".callout-content p:last-child { margin-bottom: 0; }\n\n");
+
+    w.text(".callout-note { border-left-color: ");
+    w.text(theme.linkColor);
+    w.text("; }\n"
+           ".callout-tip, .callout-hint { border-left-color: #10b981; }\n"
+           ".callout-important { border-left-color: #8b5cf6; }\n"
+           ".callout-warning, .callout-caution, .callout-attention { border-left-color: #f59e0b; }\n"
+           ".callout-danger, .callout-error { border-left-color: #ef4444; }\n"
+           ".callout-info { border-left-color: #3b82f6; }\n"
+           ".callout-success, .callout-check, .callout-done { border-left-color: #10b981; }\n"
+           ".callout-question, .callout-help, .callout-faq { border-left-color: #f59e0b; }\n"
+           ".callout-quote, .callout-cite { border-left-color: ");
+    w.text(theme.blockquoteBorderColor);
+    w.text("; }\n"
+           ".callout-example { border-left-color: #8b5cf6; }\n"
+           ".callout-bug { border-left-color: #ef4444; }\n"
+           ".callout-abstract, .callout-summary, .callout-tldr { border-left-color: #06b6d4; }\n\n");
 }
 
 } // namespace ThemeSheetRules

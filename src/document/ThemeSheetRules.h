@@ -10,20 +10,47 @@ namespace ThemeSheetRules {
 
 enum class Sheet { screen, print };
 
+// The text colour of each surface of the page. A theme designs one text colour
+// per surface; where text sits on a surface painted in a colour the theme gave
+// for something else (a callout or a table header on the code background, a
+// highlight), or where a user theme mixes colours of two themes, the colour
+// is derived so that the text still reads (ThemeColor::readableOn).
+struct SurfaceText
+{
+    QString quoteOnPage; // level-6 headings, footnotes
+    QString quoteOnCode; // block quotes, tags, embed placeholders
+    QString callout;
+    QString tableHeader;
+    QString mark;
+};
+
+// For a page of `background` with text `text` and code on `codeBackground`
+// (the theme's, or the export's overrides).
+SurfaceText surfaceText(const DocumentTheme &theme, const QString &background, const QString &codeBackground,
+                        const QString &text);
+
+// The fixed background of highlighted (==marked==) text.
+inline constexpr const char *markBackground = "#fff3cd";
+
 // h1 to h6 as one-line rules on consecutive lines; h6 also takes the quote colour.
-void headingSizes(CssWriter &w, const DocumentTheme &theme);
+void headingSizes(CssWriter &w, const QString &quoteText);
 void code(CssWriter &w, const DocumentTheme &theme, const QString &codeBackground);
 // pre and pre code.
 void preformatted(CssWriter &w, const DocumentTheme &theme, const QString &codeBackground, Sheet sheet);
 // blockquote and its last paragraph.
-void blockquote(CssWriter &w, const DocumentTheme &theme, const QString &codeBackground);
+void blockquote(CssWriter &w, const DocumentTheme &theme, const QString &codeBackground, const QString &quoteText);
 // ul, ol and li.
 void lists(CssWriter &w, const DocumentTheme &theme);
 void rule(CssWriter &w, const DocumentTheme &theme);
 // table, th and td, th.
-void tables(CssWriter &w, const DocumentTheme &theme, Sheet sheet);
+void tables(CssWriter &w, const DocumentTheme &theme, const QString &headerText, Sheet sheet);
 void image(CssWriter &w, Sheet sheet);
 // The task-list item and its check box.
 void taskList(CssWriter &w);
+// The callout box, its title and content, and the accent of each callout
+// type. `calloutText` is set on the box only where it differs from
+// `bodyText`, the colour the box would inherit.
+void callouts(CssWriter &w, const DocumentTheme &theme, const QString &codeBackground, const QString &calloutText,
+              const QString &bodyText, Sheet sheet);
 
 } // namespace ThemeSheetRules

@@ -1,5 +1,7 @@
 #include "export/PDFPageNumbers.h"
 
+#include "document/ThemeColor.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -161,34 +163,14 @@ QPointF pageNumberOrigin(const QString &text, double fontSize, PageNumberPositio
     return {x, bandCentre - helveticaInkHeight(text, fontSize) / 2};
 }
 
-namespace {
-
-double relativeLuminance(const QColor &colour)
-{
-    const auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    const QColor rgb = colour.toRgb();
-    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
-}
-
-} // namespace
-
-double contrastRatio(const QColor &a, const QColor &b)
-{
-    const double la = relativeLuminance(a);
-    const double lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 QColor pageNumberColour(const std::optional<QColor> &page)
 {
     // The readable minimum for small text.
-    constexpr double minimumContrast = 4.5;
+    constexpr double minimumContrast = ThemeColor::readableContrast;
     const QColor paper = page.value_or(QColor(Qt::white));
-    const bool darkPage = contrastRatio(paper, Qt::white) > contrastRatio(paper, Qt::black);
+    const bool darkPage = ThemeColor::contrastRatio(paper, Qt::white) > ThemeColor::contrastRatio(paper, Qt::black);
     const QColor soft = darkPage ? QColor(0xcc, 0xcc, 0xcc) : QColor(0x33, 0x33, 0x33);
-    if (contrastRatio(soft, paper) >= minimumContrast)
+    if (ThemeColor::contrastRatio(soft, paper) >= minimumContrast)
         return soft;
     return darkPage ? QColor(Qt::white) : QColor(Qt::black);
 }

@@ -40,9 +40,6 @@ double helveticaInkHeight(const QString &text, double fontSize);
 QPointF pageNumberOrigin(const QString &text, double fontSize, PageNumberPosition position, TextDirection direction,
                          const QSizeF &pageSize, const QMarginsF &margins);
 
-// WCAG contrast ratio of two opaque colours, 1 to 21.
-double contrastRatio(const QColor &a, const QColor &b);
-
 // The colour numbers are drawn in on a page of colour `page` (none: white
 // paper): a soft dark grey on light pages and a soft light grey on dark ones,
 // or black or white where the grey would fall below a contrast of 4.5:1.

@@ -1,6 +1,9 @@
 #include "document/CustomThemeManager.h"
 #include "document/DocumentTheme.h"
+#include "document/HTMLPageWrapper.h"
+#include "document/ThemeColor.h"
 #include "document/ThemeManager.h"
+#include "export/ExportSettings.h"
 
 #include "platform/UserDefaults.h"
 
@@ -49,7 +52,55 @@ protected:
     }
 };
 
+// The value of `property` in the first rule of `css` whose selector is
+// exactly `selector`; empty when there is none.
+QString declaration(const QString &css, const QString &selector, const QString &property)
+{
+    const QString open = selector + QStringLiteral(" {");
+    qsizetype at = css.startsWith(open) ? 0 : css.indexOf(QLatin1Char('\n') + open);
+    if (at < 0)
+        return {};
+    const qsizetype end = css.indexOf(QLatin1Char('}'), at);
+    const QString body = css.mid(at, end - at);
+    const qsizetype name = body.indexOf(QStringLiteral("\n    ") + property + QStringLiteral(": "));
+    if (name < 0)
+        return {};
+    const qsizetype value = name + 5 + property.size() + 2;
+    return body.mid(value, body.indexOf(QLatin1Char(';'), value) - value);
+}
+
 } // namespace
+
+TEST(DocumentThemeCss, CalloutTextReadsOnItsBoxInEveryThemeAndSheet)
+{
+    // A user theme made from Sepia and turned dark: its code background (the
+    // callout's box) stays Sepia's beige while the text went light.
+    DocumentTheme darkFromSepia = *ThemeManager::shared().theme(QStringLiteral("sepia"));
+    darkFromSepia.id = darkFromSepia.name = QStringLiteral("custom-dark-sepia-1A2B");
+    darkFromSepia.backgroundColor = QStringLiteral("#103040");
+    darkFromSepia.bodyTextColor = QStringLiteral("#E0E8F0");
+    darkFromSepia.headingColor = QStringLiteral("#FFFFFF");
+    QList<DocumentTheme> themes = ThemeManager::builtInThemes();
+    themes.append(darkFromSepia);
+
+    for (const DocumentTheme &theme : std::as_const(themes)) {
+        const QList<std::pair<const char *, QString>> sheets{
+            {"screen", theme.css()}, {"print", HTMLPageWrapper::printCSS(theme, ExportSettings::defaults())}};
+        for (const auto &[sheet, css] : sheets) {
+            SCOPED_TRACE(theme.id.toStdString() + " " + sheet);
+            const QString box = declaration(css, QStringLiteral(".callout"), QStringLiteral("background"));
+            ASSERT_FALSE(box.isEmpty());
+            QString text = declaration(css, QStringLiteral(".callout"), QStringLiteral("color"));
+            if (text.isEmpty())
+                text = declaration(css, QStringLiteral("body"), QStringLiteral("color"));
+            const std::optional<QColor> boxColour = ThemeColor::pageColor(box);
+            const std::optional<QColor> textColour = ThemeColor::pageColor(text);
+            ASSERT_TRUE(boxColour && textColour) << box.toStdString() << " " << text.toStdString();
+            EXPECT_GE(ThemeColor::contrastRatio(*textColour, *boxColour), 4.5)
+                << text.toStdString() << " on " << box.toStdString();
+        }
+    }
+}
 
 TEST(DocumentThemeCss, EveryBuiltInThemeMatchesItsGoldenSheet)
 {

@@ -154,20 +154,33 @@ TEST(HTMLRendererCode, ColouredThroughTheHighlighter)
     EXPECT_EQ(plain.renderNodes({N::makeCodeBlock(QStringLiteral("js"), "x\n")}, dark), "<pre><code>x</code></pre>\n");
 }
 
-TEST(HTMLRendererCode, ColourSchemeByBackground)
+TEST(HTMLRendererCode, ColourSchemeByTheSurfaceTheCodeIsOn)
 {
     const struct
     {
+        const char *codeBackground;
         const char *background;
         const char *scheme;
     } cases[] = {
-        {"#1e1e1e", "atom-one-dark"}, {"#ffffff", "atom-one-light"}, {"#10141a", "atom-one-dark"},
+        {"#1e1e1e", "#1e1e1e", "atom-one-dark"}, {"#ffffff", "#ffffff", "atom-one-light"},
+        {"#10141a", "#10141a", "atom-one-dark"},
         // Short forms are widened first: #fff is white, not the number 0xfff.
-        {"#fff", "atom-one-light"},   {"#FFFA", "atom-one-light"},   {"#000", "atom-one-dark"},
-        {"nonsense", "atom-one-dark"}, {" #F4ECD8 ", "atom-one-light"},
+        {"#fff", "#fff", "atom-one-light"}, {"#FFFA", "#FFFA", "atom-one-light"}, {"#000", "#000", "atom-one-dark"},
+        {"nonsense", "nonsense", "atom-one-dark"}, {" #F4ECD8 ", " #F4ECD8 ", "atom-one-light"},
+        // Code on a light box in a dark page is light code, and the other way round.
+        {"#EDE4D1", "#103040", "atom-one-light"}, {"#1c2026", "#ffffff", "atom-one-dark"},
+        // A box the program cannot tell: the page decides.
+        {"rgb(20, 20, 20)", "#ffffff", "atom-one-light"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(HTMLRenderer::highlighterThemeName(themeWithBackground(c.background)), c.scheme) << c.background;
+    for (const auto &c : cases) {
+        DocumentTheme theme = themeWithBackground(c.background);
+        theme.codeBackgroundColor = QString::fromLatin1(c.codeBackground);
+        EXPECT_EQ(HTMLRenderer::highlighterThemeName(theme), c.scheme) << c.codeBackground << " " << c.background;
+        const bool dark = QLatin1String(c.scheme) == QLatin1String("atom-one-dark");
+        EXPECT_TRUE(HTMLPageWrapper::syntaxHighlightingCSS(theme, theme.codeBackgroundColor)
+                        .startsWith(dark ? "/* Dark" : "/* Light"))
+            << c.codeBackground;
+    }
 }
 
 TEST(HTMLRendererCode, HexTextOfColours)
@@ -276,7 +289,7 @@ TEST(HTMLPageWrapper, ScreenPagePieces)
     options.customJS = QString();
     const QString rtl = HTMLPageWrapper::wrapInDocument(QStringLiteral("<p>x</p>"), theme, options);
     EXPECT_TRUE(rtl.contains("<html lang=\"en\" dir=\"rtl\">"));
-    EXPECT_TRUE(rtl.contains(HTMLPageWrapper::syntaxHighlightingCSS(theme) + "\n\n" + HTMLPageWrapper::rtlCSS()
+    EXPECT_TRUE(rtl.contains(HTMLPageWrapper::syntaxHighlightingCSS(theme, theme.codeBackgroundColor) + "\n\n" + HTMLPageWrapper::rtlCSS()
                              + "\n\n/* mine */\n"));
     EXPECT_FALSE(rtl.contains("<script></script>"));
 }
@@ -284,11 +297,11 @@ TEST(HTMLPageWrapper, ScreenPagePieces)
 TEST(HTMLPageWrapper, LightAndDarkColours)
 {
     const DocumentTheme academic = ThemeManager::builtInThemes().first();
-    EXPECT_TRUE(HTMLPageWrapper::syntaxHighlightingCSS(academic).startsWith("/* Light theme syntax highlighting */"));
+    EXPECT_TRUE(HTMLPageWrapper::syntaxHighlightingCSS(academic, academic.codeBackgroundColor).startsWith("/* Light theme syntax highlighting */"));
     EXPECT_TRUE(HTMLPageWrapper::mermaidInitScript(academic).contains("theme: 'default'"));
-    EXPECT_FALSE(HTMLPageWrapper::syntaxHighlightingCSS(academic).contains("Addition in diffs"));
+    EXPECT_FALSE(HTMLPageWrapper::syntaxHighlightingCSS(academic, academic.codeBackgroundColor).contains("Addition in diffs"));
     const DocumentTheme editorial = ThemeManager::defaultTheme();
-    EXPECT_TRUE(HTMLPageWrapper::syntaxHighlightingCSS(editorial).startsWith("/* Dark theme syntax highlighting */"));
+    EXPECT_TRUE(HTMLPageWrapper::syntaxHighlightingCSS(editorial, editorial.codeBackgroundColor).startsWith("/* Dark theme syntax highlighting */"));
     EXPECT_TRUE(HTMLPageWrapper::mermaidInitScript(editorial).contains("theme: 'dark'"));
     EXPECT_TRUE(HTMLPageWrapper::mermaidInitScript(themeWithBackground("#fff")).contains("theme: 'default'"));
 }

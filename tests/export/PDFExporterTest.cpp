@@ -1,6 +1,9 @@
 // The whole PDF export on small hand-written print pages, in the off-screen
 // web engine: what comes out, its waits and limits, cancelling, and what the
 // page's own scripts cannot do.
+#include "document/HTMLRenderer.h"
+#include "document/MarkdownParser.h"
+#include "document/ThemeManager.h"
 #include "export/ExportSettings.h"
 #include "export/PDFExporter.h"
 
@@ -107,6 +110,35 @@ TEST(PDFExporterTest, PagesOfThePaperWithTheWordsOfThePage)
     EXPECT_NEAR(first.left(), 50, 3);
     EXPECT_NEAR(first.top(), 50, 6);
     EXPECT_TRUE(qpdfCheckPasses(pdf.bytes));
+}
+
+TEST(PDFExporterTest, ACalloutKeepsItsTintedBoxAndAccentBorder)
+{
+    // The print page of a real document, as every PDF export makes it.
+    const DocumentTheme sepia = *ThemeManager::shared().theme(QStringLiteral("sepia"));
+    ExportSettings settings = smallPaper();
+    settings.themeId = sepia.id;
+    const MarkdownAST ast = MarkdownParser().parse(QStringLiteral("> [!warning] Careful\n> Mind the step.\n"));
+    const QString page = HTMLRenderer(HTMLRenderingOptions::defaultOptions()).renderForPDF(ast, sepia, settings);
+    OpenedTestPdf pdf(exported(page, settings));
+    ASSERT_EQ(pdf.pageCount(), 1);
+    EXPECT_TRUE(pdf.text(0).contains(QStringLiteral("Mind the step")));
+
+    const QImage image = pdf.document.render(0, (pdf.pageSize(0) * 2).toSize());
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+    };
+    int border = 0;
+    int tint = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            border += near(pixel, QColor(0xf5, 0x9e, 0x0b)) ? 1 : 0; // the warning accent
+            tint += pixel == QColor(0xED, 0xE4, 0xD1) ? 1 : 0;       // the theme's box colour
+        }
+    }
+    EXPECT_GT(border, 40);
+    EXPECT_GT(tint, 1000);
 }
 
 TEST(PDFExporterTest, ProgressIsReportedInOrder)

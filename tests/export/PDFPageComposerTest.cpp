@@ -2,6 +2,7 @@
 // numbers, page ranges, the single-page form and joining slices.
 #include "export/PDFPageComposer.h"
 
+#include "document/ThemeColor.h"
 #include "document/ThemeManager.h"
 #include "export/PDFPageBackground.h"
 #include "export/PDFPageNumbers.h"
@@ -167,7 +168,7 @@ TEST(PDFPageComposerTest, NumbersAreReadableOnTheColourOfEveryBuiltInTheme)
         double best = 1;
         for (int y = int(box.top() * 2); y < int(box.bottom() * 2); ++y) {
             for (int x = int(box.left() * 2); x < int(box.right() * 2); ++x)
-                best = std::max(best, contrastRatio(image.pixelColor(x, y), *in.background));
+                best = std::max(best, ThemeColor::contrastRatio(image.pixelColor(x, y), *in.background));
         }
         EXPECT_GE(best, 4.5) << "on " << in.background->name().toStdString();
     }
