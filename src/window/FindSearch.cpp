@@ -29,8 +29,9 @@ QList<qsizetype> lineStartsUpTo(QStringView text, qsizetype last)
 }
 
 // The line that starts at `start`, without its break (a carriage return
-// before the line feed included), spaces and tabs trimmed from both ends.
-QString lineAt(QStringView text, qsizetype start)
+// before the line feed included), spaces and tabs trimmed from both ends;
+// `trimmedStart` gets where the trimmed line begins in `text`.
+QString lineAt(QStringView text, qsizetype start, qsizetype *trimmedStart)
 {
     qsizetype end = text.indexOf(QLatin1Char('\n'), start);
     if (end < 0)
@@ -38,10 +39,13 @@ QString lineAt(QStringView text, qsizetype start)
     if (end > start && text.at(end - 1) == QLatin1Char('\r'))
         --end;
     QStringView line = text.mid(start, end - start);
-    while (!line.isEmpty() && isHorizontalSpace(line.front()))
-        line = line.mid(1);
+    qsizetype indent = 0;
+    while (indent < line.size() && isHorizontalSpace(line.at(indent)))
+        ++indent;
+    line = line.mid(indent);
     while (!line.isEmpty() && isHorizontalSpace(line.back()))
         line.chop(1);
+    *trimmedStart = start + indent;
     return line.toString();
 }
 
@@ -79,7 +83,9 @@ QList<SearchResult> performSearch(QStringView query, QStringView text, int limit
         const qsizetype index = std::max<qsizetype>(after - starts.cbegin(), 1);
         result.id = QUuid::createUuid();
         result.lineNumber = int(index);
-        result.lineContent = lineAt(text, starts.at(index - 1));
+        qsizetype trimmedStart = 0;
+        result.lineContent = lineAt(text, starts.at(index - 1), &trimmedStart);
+        result.lineColumn = int(result.range.location - trimmedStart);
         result.matchText = text.mid(result.range.location, result.range.length).toString();
     }
     return results;
@@ -101,10 +107,16 @@ QString replaceConfirmation(int replaced, const QString &query)
 
 TextRange highlightInLine(const SearchResult &result)
 {
-    const qsizetype at = result.lineContent.indexOf(result.matchText, 0, Qt::CaseInsensitive);
-    if (at < 0 || result.matchText.isEmpty())
+    const int start = std::max(result.lineColumn, 0);
+    const int end = std::min(result.lineColumn + int(result.matchText.size()), int(result.lineContent.size()));
+    if (end <= start)
         return {};
-    return {int(at), int(result.matchText.size())};
+    // A line that does not hold the match there (a result made by hand)
+    // colours nothing rather than the wrong letters.
+    const QStringView shown = QStringView(result.lineContent).mid(start, end - start);
+    if (shown.compare(QStringView(result.matchText).mid(start - result.lineColumn, end - start), Qt::CaseInsensitive) != 0)
+        return {};
+    return {start, end - start};
 }
 
 } // namespace FindSearch

@@ -17,6 +17,9 @@ struct SearchResult
     int lineNumber = 0; // 1-based
     QString lineContent; // the line without its break, spaces and tabs trimmed
     QString matchText;
+    // Where the match starts in lineContent (negative when it starts in the
+    // trimmed indentation).
+    int lineColumn = 0;
 };
 
 // The search behind the find bar: plain functions of plain values, so the
@@ -39,8 +42,9 @@ QString counterText(int currentIndex, int count);
 // The message after a replace-all: Replaced 2 instances of "word".
 QString replaceConfirmation(int replaced, const QString &query);
 
-// Where the list row colours its match: the first case-insensitive occurrence
-// of matchText in lineContent; an empty range when there is none.
+// Where the list row colours its match: this result's own match within
+// lineContent (several matches on one line each colour theirs), cut to what
+// lineContent holds; an empty range when none of it shows there.
 TextRange highlightInLine(const SearchResult &result);
 
 } // namespace FindSearch

@@ -102,9 +102,15 @@ void SearchResultsDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     int start = span.x();
     int length = span.y();
     if (shown != line && length > 0) {
-        // Shortened: colour the match where it still shows whole.
-        start = int(shown.indexOf(QStringView(line).mid(span.x(), span.y()), 0, Qt::CaseSensitive));
-        if (start < 0)
+        // Shortened in the middle: the match keeps its colour where it still
+        // shows whole, in the kept head or tail of the line.
+        const qsizetype ellipsis = shown.indexOf(QChar(0x2026));
+        const qsizetype tailStart = line.size() - (shown.size() - ellipsis - 1);
+        const bool inHead = ellipsis >= 0 && start + length <= ellipsis;
+        const bool inTail = ellipsis >= 0 && start >= tailStart;
+        if (inTail)
+            start = int(start - tailStart + ellipsis + 1);
+        else if (!inHead)
             length = 0;
     }
     const int baseline = textRect.top() + (textRect.height() - metrics.height()) / 2 + metrics.ascent();

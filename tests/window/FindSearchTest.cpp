@@ -93,10 +93,27 @@ TEST(FindSearchTest, ConfirmationAndRowHighlight)
     EXPECT_EQ(FindSearch::replaceConfirmation(3, QStringLiteral("%1")), QStringLiteral("Replaced 3 instances of \"%1\""));
     EXPECT_EQ(FindSearch::replaceConfirmation(0, QStringLiteral("x")), QStringLiteral("Replaced 0 instances of \"x\""));
 
-    // The row colours the first occurrence in its line, whichever match it is.
+    // Each row colours its own match, also among several on one line; a match
+    // reaching into the trimmed indentation colours what shows of it.
+    const struct
+    {
+        const char16_t *query;
+        const char16_t *text;
+        QList<TextRange> spans; // one per result, in text order
+    } cases[] = {
+        {u"sync", u"one\ntwo\nsync a, sync b, SYNC c", {{0, 4}, {8, 4}, {16, 4}}},
+        {u"ab", u"  xAB ab", {{1, 2}, {4, 2}}},
+        {u"\tx", u"\tx \tx", {{0, 1}, {2, 2}}},
+        {u"a b", u"a b\na b a b", {{0, 3}, {0, 3}, {4, 3}}},
+    };
+    for (const auto &c : cases) {
+        const QList<SearchResult> found = FindSearch::performSearch(c.query, c.text);
+        ASSERT_EQ(found.size(), c.spans.size()) << QString::fromUtf16(c.text).toStdString();
+        for (qsizetype i = 0; i < found.size(); ++i)
+            EXPECT_EQ(FindSearch::highlightInLine(found.at(i)), c.spans.at(i))
+                << QString::fromUtf16(c.text).toStdString() << " row " << i;
+    }
     const QList<SearchResult> results = FindSearch::performSearch(u"ab", u"  xAB ab");
-    ASSERT_EQ(results.size(), 2);
-    EXPECT_EQ(FindSearch::highlightInLine(results.at(1)), (TextRange{1, 2}));
     SearchResult gone = results.at(0);
     gone.lineContent = QStringLiteral("nothing here");
     EXPECT_EQ(FindSearch::highlightInLine(gone).length, 0);
