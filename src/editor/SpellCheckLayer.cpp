@@ -94,6 +94,17 @@ QString SpellCheckLayer::nextFence(const QString &openFence, const QString &line
     return closes ? QString() : openFence;
 }
 
+SpellCheckLayer::LineState SpellCheckLayer::nextState(const LineState &before, const QString &line)
+{
+    // Inside a formula a fence is TeX, inside a fence a dollar is code.
+    LineState after;
+    if (!before.displayMath)
+        after.fence = nextFence(before.fence, line);
+    const bool code = !before.fence.isEmpty() || !after.fence.isEmpty();
+    after.displayMath = !code && SpellChecker::endsInDisplayMath(line, before.displayMath);
+    return after;
+}
+
 void SpellCheckLayer::scheduleCheck()
 {
     if (m_enabled && !m_checkTimer.isActive())
@@ -107,36 +118,37 @@ void SpellCheckLayer::checkVisibleBlocks()
     const QRect viewport = m_view->viewport()->rect();
     const QTextCharFormat format = misspellingFormat();
     QTextBlock block = m_view->cursorForPosition(QPoint(0, 0)).block();
-    // Fenced code is no prose: whether a line lies in a fence depends on the
-    // lines above it, counted from the top once per check.
-    QString fence;
+    // Fenced code and formulas are no prose: whether a line lies in one
+    // depends on the lines above it, counted from the top once per check.
+    LineState state;
     QTextBlock above = m_view->document()->firstBlock();
     if (m_fenceBlock >= 0 && m_fenceBlock <= block.blockNumber()) {
         above = m_view->document()->findBlockByNumber(m_fenceBlock);
-        fence = m_fenceBefore;
+        state = m_stateBefore;
     }
     for (; above.isValid() && above != block; above = above.next())
-        fence = nextFence(fence, above.text());
+        state = nextState(state, above.text());
     m_fenceBlock = block.blockNumber();
     m_fencePosition = block.position();
-    m_fenceBefore = fence;
+    m_stateBefore = state;
     int checked = 0;
     while (block.isValid()) {
         const QString text = block.text();
-        const QString fenceAfter = nextFence(fence, text);
-        const bool code = !fence.isEmpty() || !fenceAfter.isEmpty();
-        fence = fenceAfter;
-        // The state remembers the revision checked and whether it was code.
-        const int state = block.revision() * 2 + (code ? 1 : 0);
-        if (block.userState() != state) {
+        const LineState after = nextState(state, text);
+        const bool code = !state.fence.isEmpty() || !after.fence.isEmpty();
+        const bool inFormula = state.displayMath;
+        state = after;
+        // The state remembers the revision checked and what the line began in.
+        const int checkedState = block.revision() * 4 + (inFormula ? 2 : 0) + (code ? 1 : 0);
+        if (block.userState() != checkedState) {
             QList<QTextLayout::FormatRange> ranges;
             if (!code) {
-                for (const SpellChecker::WordRange &word : checker().misspellings(text))
+                for (const SpellChecker::WordRange &word : checker().misspellings(text, inFormula))
                     ranges << QTextLayout::FormatRange{word.start, word.length, format};
             }
             const bool hadRanges = !m_layers->blockFormats(block, BlockFormatLayers::Spelling).isEmpty();
             m_layers->setBlockFormats(block, BlockFormatLayers::Spelling, ranges);
-            block.setUserState(state);
+            block.setUserState(checkedState);
             if (hadRanges || !ranges.isEmpty())
                 m_layers->markDirty(block.position(), block.position() + block.length());
         }
@@ -155,6 +167,15 @@ std::optional<SpellCheckLayer::Misspelling> SpellCheckLayer::misspellingAt(int p
         return std::nullopt;
     const int offset = position - block.position();
     const QString text = block.text();
+    // A line checked as it stands offers only what it underlines (nothing in
+    // code or formulas); one not checked yet is read on its own.
+    if (block.userState() != kUnchecked && block.userState() / 4 == block.revision()) {
+        for (const QTextLayout::FormatRange &range : m_layers->blockFormats(block, BlockFormatLayers::Spelling)) {
+            if (offset >= range.start && offset <= range.start + range.length)
+                return Misspelling{block.position() + range.start, range.length, text.mid(range.start, range.length)};
+        }
+        return std::nullopt;
+    }
     for (const SpellChecker::WordRange &word : SpellChecker::words(text)) {
         if (offset < word.start || offset > word.start + word.length)
             continue;

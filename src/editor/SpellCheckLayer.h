@@ -42,6 +42,14 @@ public:
     static QString nextFence(const QString &openFence, const QString &line);
 
 private:
+    // What a line inherits from the lines above it: an open fence, or an open
+    // display formula.
+    struct LineState
+    {
+        QString fence;
+        bool displayMath = false;
+    };
+    static LineState nextState(const LineState &before, const QString &line);
     void scheduleCheck();
     SpellChecker &checker();
 
@@ -50,11 +58,11 @@ private:
     std::unique_ptr<SpellChecker> m_checker; // loaded on first use
     QTimer m_checkTimer;
     bool m_enabled = false;
-    // The fence state in force before the block last at the top of the
+    // The line state in force before the block last at the top of the
     // screen, so that a check (one per key and per caret blink) walks only
     // from there instead of from the document's start; an edit above that
     // block forgets it.
     int m_fenceBlock = -1;
     int m_fencePosition = 0;
-    QString m_fenceBefore;
+    LineState m_stateBefore;
 };

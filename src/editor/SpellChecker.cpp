@@ -126,6 +126,82 @@ int skippedSpanEnd(const QString &line, int i)
     return -1;
 }
 
+// Where an unescaped "$$" starts at or after `from`, or -1.
+qsizetype displayDelimiter(const QString &line, qsizetype from)
+{
+    for (qsizetype i = from; i + 1 < line.size(); ++i) {
+        if (line.at(i) == QLatin1Char('\\'))
+            ++i;
+        else if (line.at(i) == QLatin1Char('$') && line.at(i + 1) == QLatin1Char('$'))
+            return i;
+    }
+    return -1;
+}
+
+// The formulas of a line as [start, end) spans, and whether the line ends
+// inside a display formula. Code spans hold no formula.
+struct LineMath
+{
+    QList<std::pair<int, int>> spans;
+    bool endsInDisplay = false;
+};
+
+LineMath lineMath(const QString &line, bool inDisplay)
+{
+    LineMath math;
+    const int size = int(line.size());
+    int i = 0;
+    if (inDisplay) {
+        // A blank line ends a formula that never closed.
+        if (line.trimmed().isEmpty())
+            return math;
+        const qsizetype close = displayDelimiter(line, 0);
+        if (close < 0) {
+            math.spans.append({0, size});
+            math.endsInDisplay = true;
+            return math;
+        }
+        i = int(close) + 2;
+        math.spans.append({0, i});
+    }
+    while (i < size) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('\\')) {
+            i += 2;
+        } else if (c == QLatin1Char('`')) {
+            int ticks = 0;
+            while (i + ticks < size && line.at(i + ticks) == QLatin1Char('`'))
+                ++ticks;
+            const qsizetype close = line.indexOf(QString(ticks, QLatin1Char('`')), i + ticks);
+            i = close < 0 ? i + ticks : int(close) + ticks;
+        } else if (c == QLatin1Char('$') && i + 1 < size && line.at(i + 1) == QLatin1Char('$')) {
+            const qsizetype close = displayDelimiter(line, i + 2);
+            if (close < 0) {
+                math.spans.append({i, size});
+                math.endsInDisplay = true;
+                return math;
+            }
+            math.spans.append({i, int(close) + 2});
+            i = int(close) + 2;
+        } else if (c == QLatin1Char('$') && i + 1 < size && !line.at(i + 1).isSpace()) {
+            qsizetype close = i + 1;
+            while (close < size && line.at(close) != QLatin1Char('$'))
+                close += line.at(close) == QLatin1Char('\\') ? 2 : 1;
+            const bool closes = close < size && !line.at(close - 1).isSpace()
+                && (close + 1 >= size || (!line.at(close + 1).isDigit() && line.at(close + 1) != QLatin1Char('$')));
+            if (closes) {
+                math.spans.append({i, int(close) + 1});
+                i = int(close) + 1;
+            } else {
+                ++i;
+            }
+        } else {
+            ++i;
+        }
+    }
+    return math;
+}
+
 // The installed dictionary is for a Latin-script language: words in any
 // other script are none of its business.
 bool isInDictionaryScript(QStringView word)
@@ -142,12 +218,25 @@ bool isInDictionaryScript(QStringView word)
 
 } // namespace
 
-QList<SpellChecker::WordRange> SpellChecker::words(const QString &line)
+bool SpellChecker::endsInDisplayMath(const QString &line, bool inDisplayMath)
+{
+    return lineMath(line, inDisplayMath).endsInDisplay;
+}
+
+QList<SpellChecker::WordRange> SpellChecker::words(const QString &line, bool inDisplayMath)
 {
     QList<WordRange> result;
     const int size = int(line.size());
+    const QList<std::pair<int, int>> formulas = lineMath(line, inDisplayMath).spans;
+    qsizetype formula = 0;
     int i = 0;
     while (i < size) {
+        while (formula < formulas.size() && formulas.at(formula).second <= i)
+            ++formula;
+        if (formula < formulas.size() && formulas.at(formula).first <= i) {
+            i = formulas.at(formula).second;
+            continue;
+        }
         if (const int skipped = skippedSpanEnd(line, i); skipped > i) {
             i = skipped;
             continue;
@@ -187,12 +276,12 @@ QList<SpellChecker::WordRange> SpellChecker::words(const QString &line)
     return result;
 }
 
-QList<SpellChecker::WordRange> SpellChecker::misspellings(const QString &line)
+QList<SpellChecker::WordRange> SpellChecker::misspellings(const QString &line, bool inDisplayMath)
 {
     QList<WordRange> result;
     if (!m_hunspell)
         return result;
-    for (const WordRange &word : words(line)) {
+    for (const WordRange &word : words(line, inDisplayMath)) {
         if (!isCorrect(line.mid(word.start, word.length)))
             result << word;
     }

@@ -31,11 +31,17 @@ public:
     };
     // Words to check in a line: runs of letters with inner apostrophes; words
     // with digits or underscores, words inside URLs, autolinks, code spans,
-    // wikilink targets and file paths, and words in scripts the dictionary
-    // does not cover are left alone.
-    static QList<WordRange> words(const QString &line);
+    // formulas, wikilink targets and file paths, and words in scripts the
+    // dictionary does not cover are left alone. `inDisplayMath`: the line
+    // starts inside a display formula ("$$") that an earlier line opened.
+    static QList<WordRange> words(const QString &line, bool inDisplayMath = false);
+    // Whether a display formula is still open at the end of `line`. Formulas
+    // follow the renderer's rules: "$$…$$" may span lines but not a blank one;
+    // "$…$" stays on one line, opens before a non-space and closes after one
+    // when no digit follows ("$5 and $10" holds none); "\$" is a dollar sign.
+    static bool endsInDisplayMath(const QString &line, bool inDisplayMath);
     // The misspelt words of a line.
-    QList<WordRange> misspellings(const QString &line);
+    QList<WordRange> misspellings(const QString &line, bool inDisplayMath = false);
 
 private:
     std::unique_ptr<Hunspell> m_hunspell;

@@ -33,6 +33,9 @@ TEST(SpellCheckerTest, WordsSkipCodeLikeTokens)
         {"Press Ctrl and save a PNG in tallowPress or iPhone", {"Press", "Ctrl", "and", "save", "a", "in", "or"}},
         {"a <span style=\"colr: red\">red</span> word <br/> and <b>bld</b>", {"a", "red", "word", "and", "bld"}},
         {"if a < b and c > d", {"if", "a", "b", "and", "c", "d"}},
+        {"so $$E = mc^2$$ and $\\frac{ab}{cd}$ or $$ mc", {"so", "and", "or"}},
+        {"costs $5 and $10 each", {"costs", "and", "each"}},
+        {"a \\$dolr$ sign, `$cd$` $ nt$ ok", {"a", "sign", "nt", "ok"}},
         {"", {}},
     };
     for (const Case &c : cases) {
@@ -81,6 +84,27 @@ TEST(SpellCheckerTest, FencedCodeIsNotChecked)
         EXPECT_EQ(int(view.formatLayers()->blockFormats(block, BlockFormatLayers::Spelling).size()), marked[line])
             << block.text().toStdString();
     }
+}
+
+TEST(SpellCheckerTest, FormulasAreNotChecked)
+{
+    HighlightingTextView view;
+    view.resize(600, 400);
+    view.show();
+    view.setDocumentText(QStringLiteral("Prose sentance\n$$E = mc^2$$\n$$\nmc qz wrongg\n$$ after mispelled\n"
+                                        "Inline $mc^2$ and wrongg\n$$ never closed qz\n\nlast wrongg"));
+    view.spellCheck()->setEnabled(true);
+    view.spellCheck()->checkVisibleBlocks();
+    const int marked[] = {1, 0, 0, 0, 1, 1, 0, 0, 1};
+    for (int line = 0; line < int(std::size(marked)); ++line) {
+        const QTextBlock block = view.document()->findBlockByNumber(line);
+        EXPECT_EQ(int(view.formatLayers()->blockFormats(block, BlockFormatLayers::Spelling).size()), marked[line])
+            << block.text().toStdString();
+    }
+    // The context menu offers nothing for a word inside a formula.
+    const int mc = view.document()->findBlockByNumber(3).position();
+    EXPECT_FALSE(view.spellCheck()->misspellingAt(mc + 4).has_value());
+    EXPECT_TRUE(view.spellCheck()->misspellingAt(view.document()->findBlockByNumber(4).position() + 9).has_value());
 }
 
 TEST(SpellCheckerTest, FenceOpenedAboveTheScreenReachesTheLinesOnIt)
