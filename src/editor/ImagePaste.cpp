@@ -146,12 +146,14 @@ bool MarkdownEditorCoordinator::pasteImages(const QMimeData &data, std::optional
             insert(*markdown);
         return true;
     }
-    for (const QImage &image : offered.images) {
-        const std::optional<QString> markdown = saveAndInsertImage(image);
-        if (!markdown)
-            continue;
-        insert(*markdown);
-        return true;
+    // The candidates are one picture in the clipboard's several formats:
+    // only the first is stored. Offering the others after a refusal or a
+    // failed write would ask or report the same thing again.
+    if (!offered.images.isEmpty()) {
+        if (const std::optional<QString> markdown = saveAndInsertImage(offered.images.first())) {
+            insert(*markdown);
+            return true;
+        }
     }
     if (offered.unreadableImageFile.isEmpty())
         return false;

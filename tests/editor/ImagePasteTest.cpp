@@ -221,6 +221,9 @@ TEST(ImagePasteTest, RefusedImagesFallBackToTheTextPaste)
     editor.acceptImages = false;
     QMimeData *data = pngData();
     data->setText(QStringLiteral("caption"));
+    // The same picture in a second format: one refusal (or failure) asks or
+    // reports once, not once per format.
+    data->setImageData(redImage());
     editor.paste(data);
     EXPECT_EQ(editor.saveCalls, 1);
     EXPECT_EQ(editor.text(), QStringLiteral("caption"));
