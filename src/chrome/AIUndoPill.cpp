@@ -59,6 +59,7 @@ AIUndoPill::AIUndoPill(std::function<void()> onUndo, std::function<void()> onAcc
     : QWidget(parent)
     , m_undo(new PillButton(QStringLiteral("arrow.uturn.backward"), QStringLiteral("Undo"), StyleKit::styleError()))
     , m_keep(new PillButton(QStringLiteral("checkmark"), QStringLiteral("Keep"), StyleKit::styleAccent()))
+    , m_message(new QLabel(messageFor(AIInsertionKind::aiText)))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 16, 8);
@@ -68,16 +69,15 @@ AIUndoPill::AIUndoPill(std::function<void()> onUndo, std::function<void()> onAcc
     const QRectF symbolRect(0, 0, 12, 12);
     sparkles->setPixmap(Icons::pixmap(QStringLiteral("sparkles"), 12, StyleKit::styleGradient(symbolRect),
                                       devicePixelRatioF()));
-    auto *message = new QLabel(QStringLiteral("AI text inserted"));
     QFont messageFont = StyleKit::styleFont(11, QFont::Medium);
     messageFont.setPixelSize(11);
-    message->setFont(messageFont);
-    QPalette palette = message->palette();
+    m_message->setFont(messageFont);
+    QPalette palette = m_message->palette();
     palette.setColor(QPalette::WindowText, StyleKit::styleTextSecondary());
-    message->setPalette(palette);
+    m_message->setPalette(palette);
 
     row->addWidget(sparkles, 0, Qt::AlignVCenter);
-    row->addWidget(message, 0, Qt::AlignVCenter);
+    row->addWidget(m_message, 0, Qt::AlignVCenter);
     row->addWidget(m_undo, 0, Qt::AlignVCenter);
     row->addWidget(m_keep, 0, Qt::AlignVCenter);
 
@@ -97,6 +97,30 @@ AIUndoPill::AIUndoPill(std::function<void()> onUndo, std::function<void()> onAcc
     setGraphicsEffect(shadow);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     adjustSize();
+}
+
+QString AIUndoPill::message() const
+{
+    return m_message->text();
+}
+
+void AIUndoPill::setMessage(const QString &message)
+{
+    if (message == m_message->text())
+        return;
+    m_message->setText(message);
+    adjustSize();
+}
+
+QString AIUndoPill::messageFor(AIInsertionKind kind)
+{
+    switch (kind) {
+    case AIInsertionKind::aiText: return QStringLiteral("AI text inserted");
+    case AIInsertionKind::voiceNote: return QStringLiteral("Voice note inserted");
+    case AIInsertionKind::transcript: return QStringLiteral("Transcript inserted");
+    case AIInsertionKind::dictation: return QStringLiteral("Dictation inserted");
+    }
+    return QStringLiteral("AI text inserted");
 }
 
 void AIUndoPill::paintEvent(QPaintEvent *)

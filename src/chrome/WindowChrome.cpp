@@ -147,9 +147,16 @@ void WindowAIUndoPill::attachToWindow(const WindowSlotContext &context)
 
 void WindowAIUndoPill::followCoordinator()
 {
+    // The pill names what went in: AI text, a voice note, a transcript or
+    // dictation.
+    MarkdownEditorCoordinator *coordinator = m_context.state->editorCoordinator();
+    if (coordinator) {
+        connect(coordinator, &MarkdownEditorCoordinator::aiInsertionKindChanged, this,
+                &WindowAIUndoPill::nameInsertion, Qt::UniqueConnection);
+        nameInsertion();
+    }
     // The pill shows while the editor reports highlighted AI text: undo, keep,
     // the highlight's timeout and an edit over it all end the report.
-    MarkdownEditorCoordinator *coordinator = m_context.state->editorCoordinator();
     if (!coordinator || coordinator->onAIHighlightChanged)
         return;
     QPointer<WindowState> state = m_context.state;
@@ -174,6 +181,12 @@ WindowFocusOverlay::WindowFocusOverlay(QWidget *parent)
           parent)
     , m_reveal(new FocusControlsReveal(this))
 {
+}
+
+void WindowAIUndoPill::nameInsertion()
+{
+    if (MarkdownEditorCoordinator *coordinator = m_context.state ? m_context.state->editorCoordinator() : nullptr)
+        setMessage(messageFor(coordinator->aiInsertionKind()));
 }
 
 void WindowFocusOverlay::attachToWindow(const WindowSlotContext &context)

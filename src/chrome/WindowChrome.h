@@ -65,6 +65,7 @@ public:
 
 private:
     void followCoordinator();
+    void nameInsertion();
 
     WindowSlotContext m_context;
 };

@@ -51,11 +51,20 @@ void MarkdownEditorCoordinator::reportContentChange()
         m_parent->callbacks().onContentChange();
 }
 
-void MarkdownEditorCoordinator::insertAIText(const QString &text)
+void MarkdownEditorCoordinator::setAIInsertionKind(AIInsertionKind kind)
+{
+    if (kind == m_aiInsertionKind)
+        return;
+    m_aiInsertionKind = kind;
+    Q_EMIT aiInsertionKindChanged();
+}
+
+void MarkdownEditorCoordinator::insertAIText(const QString &text, AIInsertionKind kind)
 {
     HighlightingTextView *view = m_textView;
     if (!view)
         return;
+    setAIInsertionKind(kind);
     const TextRange selection = selectedRange();
     preAIInsertionSnapshot = AIInsertionSnapshot{view->documentText(), selection};
     isAIInserting = true;
@@ -139,6 +148,7 @@ void MarkdownEditorCoordinator::streamInsertChunk(const QString &chunk)
         if (aiInsertedRange || preAIInsertionSnapshot)
             clearAIHighlight(true);
         streamInsertStartLocation = selection.location;
+        setAIInsertionKind(AIInsertionKind::aiText);
         preAIInsertionSnapshot = AIInsertionSnapshot{view->documentText(), selection};
         editorAutoScrollPaused = false;
         m_lastStreamScrollY = streamScrollY();

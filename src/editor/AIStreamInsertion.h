@@ -15,6 +15,9 @@ struct AIInsertionSnapshot
     bool operator==(const AIInsertionSnapshot &) const = default;
 };
 
+// What went into the editor through insertAIText: the undo pill names it.
+enum class AIInsertionKind { aiText, voiceNote, transcript, dictation };
+
 // Shared values of the coordinator's AI insertion and streaming (its
 // operations live in AIStreamInsertion.cpp).
 namespace AIStreamInsertion {

@@ -116,7 +116,9 @@ public:
     // and isStreamingInsert, passes each chunk to streamInsertChunk, then
     // calls finishStreamInsert and unlocks. The whole answer is one undo step
     // (the coordinator groups it; the chat opens no undo group of its own).
-    void insertAIText(const QString &text);
+    // Voice notes, transcripts and dictation come in the same way, named by
+    // their kind.
+    void insertAIText(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText);
     void highlightAIInsertion(TextRange range);
     void clearAIHighlight(bool dropSnapshot);
     void undoAIInsertion();
@@ -126,6 +128,8 @@ public:
     std::optional<int> streamInsertStartLocation;
     std::optional<TextRange> aiInsertedRange;
     std::optional<AIInsertionSnapshot> preAIInsertionSnapshot;
+    // The kind of the latest insertion (a stream is AI text).
+    AIInsertionKind aiInsertionKind() const { return m_aiInsertionKind; }
     // Told the tinted range, and none when the tint goes with its snapshot.
     std::function<void(std::optional<TextRange>)> onAIHighlightChanged;
 
@@ -138,6 +142,9 @@ public:
     bool pasteImages(const QMimeData &data, std::optional<int> dropPosition);
     // Shows an alert after a paste or drop; unset, a message box is queued.
     std::function<void(const ImagePaste::Alert &)> showAlert;
+
+Q_SIGNALS:
+    void aiInsertionKindChanged();
 
 private:
     void textDidChange();
@@ -170,7 +177,9 @@ private:
     qreal streamScrollY() const;
     void reportContentChange();
     void presentAlert(const ImagePaste::Alert &alert);
+    void setAIInsertionKind(AIInsertionKind kind);
     QTimer *m_aiHighlightTimer = nullptr;
+    AIInsertionKind m_aiInsertionKind = AIInsertionKind::aiText;
     QTimer *m_streamSyncTimer = nullptr;
     bool m_streamUndoGroupOpen = false;
 };

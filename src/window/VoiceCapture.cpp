@@ -58,13 +58,13 @@ void VoiceCapture::handleLiveDictationSegment(const QVariant &object)
     if (!m_recorder.isRecording())
         return;
     if (const std::optional<QString> text = textFor(object))
-        insert(*text);
+        insert(*text, AIInsertionKind::dictation);
 }
 
 void VoiceCapture::handleVoiceTranscriptionComplete(const QVariant &object)
 {
     if (const std::optional<QString> text = textFor(object))
-        insert(*text);
+        insert(*text, AIInsertionKind::transcript);
 }
 
 std::optional<QString> VoiceCapture::textFor(const QVariant &object) const
@@ -85,6 +85,7 @@ std::optional<QString> VoiceCapture::textFor(const QVariant &object) const
 void VoiceCapture::stopAndInsert()
 {
     std::optional<QString> result;
+    AIInsertionKind kind = AIInsertionKind::voiceNote;
     switch (m_recorder.currentMode()) {
     case VoiceRecordingMode::voiceNote:
         result = m_recorder.stopRecording(false);
@@ -95,17 +96,18 @@ void VoiceCapture::stopAndInsert()
         break;
     case VoiceRecordingMode::liveDictation:
         result = m_recorder.stopLiveDictation();
+        kind = AIInsertionKind::dictation;
         break;
     }
     if (result)
-        insert(*result);
+        insert(*result, kind);
 }
 
-void VoiceCapture::insert(const QString &text)
+void VoiceCapture::insert(const QString &text, AIInsertionKind kind)
 {
     // Empty text would only delete the selection.
     if (text.isEmpty())
         return;
     if (MarkdownEditorCoordinator *coordinator = m_state.editorCoordinator())
-        coordinator->insertAIText(text);
+        coordinator->insertAIText(text, kind);
 }

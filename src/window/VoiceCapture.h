@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/AIStreamInsertion.h"
 #include "voice/VoiceRecordingMode.h"
 
 #include <QObject>
@@ -48,7 +49,7 @@ private:
     // window's recorder, or untagged text while this window is key.
     std::optional<QString> textFor(const QVariant &object) const;
     void stopAndInsert();
-    void insert(const QString &text);
+    void insert(const QString &text, AIInsertionKind kind);
 
     VoiceRecorder &m_recorder;
     WindowState &m_state;

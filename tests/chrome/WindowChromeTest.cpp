@@ -16,6 +16,8 @@
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "platform/UserDefaults.h"
 #include "preview/DocumentViewModel.h"
 #include "preview/PreviewPaneView.h"
@@ -271,6 +273,25 @@ TEST_F(WindowChromeTest, StreamingBarAndUndoPillFollowTheWindowFlags)
     click(pill->keepButton());
     EXPECT_EQ(view()->text(), QStringLiteral("Before kept"));
     EXPECT_FALSE(pill->isVisible());
+}
+
+// The pill names what went into the note: a transcript from the recorder is
+// no AI text.
+TEST_F(WindowChromeTest, TheUndoPillNamesWhatWentIn)
+{
+    auto *pill = view()->findChild<WindowAIUndoPill *>();
+    ASSERT_TRUE(pill);
+    type(QStringLiteral("Before"));
+    NotificationCenter::defaultCenter().post(Notifications::voiceTranscriptionComplete,
+                                             QStringLiteral(" spoken words"));
+    ASSERT_TRUE(waitUntil([&] { return pill->isVisible(); }));
+    EXPECT_EQ(view()->text(), QStringLiteral("Before spoken words"));
+    EXPECT_EQ(pill->message(), QStringLiteral("Transcript inserted"));
+
+    view()->editorCoordinator()->insertAIText(QStringLiteral(" and the AI's words"));
+    EXPECT_TRUE(pill->isVisible());
+    EXPECT_EQ(pill->message(), QStringLiteral("AI text inserted"));
+    click(pill->keepButton());
 }
 
 TEST_F(WindowChromeTest, InsertMenuBoldChangesTheEditorText)
