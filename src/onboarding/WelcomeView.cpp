@@ -256,9 +256,6 @@ QWidget *WelcomeView::buildWhatsNew()
     earlier->addStretch(1);
     column->addLayout(earlier);
     column->addLayout(rows({
-        {"sparkles", systemPurple, tr("On-Device Model"),
-         tr("On-device AI that works out of the box \u2014 no API keys, no setup \u2014 wherever the system provides a "
-            "model.")},
         {"play.rectangle.fill", accent, tr("Slides & Flash Cards"),
          tr("Play your document as slides or study with flash cards. Spaced repetition tracks what you know. Split "
             "by --- dividers, use ??? for Q&A.")},

@@ -1,6 +1,7 @@
 #include "platform/ElidingLabel.h"
 
 #include <QEvent>
+#include <QTextDocument>
 
 ElidingLabel::ElidingLabel(QWidget *parent, Qt::TextElideMode mode)
     : QLabel(parent)
@@ -53,5 +54,11 @@ void ElidingLabel::refit()
     const QString shown = fontMetrics().elidedText(m_fullText, m_mode, contentsRect().width() - 2 * margin());
     if (shown != text())
         setText(shown);
-    setToolTip(shown == m_fullText ? QString() : m_fullText);
+    // A tooltip renders text that looks like markup; outside text stays plain.
+    if (shown == m_fullText)
+        setToolTip(QString());
+    else if (Qt::mightBeRichText(m_fullText))
+        setToolTip(Qt::convertFromPlainText(m_fullText, Qt::WhiteSpaceNormal));
+    else
+        setToolTip(m_fullText);
 }

@@ -60,6 +60,7 @@ bool LLMReply::checkStatus()
     if (code < 200 || code > 299) {
         // The body of a failed status is not read: nothing the server wrote
         // reaches the user.
+        m_statusFailed = true;
         fail(LLMError::httpError(code));
         return false;
     }
@@ -163,9 +164,10 @@ void LLMReply::release()
     if (!m_reply)
         return;
     m_reply->disconnect(this);
-    // A reply that already carries an error (a 4xx head) closes its
-    // connection when deleted; aborting it again only makes Qt complain.
-    if (!m_reply->isFinished() && m_reply->error() == QNetworkReply::NoError)
+    // Only a reply still running is aborted. One whose head carried a failing
+    // status has its error queued by Qt already (an abort on top makes Qt
+    // report the error twice); deleting it closes its connection.
+    if (m_reply->isRunning() && m_reply->error() == QNetworkReply::NoError && !m_statusFailed)
         m_reply->abort();
     m_reply->deleteLater();
 }

@@ -69,6 +69,7 @@ private:
     SSEParser m_parser;
     QList<SSEEvent> m_events;
     bool m_statusChecked = false;
+    bool m_statusFailed = false;
     bool m_recognised = false;
     bool m_timedOut = false;
     bool m_done = false;

@@ -21,6 +21,8 @@ QString shownModelName(const QString &modelName, bool onDeviceAvailable)
 
 QString placeholderText(const QString &modelName, bool onDeviceAvailable)
 {
+    if (statusRow(modelName, onDeviceAvailable) == StatusRow::NotConfigured)
+        return QStringLiteral("Connect a model in AI Settings");
     return QStringLiteral("Ask ") + shownModelName(modelName, onDeviceAvailable) + QStringLiteral("...");
 }
 

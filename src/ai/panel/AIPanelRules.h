@@ -18,8 +18,8 @@ StatusRow statusRow(const QString &modelName, bool onDeviceAvailable);
 // model or "Not configured".
 QString shownModelName(const QString &modelName, bool onDeviceAvailable);
 
-// The input box's placeholder: "Ask MODEL...", with the on-device model or
-// "Not configured" standing in for an empty name.
+// The input box's placeholder: "Ask MODEL...", with the on-device model
+// standing in for an empty name; with neither, what to do first.
 QString placeholderText(const QString &modelName, bool onDeviceAvailable);
 
 struct ContextSizeBanner

@@ -29,12 +29,18 @@ void AnchoredPopover::open()
         return;
     const QRect anchorRect(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
     QPoint topLeft(anchorRect.center().x() - width() / 2, anchorRect.bottom() + 4);
+    // Sideways it stays inside the window (and the screen), so a control
+    // near the window's edge does not push it past that edge.
+    QRect across = m_anchor->window()->geometry();
+    QRect area;
     if (const QScreen *screen = m_anchor->screen()) {
-        const QRect area = screen->availableGeometry();
-        topLeft.setX(qBound(area.left(), topLeft.x(), qMax(area.left(), area.right() - width())));
-        if (topLeft.y() + height() > area.bottom())
-            topLeft.setY(qMax(area.top(), anchorRect.top() - height() - 4));
+        area = screen->availableGeometry();
+        across = across.intersected(area);
     }
+    if (!across.isEmpty())
+        topLeft.setX(qBound(across.left(), topLeft.x(), qMax(across.left(), across.right() + 1 - width())));
+    if (!area.isEmpty() && topLeft.y() + height() > area.bottom())
+        topLeft.setY(qMax(area.top(), anchorRect.top() - height() - 4));
     move(topLeft);
     show();
     activateWindow();

@@ -11,6 +11,7 @@
 #include "ai/panel/VaultContextPill.h"
 #include "app/FlowLayout.h"
 #include "app/StyleKit.h"
+#include "platform/ElidingLabel.h"
 #include "platform/Graphemes.h"
 #include "platform/Icons.h"
 #include "platform/UserDefaults.h"
@@ -100,7 +101,12 @@ ChatInputBar::ChatInputBar(AIChatViewModel &chat, VaultEmbeddingsService &embedd
     m_contextChip->setCursor(Qt::PointingHandCursor);
     m_clearContext = symbolButton(QStringLiteral("xmark"), 7, StyleKit::withAlpha(StyleKit::styleTextSecondary(), 0.5),
                                   tr("Clear context"), this);
-    m_error = plainLabel({}, systemFont(9), StyleKit::styleError(), this);
+    // A long error keeps its start and ends in "…"; the tooltip has it whole.
+    m_error = new ElidingLabel(this);
+    m_error->setFont(systemFont(9));
+    QPalette errorPalette = m_error->palette();
+    errorPalette.setColor(QPalette::WindowText, StyleKit::styleError());
+    m_error->setPalette(errorPalette);
     m_error->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_error->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     chipRow->addWidget(m_contextChip);
@@ -229,8 +235,7 @@ void ChatInputBar::refreshContextRow()
 void ChatInputBar::refreshError()
 {
     const QString text = m_chat.errorMessage().value_or(QString());
-    m_error->setText(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    m_error->setToolTip(text.toHtmlEscaped());
+    m_error->setFullText(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     m_error->setVisible(!text.isEmpty());
 }
 

@@ -5,6 +5,7 @@
 class AIChatViewModel;
 class AnchoredPopover;
 class ChatPromptEditor;
+class ElidingLabel;
 class FlowLayout;
 class QLabel;
 class QToolButton;
@@ -28,7 +29,7 @@ public:
     ChatPromptEditor *prompt() const { return m_prompt; }
     QToolButton *contextChip() const { return m_contextChip; }
     QToolButton *clearContextButton() const { return m_clearContext; }
-    QLabel *errorLabel() const { return m_error; }
+    ElidingLabel *errorLabel() const { return m_error; }
     QWidget *fileChips() const { return m_fileChips; }
     QToolButton *attachContextButton() const { return m_attachContext; }
     QToolButton *attachFilesButton() const { return m_attachFiles; }
@@ -57,7 +58,7 @@ private:
     UserDefaults &m_store;
     QToolButton *m_contextChip;
     QToolButton *m_clearContext;
-    QLabel *m_error;
+    ElidingLabel *m_error;
     QWidget *m_fileChips;
     FlowLayout *m_fileFlow;
     QWidget *m_inputBox;

@@ -195,9 +195,8 @@ private:
         QTextCharFormat codeFormat;
         codeFormat.setFont(answerCodeFont());
         codeFormat.setForeground(bodyColour());
-        QTextBlockFormat codeBlockFormat;
-        codeBlockFormat.setNonBreakableLines(true);
-        inside.setBlockFormat(codeBlockFormat);
+        // The panel has no room to scroll sideways: long lines wrap inside
+        // the block (the document breaks anywhere when a word is too long).
         inside.insertText(code, codeFormat);
         m_cursor.movePosition(QTextCursor::End);
         m_afterTable = true;
@@ -471,6 +470,9 @@ void build(QTextDocument &document, const MarkdownAST &ast)
     document.setDocumentMargin(0);
     document.setDefaultFont(StyleKit::styleFontBody());
     document.setUndoRedoEnabled(false);
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
     document.setIndentWidth(20);
     Builder builder(document);
     builder.blocks(ast.nodes, 0);

@@ -99,8 +99,34 @@ TEST(LLMReplyTest, AnthropicStreamReadsTextDeltasOnly)
     EXPECT_EQ(request.headers.value("anthropic-version"), QByteArray("2023-06-01"));
 }
 
+// Qt's warnings while alive (Qt reports an error set twice on a reply only
+// as a warning).
+class WarningLog
+{
+public:
+    WarningLog() { s_log = this; m_previous = qInstallMessageHandler(&WarningLog::handle); }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_log = nullptr;
+    }
+    QStringList warnings;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (s_log && type == QtWarningMsg)
+            s_log->warnings << text;
+        if (s_log && s_log->m_previous)
+            s_log->m_previous(type, context, text);
+    }
+    static inline WarningLog *s_log = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
 TEST(LLMReplyTest, StatusOutsideTwoHundredsFailsWithItsText)
 {
+    WarningLog log;
     const struct {
         int status;
         QString description;
@@ -122,6 +148,20 @@ TEST(LLMReplyTest, StatusOutsideTwoHundredsFailsWithItsText)
         ASSERT_TRUE(outcome.error) << row.status;
         EXPECT_EQ(outcome.error->description(), row.description);
     }
+    // Such a reply ends by itself; it is not aborted on top of its error.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.warnings, QStringList());
+
+    // A failing head whose body never ends: the connection still closes.
+    Script stalled = LoopbackHttpServer::json(500, R"({"error":)");
+    stalled.chunked = true;
+    stalled.end = Script::End::stall;
+    server.route("/stalled/chat/completions", stalled);
+    const int closedBefore = server.closedByClient();
+    const Outcome outcome = converse(server.origin() + QStringLiteral("/stalled"));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->status, 500);
+    EXPECT_TRUE(waitUntil([&] { return server.closedByClient() > closedBefore; }, 30000));
 }
 
 TEST(LLMReplyTest, TransportFailures)

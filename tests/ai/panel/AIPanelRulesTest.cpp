@@ -10,7 +10,7 @@ TEST(AIPanelRulesTest, StatusRowAndPlaceholderFollowTheModelName)
 {
     struct Case { QString model; bool onDevice; StatusRow row; QString placeholder; };
     const Case cases[] = {
-        {{}, false, StatusRow::NotConfigured, QStringLiteral("Ask Not configured...")},
+        {{}, false, StatusRow::NotConfigured, QStringLiteral("Connect a model in AI Settings")},
         {{}, true, StatusRow::OnDevice, QStringLiteral("Ask Apple Intelligence...")},
         {QStringLiteral("llama3"), false, StatusRow::None, QStringLiteral("Ask llama3...")},
         {QStringLiteral("llama3"), true, StatusRow::None, QStringLiteral("Ask llama3...")},

@@ -6,8 +6,10 @@
 #include "ai/panel/ChatPromptEditor.h"
 #include "ai/panel/ContextViewer.h"
 #include "ai/panel/VaultContextPill.h"
+#include "ai/engine/LLMError.h"
 #include "ai/engine/LLMSettings.h"
 #include "app/PaneToolbarButton.h"
+#include "platform/ElidingLabel.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "vault/embeddings/HashedNgramEmbedder.h"
@@ -87,7 +89,7 @@ TEST(AIPanelViewTest, NotConfiguredNoticeFollowsTheModelNameAndOpensTheAITab)
 {
     PanelFixture f;
     EXPECT_TRUE(f.panel->notConfiguredNotice()->isVisible());
-    EXPECT_EQ(f.bar().prompt()->placeholderText(), QStringLiteral("Ask Not configured..."));
+    EXPECT_EQ(f.bar().prompt()->placeholderText(), QStringLiteral("Connect a model in AI Settings"));
     f.store.setValue(QStringLiteral("settingsSelectedTab"), QStringLiteral("themes"));
     auto *open = f.panel->notConfiguredNotice()->findChild<QAbstractButton *>();
     ASSERT_TRUE(open);
@@ -372,4 +374,45 @@ TEST(AIPanelViewTest, PromptSendsAndEveryControlIsNamed)
     EXPECT_TRUE(f.bar().vaultPill()->isCheckable());
     EXPECT_EQ(f.bar().sendButton()->accessibleName(), QStringLiteral("Send message"));
     EXPECT_EQ(f.bar().stopButton()->accessibleName(), QStringLiteral("Stop generating"));
+}
+
+// The history popover is wider than the header's left corner leaves room
+// for: it opens against the window's left edge, not past it.
+TEST(AIPanelViewTest, TheHistoryPopoverStaysInsideTheWindow)
+{
+    PanelFixture f;
+    f.panel->setGeometry(200, 100, 320, 700);
+    QCoreApplication::processEvents();
+    f.header().historyButton()->click();
+    ASSERT_TRUE(f.header().historyPopover());
+    ASSERT_TRUE(waitUntil([&] { return f.header().historyPopover()->isVisible(); }));
+    const QRect window = f.panel->window()->geometry();
+    const QRect popover = f.header().historyPopover()->geometry();
+    ASSERT_LT(popover.width(), window.width());
+    const QRect anchor(f.header().historyButton()->mapToGlobal(QPoint(0, 0)), f.header().historyButton()->size());
+    ASSERT_LT(anchor.center().x() - popover.width() / 2, window.left()) << "centred, it would stick out";
+    EXPECT_GE(popover.left(), window.left());
+    EXPECT_LE(popover.right(), window.right());
+    f.header().historyPopover()->close();
+}
+
+// An error longer than its room keeps its start and ends in "…"; the tooltip
+// holds it whole.
+TEST(AIPanelViewTest, ALongErrorIsCutAtItsEndWithTheWholeTextInTheTooltip)
+{
+    PanelFixture f;
+    f.panel->resize(f.panel->minimumSizeHint().width(), 700);
+    QTest::keyClicks(f.bar().prompt(), QStringLiteral("Hello"));
+    f.bar().sendButton()->click();
+    ASSERT_EQ(f.replies.size(), 1);
+    Q_EMIT f.lastReply().failed(LLMError::of(LLMError::Kind::connectionFailed,
+                                             QStringLiteral("the server closed the connection before sending a reply")));
+    QCoreApplication::processEvents();
+    const QString full = f.model->errorMessage().value_or(QString());
+    const QLabel *error = f.bar().errorLabel();
+    ASSERT_TRUE(error->isVisible());
+    ASSERT_LT(error->width(), error->fontMetrics().horizontalAdvance(full)) << "the error must not fit";
+    EXPECT_TRUE(error->text().endsWith(QStringLiteral("…"))) << error->text().toStdString();
+    EXPECT_TRUE(full.startsWith(error->text().chopped(1))) << error->text().toStdString();
+    EXPECT_EQ(error->toolTip(), full);
 }

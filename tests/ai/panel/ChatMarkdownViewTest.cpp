@@ -2,6 +2,7 @@
 #include "ai/panel/ChatMarkdownView.h"
 #include "document/MarkdownParser.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QTest>
@@ -188,4 +189,28 @@ TEST(ChatMarkdownView, PointingHandOverBlocksWithLinks)
     EXPECT_EQ(view.viewport()->cursor().shape(), Qt::PointingHandCursor); // the whole block, not only the link
     moveTo(QStringLiteral("no link"));
     EXPECT_NE(view.viewport()->cursor().shape(), Qt::PointingHandCursor);
+}
+
+// A code line wider than the panel wraps inside its block instead of running
+// past the edge, whether it has spaces or is one long word.
+TEST(ChatMarkdownView, LongCodeLinesWrapWithinTheView)
+{
+    const QString spaced = QStringLiteral("let total = items.map(item => item.price * item.count).reduce((a, b) => a + b, 0);");
+    const QString unbroken = QStringLiteral("https://example.com/") + QString(120, u'x');
+    ChatMarkdownView view;
+    view.resize(220, 100);
+    view.show();
+    view.setContent(QStringLiteral("```js\n") + spaced + u'\n' + unbroken + QStringLiteral("\n```"));
+    QCoreApplication::processEvents();
+    const int width = view.viewport()->width();
+    ASSERT_GT(width, 0);
+    for (const QString &line : {spaced, unbroken}) {
+        const QTextBlock block = blockWithText(*view.document(), line);
+        ASSERT_TRUE(block.isValid()) << line.toStdString();
+        const QTextLayout *layout = block.layout();
+        EXPECT_GT(layout->lineCount(), 1) << line.toStdString();
+        const QRectF bounds = view.document()->documentLayout()->blockBoundingRect(block);
+        for (int i = 0; i < layout->lineCount(); ++i)
+            EXPECT_LE(bounds.left() + layout->lineAt(i).naturalTextRect().right(), width) << line.toStdString();
+    }
 }
