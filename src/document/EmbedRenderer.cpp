@@ -7,6 +7,7 @@
 #include "document/HtmlSanitizer.h"
 #include "document/ImageFile.h"
 #include "document/RTFPlainText.h"
+#include "platform/PdfPageImages.h"
 #include "vault/VaultManager.h"
 
 #include <QFileInfo>
@@ -130,6 +131,39 @@ QString videoCard(const QString &name, const QString &sizeText, const QString &c
         + QLatin1StringView("</div>\n"
                             "    </div>\n"
                             "</div>");
+}
+
+QString pdfCard(const QString &name, qsizetype pageCount)
+{
+    return QLatin1StringView("<div class=\"embed-link\">") + markerOf(EmbedKind::pdf) + QLatin1Char(' ') + name
+        + QLatin1StringView(" <span style=\"opacity:0.5\">(PDF, ")
+        + (pageCount == 1 ? QStringLiteral("1 page") : QString::number(pageCount) + QLatin1StringView(" pages"))
+        + QLatin1StringView(")</span></div>");
+}
+
+// The PDF's pages as pictures served by our scheme, one under the other in a
+// scrolling box of the frame's size; a page is fetched only when it comes
+// near the view, so a long PDF costs nothing until it is read.
+QString pdfPagesBox(const QString &pdfPath, const QString &name, const QList<QSizeF> &pages)
+{
+    QString html = QLatin1StringView("<div class=\"embed-pdf\" style=\"width:100%;height:400px;overflow-y:auto;"
+                                     "border-radius:6px;background:rgba(128,128,128,0.18);\">");
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        const QString number = QString::number(i + 1);
+        html += QLatin1StringView("<img src=\"");
+        html += HTMLRenderer::escapeHTML(
+            QString::fromUtf8(PdfPageImages::pageURL(pdfPath, int(i + 1)).toEncoded(QUrl::FullyEncoded)));
+        html += QLatin1StringView("\" alt=\"") + name + QLatin1StringView(", page ") + number + u'"';
+        // The page's proportions hold its place before its picture comes.
+        if (const QSize size = PdfPageImages::embedImageSize(pages.at(i)); !size.isEmpty()) {
+            html += QLatin1StringView(" width=\"") + QString::number(size.width()) + QLatin1StringView("\" height=\"")
+                + QString::number(size.height()) + u'"';
+        }
+        html += QLatin1StringView(" loading=\"lazy\" style=\"display:block;width:100%;height:auto;"
+                                  "margin-bottom:6px;background:#fff;\">");
+    }
+    html += QLatin1StringView("</div>");
+    return html;
 }
 
 std::optional<QString> decodeUTF8(const QByteArray &bytes)
@@ -299,11 +333,13 @@ QString EmbedRenderer::render(const QString &htmlName) const
         return noteCard(name, escapeAngles(*text).replace(QLatin1Char('\n'), QLatin1StringView("<br>")));
     }
     case EmbedKind::pdf: {
-        const auto base64 = readBase64();
-        if (!base64)
+        const std::optional<QList<QSizeF>> pages = PdfPageImages::pageSizes(path);
+        if (!pages)
             return cannotReadCard(kind, name);
-        return joined({u"<iframe src=\"data:application/pdf;base64,", *base64,
-                       u"\" style=\"width:100%;height:400px;border:none;border-radius:6px;\"></iframe>"});
+        // A printed or exported page cannot reach our scheme: it names the PDF.
+        if (m_options.isPDFRender || m_options.embedScripts)
+            return pdfCard(name, pages->size());
+        return pdfPagesBox(info.absoluteFilePath(), name, *pages);
     }
     case EmbedKind::other:
         break;

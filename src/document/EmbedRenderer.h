@@ -11,9 +11,10 @@ class VaultManager;
 class EmbedFileCache;
 
 // Builds the replacement of one ![[name]] embed: the file's content or a card,
-// chosen by the extension of the vault file the name resolves to (images, audio,
-// video and PDF as data URLs, CSV/TSV as a table, notes rendered by a nested
-// renderer, RTF and text as escaped text, anything else as a link card).
+// chosen by the extension of the vault file the name resolves to (images, audio
+// and video as data URLs, a PDF's pages as pictures our scheme serves, CSV/TSV
+// as a table, notes rendered by a nested renderer, RTF and text as escaped
+// text, anything else as a link card).
 //
 // Wiring from HTMLRenderer::postProcess (the nested render is the renderer's own
 // business, so it comes in as a callback that captures the render's theme):

@@ -266,7 +266,7 @@ QWidget *WelcomeView::buildWhatsNew()
          tr("Record voice notes, transcribe with on-device speech recognition, or use live dictation to type by "
             "speaking.")},
         {"play.rectangle", accent, tr("Media Embeds"),
-         tr("Embed audio, video, CSV, RTF, and text files inline with ![[file]]. YouTube links auto-embed as "
+         tr("Embed audio, video, PDFs, CSV, RTF, and text files inline with ![[file]]. YouTube links auto-embed as "
             "cards.")},
         {"doc.badge.plus", systemGreen, tr("Custom Templates"),
          tr("Save any document as a reusable template. Your templates appear in the template picker and File > New "

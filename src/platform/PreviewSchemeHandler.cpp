@@ -1,6 +1,7 @@
 #include "platform/PreviewSchemeHandler.h"
 
 #include "platform/PathSafety.h"
+#include "platform/PdfPageImages.h"
 #include "platform/PreviewScheme.h"
 #include "platform/Resources.h"
 
@@ -76,6 +77,17 @@ void PreviewSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
         buffer->setData(m_page);
         buffer->open(QIODevice::ReadOnly);
         job->reply(QByteArrayLiteral("text/html;charset=utf-8"), buffer);
+        return;
+    }
+    // A page of a PDF beside the document, as a picture: served only where
+    // the PDF itself would be.
+    if (const std::optional<int> page = PdfPageImages::requestedPage(job->requestUrl())) {
+        const QString pdf = localFileFor(url, m_baseFolder);
+        if (pdf.isEmpty()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        PdfPageImages::replyWithPage(job, pdf, *page);
         return;
     }
     const QString path = url.path(QUrl::FullyDecoded);

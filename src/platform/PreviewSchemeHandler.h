@@ -9,7 +9,8 @@
 // beside it through our URL scheme: the page from memory at its own address,
 // the program's resources (fonts of the page's style sheets) under one fixed
 // folder name, any other address as the file at that path when it lies inside
-// the page's base folder. Nothing outside those two folders is ever read.
+// the page's base folder (an address asking for a page of a PDF there gets
+// that page as a picture). Nothing outside those two folders is ever read.
 class PreviewSchemeHandler : public QWebEngineUrlSchemeHandler
 {
     Q_OBJECT

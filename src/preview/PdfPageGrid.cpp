@@ -3,10 +3,10 @@
 #include "preview/OpenedPdf.h"
 
 #include "document/HTMLRenderer.h"
+#include "platform/PdfPageImages.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QPainter>
 #include <QPdfDocument>
 #include <QThread>
 #include <QtConcurrent>
@@ -41,20 +41,10 @@ constexpr char gridHead[] = R"(<!DOCTYPE html>
 // The page as a JPEG data URL, or empty when it cannot be drawn or encoded.
 QString pageImage(QPdfDocument &document, int page)
 {
-    const QSize size = pageImageSize(document.pagePointSize(page));
-    if (size.isEmpty())
+    // JPEG has no alpha: the page is drawn on white paper.
+    const QImage paper = PdfPageImages::renderOnPaper(document, page, pageImageSize(document.pagePointSize(page)));
+    if (paper.isNull())
         return {};
-    const QImage rendered = document.render(page, size);
-    if (rendered.isNull())
-        return {};
-    // The renderer leaves the paper transparent; JPEG has no alpha, so the
-    // page goes onto white as it would print.
-    QImage paper(rendered.size(), QImage::Format_RGB32);
-    paper.fill(Qt::white);
-    {
-        QPainter painter(&paper);
-        painter.drawImage(0, 0, rendered);
-    }
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);

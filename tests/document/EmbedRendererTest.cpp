@@ -109,8 +109,9 @@ TEST_F(EmbedRendererTest, CardsByKind)
          "<div style=\"position:relative;border-radius:8px;overflow:hidden;margin:8px 0;background:#0a0a0a;\">\n"
          "    <video controls preload=\"metadata\" src=\"data:video/mp4;base64,AAAAGGZ0eXA=\" "
          "style=\"width:100%;display:block;border-radius:6px;\"></video>\n</div>"},
-        {"doc.pdf", "<iframe src=\"data:application/pdf;base64,JVBERi0xLjQ=\" "
-                    "style=\"width:100%;height:400px;border:none;border-radius:6px;\"></iframe>"},
+        // A PDF that does not open (a header and nothing else); a real one
+        // is shown page by page (the preview's tests).
+        {"doc.pdf", cannotRead(QStringLiteral("\U0001F4D5"), "doc.pdf")},
         {"archive.zip", "<div class=\"embed-link\"><a class=\"wikilink\" href=\"archive.zip.md\">\U0001F4CE archive.zip</a></div>"},
         {"notes.txt", noteCard("notes.txt", "&lt;b&gt;bold?&lt;/b&gt;<br>second line")},
         {"letter.rtf", noteCard("letter.rtf", "Dear &lt;friend&gt; &amp; \u00e9t\u00e9<br>Caf\u00e9 {ok}\tend")},
