@@ -69,7 +69,7 @@ struct SidebarBench
     }
 
     // Lays out what is pending and paints the list once; its processor time.
-    qint64 frame() const
+    __attribute__((noinline)) qint64 frame() const
     {
         const qint64 start = threadNs();
         QCoreApplication::sendPostedEvents();
@@ -114,7 +114,7 @@ void BM_SidebarRescanFileAddedOrRemoved(benchmark::State &state)
     const QString extra = bench.vault.root + QStringLiteral("/") +
                           bench.vault.notePaths.first().section(QLatin1Char('/'), 0, -2) +
                           QStringLiteral("/Bench extra.md");
-    qint64 maxNs = 0, totalNs = 0;
+    qint64 maxNs = 0, totalNs = 0, maxApplyNs = 0, maxFrameNs = 0;
     for (auto _ : state) {
         if (QFile::exists(extra)) {
             QFile::remove(extra);
@@ -125,12 +125,17 @@ void BM_SidebarRescanFileAddedOrRemoved(benchmark::State &state)
         }
         bench.manager->scan();
         bench.waitForScan();
-        const qint64 ns = bench.manager->lastApplyNs() + bench.frame();
-        maxNs = qMax(maxNs, ns);
-        totalNs += ns;
+        const qint64 applyNs = bench.manager->lastApplyNs();
+        const qint64 frameNs = bench.frame();
+        maxApplyNs = qMax(maxApplyNs, applyNs);
+        maxFrameNs = qMax(maxFrameNs, frameNs);
+        maxNs = qMax(maxNs, applyNs + frameNs);
+        totalNs += applyNs + frameNs;
     }
     QFile::remove(extra);
     report(state, maxNs, totalNs);
+    state.counters["maxApplyMs"] = double(maxApplyNs) / 1e6;
+    state.counters["maxFrameMs"] = double(maxFrameNs) / 1e6;
 }
 BENCHMARK(BM_SidebarRescanFileAddedOrRemoved)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 

@@ -24,36 +24,41 @@ QPointF onRing(const QPointF &centre, double radius, qsizetype i, qsizetype n)
 }
 
 // Nodes with placement, then edges and the active node by the shared rules.
+// Runs on every rescan that changes the note count, so a large vault must not
+// pay for a string per link: pairs are keyed by their two indices.
 GraphSimulation connect(const QList<VaultFile> &notes, const QHash<QString, QSet<QString>> &forwardLinks,
                         const std::optional<QString> &activeFileName,
                         const std::function<void(GraphNode &, qsizetype)> &place)
 {
     GraphSimulation simulation;
+    simulation.nodes.reserve(notes.size());
+    QList<QString> lowerNames;
+    lowerNames.reserve(notes.size());
     QHash<QString, int> nameIndex;
+    nameIndex.reserve(notes.size());
     for (qsizetype i = 0; i < notes.size(); ++i) {
         GraphNode node;
         node.name = notes[i].name;
         node.file = notes[i];
         place(node, i);
-        simulation.nodes.append(node);
+        simulation.nodes.append(std::move(node));
         // A later note of the same name (ignoring case) takes the links.
-        nameIndex.insert(notes[i].name.toLower(), int(i));
+        lowerNames.append(notes[i].name.toLower());
+        nameIndex.insert(lowerNames.last(), int(i));
     }
 
-    QSet<QString> pairs;
-    for (const VaultFile &note : notes) {
-        const QString name = note.name.toLower();
-        const int source = nameIndex.value(name);
+    QSet<quint64> pairs;
+    for (const QString &name : std::as_const(lowerNames)) {
         const auto targets = forwardLinks.constFind(name);
         if (targets == forwardLinks.constEnd())
             continue;
+        const int source = nameIndex.value(name);
         for (const QString &target : *targets) {
             const auto found = nameIndex.constFind(target);
             if (found == nameIndex.constEnd() || *found == source)
                 continue;
             const int other = *found;
-            const QString key = QString::number(std::min(source, other)) + QLatin1Char('-')
-                + QString::number(std::max(source, other));
+            const quint64 key = (quint64(quint32(std::min(source, other))) << 32) | quint32(std::max(source, other));
             if (pairs.contains(key))
                 continue;
             pairs.insert(key);
@@ -83,22 +88,36 @@ qsizetype noteCount(const QList<VaultFile> &files)
     return std::count_if(files.cbegin(), files.cend(), isNote);
 }
 
+GraphSimulation linkedNotes(const QList<VaultFile> &files, const QHash<QString, QSet<QString>> &forwardLinks,
+                            const std::optional<QString> &activeFileName)
+{
+    return connect(notesOf(files), forwardLinks, activeFileName, [](GraphNode &, qsizetype) {});
+}
+
+void placeForSidebar(GraphSimulation &simulation, const QSizeF &bounds, const GraphRandom &random)
+{
+    const QSizeF area = bounds.width() > 0 ? bounds : defaultSimBounds;
+    const double radius = 0.4 * std::min(area.width(), area.height());
+    const QPointF centre(area.width() / 2, area.height() / 2);
+    const qsizetype count = simulation.nodes.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        GraphNode &node = simulation.nodes[i];
+        const QPointF jitter(random(-10, 10), random(-10, 10));
+        node.position = onRing(centre, radius, i, count) + jitter;
+        node.velocity = QPointF(random(-1.5, 1.5), random(-1.5, 1.5));
+    }
+}
+
 std::optional<GraphSimulation> buildSidebarGraph(const QList<VaultFile> &files,
                                                  const QHash<QString, QSet<QString>> &forwardLinks,
                                                  const std::optional<QString> &activeFileName, const QSizeF &bounds,
                                                  const GraphRandom &random)
 {
-    const QList<VaultFile> notes = notesOf(files);
-    if (notes.isEmpty())
+    GraphSimulation simulation = linkedNotes(files, forwardLinks, activeFileName);
+    if (simulation.nodes.isEmpty())
         return std::nullopt;
-    const QSizeF area = bounds.width() > 0 ? bounds : defaultSimBounds;
-    const double radius = 0.4 * std::min(area.width(), area.height());
-    const QPointF centre(area.width() / 2, area.height() / 2);
-    return connect(notes, forwardLinks, activeFileName, [&](GraphNode &node, qsizetype i) {
-        const QPointF jitter(random(-10, 10), random(-10, 10));
-        node.position = onRing(centre, radius, i, notes.size()) + jitter;
-        node.velocity = QPointF(random(-1.5, 1.5), random(-1.5, 1.5));
-    });
+    placeForSidebar(simulation, bounds, random);
+    return simulation;
 }
 
 GraphSimulation buildWindowGraph(const QList<VaultFile> &files, const QHash<QString, QSet<QString>> &forwardLinks,

@@ -18,6 +18,15 @@ constexpr QSizeF windowSimBounds{700, 500};
 bool isNote(const VaultFile &file);
 qsizetype noteCount(const QList<VaultFile> &files);
 
+// The notes and their links without placement: every node at the origin, at
+// rest. Touches nothing but its arguments, so a large vault's graph can be
+// worked out away from the main thread.
+GraphSimulation linkedNotes(const QList<VaultFile> &files, const QHash<QString, QSet<QString>> &forwardLinks,
+                            const std::optional<QString> &activeFileName);
+
+// Places linked notes as the sidebar starts them (see buildSidebarGraph).
+void placeForSidebar(GraphSimulation &simulation, const QSizeF &bounds, const GraphRandom &random);
+
 // The sidebar's graph over `bounds` (an empty or zero-width size means
 // defaultSimBounds). No Markdown notes: std::nullopt, the caller keeps what it had.
 std::optional<GraphSimulation> buildSidebarGraph(const QList<VaultFile> &files,

@@ -84,8 +84,9 @@ void drawThinLines(QPainter &painter, const QList<QLineF> &lines, const QColor &
                                               int(painter.device()->height() * dpr)));
     if (area.isEmpty())
         return;
-    // Painting happens on the GUI thread only; the layer is kept between frames.
-    static QImage layer;
+    // Large graphs are painted on a worker: each thread keeps its own layer
+    // between frames.
+    thread_local QImage layer;
     if (layer.size() != area.size())
         layer = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);

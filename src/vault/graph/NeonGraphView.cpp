@@ -1,6 +1,7 @@
 #include "vault/graph/NeonGraphView.h"
 
 #include "vault/graph/GraphBuilder.h"
+#include "vault/graph/GraphFrameRenderer.h"
 #include "vault/graph/GraphLayoutRunner.h"
 
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 NeonGraphView::NeonGraphView(QWidget *parent)
     : QWidget(parent)
     , m_runner(new GraphLayoutRunner(this))
+    , m_frames(new GraphFrameRenderer(this))
     , m_random(systemGraphRandom())
 {
     setMouseTracking(true);
@@ -24,12 +26,14 @@ NeonGraphView::NeonGraphView(QWidget *parent)
     m_tourTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_tourTimer, &QTimer::timeout, this, &NeonGraphView::tourTick);
     connect(m_runner, &GraphLayoutRunner::snapshotReady, this, &NeonGraphView::takeSnapshot);
+    connect(m_frames, &GraphFrameRenderer::frameReady, this, qOverload<>(&QWidget::update));
 }
 
 NeonGraphView::~NeonGraphView()
 {
-    // The worker stops and is joined before anything it reports to goes.
+    // The workers stop and are joined before anything they report to goes.
     delete m_runner;
+    delete m_frames;
 }
 
 void NeonGraphView::setSimulation(const GraphSimulation &simulation)
@@ -40,7 +44,7 @@ void NeonGraphView::setSimulation(const GraphSimulation &simulation)
     if (m_hovered && *m_hovered >= m_simulation.nodes.size())
         m_hovered.reset();
     m_generation = m_runner->setGraph(m_simulation, m_fixedSimBounds);
-    update();
+    sceneChanged();
 }
 
 void NeonGraphView::setActiveNodeIndex(std::optional<int> index)
@@ -48,7 +52,7 @@ void NeonGraphView::setActiveNodeIndex(std::optional<int> index)
     if (m_simulation.activeNodeIndex == index)
         return;
     m_simulation.activeNodeIndex = index;
-    update();
+    sceneChanged();
 }
 
 void NeonGraphView::setOnNodeClicked(std::function<void(const VaultFile &)> callback)
@@ -59,7 +63,7 @@ void NeonGraphView::setOnNodeClicked(std::function<void(const VaultFile &)> call
 void NeonGraphView::setCompactLabels(bool compact)
 {
     m_compactLabels = compact;
-    update();
+    sceneChanged();
 }
 
 void NeonGraphView::setTagSource(std::function<QSet<QString>(const VaultFile &)> tagsOf)
@@ -75,7 +79,7 @@ void NeonGraphView::setRandomSource(GraphRandom random)
 void NeonGraphView::setCornerRadius(double radius)
 {
     m_cornerRadius = radius;
-    update();
+    sceneChanged();
 }
 
 void NeonGraphView::setFixedSimBounds(const QSizeF &bounds)
@@ -88,7 +92,7 @@ void NeonGraphView::setZoomAndPan(double zoom, const QPointF &pan)
 {
     m_zoom = zoom;
     m_pan = pan;
-    update();
+    sceneChanged();
 }
 
 void NeonGraphView::startSimulation()
@@ -121,7 +125,7 @@ void NeonGraphView::resetLayout()
         m_simulation.nodes[i].position = positions[i];
     m_runner->setPositions(positions);
     startSimulation();
-    update();
+    sceneChanged();
 }
 
 void NeonGraphView::takeSnapshot()
@@ -136,7 +140,7 @@ void NeonGraphView::takeSnapshot()
     // seen the latest move yet.
     if (m_dragNode)
         m_simulation.nodes[*m_dragNode].position = m_dragPosition;
-    update();
+    sceneChanged();
 }
 
 std::optional<int> NeonGraphView::nodeIndexAt(const QPointF &simulationPoint) const
@@ -167,6 +171,40 @@ GraphScene NeonGraphView::scene() const
     return scene;
 }
 
+void NeonGraphView::sceneChanged()
+{
+    ++m_sceneVersion;
+    update();
+}
+
+bool NeonGraphView::paintsOnWorker() const
+{
+    return m_simulation.nodes.size() >= GraphFrameRenderer::workerNodeThreshold;
+}
+
+void NeonGraphView::requestFrame()
+{
+    GraphFrameRenderer::Request request;
+    request.simulation = m_simulation;
+    request.scene = scene();
+    request.scene.simulation = nullptr;
+    // The tag line reads the vault, which belongs to this thread: the few
+    // emphasised nodes' tags go along with the frame.
+    QHash<QString, QSet<QString>> tags;
+    for (const std::optional<int> &index : {m_simulation.activeNodeIndex, m_hovered}) {
+        if (m_tagsOf && index && *index < m_simulation.nodes.size() && m_simulation.nodes[*index].file) {
+            const VaultFile &file = *m_simulation.nodes[*index].file;
+            tags.insert(file.relativePath, m_tagsOf(file));
+        }
+    }
+    request.scene.tagsOf = [tags](const VaultFile &file) { return tags.value(file.relativePath); };
+    request.devicePixelRatio = devicePixelRatioF();
+    request.cornerRadius = m_cornerRadius;
+    request.version = m_sceneVersion;
+    m_askedFrame = {m_sceneVersion, size(), request.devicePixelRatio};
+    m_frames->render(std::move(request));
+}
+
 void NeonGraphView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -175,7 +213,18 @@ void NeonGraphView::paintEvent(QPaintEvent *)
         clip.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
         painter.setClipPath(clip);
     }
-    GraphPainter::paint(painter, scene());
+    if (!paintsOnWorker()) {
+        GraphPainter::paint(painter, scene());
+        return;
+    }
+    const AskedFrame now{m_sceneVersion, size(), devicePixelRatioF()};
+    if (!(m_askedFrame == now))
+        requestFrame();
+    const QImage &frame = m_frames->frame();
+    if (frame.isNull())
+        painter.fillRect(rect(), GraphPainter::bgColor());
+    else
+        painter.drawImage(QPointF(0, 0), frame);
 }
 
 void NeonGraphView::mousePressEvent(QMouseEvent *event)
@@ -222,13 +271,13 @@ void NeonGraphView::mouseMoveEvent(QMouseEvent *event)
             m_pan += point - m_lastPanPoint;
             m_lastPanPoint = point;
         }
-        update();
+        sceneChanged();
         return;
     }
     const std::optional<int> hit = nodeIndexAt(toSimulation(point));
     if (hit != m_hovered) {
         m_hovered = hit;
-        update();
+        sceneChanged();
     }
 }
 
@@ -246,7 +295,7 @@ void NeonGraphView::mouseReleaseEvent(QMouseEvent *event)
     if (std::hypot(d.x(), d.y()) >= 15 / m_zoom || !node.file || m_simulation.activeNodeIndex == *dragged)
         return;
     m_simulation.activeNodeIndex = *dragged;
-    update();
+    sceneChanged();
     const VaultFile file = *node.file;
     if (m_onNodeClicked)
         m_onNodeClicked(file);
@@ -258,7 +307,7 @@ void NeonGraphView::wheelEvent(QWheelEvent *event)
     const QPointF delta = !event->pixelDelta().isNull() ? QPointF(event->pixelDelta())
                                                          : QPointF(event->angleDelta()) / 8.0;
     m_pan += delta;
-    update();
+    sceneChanged();
     event->accept();
 }
 
@@ -272,7 +321,7 @@ bool NeonGraphView::event(QEvent *event)
             const QPointF mouse = gesture->position();
             m_pan = mouse - (mouse - m_pan) * (zoom / m_zoom);
             m_zoom = zoom;
-            update();
+            sceneChanged();
             return true;
         }
     }
@@ -343,7 +392,7 @@ void NeonGraphView::endTour()
     m_simulation.activeNodeIndex = m_tour.savedActiveIndex();
     m_hovered.reset();
     m_tourTimer.start();
-    update();
+    sceneChanged();
 }
 
 void NeonGraphView::tourTick()
@@ -363,7 +412,7 @@ void NeonGraphView::tourTick()
         if (tick.ended)
             endTour();
         else if (tick.camera || tick.shownNode)
-            update();
+            sceneChanged();
     } else if (m_tour.isReturning()) {
         bool done = false;
         const GraphTour::Camera camera = m_tour.returnTick(now(), &done);
@@ -371,7 +420,7 @@ void NeonGraphView::tourTick()
         m_pan = camera.pan;
         if (done)
             m_tourTimer.stop();
-        update();
+        sceneChanged();
     } else {
         m_tourTimer.stop();
     }

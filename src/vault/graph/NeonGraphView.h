@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class GraphFrameRenderer;
 class GraphLayoutRunner;
 
 // The knowledge graph drawn with QPainter: hover, click, drag a node, pan the
@@ -70,6 +71,8 @@ public:
     QPointF toView(const QPointF &simulationPoint) const;
 
     GraphScene scene() const;
+    // Large graphs are painted on a worker; the view shows its newest frame.
+    GraphFrameRenderer *frameRenderer() const { return m_frames; }
     GraphLayoutRunner *layoutRunner() const { return m_runner; }
 
 protected:
@@ -89,10 +92,25 @@ private:
     void tourTick();
     double now() const;
     void updatePause();
+    // Every change of what the view shows goes through here: it repaints,
+    // and a view painting on the worker asks for a new frame.
+    void sceneChanged();
+    bool paintsOnWorker() const;
+    void requestFrame();
 
     GraphSimulation m_simulation;
     quint64 m_generation = 0;
     GraphLayoutRunner *m_runner;
+    GraphFrameRenderer *m_frames;
+    struct AskedFrame
+    {
+        quint64 version = ~quint64(0);
+        QSize size;
+        double devicePixelRatio = 0;
+        bool operator==(const AskedFrame &) const = default;
+    };
+    quint64 m_sceneVersion = 0;
+    AskedFrame m_askedFrame;
     std::function<void(const VaultFile &)> m_onNodeClicked;
     std::function<QSet<QString>(const VaultFile &)> m_tagsOf;
     GraphRandom m_random;

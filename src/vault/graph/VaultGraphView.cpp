@@ -4,7 +4,9 @@
 #include "vault/graph/GraphBuilder.h"
 #include "vault/graph/NeonGraphView.h"
 
+#include <QFutureWatcher>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 VaultGraphView::Update VaultGraphView::decide(int tourTrigger, int lastTourTrigger, int resetTrigger,
                                               int lastResetTrigger, qsizetype nodeCount, qsizetype noteCount)
@@ -68,6 +70,71 @@ void VaultGraphView::setOnOpenFile(std::function<void(const VaultFile &)> onOpen
     m_view->setOnNodeClicked(std::move(onOpenFile));
 }
 
+void VaultGraphView::refresh()
+{
+    const qsizetype notes = GraphBuilder::noteCount(m_manager.vaultFiles());
+    const qsizetype nodes = m_pendingNoteCount.value_or(m_view->simulation().nodes.size());
+    switch (decide(m_tourTrigger, m_lastTourTrigger, m_resetTrigger, m_lastResetTrigger, nodes, notes)) {
+    case Update::ToggleTour:
+        m_lastTourTrigger = m_tourTrigger;
+        if (m_view->isTourRunning())
+            m_view->endTour();
+        else
+            m_view->startTour();
+        break;
+    case Update::RebuildAndReset:
+        m_lastResetTrigger = m_resetTrigger;
+        // The camera answers at once; the nodes are laid out anew when the
+        // rebuilt graph arrives.
+        m_view->setZoomAndPan(1, QPointF());
+        buildGraph(true);
+        break;
+    case Update::RebuildAndStart:
+        buildGraph(false);
+        break;
+    case Update::FollowActiveNote:
+        if (!m_pendingNoteCount)
+            m_view->setActiveNodeIndex(GraphBuilder::nodeIndexNamed(m_view->simulation(), m_activeFileName));
+        break;
+    }
+}
+
+void VaultGraphView::buildGraph(bool resetLayout)
+{
+    const quint64 generation = ++m_buildGeneration;
+    const QList<VaultFile> files = m_manager.vaultFiles();
+    const QHash<QString, QSet<QString>> links = m_manager.forwardLinks();
+    m_pendingNoteCount = GraphBuilder::noteCount(files);
+    auto *watcher = new QFutureWatcher<GraphSimulation>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, resetLayout] {
+        watcher->deleteLater();
+        if (generation != m_buildGeneration)
+            return;
+        m_pendingNoteCount.reset();
+        showBuiltGraph(watcher->result(), resetLayout);
+    });
+    watcher->setFuture(QtConcurrent::run([files, links] { return GraphBuilder::linkedNotes(files, links, {}); }));
+}
+
+void VaultGraphView::showBuiltGraph(GraphSimulation simulation, bool resetLayout)
+{
+    // No notes: the view keeps what it had.
+    if (simulation.nodes.isEmpty())
+        return;
+    // A view not shown yet has no size of its own (Qt gives it a stand-in).
+    const QSizeF bounds =
+        m_view->isVisible() && m_view->width() > 0 ? QSizeF(m_view->size()) : GraphBuilder::defaultSimBounds;
+    GraphBuilder::placeForSidebar(simulation, bounds, m_view->randomSource());
+    // The window's document may have changed while the build ran.
+    simulation.activeNodeIndex = GraphBuilder::nodeIndexNamed(simulation, m_activeFileName);
+    m_view->setFixedSimBounds(bounds);
+    m_view->setSimulation(simulation);
+    if (resetLayout)
+        m_view->resetLayout();
+    else
+        m_view->startSimulation();
+}
+
 void VaultGraphView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -85,44 +152,4 @@ void VaultGraphView::resizeEvent(QResizeEvent *event)
         return;
     m_view->setFixedSimBounds(QSizeF(m_view->size()));
     m_view->startSimulation();
-}
-
-void VaultGraphView::refresh()
-{
-    const qsizetype notes = GraphBuilder::noteCount(m_manager.vaultFiles());
-    switch (decide(m_tourTrigger, m_lastTourTrigger, m_resetTrigger, m_lastResetTrigger,
-                   m_view->simulation().nodes.size(), notes)) {
-    case Update::ToggleTour:
-        m_lastTourTrigger = m_tourTrigger;
-        if (m_view->isTourRunning())
-            m_view->endTour();
-        else
-            m_view->startTour();
-        break;
-    case Update::RebuildAndReset:
-        m_lastResetTrigger = m_resetTrigger;
-        buildGraph();
-        m_view->resetLayout();
-        break;
-    case Update::RebuildAndStart:
-        buildGraph();
-        m_view->startSimulation();
-        break;
-    case Update::FollowActiveNote:
-        m_view->setActiveNodeIndex(GraphBuilder::nodeIndexNamed(m_view->simulation(), m_activeFileName));
-        break;
-    }
-}
-
-void VaultGraphView::buildGraph()
-{
-    // A view not shown yet has no size of its own (Qt gives it a stand-in).
-    const QSizeF bounds =
-        m_view->isVisible() && m_view->width() > 0 ? QSizeF(m_view->size()) : GraphBuilder::defaultSimBounds;
-    std::optional<GraphSimulation> simulation = GraphBuilder::buildSidebarGraph(
-        m_manager.vaultFiles(), m_manager.forwardLinks(), m_activeFileName, bounds, m_view->randomSource());
-    if (!simulation)
-        return;
-    m_view->setFixedSimBounds(bounds);
-    m_view->setSimulation(*simulation);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vault/VaultFile.h"
+#include "vault/graph/GraphSimulation.h"
 
 #include <QWidget>
 
@@ -15,7 +16,9 @@ class VaultManager;
 // of four actions: a new tour trigger starts or ends the tour; a new reset
 // trigger rebuilds and resets the layout; a changed note count rebuilds and
 // starts it; otherwise only the active note follows the window's document.
-// Renames and link edits alone do not rebuild the graph.
+// Renames and link edits alone do not rebuild the graph. Nodes and links are
+// worked out on a worker (a large vault's take tens of milliseconds), and the
+// newest result is placed and shown when it arrives.
 class VaultGraphView : public QWidget
 {
     Q_OBJECT
@@ -44,7 +47,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void buildGraph();
+    void buildGraph(bool resetLayout);
+    void showBuiltGraph(GraphSimulation simulation, bool resetLayout);
 
     VaultManager &m_manager;
     NeonGraphView *m_view;
@@ -53,4 +57,8 @@ private:
     int m_tourTrigger;
     int m_lastResetTrigger;
     int m_lastTourTrigger;
+    // The build in flight: newer asks drop older results, and its note count
+    // stands for the graph while it runs so one change starts one build.
+    quint64 m_buildGeneration = 0;
+    std::optional<qsizetype> m_pendingNoteCount;
 };

@@ -1,3 +1,4 @@
+#include "vault/graph/GraphFrameRenderer.h"
 #include "vault/graph/GraphPainter.h"
 #include "vault/graph/GraphTour.h"
 #include "vault/graph/HairlineBatch.h"
@@ -187,6 +188,46 @@ TEST(NeonGraphViewTest, ClickOpensANoteOnceDragMovesPanAndTourEndsOnClick)
     EXPECT_EQ(view.simulation().activeNodeIndex, 1);
     EXPECT_FALSE(view.hoveredNodeIndex());
     EXPECT_EQ(opened.size(), 1);
+}
+
+// A graph too large to paint on the main thread shows the worker's frame: the
+// picture the painter draws of the view's scene, hovered node and corners
+// included, and a newer one after every change.
+TEST(NeonGraphViewTest, ALargeGraphIsPaintedOnAWorker)
+{
+    QList<QPointF> positions;
+    QList<GraphEdge> edges;
+    for (int i = 0; i < GraphFrameRenderer::workerNodeThreshold; ++i) {
+        positions.append(QPointF(10 + (i % 50) * 5, 10 + (i / 50) * 6));
+        if (i > 0 && i % 3 == 0)
+            edges.append({i - 3, i});
+    }
+    NeonGraphView view;
+    view.resize(280, 200);
+    view.setCornerRadius(8);
+    view.setSimulation(graphOf(positions, edges));
+    view.setTagSource([](const VaultFile &) { return QSet<QString>{QStringLiteral("garden")}; });
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    const auto expected = [&] {
+        GraphFrameRenderer::Request request;
+        request.simulation = view.simulation();
+        request.scene = view.scene();
+        request.devicePixelRatio = view.devicePixelRatioF();
+        request.cornerRadius = 8;
+        return GraphFrameRenderer::paintFrame(request);
+    };
+    ASSERT_TRUE(waitUntil([&] { return !view.frameRenderer()->frame().isNull(); }));
+    EXPECT_EQ(view.frameRenderer()->frame(), expected());
+
+    QTest::mouseMove(&view, view.toView(positions[120]).toPoint());
+    ASSERT_TRUE(view.hoveredNodeIndex());
+    ASSERT_TRUE(waitUntil([&] { return view.frameRenderer()->frame() == expected(); }));
+    // What the widget shows is that frame (inside the rounded corners).
+    const QRect inside = QRect(QPoint(0, 0), view.size()).adjusted(8, 8, -8, -8);
+    EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied).copy(inside),
+              view.frameRenderer()->frame().copy(inside));
 }
 
 TEST(VaultGraphViewTest, TheFirstMatchingRuleActs)
