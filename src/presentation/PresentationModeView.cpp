@@ -23,6 +23,8 @@
 #include <QVariantAnimation>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int PageTopPadding = 4;
@@ -183,6 +185,7 @@ PresentationModeView::PresentationModeView(PresentationInputs inputs, QWidget *p
     m_progressBar = new ProgressBar(this);
     m_controlBar = new PresentationControlBar(*m_state, this);
     addControlsWidget(m_controlBar);
+    buildSaveNotice();
     // "Format with AI" asks the window a moment after the presentation has
     // gone: the window is the timer's context, so the call never outlives it.
     m_state->setDelayedCall([this](int ms, std::function<void()> call) {
@@ -263,6 +266,28 @@ void PresentationModeView::buildCardLayers()
     }
     m_ratingButtons->adjustSize();
     m_ratingButtons->hide();
+}
+
+void PresentationModeView::buildSaveNotice()
+{
+    // Over the controls and at full strength: a rating that did not reach
+    // the disk is news the user must not miss.
+    m_saveNotice = new QLabel(this);
+    m_saveNotice->setObjectName(QStringLiteral("saveNotice"));
+    m_saveNotice->setTextFormat(Qt::PlainText);
+    m_saveNotice->setWordWrap(true);
+    m_saveNotice->setAlignment(Qt::AlignCenter);
+    m_saveNotice->setFont(pixelFont(13, QFont::Medium));
+    m_saveNotice->setStyleSheet(QStringLiteral("#saveNotice { color: white; background: rgba(255, 69, 58, 191);"
+                                               " border-radius: 8px; padding: 8px 14px; }"));
+    m_saveNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_saveNotice->hide();
+    connect(m_state, &PresentationState::saveNoticeChanged, this, [this](const QString &notice) {
+        m_saveNotice->setText(notice);
+        m_saveNotice->setVisible(!notice.isEmpty());
+        m_saveNotice->raise();
+        placeLayers();
+    });
 }
 
 void PresentationModeView::buildEmptyState()
@@ -383,6 +408,9 @@ void PresentationModeView::placeLayers()
                               empty.height());
     m_progressBar->setGeometry(0, 0, width(), 3);
     m_controlBar->setGeometry(rect());
+    const int noticeWidth = std::min(width() - 40, 560);
+    const int noticeHeight = m_saveNotice->heightForWidth(noticeWidth);
+    m_saveNotice->setGeometry((width() - noticeWidth) / 2, 16, noticeWidth, noticeHeight);
     if (m_help)
         m_help->setGeometry(rect());
     m_capture->setGeometry(0, 0, 1, 1);

@@ -31,6 +31,8 @@ public:
     PresentationWebView *webView() const { return m_webView; }
     KeyCaptureView *captureView() const { return m_capture; }
     PresentationControlBar *controlBar() const { return m_controlBar; }
+    // Why the last rating was not saved, shown over the card while it holds.
+    QLabel *saveNotice() const { return m_saveNotice; }
     // The help card while it shows, else null.
     PresentationHelpOverlay *helpOverlay() const;
     // The black cover's strength over the page, 0 (page shown) to 1.
@@ -52,6 +54,7 @@ protected:
 private:
     void buildCardLayers();
     void buildEmptyState();
+    void buildSaveNotice();
     void connectState();
     void refreshLayers();
     void refreshHelp();
@@ -67,6 +70,7 @@ private:
     QLabel *m_revealHint = nullptr;
     QWidget *m_ratingButtons = nullptr;
     QWidget *m_emptyState = nullptr;
+    QLabel *m_saveNotice = nullptr;
     QWidget *m_progressBar;
     PresentationControlBar *m_controlBar = nullptr;
     QPointer<PresentationHelpOverlay> m_help;

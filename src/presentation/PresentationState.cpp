@@ -196,6 +196,12 @@ void PresentationState::rateCard(ReviewRating rating)
     if (index < 0 || index >= m_deck.flashCards.size())
         return;
     m_srsManager->review(SpacedRepetitionManager::cardId(m_deck.flashCards.at(index)), rating);
+    const QString failure = m_srsManager->saveFailure();
+    const QString notice = failure.isEmpty() ? QString() : tr("This rating was not saved. %1").arg(failure);
+    if (notice != m_saveNotice) {
+        m_saveNotice = notice;
+        Q_EMIT saveNoticeChanged(m_saveNotice);
+    }
     Q_EMIT reviewsChanged();
     next();
 }

@@ -64,6 +64,9 @@ public:
     int itemCount() const { return m_deck.itemCount(); }
     // The review store of flash-card mode; none for slides.
     SpacedRepetitionManager *srsManager() const { return m_srsManager.get(); }
+    // Why the last rating could not be stored on disk, in the user's words;
+    // empty once a rating was.
+    const QString &saveNotice() const { return m_saveNotice; }
     // The card indices in the store's study order, taken when the deck was
     // cut (cards are shown in document or shuffled order).
     const QList<int> &studyOrder() const { return m_studyOrder; }
@@ -153,6 +156,7 @@ Q_SIGNALS:
     void zoomLevelChanged(double zoom);
     // A rating was stored: the due count may differ.
     void reviewsChanged();
+    void saveNoticeChanged(const QString &notice);
     // The page starts fading out before another item shows.
     void transitionStarted();
     // renderedFragment() holds the shown item's page anew.
@@ -185,6 +189,7 @@ private:
     bool m_showHelp = false;
     bool m_isHoveringControls = false;
     QString m_renderedFragment;
+    QString m_saveNotice;
     PresentationLayout m_layoutMode = PresentationLayout::standard;
     double m_zoomLevel = 1.0;
 

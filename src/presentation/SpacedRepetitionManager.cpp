@@ -1,14 +1,21 @@
 #include "presentation/SpacedRepetitionManager.h"
 
+#include "platform/AtomicFileWrite.h"
 #include "platform/Graphemes.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <utility>
+
+#include <fcntl.h>
+#include <stdio.h>
 
 namespace {
 
@@ -31,9 +38,38 @@ QDateTime fromReferenceSeconds(double seconds)
     return referenceDate().addMSecs(qint64(std::llround(seconds * 1000.0)));
 }
 
-bool isWholeNumber(const QJsonValue &value)
+// A stored number the store could have written itself: anything else (a
+// hand edit, another program) would overflow the arithmetic on it.
+bool isNumberIn(const QJsonValue &value, double lowest, double highest)
 {
-    return value.isDouble() && std::isfinite(value.toDouble()) && std::trunc(value.toDouble()) == value.toDouble();
+    return value.isDouble() && value.toDouble() >= lowest && value.toDouble() <= highest;
+}
+
+bool isWholeNumberIn(const QJsonValue &value, double lowest, double highest)
+{
+    return isNumberIn(value, lowest, highest) && std::trunc(value.toDouble()) == value.toDouble();
+}
+
+// Ease factors start at 2.5, never fall below 1.3 and rise by 0.15 a rating.
+constexpr double lowestEase = 1.3;
+constexpr double highestEase = 1e6;
+// Far beyond any count of ratings, and exact in a double.
+constexpr double mostRepetitions = 9007199254740992.0; // 2^53
+// Review dates within some three thousand years of 2001.
+constexpr double farthestSeconds = 1e11;
+
+// Card ids are lower-case hexadecimal; any other key read from the file is
+// written back as a JSON string.
+bool isCardIdForm(const QString &key)
+{
+    return std::all_of(key.cbegin(), key.cend(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+}
+
+QByteArray jsonString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
 }
 
 qint64 cappedInterval(double days)
@@ -68,9 +104,11 @@ std::optional<CardReviewState> CardReviewState::fromJson(const QJsonValue &value
     const QJsonValue repetitions = object.value(QStringLiteral("repetitions"));
     const QJsonValue next = object.value(QStringLiteral("nextReviewDate"));
     const QJsonValue last = object.value(QStringLiteral("lastReviewDate"));
-    if (!ease.isDouble() || !isWholeNumber(interval) || !isWholeNumber(repetitions) || !next.isDouble())
+    if (!isNumberIn(ease, lowestEase, highestEase)
+        || !isWholeNumberIn(interval, 0, double(SpacedRepetitionManager::longestInterval))
+        || !isWholeNumberIn(repetitions, 0, mostRepetitions) || !isNumberIn(next, -farthestSeconds, farthestSeconds))
         return std::nullopt;
-    if (!last.isUndefined() && !last.isNull() && !last.isDouble())
+    if (!last.isUndefined() && !last.isNull() && !isNumberIn(last, -farthestSeconds, farthestSeconds))
         return std::nullopt;
     CardReviewState state;
     state.easeFactor = ease.toDouble();
@@ -130,8 +168,9 @@ void SpacedRepetitionManager::load()
 QByteArray SpacedRepetitionManager::encodeRecords() const
 {
     // Written by hand: a QJsonObject of ten thousand cards costs a rating far
-    // more than the file itself. Card ids are hexadecimal, so they need no
-    // escaping; records kept as they were go through the JSON writer.
+    // more than the file itself. Card ids are hexadecimal and need no
+    // escaping; other keys and records kept as they were go through the JSON
+    // writer.
     QByteArray out;
     out.reserve(m_states.size() * 112 + 2);
     out += '{';
@@ -140,7 +179,8 @@ QByteArray SpacedRepetitionManager::encodeRecords() const
         if (out.size() > 1)
             out += ',';
         const CardReviewState &state = it.value();
-        out += '"' + it.key().toLatin1() + "\":{\"easeFactor\":" + number(state.easeFactor)
+        out += (isCardIdForm(it.key()) ? '"' + it.key().toLatin1() + '"' : jsonString(it.key()))
+               + ":{\"easeFactor\":" + number(state.easeFactor)
                + ",\"interval\":" + QByteArray::number(state.interval)
                + ",\"repetitions\":" + QByteArray::number(state.repetitions)
                + ",\"nextReviewDate\":" + number(toReferenceSeconds(state.nextReviewDate));
@@ -160,29 +200,37 @@ QByteArray SpacedRepetitionManager::encodeRecords() const
     return out;
 }
 
-bool SpacedRepetitionManager::setAsideUnreadableFile()
+int SpacedRepetitionManager::setAsideUnreadableFile()
 {
     // Never write over or delete a file we could not read: it may be the user's.
     QString aside = m_filePath + QStringLiteral(".unreadable");
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = m_filePath + QStringLiteral(".unreadable.") + QString::number(n);
-    if (!QFile::rename(m_filePath, aside) && QFileInfo::exists(m_filePath))
-        return false;
+    const QByteArray from = QFile::encodeName(m_filePath);
+    const QByteArray to = QFile::encodeName(aside);
+    int renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    // File systems without the no-replace flag: the name was free a moment ago.
+    if (renamed != 0 && (errno == EINVAL || errno == ENOSYS))
+        renamed = ::rename(from.constData(), to.constData());
+    if (renamed != 0 && errno != ENOENT)
+        return errno;
     m_setAsideBeforeSaving = false;
-    return true;
+    return 0;
 }
 
 void SpacedRepetitionManager::save()
 {
     if (m_filePath.isEmpty())
         return;
-    if (m_setAsideBeforeSaving && !setAsideUnreadableFile())
-        return;
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(encodeRecords());
-    file.commit();
+    int error = m_setAsideBeforeSaving ? setAsideUnreadableFile() : 0;
+    if (error == 0) {
+        // What a save killed half-way left beside the user's document; once,
+        // as the folder may be a large vault.
+        if (!std::exchange(m_leftoversRemoved, true))
+            AtomicFileWrite::removeLeftovers(m_filePath);
+        error = AtomicFileWrite::write(m_filePath, encodeRecords());
+    }
+    m_saveFailure = error == 0 ? QString() : AtomicFileWrite::failureText(error, QFileInfo(m_filePath).fileName());
 }
 
 CardReviewState SpacedRepetitionManager::review(const QString &cardId, ReviewRating rating)
@@ -260,7 +308,7 @@ void SpacedRepetitionManager::resetProgress()
     if (m_filePath.isEmpty())
         return;
     if (m_setAsideBeforeSaving)
-        setAsideUnreadableFile();
+        (void)setAsideUnreadableFile();
     else
         QFile::remove(m_filePath);
 }

@@ -31,7 +31,8 @@ struct CardReviewState
 
 // The flash-card progress of one document, kept in a hidden file beside it
 // (".<name>.flashcards.json") and rewritten whole after every rating. States of
-// cards that left the document stay.
+// cards that left the document stay. A rating that could not be written stays
+// in memory, the old file stays whole, and saveFailure() says why.
 class SpacedRepetitionManager
 {
 public:
@@ -58,11 +59,15 @@ public:
 
     const QHash<QString, CardReviewState> &cardStates() const { return m_states; }
     const QString &filePath() const { return m_filePath; }
+    // Why the last rating's file could not be written, in the user's words;
+    // empty when it was.
+    const QString &saveFailure() const { return m_saveFailure; }
 
 private:
     void load();
     void save();
-    bool setAsideUnreadableFile();
+    // 0, or the error number of the failed rename.
+    int setAsideUnreadableFile();
     QByteArray encodeRecords() const;
 
     QString m_filePath;
@@ -72,4 +77,6 @@ private:
     QJsonObject m_unreadable;
     // The file held no JSON object: it is moved aside before the first save.
     bool m_setAsideBeforeSaving = false;
+    QString m_saveFailure;
+    bool m_leftoversRemoved = false;
 };

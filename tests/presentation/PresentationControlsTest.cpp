@@ -2,6 +2,7 @@
 // items exist by mode and store, what the answer, play, shuffle and layout
 // items show, zoom steps, the interval while playing and paused, resetting
 // progress, hover against dimming, and the help card's rows and tip.
+#include "platform/AtomicFileWrite.h"
 #include "presentation/PresentationControlBar.h"
 #include "presentation/PresentationHelpOverlay.h"
 #include "presentation/PresentationModeView.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -265,4 +267,49 @@ TEST(PresentationControlsTest, HelpRowsByModeAndTheTipWithTheCallback)
         EXPECT_FALSE(shown.state()->showHelp());
         EXPECT_TRUE(waitUntil([&] { return shown.view->helpOverlay() == nullptr; }));
     }
+}
+
+// A rating on a full disk keeps the old review file whole and says so over
+// the card, with the cause; the next rating that is written takes it away.
+TEST(PresentationControlsTest, ARatingThatIsNotWrittenKeepsTheFileAndSaysWhy)
+{
+    ShownView shown(FiveCards, PlayMode::flashCards, true);
+    const QString reviews = shown.dir.filePath(QStringLiteral(".Deck.flashcards.json"));
+    QWidget *good = shown.view->findChild<QWidget *>(QStringLiteral("rating-3"));
+    ASSERT_TRUE(good);
+    const auto rateGood = [&] {
+        QTest::mouseClick(shown.button("answer"), Qt::LeftButton);
+        ASSERT_TRUE(good->isVisible());
+        QTest::mouseClick(good, Qt::LeftButton);
+        shown.state()->fadeTimerFired();
+    };
+    rateGood();
+    QFile file(reviews);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_FALSE(shown.view->saveNotice()->isVisible());
+
+    {
+        struct FullDisk
+        {
+            FullDisk() { AtomicFileWrite::setBeforeWriteHookForTests([](const QString &) { return ENOSPC; }); }
+            ~FullDisk() { AtomicFileWrite::setBeforeWriteHookForTests({}); }
+        } full;
+        rateGood();
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+    EXPECT_EQ(shown.state()->srsManager()->cardStates().size(), 2);
+    QLabel *notice = shown.view->saveNotice();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), QStringLiteral("This rating was not saved. Insufficient disk space: "
+                                             "“.Deck.flashcards.json” could not be written."));
+    EXPECT_TRUE(notice->geometry().intersects(shown.view->rect()));
+
+    rateGood();
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(SpacedRepetitionManager(shown.dir.filePath(QStringLiteral("Deck.md"))).cardStates().size(), 3);
 }

@@ -315,3 +315,91 @@ TEST(SpacedRepetitionTest, TheFileBesideTheDocument)
     EXPECT_FALSE(QFileInfo::exists(reviews));
     EXPECT_TRUE(fresh.cardStates().isEmpty());
 }
+
+// Keys and numbers the store did not write itself: a key with quotes and
+// other characters JSON must escape is written back as valid JSON; a number
+// out of the store's own range (an interval of 1e300, a negative count, a
+// date millions of years away) sets its record aside, kept in the file as it
+// was, instead of overflowing.
+TEST(SpacedRepetitionTest, HostileKeysAndNumbersRoundTrip)
+{
+    QTemporaryDir dir;
+    const QString document = dir.filePath(QStringLiteral("deck.md"));
+    const QString reviews = SpacedRepetitionManager::reviewFilePath(document);
+    const QJsonObject good{{QStringLiteral("easeFactor"), 2.5},
+                           {QStringLiteral("interval"), 6},
+                           {QStringLiteral("repetitions"), 2},
+                           {QStringLiteral("nextReviewDate"), 7.5e8}};
+    const auto with = [&](const char *member, double value) {
+        QJsonObject record = good;
+        record.insert(QString::fromLatin1(member), value);
+        return record;
+    };
+    const QStringList hostileKeys{QStringLiteral("a\"b"), QStringLiteral("back\\slash\n"),
+                                  QStringLiteral("caf\u00e9 \U0001F600"), QStringLiteral("\"}]")};
+    const struct
+    {
+        const char *key;
+        QJsonObject record;
+    } outOfRange[] = {
+        {"1", with("interval", 1e300)},
+        {"2", with("interval", -1)},
+        {"3", with("repetitions", -3)},
+        {"4", with("easeFactor", 1e300)},
+        {"5", with("easeFactor", 0)},
+        {"6", with("nextReviewDate", 1e300)},
+        {"7", with("lastReviewDate", -1e300)},
+    };
+    QJsonObject stored;
+    for (const QString &key : hostileKeys)
+        stored.insert(key, good);
+    for (const auto &row : outOfRange)
+        stored.insert(QString::fromLatin1(row.key), row.record);
+    writeFile(reviews, QJsonDocument(stored).toJson());
+
+    SpacedRepetitionManager store(document);
+    for (const auto &row : outOfRange)
+        EXPECT_FALSE(store.cardStates().contains(QString::fromLatin1(row.key))) << row.key;
+    for (const QString &key : hostileKeys)
+        EXPECT_TRUE(store.cardStates().contains(key)) << key.toStdString();
+    store.review(QStringLiteral("a\"b"), ReviewRating::good);
+    store.review(QStringLiteral("ab"), ReviewRating::easy);
+    EXPECT_TRUE(store.saveFailure().isEmpty());
+
+    QFile written(reviews);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    QJsonParseError error;
+    const QJsonObject after = QJsonDocument::fromJson(written.readAll(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    for (const auto &row : outOfRange)
+        EXPECT_EQ(after.value(QString::fromLatin1(row.key)), row.record) << row.key;
+    SpacedRepetitionManager reread(document);
+    EXPECT_EQ(reread.cardStates(), store.cardStates());
+    EXPECT_EQ(reread.cardStates().size(), hostileKeys.size() + 1);
+}
+
+// A save killed half-way leaves a marked temporary file beside the
+// document; the next save of the store removes it, and nothing else.
+TEST(SpacedRepetitionTest, TheNextSaveRemovesOnlyMarkedLeftovers)
+{
+    QTemporaryDir dir;
+    const QString document = dir.filePath(QStringLiteral("cards.md"));
+    const struct
+    {
+        const char *name;
+        bool removed;
+    } files[] = {
+        {"..cards.flashcards.json.tp-save-aB3dE9", true},
+        {".cards.flashcards.json.aB3dE9", false},
+        {".cards.flashcards.json.Backup", false},
+        {"..cards.flashcards.json.tp-save-aB3dE9x", false},
+        {"..other.flashcards.json.tp-save-aB3dE9", false},
+    };
+    for (const auto &row : files)
+        writeFile(dir.filePath(QString::fromLatin1(row.name)), "half");
+    SpacedRepetitionManager store(document);
+    store.review(QStringLiteral("61"), ReviewRating::good);
+    for (const auto &row : files)
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(QString::fromLatin1(row.name))), !row.removed) << row.name;
+    EXPECT_TRUE(QFileInfo::exists(SpacedRepetitionManager::reviewFilePath(document)));
+}
