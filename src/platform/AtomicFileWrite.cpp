@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QObject>
 #include <QRandomGenerator>
 
@@ -73,6 +74,33 @@ int writeAll(int fd, QByteArrayView bytes)
     return 0;
 }
 
+// The temporary file as a device for a producer: every write goes straight
+// to the descriptor, and the first failure's error number is kept.
+class DescriptorDevice : public QIODevice
+{
+public:
+    explicit DescriptorDevice(int fd)
+        : m_fd(fd)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    int failure() const { return m_failure; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (m_failure == 0)
+            m_failure = writeAll(m_fd, QByteArrayView(data, size));
+        return m_failure == 0 ? size : -1;
+    }
+
+private:
+    int m_fd;
+    int m_failure = 0;
+};
+
 // Puts the finished temporary file in place under `target`.
 int place(const QByteArray &temporary, const QByteArray &target, Placement placement)
 {
@@ -119,6 +147,12 @@ void removeLeftovers(const QString &path)
 
 int write(const QString &path, QByteArrayView bytes, const Options &options)
 {
+    return write(
+        path, [bytes](QIODevice &out) { return out.write(bytes.data(), bytes.size()) == bytes.size(); }, options);
+}
+
+int write(const QString &path, const std::function<bool(QIODevice &out)> &produce, const Options &options)
+{
     const QString target = finalPath(path, options.followLinks && options.placement == Placement::replace);
     const QByteArray targetName = QFile::encodeName(target);
 
@@ -150,8 +184,11 @@ int write(const QString &path, QByteArrayView bytes, const Options &options)
         return EEXIST;
 
     int error = beforeWriteHook() ? beforeWriteHook()(temporary) : 0;
-    if (error == 0)
-        error = writeAll(fd, bytes);
+    if (error == 0) {
+        DescriptorDevice out(fd);
+        if (!produce(out))
+            error = out.failure() != 0 ? out.failure() : EIO;
+    }
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (error == 0 && mode && ::fchmod(fd, *mode) != 0)

@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+class QIODevice;
+
 #include <functional>
 #include <optional>
 
@@ -40,6 +42,13 @@ struct Options
 // the step that failed; the temporary file is then gone and the old file, if
 // any, is whole.
 int write(const QString &path, QByteArrayView bytes, const Options &options = {});
+
+// The same for a file too large to be held in memory twice: `produce` writes
+// it piece by piece into the device it is handed (unbuffered, over the
+// temporary file) and returns false when a write failed or it gave up. The
+// error number is that of the failed write (EIO when `produce` gave up
+// without one).
+int write(const QString &path, const std::function<bool(QIODevice &out)> &produce, const Options &options = {});
 
 // The marked temporary file name prefix for `path` (".NAME.tp-save-"), in
 // the same folder; six random letters and digits follow it.

@@ -52,6 +52,10 @@ TEST(AtomicFileWriteTest, ReplacesKeepingPermissionsAndLinks)
     EXPECT_EQ(AtomicFileWrite::write(path, "new"), 0);
     EXPECT_EQ(fileBytes(path), QByteArray("new"));
     EXPECT_EQ(permissionsOf(path), mode_t(0640));
+    // An emptied document is written as an empty file.
+    EXPECT_EQ(AtomicFileWrite::write(path, QByteArray()), 0);
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    EXPECT_EQ(AtomicFileWrite::write(path, "new"), 0);
 
     // A linked document stays a link; the file it points at changes.
     const QString link = folder.filePath(QStringLiteral("link.md"));

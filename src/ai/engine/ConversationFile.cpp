@@ -1,13 +1,13 @@
 #include "ai/engine/ConversationFile.h"
 
 #include "ai/engine/ChatRecordsJson.h"
+#include "platform/AtomicFileWrite.h"
 #include "platform/StrictJsonReader.h"
 #include "platform/StrictJsonWriter.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace ConversationFile {
 
@@ -90,31 +90,29 @@ QString save(const QString &folder, const QList<Conversation> &conversations, co
 {
     if (!QDir().mkpath(folder))
         return QStringLiteral("cannot create the folder %1").arg(folder);
-    QSaveFile file(QDir(folder).filePath(fileName()));
-    // Unbuffered: the writer hands over a megabyte at a time, and a short
-    // write (disk full, size limit) must show at once, not as a file cut off
-    // at commit.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return file.errorString();
-    // The temporary file is private before any text goes in.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    StrictJsonWriter out(StrictJsonWriter::Layout::Indented, 0, &file);
-    out.beginArray();
-    for (const Conversation &conversation : conversations) {
-        ChatJson::writeConversation(out, conversation);
-        out.spill();
-    }
-    for (const QByteArray &record : keptRecords)
-        out.rawValue(record);
-    out.endArray();
-    if (!out.spill(true) || file.error() != QFileDevice::NoError) {
-        const QString cause = file.errorString();
-        file.cancelWriting();
-        return cause;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    const QString path = QDir(folder).filePath(fileName());
+    // What an earlier save killed half-way left behind; only our own marked
+    // temporary files, never anything else in the folder.
+    AtomicFileWrite::removeLeftovers(path);
+    // Streamed a megabyte at a time: the history runs to tens of megabytes
+    // and is never held twice in memory. Private from the first byte.
+    const int error = AtomicFileWrite::write(
+        path,
+        [&](QIODevice &device) {
+            StrictJsonWriter out(StrictJsonWriter::Layout::Indented, 0, &device);
+            out.beginArray();
+            for (const Conversation &conversation : conversations) {
+                ChatJson::writeConversation(out, conversation);
+                if (!out.spill())
+                    return false;
+            }
+            for (const QByteArray &record : keptRecords)
+                out.rawValue(record);
+            out.endArray();
+            return out.spill(true);
+        },
+        {.permissions = mode_t(0600)});
+    return error == 0 ? QString() : AtomicFileWrite::failureText(error, fileName());
 }
 
 } // namespace ConversationFile

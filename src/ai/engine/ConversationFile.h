@@ -29,9 +29,10 @@ struct Loaded
 // reads as empty; a missing file reads as empty without a problem.
 Loaded load(const QString &folder);
 
-// Writes the list and the kept records atomically (a temporary file renamed
-// over the old one), mode 0600. Returns the cause of a failure, else empty
-// text; on failure the old file stays whole.
+// Writes the list and the kept records atomically (a marked temporary file
+// renamed over the old one), mode 0600; temporary files an earlier save left
+// when it was killed go first. Returns the user's words for the cause of a
+// failure, else empty text; on failure the old file stays whole.
 QString save(const QString &folder, const QList<Conversation> &conversations, const QList<QByteArray> &keptRecords);
 
 } // namespace ConversationFile

@@ -297,26 +297,44 @@ void ConversationManager::startSave()
     // The lists are handed over shared; a change on the main thread meanwhile
     // detaches its own copy and leaves the worker's untouched.
     m_runningSave = QtConcurrent::run(&ConversationFile::save, m_dataFolder, m_conversations, m_keptRecords);
-    m_runningSave.then(this, [this](const QString &error) { saveFinished(error); });
+    m_runningSave.then(this, [this, write = ++m_writeCount](const QString &error) {
+        // A write made since (at a flush) has the newer word.
+        if (write == m_writeCount)
+            saveFinished(error);
+    });
 }
 
 void ConversationManager::saveFinished(const QString &error)
 {
-    if (!error.isEmpty())
-        printLine(QStringLiteral("Failed to save conversations: ") + error);
+    setSaveProblem(error);
     if (m_saveQueued)
         startSave();
 }
 
-void ConversationManager::flushPendingSave()
+void ConversationManager::setSaveProblem(const QString &error)
 {
-    const bool pending = m_saveDebouncer->isPending() || m_saveQueued;
-    m_saveDebouncer->cancel();
-    m_saveQueued = false;
-    m_runningSave.waitForFinished();
-    if (!pending)
-        return;
-    const QString error = ConversationFile::save(m_dataFolder, m_conversations, m_keptRecords);
     if (!error.isEmpty())
         printLine(QStringLiteral("Failed to save conversations: ") + error);
+    const std::optional<QString> problem =
+        error.isEmpty() ? std::nullopt : std::optional(tr("The conversation could not be saved. %1").arg(error));
+    if (m_saveProblem == problem)
+        return;
+    m_saveProblem = problem;
+    Q_EMIT saveProblemChanged();
+}
+
+void ConversationManager::flushPendingSave()
+{
+    m_runningSave.waitForFinished();
+    // A failed write whose report has not reached the main thread yet counts
+    // as unsaved too.
+    const bool lastFailed = m_saveProblem
+        || (m_runningSave.isFinished() && m_runningSave.resultCount() > 0 && !m_runningSave.result().isEmpty());
+    const bool pending = m_saveDebouncer->isPending() || m_saveQueued || lastFailed;
+    m_saveDebouncer->cancel();
+    m_saveQueued = false;
+    if (!pending)
+        return;
+    ++m_writeCount;
+    setSaveProblem(ConversationFile::save(m_dataFolder, m_conversations, m_keptRecords));
 }

@@ -28,7 +28,9 @@ struct RawValues<ConversationSortOrder>
 // window. It keeps the list in memory and writes it to its file 300 ms after
 // the last change, on a worker thread: the main thread only hands over the
 // list (shared, not copied). One write runs at a time; changes made meanwhile
-// are written right after it, and a pending write is finished at quit.
+// are written right after it, and a pending write is finished at quit. A
+// write that failed is tried again at the next change and at quit; until one
+// succeeds, saveProblem() says why, for the panels to show.
 //
 // Every change of the list emits conversationsChanged() and changed(), the
 // signal a chat model follows to redraw its messages.
@@ -100,6 +102,8 @@ public:
     Debouncer &saveDebouncer() { return *m_saveDebouncer; }
     // The running write, if any.
     QFuture<QString> runningSave() const { return m_runningSave; }
+    // Why the last write failed, in the user's words; none once one succeeded.
+    const std::optional<QString> &saveProblem() const { return m_saveProblem; }
 
 Q_SIGNALS:
     void conversationsChanged();
@@ -109,6 +113,7 @@ Q_SIGNALS:
     void connectionSettingsVersionChanged();
     // Any of the above.
     void changed();
+    void saveProblemChanged();
 
 private:
     void loadAll();
@@ -117,6 +122,7 @@ private:
     void listChanged();
     void startSave();
     void saveFinished(const QString &error);
+    void setSaveProblem(const QString &error);
 
     UserDefaults &m_store;
     QString m_dataFolder;
@@ -129,4 +135,8 @@ private:
     Debouncer *m_saveDebouncer = nullptr;
     QFuture<QString> m_runningSave;
     bool m_saveQueued = false;
+    std::optional<QString> m_saveProblem;
+    // Writes started, so that the report of an older one is not taken for
+    // the newest's.
+    quint64 m_writeCount = 0;
 };

@@ -1,6 +1,7 @@
 #include "ai/panel/ChatInputBar.h"
 
 #include "ai/engine/AIChatViewModel.h"
+#include "ai/engine/ConversationManager.h"
 #include "ai/engine/LLMService.h"
 #include "ai/engine/LLMSettings.h"
 #include "ai/panel/AIPanelRules.h"
@@ -190,6 +191,8 @@ ChatInputBar::ChatInputBar(AIChatViewModel &chat, VaultEmbeddingsService &embedd
     connect(&m_chat, &AIChatViewModel::contextChanged, this, &ChatInputBar::refreshToolbar);
     connect(&m_chat, &AIChatViewModel::contextNotesChanged, this, &ChatInputBar::refreshContextRow);
     connect(&m_chat, &AIChatViewModel::errorMessageChanged, this, &ChatInputBar::refreshError);
+    if (ConversationManager *conversations = m_chat.conversationManager())
+        connect(conversations, &ConversationManager::saveProblemChanged, this, &ChatInputBar::refreshError);
     connect(&m_chat, &AIChatViewModel::attachedFilesChanged, this, &ChatInputBar::refreshFiles);
     connect(&m_chat, &AIChatViewModel::streamIntoEditorChanged, this, &ChatInputBar::refreshToolbar);
     connect(&m_store, &UserDefaults::valueChanged, this, [this](const QString &key) {
@@ -234,7 +237,11 @@ void ChatInputBar::refreshContextRow()
 
 void ChatInputBar::refreshError()
 {
-    const QString text = m_chat.errorMessage().value_or(QString());
+    // A history that cannot be written shows nowhere else, while a failed
+    // request's text also stands in its answer: the save problem goes first.
+    const ConversationManager *conversations = m_chat.conversationManager();
+    const QString text = conversations && conversations->saveProblem() ? *conversations->saveProblem()
+                                                                        : m_chat.errorMessage().value_or(QString());
     m_error->setFullText(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     m_error->setVisible(!text.isEmpty());
 }

@@ -13,7 +13,8 @@ class UserDefaults;
 class VaultContextPill;
 class VaultEmbeddingsService;
 
-// The bottom of the AI panel: the context chip with the last error, the
+// The bottom of the AI panel: the context chip with the last error (or why
+// the conversations could not be saved), the
 // attached files' chips, and the input box with the prompt and its toolbar
 // (attach context, attach files, vault pill, stream toggle, send or stop).
 // Everything it shows belongs to the chat model; files dropped on the box are

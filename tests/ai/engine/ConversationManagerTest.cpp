@@ -6,15 +6,19 @@
 #include "ChatTestRecords.h"
 #include "QStringPrinter.h"
 #include "TestSupport.h"
+#include "platform/AtomicFileWrite.h"
 #include "platform/Debouncer.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -282,6 +286,8 @@ TEST_F(ConversationManagerTest, AFailedWriteKeepsTheOldFileAndIsRetried)
     manager.appendMessage(chatMessage(ChatRole::User, QString(4000, u'x')), manager.conversations()[0].id);
     testing::internal::CaptureStdout();
     settle(manager);
+    // The worker's report reaches the main thread a moment after the write.
+    EXPECT_TRUE(waitUntil([&] { return manager.saveProblem().has_value(); }, 60000));
     const std::string printed = testing::internal::GetCapturedStdout();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
@@ -290,11 +296,69 @@ TEST_F(ConversationManagerTest, AFailedWriteKeepsTheOldFileAndIsRetried)
     const QByteArray afterFailure = readAll(file);
     EXPECT_FALSE(afterFailure.contains("xxxx"));
     EXPECT_TRUE(ConversationFile::load(folder).problem.isEmpty());
+    ASSERT_TRUE(manager.saveProblem());
+    EXPECT_TRUE(manager.saveProblem()->startsWith(QStringLiteral("The conversation could not be saved. "
+                                                                 "“conversations.json” could not be written: ")))
+        << manager.saveProblem()->toStdString();
 
+    QSignalSpy problemChanges(&manager, &ConversationManager::saveProblemChanged);
     manager.setDocumentName(QStringLiteral("Draft"), manager.conversations()[0].id);
     settle(manager);
     EXPECT_EQ(storedList(), manager.conversations());
+    EXPECT_TRUE(waitUntil([&] { return !manager.saveProblem(); }, 60000));
+    EXPECT_EQ(problemChanges.count(), 1);
     (void)old;
+}
+
+// A full disk: the panels are told why, and the change is written at quit
+// though nothing changed since.
+TEST_F(ConversationManagerTest, AFailedWriteIsToldAndTriedAgainAtQuit)
+{
+    ConversationManager manager(store, folder);
+    settle(manager);
+    {
+        struct FullDisk
+        {
+            FullDisk() { AtomicFileWrite::setBeforeWriteHookForTests([](const QString &) { return ENOSPC; }); }
+            ~FullDisk() { AtomicFileWrite::setBeforeWriteHookForTests({}); }
+        } full;
+        manager.setDocumentName(QStringLiteral("Kept"), manager.conversations()[0].id);
+        settle(manager);
+    }
+    ASSERT_TRUE(waitUntil([&] { return manager.saveProblem().has_value(); }, 60000));
+    EXPECT_EQ(manager.saveProblem(), QStringLiteral("The conversation could not be saved. Insufficient disk space: "
+                                                    "“conversations.json” could not be written."));
+    EXPECT_NE(storedList().first().documentName, QStringLiteral("Kept"));
+    manager.flushPendingSave();
+    EXPECT_EQ(storedList().first().documentName, QStringLiteral("Kept"));
+    EXPECT_FALSE(manager.saveProblem());
+}
+
+// Temporary files that killed saves left go at the next save; a user's own
+// files beside the history stay.
+TEST_F(ConversationManagerTest, TheNextSaveRemovesOnlyMarkedLeftovers)
+{
+    QDir().mkpath(folder);
+    const struct
+    {
+        const char *name;
+        bool removed;
+    } files[] = {
+        {".conversations.json.tp-save-Qw3rTy", true},
+        {"conversations.json.Qw3rTy", false},
+        {"conversations.json.Backup", false},
+        {".conversations.json.tp-save-Qw3rTy.bak", false},
+    };
+    for (const auto &row : files) {
+        QFile leftover(folder + u'/' + QString::fromLatin1(row.name));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write("[");
+    }
+    ConversationManager manager(store, folder);
+    settle(manager);
+    for (const auto &row : files)
+        EXPECT_EQ(QFileInfo::exists(folder + u'/' + QString::fromLatin1(row.name)), !row.removed) << row.name;
+    EXPECT_EQ(storedList(), manager.conversations());
 }
 
 TEST_F(ConversationManagerTest, APendingChangeIsWrittenAtQuit)

@@ -6,9 +6,12 @@
 #include "ai/panel/ChatPromptEditor.h"
 #include "ai/panel/ContextViewer.h"
 #include "ai/panel/VaultContextPill.h"
+#include "ai/engine/ConversationFile.h"
 #include "ai/engine/LLMError.h"
 #include "ai/engine/LLMSettings.h"
 #include "app/PaneToolbarButton.h"
+#include "platform/AtomicFileWrite.h"
+#include "platform/Debouncer.h"
 #include "platform/ElidingLabel.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
@@ -36,6 +39,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -415,4 +420,42 @@ TEST(AIPanelViewTest, ALongErrorIsCutAtItsEndWithTheWholeTextInTheTooltip)
     EXPECT_TRUE(error->text().endsWith(QStringLiteral("…"))) << error->text().toStdString();
     EXPECT_TRUE(full.startsWith(error->text().chopped(1))) << error->text().toStdString();
     EXPECT_EQ(error->toolTip(), full);
+}
+
+// A sent message that cannot be written (a full disk) is told on the
+// panel's notice line with the cause, until a later write succeeds.
+TEST(AIPanelViewTest, AHistoryThatCannotBeSavedIsToldOnTheNoticeLine)
+{
+    PanelFixture f;
+    const auto settle = [&] {
+        f.conversations.saveDebouncer().flush();
+        f.conversations.runningSave().waitForFinished();
+        QCoreApplication::processEvents();
+    };
+    settle();
+    QLabel *notice = f.bar().errorLabel();
+    EXPECT_FALSE(notice->isVisible());
+    {
+        struct FullDisk
+        {
+            FullDisk() { AtomicFileWrite::setBeforeWriteHookForTests([](const QString &) { return ENOSPC; }); }
+            ~FullDisk() { AtomicFileWrite::setBeforeWriteHookForTests({}); }
+        } full;
+        QTest::keyClicks(f.bar().prompt(), QStringLiteral("Remember this"));
+        f.bar().sendButton()->click();
+        settle();
+    }
+    // The worker's report reaches the main thread a moment after the write.
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }, 60000));
+    EXPECT_EQ(notice->text(), QStringLiteral("The conversation could not be saved. Insufficient disk space: "
+                                             "“conversations.json” could not be written."));
+
+    // The next change writes everything, and the line clears.
+    f.bar().stopButton()->click();
+    QTest::keyClicks(f.bar().prompt(), QStringLiteral("And this"));
+    f.bar().sendButton()->click();
+    settle();
+    EXPECT_TRUE(waitUntil([&] { return !notice->isVisible(); }, 60000)) << notice->text().toStdString();
+    EXPECT_EQ(ConversationFile::load(f.dir.filePath(QStringLiteral("data"))).conversations.first().messages,
+              f.messages(*f.model));
 }
