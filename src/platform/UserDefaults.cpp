@@ -1,10 +1,6 @@
 #include "platform/UserDefaults.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLockFile>
-#include <QRegularExpression>
 #include <QJsonParseError>
 #include <QSettings>
 #include <QStandardPaths>
@@ -22,36 +18,10 @@ UserDefaults &UserDefaults::standard()
     return *instance;
 }
 
-namespace {
-
-// QSettings writes through a temporary "NAME.XXXXXX" (six letters) beside the
-// file and renames it; a kill at that moment leaves it for good. These are
-// removed under the lock QSettings itself takes for writing, so no other
-// instance is half-way through a write meanwhile. The settings folder is the
-// program's own; nothing of another shape is touched.
-void removeWriteLeftovers(const QString &iniPath)
-{
-    QLockFile lock(iniPath + QStringLiteral(".lock"));
-    if (!lock.tryLock(0))
-        return;
-    const QFileInfo ini(iniPath);
-    static const QRegularExpression random(QStringLiteral("^[A-Za-z0-9]{6}$"));
-    const QString prefix = ini.fileName() + QLatin1Char('.');
-    for (const QFileInfo &candidate : ini.absoluteDir().entryInfoList({prefix + QStringLiteral("??????")},
-                                                                        QDir::Files | QDir::Hidden | QDir::System)) {
-        if (candidate.isFile() && !candidate.isSymLink()
-            && random.match(candidate.fileName().sliced(prefix.size())).hasMatch())
-            QFile::remove(candidate.absoluteFilePath());
-    }
-}
-
-} // namespace
-
 UserDefaults::UserDefaults(const QString &iniPath, QObject *parent)
     : QObject(parent)
     , m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
 {
-    removeWriteLeftovers(iniPath);
 }
 
 UserDefaults::~UserDefaults() = default;
@@ -156,6 +126,4 @@ std::optional<QJsonDocument> UserDefaults::json(const QString &key) const
 void UserDefaults::sync()
 {
     m_settings->sync();
-    if (m_settings->status() == QSettings::NoError)
-        removeWriteLeftovers(m_settings->fileName());
 }

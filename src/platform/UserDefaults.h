@@ -11,6 +11,11 @@ class QSettings;
 
 // The user's settings store. Keys and JSON blobs keep the names the rest of the
 // program uses; readers pass their default at the call site, as views bind them.
+//
+// QSettings writes through a temporary "NAME.XXXXXX" beside the file, and a
+// kill at its rename leaves one behind. Those are left alone: their names
+// cannot be told from a user's own "settings.ini.Backup", and the program
+// never deletes a file it cannot prove it wrote.
 class UserDefaults : public QObject
 {
     Q_OBJECT

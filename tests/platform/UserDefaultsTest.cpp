@@ -86,37 +86,24 @@ TEST_F(UserDefaultsTest, ChangeSignalOnlyWhenTheValueChanges)
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("spellCheckEnabled"));
 }
 
-// A write of QSettings killed at its rename leaves "settings.ini.XXXXXX";
-// such leftovers go at start and after the next write, and nothing else
-// beside the file does.
-TEST_F(UserDefaultsTest, LeftoversOfInterruptedWritesAreRemoved)
+// Files beside the settings file are never removed, at start or after a
+// write: Qt's leftovers ("settings.ini.XXXXXX") cannot be told from a user's
+// own copies, such as "settings.ini.Backup" or "settings.ini.BAK001".
+TEST_F(UserDefaultsTest, FilesBesideTheSettingsFileAreKept)
 {
-    const struct
-    {
-        const char *name;
-        bool removed;
-    } files[] = {
-        {"settings.ini.aBcDeF", true}, {"settings.ini.QwErTy", true},   {"settings.ini.bak", false},
-        {"settings.ini.aBcDeFg", false}, {"settings.ini-aBcDeF", false}, {"other.ini.aBcDeF", false},
-    };
-    const auto makeAll = [&] {
-        for (const auto &row : files) {
-            QFile file(dir.filePath(QString::fromLatin1(row.name)));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("half");
-        }
-    };
-    const auto check = [&](const char *when) {
-        for (const auto &row : files)
-            EXPECT_EQ(QFileInfo::exists(dir.filePath(QString::fromLatin1(row.name))), !row.removed) << row.name << when;
-    };
-    makeAll();
+    const QStringList names{QStringLiteral("settings.ini.Backup"), QStringLiteral("settings.ini.BAK001"),
+                            QStringLiteral("settings.ini.aBcDeF"), QStringLiteral("settings.ini.bak")};
+    for (const QString &name : names) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
     UserDefaults defaults(iniPath());
-    check("at start");
-    makeAll();
     defaults.setValue(QStringLiteral("editorFontSize"), 17);
     defaults.sync();
-    check("after a write");
+    for (const QString &name : names)
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+    EXPECT_EQ(UserDefaults(iniPath()).intValue(QStringLiteral("editorFontSize"), 0), 17);
 }
 
 } // namespace
