@@ -112,8 +112,8 @@ ChatInputBar::ChatInputBar(AIChatViewModel &chat, VaultEmbeddingsService &embedd
     m_error->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     chipRow->addWidget(m_contextChip);
     chipRow->addWidget(m_clearContext);
-    chipRow->addStretch(1);
-    chipRow->addWidget(m_error, 2);
+    // The line takes all the room the chips leave; its text stands at the right.
+    chipRow->addWidget(m_error, 1);
     column->addLayout(chipRow);
 
     // Row 2: the attached files.

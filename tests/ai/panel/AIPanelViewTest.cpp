@@ -433,7 +433,7 @@ TEST(AIPanelViewTest, AHistoryThatCannotBeSavedIsToldOnTheNoticeLine)
         QCoreApplication::processEvents();
     };
     settle();
-    QLabel *notice = f.bar().errorLabel();
+    ElidingLabel *notice = f.bar().errorLabel();
     EXPECT_FALSE(notice->isVisible());
     {
         struct FullDisk
@@ -447,8 +447,11 @@ TEST(AIPanelViewTest, AHistoryThatCannotBeSavedIsToldOnTheNoticeLine)
     }
     // The worker's report reaches the main thread a moment after the write.
     ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }, 60000));
-    EXPECT_EQ(notice->text(), QStringLiteral("The conversation could not be saved. Insufficient disk space: "
-                                             "“conversations.json” could not be written."));
+    // One line, shortened at its end where the panel is narrow.
+    EXPECT_EQ(notice->fullText(), QStringLiteral("The conversation could not be saved. Insufficient disk space: "
+                                                 "“conversations.json” could not be written."));
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("The conversation could not be saved")))
+        << notice->text().toStdString();
 
     // The next change writes everything, and the line clears.
     f.bar().stopButton()->click();
