@@ -2,12 +2,12 @@
 // items exist by mode and store, what the answer, play, shuffle and layout
 // items show, zoom steps, the interval while playing and paused, resetting
 // progress, hover against dimming, and the help card's rows and tip.
-#include "platform/AtomicFileWrite.h"
 #include "presentation/PresentationControlBar.h"
 #include "presentation/PresentationHelpOverlay.h"
 #include "presentation/PresentationModeView.h"
 #include "presentation/PresentationState.h"
 
+#include "FullDisk.h"
 #include "QStringPrinter.h"
 #include "TestSupport.h"
 
@@ -21,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <memory>
 
 namespace {
@@ -292,11 +291,7 @@ TEST(PresentationControlsTest, ARatingThatIsNotWrittenKeepsTheFileAndSaysWhy)
     EXPECT_FALSE(shown.view->saveNotice()->isVisible());
 
     {
-        struct FullDisk
-        {
-            FullDisk() { AtomicFileWrite::setBeforeWriteHookForTests([](const QString &) { return ENOSPC; }); }
-            ~FullDisk() { AtomicFileWrite::setBeforeWriteHookForTests({}); }
-        } full;
+        const FullDisk full;
         rateGood();
     }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

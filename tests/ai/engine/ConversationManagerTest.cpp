@@ -4,9 +4,9 @@
 #include "ai/engine/LLMSettings.h"
 
 #include "ChatTestRecords.h"
+#include "FullDisk.h"
 #include "QStringPrinter.h"
 #include "TestSupport.h"
-#include "platform/AtomicFileWrite.h"
 #include "platform/Debouncer.h"
 #include "platform/UserDefaults.h"
 
@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -317,11 +316,7 @@ TEST_F(ConversationManagerTest, AFailedWriteIsToldAndTriedAgainAtQuit)
     ConversationManager manager(store, folder);
     settle(manager);
     {
-        struct FullDisk
-        {
-            FullDisk() { AtomicFileWrite::setBeforeWriteHookForTests([](const QString &) { return ENOSPC; }); }
-            ~FullDisk() { AtomicFileWrite::setBeforeWriteHookForTests({}); }
-        } full;
+        const FullDisk full;
         manager.setDocumentName(QStringLiteral("Kept"), manager.conversations()[0].id);
         settle(manager);
     }

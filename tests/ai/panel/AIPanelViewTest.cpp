@@ -10,7 +10,6 @@
 #include "ai/engine/LLMError.h"
 #include "ai/engine/LLMSettings.h"
 #include "app/PaneToolbarButton.h"
-#include "platform/AtomicFileWrite.h"
 #include "platform/Debouncer.h"
 #include "platform/ElidingLabel.h"
 #include "platform/NotificationCenter.h"
@@ -20,6 +19,7 @@
 #include "vault/embeddings/VaultEmbeddingsService.h"
 
 #include "ChatFixture.h"
+#include "FullDisk.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>
@@ -40,7 +40,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 
 namespace {
 
@@ -436,11 +435,7 @@ TEST(AIPanelViewTest, AHistoryThatCannotBeSavedIsToldOnTheNoticeLine)
     ElidingLabel *notice = f.bar().errorLabel();
     EXPECT_FALSE(notice->isVisible());
     {
-        struct FullDisk
-        {
-            FullDisk() { AtomicFileWrite::setBeforeWriteHookForTests([](const QString &) { return ENOSPC; }); }
-            ~FullDisk() { AtomicFileWrite::setBeforeWriteHookForTests({}); }
-        } full;
+        const FullDisk full;
         QTest::keyClicks(f.bar().prompt(), QStringLiteral("Remember this"));
         f.bar().sendButton()->click();
         settle();
