@@ -1,6 +1,9 @@
 #include "document/HtmlSanitizer.h"
 
+#include "document/CssLayerFilter.h"
+
 #include <QList>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -43,9 +46,11 @@ QString decodeReferences(QStringView text)
 {
     if (!text.contains(QLatin1Char('&')))
         return text.toString();
-    static const std::array<std::pair<const char *, char16_t>, 8> named{{
+    static const std::array<std::pair<const char *, char16_t>, 18> named{{
         {"colon", u':'}, {"tab", u'\t'}, {"newline", u'\n'}, {"sol", u'/'},
         {"lpar", u'('}, {"rpar", u')'}, {"amp", u'&'}, {"nbsp", u' '},
+        {"quot", u'"'}, {"apos", u'\''}, {"lt", u'<'}, {"gt", u'>'}, {"semi", u';'},
+        {"comma", u','}, {"bsol", u'\\'}, {"lcub", u'{'}, {"rcub", u'}'}, {"ast", u'*'},
     }};
     QString out;
     out.reserve(text.size());
@@ -316,6 +321,29 @@ bool isDangerousAttribute(const QString &lowerTagName, const Attribute &attribut
     if (isAnimationValueAttribute(name) && normalized.contains(QLatin1String("data:")))
         return true;
     return containsScriptScheme(normalized);
+}
+
+// A link element that brings a style sheet of its own: styles the sanitizer
+// never sees.
+bool isStyleSheetLink(const QString &lowerName, const Tag &tag)
+{
+    return lowerName == QLatin1String("link")
+        && std::any_of(tag.attributes.begin(), tag.attributes.end(), [](const Attribute &attribute) {
+               return asciiLower(attribute.name) == QLatin1String("rel")
+                   && asciiLower(decodeReferences(attribute.value)).contains(QLatin1String("stylesheet"));
+           });
+}
+
+// A class list without "wikilink": only links the renderer made act as links
+// to notes in the preview.
+QString withoutWikilinkClass(const QString &plain)
+{
+    QStringList kept;
+    for (const QString &token : plain.split(QRegularExpression(QStringLiteral("[ \t\n\r\f]+")), Qt::SkipEmptyParts)) {
+        if (asciiLower(token) != QLatin1String("wikilink"))
+            kept << token;
+    }
+    return kept.join(QLatin1Char(' '));
 }
 
 // Escapes a plain attribute value for a double-quoted attribute.
@@ -662,15 +690,33 @@ QString sanitize(const QString &html, const ImageSourceResolver &resolveImageSou
         case Treatment::keep:
             break;
         }
-        if (isPragma(lowerName, *tag)) {
+        if (isPragma(lowerName, *tag) || isStyleSheetLink(lowerName, *tag)) {
             i = tag->end;
             continue;
         }
         QList<bool> keep(tag->attributes.size(), true);
         bool rebuild = false;
+        // Values written anew (style and class) live here while the tag is written.
+        QStringList rewritten;
+        rewritten.reserve(tag->attributes.size());
         for (qsizetype a = 0; a < tag->attributes.size(); ++a) {
-            if (isDangerousAttribute(lowerName, tag->attributes[a])) {
+            Attribute &attribute = tag->attributes[a];
+            if (isDangerousAttribute(lowerName, attribute)) {
                 keep[a] = false;
+                rebuild = true;
+                continue;
+            }
+            const QString name = asciiLower(attribute.name);
+            if (!attribute.hasValue || (name != QLatin1String("style") && name != QLatin1String("class")))
+                continue;
+            // Read as the browser reads it, and written back escaped: no
+            // reference the filter does not know can spell what it took out.
+            const QString plain = decodeReferences(attribute.value);
+            const QString kept = name == QLatin1String("style") ? CssLayerFilter::withoutLayers(plain)
+                                                                : withoutWikilinkClass(plain);
+            if (kept != plain || attribute.value.contains(QLatin1Char('&'))) {
+                rewritten << escapedValue(kept);
+                attribute.value = rewritten.constLast();
                 rebuild = true;
             }
         }
@@ -700,6 +746,23 @@ QString sanitize(const QString &html, const ImageSourceResolver &resolveImageSou
         const QStringView inner = QStringView(html).mid(lt + 1, tag->end - lt - 2);
         if (inner.contains(QLatin1Char('<')) || inner.contains(QLatin1Char('>')))
             rebuild = true;
+        if (lowerName == QLatin1String("style") && !tag->isEnd && !tag->selfClosing) {
+            // A style sheet is kept only whole within its piece, as plain
+            // style text: a sheet left open would take in what follows.
+            const qsizetype end = indexOfEndTag(html, tag->end, lowerName);
+            if (end < 0) {
+                i = tag->end;
+                continue;
+            }
+            const QStringView sheet = QStringView(html).mid(tag->end, end - tag->end);
+            static const QRegularExpression reference(QStringLiteral("&[#a-zA-Z]"));
+            const bool plainText = !sheet.contains(QLatin1Char('<')) && !reference.match(sheet).hasMatch();
+            appendRebuilt(out, *tag, keep);
+            if (plainText)
+                out += CssLayerFilter::withoutLayers(sheet);
+            i = end;
+            continue;
+        }
         if (rebuild)
             appendRebuilt(out, *tag, keep);
         else

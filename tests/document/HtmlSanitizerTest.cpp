@@ -91,9 +91,10 @@ TEST(HtmlSanitizer, NoBrowserStateCanRevealAHiddenTag)
         {"<noscript><p title=\"</noscript><img src=x onerror=alert(1)>\">", "<img src=\"x\">\">"},
         {"a<noscript><b>b</b></noscript>c", "ac"},
         {"<math><mtext><table><mglyph><malignmark>x</math>", "<math><mtext><table>x</math>"},
-        // Tags inside comments and style elements are cleaned as well.
+        // Tags inside comments are cleaned as well; a style element holding
+        // markup keeps none of it.
         {"<!--<img src=x onerror=alert(1)>-->", "<!--<img src=\"x\">-->"},
-        {"<style><img src=x onerror=alert(1)></style>", "<style><img src=\"x\"></style>"},
+        {"<style><img src=x onerror=alert(1)></style>", "<style></style>"},
         // Attribute names only of plain characters.
         {"<a \"onclick=alert(1)>x", "<a>x"},
         {"<img src=x `onerror=alert(1)>", "<img src=\"x\">"},
@@ -143,4 +144,46 @@ TEST(HtmlSanitizer, ScriptUrls)
     };
     for (const auto &c : cases)
         EXPECT_EQ(HtmlSanitizer::isScriptURL(QString::fromUtf8(c.url)), c.script) << c.url;
+}
+
+TEST(HtmlSanitizer, DocumentStylesLayNothingOverThePage)
+{
+    const struct
+    {
+        const char *input;
+        const char *expected;
+    } cases[] = {
+        // Fixed and sticky positions and huge layers go, the rest stays.
+        {"<a href=\"https://x.example/\" style=\"position:fixed;top:0;width:100%;height:100%;z-index:2147483647\">a</a>",
+         "<a href=\"https://x.example/\" style=\"top:0;width:100%;height:100%;\">a</a>"},
+        {"<div style=\"color: red; position: sticky; z-index: 5\">d</div>", "<div style=\"color: red; z-index: 5\">d</div>"},
+        {"<div style=\"position: relative; z-index: -1000\">d</div>", "<div style=\"position: relative; z-index: -1000\">d</div>"},
+        // However the word is spelt: escaped, in references, in capitals,
+        // through a custom property, or a z-index that is no small number.
+        {"<div style=\"position: f\\69 xed\">d</div>", "<div style=\"\">d</div>"},
+        {"<div style=\"POSITION:&#x46;ixed\">d</div>", "<div style=\"\">d</div>"},
+        {"<div style=\"color:red&semi;position:fixed\">d</div>", "<div style=\"color:red;\">d</div>"},
+        {"<div style=\"--p: fixed; position: var(--p)\">d</div>", "<div style=\" position: var(--p)\">d</div>"},
+        {"<div style=\"z-index: calc(1e9)\">d</div>", "<div style=\"\">d</div>"},
+        {"<div style=\"z-index: var(--z)\">d</div>", "<div style=\"\">d</div>"},
+        {"<div style=\"z-\\69ndex: 99999\">d</div>", "<div style=\"\">d</div>"},
+        // Inside what only looks like a string, or split by a comment.
+        {"<div style=\"color: red; content: 'a; position: fi/**/xed'\">d</div>", "<div style=\"color: red;\">d</div>"},
+        {"<div style=\"content: 'x\nposition:fixed\">d</div>", "<div style=\"\">d</div>"},
+        // Style sheets: the same rules, @import and sheets of their own gone.
+        {"<style>.wikilink { position: fixed; inset: 0; color: red }</style>", "<style>.wikilink { inset: 0; color: red }</style>"},
+        {"<style>@media screen { a { z-index: 9999999 } } p { margin: 0 }</style>",
+         "<style>@media screen { a {} } p { margin: 0 }</style>"},
+        {"<style>@import url(other.css); p { color: red }</style>", "<style> p { color: red }</style>"},
+        {"<style>p { color: red }", "p { color: red }"},
+        {"<style>p::before { content: '&#x66;ixed' }</style>", "<style></style>"},
+        {"<link rel=\"StyleSheet\" href=\"notes.css\"><link rel=\"icon\" href=\"i.png\">", "<link rel=\"icon\" href=\"i.png\">"},
+        // Only the renderer's links are links to notes.
+        {"<a class=\"wikilink big\" href=\"Secret\">w</a>", "<a class=\"big\" href=\"Secret\">w</a>"},
+        {"<a class=\"WikiLink\" href=\"Secret\">w</a>", "<a class=\"\" href=\"Secret\">w</a>"},
+        {"<a class=\"wiki&#108;ink\" href=\"Secret\">w</a>", "<a class=\"\" href=\"Secret\">w</a>"},
+        {"<span class=\"tag\" style=\"color: red\">t</span>", "<span class=\"tag\" style=\"color: red\">t</span>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.input)).toStdString(), c.expected) << c.input;
 }

@@ -81,7 +81,7 @@ TEST(RendererSafety, DataUrlsOnlyAsImagesAndUseOnlyWithinThePage)
         {"<a href=\"data:text/html;base64,PHNjcmlwdD4=\">x</a>", "<a>x</a>"},
         {"<a href=\"da&#116;a:text/html,x\">x</a>", "<a>x</a>"},
         {"<video src=\"data:video/mp4;base64,AA==\" poster=\"data:image/png,x\"></video>", "<video></video>"},
-        {"<link rel=\"stylesheet\" href=\"data:text/css,x\">", "<link rel=\"stylesheet\">"},
+        {"<link rel=\"icon\" href=\"data:text/css,x\">", "<link rel=\"icon\">"},
         {"<p title=\"Metadata: none\">", "<p title=\"Metadata: none\">"},
     };
     for (const auto &c : cases)
