@@ -44,6 +44,17 @@ QString commonRules(const QString &nonce)
 
 const QLatin1String PolicyMetaStart("<meta http-equiv=\"Content-Security-Policy\" content=\"");
 
+QString withPolicyMetaAt(const QString &html, qsizetype at, const QString &policy)
+{
+    const QString meta = PolicyMetaStart + policy + QLatin1String("\">");
+    QString page;
+    page.reserve(html.size() + meta.size());
+    page += QStringView(html).left(at);
+    page += meta;
+    page += QStringView(html).mid(at);
+    return page;
+}
+
 // The nonce of the policy the program put first into a page's head, if any.
 std::optional<QString> existingNonce(const QString &html)
 {
@@ -104,13 +115,32 @@ QString withPolicy(const QString &html, const QString &policy)
     qsizetype at = indexOfHeadEnd(html);
     if (at < 0)
         at = indexAfterDoctype(html);
-    const QString meta = PolicyMetaStart + policy + QLatin1String("\">");
-    QString page;
-    page.reserve(html.size() + meta.size());
-    page += QStringView(html).left(at);
-    page += meta;
-    page += QStringView(html).mid(at);
-    return page;
+    return withPolicyMetaAt(html, at, policy);
+}
+
+QString withPolicyAtStart(const QString &html, const QString &policy)
+{
+    // Past a byte order mark, blanks and comments, to a document type if one
+    // comes next: the page keeps its mode.
+    qsizetype at = 0;
+    const qsizetype n = html.size();
+    while (true) {
+        while (at < n && (html.at(at).isSpace() || html.at(at) == QChar(0xFEFF)))
+            ++at;
+        if (!QStringView(html).mid(at).startsWith(QLatin1String("<!--")))
+            break;
+        const qsizetype end = html.indexOf(QLatin1String("-->"), at + 4);
+        if (end < 0)
+            break;
+        at = end + 3;
+    }
+    qsizetype insertAt = 0;
+    if (QStringView(html).mid(at).startsWith(QLatin1String("<!doctype"), Qt::CaseInsensitive)) {
+        const qsizetype close = html.indexOf(QLatin1Char('>'), at);
+        if (close >= 0)
+            insertAt = close + 1;
+    }
+    return withPolicyMetaAt(html, insertAt, policy);
 }
 
 QString withScriptNonce(const QString &html, const QString &nonce, qsizetype from, qsizetype to)

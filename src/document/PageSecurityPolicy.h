@@ -28,6 +28,12 @@ QString exportedPolicy(const QString &nonce);
 // document type when there is no head), so that it governs all that follows.
 QString withPolicy(const QString &html, const QString &policy);
 
+// `policy` as a meta element before anything else of the page but its
+// document type (and blanks and comments before that): a page not made by
+// the program cannot have markup read before it, such as a body started
+// before its head, where a policy would count for nothing.
+QString withPolicyAtStart(const QString &html, const QString &policy);
+
 // Every plain "<script>" start tag of `html` outside the text from `from` to
 // `to` (where a document's own markup stands) carries the nonce. The program
 // writes its own script elements exactly so; the document's are removed by the

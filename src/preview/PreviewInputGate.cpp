@@ -1,11 +1,24 @@
 #include "preview/PreviewInputGate.h"
 
+#include "platform/Log.h"
+
 #include <QChildEvent>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+
+// Asks that wait for a click's target: a page asks for one address per click,
+// anything beyond that is a page asking on its own.
+constexpr qsizetype MaxWaiting = 8;
+
+} // namespace
 
 PreviewInputGate::PreviewInputGate(QWidget *view, QObject *parent)
     : QObject(parent)
+    , m_view(view)
 {
     auto timer = std::make_shared<QElapsedTimer>();
     timer->start();
@@ -20,6 +33,69 @@ bool PreviewInputGate::allowsRequest() const
         return false;
     const qint64 since = m_clock() - m_lastInput;
     return since >= 0 && since <= GestureWindowMs;
+}
+
+bool PreviewInputGate::takeRequest()
+{
+    if (m_requestTaken || !allowsRequest())
+        return false;
+    m_requestTaken = true;
+    return true;
+}
+
+bool PreviewInputGate::targetIsFresh() const
+{
+    if (m_targetAsked < 0)
+        return false;
+    const qint64 since = m_clock() - m_targetAsked;
+    return since >= 0 && since <= GestureWindowMs;
+}
+
+void PreviewInputGate::requestOpen(const QUrl &url, std::function<void()> open)
+{
+    if (!targetIsFresh() || (m_targetKnown && m_targetUsed)) {
+        qCWarning(lcDocument) << "Preview: dropped an open that followed no click on its link";
+        Q_EMIT openDropped(url);
+        return;
+    }
+    if (!m_targetKnown) {
+        if (m_waiting.size() < MaxWaiting)
+            m_waiting.append({url, std::move(open)});
+        else
+            Q_EMIT openDropped(url);
+        return;
+    }
+    if (m_target.isEmpty() || url != m_target) {
+        qCWarning(lcDocument) << "Preview: dropped an open of an address other than the clicked link's";
+        Q_EMIT openDropped(url);
+        return;
+    }
+    m_targetUsed = true;
+    if (open)
+        open();
+}
+
+void PreviewInputGate::setTarget(quint64 serial, const QUrl &target)
+{
+    if (serial != m_serial || m_targetKnown)
+        return;
+    m_targetKnown = true;
+    m_target = target;
+    const QList<Waiting> waiting = std::exchange(m_waiting, {});
+    for (const Waiting &ask : waiting)
+        requestOpen(ask.url, ask.open);
+}
+
+void PreviewInputGate::wantTarget(QPointF point, bool focused)
+{
+    ++m_serial;
+    m_targetAsked = m_clock();
+    m_targetKnown = false;
+    m_targetUsed = false;
+    m_target.clear();
+    for (const Waiting &ask : std::exchange(m_waiting, {}))
+        Q_EMIT openDropped(ask.url);
+    Q_EMIT targetWanted(m_serial, point, focused);
 }
 
 void PreviewInputGate::watch(QObject *object)
@@ -38,9 +114,30 @@ bool PreviewInputGate::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::KeyPress:
-    case QEvent::TouchBegin:
+    case QEvent::TouchBegin: {
+        const auto *input = static_cast<QInputEvent *>(event);
+        if (input->timestamp() != 0 && input->timestamp() == m_lastTimestamp && event->type() == m_lastType)
+            break;
+        m_lastTimestamp = input->timestamp();
+        m_lastType = event->type();
         m_lastInput = m_clock();
+        m_requestTaken = false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() != Qt::LeftButton)
+                break;
+            QPointF point = mouse->position();
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && m_view && widget != m_view && m_view->isAncestorOf(widget))
+                point = widget->mapTo(m_view.data(), point);
+            wantTarget(point, false);
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                wantTarget({}, true);
+        }
         break;
+    }
     case QEvent::ChildAdded:
     case QEvent::ChildPolished: {
         QObject *child = static_cast<QChildEvent *>(event)->child();

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QEvent>
+#include <QList>
 #include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -11,6 +16,11 @@
 // recent document) is done only right after a real mouse click or key press
 // delivered to the preview's view: the host sees those input events, and no
 // script in the page can make one.
+//
+// An address is opened only when it is the target of what the user clicked
+// (or of the focused link the user pressed Enter on), and only once per
+// click: the host asks the page what lies under the click (targetWanted) and
+// is told the answer (setTarget). Asks that come before the answer wait for it.
 class PreviewInputGate : public QObject
 {
     Q_OBJECT
@@ -28,14 +38,52 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
     // True within GestureWindowMs after the last input.
     bool allowsRequest() const;
+    // The same, and the input is spent: one input allows one request.
+    bool takeRequest();
+
+    // Opens `url` (calls `open`) when it is the target of the user's latest
+    // click, once; waits for the target while the page has not named it yet.
+    // Anything else is dropped.
+    void requestOpen(const QUrl &url, std::function<void()> open);
+    // The page's answer for input `serial`: the address of the link the click
+    // landed on, or an empty one.
+    void setTarget(quint64 serial, const QUrl &target);
+
+Q_SIGNALS:
+    // The user clicked at `point` (in the view's coordinates), or pressed
+    // Enter (`focused`: the target is the focused element): the host finds
+    // the target and answers with setTarget(serial, …).
+    void targetWanted(quint64 serial, QPointF point, bool focused);
+    // An open was asked for and not carried out.
+    void openDropped(const QUrl &url);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void watch(QObject *object);
+    struct Waiting
+    {
+        QUrl url;
+        std::function<void()> open;
+    };
 
+    void watch(QObject *object);
+    void wantTarget(QPointF point, bool focused);
+    bool targetIsFresh() const;
+
+    QPointer<QWidget> m_view;
     Clock m_clock;
     // None yet: no request is allowed before the first input.
     qint64 m_lastInput = -1;
+    bool m_requestTaken = false;
+    // The latest click (or Enter) and what the page said it landed on.
+    quint64 m_serial = 0;
+    qint64 m_targetAsked = -1;
+    bool m_targetKnown = false;
+    bool m_targetUsed = false;
+    QUrl m_target;
+    QList<Waiting> m_waiting;
+    // The engine may hand an event it ignored on to the view: one input, seen twice.
+    ulong m_lastTimestamp = 0;
+    QEvent::Type m_lastType = QEvent::None;
 };

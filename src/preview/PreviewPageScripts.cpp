@@ -1,6 +1,9 @@
 #include "preview/PreviewPageScripts.h"
 
+#include "document/DocumentTheme.h"
+#include "document/HTMLPageWrapper.h"
 #include "document/PageSecurityPolicy.h"
+#include "document/ThemeManager.h"
 
 #include <QFile>
 #include <QHash>
@@ -32,23 +35,27 @@ const QString PageScrollbarStyle = QStringLiteral(
     "border: 2px solid transparent; background-clip: padding-box; } "
     "::-webkit-scrollbar-corner { background: transparent; }</style>\n");
 
-const QString WikilinkPreviewStyle = QStringLiteral(R"(<style>
-.wikilink-preview { position: fixed; max-width: 420px; max-height: 400px; overflow-y: auto; background: #1c2026;
+// The hover card's own rules, inside its shadow root: the page's style
+// sheets never reach the card, nor the card's rules the page.
+const QString HoverCardStyle = QStringLiteral(R"(
+.box { position: fixed; max-width: 420px; max-height: 400px; overflow-y: auto; background: #1c2026;
   border: 1px solid rgba(69,71,75,0.3); border-radius: 8px; padding: 12px 16px; font-size: 12px; line-height: 1.5;
   color: #c4c6d0; box-shadow: 0 8px 24px rgba(0,0,0,0.5); z-index: 10000; pointer-events: auto; opacity: 0;
-  transition: opacity 0.15s; }
-.wikilink-preview.visible { opacity: 1; }
-.wikilink-preview .wikilink { pointer-events: none; color: #a9c7ff; text-decoration: none; }
-.wikilink-preview h1, .wikilink-preview h2, .wikilink-preview h3 { color: #a9c7ff; margin: 0 0 4px 0; font-size: 14px; font-weight: 600; }
-.wikilink-preview p { margin: 3px 0; }
-.wikilink-preview strong { color: #e3e2e6; }
-.wikilink-preview em { color: #c4c6d0; font-style: italic; }
-.wikilink-preview code { background: #262a31; padding: 1px 4px; border-radius: 3px; font-size: 11px; color: #ffaaf7; }
-.wikilink-preview hr { border: none; border-top: 1px solid rgba(255,255,255,0.08); margin: 6px 0; }
-.wikilink-preview .callout { background: rgba(255,255,255,0.05) !important; border-color: rgba(255,255,255,0.12) !important; }
-.wikilink-preview .callout-title { color: #c4c6d0 !important; }
-.wikilink-preview blockquote { background: rgba(255,255,255,0.05) !important; border-left-color: rgba(255,255,255,0.15) !important; }
-</style>)");
+  transition: opacity 0.15s; box-sizing: border-box; text-align: left; }
+.box.visible { opacity: 1; }
+.box:not(.visible) { pointer-events: none; }
+.box img { max-width: 100%; height: auto; }
+.box .wikilink { pointer-events: none; color: #a9c7ff; text-decoration: none; }
+.box h1, .box h2, .box h3 { color: #a9c7ff; margin: 0 0 4px 0; font-size: 14px; font-weight: 600; }
+.box p { margin: 3px 0; }
+.box strong { color: #e3e2e6; }
+.box em { color: #c4c6d0; font-style: italic; }
+.box code { background: #262a31; padding: 1px 4px; border-radius: 3px; font-size: 11px; color: #ffaaf7; }
+.box hr { border: none; border-top: 1px solid rgba(255,255,255,0.08); margin: 6px 0; }
+.box .callout { background: rgba(255,255,255,0.05) !important; border-color: rgba(255,255,255,0.12) !important; }
+.box .callout-title { color: #c4c6d0 !important; }
+.box blockquote { background: rgba(255,255,255,0.05) !important; border-left-color: rgba(255,255,255,0.15) !important; }
+)");
 
 // Scroll synchronisation both ways and the in-place body update.
 const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
@@ -693,25 +700,18 @@ const QString ScrollAndUpdateScript = QStringLiteral(R"(<script>
 })();
 </script>)");
 
+// Clicks on and hovers over the wikilinks the renderer made go to the
+// program; the hover card the program answers with is its own (below).
 const QString WikilinkScript = QStringLiteral(R"(<script>
 (function() {
-  var box = document.createElement('div');
-  box.className = 'wikilink-preview';
-  document.body.appendChild(box);
-  var hideTimer = null, lastLink = null;
+  var lastLink = null;
   function post(body) {
     try { window.webkit.messageHandlers.wikilinkHover.postMessage(body); } catch (e) {}
   }
-  function hide() {
-    box.classList.remove('visible');
-    box.scrollTop = 0;
-    box.innerHTML = '';
-  }
-  function cancelHide() { if (hideTimer) { clearTimeout(hideTimer); hideTimer = null; } }
   function linkOf(target) { return target && target.closest ? target.closest('.wikilink') : null; }
   document.addEventListener('click', function(event) {
     var link = linkOf(event.target);
-    if (!link || box.contains(link)) return;
+    if (!link) return;
     event.preventDefault();
     event.stopPropagation();
     var href = link.getAttribute('href');
@@ -719,9 +719,8 @@ const QString WikilinkScript = QStringLiteral(R"(<script>
   });
   document.addEventListener('mouseover', function(event) {
     var link = linkOf(event.target);
-    if (!link || box.contains(link) || link === lastLink) return;
+    if (!link || link === lastLink) return;
     lastLink = link;
-    cancelHide();
     var href = link.getAttribute('href');
     if (href) {
       var r = link.getBoundingClientRect();
@@ -729,15 +728,57 @@ const QString WikilinkScript = QStringLiteral(R"(<script>
     }
   });
   document.addEventListener('mouseout', function(event) {
-    var link = linkOf(event.target);
-    if (!link || box.contains(link)) return;
-    lastLink = null;
+    if (linkOf(event.target)) lastLink = null;
+  });
+})();
+</script>)");
+
+// The hover card, run in the program's own world: a host element whose own
+// style the page cannot change (every property set inline and important),
+// holding a closed shadow root with the card. The page's style sheets cannot
+// select anything inside it, so no note's style reads another note's text.
+const QString HoverCardScript = QStringLiteral(R"(
+(function() {
+  if (window.top !== window || window._tpHoverCard || !document.body) return;
+  function decode(b64) {
+    var binary = atob(b64);
+    var bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return new TextDecoder('utf-8').decode(bytes);
+  }
+  var host = document.createElement('div');
+  host.className = 'wikilink-preview';
+  host.style.cssText = 'all: initial !important; display: block !important; position: fixed !important;'
+    + ' top: 0 !important; left: 0 !important; width: 0 !important; height: 0 !important;'
+    + ' overflow: visible !important; z-index: 2147483647 !important; opacity: 1 !important;'
+    + ' visibility: visible !important; pointer-events: none !important;';
+  var root = host.attachShadow({ mode: 'closed' });
+  var style = document.createElement('style');
+  style.textContent = decode('@STYLE@');
+  var box = document.createElement('div');
+  box.className = 'box';
+  root.appendChild(style);
+  root.appendChild(box);
+  document.body.appendChild(host);
+  var hideTimer = null;
+  function hide() {
+    box.classList.remove('visible');
+    box.scrollTop = 0;
+    box.innerHTML = '';
+  }
+  function cancelHide() { if (hideTimer) { clearTimeout(hideTimer); hideTimer = null; } }
+  function linkOf(target) { return target && target.closest ? target.closest('.wikilink') : null; }
+  document.addEventListener('mouseover', function(event) { if (linkOf(event.target)) cancelHide(); });
+  document.addEventListener('mouseout', function(event) {
+    if (!linkOf(event.target)) return;
     cancelHide();
     hideTimer = setTimeout(hide, 300);
   });
   box.addEventListener('mouseenter', cancelHide);
-  box.addEventListener('mouseleave', function() { cancelHide(); hide(); lastLink = null; });
+  box.addEventListener('mouseleave', function() { cancelHide(); hide(); });
   window.showWikilinkPreview = function(html, x, y) {
+    // Put back should the page's update have taken the host out.
+    if (!host.isConnected) document.body.appendChild(host);
     box.innerHTML = html;
     var top = y + 8;
     if (top + 400 > window.innerHeight) top = y - 410;
@@ -749,14 +790,40 @@ const QString WikilinkScript = QStringLiteral(R"(<script>
   };
   window.showWikilinkPreviewB64 = function(b64, x, y) {
     try {
-      window.showWikilinkPreview(window._decodeBase64UTF8(b64), x, y);
+      window.showWikilinkPreview(decode(b64), x, y);
     } catch (e) {
       box.innerHTML = '<em style="opacity:0.5">Preview error</em>';
       box.classList.add('visible');
     }
   };
+  window._tpHoverCard = {
+    host: host, root: root,
+    text: function() { return box.classList.contains('visible') ? box.textContent : ''; }
+  };
 })();
-</script>)");
+)");
+
+// What the user's click landed on (or the focused element, for Enter): the
+// address of the link there, a video card's address, or "" for anything else.
+// Run in the program's world, inside the hover card too.
+const QString ClickTargetScript = QStringLiteral(R"((function(x, y, focused) {
+  var element = focused ? document.activeElement : document.elementFromPoint(x, y);
+  var card = window._tpHoverCard;
+  if (!focused && card && element === card.host) element = card.root.elementFromPoint(x, y) || element;
+  while (element) {
+    if (element.nodeType === 1) {
+      var name = element.localName;
+      var href = element.getAttribute('href') || element.getAttribute('xlink:href');
+      if ((name === 'a' || name === 'area') && href !== null) {
+        try { return new URL(href, document.baseURI).href; } catch (e) { return ''; }
+      }
+      if (element.classList.contains('tp-video-card') && element.hasAttribute('data-url'))
+        return element.getAttribute('data-url');
+    }
+    element = element.parentElement || (element.parentNode && element.parentNode.host) || null;
+  }
+  return '';
+})(%1, %2, %3))");
 
 const QString MathAutoRenderScript = QStringLiteral(R"(<script>
 document.addEventListener('DOMContentLoaded', function() {
@@ -790,11 +857,13 @@ const QString ShimScript = QStringLiteral(R"(
 })();
 )");
 
+// No script source at all: default-src stands for it. Files come from the
+// document's own folder (the only folder the page is served from) or inline.
 const QString DocumentPagePolicy = QStringLiteral(
-    "default-src 'none'; img-src tallowpress: data: blob: http: https:; media-src tallowpress: data: blob:; "
-    "style-src tallowpress: data: 'unsafe-inline'; font-src tallowpress: data:; "
-    "script-src tallowpress: 'unsafe-inline' 'unsafe-eval'; connect-src 'none'; frame-src 'none'; "
-    "child-src 'none'; object-src 'none'; form-action 'none'; base-uri 'self'");
+    "default-src 'none'; img-src tallowpress: data:; media-src tallowpress: data:; "
+    "style-src tallowpress: data: 'unsafe-inline'; font-src tallowpress: data:; connect-src 'none'; "
+    "frame-src 'none'; child-src 'none'; worker-src 'none'; object-src 'none'; form-action 'none'; "
+    "base-uri 'none'");
 
 QString readQtWebChannelScript()
 {
@@ -813,7 +882,6 @@ QString injectedBlock(bool scrollPastEnd)
     block += QLatin1Char('\n');
     block += PageScrollbarStyle;
     block += BlockRunStyle;
-    block += WikilinkPreviewStyle;
     static const QString scrollAndUpdate = QString(ScrollAndUpdateScript)
                                                .replace(QLatin1String("@RUN_MIN_BLOCKS@"),
                                                         QString::number(LongArticleBlocks))
@@ -881,8 +949,29 @@ QString contentSecurityPolicy()
 
 QString withContentSecurityPolicy(const QString &html)
 {
+    // Before anything of the document's own, so that nothing it holds is
+    // read before the policy (a policy met in the body counts for nothing).
     // A policy a document brings of its own can only narrow this one further.
-    return PageSecurityPolicy::withPolicy(html, DocumentPagePolicy);
+    return PageSecurityPolicy::withPolicyAtStart(html, DocumentPagePolicy);
+}
+
+QString hoverCardScript()
+{
+    static const QString script = [] {
+        const DocumentTheme &theme = ThemeManager::fixedEditorialTheme();
+        // The hover theme's sheet, its variables on the card's host; then the card's own rules.
+        QString style = theme.css().replace(QLatin1String(":root"), QLatin1String(":host"));
+        style += HTMLPageWrapper::syntaxHighlightingCSS(theme, theme.codeBackgroundColor);
+        style += QLatin1String(".box { font-family: ") + theme.bodyFontFamily + QLatin1String("; }");
+        style += HoverCardStyle;
+        return QString(HoverCardScript).replace(QLatin1String("@STYLE@"), base64UTF8(style));
+    }();
+    return script;
+}
+
+QString clickTargetScript(double x, double y, bool focused)
+{
+    return ClickTargetScript.arg(jsNumber(x), jsNumber(y), focused ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 QString base64UTF8(const QString &text)

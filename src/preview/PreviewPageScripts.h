@@ -10,8 +10,8 @@
 namespace PreviewPageScripts {
 
 // The block inserted before the page's "</body>": scroll-past-end style, the
-// hover box's style sheet, the scroll and in-place update script, the wikilink
-// script and the math auto-render script.
+// scroll and in-place update script, the wikilink script and the math
+// auto-render script.
 QString injectedBlock(bool scrollPastEnd);
 // `html` with the block before its first "</body>" (any letter case), or
 // appended when the page has none.
@@ -32,11 +32,12 @@ QString parkedLongArticle(const PreviewBlockDiff::PageBlocks &blocks);
 // when either is missing. Stable within one run only.
 size_t styleHash(const QString &html);
 
-// The policy of a document's own HTML page, shown as the document has it (its
-// inline scripts run, without the bridge), as a meta element put first into
-// the head: nothing but images may come from the network, and the page may not
-// fetch, open sockets, submit forms or embed frames. The program's own pages
-// get PageSecurityPolicy::securedServedPage instead.
+// The policy of a document's own HTML page, shown as the document has it but
+// with no script at all (and without the bridge), as a meta element put
+// before anything of the document's: images, styles, fonts and media only from
+// the page's own folder or inline, nothing from the network, and no fetches,
+// sockets, forms or frames. The program's own pages get
+// PageSecurityPolicy::securedServedPage instead.
 QString contentSecurityPolicy();
 QString withContentSecurityPolicy(const QString &html);
 
@@ -57,7 +58,16 @@ QString scrollToSourceLineScript(int line);
 // self-contained, so they also run in a world apart from the page's scripts.
 QString scrollPositionScript();
 QString scrollToFractionScript(double fraction);
+// Shows the hover card; run in the program's own world (ApplicationWorld),
+// where hoverCardScript made the card.
 QString showWikilinkPreviewCall(const QString &html, double x, double y);
+// The hover card of the program's pages, run in the program's own world once
+// the document is ready.
+QString hoverCardScript();
+// Gives the address the user's click at (x, y) in the page's viewport landed
+// on (or, `focused`, the focused element's), "" when it is no link; run in the
+// program's own world.
+QString clickTargetScript(double x, double y, bool focused);
 
 // The user script that gives the page `window.webkit.messageHandlers.<name>.
 // postMessage` over the web channel, queueing messages until the channel is up.

@@ -36,6 +36,15 @@ const QList<QWebEngineScript> &programPageScripts(bool withDiagrams)
     static const auto make = [](bool diagrams) {
         QList<QWebEngineScript> list{PageLibraryScripts::documentCreationScript(
             QStringLiteral("tallowpress-bridge"), PreviewPageScripts::messageHandlerShim())};
+        // The hover card lives in a world of the program's own, where the
+        // page's scripts cannot reach it.
+        QWebEngineScript card;
+        card.setName(QStringLiteral("tallowpress-hover-card"));
+        card.setSourceCode(PreviewPageScripts::hoverCardScript());
+        card.setInjectionPoint(QWebEngineScript::DocumentReady);
+        card.setWorldId(QWebEngineScript::ApplicationWorld);
+        card.setRunsOnSubFrames(false);
+        list << card;
         PageLibraryScripts::Libraries libraries = PageLibraryScripts::domPatching | PageLibraryScripts::math;
         if (diagrams)
             libraries |= PageLibraryScripts::diagrams;
@@ -69,6 +78,8 @@ PreviewPaneCoordinator::PreviewPaneCoordinator(QWebEngineView *view, VaultManage
     m_profile->installUrlSchemeHandler(PreviewScheme::name(), m_schemeHandler);
 
     m_page = new PreviewWebPage(m_profile, this);
+    m_page->setInputGate(m_inputGate);
+    connect(m_inputGate, &PreviewInputGate::targetWanted, this, &PreviewPaneCoordinator::findClickTarget);
     m_channel->registerObject(QStringLiteral("previewBridge"), m_bridge);
     connect(m_bridge, &PreviewBridge::messageReceived, this, &PreviewPaneCoordinator::handleMessage);
     connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
@@ -296,7 +307,7 @@ void PreviewPaneCoordinator::loadFullDocument(const QString &html)
         page = PreviewPageScripts::injectPreviewAssets(page, m_scrollPastEnd);
     page = PreviewSchemeHandler::withResourceURLs(page, Resources::root());
     // The program's pages run their own scripts by a nonce new with every
-    // load; a document's own HTML page keeps its inline scripts.
+    // load; a document's own HTML page runs none.
     page = programPage ? PageSecurityPolicy::securedServedPage(page) : PreviewPageScripts::withContentSecurityPolicy(page);
     // A page gains its first diagram through a new style sheet, which loads
     // the page again: patches never bring one to a page without the library.
@@ -305,7 +316,9 @@ void PreviewPaneCoordinator::loadFullDocument(const QString &html)
                                                                         : PageKind::programPage);
     m_loadedProgramPage = programPage;
     m_loadedDocumentHTML = !programPage;
-    const QUrl url = m_schemeHandler->setPage(page, baseFolder());
+    // A document's own HTML reads the files of its own folder only, never
+    // the rest of the vault.
+    const QUrl url = m_schemeHandler->setPage(page, programPage ? baseFolder() : documentFolder());
     m_page->setExpectedURL(url);
     m_page->load(url);
 }
@@ -335,6 +348,24 @@ QString PreviewPaneCoordinator::baseFolder() const
     return Resources::root();
 }
 
+QString PreviewPaneCoordinator::documentFolder() const
+{
+    return m_documentURL.isLocalFile() ? QFileInfo(m_documentURL.toLocalFile()).absolutePath() : QString();
+}
+
+void PreviewPaneCoordinator::findClickTarget(quint64 serial, QPointF point, bool focused)
+{
+    // The page is asked in a world of the program's own, where the page's
+    // scripts cannot change what the question means.
+    const double zoom = m_page->zoomFactor() > 0 ? m_page->zoomFactor() : 1.0;
+    QPointer<PreviewInputGate> gate(m_inputGate);
+    m_page->runJavaScript(PreviewPageScripts::clickTargetScript(point.x() / zoom, point.y() / zoom, focused),
+                          QWebEngineScript::ApplicationWorld, [gate, serial](const QVariant &result) {
+                              if (gate)
+                                  gate->setTarget(serial, QUrl(result.toString()));
+                          });
+}
+
 void PreviewPaneCoordinator::runInPage(const QString &script)
 {
     if (!m_view || m_isLoadingContent || !isShowingProgramPage())
@@ -356,7 +387,7 @@ void PreviewPaneCoordinator::showWikilinkPreview(const QString &html, double x, 
 {
     if (!m_view || !isShowingProgramPage())
         return;
-    m_page->runJavaScript(PreviewPageScripts::showWikilinkPreviewCall(html, x, y));
+    m_page->runJavaScript(PreviewPageScripts::showWikilinkPreviewCall(html, x, y), QWebEngineScript::ApplicationWorld);
 }
 
 void PreviewPaneCoordinator::handleMessage(const QString &channel, const QJsonValue &body)
@@ -371,16 +402,22 @@ void PreviewPaneCoordinator::handleMessage(const QString &channel, const QJsonVa
             onScrollChanged(scroll->percentage);
     } else if (const auto *action = std::get_if<PreviewMessage::FileAction>(&message)) {
         // Script alone never opens anything: only a click or key press just
-        // given to the preview does.
-        if (!m_inputGate->allowsRequest()) {
-            qCWarning(lcDocument) << "Preview: dropped a" << action->type << "request that followed no user input";
-            return;
-        }
+        // given to the preview does, once; an address only when the click
+        // landed on it.
         QPointer<PreviewPaneCoordinator> self(this);
-        QTimer::singleShot(0, this, [self, action = *action] {
-            if (self)
-                performFileAction(action, self->fileActions);
-        });
+        auto perform = [self, action = *action] {
+            QTimer::singleShot(0, self, [self, action] {
+                if (self)
+                    performFileAction(action, self->fileActions);
+            });
+        };
+        if (action->type == QLatin1String("openURL")) {
+            m_inputGate->requestOpen(QUrl(action->url), perform);
+        } else if (m_inputGate->takeRequest()) {
+            perform();
+        } else {
+            qCWarning(lcDocument) << "Preview: dropped a" << action->type << "request that followed no user input";
+        }
     } else if (const auto *click = std::get_if<PreviewMessage::WikilinkClick>(&message)) {
         if (onWikilinkClick)
             onWikilinkClick(click->filename);

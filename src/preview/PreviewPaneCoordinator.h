@@ -5,6 +5,7 @@
 
 #include <QJsonValue>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -100,6 +101,10 @@ private:
     enum class PageKind { documentHTML, programPage, programPageWithDiagrams };
     void applyPageKind(PageKind kind);
     QString baseFolder() const;
+    // The folder of the document's file; empty without one.
+    QString documentFolder() const;
+    // Asks the page what the user's click at `point` (or Enter) landed on.
+    void findClickTarget(quint64 serial, QPointF point, bool focused);
     void runInPage(const QString &script);
     void handleMessage(const QString &channel, const QJsonValue &body);
     void loadFinished(bool ok);

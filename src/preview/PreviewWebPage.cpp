@@ -1,5 +1,6 @@
 #include "preview/PreviewWebPage.h"
 
+#include "preview/PreviewInputGate.h"
 #include "preview/PreviewNavigationPolicy.h"
 
 #include <QDesktopServices>
@@ -28,8 +29,13 @@ bool PreviewWebPage::acceptNavigationRequest(const QUrl &url, NavigationType typ
     case Decision::allow:
         return true;
     case Decision::openExternally:
-        if (openExternally)
-            openExternally(url);
+        if (m_inputGate) {
+            QPointer<PreviewWebPage> self(this);
+            m_inputGate->requestOpen(url, [self, url] {
+                if (self && self->openExternally)
+                    self->openExternally(url);
+            });
+        }
         return false;
     case Decision::refuse:
         break;

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QPointer>
 #include <QUrl>
 #include <QWebEnginePage>
 
 #include <functional>
 
+class PreviewInputGate;
+
 // The preview's page. Its one job is deciding navigation: the page stays on
-// what the program loads; web and mail links go to the desktop; anything else
-// (other schemes, local files, form posts, redirects) is refused.
+// what the program loads; web and mail links go to the desktop, each only
+// when the user's own click landed on it (the input gate says so); anything
+// else (other schemes, local files, form posts, redirects) is refused.
 class PreviewWebPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -19,6 +23,9 @@ public:
     // that is not a click on a link.
     void setExpectedURL(const QUrl &url) { m_expectedURL = url; }
     const QUrl &expectedURL() const { return m_expectedURL; }
+
+    // The gate every outgoing link passes; without one none does.
+    void setInputGate(PreviewInputGate *gate) { m_inputGate = gate; }
 
     // Opens addresses in the desktop's browser or mail program; replaceable
     // so that tests see the call instead of the desktop.
@@ -32,4 +39,5 @@ protected:
 
 private:
     QUrl m_expectedURL;
+    QPointer<PreviewInputGate> m_inputGate;
 };

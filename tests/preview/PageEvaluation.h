@@ -7,19 +7,55 @@
 #include "TestSupport.h"
 
 #include <QKeyEvent>
+#include <QTest>
 #include <QVariant>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <memory>
 #include <utility>
 
-// Runs a script in the coordinator's page and waits (bounded) for its result.
-inline QVariant evaluateInPage(PreviewPaneCoordinator *coordinator, const QString &script, int timeoutMs = 20000)
+// Runs a script in the coordinator's page (in the page's own world unless
+// another is named) and waits (bounded) for its result.
+inline QVariant evaluateInPage(PreviewPaneCoordinator *coordinator, const QString &script, int timeoutMs = 20000,
+                               quint32 world = QWebEngineScript::MainWorld)
 {
     auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
-    coordinator->page()->runJavaScript(script, [result](const QVariant &value) { *result = {true, value}; });
+    coordinator->page()->runJavaScript(script, world, [result](const QVariant &value) { *result = {true, value}; });
     waitUntil([&] { return result->first; }, timeoutMs);
     return result->second;
+}
+
+// The text the hover card shows, read in the program's own world (the page
+// itself cannot read it); empty while the card is hidden.
+inline QString hoverCardText(PreviewPaneCoordinator *coordinator)
+{
+    return evaluateInPage(coordinator, "window._tpHoverCard ? window._tpHoverCard.text() : ''", 20000,
+                          QWebEngineScript::ApplicationWorld)
+        .toString();
+}
+
+// A real click of the user's, through Qt's input, in the middle of the first
+// element `selector` finds in the page; false when there is none. The gate's
+// clock stands still from then on (see giveUserInput).
+inline bool clickOn(PreviewPaneCoordinator &coordinator, QWebEngineView &view, const QString &selector)
+{
+    const QVariantList middle = evaluateInPage(&coordinator,
+                                               QStringLiteral("(function(e) { if (!e) return null;"
+                                                              " var r = e.getBoundingClientRect();"
+                                                              " return [r.left + r.width / 2, r.top + r.height / 2]; })"
+                                                              "(document.querySelector(%1))")
+                                                   .arg(QLatin1Char('\'') + selector + QLatin1Char('\'')),
+                                               20000, QWebEngineScript::ApplicationWorld)
+                                    .toList();
+    if (middle.size() != 2)
+        return false;
+    coordinator.inputGate()->setClock([] { return qint64(0); });
+    const double zoom = coordinator.page()->zoomFactor();
+    QWidget *target = view.focusProxy() ? view.focusProxy() : &view;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(qRound(middle.at(0).toDouble() * zoom), qRound(middle.at(1).toDouble() * zoom)));
+    return true;
 }
 
 // A key press given to the view, as the user's own input (a Shift key: the

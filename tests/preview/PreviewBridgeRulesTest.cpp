@@ -226,8 +226,16 @@ TEST(PreviewPageScriptsTest, InjectsBeforeTheFirstBodyEndInAnyCase)
 TEST(PreviewPageScriptsTest, PutsThePolicyFirstInTheHead)
 {
     const QString policy = PreviewPageScripts::contentSecurityPolicy();
+    // Before anything of the document's: markup before its head (read into
+    // the body, where a policy counts for nothing) comes after the policy.
     EXPECT_EQ(PreviewPageScripts::withContentSecurityPolicy("<!DOCTYPE html><html><header></header><head lang=x><title>"),
-              "<!DOCTYPE html><html><header></header><head lang=x>" + policy + "<title>");
+              "<!DOCTYPE html>" + policy + "<html><header></header><head lang=x><title>");
+    EXPECT_EQ(PreviewPageScripts::withContentSecurityPolicy("\n<!-- c --> <!doctype html><img src=x><head>"),
+              "\n<!-- c --> <!doctype html>" + policy + "<img src=x><head>");
+    EXPECT_EQ(PreviewPageScripts::withContentSecurityPolicy("<!-- c --><img src=x><head>"),
+              policy + "<!-- c --><img src=x><head>");
+    EXPECT_FALSE(policy.contains(QLatin1String("script-src")));
+    EXPECT_FALSE(policy.contains(QLatin1String("http:")));
     EXPECT_EQ(PreviewPageScripts::withContentSecurityPolicy("<!doctype html><p>x"), "<!doctype html>" + policy + "<p>x");
     EXPECT_EQ(PreviewPageScripts::withContentSecurityPolicy("<p>x"), policy + "<p>x");
 }

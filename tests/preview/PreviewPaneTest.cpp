@@ -282,7 +282,12 @@ TEST(PreviewPaneTest, LinksNeverNavigateThePreview)
     EXPECT_NE(pane.evaluate("document.title").toString(), "ran");
     EXPECT_TRUE(external.isEmpty());
 
+    // A web link opens in the browser on the user's own click only.
+    QSignalSpy dropped(pane.coordinator.inputGate(), &PreviewInputGate::openDropped);
     pane.evaluate("document.getElementById('web').click()");
+    ASSERT_TRUE(waitUntil([&] { return !dropped.isEmpty(); }, LoadTimeoutMs));
+    EXPECT_TRUE(external.isEmpty());
+    ASSERT_TRUE(clickOn(pane.coordinator, pane.view, QStringLiteral("#web")));
     ASSERT_TRUE(waitUntil([&] { return !external.isEmpty(); }, LoadTimeoutMs));
     EXPECT_EQ(external.constFirst(), QUrl("https://example.com/page"));
     EXPECT_EQ(pane.coordinator.page()->url(), shown);

@@ -397,12 +397,24 @@ TEST(PreviewReparseSafetyTest, PageScriptAloneOpensNothing)
     QCoreApplication::processEvents();
     EXPECT_EQ(pane.heard, QStringList{QStringLiteral("hover n")});
 
-    // Right after the user's own input the same requests are carried out.
+    // Right after the user's own input one request is carried out; an
+    // address only when the click landed on an element that names it.
     pane.heard.clear();
     giveUserInput(pane.coordinator, pane.view);
     pane.evaluate(ask);
+    ASSERT_TRUE(waitUntil([&] { return pane.heard.size() == 2; }, 60000)) << pane.heard.join(", ").toStdString();
+    EXPECT_TRUE(pane.heard.contains(QStringLiteral("openPanel")));
+
+    ASSERT_TRUE(pane.load(QStringLiteral("<html><head><style>p {}</style></head><body>"
+                                         "<div class=\"tp-video-card\" data-url=\"https://example.com/\">video</div>"
+                                         "</body></html>")));
+    pane.heard.clear();
+    ASSERT_TRUE(clickOn(pane.coordinator, pane.view, QStringLiteral(".tp-video-card")));
+    ASSERT_TRUE(waitUntil([&] { return !pane.heard.isEmpty(); }, 60000));
+    pane.evaluate(ask);
     ASSERT_TRUE(waitUntil([&] { return pane.heard.size() == 3; }, 60000)) << pane.heard.join(", ").toStdString();
-    EXPECT_TRUE(pane.heard.contains(QStringLiteral("openURL https://example.com/")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane.heard.count(QStringLiteral("openURL https://example.com/")), 1);
     EXPECT_TRUE(pane.heard.contains(QStringLiteral("openPanel")));
 }
 

@@ -57,10 +57,6 @@ TEST(WikilinkPaneTest, PageMessagesReachTheNavigatorAndTheHoverBoxShowsTheNote)
 
     evaluateInPage(coordinator, "window.webkit.messageHandlers.wikilinkHover.postMessage("
                           "{type: 'hover', filename: 'Note', x: 5, y: 5})");
-    const auto boxText = [&] {
-        return evaluateInPage(coordinator, "document.querySelector('.wikilink-preview.visible')"
-                                     " ? document.querySelector('.wikilink-preview').textContent : ''")
-            .toString();
-    };
-    ASSERT_TRUE(waitUntil([&] { return boxText().contains(QStringLiteral("Hello from the note")); }, LoadTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return hoverCardText(coordinator).contains(QStringLiteral("Hello from the note")); },
+                          LoadTimeoutMs));
 }
