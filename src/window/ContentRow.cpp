@@ -1,6 +1,7 @@
 #include "window/ContentRow.h"
 
 #include "app/StyleKit.h"
+#include "platform/PaintedTransition.h"
 #include "window/EditorPane.h"
 #include "window/PreviewPane.h"
 #include "window/SharedWindowSettings.h"
@@ -87,6 +88,22 @@ void ContentRow::relayout()
     };
 
     const bool sideShown = layout.hasLeadingSideColumn() || layout.hasTrailingSideColumn();
+    // The column's way in or out is drawn over the row; the panes take their
+    // new widths at once.
+    const bool wasShown = !m_sideColumn->isHidden();
+    const bool wasOnLeft = m_sideOnLeft;
+    const QRect oldSideRect = m_sideColumn->geometry();
+    const bool nowShown = sideShown && m_sideColumn->content();
+    const bool nowOnLeft = layout.hasLeadingSideColumn();
+    const bool animate = m_sideTransitions && isVisible();
+    const bool leaves = wasShown && (!nowShown || nowOnLeft != wasOnLeft);
+    const bool enters = nowShown && (!wasShown || nowOnLeft != wasOnLeft);
+    QPixmap leaving;
+    if (animate && leaves) {
+        if (m_sideIn)
+            m_sideIn->finish();
+        leaving = PaintedTransition::capture(m_sideColumn);
+    }
     m_sideColumn->setAllowed(sideShown);
     const int sideWidth = int(std::lround(layout.sideColumnWidth() + 6));
     if (layout.hasLeadingSideColumn() && m_sideColumn->content())
@@ -114,4 +131,24 @@ void ContentRow::relayout()
         place(m_sideColumn, true, sideWidth, 0);
     else if (!layout.hasLeadingSideColumn())
         m_sideColumn->hide();
+
+    if (nowShown)
+        m_sideOnLeft = nowOnLeft;
+    if (!animate)
+        return;
+    const QEasingCurve curve(QEasingCurve::InOutQuad);
+    if (leaves) {
+        if (m_sideOut)
+            m_sideOut->finish();
+        const QPoint towardsEdge(wasOnLeft ? -oldSideRect.width() : oldSideRect.width(), 0);
+        m_sideOut = PaintedTransition::fadeOut(this, oldSideRect, leaving, sideColumnTransitionMs, curve, towardsEdge);
+    }
+    if (enters && !m_sideColumn->isHidden()) {
+        if (m_sideIn)
+            m_sideIn->finish();
+        const QRect rect = m_sideColumn->geometry();
+        const QPoint fromEdge(nowOnLeft ? -rect.width() : rect.width(), 0);
+        m_sideIn = PaintedTransition::slideIn(this, rect, m_sideColumn, StyleKit::styleBackground(),
+                                              sideColumnTransitionMs, curve, fromEdge);
+    }
 }

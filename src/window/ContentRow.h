@@ -2,9 +2,11 @@
 
 #include "window/PaneLayout.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class EditorPane;
+class PaintedTransition;
 class PreviewPane;
 class SharedWindowSettings;
 class SlotHost;
@@ -30,6 +32,12 @@ public:
 
     PaneLayout currentLayout() const;
 
+    // The side column slides in from its edge and out to it, fading, when it
+    // opens, closes or changes sides while the row is on screen. Off while
+    // the window takes the layout it is handed at its first appearance.
+    void setSideColumnTransitions(bool enabled) { m_sideTransitions = enabled; }
+    static constexpr int sideColumnTransitionMs = 250;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -44,4 +52,8 @@ private:
     SlotHost *m_sideColumn;
     SlotHost *m_outline;
     SlotHost *m_divider;
+    bool m_sideTransitions = true;
+    bool m_sideOnLeft = true;
+    QPointer<PaintedTransition> m_sideIn;
+    QPointer<PaintedTransition> m_sideOut;
 };

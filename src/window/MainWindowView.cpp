@@ -493,7 +493,12 @@ void MainWindowView::firstAppearance()
     // The side column the opener handed on, applied a turn later so that it
     // wins over the state the window was restored with.
     const std::optional<SidebarStateRelay::State> handedOver = SidebarStateRelay::take();
-    QTimer::singleShot(0, m_sideColumn, [this, handedOver] { m_sideColumn->applyHandOver(handedOver); });
+    QTimer::singleShot(0, m_sideColumn, [this, handedOver] {
+        // The window opens with its column in place, not sliding in.
+        m_row->setSideColumnTransitions(false);
+        m_sideColumn->applyHandOver(handedOver);
+        m_row->setSideColumnTransitions(true);
+    });
 
     // The slash palette's window commands: most through the same bundle as
     // the menus, the rest straight to the window.

@@ -2,6 +2,7 @@
 
 #include "app/StyleKit.h"
 #include "platform/Icons.h"
+#include "platform/PaintedTransition.h"
 #include "window/SharedWindowSettings.h"
 #include "window/SideColumnController.h"
 #include "window/SlotHost.h"
@@ -193,6 +194,17 @@ void SideColumnView::refresh()
     // a tab that is neither highlights no button.
     const QString tab = m_context.state ? m_context.state->activeSidebarTabRaw() : SideColumnController::aiTab;
     const bool files = tab == SideColumnController::filesTab;
+    // A tab switch in a shown column: the old content fades while the new
+    // one slides in from the column's edge.
+    const bool switches = m_showsFiles && *m_showsFiles != files && isVisible();
+    m_showsFiles = files;
+    QPixmap before;
+    if (switches) {
+        for (PaintedTransition *running : {m_tabIn.data(), m_tabOut.data()})
+            if (running)
+                running->finish();
+        before = PaintedTransition::capture(m_contentArea);
+    }
     m_filesButton->setChecked(files);
     m_aiButton->setChecked(tab == SideColumnController::aiTab);
     m_files->setAllowed(files);
@@ -200,6 +212,14 @@ void SideColumnView::refresh()
     m_filesPlaceholder->setVisible(files && !m_files->content());
     m_aiPlaceholder->setVisible(!files && !m_ai->content());
     relayout();
+    if (!switches)
+        return;
+    const bool onLeft = !m_context.settings || m_context.settings->aiPanelOnLeft();
+    const QRect area = m_contentArea->geometry();
+    const QEasingCurve curve(QEasingCurve::InOutQuad);
+    m_tabIn = PaintedTransition::slideIn(this, area, m_contentArea, StyleKit::styleSurface(), tabTransitionMs, curve,
+                                         QPoint(onLeft ? -area.width() : area.width(), 0));
+    m_tabOut = PaintedTransition::fadeOut(this, area, before, tabTransitionMs, curve);
 }
 
 void SideColumnView::relayout()

@@ -2,8 +2,12 @@
 
 #include "window/WindowSlot.h"
 
+#include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
+class PaintedTransition;
 class QAbstractButton;
 class SideColumnController;
 class SlotHost;
@@ -25,6 +29,7 @@ class SideColumnView : public QWidget, public WindowSlotWidget
 public:
     static constexpr int handleWidth = 6;
     static constexpr int headerHeight = 30;
+    static constexpr int tabTransitionMs = 250;
 
     explicit SideColumnView(QWidget *parent = nullptr);
 
@@ -58,4 +63,7 @@ private:
     QWidget *m_filesPlaceholder;
     QWidget *m_aiPlaceholder;
     QWidget *m_handle;
+    std::optional<bool> m_showsFiles;
+    QPointer<PaintedTransition> m_tabIn;
+    QPointer<PaintedTransition> m_tabOut;
 };
