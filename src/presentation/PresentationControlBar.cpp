@@ -1,7 +1,6 @@
 #include "presentation/PresentationControlBar.h"
 
 #include "platform/Icons.h"
-#include "platform/RoundedPanel.h"
 #include "presentation/PresentationState.h"
 
 #include <QApplication>
@@ -10,6 +9,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -82,6 +84,46 @@ QString layoutSymbol(PresentationLayout layout)
     return QStringLiteral("rectangle");
 }
 
+// The bar's glass: black at 60 % over a light translucent layer that stands
+// in for a blurred backdrop, with a light inner border and a faint highlight
+// along the top edge, so the bar reads as a pane of its own over the black
+// around the slide. Clicks on it stay on it.
+class ControlBarMaterial : public QWidget
+{
+public:
+    explicit ControlBarMaterial(QWidget *parent)
+        : QWidget(parent)
+    {
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        constexpr qreal radius = 12;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(box, radius, radius);
+        painter.setClipPath(shape);
+        QLinearGradient material(box.topLeft(), box.bottomLeft());
+        material.setColorAt(0, QColor::fromRgbF(0.42f, 0.43f, 0.47f, 0.55f));
+        material.setColorAt(1, QColor::fromRgbF(0.30f, 0.31f, 0.35f, 0.55f));
+        painter.fillRect(box, material);
+        painter.fillRect(box, QColor::fromRgbF(0, 0, 0, 0.6f));
+        QLinearGradient highlight(box.topLeft(), QPointF(box.left(), box.top() + box.height() * 0.45));
+        highlight.setColorAt(0, white(0.10));
+        highlight.setColorAt(1, white(0));
+        painter.fillRect(box, highlight);
+        painter.setClipping(false);
+        painter.setPen(QPen(white(0.14), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(shape);
+    }
+};
+
 } // namespace
 
 PresentationControlBar::PresentationControlBar(PresentationState &state, QWidget *parent)
@@ -89,7 +131,7 @@ PresentationControlBar::PresentationControlBar(PresentationState &state, QWidget
     , m_state(state)
     , m_topButtons(new QWidget(this))
     , m_hoverArea(new QWidget(this))
-    , m_bar(new RoundedPanel(12, QColor::fromRgbF(0, 0, 0, 0.6f), m_hoverArea))
+    , m_bar(new ControlBarMaterial(m_hoverArea))
     , m_counter(new QLabel(m_bar))
     , m_due(new QLabel(m_bar))
     , m_zoom(new QLabel(m_bar))

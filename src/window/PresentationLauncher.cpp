@@ -1,6 +1,7 @@
 #include "window/PresentationLauncher.h"
 
 #include "presentation/PresentationActivity.h"
+#include "platform/PaintedTransition.h"
 #include "presentation/PresentationModeView.h"
 #include "window/FocusModeController.h"
 #include "window/SlotHost.h"
@@ -61,6 +62,17 @@ void PresentationLauncher::refreshOverlay()
         return;
     m_overlayShown = show;
     PresentationActivity::setPresentationActive(show);
+    // The overlay comes and goes with a fade: the window as it looked fades
+    // into the new state, which is in place at once.
+    QWidget *window = m_layer.parentWidget();
+    if (m_fade)
+        m_fade->finish();
+    const QPixmap before = window && window->isVisible() ? PaintedTransition::capture(window, m_layer.geometry())
+                                                         : QPixmap();
+    const auto fade = [this, window, before] {
+        m_fade = PaintedTransition::fadeOut(window, m_layer.geometry(), before, fadeMs,
+                                            QEasingCurve(QEasingCurve::InOutQuad));
+    };
     if (show) {
         m_focusBefore = QApplication::focusWidget();
         Inputs inputs = m_readInputs();
@@ -71,6 +83,7 @@ void PresentationLauncher::refreshOverlay()
         m_layer.setAllowed(true);
         m_layer.raise();
         overlay->setFocus();
+        fade();
         return;
     }
     // The overlay may be the one asking to leave (its Exit button, Escape):
@@ -82,4 +95,5 @@ void PresentationLauncher::refreshOverlay()
     }
     if (m_focusBefore)
         m_focusBefore->setFocus();
+    fade();
 }

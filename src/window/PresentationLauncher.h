@@ -11,6 +11,7 @@
 #include <optional>
 
 class FocusModeController;
+class PaintedTransition;
 class QWidget;
 class SlotHost;
 class WindowState;
@@ -39,6 +40,8 @@ public:
     void startPresentation(PlayMode mode);
     void exitPresentation();
 
+    static constexpr int fadeMs = 200;
+
     PlayMode presentationPlayMode() const { return m_playMode; }
     QWidget *overlay() const;
     // The presentation view by default; replaceable (tests).
@@ -55,4 +58,5 @@ private:
     PlayMode m_playMode = PlayMode::slides;
     bool m_overlayShown = false;
     QPointer<QWidget> m_focusBefore;
+    QPointer<PaintedTransition> m_fade;
 };
