@@ -19,6 +19,7 @@
 #include "platform/Icons.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
+#include "platform/PaintedTransition.h"
 #include "platform/UserDefaults.h"
 #include "vault/VaultManager.h"
 #include "vault/embeddings/VaultEmbeddingsService.h"
@@ -234,9 +235,9 @@ void AIPanelView::build()
     m_inputBar = new ChatInputBar(*m_chat, m_embeddings, m_store, this);
     column->addWidget(m_inputBar);
 
-    connect(m_header, &AIPanelHeader::hoveredChanged, this, &AIPanelView::refreshBanner);
-    connect(m_chat, &AIChatViewModel::messagesChanged, this, &AIPanelView::refreshBanner);
-    connect(m_chat, &AIChatViewModel::windowConversationIDChanged, this, &AIPanelView::refreshBanner);
+    connect(m_header, &AIPanelHeader::hoveredChanged, this, [this] { refreshBanner(true); });
+    connect(m_chat, &AIChatViewModel::messagesChanged, this, [this] { refreshBanner(); });
+    connect(m_chat, &AIChatViewModel::windowConversationIDChanged, this, [this] { refreshBanner(); });
     connect(m_chat, &AIChatViewModel::messagesChanged, this, &AIPanelView::refreshPage);
     connect(m_chat, &AIChatViewModel::windowConversationIDChanged, this, &AIPanelView::refreshPage);
     connect(m_chat, &AIChatViewModel::isLoadingChanged, this, &AIPanelView::refreshPage);
@@ -274,12 +275,25 @@ void AIPanelView::refreshStatus()
     m_notConfigured->setVisible(row == AIPanelRules::StatusRow::NotConfigured);
 }
 
-void AIPanelView::refreshBanner()
+void AIPanelView::refreshBanner(bool hovering)
 {
     const auto banner = AIPanelRules::contextSizeBanner(m_chat->estimatedTokenCount(), m_header->isHovered());
-    m_banner->setVisible(banner.has_value());
-    if (!banner)
+    const bool wasShown = !m_banner->isHidden();
+    // Only the hover brings the banner in or out with a fade; a count that
+    // grows past the heavy mark shows it at once.
+    const bool fades = hovering && wasShown != banner.has_value() && m_banner->parentWidget()->isVisible();
+    if (fades && m_bannerFade)
+        m_bannerFade->finish();
+    QWidget *stack = m_banner->parentWidget();
+    if (!banner) {
+        const QPixmap before = fades ? PaintedTransition::capture(m_banner) : QPixmap();
+        const QRect area = m_banner->geometry();
+        m_banner->hide();
+        if (fades)
+            m_bannerFade = PaintedTransition::fadeOut(stack, area, before, contextBannerFadeMs,
+                                                      QEasingCurve(QEasingCurve::InOutQuad));
         return;
+    }
     QPixmap dot(m_bannerDot->size() * devicePixelRatioF());
     dot.setDevicePixelRatio(devicePixelRatioF());
     dot.fill(Qt::transparent);
@@ -300,6 +314,17 @@ void AIPanelView::refreshBanner()
         ->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0; }")
                             .arg(css(banner->color)));
     m_bannerLabel->setText(banner->label);
+    if (!fades) {
+        m_banner->show();
+        return;
+    }
+    // The messages as they were under the banner's place fade into it.
+    const QRect area(0, 0, stack->width(), m_banner->sizeHint().height());
+    const QPixmap before = PaintedTransition::capture(stack, area);
+    m_banner->show();
+    stack->layout()->activate();
+    m_bannerFade = PaintedTransition::fadeOut(stack, m_banner->geometry(), before, contextBannerFadeMs,
+                                              QEasingCurve(QEasingCurve::InOutQuad));
 }
 
 void AIPanelView::openAISettings()

@@ -14,6 +14,7 @@ class ChatInputBar;
 class ChatLinkOpener;
 class ChatMessageListModel;
 class ChatMessageListView;
+class PaintedTransition;
 class QLabel;
 class QStackedWidget;
 class QUrl;
@@ -32,6 +33,7 @@ class AIPanelView : public QWidget, public WindowSlotWidget
 
 public:
     static inline const QString settingsSelectedTabKey = QStringLiteral("settingsSelectedTab");
+    static constexpr int contextBannerFadeMs = 150;
 
     // `openSettings` brings up the settings window; `close` hides the panel
     // for the window (without one the chat model's panel flag flips).
@@ -85,7 +87,9 @@ protected:
 private:
     void build();
     void refreshStatus();
-    void refreshBanner();
+    // `hovering`: the header's hover changed, which fades a banner that
+    // shows only on hover in or out.
+    void refreshBanner(bool hovering = false);
     void refreshPage();
     void orderTabStops();
 
@@ -107,6 +111,7 @@ private:
     ChatMessageListModel *m_listModel = nullptr;
     ChatMessageListView *m_messages = nullptr;
     QPointer<ChatLinkOpener> m_links;
+    QPointer<PaintedTransition> m_bannerFade;
     VaultCandidateSource *m_candidates = nullptr;
     QWidget *m_emptyState = nullptr;
     ChatEmptyStateGuide *m_guide = nullptr;

@@ -4,6 +4,7 @@
 #include "ai/panel/QuickActionWidgets.h"
 #include "app/StyleKit.h"
 #include "platform/Icons.h"
+#include "platform/PaintedTransition.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -209,7 +210,7 @@ AIQuickActionsView::AIQuickActionsView(UserDefaults &store, const QString &selec
     connect(m_model, &AIQuickActionsModel::changed, this, [this] {
         if (m_rowsBox->property("showing").toUuid()
             != (m_model->showingSubActions() ? m_model->showingSubActions()->id : QUuid()))
-            rebuildRows();
+            switchRows();
         refreshHighlight();
     });
     connect(m_model, &AIQuickActionsModel::promptFocusRequested, this,
@@ -220,6 +221,17 @@ AIQuickActionsView::AIQuickActionsView(UserDefaults &store, const QString &selec
 void AIQuickActionsView::watchKeys(QWidget *widget)
 {
     widget->installEventFilter(this);
+}
+
+void AIQuickActionsView::switchRows()
+{
+    // Opening or leaving the sub-actions: the old list fades out over the new.
+    if (m_rowsFade)
+        m_rowsFade->finish();
+    const QRect area = m_rowsBox->geometry();
+    const QPixmap before = isVisible() ? PaintedTransition::capture(this, area) : QPixmap();
+    rebuildRows();
+    m_rowsFade = PaintedTransition::fadeOut(this, area, before, rowsTransitionMs, QEasingCurve(QEasingCurve::OutQuad));
 }
 
 void AIQuickActionsView::rebuildRows()

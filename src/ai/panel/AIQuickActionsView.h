@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 class AIQuickActionsModel;
+class PaintedTransition;
 class QPlainTextEdit;
 class QVBoxLayout;
 class QAbstractButton;
@@ -21,6 +23,7 @@ class AIQuickActionsView : public QWidget
 
 public:
     using Execute = std::function<void(const QString &message, bool appendsAfter)>;
+    static constexpr int rowsTransitionMs = 150;
 
     AIQuickActionsView(UserDefaults &store, const QString &selectedText, bool isFullDocument, Execute onExecute,
                        std::function<void()> onDismiss, QWidget *parent = nullptr);
@@ -36,6 +39,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void switchRows();
     void rebuildRows();
     void refreshHighlight();
     void refreshSegments();
@@ -49,4 +53,5 @@ private:
     QVBoxLayout *m_rowsLayout = nullptr;
     QWidget *m_rowsBox = nullptr;
     QList<QAbstractButton *> m_rows;
+    QPointer<PaintedTransition> m_rowsFade;
 };

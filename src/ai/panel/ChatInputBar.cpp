@@ -25,21 +25,46 @@
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 using namespace PanelWidgets;
 
 namespace {
 
-// The rounded box around the prompt and its toolbar; its outline shows when
-// a file drag hovers over it.
+// The rounded box around the prompt and its toolbar; its outline lights up
+// (thicker, in the accent) while a file drag hovers over it, easing out over
+// 0.15 s either way.
 class InputBox : public QWidget
 {
 public:
-    explicit InputBox(const bool &targeted, QWidget *parent)
+    explicit InputBox(QWidget *parent)
         : QWidget(parent)
-        , m_targeted(targeted)
+        , m_animation(new QVariantAnimation(this))
     {
         setAcceptDrops(true);
+        m_animation->setDuration(150);
+        m_animation->setEasingCurve(QEasingCurve::OutQuad);
+        connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_highlight = value.toReal();
+            update();
+        });
+    }
+
+    void setTargeted(bool targeted)
+    {
+        if (targeted == m_targeted)
+            return;
+        m_targeted = targeted;
+        const qreal to = targeted ? 1.0 : 0.0;
+        m_animation->stop();
+        if (!isVisible()) {
+            m_highlight = to;
+            update();
+            return;
+        }
+        m_animation->setStartValue(m_highlight);
+        m_animation->setEndValue(to);
+        m_animation->start();
     }
 
 protected:
@@ -47,18 +72,23 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const qreal line = m_targeted ? 1.5 : 1.0;
+        const qreal line = 1.0 + 0.5 * m_highlight;
         const QRectF shape = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
         QPainterPath path;
         path.addRoundedRect(shape, 12, 12);
         painter.fillPath(path, StyleKit::styleSurfaceHigh());
-        const QColor outline = m_targeted ? StyleKit::styleAccent()
-                                          : StyleKit::withAlpha(StyleKit::styleAccentSecondary(), 0.15);
+        const QColor rest = StyleKit::withAlpha(StyleKit::styleAccentSecondary(), 0.15);
+        const QColor lit = StyleKit::styleAccent();
+        const auto mix = [this](float from, float to) { return from + (to - from) * float(m_highlight); };
+        const QColor outline = QColor::fromRgbF(mix(rest.redF(), lit.redF()), mix(rest.greenF(), lit.greenF()),
+                                                mix(rest.blueF(), lit.blueF()), mix(rest.alphaF(), lit.alphaF()));
         painter.strokePath(path, QPen(outline, line));
     }
 
 private:
-    const bool &m_targeted;
+    QVariantAnimation *m_animation;
+    bool m_targeted = false;
+    qreal m_highlight = 0;
 };
 
 QToolButton *roundButton(const QString &symbol, const QString &name, QWidget *parent)
@@ -125,7 +155,7 @@ ChatInputBar::ChatInputBar(AIChatViewModel &chat, VaultEmbeddingsService &embedd
     // Row 3: the input box.
     auto *boxMargin = new QVBoxLayout;
     boxMargin->setContentsMargins(12, 0, 12, 12);
-    m_inputBox = new InputBox(m_isFileDropTargeted, this);
+    m_inputBox = new InputBox(this);
     m_inputBox->installEventFilter(this);
     auto *box = new QVBoxLayout(m_inputBox);
     box->setContentsMargins(0, 4, 0, 4);
@@ -331,17 +361,17 @@ bool ChatInputBar::eventFilter(QObject *watched, QEvent *event)
             return false;
         drag->acceptProposedAction();
         m_isFileDropTargeted = true;
-        m_inputBox->update();
+        static_cast<InputBox *>(m_inputBox)->setTargeted(true);
         return true;
     }
     case QEvent::DragLeave:
         m_isFileDropTargeted = false;
-        m_inputBox->update();
+        static_cast<InputBox *>(m_inputBox)->setTargeted(false);
         return false;
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
         m_isFileDropTargeted = false;
-        m_inputBox->update();
+        static_cast<InputBox *>(m_inputBox)->setTargeted(false);
         const QStringList files = localFiles(drop->mimeData());
         if (files.isEmpty())
             return false;
