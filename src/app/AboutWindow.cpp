@@ -1,8 +1,10 @@
 #include "app/AboutWindow.h"
 
+#include "onboarding/AboutCardEffect.h"
 #include "onboarding/AboutView.h"
 #include "platform/Compositing.h"
 
+#include <QPainter>
 #include <QVBoxLayout>
 
 AboutWindow::AboutWindow(std::function<void()> onClose, QWidget *parent)
@@ -13,12 +15,26 @@ AboutWindow::AboutWindow(std::function<void()> onClose, QWidget *parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     // Rounded corners need a compositor to show the desktop behind them;
     // without one they would be black squares, so the card stays square.
-    setAttribute(Qt::WA_TranslucentBackground, Compositing::isActive());
+    const bool composited = Compositing::isActive();
+    setAttribute(Qt::WA_TranslucentBackground, composited);
     setWindowTitle(tr("About tallowPress"));
-    setFixedSize(width, height);
+    // A composited window leaves room around the card for its glow.
+    const int margin = composited ? AboutView::glowMargin : 0;
+    if (composited) {
+        m_glow = QPixmap::fromImage(AboutCardEffect::glowImage(QSize(width, height), AboutView::cornerRadius, margin,
+                                                               AboutView::glowColour()));
+    } else {
+        // Behind the card while it grows in: its own dark surface.
+        QPalette background = palette();
+        background.setColor(QPalette::Window, QColor(0x10, 0x14, 0x1a));
+        setPalette(background);
+        setAutoFillBackground(true);
+    }
+    setFixedSize(width + 2 * margin, height + 2 * margin);
     m_card = new AboutView([this] { closeAbout(); }, {}, {}, this);
+    m_card->setFixedSize(width, height);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(margin, margin, margin, margin);
     layout->addWidget(m_card);
 }
 
@@ -28,4 +44,12 @@ void AboutWindow::closeAbout()
     if (m_onClose)
         m_onClose();
     close();
+}
+
+void AboutWindow::paintEvent(QPaintEvent *)
+{
+    // The card's glow, once the card has finished growing in.
+    if (m_glow.isNull() || m_card->isAppearing())
+        return;
+    QPainter(this).drawPixmap(0, 0, m_glow);
 }

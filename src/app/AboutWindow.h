@@ -2,6 +2,7 @@
 
 #include "onboarding/AboutMusicPlayer.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -9,8 +10,9 @@
 class AboutView;
 
 // The About window: frameless, translucent, above other windows, centred,
-// exactly the card's size. Its only content is the animated card, which
-// closes it; the card draws rounded corners only on a translucent window.
+// the card's size plus, on a translucent window, room for the card's glow.
+// Its only content is the animated card, which closes it; the card draws
+// rounded corners and its glow only on a translucent window.
 class AboutWindow : public QWidget
 {
     Q_OBJECT
@@ -25,7 +27,11 @@ public:
     // Stops the music, runs onClose and closes the window (the card's close).
     void closeAbout();
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    QPixmap m_glow;
     std::function<void()> m_onClose;
     AboutView *m_card = nullptr;
 };

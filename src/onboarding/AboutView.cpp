@@ -1,6 +1,7 @@
 #include "onboarding/AboutView.h"
 
 #include "app/StyleKit.h"
+#include "onboarding/AboutCardEffect.h"
 #include "platform/Icons.h"
 
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QGraphicsDropShadowEffect>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -139,7 +139,7 @@ protected:
         painter.setPen(QPen(QBrush(outline), 2));
         const QRectF edge = QRectF(rect()).adjusted(1, 1, -1, -1);
         if (m_rounded())
-            painter.drawRoundedRect(edge, 12, 12);
+            painter.drawRoundedRect(edge, AboutView::cornerRadius, AboutView::cornerRadius);
         else
             painter.drawRect(edge);
     }
@@ -342,6 +342,11 @@ QUrl AboutView::privacyURL()
     return QUrl(QStringLiteral(TP_PRIVACY_URL));
 }
 
+QColor AboutView::glowColour()
+{
+    return withOpacity(accentPink, 0.5);
+}
+
 bool AboutView::roundedCorners() const
 {
     // Without a compositor a translucent window shows its corners black.
@@ -387,24 +392,29 @@ void AboutView::showEvent(QShowEvent *event)
     }
     m_music.play();
     followWindowState();
-    // Fade in; the effect goes once the card is fully shown, so the running
-    // frames are not drawn twice.
+    // Fade in while growing from 90 %, with the glow (on a window that shows
+    // what lies behind it). The effect goes once the card is fully shown, so
+    // the running frames are not drawn twice; the window draws the glow from
+    // then on.
     if (!m_appear) {
-        m_fade = new QGraphicsOpacityEffect(this);
-        m_fade->setOpacity(0);
-        setGraphicsEffect(m_fade);
+        const bool glow = roundedCorners();
+        m_effect = new AboutCardEffect(glow ? glowMargin : 0, glowColour(), cornerRadius, this);
+        m_effect->setAppearance(0);
+        setGraphicsEffect(m_effect);
         m_appear = new QVariantAnimation(this);
         m_appear->setDuration(400);
         m_appear->setEasingCurve(QEasingCurve::OutCubic);
         m_appear->setStartValue(0.0);
         m_appear->setEndValue(1.0);
         connect(m_appear, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-            if (m_fade)
-                m_fade->setOpacity(value.toReal());
+            if (m_effect)
+                m_effect->setAppearance(value.toReal());
         });
         connect(m_appear, &QVariantAnimation::finished, this, [this] {
             setGraphicsEffect(nullptr);
-            m_fade = nullptr;
+            m_effect = nullptr;
+            if (parentWidget())
+                parentWidget()->update();
         });
         m_appear->start();
     }
@@ -458,7 +468,7 @@ void AboutView::paintLayers(QPainter &painter)
     painter.setRenderHint(QPainter::Antialiasing);
     if (roundedCorners()) {
         QPainterPath card;
-        card.addRoundedRect(QRectF(rect()), 12, 12);
+        card.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
         painter.setClipPath(card);
     }
     painter.fillRect(rect(), surfaceDark);

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-class QGraphicsOpacityEffect;
+class AboutCardEffect;
 class QVariantAnimation;
 
 // The About card: star field, raster bars, cube and grid behind the title,
@@ -23,6 +23,11 @@ class AboutView : public QWidget
 public:
     static constexpr int cardWidth = 560;
     static constexpr int cardHeight = 540;
+    // Room around the card for its glow, on a window that shows what lies
+    // behind it.
+    static constexpr int glowMargin = 45;
+    static constexpr qreal cornerRadius = 12;
+    static QColor glowColour();
     using Clock = std::function<double()>;
     using UrlOpener = std::function<void(const QUrl &)>;
 
@@ -30,6 +35,8 @@ public:
     explicit AboutView(std::function<void()> onClose, AboutMusicPlayer::AudioFactory audio = {}, Clock clock = {},
                        QWidget *parent = nullptr);
 
+    // True while the card grows and fades in (it draws its glow itself then).
+    bool isAppearing() const { return m_effect != nullptr; }
     double animationTime() const { return m_animationTime; }
     void setAnimationTime(double time);
     const QTimer &clockTimer() const { return m_timer; }
@@ -80,7 +87,7 @@ private:
     QWidget *m_titleSlot = nullptr;
     QWidget *m_scrollerSlot = nullptr;
     QWidget *m_scanLines = nullptr;
-    QGraphicsOpacityEffect *m_fade = nullptr;
+    AboutCardEffect *m_effect = nullptr;
     QVariantAnimation *m_appear = nullptr;
     QPoint m_pressAt;
     bool m_pressed = false;
