@@ -6,6 +6,7 @@
 #include "app/StyleKit.h"
 #include "platform/CommandShortcuts.h"
 #include "platform/Icons.h"
+#include "platform/PaintedTransition.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -102,6 +104,7 @@ WelcomeView::WelcomeView(UserDefaults &defaults, bool forceWhatsNew, const QStri
         column->addWidget(buildRecents());
     column->addStretch(1);
     auto *scroll = new QScrollArea;
+    m_scroll = scroll;
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -167,15 +170,58 @@ WelcomeView::WelcomeView(UserDefaults &defaults, bool forceWhatsNew, const QStri
 
 QSize WelcomeView::sizeHint() const
 {
-    return {WelcomeModel::sheetWidth, m_model.sheetHeight()};
+    return {WelcomeModel::sheetWidth, m_shownHeight};
 }
 
 void WelcomeView::resizeToModel()
 {
+    if (m_heightAnimation)
+        m_heightAnimation->stop();
+    setShownHeight(m_model.sheetHeight());
+}
+
+void WelcomeView::setShownHeight(int height)
+{
     // Never taller than the window: the scroll area gives way first.
-    setMaximumHeight(m_model.sheetHeight());
+    m_shownHeight = height;
+    setMaximumHeight(height);
     updateGeometry();
-    resize(WelcomeModel::sheetWidth, m_model.sheetHeight());
+    resize(WelcomeModel::sheetWidth, height);
+}
+
+void WelcomeView::refreshWhatsNew()
+{
+    const bool shows = m_model.showsWhatsNew();
+    if (shows == m_whatsNew->isVisibleTo(this))
+        return;
+    if (!isVisible()) {
+        m_whatsNew->setVisible(shows);
+        resizeToModel();
+        return;
+    }
+    // The section comes or goes at once; the content as it was fades into
+    // the new one while the sheet eases to its new height.
+    if (m_contentFade)
+        m_contentFade->finish();
+    QWidget *viewport = m_scroll->viewport();
+    const QPixmap before = PaintedTransition::capture(viewport);
+    m_whatsNew->setVisible(shows);
+    const QEasingCurve curve(QEasingCurve::InOutQuad);
+    if (!m_heightAnimation) {
+        m_heightAnimation = new QVariantAnimation(this);
+        connect(m_heightAnimation, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant &value) { setShownHeight(value.toInt()); });
+    }
+    m_heightAnimation->stop();
+    m_heightAnimation->setDuration(whatsNewTransitionMs);
+    m_heightAnimation->setEasingCurve(curve);
+    m_heightAnimation->setStartValue(m_shownHeight);
+    m_heightAnimation->setEndValue(m_model.sheetHeight());
+    m_heightAnimation->start();
+    m_contentFade = PaintedTransition::fadeOut(this, QRect(viewport->mapTo(this, QPoint(0, 0)), viewport->size()),
+                                               before, whatsNewTransitionMs, curve);
+    if (m_contentFade)
+        m_contentFade->follow(viewport);
 }
 
 QWidget *WelcomeView::footerButton(WelcomeModel::Button button) const
@@ -204,8 +250,7 @@ QWidget *WelcomeView::buildWhatsNew()
     close->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:9px;background:rgba(227,226,230,0.06);}"));
     connect(close, &QToolButton::clicked, this, [this] {
         m_model.markWhatsNewSeen();
-        m_whatsNew->hide();
-        resizeToModel();
+        refreshWhatsNew();
     });
     m_whatsNewClose = close;
     heading->addWidget(close);

@@ -3,12 +3,15 @@
 #include "onboarding/WelcomeModel.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class PaintedTransition;
 class QScrollArea;
+class QVariantAnimation;
 class QVBoxLayout;
 
 // The welcome sheet over a document window: first-launch (features, User
@@ -33,6 +36,8 @@ public:
     };
     static constexpr int tourDelayMs = 500;
     static constexpr int guideDelayMs = 550;
+    // What's New leaving (or coming) resizes the sheet and fades its content.
+    static constexpr int whatsNewTransitionMs = 200;
 
     WelcomeView(UserDefaults &defaults, bool forceWhatsNew, const QStringList &recentPaths, Actions actions,
                 QWidget *parent = nullptr);
@@ -55,11 +60,17 @@ private:
     void press(WelcomeModel::Button button);
     void dismiss();
     void resizeToModel();
+    void setShownHeight(int height);
+    void refreshWhatsNew();
 
     WelcomeModel m_model;
     Actions m_actions;
     QWidget *m_whatsNew = nullptr;
     QWidget *m_whatsNewClose = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QVariantAnimation *m_heightAnimation = nullptr;
+    QPointer<PaintedTransition> m_contentFade;
+    int m_shownHeight = 0;
     QHash<int, QWidget *> m_footer;
     int m_recentRows = 0;
 };
