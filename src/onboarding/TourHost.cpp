@@ -2,6 +2,7 @@
 
 #include "onboarding/OnboardingManager.h"
 #include "onboarding/TourPanel.h"
+#include "platform/PaintedTransition.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -27,8 +28,16 @@ TourHost::~TourHost()
 void TourHost::sync(bool active)
 {
     if (!active) {
-        for (const QPointer<TourPanel> &panel : std::as_const(m_panels))
-            delete panel.data();
+        // The tour fades out: each window as it looked with the tour fades
+        // into the window without it.
+        for (auto it = m_panels.cbegin(); it != m_panels.cend(); ++it) {
+            QWidget *window = it.key();
+            const QPixmap before =
+                it.value() && window->isVisible() ? PaintedTransition::capture(window) : QPixmap();
+            delete it.value().data();
+            PaintedTransition::fadeOut(window, window->rect(), before, TourPanel::fadeMs,
+                                       QEasingCurve(QEasingCurve::InOutQuad));
+        }
         m_panels.clear();
         return;
     }
@@ -42,7 +51,10 @@ void TourHost::windowAdded(QWidget *window)
         return;
     if (m_trackAnchors)
         m_trackAnchors(window);
+    // The tour fades in over the window as it was.
+    const QPixmap before = window->isVisible() ? PaintedTransition::capture(window) : QPixmap();
     m_panels.insert(window, new TourPanel(m_manager, window));
+    PaintedTransition::fadeOut(window, window->rect(), before, TourPanel::fadeMs, QEasingCurve(QEasingCurve::InOutQuad));
 }
 
 void TourHost::windowClosed(QWidget *window)

@@ -3,6 +3,7 @@
 #include "app/StyleKit.h"
 #include "onboarding/OnboardingManager.h"
 #include "platform/Icons.h"
+#include "platform/PaintedTransition.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -183,15 +184,30 @@ bool TourPanel::eventFilter(QObject *watched, QEvent *event)
 
 void TourPanel::rebuildCard()
 {
+    // From one step to the next the window cross-fades: the old ring and card
+    // fade into the new ones.
+    const bool stepChange = m_card && isVisible() && m_window;
+    if (m_stepFade)
+        m_stepFade->finish();
+    const QPixmap before = stepChange ? PaintedTransition::capture(m_window) : QPixmap();
+    const auto fade = [&] {
+        if (stepChange)
+            m_stepFade = PaintedTransition::fadeOut(m_window, m_window->rect(), before, stepMs,
+                                                    QEasingCurve(QEasingCurve::InOutQuad));
+    };
     delete m_card;
     const auto step = m_manager.currentStep();
-    if (!step)
+    if (!step) {
+        update();
+        fade();
         return;
+    }
     m_card = new TourCard(m_manager, *step, this);
     m_card->show();
     placeCard();
     update();
     m_card->nextButton()->setFocus();
+    fade();
 }
 
 void TourPanel::placeCard()

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class OnboardingManager;
+class PaintedTransition;
 class QGraphicsOpacityEffect;
 class QLabel;
 class QPushButton;
@@ -41,6 +42,10 @@ class TourPanel : public QWidget
     Q_OBJECT
 
 public:
+    // The tour fades in and out over 0.25 s and from step to step over 0.2 s.
+    static constexpr int fadeMs = 250;
+    static constexpr int stepMs = 200;
+
     TourPanel(OnboardingManager &manager, QWidget *window);
 
     // The hole in this panel's coordinates, when the step has one here.
@@ -60,4 +65,5 @@ private:
     QPointer<QWidget> m_window;
     QPointer<TourCard> m_card;
     SpotlightGeometry::Metrics m_metrics;
+    QPointer<PaintedTransition> m_stepFade;
 };
