@@ -75,13 +75,18 @@ LLMReply *LLMService::streamChat(const QList<ChatMessage> &messages, QNetworkAcc
         = ProviderEndpoint::isAnthropic(endpoint.baseURL) ? StreamFormat::anthropic : StreamFormat::openAICompatible;
     auto *reply = new LLMReply(format, m_limits, &session);
 
+    // Without a stored key, the one the shell gives (as in the copied cURL
+    // command) is used.
+    const bool stored = settings.hasAPIKey();
+    if (!stored)
+        endpoint.apiKey = LLMSettings::environmentAPIKey();
     // A URL that cannot be sent to fails before the keyring is asked.
     auto prepared = LLMRequests::prepare(wire, endpoint);
     if (const auto *error = std::get_if<LLMError>(&prepared)) {
         reply->failBeforeSending(*error);
         return reply;
     }
-    if (!settings.hasAPIKey()) {
+    if (!stored) {
         const auto &request = std::get<PreparedRequest>(prepared);
         reply->start(session, request.request, request.body);
         return reply;

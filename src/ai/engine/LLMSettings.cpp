@@ -121,7 +121,12 @@ void LLMSettings::setSystemPrompt(const QString &prompt)
 
 bool LLMSettings::hasAPIKey() const
 {
-    return m_store->boolValue(apiKeyInKeyringKey, false);
+    return m_store->boolValue(apiKeyInKeyringKey, false) || apiKeyKeptUntilQuit();
+}
+
+bool LLMSettings::apiKeyKeptUntilQuit() const
+{
+    return m_keys.keepsUntilQuit(APIKeyStore::activeEntry);
 }
 
 QFuture<KeyringResult> LLMSettings::loadAPIKey() const
@@ -135,8 +140,11 @@ QFuture<KeyringResult> LLMSettings::saveAPIKey(const QString &key)
 {
     QPointer<UserDefaults> store = m_store;
     if (isBlank(key)) {
-        if (!hasAPIKey())
+        if (!m_store->boolValue(apiKeyInKeyringKey, false)) {
+            // Nothing in the keyring: at most a key kept in memory goes.
+            m_keys.forgetKept(APIKeyStore::activeEntry);
             return APIKeyStore::resolved();
+        }
         // The marker goes even when the keyring cannot be reached: the key is
         // then no longer used, and the error tells the user it may remain there.
         return m_keys.remove(APIKeyStore::activeEntry).then([store](KeyringResult result) {
@@ -146,10 +154,24 @@ QFuture<KeyringResult> LLMSettings::saveAPIKey(const QString &key)
         });
     }
     return m_keys.write(APIKeyStore::activeEntry, key).then([store](KeyringResult result) {
-        if (result.ok() && store)
-            store->setValue(apiKeyInKeyringKey, true);
+        // A key kept only in memory replaces what the keyring may hold from
+        // an earlier run: that one must not come back after quitting.
+        if (result.ok() && store) {
+            if (result.keptUntilQuit)
+                store->remove(apiKeyInKeyringKey);
+            else
+                store->setValue(apiKeyInKeyringKey, true);
+        }
         return result;
     });
+}
+
+std::optional<QString> LLMSettings::environmentAPIKey()
+{
+    const QString key = qEnvironmentVariable("LLM_API_KEY");
+    if (isBlank(key))
+        return std::nullopt;
+    return key;
 }
 
 std::optional<QUuid> LLMSettings::loadSelectedConfigID() const
@@ -188,14 +210,57 @@ void LLMSettings::saveSavedConfigs(const QList<SavedLLMConfig> &configs)
     m_store->setValue(savedConfigsKey, QString::fromUtf8(ChatJson::encodeSavedConfigs(configs)));
 }
 
+bool LLMSettings::savedConfigKeyMayBeInKeyring(const QUuid &id) const
+{
+    // Written before this list existed, a configuration may have its key there.
+    if (!m_store->contains(savedConfigKeysInKeyringKey))
+        return true;
+    return m_store->stringValue(savedConfigKeysInKeyringKey).split(u' ', Qt::SkipEmptyParts).contains(uuidText(id));
+}
+
+void LLMSettings::markSavedConfigKeyInKeyring(const QUuid &id, bool inKeyring)
+{
+    QStringList ids;
+    if (m_store->contains(savedConfigKeysInKeyringKey)) {
+        ids = m_store->stringValue(savedConfigKeysInKeyringKey).split(u' ', Qt::SkipEmptyParts);
+    } else {
+        // The list starts with every configuration that may have a key there.
+        for (const SavedLLMConfig &config : loadSavedConfigs()) {
+            if (config.id != id)
+                ids.append(uuidText(config.id));
+        }
+    }
+    ids.removeAll(uuidText(id));
+    if (inKeyring)
+        ids.append(uuidText(id));
+    m_store->setValue(savedConfigKeysInKeyringKey, ids.join(u' '));
+}
+
 QFuture<KeyringResult> LLMSettings::addSavedConfig(const SavedLLMConfig &config)
 {
     QList<SavedLLMConfig> configs = loadSavedConfigs();
     configs.append(config);
     saveSavedConfigs(configs);
-    if (isBlank(config.apiKey))
+    if (isBlank(config.apiKey)) {
+        markSavedConfigKeyInKeyring(config.id, false);
         return APIKeyStore::resolved();
-    return m_keys.write(APIKeyStore::savedConfigEntry(config.id), config.apiKey);
+    }
+    QPointer<UserDefaults> store = m_store;
+    LLMSettings self = *this;
+    return m_keys.write(APIKeyStore::savedConfigEntry(config.id), config.apiKey)
+        .then([self, store, id = config.id](KeyringResult result) mutable {
+            if (store)
+                self.markSavedConfigKeyInKeyring(id, result.ok() && !result.keptUntilQuit);
+            return result;
+        });
+}
+
+QFuture<KeyringResult> LLMSettings::loadSavedConfigKey(const QUuid &id) const
+{
+    const QString entry = APIKeyStore::savedConfigEntry(id);
+    if (!m_keys.keepsUntilQuit(entry) && !savedConfigKeyMayBeInKeyring(id))
+        return APIKeyStore::resolved();
+    return m_keys.read(entry);
 }
 
 QFuture<KeyringResult> LLMSettings::deleteSavedConfig(const QUuid &id)
@@ -205,7 +270,13 @@ QFuture<KeyringResult> LLMSettings::deleteSavedConfig(const QUuid &id)
     saveSavedConfigs(configs);
     if (loadSelectedConfigID() == id)
         m_store->remove(selectedConfigIDKey);
-    return m_keys.remove(APIKeyStore::savedConfigEntry(id));
+    const QString entry = APIKeyStore::savedConfigEntry(id);
+    if (!savedConfigKeyMayBeInKeyring(id)) {
+        m_keys.forgetKept(entry);
+        return APIKeyStore::resolved();
+    }
+    markSavedConfigKeyInKeyring(id, false);
+    return m_keys.remove(entry);
 }
 
 QFuture<KeyringResult> LLMSettings::applySavedConfig(const SavedLLMConfig &config,
@@ -215,7 +286,7 @@ QFuture<KeyringResult> LLMSettings::applySavedConfig(const SavedLLMConfig &confi
     m_store->setValue(modelNameKey, config.modelName);
     LLMSettings self = *this;
     QFuture<KeyringResult> keyCopied =
-        m_keys.read(APIKeyStore::savedConfigEntry(config.id))
+        loadSavedConfigKey(config.id)
             .then([self](KeyringResult stored) mutable {
                 // A key that cannot be read is not replaced by nothing: the
                 // active key stays as it was and the error is reported.

@@ -18,8 +18,10 @@ class UserDefaults;
 // prompt. Nothing is cached: every call reads or writes the store, so a value
 // written by one window is seen by the next read anywhere.
 //
-// Keys live in the system keyring (APIKeyStore); the settings keep only
-// whether the active endpoint has one, so an endpoint without a key never
+// Keys live in the system keyring (APIKeyStore), or in memory until the
+// program quits where the keyring cannot hold them; the settings keep only
+// whether the keyring has the active endpoint's key and which saved
+// configurations have theirs there, so an endpoint without a key never
 // touches the keyring.
 class LLMSettings
 {
@@ -27,6 +29,10 @@ public:
     static inline const QString baseURLKey = QStringLiteral("vesk.llmBaseURL");
     static inline const QString modelNameKey = QStringLiteral("vesk.llmModelName");
     static inline const QString apiKeyInKeyringKey = QStringLiteral("vesk.llmAPIKeyInKeyring");
+    // The ids of the saved configurations whose key is in the keyring, as
+    // text separated by spaces. Until it is first written, any configuration
+    // may have one there.
+    static inline const QString savedConfigKeysInKeyringKey = QStringLiteral("vesk.savedLLMConfigKeysInKeyring");
     static inline const QString systemPromptKey = QStringLiteral("vesk.llmSystemPrompt");
     static inline const QString savedConfigsKey = QStringLiteral("vesk.savedLLMConfigs");
     static inline const QString unreadableSavedConfigsKey = QStringLiteral("vesk.savedLLMConfigs.unreadable");
@@ -50,13 +56,17 @@ public:
     void setModelName(const QString &name);
     void setSystemPrompt(const QString &prompt);
 
-    // Whether the active endpoint's key is in the keyring.
+    // Whether the active endpoint has a key, in the keyring or kept until quitting.
     bool hasAPIKey() const;
+    // Whether that key is only kept until the program quits.
+    bool apiKeyKeptUntilQuit() const;
     // The active endpoint's key; empty without asking the keyring when none is stored.
     QFuture<KeyringResult> loadAPIKey() const;
     // A blank key (only white space) removes the stored one; any other is
-    // stored exactly as typed.
+    // stored exactly as typed (kept until quitting when the keyring refuses it).
     QFuture<KeyringResult> saveAPIKey(const QString &key);
+    // The key requests use when none is stored: $LLM_API_KEY, unless unset or blank.
+    static std::optional<QString> environmentAPIKey();
 
     std::optional<QUuid> loadSelectedConfigID() const;
     void saveSelectedConfigID(const std::optional<QUuid> &id);
@@ -71,6 +81,8 @@ public:
     // Appends the configuration (no check for one with the same id); its
     // `apiKey`, unless blank, goes to the configuration's keyring entry.
     QFuture<KeyringResult> addSavedConfig(const SavedLLMConfig &config);
+    // A saved configuration's key; empty without asking the keyring when it has none.
+    QFuture<KeyringResult> loadSavedConfigKey(const QUuid &id) const;
     // Removes every configuration with the id and its keyring entry; clears
     // the selection when it named the id.
     QFuture<KeyringResult> deleteSavedConfig(const QUuid &id);
@@ -89,6 +101,10 @@ public:
     int contextMessageLimit() const;
 
 private:
+    // Whether the keyring may hold the configuration's key.
+    bool savedConfigKeyMayBeInKeyring(const QUuid &id) const;
+    void markSavedConfigKeyInKeyring(const QUuid &id, bool inKeyring);
+
     QPointer<UserDefaults> m_store;
     APIKeyStore m_keys;
 };

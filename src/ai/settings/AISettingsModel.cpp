@@ -27,8 +27,7 @@ AISettingsModel::AISettingsModel(UserDefaults &store, ConversationManager &conve
     , m_store(store)
     , m_conversations(conversations)
     , m_discovery(discovery)
-    , m_keys(keys)
-    , m_settings(store, keys)
+    , m_settings(store, std::move(keys))
     , m_clipboard([](const QString &text) {
         if (auto *clipboard = QGuiApplication::clipboard()) {
             clipboard->clear();
@@ -64,6 +63,8 @@ void AISettingsModel::readStoredKey()
             m_keyUnread = false;
             m_apiKey = result.value;
             Q_EMIT changed();
+            if (result.keptUntilQuit)
+                setStatus(APIKeyStore::keptUntilQuitMessage, false, true);
         } else {
             m_keyUnread = true;
             m_apiKey.clear();
@@ -236,8 +237,9 @@ void AISettingsModel::deleteSavedConfig(const QUuid &id)
 
 std::optional<QString> AISettingsModel::keyForRequests() const
 {
+    // As in chats: with no key, the one the shell gives.
     if (m_apiKey.isEmpty())
-        return std::nullopt;
+        return LLMSettings::environmentAPIKey();
     return m_apiKey;
 }
 
@@ -307,17 +309,17 @@ void AISettingsModel::saveSettings()
     // A key that was never read shows as an empty field; saving that would
     // erase a key the user still has.
     if ((m_keyUnread || m_readingKey) && m_apiKey.isEmpty()) {
-        addConfigIfNew(QString());
+        addConfigIfNew({});
         return;
     }
     m_settings.saveAPIKey(m_apiKey).then(this, [this](const KeyringResult &result) {
         if (result.ok())
             m_keyUnread = false;
-        addConfigIfNew(result.error);
+        addConfigIfNew(result);
     });
 }
 
-void AISettingsModel::addConfigIfNew(const QString &keyError)
+void AISettingsModel::addConfigIfNew(const KeyringResult &keySaved)
 {
     // A configuration is the same when its four texts are; its key lives in
     // its keyring entry, which is read only for the configurations whose
@@ -329,18 +331,21 @@ void AISettingsModel::addConfigIfNew(const QString &keyError)
             candidates.append(config);
     }
 
-    auto addNew = [this, keyError] {
+    auto addNew = [this, keySaved] {
         SavedLLMConfig config;
         config.baseURL = m_baseURL;
         config.modelName = m_modelName;
         config.apiKey = m_apiKey;
         config.systemPrompt = m_systemPrompt;
         const QUuid id = config.id;
-        m_settings.addSavedConfig(config).then(this, [this, id, keyError](const KeyringResult &result) {
+        m_settings.addSavedConfig(config).then(this, [this, id, keySaved](KeyringResult result) {
             m_savedConfigs = m_settings.loadSavedConfigs();
             m_selectedConfigID = id;
             m_settings.saveSelectedConfigID(id);
-            finishSave(keyError.isEmpty() ? result.error : keyError);
+            if (!keySaved.ok())
+                result.error = keySaved.error;
+            result.keptUntilQuit = result.keptUntilQuit || keySaved.keptUntilQuit;
+            finishSave(result);
         });
     };
 
@@ -350,10 +355,10 @@ void AISettingsModel::addConfigIfNew(const QString &keyError)
     }
     QList<QFuture<KeyringResult>> reads;
     for (const SavedLLMConfig &config : std::as_const(candidates))
-        reads.append(m_keys.read(APIKeyStore::savedConfigEntry(config.id)));
+        reads.append(m_settings.loadSavedConfigKey(config.id));
     const QString pageKey = m_apiKey;
     QtFuture::whenAll(reads.begin(), reads.end())
-        .then(this, [this, pageKey, keyError, addNew](const QList<QFuture<KeyringResult>> &answers) {
+        .then(this, [this, pageKey, keySaved, addNew](const QList<QFuture<KeyringResult>> &answers) {
             for (const QFuture<KeyringResult> &answer : answers) {
                 const KeyringResult key = answer.result();
                 // Without a keyring no key can be compared: a keyless page
@@ -362,7 +367,7 @@ void AISettingsModel::addConfigIfNew(const QString &keyError)
                                            : isBlank(pageKey);
                 if (same) {
                     m_savedConfigs = m_settings.loadSavedConfigs();
-                    finishSave(keyError);
+                    finishSave(keySaved);
                     return;
                 }
             }
@@ -370,13 +375,15 @@ void AISettingsModel::addConfigIfNew(const QString &keyError)
         });
 }
 
-void AISettingsModel::finishSave(const QString &keyError)
+void AISettingsModel::finishSave(const KeyringResult &keys)
 {
     m_conversations.applyConnectionSettings();
-    if (keyError.isEmpty())
-        setStatus(tr("Settings saved"), true);
+    if (!keys.ok())
+        setStatus(keys.error, false);
+    else if (keys.keptUntilQuit)
+        setStatus(APIKeyStore::keptUntilQuitMessage, false, true);
     else
-        setStatus(keyError, false);
+        setStatus(tr("Settings saved"), true);
     Q_EMIT changed();
 }
 
@@ -385,12 +392,13 @@ void AISettingsModel::clearStatus()
     setStatus(std::nullopt, false);
 }
 
-void AISettingsModel::setStatus(std::optional<QString> message, bool success)
+void AISettingsModel::setStatus(std::optional<QString> message, bool success, bool notice)
 {
-    if (message == m_status && success == m_statusSuccess)
+    if (message == m_status && success == m_statusSuccess && notice == m_statusNotice)
         return;
     m_status = std::move(message);
     m_statusSuccess = success;
+    m_statusNotice = notice;
     Q_EMIT changed();
 }
 

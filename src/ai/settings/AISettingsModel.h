@@ -51,6 +51,9 @@ public:
     bool isTestingConnection() const { return m_testing; }
     std::optional<QString> testResultMessage() const { return m_status; }
     bool testResultSuccess() const { return m_statusSuccess; }
+    // The status is neither success nor failure but something to know, such
+    // as a key kept only until quitting.
+    bool testResultIsNotice() const { return m_statusNotice; }
     QStringList availableModels() const { return m_availableModels; }
     bool isLoadingModels() const { return m_loadingModels; }
     bool aiPanelOnLeft() const { return m_panelOnLeft; }
@@ -103,16 +106,15 @@ Q_SIGNALS:
 
 private:
     void readStoredKey();
-    void setStatus(std::optional<QString> message, bool success);
+    void setStatus(std::optional<QString> message, bool success, bool notice = false);
     void setAvailableModels(const QStringList &models);
     std::optional<QString> keyForRequests() const;
-    void finishSave(const QString &keyError);
-    void addConfigIfNew(const QString &keyError);
+    void finishSave(const KeyringResult &keys);
+    void addConfigIfNew(const KeyringResult &keySaved);
 
     UserDefaults &m_store;
     ConversationManager &m_conversations;
     AIProviderDiscovery &m_discovery;
-    APIKeyStore m_keys;
     LLMSettings m_settings;
     std::function<void(const QString &)> m_clipboard;
 
@@ -133,6 +135,7 @@ private:
     bool m_testing = false;
     std::optional<QString> m_status;
     bool m_statusSuccess = false;
+    bool m_statusNotice = false;
     QStringList m_availableModels;
     bool m_loadingModels = false;
     bool m_panelOnLeft = true;

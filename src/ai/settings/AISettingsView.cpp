@@ -523,7 +523,10 @@ void AISettingsView::refresh()
 
     const bool reading = m_model.isReadingKey();
     m_keyField->setReadOnly(reading);
-    m_keyField->setPlaceholderText(reading ? tr("Reading keyring…") : QStringLiteral("sk-..."));
+    // An empty field leaves requests to $LLM_API_KEY when the shell sets it.
+    m_keyField->setPlaceholderText(reading                                  ? tr("Reading keyring…")
+                                   : LLMSettings::environmentAPIKey() ? tr("$LLM_API_KEY is used")
+                                                                      : QStringLiteral("sk-..."));
     m_keyField->setEchoMode(m_model.showApiKey() ? QLineEdit::Normal : QLineEdit::Password);
     syncText(m_keyField, m_model.apiKey());
     m_eye->setIcon(Icons::icon(m_model.showApiKey() ? QStringLiteral("eye.slash") : QStringLiteral("eye")));
@@ -532,11 +535,14 @@ void AISettingsView::refresh()
     const std::optional<QString> status = m_model.testResultMessage();
     m_statusLine->setVisible(status.has_value());
     if (status) {
-        const QColor colour = m_model.testResultSuccess() ? StyleKit::systemGreen() : StyleKit::systemRed();
-        m_statusSymbol->setPixmap(
-            Icons::pixmap(m_model.testResultSuccess() ? QStringLiteral("checkmark.circle.fill")
-                                                      : QStringLiteral("xmark.circle.fill"),
-                          12, colour, devicePixelRatioF()));
+        const bool notice = m_model.testResultIsNotice();
+        const QColor colour = notice                        ? StyleKit::systemOrange()
+                              : m_model.testResultSuccess() ? StyleKit::systemGreen()
+                                                            : StyleKit::systemRed();
+        const QString symbol = notice                        ? QStringLiteral("exclamationmark.triangle.fill")
+                               : m_model.testResultSuccess() ? QStringLiteral("checkmark.circle.fill")
+                                                             : QStringLiteral("xmark.circle.fill");
+        m_statusSymbol->setPixmap(Icons::pixmap(symbol, 12, colour, devicePixelRatioF()));
         m_statusText->setText(*status);
         QPalette palette = m_statusText->palette();
         palette.setColor(QPalette::WindowText, colour);

@@ -112,6 +112,33 @@ TEST(LLMServiceTest, StreamsFromTheStoredEndpoint)
                   .object());
 }
 
+// With no key stored, the key the shell gives in $LLM_API_KEY (the variable
+// the copied cURL command names) goes with the request; a blank one does not.
+TEST(LLMServiceTest, WithoutAStoredKeyTheShellsKeyIsSent)
+{
+    const QByteArray before = qgetenv("LLM_API_KEY");
+    const struct {
+        const char *variable; // null: unset
+        QByteArray header;
+    } rows[] = {{nullptr, {}}, {" \n", {}}, {"sk-from-shell-77", "Bearer sk-from-shell-77"}};
+    for (const auto &row : rows) {
+        if (row.variable)
+            qputenv("LLM_API_KEY", row.variable);
+        else
+            qunsetenv("LLM_API_KEY");
+        ServiceFixture f;
+        f.server.route("/v1/chat/completions", stream({"data: {\"choices\":[{\"delta\":{\"content\":\"ok\"}}]}\n\n"}));
+        LLMSettings(f.store).setBaseURL(f.server.origin() + QStringLiteral("/v1"));
+        EXPECT_TRUE(follow(f.service.streamChat({chatMessage(ChatRole::User, QStringLiteral("Hi"))}, f.session)).finished);
+        ASSERT_EQ(f.server.requests().size(), 1);
+        EXPECT_EQ(f.server.requests().first().headers.value("authorization"), row.header) << row.variable;
+    }
+    if (before.isNull())
+        qunsetenv("LLM_API_KEY");
+    else
+        qputenv("LLM_API_KEY", before);
+}
+
 TEST(LLMServiceTest, AnthropicBaseURLGoesToTheAnthropicRoot)
 {
     ServiceFixture f;

@@ -295,7 +295,7 @@ TEST(AISettingsModelRules, ModelCountText)
 }
 
 // Without a keyring: a stored key that cannot be read is never erased, and a
-// key that cannot be stored is reported in red while the rest is saved.
+// key that cannot be stored is kept until quitting, which the page says.
 class NoKeyringTest : public AISettingsFixture
 {
 protected:
@@ -320,18 +320,25 @@ TEST_F(NoKeyringTest, AKeyThatWasNeverReadIsKept)
     EXPECT_EQ(store.stringValue(LLMSettings::modelNameKey), QStringLiteral("m"));
 }
 
-TEST_F(NoKeyringTest, AKeyThatCannotBeStoredIsReportedAndTheRestIsSaved)
+TEST_F(NoKeyringTest, AKeyThatCannotBeStoredIsKeptUntilQuittingAndSaidSo)
 {
+    const QString kept = QStringLiteral("No keyring is available: the key is kept until tallowPress quits.");
     const auto model = makeModel();
     model->setBaseURL(QStringLiteral("http://127.0.0.1:9/v1"));
     model->setApiKey(QStringLiteral("sk-nowhere"));
     model->saveSettings();
     ASSERT_TRUE(saved(*model));
-    EXPECT_FALSE(model->testResultSuccess());
-    EXPECT_NE(model->testResultMessage(), QStringLiteral("Settings saved"));
+    EXPECT_EQ(model->testResultMessage(), kept);
+    EXPECT_TRUE(model->testResultIsNotice());
     EXPECT_EQ(store.stringValue(LLMSettings::baseURLKey), QStringLiteral("http://127.0.0.1:9/v1"));
     EXPECT_FALSE(store.boolValue(LLMSettings::apiKeyInKeyringKey, false));
     EXPECT_FALSE(settingsFileText().contains(QStringLiteral("sk-nowhere")));
+
+    // The page opened again in this run shows the key and says where it is.
+    const auto again = makeModel();
+    EXPECT_EQ(again->apiKey(), QStringLiteral("sk-nowhere"));
+    EXPECT_EQ(again->testResultMessage(), kept);
+    EXPECT_EQ(again->savedConfigs().size(), 1);
 }
 
 } // namespace

@@ -29,6 +29,9 @@ protected:
             GTEST_SKIP() << "runs only in the private bus of its test entries";
     }
 
+    // Keys kept in memory go as they would when the program quits.
+    void TearDown() override { APIKeyStore::forgetAllKept(); }
+
     std::unique_ptr<AISettingsModel> makeModel()
     {
         auto model = std::make_unique<AISettingsModel>(store, conversations, discovery);

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Runs only inside the private bus of run-in-private-bus.sh, in the mode given.
@@ -44,6 +46,9 @@ QStringList filesHolding(const QString &folder, const QByteArray &text)
 class KeyringFixture : public ::testing::Test
 {
 protected:
+    // Keys kept in memory go as they would when the program quits.
+    void TearDown() override { APIKeyStore::forgetAllKept(); }
+
     QString home = QString::fromLocal8Bit(qgetenv("TP_KEYRING_TEST_HOME"));
     UserDefaults store{home + QStringLiteral("/home/settings.ini")};
     LLMSettings settings{store};
@@ -67,6 +72,17 @@ protected:
     {
         if (!inPrivateBus("none"))
             GTEST_SKIP() << "runs only in the private bus of the no-keyring test entry";
+    }
+};
+
+// Runs in every private bus, with that bus's row of the table.
+class KeyringTableTest : public KeyringFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (qgetenv("TP_KEYRING_TEST_MODE").isEmpty())
+            GTEST_SKIP() << "runs only in the private buses of the keyring test entries";
     }
 };
 
@@ -185,24 +201,72 @@ TEST_F(NoKeyringTest, AChatWhoseKeyCannotBeReadFailsWithTheReason)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
-TEST_F(NoKeyringTest, SavingFailsClearlyAndTheKeyLandsInNoFile)
+// A typed key is never dropped: the keyring keeps it where it can (after
+// libsecret was asked for a default collection where there is none), else
+// it is kept in memory until quitting. Either way chats send it and no file
+// holds it.
+TEST_F(KeyringTableTest, ATypedKeyIsKeptAndSent)
 {
-    const KeyringResult saved = await(settings.saveAPIKey(QStringLiteral("sk-nowhere-1234")));
-    EXPECT_FALSE(saved.ok());
-    EXPECT_TRUE(saved.error.startsWith(APIKeyStore::noKeyringMessage)) << qPrintable(saved.error);
-    EXPECT_GT(saved.error.size(), APIKeyStore::noKeyringMessage.size()); // the keyring's own reason follows
-    EXPECT_FALSE(saved.error.contains(u"sk-nowhere"));
-    EXPECT_FALSE(settings.hasAPIKey());
+    const struct {
+        const char *mode;
+        bool inKeyring;
+    } rows[] = {{"keyring", true}, {"nodefault", false}, {"none", false}};
+    const auto row = std::find_if(std::begin(rows), std::end(rows), [](const auto &r) { return inPrivateBus(r.mode); });
+    ASSERT_NE(row, std::end(rows));
 
+    const QString key = QStringLiteral("sk-table-5150");
+    const KeyringResult saved = await(settings.saveAPIKey(key));
+    ASSERT_TRUE(saved.ok()) << qPrintable(saved.error);
+    EXPECT_EQ(saved.keptUntilQuit, !row->inKeyring);
+    EXPECT_TRUE(settings.hasAPIKey());
+    EXPECT_EQ(settings.apiKeyKeptUntilQuit(), !row->inKeyring);
+    EXPECT_EQ(store.boolValue(LLMSettings::apiKeyInKeyringKey, false), row->inKeyring);
+    EXPECT_EQ(await(settings.loadAPIKey()).value, key);
+
+    LoopbackHttpServer server;
+    server.route("/v1/chat/completions", oneWordReply());
+    EXPECT_EQ(chatWith(store, server), std::nullopt);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().headers.value("authorization"), QByteArray("Bearer sk-table-5150"));
+
+    // A saved configuration's key goes the same way.
     SavedLLMConfig config;
-    config.apiKey = QStringLiteral("sk-nowhere-1234");
-    EXPECT_FALSE(await(settings.addSavedConfig(config)).ok());
+    config.apiKey = QStringLiteral("sk-table-config");
+    EXPECT_EQ(await(settings.addSavedConfig(config)).keptUntilQuit, !row->inKeyring);
+    EXPECT_EQ(await(settings.loadSavedConfigKey(config.id)).value, config.apiKey);
 
-    // Without a stored key nothing asks for the keyring, so keyless servers work.
+    store.sync();
+    EXPECT_EQ(filesHolding(home + QStringLiteral("/home"), "sk-table-"), QStringList());
+
+    // After quitting, only what the keyring holds is still there.
+    APIKeyStore::forgetAllKept();
+    EXPECT_EQ(settings.hasAPIKey(), row->inKeyring);
+
+    // The store and the keyring are shared with the next test.
+    EXPECT_TRUE(await(settings.saveAPIKey(QString())).ok());
+    EXPECT_TRUE(await(settings.deleteSavedConfig(config.id)).ok());
+    store.remove(LLMSettings::savedConfigKeysInKeyringKey);
+}
+
+// Without a stored key nothing asks for the keyring, so keyless servers work;
+// keyless saved configurations are applied and deleted without it too.
+TEST_F(NoKeyringTest, KeylessEndpointsNeverAskTheKeyring)
+{
+    const int jobsBefore = APIKeyStore::jobsStarted();
     const QFuture<KeyringResult> key = settings.loadAPIKey();
     EXPECT_TRUE(key.isFinished());
     EXPECT_EQ(key.result().value, QString());
 
-    store.sync();
-    EXPECT_EQ(filesHolding(home, "sk-nowhere-1234"), QStringList());
+    SavedLLMConfig local;
+    local.baseURL = LLMSettings::defaultBaseURL;
+    local.modelName = QStringLiteral("llama3");
+    ASSERT_TRUE(await(settings.addSavedConfig(local)).ok());
+    ConversationManager conversations(store, home + QStringLiteral("/home/data"));
+    const KeyringResult applied = await(settings.applySavedConfig(local, conversations));
+    EXPECT_TRUE(applied.ok()) << qPrintable(applied.error);
+    EXPECT_EQ(settings.modelName(), QStringLiteral("llama3"));
+    const KeyringResult deleted = await(settings.deleteSavedConfig(local.id));
+    EXPECT_TRUE(deleted.ok()) << qPrintable(deleted.error);
+    EXPECT_TRUE(settings.loadSavedConfigs().isEmpty());
+    EXPECT_EQ(APIKeyStore::jobsStarted(), jobsBefore);
 }

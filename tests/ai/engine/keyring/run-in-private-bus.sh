@@ -1,9 +1,11 @@
 #!/bin/bash
-# run-in-private-bus.sh keyring|none TEST-BINARY [ARGS...]
+# run-in-private-bus.sh keyring|nodefault|none TEST-BINARY [ARGS...]
 # Runs the test binary on a session bus of its own whose service folder is
 # empty, with HOME and the XDG folders in a temporary folder, so no keyring of
 # the person running the tests is ever touched. With "keyring", an unlocked
-# GNOME Keyring (secrets only) serves the bus first.
+# GNOME Keyring (secrets only) serves the bus first; with "nodefault", GNOME
+# Keyring runs without any keyring of its own (no login keyring, so no
+# default collection), and no prompter can show to make one.
 set -euo pipefail
 mode=$1
 shift
@@ -36,9 +38,13 @@ unset DISPLAY WAYLAND_DISPLAY GNOME_KEYRING_CONTROL
 # with its bus.
 dbus-run-session --config-file="$root/bus.conf" -- bash -c '
   set -e
-  if [ "$TP_KEYRING_TEST_MODE" = keyring ]; then
-    # The password comes on standard input; the daemon forks and keeps serving.
-    printf "test-password" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  if [ "$TP_KEYRING_TEST_MODE" != none ]; then
+    if [ "$TP_KEYRING_TEST_MODE" = keyring ]; then
+      # The password comes on standard input; the daemon forks and keeps serving.
+      printf "test-password" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+    else
+      gnome-keyring-daemon --start --components=secrets </dev/null >/dev/null
+    fi
     # Wait (at most a minute) until it serves the Secret Service name, so the
     # first request never races its start on a loaded machine.
     for _ in $(seq 600); do
