@@ -224,23 +224,24 @@ const QList<std::pair<QString, PageNumberFormat>> &pageNumberFormats()
     return formats;
 }
 
-void resetToDefaults(const ExportSettings &current, const std::function<void(const ExportSettings &)> &write)
+void resetToDefaults(const ExportSettings &current, const ExportSettings &starting,
+                     const std::function<void(const ExportSettings &)> &write)
 {
     ExportSettings settings = current;
     const auto step = [&](auto change) {
         change(settings);
         write(settings);
     };
-    step([](ExportSettings &s) { s.paperSize = PaperSize::letter; });
-    step([](ExportSettings &s) { s.orientation = PageOrientation::portrait; });
+    step([&](ExportSettings &s) { s.paperSize = starting.paperSize; });
+    step([&](ExportSettings &s) { s.orientation = starting.orientation; });
     step([](ExportSettings &s) { s.marginTop = 54; });
     step([](ExportSettings &s) { s.marginBottom = 54; });
     step([](ExportSettings &s) { s.marginLeft = 54; });
     step([](ExportSettings &s) { s.marginRight = 54; });
     step([](ExportSettings &s) { s.pdfOptions = PDFExportOptions(); });
-    step([](ExportSettings &s) {
+    step([&](ExportSettings &s) {
         PageNumberConfig numbers;
-        numbers.enabled = false;
+        numbers.enabled = starting.pageNumbers.enabled;
         s.pageNumbers = numbers;
     });
 }

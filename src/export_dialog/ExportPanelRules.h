@@ -90,8 +90,10 @@ constexpr int64_t maxStartNumber = 999;
 
 // The reset's eight writes, each a new settings value handed to `write` in
 // order: paper size, orientation, the four margins, the PDF options and the
-// page numbers (off).
-void resetToDefaults(const ExportSettings &current, const std::function<void(const ExportSettings &)> &write);
+// page numbers. Paper size, orientation and whether pages are numbered come
+// from `starting` (the Export page's defaults), the rest from the defaults.
+void resetToDefaults(const ExportSettings &current, const ExportSettings &starting,
+                     const std::function<void(const ExportSettings &)> &write);
 
 // ---- page range and hints ----------------------------------------------------
 

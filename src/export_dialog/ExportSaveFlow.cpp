@@ -123,6 +123,7 @@ void ExportSaveFlow::saveWithPanel(const std::shared_ptr<Run> &run, ExportFormat
             self->fail(run, ExportFileError{ExportFileError::Kind::writeFailed, error->errorDescription()});
             return;
         }
+        ExportSettingsManager(self->m_defaults).exportWritten(path);
         self->finish(run, ExportState::success(path));
     });
 }

@@ -98,8 +98,10 @@ OptionsSection::OptionsSection(PDFPreviewViewModel &model, UserDefaults &default
 
 void OptionsSection::resetAll()
 {
-    ExportPanelRules::resetToDefaults(m_model.settings(), [this](const ExportSettings &s) { m_model.setSettings(s); });
-    ExportSettingsManager(m_defaults).resetSettings();
+    ExportSettingsManager store(m_defaults);
+    ExportPanelRules::resetToDefaults(m_model.settings(), store.startingSettings(),
+                                      [this](const ExportSettings &s) { m_model.setSettings(s); });
+    store.resetSettings();
     m_model.setRememberSettings(false);
 }
 

@@ -5,6 +5,7 @@
 #include "document/MarkdownParser.h"
 #include "export/DOCXGenerator.h"
 #include "export/ExportFileWriter.h"
+#include "export/ExportSettingsManager.h"
 #include "export/PDFExporter.h"
 #include "platform/ProcessActivity.h"
 #include "platform/UserDefaults.h"
@@ -330,6 +331,7 @@ void DocumentExports::save(ExportFormat format, const QByteArray &bytes, std::fu
             if (const std::optional<ExportError> error = ExportFileWriter::write(path, bytes)) {
                 self->m_model.setExportError(error->errorDescription());
             } else {
+                ExportSettingsManager::shared().exportWritten(path);
                 self->m_model.setLastExportedPath(path);
                 self->m_model.setShowExportSuccessAlert(true);
             }

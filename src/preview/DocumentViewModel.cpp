@@ -116,6 +116,13 @@ DocumentViewModel::DocumentViewModel(std::unique_ptr<MarkdownParsing> parser, st
                 renderNow();
             return;
         }
+        // The Export page's page setup is every export's starting point:
+        // a change there reaches this window's next export at once.
+        if (key == ExportSettingsManager::paperSizeKey || key == ExportSettingsManager::orientationKey
+            || key == ExportSettingsManager::pageNumbersKey) {
+            setExportSettings(ExportSettingsManager::shared().withPreference(m_exportSettings, key));
+            return;
+        }
         if (key != SelectedThemeIdKey && key != CustomThemesKey)
             return;
         const QString id = UserDefaults::standard().stringValue(SelectedThemeIdKey, ThemeManager::defaultThemeId());

@@ -43,16 +43,19 @@ bool ExportSettingsPageModel::useLastLocation() const
 void ExportSettingsPageModel::setPaperSize(PaperSize paper)
 {
     m_defaults.setValue(paperSizeKey, toRaw(paper));
+    ExportSettingsManager(m_defaults).adoptPreference(paperSizeKey);
 }
 
 void ExportSettingsPageModel::setOrientationRaw(const QString &raw)
 {
     m_defaults.setValue(orientationKey, raw);
+    ExportSettingsManager(m_defaults).adoptPreference(orientationKey);
 }
 
 void ExportSettingsPageModel::setIncludePageNumbers(bool on)
 {
     m_defaults.setValue(pageNumbersKey, on);
+    ExportSettingsManager(m_defaults).adoptPreference(pageNumbersKey);
 }
 
 void ExportSettingsPageModel::setUseLastLocation(bool on)

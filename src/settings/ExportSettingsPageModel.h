@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/ExportSettingsManager.h"
 #include "export/PaperSize.h"
 
 #include <QObject>
@@ -7,17 +8,19 @@
 
 class UserDefaults;
 
-// The Export page's four preferences. Only this page reads and writes them;
-// the export dialog keeps its page setup in its own store.
+// The Export page's four preferences: the page setup every export starts
+// from and whether save panels open where the last export went (the export
+// settings store reads them). A change reaches remembered export settings
+// and open windows at once.
 class ExportSettingsPageModel : public QObject
 {
     Q_OBJECT
 
 public:
-    inline static const QString paperSizeKey = QStringLiteral("defaultPaperSize");
-    inline static const QString orientationKey = QStringLiteral("defaultOrientation");
-    inline static const QString pageNumbersKey = QStringLiteral("includePageNumbers");
-    inline static const QString rememberLocationKey = QStringLiteral("defaultExportLocation");
+    inline static const QString &paperSizeKey = ExportSettingsManager::paperSizeKey;
+    inline static const QString &orientationKey = ExportSettingsManager::orientationKey;
+    inline static const QString &pageNumbersKey = ExportSettingsManager::pageNumbersKey;
+    inline static const QString &rememberLocationKey = ExportSettingsManager::rememberLocationKey;
 
     explicit ExportSettingsPageModel(UserDefaults &defaults, QObject *parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "window/WindowNotices.h"
 
 #include "export/ExportFormat.h"
+#include "export/ExportSettingsManager.h"
 #include "preview/DocumentExports.h"
 #include "preview/DocumentViewModel.h"
 #include "preview/FolderAccess.h"
@@ -133,8 +134,9 @@ void WindowNotices::showSavePanel(QWidget *parent, const DocumentExports::SaveRe
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(nameFilter(request.format));
     dialog->setDefaultSuffix(fileExtension(request.format));
-    if (!startFolder.isEmpty())
-        dialog->setDirectory(startFolder);
+    const QString folder = ExportSettingsManager::shared().saveFolder(startFolder);
+    if (!folder.isEmpty())
+        dialog->setDirectory(folder);
     dialog->selectFile(request.fileName);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

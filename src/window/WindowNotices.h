@@ -43,8 +43,9 @@ public:
     static int folderToastBottomPadding(bool imageToastShown) { return imageToastShown ? 100 : 20; }
 
     // A save panel, window-modal on `parent`'s window, proposing the
-    // request's name in `startFolder` (when given) and offering only the
-    // request's format; `answer` gets the chosen path, or empty on cancel.
+    // request's name in the last export's folder (when remembered) or in
+    // `startFolder` (when given), and offering only the request's format;
+    // `answer` gets the chosen path, or empty on cancel.
     static void showSavePanel(QWidget *parent, const DocumentExports::SaveRequest &request,
                               const QString &startFolder, DocumentExports::SaveAnswer answer);
 

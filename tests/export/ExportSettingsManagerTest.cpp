@@ -2,6 +2,7 @@
 #include "export/ExportSettingsManager.h"
 #include "platform/UserDefaults.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,7 +30,10 @@ protected:
 
 TEST_F(ExportSettingsManagerTest, firstLaunchLoadsDefaultsAndRemembersNothing)
 {
-    EXPECT_EQ(manager.loadSettings(), ExportSettings::defaults());
+    // The defaults, with the Export page's own defaults: numbered pages.
+    ExportSettings expected = ExportSettings::defaults();
+    expected.pageNumbers.enabled = true;
+    EXPECT_EQ(manager.loadSettings(), expected);
     manager.saveIfRemembered(someSettings(PaperSize::a4));
     EXPECT_FALSE(defaults.contains(QStringLiteral("exportSettings")));
     EXPECT_FALSE(defaults.contains(QStringLiteral("rememberExportSettings")));
@@ -46,7 +50,7 @@ TEST_F(ExportSettingsManagerTest, rememberOnThenOffKeepsTheDataButLoadsDefaults)
     EXPECT_EQ(manager.loadSettings(), t);
 
     manager.saveSettings(s, false);
-    EXPECT_EQ(manager.loadSettings(), ExportSettings::defaults());
+    EXPECT_EQ(manager.loadSettings(), manager.startingSettings());
     EXPECT_EQ(decodeExportSettings(storedBlob()), t);   // untouched
     manager.saveIfRemembered(s);
     EXPECT_EQ(decodeExportSettings(storedBlob()), t);
@@ -70,7 +74,7 @@ TEST_F(ExportSettingsManagerTest, undecodableDataGiveDefaultsAndStayStored)
     for (const QByteArray &blob : blobs) {
         SCOPED_TRACE(blob.toStdString());
         defaults.setValue(ExportSettingsManager::settingsKey, blob);
-        EXPECT_EQ(manager.loadSettings(), ExportSettings::defaults());
+        EXPECT_EQ(manager.loadSettings(), manager.startingSettings());
         EXPECT_EQ(storedBlob(), blob);
     }
 }
@@ -81,7 +85,7 @@ TEST_F(ExportSettingsManagerTest, resetRemovesBothEntries)
     manager.resetSettings();
     EXPECT_FALSE(defaults.contains(ExportSettingsManager::settingsKey));
     EXPECT_FALSE(defaults.contains(ExportSettingsManager::rememberKey));
-    EXPECT_EQ(manager.loadSettings(), ExportSettings::defaults());
+    EXPECT_EQ(manager.loadSettings(), manager.startingSettings());
 }
 
 TEST_F(ExportSettingsManagerTest, survivesReopeningTheStore)
@@ -91,6 +95,70 @@ TEST_F(ExportSettingsManagerTest, survivesReopeningTheStore)
     defaults.sync();
     UserDefaults reopened(dir.filePath(QStringLiteral("settings.ini")));
     EXPECT_EQ(ExportSettingsManager(reopened).loadSettings(), s);
+}
+
+TEST_F(ExportSettingsManagerTest, theExportPageGivesTheSettingsEveryExportStartsFrom)
+{
+    const struct
+    {
+        const char *paper; // null: nothing stored
+        const char *orientation;
+        std::optional<bool> numbers;
+        PaperSize expectedPaper;
+        PageOrientation expectedOrientation;
+        bool expectedNumbers;
+    } rows[] = {
+        {nullptr, nullptr, std::nullopt, PaperSize::letter, PageOrientation::portrait, true},
+        {"a4", "landscape", false, PaperSize::a4, PageOrientation::landscape, false},
+        {"legal", "portrait", true, PaperSize::legal, PageOrientation::portrait, true},
+        // Texts the page shows as Letter and Portrait.
+        {"A4", "Landscape", std::nullopt, PaperSize::letter, PageOrientation::portrait, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.paper ? row.paper : "nothing stored");
+        for (const QString &key : {ExportSettingsManager::paperSizeKey, ExportSettingsManager::orientationKey,
+                                   ExportSettingsManager::pageNumbersKey})
+            defaults.remove(key);
+        if (row.paper)
+            defaults.setValue(ExportSettingsManager::paperSizeKey, QString::fromLatin1(row.paper));
+        if (row.orientation)
+            defaults.setValue(ExportSettingsManager::orientationKey, QString::fromLatin1(row.orientation));
+        if (row.numbers)
+            defaults.setValue(ExportSettingsManager::pageNumbersKey, *row.numbers);
+        const ExportSettings loaded = manager.loadSettings();
+        EXPECT_EQ(loaded.paperSize, row.expectedPaper);
+        EXPECT_EQ(loaded.orientation, row.expectedOrientation);
+        EXPECT_EQ(loaded.pageNumbers.enabled, row.expectedNumbers);
+        EXPECT_EQ(loaded.marginTop, ExportSettings::defaults().marginTop);
+    }
+
+    // Remembered settings take a later change on the page and keep the rest.
+    manager.saveSettings(someSettings(PaperSize::b5), true);
+    defaults.setValue(ExportSettingsManager::paperSizeKey, QStringLiteral("a5"));
+    manager.adoptPreference(ExportSettingsManager::paperSizeKey);
+    EXPECT_EQ(manager.loadSettings().paperSize, PaperSize::a5);
+    EXPECT_EQ(manager.loadSettings().marginLeft, 12);
+}
+
+TEST_F(ExportSettingsManagerTest, SavePanelsOpenWhereTheLastExportWentWhenAsked)
+{
+    const QString documents = dir.filePath(QStringLiteral("documents"));
+    const QString exports = dir.filePath(QStringLiteral("exports"));
+    QDir(dir.path()).mkpath(QStringLiteral("exports"));
+    EXPECT_EQ(manager.saveFolder(documents), documents);
+
+    manager.exportWritten(exports + QStringLiteral("/report.pdf"));
+    EXPECT_EQ(manager.saveFolder(documents), exports);
+
+    defaults.setValue(ExportSettingsManager::rememberLocationKey, false);
+    EXPECT_EQ(manager.saveFolder(documents), documents);
+    manager.exportWritten(documents + QStringLiteral("/other.pdf"));
+    defaults.setValue(ExportSettingsManager::rememberLocationKey, true);
+    EXPECT_EQ(manager.saveFolder(documents), exports);
+
+    // A folder that is gone: the document's.
+    QDir(exports).removeRecursively();
+    EXPECT_EQ(manager.saveFolder(documents), documents);
 }
 
 } // namespace

@@ -315,11 +315,15 @@ TEST(ExportSettingsPanel, resetRestoresTheDefaultsAndForgetsTheStoredSettings)
     fixture.model->setRememberSettings(true);
     fixture.model->persistSettings();
 
+    // The defaults are those of the settings window's Export page.
+    fixture.defaults->setValue(QStringLiteral("defaultPaperSize"), QStringLiteral("a5"));
+    fixture.defaults->setValue(QStringLiteral("includePageNumbers"), false);
+
     QSignalSpy changes(fixture.model.get(), &PDFPreviewViewModel::settingsChanged);
     fixture.panel->options()->resetButton()->click();
     EXPECT_EQ(changes.count(), 5) << "eight writes; three margins were at their default already";
     const ExportSettings &reset = fixture.model->settings();
-    EXPECT_EQ(reset.paperSize, PaperSize::letter);
+    EXPECT_EQ(reset.paperSize, PaperSize::a5);
     EXPECT_EQ(reset.orientation, PageOrientation::portrait);
     EXPECT_EQ(reset.marginLeft, 54);
     EXPECT_EQ(reset.pdfOptions, PDFExportOptions());
