@@ -1,5 +1,6 @@
 #include "window/VoiceCapture.h"
 
+#include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "voice/VoiceRecorder.h"
 #include "voice/VoiceText.h"
@@ -103,11 +104,26 @@ void VoiceCapture::stopAndInsert()
         insert(*result, kind);
 }
 
+QString VoiceCapture::fittedToPlace(const QString &text, QStringView before)
+{
+    if (!before.isEmpty() && !before.endsWith(QLatin1Char('\n')))
+        return text;
+    qsizetype start = 0;
+    while (start < text.size() && (text.at(start) == QLatin1Char(' ') || text.at(start) == QLatin1Char('\t')))
+        ++start;
+    return text.mid(start);
+}
+
 void VoiceCapture::insert(const QString &text, AIInsertionKind kind)
 {
-    // Empty text would only delete the selection.
-    if (text.isEmpty())
+    MarkdownEditorCoordinator *coordinator = m_state.editorCoordinator();
+    if (!coordinator)
         return;
-    if (MarkdownEditorCoordinator *coordinator = m_state.editorCoordinator())
-        coordinator->insertAIText(text, kind);
+    const HighlightingTextView *view = coordinator->textView();
+    const QString document = view ? view->documentText() : QString();
+    const QString fitted = fittedToPlace(text, QStringView(document).left(coordinator->selectedRange().location));
+    // Empty text would only delete the selection.
+    if (fitted.isEmpty())
+        return;
+    coordinator->insertAIText(fitted, kind);
 }

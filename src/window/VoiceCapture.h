@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 #include <optional>
@@ -43,6 +44,11 @@ public:
     void handleLiveDictationSegment(const QVariant &object);
     // "com.vesk.voiceTranscriptionComplete".
     void handleVoiceTranscriptionComplete(const QVariant &object);
+
+    // Dictated text for the place it goes: the space that joins a segment to
+    // the words before it is left out at the start of a line (and so of the
+    // document), where there are no words before it.
+    static QString fittedToPlace(const QString &text, QStringView before);
 
 private:
     // The text of a voice post meant for this window: one tagged with this

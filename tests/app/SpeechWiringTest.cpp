@@ -75,5 +75,7 @@ TEST(SpeechWiringTest, LiveDictationTypesWhatIsSaid)
 
     QTest::mouseClick(shown.view->recordingCapsule()->stopButton(), Qt::LeftButton);
     EXPECT_FALSE(recorder->isRecording());
-    EXPECT_EQ(editorText(shown), before + QStringLiteral(" go forward ten meters"));
+    // Dictated into an empty document: no space before the first word.
+    ASSERT_TRUE(before.isEmpty());
+    EXPECT_EQ(editorText(shown), QStringLiteral("go forward ten meters"));
 }

@@ -167,6 +167,28 @@ TEST(WindowHandlersTest, RecorderTextGoesToTheRecordersWindow)
     recording->state()->setHasUnsavedChanges(false);
 }
 
+TEST(WindowHandlersTest, DictationBeginsALineWithoutASpace)
+{
+    auto view = window(QString());
+    DrivenRecorder recorder;
+    VoiceCapture capture(recorder, *view->state(), [] { return true; });
+    recorder.setIsRecording(true);
+    const auto dictate = [&](const QString &segment) {
+        capture.handleLiveDictationSegment(QVariant::fromValue(VoiceText{segment, &recorder}));
+    };
+    HighlightingTextView *text = view->editorCoordinator()->textView();
+    dictate(QStringLiteral(" Hello")); // the document's start
+    EXPECT_EQ(view->text(), QStringLiteral("Hello"));
+    text->moveCursor(QTextCursor::End);
+    dictate(QStringLiteral(" there")); // after words: joined by its space
+    EXPECT_EQ(view->text(), QStringLiteral("Hello there"));
+    text->moveCursor(QTextCursor::End);
+    text->insertPlainText(QStringLiteral("\n"));
+    dictate(QStringLiteral(" Next")); // an empty line
+    EXPECT_EQ(view->text(), QStringLiteral("Hello there\nNext"));
+    view->state()->setHasUnsavedChanges(false);
+}
+
 TEST(WindowHandlersTest, AnEmptyDictationResultKeepsTheSelection)
 {
     auto view = window(QStringLiteral("keep this selection"));
