@@ -232,7 +232,11 @@ void EditorPane::placeOverlays()
     m_templatePicker->raise();
 
     const QSize pill = m_undoPill->sizeHint().boundedTo(size());
-    m_undoPill->setGeometry((width() - pill.width()) / 2, height() - pill.height() - undoPillBottomGap, pill.width(),
-                            pill.height());
+    QRect pillRect((width() - pill.width()) / 2, height() - pill.height() - undoPillBottomGap, pill.width(),
+                   pill.height());
+    const QRect obstacle = m_bottomObstacle ? m_bottomObstacle() : QRect();
+    if (obstacle.isValid() && obstacle.intersects(pillRect))
+        pillRect.moveBottom(obstacle.top() - undoPillBottomGap);
+    m_undoPill->setGeometry(pillRect);
     m_undoPill->raise();
 }

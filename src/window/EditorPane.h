@@ -67,6 +67,13 @@ public:
     // (white space only), has never been saved and is not in focus mode.
     static bool showsTemplatePicker(bool isBlank, bool hasFile, bool isFocusMode);
 
+    // What the window floats over the pane's bottom (its toasts, such as the
+    // recording capsule), in the pane's coordinates, asked at every
+    // placement: the AI undo pill goes above it, so both show.
+    void setBottomObstacle(std::function<QRect()> obstacle) { m_bottomObstacle = std::move(obstacle); }
+    // Places the streaming bar, the template picker and the undo pill anew.
+    void placeOverlays();
+
 Q_SIGNALS:
     // After every change of the document's text (an edit or setText), once
     // the view model knows of it. The text is the window's text(): read it
@@ -83,7 +90,6 @@ private:
     void refreshLayers();
     void followModifiedState(WindowState *state);
     void refreshSelection();
-    void placeOverlays();
 
     WindowSlotContext m_window;
     QString m_filePath;
@@ -96,4 +102,5 @@ private:
     SlotHost *m_streamingBar;
     SlotHost *m_undoPill;
     SlotHost *m_templatePicker;
+    std::function<QRect()> m_bottomObstacle;
 };

@@ -143,6 +143,11 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     layout->addWidget(m_row, 1);
     layout->addWidget(m_statusBar);
     m_overlays = new WindowOverlays(this);
+    m_editorPane->setBottomObstacle([this] {
+        const QRect toasts = m_overlays->bottomToastsRect();
+        return toasts.isEmpty() ? QRect() : QRect(m_editorPane->mapFrom(this, toasts.topLeft()), toasts.size());
+    });
+    connect(m_overlays, &WindowOverlays::placed, m_editorPane, &EditorPane::placeOverlays);
     m_notices = new WindowNotices(*this);
     m_voice->setShowMessage([this](const QString &message) { m_notices->showVaultNotification(message); });
     followEmbeddingsProgress(VaultEmbeddingsService::shared(), *m_state);

@@ -137,6 +137,12 @@ void WindowOverlays::place()
     m_sheetLayer->raise();
     m_presentationOverlay->setGeometry(area);
     m_presentationOverlay->raise();
+    Q_EMIT placed();
+}
+
+QRect WindowOverlays::bottomToastsRect() const
+{
+    return m_bottomStack->isHidden() ? QRect() : m_bottomStack->geometry();
 }
 
 bool WindowOverlays::eventFilter(QObject *watched, QEvent *event)

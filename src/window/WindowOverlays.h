@@ -39,6 +39,13 @@ public:
     // toasts sit inside the content.
     void setContentMargins(int top, int bottom);
     void place();
+    // Where the bottom toasts are, in the window's coordinates; empty while
+    // there are none.
+    QRect bottomToastsRect() const;
+
+Q_SIGNALS:
+    // After each placement: what floats near the toasts may move.
+    void placed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
