@@ -24,6 +24,7 @@ const QColor MainText(0xe3, 0xe2, 0xe6);
 const QColor SecondaryText(0xc4, 0xc6, 0xd0);
 const QColor Blue(0x0a, 0x84, 0xff);
 const QColor Orange(0xff, 0x9f, 0x0a);
+const QColor Green(0x34, 0xc7, 0x59);
 const QColor SecondaryLabel(0x98, 0x98, 0x9d);
 
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour)
@@ -211,6 +212,46 @@ FolderAccessToast::FolderAccessToast(QWidget *parent)
     row->addWidget(dismiss);
     connect(grant, &QPushButton::clicked, this, &FolderAccessToast::grantAccessRequested);
     connect(dismiss, &QToolButton::clicked, this, &FolderAccessToast::dismissed);
+}
+
+ExportSuccessToast::ExportSuccessToast(const QString &fileName, QWidget *parent)
+    : NoticeBox(500, false, parent)
+{
+    setObjectName(QStringLiteral("exportSuccessToast"));
+    auto *row = noticeRow(this);
+    row->addWidget(makeIcon(QStringLiteral("checkmark.circle.fill"), Green, 20));
+    QVBoxLayout *column = textColumn(row);
+    QLabel *title = textLabel(tr("Export Successful"), styleFont(13, QFont::DemiBold), MainText);
+    title->setWordWrap(false);
+    column->addWidget(title);
+    // The file's name comes from the user's disk: plain text, never markup.
+    m_message = textLabel(fileName.isEmpty() ? QString() : tr("Saved to ") + fileName, styleFont(12), SecondaryText);
+    m_message->setVisible(!fileName.isEmpty());
+    column->addWidget(m_message);
+    const auto button = [this](const QString &text, const QString &style) {
+        auto *pushButton = new QPushButton(text, this);
+        pushButton->setFont(styleFont(12, QFont::Medium));
+        pushButton->setCursor(Qt::PointingHandCursor);
+        pushButton->setAutoDefault(false);
+        pushButton->setStyleSheet(style);
+        return pushButton;
+    };
+    m_reveal = button(tr("Show in File Manager"),
+                      QStringLiteral("QPushButton { background: rgba(255, 255, 255, 0.08); color: #e3e2e6; border: none;"
+                                     " border-radius: 5px; padding: 3px 10px; }"
+                                     "QPushButton:pressed { background: rgba(255, 255, 255, 0.16); }"));
+    m_done = button(tr("Done"), QStringLiteral("QPushButton { background: #0a84ff; color: white; border: none;"
+                                                " border-radius: 5px; padding: 3px 10px; }"
+                                                "QPushButton:pressed { background: #0869cc; }"));
+    row->addWidget(m_reveal);
+    row->addWidget(m_done);
+    connect(m_reveal, &QPushButton::clicked, this, &ExportSuccessToast::revealRequested);
+    connect(m_done, &QPushButton::clicked, this, &ExportSuccessToast::dismissed);
+}
+
+QString ExportSuccessToast::message() const
+{
+    return m_message->text();
 }
 
 // ---- embeddings progress --------------------------------------------------------

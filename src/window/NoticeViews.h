@@ -4,6 +4,7 @@
 #include <QString>
 
 class QLabel;
+class QPushButton;
 class QToolButton;
 
 // The small notices that float over a document window's content: a rounded
@@ -78,6 +79,30 @@ public:
 Q_SIGNALS:
     void grantAccessRequested();
     void dismissed();
+};
+
+// At the bottom: an export was written. A green check, "Export Successful",
+// "Saved to " and the file's name, and the buttons "Show in File Manager"
+// and "Done".
+class ExportSuccessToast : public NoticeBox
+{
+    Q_OBJECT
+
+public:
+    explicit ExportSuccessToast(const QString &fileName, QWidget *parent = nullptr);
+
+    QString message() const;
+    QPushButton *revealButton() const { return m_reveal; }
+    QPushButton *doneButton() const { return m_done; }
+
+Q_SIGNALS:
+    void revealRequested();
+    void dismissed();
+
+private:
+    QLabel *m_message;
+    QPushButton *m_reveal;
+    QPushButton *m_done;
 };
 
 // At the top: the vault's semantic index is being built (or its model

@@ -95,7 +95,7 @@ WindowNotices::WindowNotices(MainWindowView &window)
         rebuildTop();
         refreshErrorAlert();
     });
-    connect(model, &DocumentViewModel::showExportSuccessAlertChanged, this, &WindowNotices::refreshSuccessAlert);
+    connect(model, &DocumentViewModel::showExportSuccessAlertChanged, this, &WindowNotices::rebuildBottom);
     connect(state, &WindowState::vaultNotificationChanged, this, &WindowNotices::rebuildTop);
     connect(state, &WindowState::embeddingsProgressTextChanged, this, [this] {
         const std::optional<QString> text = m_window.state()->embeddingsProgressText();
@@ -181,41 +181,6 @@ void WindowNotices::refreshErrorAlert()
     m_errorAlert->setInformativeText(*error);
 }
 
-void WindowNotices::refreshSuccessAlert()
-{
-    DocumentViewModel *model = m_window.viewModel();
-    if (!model->showExportSuccessAlert()) {
-        if (m_successAlert)
-            m_successAlert->deleteLater();
-        m_successAlert = nullptr;
-        return;
-    }
-    if (m_successAlert)
-        return;
-    m_successAlert = new QMessageBox(QMessageBox::Information, tr("Export Successful"), tr("Export Successful"),
-                                     QMessageBox::NoButton, &m_window);
-    m_successAlert->setObjectName(QStringLiteral("exportSuccessAlert"));
-    m_successAlert->setTextFormat(Qt::PlainText);
-    if (!model->lastExportedPath().isEmpty())
-        m_successAlert->setInformativeText(tr("Saved to ") + QFileInfo(model->lastExportedPath()).fileName());
-    QPushButton *reveal = m_successAlert->addButton(tr("Show in File Manager"), QMessageBox::ActionRole);
-    QPushButton *done = m_successAlert->addButton(tr("Done"), QMessageBox::RejectRole);
-    m_successAlert->setDefaultButton(done);
-    m_successAlert->setEscapeButton(done);
-    m_successAlert->setWindowModality(Qt::WindowModal);
-    QMessageBox *alert = m_successAlert;
-    connect(alert, &QMessageBox::finished, this, [this, alert, reveal, model] {
-        const bool revealed = alert->clickedButton() == reveal;
-        alert->deleteLater();
-        if (m_successAlert == alert)
-            m_successAlert = nullptr;
-        model->setShowExportSuccessAlert(false);
-        if (revealed)
-            model->revealLastExport();
-    });
-    m_successAlert->open();
-}
-
 // ---- banners and toasts ---------------------------------------------------------
 
 void WindowNotices::showVaultNotification(const QString &message)
@@ -268,7 +233,8 @@ void WindowNotices::rebuildBottom()
     DocumentViewModel *model = m_window.viewModel();
     const bool image = model->showImageResizeSuggestion();
     const bool folder = model->showFolderAccessNotification();
-    if (!image && !folder)
+    const bool exported = model->showExportSuccessAlert();
+    if (!image && !folder && !exported)
         return;
 
     auto *layer = new NoticeLayer(true);
@@ -286,6 +252,17 @@ void WindowNotices::rebuildBottom()
         connect(m_folderToast, &FolderAccessToast::dismissed, model,
                 [model] { model->dismissFolderAccessNotification(); }, Qt::QueuedConnection);
         layer->addNotice(m_folderToast, folderToastBottomPadding(image));
+    }
+    if (exported) {
+        const QString path = model->lastExportedPath();
+        m_exportSuccessToast = new ExportSuccessToast(path.isEmpty() ? QString() : QFileInfo(path).fileName());
+        connect(m_exportSuccessToast, &ExportSuccessToast::revealRequested, model, [model] {
+            model->setShowExportSuccessAlert(false);
+            model->revealLastExport();
+        }, Qt::QueuedConnection);
+        connect(m_exportSuccessToast, &ExportSuccessToast::dismissed, model,
+                [model] { model->setShowExportSuccessAlert(false); }, Qt::QueuedConnection);
+        layer->addNotice(m_exportSuccessToast, exportToastBottomPadding(image, folder));
     }
     m_bottomLayer = layer;
     m_window.addBottomToast(layer);

@@ -12,9 +12,9 @@ class MainWindowView;
 
 // What a document window reports over its content, each a function of the
 // window's state: the export-error banner and the save-status banner at the
-// top (with the embeddings progress banner over both), the image-resize and
-// folder-access toasts at the bottom, and the "Export Error" and "Export
-// Successful" alerts. It also gives the view model's exports their save
+// top (with the embeddings progress banner over both), the image-resize,
+// folder-access and "Export Successful" toasts at the bottom, and the
+// "Export Error" alert. It also gives the view model's exports their save
 // panel, a window-modal file dialog on this window.
 class WindowNotices : public QObject
 {
@@ -36,11 +36,16 @@ public:
     ImageResizeSuggestionToast *imageResizeToast() const { return m_imageToast; }
     FolderAccessToast *folderAccessToast() const { return m_folderToast; }
     QMessageBox *errorAlert() const { return m_errorAlert; }
-    QMessageBox *successAlert() const { return m_successAlert; }
+    ExportSuccessToast *exportSuccessToast() const { return m_exportSuccessToast; }
 
     // Bottom padding of the folder-access toast: 100 while the image-resize
     // toast is shown too, else 20 (the image toast's own).
     static int folderToastBottomPadding(bool imageToastShown) { return imageToastShown ? 100 : 20; }
+    // Bottom padding of the export toast: above the other two while shown.
+    static int exportToastBottomPadding(bool imageToastShown, bool folderToastShown)
+    {
+        return 20 + (imageToastShown ? 80 : 0) + (folderToastShown ? 80 : 0);
+    }
 
     // A save panel, window-modal on `parent`'s window, proposing the
     // request's name in the last export's folder (when remembered) or in
@@ -52,7 +57,6 @@ public:
 private:
     void installSavePanel();
     void refreshErrorAlert();
-    void refreshSuccessAlert();
     void rebuildTop();
     void rebuildBottom();
 
@@ -68,5 +72,5 @@ private:
     QPointer<ImageResizeSuggestionToast> m_imageToast;
     QPointer<FolderAccessToast> m_folderToast;
     QPointer<QMessageBox> m_errorAlert;
-    QPointer<QMessageBox> m_successAlert;
+    QPointer<ExportSuccessToast> m_exportSuccessToast;
 };

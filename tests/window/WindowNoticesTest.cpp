@@ -80,15 +80,18 @@ TEST(WindowNoticesTest, QuickExportPDFAsksInAWindowModalPanelAndWritesTheDocumen
     ASSERT_EQ(pdf.status(), QPdfDocument::Status::Ready);
     EXPECT_TRUE(pdf.getAllText(0).text().contains(QStringLiteral("tallow for the winter")));
 
-    // The success alert names the file.
-    QMessageBox *alert = window->notices()->successAlert();
-    ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Export Successful"));
-    EXPECT_EQ(alert->informativeText(), QStringLiteral("Saved to notes.pdf"));
-    ASSERT_NE(buttonNamed(alert, QStringLiteral("Show in File Manager")), nullptr);
-    buttonNamed(alert, QStringLiteral("Done"))->click();
-    EXPECT_FALSE(window->viewModel()->showExportSuccessAlert());
-    EXPECT_TRUE(waitUntil([&] { return window->notices()->successAlert() == nullptr; }));
+    // The success notice is the window's own toast, inside the window, and
+    // names the file.
+    ExportSuccessToast *toast = window->notices()->exportSuccessToast();
+    ASSERT_NE(toast, nullptr);
+    EXPECT_TRUE(toast->isVisible());
+    EXPECT_TRUE(window->rect().contains(placeIn(toast, *window)));
+    EXPECT_EQ(window->findChild<QMessageBox *>(), nullptr);
+    EXPECT_EQ(toast->message(), QStringLiteral("Saved to notes.pdf"));
+    EXPECT_EQ(toast->revealButton()->text(), QStringLiteral("Show in File Manager"));
+    toast->doneButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return !window->viewModel()->showExportSuccessAlert(); }));
+    EXPECT_TRUE(waitUntil([&] { return window->notices()->exportSuccessToast() == nullptr; }));
 }
 
 TEST(WindowNoticesTest, AFailedExportShowsAlertAndBannerAndEitherClearsBoth)
