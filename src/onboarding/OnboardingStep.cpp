@@ -72,8 +72,8 @@ const QList<OnboardingStep> &OnboardingStep::tourSteps()
                       tr("Keyboard shortcuts, the user guide, and a way back to this tour live in the Help menu."),
                       QStringLiteral("questionmark.circle"), {}, {}, CommandShortcuts::text(S::showKeyboardShortcuts)),
             spotlight("focus", "toolbar.focus", tr("Focus Mode"),
-                      tr("Hides every UI chrome except the editor. Move the mouse to the top edge to bring controls "
-                         "back."),
+                      tr("Hides the toolbar, the tab bar, the bars above the editor and preview, and the status "
+                         "bar. Move the mouse to bring back the controls in the top-right corner."),
                       QStringLiteral("eyeglasses"), {}, {}, CommandShortcuts::text(S::toggleFocusMode)),
             tip("tip.slashMenu", tr("Slash Command Menu"),
                 tr("Type / on a new line - or press %1 - to open a fuzzy command palette: headings, code blocks, "
