@@ -95,8 +95,10 @@ void WindowOverlays::showSheet(QWidget *sheet)
     // A widget announces its end before its guards are cleared, so m_sheet
     // still names it here: compare, or a sheet that closes itself (the
     // welcome sheet's buttons) leaves the layer over the window, taking
-    // every click.
-    connect(sheet, &QObject::destroyed, m_sheetLayer, [this](QObject *gone) {
+    // every click. Bound to this object, as the banners are: while the
+    // window is torn down the overlays go before the layer, and a sheet that
+    // dies with the layer must not read them.
+    connect(sheet, &QObject::destroyed, this, [this](QObject *gone) {
         if (!m_sheet || m_sheet.data() == gone)
             m_sheetLayer->hide();
     });
