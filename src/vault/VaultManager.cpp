@@ -48,12 +48,15 @@ QString cleanFolderPath(const QUrl &folder)
 // The scan runs on a pool of its own: it reads the notes in parallel on the
 // global pool and waits for them there, and with one processor the global
 // pool's only thread would be the scan itself, waiting forever. Never
-// destroyed, like the manager that uses it.
+// destroyed, like the manager that uses it; a scan under way is still waited
+// for as the application ends, before the global pool it uses, since nothing
+// it touches may go before it.
 QThreadPool *scanPool()
 {
     static QThreadPool *const pool = [] {
         auto *threads = new QThreadPool;
         threads->setMaxThreadCount(1);
+        qAddPostRoutine([] { scanPool()->waitForDone(); });
         return threads;
     }();
     return pool;

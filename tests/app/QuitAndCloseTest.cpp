@@ -8,10 +8,19 @@
 #include "window/WindowActions.h"
 #include "window/WindowState.h"
 
+#include "vault/VaultManager.h"
+#include "vault/sidebar/VaultSearchBar.h"
+#include "vault/sidebar/VaultSidebarView.h"
+#include "window/SideColumnController.h"
+#include "window/SideColumnView.h"
+#include "window/SlotHost.h"
+
 #include "ModalQuestions.h"
+#include "ShownDocumentWindow.h"
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -156,4 +165,46 @@ TEST(QuitAndCloseTest, ClosingAWindowAsksAboutEveryTabBeforeClosingAny)
         ASSERT_TRUE(b.open(QIODevice::ReadOnly));
         EXPECT_EQ(b.readAll(), QByteArray("b"));
     }
+}
+
+// A window closed with the AI panel open, then a quit from a window whose vault
+// sidebar is searching while the vault is scanned again: whatever still runs
+// must end with the program, not outlive it. The check is this test's own
+// process ending cleanly after it.
+TEST(QuitAndCloseTest, ClosingWindowsWithTheAIPanelAndASearchedSidebarThenQuittingEndsCleanly)
+{
+    QTemporaryDir notes;
+    for (int i = 0; i < 300; ++i) {
+        QFile note(notes.filePath(QStringLiteral("note %1.md").arg(i)));
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write(QByteArray("# Garden ").append(QByteArray::number(i)).append("\n\nWater the [[plants]] #home\n").repeated(40));
+    }
+    VaultManager &vault = VaultManager::shared();
+    vault.openVault(QUrl::fromLocalFile(notes.path()));
+    ASSERT_TRUE(waitUntil([&] { return !vault.isScanning() && vault.vaultFiles().size() == 300; }, 30000));
+
+    ShownDocumentWindow shown;
+    MainWindowView *searched = shown.delegate.openNewTab();
+    shown.delegate.moveTabToNewWindow(searched);
+    ASSERT_EQ(shown.delegate.windows().size(), 2);
+    shown.window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return shown.window->isActiveWindow(); }));
+    ASSERT_TRUE(shown.openAIPanel());
+    QPointer<DocumentWindow> withPanel = shown.window;
+    EXPECT_TRUE(shown.window->close());
+    EXPECT_TRUE(waitUntil([&] { return withPanel.isNull(); }));
+
+    auto *window = qobject_cast<DocumentWindow *>(searched->window());
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+    searched->sideColumn()->showSideColumn(SideColumnController::filesTab);
+    auto *sidebar = qobject_cast<VaultSidebarView *>(searched->sideColumnView()->filesContent()->content());
+    ASSERT_TRUE(sidebar);
+    ASSERT_TRUE(waitUntil([&] { return sidebar->isVisible(); }));
+    QTest::keyClicks(sidebar->searchBar()->field(), QStringLiteral("water"));
+    ASSERT_TRUE(waitUntil([&] { return !sidebar->isSearching() && sidebar->searchResults().size() == 300; }, 30000));
+    QTest::keyClicks(sidebar->searchBar()->field(), QStringLiteral(" the"));
+    vault.scan();
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return shown.delegate.windows().isEmpty(); }));
 }

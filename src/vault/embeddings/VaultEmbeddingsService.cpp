@@ -25,6 +25,9 @@ VaultEmbeddingsService &VaultEmbeddingsService::shared()
         auto *service = new VaultEmbeddingsService(std::make_shared<HashedNgramEmbedder>());
         if (QCoreApplication::instance() && service->thread() != QCoreApplication::instance()->thread())
             service->moveToThread(QCoreApplication::instance()->thread());
+        // Never destroyed, but its build and saves end with the application:
+        // left running, they would outlive what they use as the program exits.
+        qAddPostRoutine([] { shared().finishWork(); });
         return service;
     }();
     return *instance;
@@ -43,6 +46,11 @@ VaultEmbeddingsService::VaultEmbeddingsService(std::shared_ptr<EmbeddingModel> m
 }
 
 VaultEmbeddingsService::~VaultEmbeddingsService()
+{
+    finishWork();
+}
+
+void VaultEmbeddingsService::finishWork()
 {
     stopBuild();
     m_buildPool.waitForDone();

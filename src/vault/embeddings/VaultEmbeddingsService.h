@@ -99,6 +99,8 @@ private:
     void setSkippedFiles(const QList<SkippedFile> &files);
     void startBuild(const QList<VaultFile> &files, bool fullRebuild);
     void stopBuild();
+    // Stops a build and waits for it and for the saves under way.
+    void finishWork();
     void stopLoading();
     void applyLoaded(std::optional<VaultEmbeddingIndexFile::Loaded> loaded, qint64 refusedSize);
     void finishBuild(std::optional<VaultEmbeddingsBuild::Outcome> outcome, qint64 elapsedMs);
