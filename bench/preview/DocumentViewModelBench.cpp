@@ -6,6 +6,7 @@
 #include "document/MarkdownParser.h"
 #include "preview/DocumentStatistics.h"
 #include "preview/DocumentViewModel.h"
+#include "preview/ImageReferences.h"
 
 #include "BenchSupport.h"
 
@@ -103,5 +104,37 @@ void BM_Statistics(benchmark::State &state)
         benchmark::DoNotOptimize(DocumentStatistics(text));
 }
 BENCHMARK(BM_Statistics)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+
+// The count and the image scan a text's statistics run with, over one
+// unbroken line of words, emphasis, code and links.
+QString oneLongLine(int characters)
+{
+    const QStringList words = QStringLiteral("the quick *emphasis* **strong** `code` [link](https://example.com) dolor")
+                                  .split(QLatin1Char(' '));
+    QString text;
+    text.reserve(characters + 64);
+    for (int i = 0; text.size() < characters; ++i)
+        text += words.at((i * 7 + i / 5) % words.size()) + QLatin1Char(' ');
+    text.truncate(characters);
+    return text;
+}
+
+void BM_StatisticsOfOneLongLine(benchmark::State &state)
+{
+    const QString text = oneLongLine(int(state.range(0)));
+    double statisticsMs = 0;
+    double imagesMs = 0;
+    for (auto _ : state) {
+        const double start = threadCpuMs();
+        benchmark::DoNotOptimize(DocumentStatistics(text));
+        const double counted = threadCpuMs();
+        benchmark::DoNotOptimize(ImageReferences::scan(text));
+        statisticsMs += counted - start;
+        imagesMs += threadCpuMs() - counted;
+    }
+    state.counters["statistics_ms"] = statisticsMs / double(state.iterations());
+    state.counters["images_ms"] = imagesMs / double(state.iterations());
+}
+BENCHMARK(BM_StatisticsOfOneLongLine)->Arg(300 * 1000)->Arg(3000 * 1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

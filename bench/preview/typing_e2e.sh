@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
 # Typing as a user feels it: opens a Markdown document (headings, lists, code
 # blocks, tables, math, links; 1 MB unless told otherwise) in the window under
-# Xvfb, types 200 characters at its end at a given rate, and measures how long
-# after the last key the whole process tree (WebEngine helpers included) gets
-# back to its idle rate, and the processor time spent per key, split by
-# process and by thread.
+# Xvfb, measures how long the window takes to settle, types 200 characters at
+# its end at a given rate, and measures how long after the last key the whole
+# process tree (WebEngine helpers included) gets back to its idle rate, and the
+# processor time spent per key, split by process and by thread. Typed slowly,
+# the main thread's share of a key is about how long the key waits.
+#
+# The "one-line" shape is one unbroken line of words with emphasis, code and
+# links, without a line end: the keys go to the end of that line.
 #
 # The idle rate (a blinking caret costs a little) is measured before typing,
 # so it is neither counted as backlog nor charged to the keys.
 #
-# Usage: bench/preview/typing_e2e.sh [BUILD_DIR] [DOCUMENT_BYTES] [KEYS_PER_SECOND]
+# Usage: bench/preview/typing_e2e.sh [BUILD_DIR] [DOCUMENT_BYTES] [KEYS_PER_SECOND] [SHAPE] [KEYS]
+#   SHAPE: "sections" (the default) or "one-line"; KEYS: 200 unless told.
 # Needs Xvfb, xdotool and python3. Prints figures; never fails on them.
 set -euo pipefail
 
 build=${1:-build-rel}
 bytes=${2:-1048576}
 rate=${3:-33}
+shape=${4:-sections}
+keys=${5:-200}
 app="$build/bin/tallowpress"
 [[ -x "$app" ]] || { echo "no $app: build the tallowpress target first" >&2; exit 2; }
 
@@ -31,9 +38,20 @@ cleanup() {
 trap cleanup EXIT
 
 # A deterministic document of about $bytes bytes.
-python3 - "$work/doc.md" "$bytes" <<'PY'
-import sys
-path, size = sys.argv[1], int(sys.argv[2])
+python3 - "$work/doc.md" "$bytes" "$shape" <<'PY'
+import random, sys
+path, size, shape = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+if shape == "one-line":
+    words = ("the quick brown fox jumps over lazy dog markdown editor preview *emphasis* **strong** `code` "
+             "[link](https://example.com) lorem ipsum dolor sit amet").split()
+    pick = random.Random(7).choice
+    out, total = [], 0
+    while total < size:
+        word = pick(words) + " "
+        out.append(word)
+        total += len(word)
+    open(path, "w").write("".join(out)[:size].rstrip() + ".")
+    sys.exit(0)
 parts, n, total = [], 0, 0
 while total < size:
     n += 1
@@ -67,22 +85,27 @@ export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME=
 export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}"
 [[ $(id -u) == 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
-# A returning user: the first-run AI panel would take the editor's place.
+# A returning user who has read this version's What's New: the first-run AI
+# panel would take the editor's place, the welcome sheet would cover it.
+version=$(sed -n 's/^project(tallowPress VERSION \([0-9]*\.[0-9]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
 mkdir -p "$XDG_CONFIG_HOME/tallowPress/tallowPress"
-printf '[General]\nhasCompletedOnboarding=true\n' >"$XDG_CONFIG_HOME/tallowPress/tallowPress/settings.ini"
+printf '[General]\nhasCompletedOnboarding=true\nwhatsNewSeenVersion=%s\n' "$version" \
+    >"$XDG_CONFIG_HOME/tallowPress/tallowPress/settings.ini"
 
 "$app" "$work/doc.md" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-# The 200 characters typed, at the document's end.
-text=$(python3 -c "import sys; s='Typing a sentence at the end of the document, word after word. '; print((s*4)[:200], end='')")
+# The characters typed, at the document's end.
+text=$(python3 -c "import sys; s='Typing a sentence at the end of the document, word after word. '; print((s*(1+$keys//60))[:$keys], end='')")
 
-python3 - "$app_pid" "$text" "$rate" <<'PY'
+python3 - "$app_pid" "$text" "$rate" "$shape" <<'PY'
 import collections, os, subprocess, sys, time
 
+launched = time.monotonic()
 root = int(sys.argv[1])
 text = sys.argv[2]
 rate = float(sys.argv[3])
+shape = sys.argv[4]
 tick = os.sysconf("SC_CLK_TCK")
 
 def tree(pid):
@@ -153,12 +176,13 @@ def idle_rate(seconds):
     time.sleep(seconds)
     return (cpu_seconds() - c0) / (time.monotonic() - t0)
 
-def wait_idle(baseline, quiet_window=0.3, margin=0.05, limit=120):
+def wait_idle(baseline, quiet_window=0.3, margin=0.05, limit=120, start=None):
     """Time until the tree used no more than its idle rate (plus a margin)
-    over a window."""
-    start = time.monotonic()
-    samples = [(start, cpu_seconds())]
-    while time.monotonic() - start < limit:
+    over a window, from `start` (now unless told)."""
+    began = time.monotonic()
+    start = began if start is None else start
+    samples = [(began, cpu_seconds())]
+    while time.monotonic() - began < limit:
         time.sleep(0.05)
         now = time.monotonic()
         samples.append((now, cpu_seconds()))
@@ -180,13 +204,18 @@ while time.monotonic() < deadline:
     time.sleep(0.2)
 time.sleep(2)
 # Settled: well under a core's tenth, whatever the caret costs.
-wait_idle(0.0, quiet_window=1.0, margin=0.15)
+settled = wait_idle(0.0, quiet_window=1.0, margin=0.15, start=launched)
+if settled is None:
+    print("the window did not settle within 120 s of the start")
+else:
+    print(f"window settled {settled:.2f} s after the start")
 
 # Into the editor (left half), at the end, one warm-up key so the measured
 # typing starts from an editor that has already handled an edit, then settle.
 xdotool("mousemove", "300", "400", "click", "1")
 xdotool("key", "ctrl+End")
-xdotool("key", "Return")
+# A line end would leave the long line of the one-line shape behind.
+xdotool("key", "space" if shape == "one-line" else "Return")
 # A pause in a large document is followed, two seconds on, by the program
 # giving memory back: that is not what an idle caret costs.
 time.sleep(3.5)

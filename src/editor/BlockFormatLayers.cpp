@@ -1,5 +1,7 @@
 #include "editor/BlockFormatLayers.h"
 
+#include "editor/BlockRepaintLayout.h"
+
 #include <QTextDocument>
 
 #include <array>
@@ -22,7 +24,7 @@ void pushToLayout(const QTextBlock &block, const BlockFormatData &data)
     QList<QTextLayout::FormatRange> all;
     for (const auto &layer : data.layers)
         all += layer;
-    block.layout()->setFormats(all);
+    block.layout()->setFormats(BlockRepaintLayout::layoutFormats(block, std::move(all)));
 }
 
 // Moves ranges of one block after an edit inside it: ranges after the edit
@@ -63,21 +65,22 @@ BlockFormatLayers::BlockFormatLayers(QTextDocument *document)
     connect(document, &QTextDocument::contentsChange, this, &BlockFormatLayers::followEdit);
 }
 
-void BlockFormatLayers::setBlockFormats(const QTextBlock &block, Layer layer, QList<QTextLayout::FormatRange> ranges)
+bool BlockFormatLayers::setBlockFormats(const QTextBlock &block, Layer layer, QList<QTextLayout::FormatRange> ranges)
 {
     if (!block.isValid())
-        return;
+        return false;
     auto *data = dataOf(block);
     if (!data) {
         if (ranges.isEmpty())
-            return;
+            return false;
         data = new BlockFormatData;
         const_cast<QTextBlock &>(block).setUserData(data);
     }
     if (data->layers[layer] == ranges)
-        return;
+        return false;
     data->layers[layer] = std::move(ranges);
     pushToLayout(block, *data);
+    return true;
 }
 
 QList<QTextLayout::FormatRange> BlockFormatLayers::blockFormats(const QTextBlock &block, Layer layer) const

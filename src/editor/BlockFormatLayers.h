@@ -29,7 +29,8 @@ public:
     // batch is done, so one relayout covers many blocks, and before control
     // returns to the event loop: QTextDocument otherwise folds the pending
     // range into the next edit's change report.
-    void setBlockFormats(const QTextBlock &block, Layer layer, QList<QTextLayout::FormatRange> ranges);
+    // True when the layer's ranges changed (and so the block's layout).
+    bool setBlockFormats(const QTextBlock &block, Layer layer, QList<QTextLayout::FormatRange> ranges);
     QList<QTextLayout::FormatRange> blockFormats(const QTextBlock &block, Layer layer) const;
 
     // Drops one text property (such as the foreground brush) from every range

@@ -4,10 +4,56 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+namespace {
+
+// Longer blocks keep their layout's work: a few times the block's length in
+// memory, against working a megabyte line out four times per key.
+constexpr int kLongBlock = 10000;
+
+bool isLongBlockFace(const QTextLayout::FormatRange &range)
+{
+    return range.format.hasProperty(QTextFormat::FontStyleStrategy);
+}
+
+void keepLayoutWorkOfLongBlock(const QTextBlock &block)
+{
+    if (!block.isValid() || block.length() <= kLongBlock)
+        return;
+    QTextLayout *layout = block.layout();
+    if (!layout->cacheEnabled())
+        layout->setCacheEnabled(true);
+    // The face's range follows the block's length; Qt does not move a
+    // layout's ranges with edits.
+    const QList<QTextLayout::FormatRange> formats = layout->formats();
+    if (formats.isEmpty() || !isLongBlockFace(formats.first()) || formats.first().length != block.length() - 1)
+        layout->setFormats(BlockRepaintLayout::layoutFormats(block, formats));
+}
+
+} // namespace
+
+QList<QTextLayout::FormatRange> BlockRepaintLayout::layoutFormats(const QTextBlock &block,
+                                                                  QList<QTextLayout::FormatRange> ranges)
+{
+    if (!ranges.isEmpty() && isLongBlockFace(ranges.first()))
+        ranges.removeFirst();
+    if (block.length() > kLongBlock) {
+        QTextCharFormat face;
+        face.setFontStyleStrategy(QFont::PreferNoShaping);
+        ranges.prepend(QTextLayout::FormatRange{0, block.length() - 1, face});
+    }
+    return ranges;
+}
+
 BlockRepaintLayout::BlockRepaintLayout(QTextDocument *document)
     : QPlainTextDocumentLayout(document)
     , m_blockCount(document->blockCount())
 {
+}
+
+QRectF BlockRepaintLayout::blockBoundingRect(const QTextBlock &block) const
+{
+    keepLayoutWorkOfLongBlock(block);
+    return QPlainTextDocumentLayout::blockBoundingRect(block);
 }
 
 void BlockRepaintLayout::documentChanged(int from, int charsRemoved, int charsAdded)
@@ -15,6 +61,7 @@ void BlockRepaintLayout::documentChanged(int from, int charsRemoved, int charsAd
     QTextDocument *doc = document();
     const int blockCount = doc->blockCount();
     const QTextBlock block = doc->findBlock(from);
+    keepLayoutWorkOfLongBlock(block);
     // After the change, [from, from + charsAdded) is what changed. With the
     // block count kept and that range inside one block, the blocks around it
     // are the same as before, unless a line end was replaced by another one
@@ -26,6 +73,21 @@ void BlockRepaintLayout::documentChanged(int from, int charsRemoved, int charsAd
     m_blockCount = blockCount;
     if (!withinBlock || !nextKept) {
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+        return;
+    }
+    if (block.length() > kLongBlock) {
+        // The plain layout measures the changed block before laying it out
+        // and after: with its lines dropped by the edit, that lays it out
+        // twice, which a long block feels on every key. Laid out once here.
+        const int linesBefore = block.lineCount();
+        block.layout()->clearLayout();
+        blockBoundingRect(block);
+        if (block.lineCount() != linesBefore) {
+            Q_EMIT documentSizeChanged(documentSize());
+            Q_EMIT update();
+        } else {
+            Q_EMIT updateBlock(block);
+        }
         return;
     }
     // An edit such as an undo has dropped the block's layout before we are

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextDocumentLayout>
+#include <QTextLayout>
 
 // The plain text layout, but a change inside one block that keeps the block
 // count repaints only that block (or everything below it too when its number
@@ -9,12 +10,25 @@
 // the changed blocks, so re-colouring a block (new formats on its layout, a
 // spelling underline) or typing a key in a coloured block looked like a change
 // reaching into the next blocks, and the whole visible text was repainted.
+//
+// A long block keeps what its layout worked out (shaped glyphs, character
+// properties) after laying out: the caret is placed and drawn on it after
+// every key, and each of those would work the whole block out again. Its
+// text is drawn without shaping (no ligatures or kerning), which halves what
+// laying it out costs; a change in it lays it out once instead of twice.
 class BlockRepaintLayout : public QPlainTextDocumentLayout
 {
     Q_OBJECT
 
 public:
     explicit BlockRepaintLayout(QTextDocument *document);
+
+    // The formats a block's layout is given for `ranges` (a long block's
+    // face first, under them).
+    static QList<QTextLayout::FormatRange> layoutFormats(const QTextBlock &block,
+                                                         QList<QTextLayout::FormatRange> ranges);
+
+    QRectF blockBoundingRect(const QTextBlock &block) const override;
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;

@@ -197,18 +197,21 @@ void HighlightApplier::finishNow()
     }
 }
 
-void HighlightApplier::applyBlock(const QTextBlock &block, int from)
+bool HighlightApplier::applyBlock(const QTextBlock &block, int from)
 {
     const int to = from + block.length() - 1;
     BlockFormatLayers *layers = m_view->formatLayers();
-    layers->setBlockFormats(block, BlockFormatLayers::Highlighting,
-                            rangesWithin(m_result->runs, from, to, [this](const HighlightingPass::StyledRun &run) {
-                                return m_formats.value(run.style);
-                            }));
-    layers->setBlockFormats(block, BlockFormatLayers::Swatches,
-                            rangesWithin(m_result->swatches, from, to, [](const HexColorSwatches::Swatch &swatch) {
-                                return swatchFormat(swatch.color);
-                            }));
+    const bool colours =
+        layers->setBlockFormats(block, BlockFormatLayers::Highlighting,
+                                rangesWithin(m_result->runs, from, to, [this](const HighlightingPass::StyledRun &run) {
+                                    return m_formats.value(run.style);
+                                }));
+    const bool swatches =
+        layers->setBlockFormats(block, BlockFormatLayers::Swatches,
+                                rangesWithin(m_result->swatches, from, to, [](const HexColorSwatches::Swatch &swatch) {
+                                    return swatchFormat(swatch.color);
+                                }));
+    return colours || swatches;
 }
 
 void HighlightApplier::setBlockSwatches(const QTextBlock &block, const QVector<HexColorSwatches::Swatch> &swatches)
@@ -241,8 +244,10 @@ void HighlightApplier::applyVisibleBlocks()
     // Each block is redrawn as soon as it is laid: the formats of blocks laid
     // together reach the view as one change, which repaints all of it.
     for (; block.isValid() && block.blockNumber() < lines.last().number && position < m_to; block = block.next()) {
-        applyBlock(block, position);
-        m_view->formatLayers()->markDirty(position, position + block.length());
+        // A block whose formats stayed keeps its layout: laying out a long
+        // line again costs far more than comparing its formats.
+        if (applyBlock(block, position))
+            m_view->formatLayers()->markDirty(position, position + block.length());
         position += block.length();
     }
     m_afterVisible = block;
@@ -278,26 +283,33 @@ void HighlightApplier::applySlice()
     }
     QElapsedTimer timer;
     timer.start();
-    int from = m_next.isValid() ? m_next.position() : 0;
-    int position = from;
+    int position = m_next.isValid() ? m_next.position() : 0;
+    // The blocks whose formats changed, from the first to the last.
+    int changedFrom = position;
+    int changedTo = position;
     int count = 0;
     while (m_next.isValid() && position < m_to) {
         if (m_next == m_visibleFirst) {
             // The screen was done first.
-            markOffScreenDirty(from, position);
+            markOffScreenDirty(changedFrom, changedTo);
             m_next = m_afterVisible;
-            from = position = m_next.isValid() ? m_next.position() : 0;
+            position = m_next.isValid() ? m_next.position() : 0;
+            changedFrom = changedTo = position;
             m_sweptTo = std::max(m_sweptTo, m_visibleTo);
             continue;
         }
-        applyBlock(m_next, position);
+        if (applyBlock(m_next, position)) {
+            if (changedFrom == changedTo)
+                changedFrom = position;
+            changedTo = position + m_next.length();
+        }
         position += m_next.length();
         m_next = m_next.next();
         m_sweptTo = position;
         if (++count % 8 == 0 && timer.nsecsElapsed() >= m_sliceBudgetNs)
             break;
     }
-    markOffScreenDirty(from, position);
+    markOffScreenDirty(changedFrom, changedTo);
     m_longestSliceNs = std::max(m_longestSliceNs, timer.nsecsElapsed());
     if (m_next.isValid() && position < m_to)
         m_sliceTimer.start();

@@ -59,7 +59,8 @@ private:
     void followEdit(int position, int charsRemoved, int charsAdded);
     void applyVisibleBlocks();
     void applySlice();
-    void applyBlock(const QTextBlock &block, int position);
+    // True when the block's formats changed.
+    bool applyBlock(const QTextBlock &block, int position);
     void markOffScreenDirty(int from, int to);
     void finish();
 

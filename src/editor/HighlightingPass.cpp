@@ -327,12 +327,47 @@ QVector<HighlightRun> documentRunsWithin(const QVector<DocumentChunk> &chunks, i
     return runs;
 }
 
+// Lines longer than this are left without colours of their own: a pattern or
+// the highlighter run over one takes seconds at a few megabytes, and every
+// change of a block's colours lays the whole block out again.
+constexpr qsizetype longestColouredLine = 10000;
+
+// The end of the first line longer than longestColouredLine in `text` from
+// `from` on (before its line end), with its start; none when there is none.
+std::optional<std::pair<qsizetype, qsizetype>> longLineIn(QStringView text, qsizetype from = 0)
+{
+    if (text.size() - from <= longestColouredLine)
+        return std::nullopt;
+    for (qsizetype lineStart = from; lineStart < text.size();) {
+        const qsizetype newline = text.indexOf(u'\n', lineStart);
+        const qsizetype lineEnd = newline < 0 ? text.size() : newline;
+        if (lineEnd - lineStart > longestColouredLine)
+            return std::pair{lineStart, lineEnd};
+        lineStart = lineEnd + 1;
+    }
+    return std::nullopt;
+}
+
+// A chunk of the document highlighter, [start, end) of whole lines, cut so
+// that a long line is a chunk of its own.
+qsizetype cutAtLongLine(QStringView text, qsizetype start, qsizetype end)
+{
+    const auto line = longLineIn(text.first(end), start);
+    if (!line)
+        return end;
+    if (line->first > start)
+        return line->first;
+    return std::min(end, line->second + 1);
+}
+
 // Colours sections that follow each other as one text and splits the colours
 // at the cuts (nothing reaches across a cut, so each section gets what it
 // would get alone). `sections` holds their starts; `end` is where the last ends.
+// Without `patterns`, only the document highlighter's colours and the text
+// colour are laid (a section with a long line).
 void colourSections(QVector<Section> &sections, int end, const Request &request,
                     const QVector<DocumentChunk> &chunks, const Highlight &highlight,
-                    const NormalizeLanguage &normalizeLanguage)
+                    const NormalizeLanguage &normalizeLanguage, bool patterns = true)
 {
     const int from = sections.first().start;
     const QString text = request.text.mid(from, end - from);
@@ -347,7 +382,7 @@ void colourSections(QVector<Section> &sections, int end, const Request &request,
     const bool markdown = request.language == QLatin1String("markdown");
     if (request.palette && markdown)
         canvas.setForeground(0, int(text.size()), request.palette->text);
-    if (markdown) {
+    if (markdown && patterns) {
         const QVector<CodeBlockInfo> blocks = findCodeBlocks(text);
         paintCodeBlocks(canvas, blocks, request, highlight, normalizeLanguage);
         if (request.palette)
@@ -372,21 +407,26 @@ void colourSections(QVector<Section> &sections, int end, const Request &request,
 }
 
 // Colours the sections of `sections` that have none yet, each row of them
-// together; `end` is where the last section ends.
+// together; `end` is where the last section ends. A section with a long line
+// is a row of its own, coloured without the patterns.
 void colourMissing(QVector<Section> &sections, int end, const Request &request, const QVector<DocumentChunk> &chunks,
                    const Highlight &highlight, const NormalizeLanguage &normalizeLanguage)
 {
+    const auto endOf = [&](qsizetype i) { return i + 1 < sections.size() ? sections[i + 1].start : end; };
+    const auto holdsLongLine = [&](qsizetype i) {
+        return longLineIn(QStringView(request.text).mid(sections[i].start, endOf(i) - sections[i].start)).has_value();
+    };
     for (qsizetype first = 0; first < sections.size();) {
         if (sections[first].colours) {
             ++first;
             continue;
         }
+        const bool patterns = !holdsLongLine(first);
         qsizetype last = first;
-        while (last + 1 < sections.size() && !sections[last + 1].colours)
+        while (patterns && last + 1 < sections.size() && !sections[last + 1].colours && !holdsLongLine(last + 1))
             ++last;
         QVector<Section> row = sections.mid(first, last - first + 1);
-        colourSections(row, last + 1 < sections.size() ? sections[last + 1].start : end, request, chunks, highlight,
-                       normalizeLanguage);
+        colourSections(row, int(endOf(last)), request, chunks, highlight, normalizeLanguage, patterns);
         std::copy(row.cbegin(), row.cend(), sections.begin() + first);
         first = last + 1;
     }
@@ -581,7 +621,13 @@ bool highlightChunks(const Request &request, const Result *previous, const Edit 
                 break;
             }
         }
-        const int end = int(chunkEnd(text, start));
+        const int end = int(cutAtLongLine(text, start, chunkEnd(text, start)));
+        if (longLineIn(QStringView(text).mid(start, end - start))) {
+            // Left uncoloured; the grammar goes on after it as it was before.
+            chunks << DocumentChunk{start, end - start, state, state, {}};
+            start = end;
+            continue;
+        }
         std::optional<HighlightedChunk> coloured = highlight(text.mid(start, end - start), request.language, state);
         if (!coloured || coloured->coloured.text.size() != end - start)
             return false;

@@ -10,6 +10,9 @@ namespace {
 
 // A block's user state holds the document revision it was last checked at.
 constexpr int kUnchecked = -1;
+// Longer lines are not checked: a check reads the whole line, and a change of
+// its underlines lays the whole line out again, on every key typed in it.
+constexpr int kLongestCheckedLine = 10000;
 
 QTextCharFormat misspellingFormat()
 {
@@ -142,7 +145,7 @@ void SpellCheckLayer::checkVisibleBlocks()
         const int checkedState = block.revision() * 4 + (inFormula ? 2 : 0) + (code ? 1 : 0);
         if (block.userState() != checkedState) {
             QList<QTextLayout::FormatRange> ranges;
-            if (!code) {
+            if (!code && text.size() <= kLongestCheckedLine) {
                 for (const SpellChecker::WordRange &word : checker().misspellings(text, inFormula))
                     ranges << QTextLayout::FormatRange{word.start, word.length, format};
             }

@@ -139,3 +139,34 @@ TEST(HighlightingPassTest, BoldFontOnlyWithTheSystemMonospacedFont)
     EXPECT_FALSE(styleAt(result, 0).bold);
     EXPECT_EQ(styleAt(result, 0).foreground, VeskThemeCSS::ColorPalette::dark().heading);
 }
+
+// A line of tens of thousands of characters (a paragraph never broken, a data
+// address) is left to the text colour: neither the document's highlighter nor
+// the patterns run over it, while the sections around it keep their colours.
+TEST(HighlightingPassTest, ALongLineIsLeftToTheTextColour)
+{
+    const auto &dark = VeskThemeCSS::ColorPalette::dark();
+    QString longLine;
+    while (longLine.size() <= 12000)
+        longLine += QStringLiteral("word **bold** ");
+    const QString text = QStringLiteral("# Head\n\n") + longLine + QStringLiteral("\n\n**after**\n");
+    QStringList highlighted;
+    const HighlightChunk document = [&](const QString &chunk, const QString &language, const QString &) {
+        highlighted << chunk;
+        return std::optional<HighlightedChunk>(HighlightedChunk{*fakeHighlight(chunk, language), QString()});
+    };
+    Request request;
+    request.text = text;
+    request.palette = dark;
+    const Result result = run(request, fakeHighlight, document, identityLanguage);
+    ASSERT_TRUE(result.valid);
+    for (const QString &chunk : std::as_const(highlighted))
+        EXPECT_FALSE(chunk.contains(longLine)) << "the highlighter was handed the long line";
+    const int start = int(text.indexOf(longLine));
+    for (int at : {start, start + 5, start + 7, start + int(longLine.size()) - 2}) {
+        EXPECT_EQ(styleAt(result, at).foreground, dark.text) << at;
+        EXPECT_FALSE(styleAt(result, at).bold) << at;
+    }
+    EXPECT_EQ(styleAt(result, 0).foreground, dark.heading);
+    EXPECT_TRUE(styleAt(result, int(text.indexOf(QStringLiteral("after")))).bold);
+}

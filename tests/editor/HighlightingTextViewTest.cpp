@@ -211,3 +211,45 @@ TEST(HighlightingTextViewTest, SelectionKeepsTheTextColours)
 
     EXPECT_EQ(view.caretColor(), QColor(Qt::red));
 }
+
+// A long line keeps what laying it out worked out and is drawn without
+// shaping, whatever colours are laid over it and as it is typed into; short
+// lines are left as they are. Its height follows what is typed.
+TEST(HighlightingTextViewTest, ALongLineIsLaidOutWithoutShapingAndKeepsItsWork)
+{
+    HighlightingTextView view;
+    view.resize(400, 300);
+    QString longLine;
+    while (longLine.size() <= 20000)
+        longLine += QStringLiteral("word ");
+    view.setDocumentText(QStringLiteral("short\n") + longLine);
+    view.show();
+    QApplication::processEvents();
+    const auto plainFace = [](const QTextBlock &block) {
+        const auto formats = block.layout()->formats();
+        return !formats.isEmpty() && formats.first().start == 0 && formats.first().length == block.length() - 1
+            && formats.first().format.fontStyleStrategy() == QFont::PreferNoShaping;
+    };
+    const QTextBlock shortBlock = view.document()->firstBlock();
+    EXPECT_FALSE(plainFace(shortBlock));
+    EXPECT_FALSE(shortBlock.layout()->cacheEnabled());
+
+    QTextCharFormat red;
+    red.setForeground(Qt::red);
+    view.formatLayers()->setBlockFormats(view.document()->lastBlock(), BlockFormatLayers::Highlighting, {{0, 4, red}});
+    view.formatLayers()->markDirty(0, view.document()->characterCount());
+    QTextCursor cursor(view.document());
+    cursor.movePosition(QTextCursor::End);
+    const int linesBefore = view.document()->lastBlock().layout()->lineCount();
+    const qreal heightBefore = view.document()->documentLayout()->documentSize().height();
+    for (int i = 0; i < 200; ++i)
+        cursor.insertText(QStringLiteral("typed "));
+    const QTextBlock longBlock = view.document()->lastBlock();
+    EXPECT_TRUE(plainFace(longBlock));
+    EXPECT_TRUE(longBlock.layout()->cacheEnabled());
+    EXPECT_EQ(longBlock.layout()->formats().size(), 2);
+    EXPECT_GT(longBlock.layout()->lineCount(), linesBefore);
+    EXPECT_EQ(longBlock.lineCount(), longBlock.layout()->lineCount());
+    EXPECT_GT(view.document()->documentLayout()->documentSize().height(), heightBefore);
+    EXPECT_EQ(view.documentText(), QStringLiteral("short\n") + longLine + QStringLiteral("typed ").repeated(200));
+}

@@ -86,6 +86,25 @@ TEST(SpellCheckerTest, FencedCodeIsNotChecked)
     }
 }
 
+// A line of tens of thousands of characters is not checked: each key typed
+// in it would read and underline the whole line again.
+TEST(SpellCheckerTest, ALongLineIsNotChecked)
+{
+    HighlightingTextView view;
+    view.resize(600, 400);
+    view.show();
+    view.setDocumentText(QStringLiteral("Prose sentance\n") + QStringLiteral("mispelled wordd ").repeated(1000)
+                         + QStringLiteral("\nlast wrongg"));
+    view.spellCheck()->setEnabled(true);
+    view.spellCheck()->checkVisibleBlocks();
+    const int marked[] = {1, 0, 1};
+    for (int line = 0; line < int(std::size(marked)); ++line) {
+        const QTextBlock block = view.document()->findBlockByNumber(line);
+        EXPECT_EQ(int(view.formatLayers()->blockFormats(block, BlockFormatLayers::Spelling).size()), marked[line])
+            << line;
+    }
+}
+
 TEST(SpellCheckerTest, FormulasAreNotChecked)
 {
     HighlightingTextView view;
