@@ -209,10 +209,12 @@ void BM_PassAfterOneCharacterEdit(benchmark::State &state)
         state.PauseTiming();
         request.text = QString(request.text.constData(), request.text.size());
         request.text.insert(position++, QLatin1Char(char(u'a' + state.iterations() % 20)));
-        request.previous = previous;
+        // As the editor hands it over: the request is the last pass's only holder.
+        request.previous = std::move(previous);
         state.ResumeTiming();
         previous = std::make_shared<const HighlightingPass::Result>(
             HighlightingPass::run(request, highlight, highlightDocument, normalizeCodeLanguage));
+        request.previous.reset();
         benchmark::DoNotOptimize(previous->runs.size());
     }
     state.counters["chunk_characters"] = double(chunkCharacters) / double(state.iterations());

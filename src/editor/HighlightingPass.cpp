@@ -733,7 +733,7 @@ QVector<int> sectionEndsWithin(const QString &text, int from, int to)
 // the chunks highlighted again cover) until one after it where the old text
 // had a cut too (from a cut on, the cuts depend only on the text after it);
 // sections before and after are the previous pass's, the runs theirs too.
-void colourAroundEdit(Result &result, const Request &request, const Result &previous, const Edit &edit,
+void colourAroundEdit(Result &result, const Request &request, const Result &previous, Result *owner, const Edit &edit,
                       const TextRange &dirty, const Highlight &highlight, const NormalizeLanguage &normalizeLanguage)
 {
     const QString &text = request.text;
@@ -768,7 +768,7 @@ void colourAroundEdit(Result &result, const Request &request, const Result &prev
             break;
     }
 
-    result.sections = old.mid(0, first - old.cbegin());
+    QVector<Section> window;
     int start = restart;
     auto kept = first;
     for (const int end : std::as_const(ends)) {
@@ -782,21 +782,41 @@ void colourAroundEdit(Result &result, const Request &request, const Result &prev
             if (moved != old.cend() && moved->start == start - shift && moved->end() == end - shift)
                 colours = moved->colours;
         }
-        result.sections << Section{start, std::move(colours)};
+        window << Section{start, std::move(colours)};
         start = end;
     }
-    const qsizetype windowEnd = result.sections.size();
-    for (auto it = resume; it != old.cend(); ++it)
-        result.sections << Section{it->start + shift, it->colours};
+    const qsizetype windowStart = first - old.cbegin();
+    const qsizetype resumeIndex = resume - old.cbegin();
+    const int resumeStart = resume != old.cend() ? resume->start : -1;
+    if (owner) {
+        // The last pass is no one else's: its list of sections becomes this
+        // one's, the window put in place of what it replaces, instead of
+        // copying every section (thousands in a long text) on every pass.
+        QVector<Section> sections = std::move(owner->sections);
+        sections.remove(windowStart, resumeIndex - windowStart);
+        sections.insert(windowStart, window.size(), Section());
+        std::move(window.begin(), window.end(), sections.begin() + windowStart);
+        if (shift != 0) {
+            for (auto it = sections.begin() + windowStart + window.size(); it != sections.end(); ++it)
+                it->start += shift;
+        }
+        result.sections = std::move(sections);
+    } else {
+        result.sections = old.mid(0, windowStart);
+        result.sections += window;
+        for (auto it = resume; it != old.cend(); ++it)
+            result.sections << Section{it->start + shift, it->colours};
+    }
+    const qsizetype windowEnd = windowStart + window.size();
     colourMissing(result.sections, int(text.size()), request, result.chunks, highlight, normalizeLanguage);
 
     result.runs.reserve(previous.runs.size() + 64);
     RunAssembler assembler(result);
     assembler.appendRuns(previous, 0, restart, 0);
-    for (qsizetype i = first - old.cbegin(); i < windowEnd; ++i)
+    for (qsizetype i = windowStart; i < windowEnd; ++i)
         assembler.appendSection(result.sections[i]);
-    if (resume != old.cend())
-        assembler.appendRuns(previous, resume->start, int(previous.text.size()), shift);
+    if (resumeStart >= 0)
+        assembler.appendRuns(previous, resumeStart, int(previous.text.size()), shift);
 }
 
 Result runPass(const Request &request, const Highlight &highlight, const HighlightChunk &highlightDocument,
@@ -829,10 +849,13 @@ Result runPass(const Request &request, const Highlight &highlight, const Highlig
                             && !result.otherLineEnds && !previous->otherLineEnds && !previous->sections.isEmpty()
                             && !touchesFenceLine(previous->text, edit.from, edit.oldTo)
                             && !touchesFenceLine(text, edit.from, edit.to);
-    if (aroundEdit)
-        colourAroundEdit(result, request, *previous, edit, dirty, highlight, normalizeLanguage);
-    else
+    if (aroundEdit) {
+        // Held by the request alone, the last pass may give its lists away.
+        Result *owner = request.previous.use_count() == 1 ? const_cast<Result *>(previous) : nullptr;
+        colourAroundEdit(result, request, *previous, owner, edit, dirty, highlight, normalizeLanguage);
+    } else {
         colourEverySection(result, request, previous, edit, dirty, highlight, normalizeLanguage);
+    }
     putSwatches(result, request);
 
     if (request.palette)

@@ -102,7 +102,8 @@ struct Request
     bool collapseHexColors = false;
     int caret = -1;
     // The last pass, coloured with the same settings and highlighter theme:
-    // its sections are reused where they recur.
+    // its sections are reused where they recur. When the request is its only
+    // holder, the pass takes its lists over (it is left emptied).
     std::shared_ptr<const Result> previous;
     // False: the whole text as one section (the reference sections must equal).
     bool inSections = true;
