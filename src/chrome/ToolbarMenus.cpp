@@ -219,9 +219,18 @@ MarkdownInsertMenu::MarkdownInsertMenu(QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(32, 24);
     setAttribute(Qt::WA_Hover);
+    // The menu's dozens of entries and icons are made when it first opens,
+    // not while the window is being built.
     auto *menu = new QMenu(this);
-    addInsertNodes(menu, MarkdownInsertMenuTree::entries());
+    connect(menu, &QMenu::aboutToShow, this, &MarkdownInsertMenu::fillMenu);
     setMenu(menu);
+}
+
+void MarkdownInsertMenu::fillMenu()
+{
+    if (!menu()->isEmpty())
+        return;
+    addInsertNodes(menu(), MarkdownInsertMenuTree::entries());
 }
 
 void MarkdownInsertMenu::paintEvent(QPaintEvent *)

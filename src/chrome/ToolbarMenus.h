@@ -68,6 +68,8 @@ public:
     explicit MarkdownInsertMenu(QWidget *parent = nullptr);
 
     bool isHovered() const { return underMouse(); }
+    // Puts the entries in the menu (done as it first opens).
+    void fillMenu();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

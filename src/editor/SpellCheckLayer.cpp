@@ -3,6 +3,7 @@
 #include "editor/BlockFormatLayers.h"
 
 #include <QPlainTextEdit>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -31,7 +32,7 @@ SpellCheckLayer::SpellCheckLayer(QPlainTextEdit *view, BlockFormatLayers *layers
 {
     m_checkTimer.setSingleShot(true);
     m_checkTimer.setInterval(0);
-    connect(&m_checkTimer, &QTimer::timeout, this, &SpellCheckLayer::checkVisibleBlocks);
+    connect(&m_checkTimer, &QTimer::timeout, this, &SpellCheckLayer::checkWhenLoaded);
     connect(view, &QPlainTextEdit::updateRequest, this, [this](const QRect &rect, int dy) {
         // The caret blinking or moving repaints a narrow strip: nothing new
         // can have come into view.
@@ -45,11 +46,30 @@ SpellCheckLayer::SpellCheckLayer(QPlainTextEdit *view, BlockFormatLayers *layers
     });
 }
 
+void SpellCheckLayer::startLoading()
+{
+    if (m_checker || m_loading.isValid())
+        return;
+    m_loading = QtConcurrent::run([] { return std::make_shared<SpellChecker>(); });
+    // Checks asked for meanwhile were put off until now.
+    m_loading.then(this, [this](const std::shared_ptr<SpellChecker> &) { scheduleCheck(); });
+}
+
 SpellChecker &SpellCheckLayer::checker()
 {
-    if (!m_checker)
-        m_checker = std::make_unique<SpellChecker>();
+    if (!m_checker) {
+        startLoading();
+        m_checker = m_loading.result();
+    }
     return *m_checker;
+}
+
+void SpellCheckLayer::checkWhenLoaded()
+{
+    startLoading();
+    if (!m_checker && !m_loading.isFinished())
+        return;
+    checkVisibleBlocks();
 }
 
 void SpellCheckLayer::setEnabled(bool enabled)
@@ -58,6 +78,7 @@ void SpellCheckLayer::setEnabled(bool enabled)
         return;
     m_enabled = enabled;
     if (enabled) {
+        startLoading();
         scheduleCheck();
         return;
     }

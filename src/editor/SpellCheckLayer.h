@@ -2,9 +2,11 @@
 
 #include "editor/SpellChecker.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 class BlockFormatLayers;
@@ -34,7 +36,7 @@ public:
     QStringList suggestions(const QString &word);
 
     // Checks the changed blocks on screen now (otherwise done right after the
-    // event that changed or scrolled the text).
+    // event that changed or scrolled the text, once the word list has loaded).
     void checkVisibleBlocks();
 
     // The fence still open after `line` ("```", "~~~~"; empty outside code),
@@ -51,11 +53,19 @@ private:
     };
     static LineState nextState(const LineState &before, const QString &line);
     void scheduleCheck();
+    // The scheduled check: none while the word list is still loading (its
+    // arrival schedules one).
+    void checkWhenLoaded();
+    void startLoading();
+    // The word list, waiting for it if it is still loading.
     SpellChecker &checker();
 
     QPlainTextEdit *m_view;
     BlockFormatLayers *m_layers;
-    std::unique_ptr<SpellChecker> m_checker; // loaded on first use
+    // Reading the word list takes longer than painting a window: it is read
+    // on a worker thread the first time checking is enabled.
+    QFuture<std::shared_ptr<SpellChecker>> m_loading;
+    std::shared_ptr<SpellChecker> m_checker;
     QTimer m_checkTimer;
     bool m_enabled = false;
     // The line state in force before the block last at the top of the

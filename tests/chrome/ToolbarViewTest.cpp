@@ -295,6 +295,7 @@ TEST_F(ToolbarViewTest, ThemeMenuListsThemesAndOpensTheThemeSettings)
 TEST_F(ToolbarViewTest, InsertMenuOnlyPostsTheItem)
 {
     MarkdownInsertMenu menu;
+    menu.fillMenu();
     QList<QVariant> posted;
     QObject context;
     NotificationCenter::defaultCenter().observe(Notifications::insertMarkdown, &context,
@@ -304,6 +305,16 @@ TEST_F(ToolbarViewTest, InsertMenuOnlyPostsTheItem)
     bold->trigger();
     ASSERT_EQ(posted.size(), 1);
     EXPECT_EQ(posted[0].value<MarkdownInsertItem>(), MarkdownInsertItem::bold);
+}
+
+TEST_F(ToolbarViewTest, InsertMenuHasItsEntriesWhenItOpens)
+{
+    MarkdownInsertMenu menu;
+    menu.show();
+    menu.menu()->popup(menu.mapToGlobal(QPoint(0, menu.height())));
+    ASSERT_FALSE(menu.menu()->actions().isEmpty());
+    EXPECT_EQ(menu.menu()->actions().first()->text(), QStringLiteral("Bold\tCtrl+B"));
+    menu.menu()->hide();
 }
 
 TEST_F(ToolbarViewTest, FontPickerChecksItsSelection)

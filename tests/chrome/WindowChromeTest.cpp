@@ -297,6 +297,7 @@ TEST_F(WindowChromeTest, TheUndoPillNamesWhatWentIn)
 TEST_F(WindowChromeTest, InsertMenuBoldChangesTheEditorText)
 {
     MarkdownInsertMenu menu;
+    menu.fillMenu();
     type(QStringLiteral("x"));
     const QString before = view()->text();
     menu.menu()->actions().first()->trigger(); // Bold

@@ -4,6 +4,7 @@
 #include "editor/SpellChecker.h"
 
 #include "RepaintProbe.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -156,6 +157,22 @@ TEST(SpellCheckerTest, FenceOpenedAboveTheScreenReachesTheLinesOnIt)
     EXPECT_EQ(marks(), 1);
 }
 
+TEST(SpellCheckerTest, ScreenIsMarkedOnceTheWordListHasLoaded)
+{
+    // The word list is read on a worker thread: enabling checking does not
+    // wait for it, and the screen is marked once it has arrived.
+    HighlightingTextView view;
+    view.resize(600, 300);
+    view.show();
+    view.setDocumentText(QStringLiteral("A sentance on screen\nand anothr one\n"));
+    view.spellCheck()->setEnabled(true);
+    const auto marked = [&](int line) {
+        return view.formatLayers()->blockFormats(view.document()->findBlockByNumber(line), BlockFormatLayers::Spelling).size();
+    };
+    EXPECT_EQ(marked(0), 0);
+    EXPECT_TRUE(waitUntil([&] { return marked(0) == 1 && marked(1) == 1; }, 20000));
+}
+
 namespace {
 
 void typeText(QWidget *target, const QString &text)
@@ -179,6 +196,9 @@ TEST(SpellCheckerTest, TypingChecksTheTypedBlockAndRepaintsOnlyIt)
         text += i == 150 ? QStringLiteral("```\n") : QStringLiteral("line wrongg\n");
     view.setDocumentText(text);
     view.spellCheck()->setEnabled(true);
+    // The word list loaded (a check asked for waits for it), so that no late
+    // check of the whole screen lands among the keys.
+    view.spellCheck()->checkVisibleBlocks();
     view.setFocus();
     const auto marks = [&](int line) {
         return view.formatLayers()->blockFormats(view.document()->findBlockByNumber(line), BlockFormatLayers::Spelling).size();

@@ -88,8 +88,14 @@ AIPanelView::AIPanelView(UserDefaults &store, VaultEmbeddingsService &embeddings
 void AIPanelView::attachToWindow(const WindowSlotContext &context)
 {
     setLinkOpener(context.chatLinks);
-    if (context.chat)
-        attachToChat(*context.chat);
+    if (!context.chat || m_chat)
+        return;
+    // A window usually opens with its side column closed: the panel's many
+    // widgets are built when it is first shown, not before the window's
+    // first paint.
+    m_chat = context.chat;
+    if (isVisible())
+        build();
 }
 
 void AIPanelView::setLinkOpener(ChatLinkOpener *opener)
@@ -109,6 +115,19 @@ void AIPanelView::attachToChat(AIChatViewModel &chat)
         return;
     m_chat = &chat;
     build();
+}
+
+void AIPanelView::buildWhileShown()
+{
+    if (!m_chat || m_header)
+        return;
+    build();
+    // Children made while the panel is already on screen show only when told
+    // to (a layout would show them a turn later, after a paint without them).
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            child->show();
+    }
 }
 
 AIChatViewModel *AIPanelView::chat() const
@@ -367,6 +386,7 @@ void AIPanelView::dropEvent(QDropEvent *event)
 
 void AIPanelView::showEvent(QShowEvent *event)
 {
+    buildWhileShown();
     QWidget::showEvent(event);
     // Shown by the user in a window already in use (shortcut, button, tab):
     // the prompt takes the keys. A window that opens with the panel leaves the

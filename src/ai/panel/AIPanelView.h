@@ -43,6 +43,8 @@ public:
     AIPanelView(UserDefaults &store, VaultEmbeddingsService &embeddings, VaultManager &vault,
                 std::function<void()> openSettings, std::function<void()> close, QWidget *parent = nullptr);
 
+    // Takes the window's chat model; the panel's widgets are built when it is
+    // first shown.
     void attachToWindow(const WindowSlotContext &context) override;
     // Builds the panel over a chat model without a window (tests).
     void attachToChat(AIChatViewModel &chat);
@@ -86,6 +88,7 @@ protected:
 
 private:
     void build();
+    void buildWhileShown();
     void refreshStatus();
     // `hovering`: the header's hover changed, which fades a banner that
     // shows only on hover in or out.

@@ -1,0 +1,300 @@
+#!/usr/bin/env bash
+# Start-up as a user sees it: starts the program on a note under Xvfb, a fresh
+# configuration each run, and watches the screen (the root window's pixels)
+# from the moment the process is started:
+#   mapped   the first frame with anything of the window on the screen;
+#   editor   the editor's half of the window shows what it shows at rest
+#            (the note's text painted);
+#   preview  the preview's half shows what it shows at rest;
+#   settled  the whole process tree (WebEngine helpers included) back to an
+#            idle rate, and the main thread's processor time until then.
+# "At rest" is the screen once the tree is quiet; a half counts as painted when
+# nearly all its rows (a caret may blink) equal that final picture. "settled"
+# is the start of the first second in which the tree used under a tenth of a
+# core.
+#
+# Usage: bench/window/startup_e2e.sh [BUILD_DIR] [RUNS] [DOCUMENT]
+#   DOCUMENT: "note" (default; headings, lists, a table, code) or "mermaid N"
+#   (N Mermaid diagrams, 50 unless given, to measure how long they take to
+#   settle in the preview).
+# Any other program can be measured the same way with START_COMMAND (the note's
+# path is appended), e.g. START_COMMAND="retext". FINAL_PICTURE=/tmp/run%n.png
+# saves each run's final picture.
+# Needs Xvfb and python3. Prints figures; never fails on them.
+set -euo pipefail
+
+build=${1:-build-rel}
+runs=${2:-5}
+document=${3:-note}
+app="$build/bin/tallowpress"
+if [[ -z "${START_COMMAND:-}" ]]; then
+    [[ -x "$app" ]] || { echo "no $app: build the tallowpress target first" >&2; exit 2; }
+    START_COMMAND="$app"
+fi
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+python3 - "$work/doc.md" "$document" <<'PY'
+import sys
+path, kind = sys.argv[1], sys.argv[2].split()
+if kind[0] == "mermaid":
+    count = int(kind[1]) if len(kind) > 1 else 50
+    parts = ["# Diagrams\n\nA note with many diagrams.\n\n"]
+    for n in range(count):
+        if n % 2:
+            parts.append(f"## Sequence {n}\n\n```mermaid\nsequenceDiagram\n  Alice->>Bob: Hello {n}\n"
+                         f"  Bob-->>Alice: Hi\n  Alice->>Carol: Ping\n  Carol-->>Alice: Pong\n```\n\n")
+        else:
+            parts.append(f"## Flow {n}\n\n```mermaid\ngraph TD\n  A{n}[Start] --> B{{Ready?}}\n"
+                         f"  B -->|yes| C[Done {n}]\n  B -->|no| A{n}\n```\n\n")
+    text = "".join(parts)
+else:
+    lines = ["# Start-up note", "",
+             "A short note the window opens on, with **strong text**, *emphasis*, `code` and a "
+             "[link](https://example.com).", ""]
+    for n in range(1, 7):
+        lines += [f"## Section {n}", "",
+                  f"Paragraph {n}: the quick brown fox jumps over the lazy dog, again and again, "
+                  "until the line wraps in the editor and in the preview.", "",
+                  f"- item one of {n}", f"- item two of {n}", "",
+                  "| Name | Value |", "|---|---:|", f"| a{n} | {n} |", "",
+                  "```python", f"def f{n}(x):", f"    return x * {n}", "```", ""]
+    text = "\n".join(lines)
+open(path, "w").write(text)
+PY
+
+# The X server picks a free display itself and tells us which; a black root
+# so that whatever the program maps shows.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -br -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    sleep 0.1
+done
+[[ -s "$work/display" ]] || { echo "Xvfb did not start" >&2; exit 2; }
+export DISPLAY=":$(head -n1 "$work/display")"
+export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}"
+[[ $(id -u) == 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
+
+python3 - "$work" "$runs" "$START_COMMAND" <<'PY'
+import ctypes, ctypes.util, os, shlex, signal, statistics, subprocess, sys, time, zlib
+
+work, runs, command = sys.argv[1], int(sys.argv[2]), shlex.split(sys.argv[3])
+# This version's news seen: the welcome sheet would cover the window.
+version = subprocess.run(command + ["--version"], capture_output=True, text=True).stdout.split()
+seen_version = ".".join(version[-1].split(".")[:2]) if version else ""
+tick = os.sysconf("SC_CLK_TCK")
+
+x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XGetImage.restype = ctypes.c_void_p
+x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                          ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+x11.XDestroyImage = None  # a macro; the image's own destroy function is called instead
+
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
+                ("obdata", ctypes.c_void_p), ("create_image", ctypes.c_void_p),
+                ("destroy_image", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p))]
+
+
+display = x11.XOpenDisplay(None)
+root = x11.XDefaultRootWindow(display)
+WIDTH, HEIGHT, ZPIXMAP, ALL_PLANES = 1600, 1000, 2, 0xFFFFFFFF
+
+
+def grab():
+    pointer = x11.XGetImage(display, root, 0, 0, WIDTH, HEIGHT, ALL_PLANES, ZPIXMAP)
+    image = ctypes.cast(pointer, ctypes.POINTER(XImage)).contents
+    data = ctypes.string_at(image.data, image.bytes_per_line * image.height)
+    stride = image.bytes_per_line
+    image.destroy_image(pointer)
+    return data, stride
+
+
+def tree(pid):
+    pids, stack = [], [pid]
+    while stack:
+        p = stack.pop()
+        pids.append(p)
+        # A child belongs to the thread that started it (WebEngine's
+        # helpers are started by a thread other than the main one).
+        try:
+            tasks = os.listdir(f"/proc/{p}/task")
+        except OSError:
+            continue
+        for t in tasks:
+            try:
+                with open(f"/proc/{p}/task/{t}/children") as f:
+                    stack += [int(c) for c in f.read().split()]
+            except OSError:
+                pass
+    return pids
+
+
+def ticks(path):
+    with open(path) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def cpu_seconds(pid):
+    total = 0
+    for p in tree(pid):
+        try:
+            total += ticks(f"/proc/{p}/stat")
+        except OSError:
+            pass
+    return total / tick
+
+
+def main_thread_seconds(pid):
+    try:
+        return ticks(f"/proc/{pid}/task/{pid}/stat") / tick
+    except OSError:
+        return None
+
+
+def bounds(data, stride):
+    """The box of everything not black: the program's windows."""
+    black = bytes(stride)
+    rows = [y for y in range(HEIGHT) if data[y * stride:(y + 1) * stride] != black]
+    if not rows:
+        return None
+    top, bottom = rows[0], rows[-1] + 1
+    left, right = WIDTH, 0
+    for y in range(top, bottom, 4):
+        row = data[y * stride:y * stride + WIDTH * 4]
+        stripped = row.rstrip(b"\0")
+        if not stripped:
+            continue
+        first = len(row) - len(row.lstrip(b"\0"))
+        left, right = min(left, first // 4), max(right, (len(stripped) + 3) // 4)
+    return left, top, right, bottom
+
+
+def rows_matching(data, final, stride, box):
+    left, top, right, bottom = box
+    same = sum(1 for y in range(top, bottom)
+               if data[y * stride + left * 4:y * stride + right * 4]
+               == final[y * stride + left * 4:y * stride + right * 4])
+    return same / max(1, bottom - top)
+
+
+def save_png(path, data, stride):
+    """The picture the figures compare against, to look at."""
+    import struct
+    rows = b"".join(b"\0" + bytes(data[y * stride + x * 4 + c] for x in range(WIDTH) for c in (2, 1, 0))
+                    for y in range(HEIGHT))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
+
+
+def one_run(n):
+    home = os.path.join(work, f"run{n}")
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
+               XDG_CACHE_HOME=f"{home}/cache")
+    # A returning user: the first-run AI panel would take the editor's place.
+    settings = f"{home}/config/tallowPress/tallowPress"
+    os.makedirs(settings)
+    with open(f"{settings}/settings.ini", "w") as f:
+        f.write(f"[General]\nhasCompletedOnboarding=true\nwhatsNewSeenVersion={seen_version}\n")
+    frames = []  # (seconds since start, compressed picture), only when it changed
+    last = None
+    start = time.monotonic()
+    app = subprocess.Popen(command + [os.path.join(work, "doc.md")], env=env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    samples = [(start, 0.0)]
+    settled = None
+    while time.monotonic() - start < 120:
+        data, stride = grab()
+        now = time.monotonic()
+        digest = zlib.crc32(data)
+        if digest != last:
+            frames.append((now - start, zlib.compress(data, 1)))
+            last = digest
+        samples.append((now, cpu_seconds(app.pid)))
+        # Settled: over a second, well under a core's tenth (a caret blinks).
+        old = [s for s in samples if now - s[0] >= 1.0]
+        if frames and old and now - start > 1.5:
+            t0, c0 = old[-1]
+            if (samples[-1][1] - c0) / (now - t0) < 0.1:
+                settled = t0 - start
+                break
+        time.sleep(0.005)
+    main_cpu = main_thread_seconds(app.pid)
+    tree_cpu = cpu_seconds(app.pid)
+    final, stride = grab()
+    app.send_signal(signal.SIGTERM)
+    try:
+        app.wait(10)
+    except subprocess.TimeoutExpired:
+        app.kill()
+        app.wait()
+    if os.environ.get("FINAL_PICTURE"):
+        save_png(os.environ["FINAL_PICTURE"].replace("%n", str(n + 1)), final, stride)
+    box = bounds(final, stride)
+    if box is None:
+        return None
+    left, top, right, bottom = box
+    # Below the toolbar, above the status bar; the editor left, the preview right.
+    inner_top, inner_bottom = top + (bottom - top) // 8, bottom - (bottom - top) // 12
+    middle = (left + right) // 2
+    # The scroll bars at the halves' right edges are left out: their thumbs
+    # shrink while content far below the view is still being drawn.
+    halves = {"editor": (left + 8, inner_top, middle - 24, inner_bottom),
+              "preview": (middle + 8, inner_top, right - 24, inner_bottom)}
+    result = {"mapped": None, "editor": None, "preview": None}
+    for at, packed in frames:
+        data = zlib.decompress(packed)
+        if result["mapped"] is None and data.count(0) < len(data):
+            result["mapped"] = at
+        for name, half in halves.items():
+            if result[name] is None and rows_matching(data, final, stride, half) >= 0.97:
+                result[name] = at
+    result["settled"] = settled
+    result["main cpu"] = main_cpu
+    result["tree cpu"] = tree_cpu
+    return result
+
+
+results = []
+for n in range(runs):
+    r = one_run(n)
+    if r is None:
+        print(f"run {n + 1}: nothing was drawn")
+        continue
+    results.append(r)
+    figures = "  ".join(f"{k} {v:.3f} s" if v is not None else f"{k} -" for k, v in r.items())
+    print(f"run {n + 1}: {figures}", flush=True)
+if results:
+    print("median over the runs:")
+    for key in results[0]:
+        values = [r[key] for r in results if r[key] is not None]
+        if values:
+            print(f"  {key:9s} {statistics.median(values):.3f} s  (min {min(values):.3f}, max {max(values):.3f})")
+PY
+load=$(cut -d' ' -f1-3 /proc/loadavg)
+echo "document: $document, $(stat -c %s "$work/doc.md") bytes; load average after the runs: $load"
