@@ -157,25 +157,40 @@ QList<ChatMessage> requestMessages(QList<ChatMessage> messages, int limit)
 
 QStringList sortedMarkdownPaths(const QList<VaultFile> &files)
 {
-    QList<const VaultFile *> notes;
-    QStringList keys; // composed form, same order
+    struct Note
+    {
+        QString key; // composed form
+        const QString *path;
+    };
+    std::vector<Note> notes;
+    notes.reserve(files.size());
+    // Below U+D800 code point order is UTF-16 order, which the library
+    // compares many characters at a time; nearly every vault has only such
+    // paths.
+    bool belowSurrogates = true;
     for (const VaultFile &file : files) {
         if (file.ext != u"md" && file.ext != u"markdown")
             continue;
         // ASCII is its own composed form; most paths are.
         const bool ascii = std::all_of(file.relativePath.cbegin(), file.relativePath.cend(),
                                        [](QChar c) { return c.unicode() < 0x80; });
-        notes.append(&file);
-        keys.append(ascii ? file.relativePath : file.relativePath.normalized(QString::NormalizationForm_C));
+        Note note{ascii ? file.relativePath : file.relativePath.normalized(QString::NormalizationForm_C),
+                  &file.relativePath};
+        if (!ascii)
+            belowSurrogates = belowSurrogates
+                && std::all_of(note.key.cbegin(), note.key.cend(), [](QChar c) { return c.unicode() < 0xD800; });
+        notes.push_back(std::move(note));
     }
-    std::vector<qsizetype> order(notes.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return codePointLess(keys.at(a), keys.at(b)); });
+    if (belowSurrogates)
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const Note &a, const Note &b) { return QStringView(a.key).compare(b.key) < 0; });
+    else
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const Note &a, const Note &b) { return codePointLess(a.key, b.key); });
     QStringList paths;
-    paths.reserve(notes.size());
-    for (const qsizetype i : order)
-        paths.append(notes.at(i)->relativePath);
+    paths.reserve(qsizetype(notes.size()));
+    for (const Note &note : notes)
+        paths.append(*note.path);
     return paths;
 }
 

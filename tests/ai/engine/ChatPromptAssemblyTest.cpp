@@ -162,6 +162,12 @@ TEST(ChatPromptAssemblyTest, VaultStructureOutlineTable)
               QStringLiteral("Vault structure (1 markdown files):\n- one.md"));
     EXPECT_EQ(vaultStructureOutline({}, 50), QString());
     EXPECT_TRUE(sortedMarkdownPaths({file(QStringLiteral("a.png"))}).isEmpty());
+    // Without characters from U+D800 up, composed forms still decide: a
+    // decomposed "e\u0301" sorts as the "\u00e9" it composes to, after "z".
+    EXPECT_EQ(sortedMarkdownPaths({file(QStringLiteral("\uFF21.md")), file(QStringLiteral("e\u0301t\u00e9.md")),
+                                   file(QStringLiteral("z.md")), file(QStringLiteral("\u00e9a.md"))}),
+              (QStringList{QStringLiteral("z.md"), QStringLiteral("\u00e9a.md"), QStringLiteral("e\u0301t\u00e9.md"),
+                           QStringLiteral("\uFF21.md")}));
 
     QStringList many;
     for (int i = 0; i < 51; ++i)
