@@ -3,6 +3,9 @@
 #include "platform/Graphemes.h"
 
 #include <QFontDatabase>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -344,6 +347,16 @@ const QImage &AboutAnimatedTitle::glow(const QString &character, qreal ratio)
     return *m_glows.insert(character, combined);
 }
 
+const QPainterPath &AboutAnimatedTitle::outline(const QString &character)
+{
+    auto found = m_outlines.find(character);
+    if (found != m_outlines.end())
+        return *found;
+    QPainterPath path;
+    path.addText(0, 0, monospaceBold(56), character);
+    return *m_outlines.insert(character, path);
+}
+
 void AboutAnimatedTitle::paint(QPainter &painter, const QRectF &frame, double time, qreal ratio)
 {
     if (m_characters.isEmpty())
@@ -372,8 +385,7 @@ void AboutAnimatedTitle::paint(QPainter &painter, const QRectF &frame, double ti
         painter.translate(-advance / 2, baseline - frame.center().y());
         const QImage &halo = glow(character, ratio);
         painter.drawImage(QPointF(-20, -20 - metrics.ascent()), halo);
-        QPainterPath path;
-        path.addText(0, 0, font, character);
+        const QPainterPath &path = outline(character);
         const double p = huePhase(i, time);
         QLinearGradient fill(0, -metrics.ascent(), 0, metrics.descent());
         fill.setColorAt(0, hsb(0.6 + 0.15 * p, 0.6, 1));
@@ -383,6 +395,51 @@ void AboutAnimatedTitle::paint(QPainter &painter, const QRectF &frame, double ti
         x += advance + spacing;
     }
     painter.restore();
+}
+
+// ---- kept glow ----------------------------------------------------------------
+
+AboutKeptGlowEffect::AboutKeptGlowEffect(const QColor &colour, qreal blurRadius, QObject *parent)
+    : QGraphicsEffect(parent)
+    , m_colour(colour)
+    , m_blurRadius(blurRadius)
+{
+}
+
+QRectF AboutKeptGlowEffect::boundingRectFor(const QRectF &rect) const
+{
+    return rect.adjusted(-m_blurRadius, -m_blurRadius, m_blurRadius, m_blurRadius);
+}
+
+void AboutKeptGlowEffect::draw(QPainter *painter)
+{
+    // The widget's own picture is cheap to take again; only a change in it
+    // makes the glow anew.
+    QPoint offset;
+    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+    if (source.isNull())
+        return;
+    const QImage look = source.toImage();
+    if (look != m_source || m_picture.isNull()) {
+        m_source = look;
+        // Qt's own drop shadow, applied once to that picture.
+        QGraphicsScene scene;
+        QGraphicsPixmapItem *item = scene.addPixmap(source);
+        auto *shadow = new QGraphicsDropShadowEffect;
+        shadow->setColor(m_colour);
+        shadow->setBlurRadius(m_blurRadius);
+        shadow->setOffset(0, 0);
+        item->setGraphicsEffect(shadow);
+        const QRectF area(QPointF(0, 0), source.deviceIndependentSize());
+        QImage picture(source.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(source.devicePixelRatio());
+        picture.fill(Qt::transparent);
+        QPainter scenePainter(&picture);
+        scene.render(&scenePainter, area, area);
+        scenePainter.end();
+        m_picture = QPixmap::fromImage(picture);
+    }
+    painter->drawPixmap(offset, m_picture);
 }
 
 // ---- scan lines ---------------------------------------------------------------

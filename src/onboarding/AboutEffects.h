@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QGraphicsEffect>
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -89,11 +92,38 @@ public:
 
 private:
     const QImage &glow(const QString &character, qreal devicePixelRatio);
+    const QPainterPath &outline(const QString &character);
 
     QStringList m_characters;
     QColor m_baseColour;
     QHash<QString, QImage> m_glows;
+    // Each letter's outline at the origin: turning a glyph into a path reads
+    // and hints the font again every time.
+    QHash<QString, QPainterPath> m_outlines;
     qreal m_glowRatio = 0;
+};
+
+// A glow (a drop shadow at no offset) behind a widget whose look seldom
+// changes, such as a line of text on a card redrawn sixty times a second: the
+// blurred picture is made once and kept while the widget looks the same,
+// where a drop shadow effect would blur it again on every paint.
+class AboutKeptGlowEffect : public QGraphicsEffect
+{
+    Q_OBJECT
+
+public:
+    AboutKeptGlowEffect(const QColor &colour, qreal blurRadius, QObject *parent = nullptr);
+
+    QRectF boundingRectFor(const QRectF &rect) const override;
+
+protected:
+    void draw(QPainter *painter) override;
+
+private:
+    QColor m_colour;
+    qreal m_blurRadius;
+    QImage m_source; // the widget as last drawn
+    QPixmap m_picture; // its glow with the widget over it
 };
 
 namespace AboutCRTOverlay {

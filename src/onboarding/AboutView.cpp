@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFontDatabase>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -223,11 +222,7 @@ void AboutView::buildContent()
     QFont versionFont = monospace(14, true);
     versionFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     auto *version = new CardText(versionLine(), versionFont, accentBlue, m_content);
-    auto *versionGlow = new QGraphicsDropShadowEffect(version);
-    versionGlow->setColor(accentBlue);
-    versionGlow->setBlurRadius(8);
-    versionGlow->setOffset(0, 0);
-    version->setGraphicsEffect(versionGlow);
+    version->setGraphicsEffect(new AboutKeptGlowEffect(accentBlue, 8, version));
     column->addWidget(version);
     column->addSpacing(25);
 

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 
 #include <QClipboard>
+#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,10 +20,12 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -56,6 +59,75 @@ void fillIn(ContactFormView &form)
 }
 
 } // namespace
+
+
+TEST(AboutKeptGlowEffectTest, LooksLikeQtsDropShadowAndFollowsItsWidget)
+{
+    // The glow is made once and kept, yet must look exactly like the drop
+    // shadow it replaces, at both pixel ratios, and follow a change of text.
+    const QColor blue(0x5B, 0x9C, 0xF6);
+    struct Card
+    {
+        QWidget host;
+        QLabel *label;
+        explicit Card(QGraphicsEffect *effect)
+            : label(new QLabel(&host))
+        {
+            host.resize(220, 60);
+            label->setGeometry(40, 20, 140, 20);
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, QColor(0x5B, 0x9C, 0xF6));
+            label->setPalette(palette);
+            label->setGraphicsEffect(effect);
+            // A change repaints (and so renews the glow) only on screen.
+            host.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
+        }
+        QImage picture(qreal ratio)
+        {
+            QImage image(host.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::black);
+            host.render(&image);
+            return image;
+        }
+    };
+    const auto qtGlow = [&] {
+        auto *effect = new QGraphicsDropShadowEffect;
+        effect->setColor(blue);
+        effect->setBlurRadius(8);
+        effect->setOffset(0, 0);
+        return effect;
+    };
+    // Composed once and then drawn, the glow may round a channel differently.
+    const auto difference = [](const QImage &a, const QImage &b) {
+        if (a.size() != b.size())
+            return 255;
+        int most = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            const auto *ra = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+            const auto *rb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+            for (int x = 0; x < a.width(); ++x)
+                most = std::max({most, std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
+                                 std::abs(qBlue(ra[x]) - qBlue(rb[x])), std::abs(qAlpha(ra[x]) - qAlpha(rb[x]))});
+        }
+        return most;
+    };
+    for (const qreal ratio : {1.0, 2.0}) {
+        Card kept(new AboutKeptGlowEffect(blue, 8));
+        kept.label->setText(QStringLiteral("VERSION 0.1.0"));
+        Card shadowed(qtGlow());
+        shadowed.label->setText(QStringLiteral("VERSION 0.1.0"));
+        const QImage first = kept.picture(ratio);
+        EXPECT_LE(difference(first, shadowed.picture(ratio)), 2) << ratio;
+        EXPECT_EQ(kept.picture(ratio), first) << ratio; // drawn again from what was kept
+
+        kept.label->setText(QStringLiteral("BUILD 42"));
+        shadowed.label->setText(QStringLiteral("BUILD 42"));
+        EXPECT_LE(difference(kept.picture(ratio), shadowed.picture(ratio)), 2) << ratio;
+        EXPECT_GT(difference(kept.picture(ratio), first), 100) << ratio;
+    }
+}
 
 TEST(AboutEffectsTest, GeometryAtTheStart)
 {
