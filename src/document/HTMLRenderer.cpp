@@ -24,6 +24,8 @@ void HTMLRenderer::resetRenderState()
     m_headingSlugs.clear();
     m_usedIds.clear();
     m_nextIdSuffix.clear();
+    m_usedIdsBefore.clear();
+    m_nextIdSuffixBefore.clear();
     m_footnoteDefinitions.clear();
     m_footnoteReferences.clear();
 }

@@ -80,6 +80,17 @@ public:
     // wrapPage() makes the screen page of the joined body (or pageFrame()
     // the page's head and tail, for a body kept in pieces).
     void beginBlocks() { resetRenderState(); }
+    // The headings registered so far in a render block by block; a later
+    // render whose blocks up to that point are the same begins from it
+    // instead of registering every heading before its first changed block.
+    struct HeadingIds
+    {
+        QStringList slugs;
+        QSet<QString> usedIds;
+        QHash<QString, int> nextIdSuffix;
+    };
+    HeadingIds headingIds() const;
+    void beginBlocks(const HeadingIds &state);
     QString postProcessBlock(const QString &html, const DocumentTheme &theme) { return postProcess(html, theme); }
     QString wrapPage(const QString &body, const DocumentTheme &theme) const { return wrapInDocument(body, theme); }
     HTMLPageWrapper::ScreenFrame pageFrame(const HTMLPageWrapper::BodyTraits &traits, const DocumentTheme &theme) const
@@ -181,6 +192,10 @@ private:
     QStringList m_headingSlugs;
     QSet<QString> m_usedIds;
     QHash<QString, int> m_nextIdSuffix;   // last suffix handed out per slug
+    // Those of the state a render began from (beginBlocks()), read as they
+    // are shared with it: copying them would cost what registering them did.
+    QSet<QString> m_usedIdsBefore;
+    QHash<QString, int> m_nextIdSuffixBefore;
     QHash<QString, QString> m_footnoteDefinitions;
     QStringList m_footnoteReferences;
     std::unique_ptr<CodeHighlighter> m_cachedHighlighter;

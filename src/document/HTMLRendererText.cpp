@@ -151,19 +151,43 @@ QString HTMLRenderer::headingId(const MarkdownNodes &content)
 QString HTMLRenderer::registerHeadingSlug(const QString &slug)
 {
     m_headingSlugs.append(slug);
+    const auto used = [this](const QString &id) { return m_usedIds.contains(id) || m_usedIdsBefore.contains(id); };
     QString id = slug;
-    if (m_usedIds.contains(id)) {
+    if (used(id)) {
         // Ids are only ever added during a render, so suffixes tried before for
         // this slug are still taken: go on from the last one instead of from 1
         // (a document with many equal headings would otherwise take quadratic time).
-        int &suffix = m_nextIdSuffix[slug];
+        auto last = m_nextIdSuffix.find(slug);
+        if (last == m_nextIdSuffix.end())
+            last = m_nextIdSuffix.insert(slug, m_nextIdSuffixBefore.value(slug, 0));
+        int &suffix = *last;
         do {
             ++suffix;
             id = slug + QLatin1Char('-') + QString::number(suffix);
-        } while (m_usedIds.contains(id));
+        } while (used(id));
     }
     m_usedIds.insert(id);
     return id;
+}
+
+HTMLRenderer::HeadingIds HTMLRenderer::headingIds() const
+{
+    if (m_usedIdsBefore.isEmpty() && m_nextIdSuffixBefore.isEmpty())
+        return {m_headingSlugs, m_usedIds, m_nextIdSuffix};
+    if (m_usedIds.isEmpty() && m_nextIdSuffix.isEmpty())
+        return {m_headingSlugs, m_usedIdsBefore, m_nextIdSuffixBefore};
+    HeadingIds state{m_headingSlugs, m_usedIdsBefore, m_nextIdSuffixBefore};
+    state.usedIds.unite(m_usedIds);
+    state.nextIdSuffix.insert(m_nextIdSuffix);
+    return state;
+}
+
+void HTMLRenderer::beginBlocks(const HeadingIds &state)
+{
+    resetRenderState();
+    m_headingSlugs = state.slugs;
+    m_usedIdsBefore = state.usedIds;
+    m_nextIdSuffixBefore = state.nextIdSuffix;
 }
 
 namespace {

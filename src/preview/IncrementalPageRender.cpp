@@ -273,6 +273,8 @@ void IncrementalPageRender::forget()
     m_pageBlocks.reset();
     m_frame.reset();
     m_request = {};
+    m_headings = {};
+    m_headingsAt = -1;
 }
 
 bool IncrementalPageRender::sameOptions(const MarkdownPageRequest &request) const
@@ -621,7 +623,6 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
     // rendered. The blocks are changed in place: from here on, a failure
     // renders the whole text again, from nothing.
     m_valid = false;
-    m_renderer->beginBlocks();
     const auto keep = [&](const Block &block) {
         for (qsizetype h = 0; h < block.slugs.size(); ++h) {
             if (m_renderer->registerHeadingSlug(block.slugs.at(h)) != block.ids.at(h))
@@ -629,10 +630,21 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
         }
         return true;
     };
-    for (int i = 0; i < first; ++i) {
+    // The blocks before the last window are those the last render kept: their
+    // headings are taken as it left them instead of registered one by one.
+    int kept = 0;
+    if (m_headingsAt >= 0 && m_headingsAt <= first) {
+        m_renderer->beginBlocks(m_headings);
+        kept = m_headingsAt;
+    } else {
+        m_renderer->beginBlocks();
+    }
+    for (int i = kept; i < first; ++i) {
         if (!keep(m_blocks[std::size_t(i)]))
             return std::nullopt;
     }
+    m_headings = m_renderer->headingIds();
+    m_headingsAt = first;
     bool alone = true;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         Block &block = fresh[i];

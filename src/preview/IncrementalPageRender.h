@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/HTMLPageWrapper.h"
+#include "document/HTMLRenderer.h"
 #include "document/MarkdownAST.h"
 #include "preview/MarkdownPageRender.h"
 #include "preview/PreviewBlockDiff.h"
@@ -14,7 +15,6 @@
 #include <optional>
 #include <vector>
 
-class HTMLRenderer;
 class MarkdownParser;
 class MarkdownParsing;
 
@@ -105,6 +105,11 @@ private:
     std::array<QString, 2> m_spentPages;
     // The head and tail of the last page, for the traits they were made for.
     std::optional<std::pair<HTMLPageWrapper::BodyTraits, HTMLPageWrapper::ScreenFrame>> m_frame;
+    // The renderer's headings after the blocks before m_headingsAt as the
+    // last render left them: the next render starts there when its window
+    // starts no earlier. None while m_headingsAt < 0.
+    HTMLRenderer::HeadingIds m_headings;
+    int m_headingsAt = -1;
     Kind m_lastKind = Kind::whole;
     int m_lastRenderedBlocks = 0;
 };
