@@ -1,12 +1,14 @@
 // Putting a chat turn together on the main thread: the vault outline over a
-// 10,000-note vault (made once per applied scan, then per request), and one
-// whole turn with a 50,000-character document, five passages, the outline
+// 10,000-note vault (its notes put in order by the scan, on the scan's
+// worker; then an outline per request, the first after a scan included), and
+// one whole turn with a 50,000-character document, five passages, the outline
 // and the preview hint (the vault search itself runs on a worker).
 #include "ai/engine/ChatPromptAssembly.h"
 
 #include "BenchSupport.h"
 #include "VaultGenerator.h"
 #include "vault/VaultFile.h"
+#include "vault/VaultNoteOrder.h"
 
 #include <QTemporaryDir>
 
@@ -37,19 +39,20 @@ const QList<VaultFile> &vaultFiles()
     return files;
 }
 
-// Sorting the notes once after a scan, then the outline.
-void BM_VaultStructureOutlineAfterScan(benchmark::State &state)
+// The scan's worker putting the notes in the outline's order, once per file
+// list (no longer on the main thread).
+void BM_ScanOrdersNotesForTheOutline(benchmark::State &state)
 {
     const QList<VaultFile> &files = vaultFiles();
     for (auto _ : state) {
-        const QString outline =
-            ChatPromptAssembly::vaultStructureOutline(ChatPromptAssembly::sortedMarkdownPaths(files), 50);
-        benchmark::DoNotOptimize(outline);
+        const QStringList sorted = VaultNoteOrder::markdownPathsInCodePointOrder(files);
+        benchmark::DoNotOptimize(sorted);
     }
 }
-BENCHMARK(BM_VaultStructureOutlineAfterScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanOrdersNotesForTheOutline)->Unit(benchmark::kMillisecond);
 
-// A request's outline once the scan's sorted list is kept.
+// A request's outline from the list the scan brought: what the main thread
+// pays, for the first request after a scan as for any other.
 void BM_VaultStructureOutline(benchmark::State &state)
 {
     const QStringList sorted = ChatPromptAssembly::sortedMarkdownPaths(vaultFiles());

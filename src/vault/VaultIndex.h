@@ -84,6 +84,11 @@ struct VaultIndex
     QHash<QString, VaultFolderListing> folders;
     // relativePath → index into `files`.
     QHash<QString, int> fileOrder;
+    // The Markdown notes' paths in code point order (the chat's vault outline
+    // lists them so), worked out with the index rather than on the main
+    // thread when the outline is first asked for; none in an index made
+    // otherwise than by a scan.
+    std::optional<QStringList> markdownPathsInCodePointOrder;
 
     // Numbers of the build, for tests and benchmarks.
     int notesRead = 0;

@@ -1,5 +1,6 @@
 #include "vault/VaultIndex.h"
 #include "vault/VaultManager.h"
+#include "vault/VaultNoteOrder.h"
 #include "vault/VaultSearch.h"
 
 #include "platform/PathSafety.h"
@@ -474,9 +475,13 @@ std::shared_ptr<const VaultIndex> build(const QString &rootPath, const std::shar
         index->filesByName = previous->filesByName;
         index->filesByPath = previous->filesByPath;
         index->links = patchedLinkIndex(*previous, *index, readPaths);
+        index->markdownPathsInCodePointOrder = previous->markdownPathsInCodePointOrder;
+        if (!index->markdownPathsInCodePointOrder)
+            index->markdownPathsInCodePointOrder = VaultNoteOrder::markdownPathsInCodePointOrder(index->files);
         return index;
     }
     index->links = linkIndex(index->files, index->notes);
+    index->markdownPathsInCodePointOrder = VaultNoteOrder::markdownPathsInCodePointOrder(index->files);
     for (int i = 0; i < index->files.size(); ++i) {
         const VaultFile &file = index->files.at(i);
         index->fileOrder.insert(file.relativePath, i);

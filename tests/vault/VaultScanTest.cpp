@@ -1,4 +1,5 @@
 #include "vault/VaultManager.h"
+#include "vault/VaultNoteOrder.h"
 
 #include "VaultTestSupport.h"
 
@@ -113,6 +114,10 @@ void expectSameAsFreshScan(const TempVault &temp, const VaultManager &vault)
     EXPECT_EQ(vault.fileTags(), fresh.fileTags());
     EXPECT_EQ(vault.allTags(), fresh.allTags());
     EXPECT_EQ(vault.resolveWikilink("keep"), fresh.resolveWikilink("keep"));
+    // The notes in the outline's order come with the scan, kept or made anew.
+    ASSERT_TRUE(vault.index()->markdownPathsInCodePointOrder.has_value());
+    EXPECT_EQ(*vault.index()->markdownPathsInCodePointOrder,
+              VaultNoteOrder::markdownPathsInCodePointOrder(fresh.vaultFiles()));
 }
 
 TEST(VaultScanTest, RescanReadsOnlyChangedNotesAndEqualsAScanFromScratch)

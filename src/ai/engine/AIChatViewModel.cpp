@@ -675,6 +675,10 @@ QString AIChatViewModel::vaultStructureOutline(int limit) const
     const std::shared_ptr<const VaultIndex> scan = m_services.vault->index();
     if (!scan)
         return {};
+    // A scan brings its notes in order; only an index made otherwise is
+    // sorted here, once.
+    if (scan->markdownPathsInCodePointOrder)
+        return ChatPromptAssembly::vaultStructureOutline(*scan->markdownPathsInCodePointOrder, limit);
     if (m_outlineScan.lock() != scan) {
         m_outlinePaths = ChatPromptAssembly::sortedMarkdownPaths(scan->files);
         m_outlineScan = scan;

@@ -65,7 +65,7 @@ QString joinParts(const QStringList &parts);
 QList<ChatMessage> requestMessages(QList<ChatMessage> messages, int limit);
 
 // The vault's Markdown notes ("md" or "markdown") by relative path, compared
-// by code points in composed form. Done once per applied scan.
+// by code points in composed form (a scan's index carries them so).
 QStringList sortedMarkdownPaths(const QList<VaultFile> &files);
 // "Vault structure (N markdown files):", the first `limit` paths and how
 // many more; empty without notes.
