@@ -478,18 +478,19 @@ public:
     }
 
     // The runs of `source` over [from, to) of its text, moved by `shift`.
-    void appendRuns(const Result &source, int from, int to, int shift)
+    void appendRuns(const Result &source, int from, int to, int shift) { appendRuns(source.runs, source.styles, from, to, shift); }
+    void appendRuns(const QVector<StyledRun> &sourceRuns, const QVector<Style> &sourceStyles, int from, int to, int shift)
     {
         m_localStyles = nullptr;
-        m_local.assign(size_t(source.styles.size()), -1);
-        const auto first = std::upper_bound(source.runs.cbegin(), source.runs.cend(), from,
+        m_local.assign(size_t(sourceStyles.size()), -1);
+        const auto first = std::upper_bound(sourceRuns.cbegin(), sourceRuns.cend(), from,
                                             [](int position, const StyledRun &run) { return position < run.start + run.length; });
-        const auto last = std::lower_bound(first, source.runs.cend(), to,
+        const auto last = std::lower_bound(first, sourceRuns.cend(), to,
                                            [](const StyledRun &run, int position) { return run.start < position; });
         const auto cut = [&](const StyledRun &run) {
             const int start = std::max(run.start, from);
             const int end = std::min(run.start + run.length, to);
-            return StyledRun{start + shift, end - start, mapped(source.styles, run.style)};
+            return StyledRun{start + shift, end - start, mapped(sourceStyles, run.style)};
         };
         if (first != last) {
             // Only the first can join the run before: the source's own runs are joined already.
@@ -501,6 +502,28 @@ public:
                 *out++ = cut(*it);
         }
         m_local.clear();
+    }
+
+    // What appendRuns(source, 0, to, 0) gives an empty text, taken over from
+    // `source` instead of copied (it is left without runs): styles are
+    // numbered by their first run, so the runs of a start of a text use the
+    // first of its styles, under the same numbers.
+    void takeRunsBefore(Result &source, int to)
+    {
+        const qsizetype count = std::lower_bound(source.runs.cbegin(), source.runs.cend(), to,
+                                                 [](const StyledRun &run, int position) { return run.start < position; })
+                                - source.runs.cbegin();
+        QVector<StyledRun> runs = std::move(source.runs);
+        runs.resize(count);
+        int styles = 0;
+        for (const StyledRun &run : std::as_const(runs))
+            styles = std::max(styles, run.style + 1);
+        if (!runs.isEmpty() && runs.last().start + runs.last().length > to)
+            runs.last().length = to - runs.last().start;
+        m_result.runs = std::move(runs);
+        m_result.styles = source.styles.mid(0, styles);
+        for (int style = 0; style < styles; ++style)
+            m_index.insert(keyOf(m_result.styles[style]), style);
     }
 
 private:
@@ -810,8 +833,24 @@ void colourAroundEdit(Result &result, const Request &request, const Result &prev
     const qsizetype windowEnd = windowStart + window.size();
     colourMissing(result.sections, int(text.size()), request, result.chunks, highlight, normalizeLanguage);
 
-    result.runs.reserve(previous.runs.size() + 64);
     RunAssembler assembler(result);
+    if (owner) {
+        // The runs after the window are read after the ones before it are
+        // taken over: they are kept aside first (few when typing at the end).
+        QVector<StyledRun> after;
+        if (resumeStart >= 0) {
+            const auto from = std::upper_bound(owner->runs.cbegin(), owner->runs.cend(), resumeStart,
+                                               [](int position, const StyledRun &run) { return position < run.start + run.length; });
+            after = QVector<StyledRun>(from, owner->runs.cend());
+        }
+        assembler.takeRunsBefore(*owner, restart);
+        for (qsizetype i = windowStart; i < windowEnd; ++i)
+            assembler.appendSection(result.sections[i]);
+        if (resumeStart >= 0)
+            assembler.appendRuns(after, previous.styles, resumeStart, int(previous.text.size()), shift);
+        return;
+    }
+    result.runs.reserve(previous.runs.size() + 64);
     assembler.appendRuns(previous, 0, restart, 0);
     for (qsizetype i = windowStart; i < windowEnd; ++i)
         assembler.appendSection(result.sections[i]);

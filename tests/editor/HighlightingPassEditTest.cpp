@@ -169,8 +169,13 @@ TEST(HighlightingPassEditTest, PassAfterAnEditColoursAsAWholePass)
             const Result expected = highlighter.run(whole);
             std::shared_ptr<const Result> &last = previous[palette];
             const qint64 before = highlighter.documentCharacters();
-            auto result = std::make_shared<const Result>(highlighter.run(passRequestFor(text, palette, last)));
-            if (last) {
+            const bool builtOn = last != nullptr;
+            // With the palette the request is the last pass's only holder, as
+            // in the editor (the pass takes its lists over); without, the
+            // last pass is shared and copied from.
+            auto result = std::make_shared<const Result>(
+                highlighter.run(passRequestFor(text, palette, palette ? std::exchange(last, nullptr) : last)));
+            if (builtOn) {
                 documentCharacters += highlighter.documentCharacters() - before;
                 ++passes;
             }
