@@ -10,13 +10,16 @@
 #            idle rate, and the main thread's processor time until then.
 # "At rest" is the screen once the tree is quiet; a half counts as painted when
 # nearly all its rows (a caret may blink) equal that final picture. "settled"
-# is the start of the first second in which the tree used under a tenth of a
-# core.
+# is the start of the first half second in which the tree used under a
+# twentieth of a core.
 #
 # Usage: bench/window/startup_e2e.sh [BUILD_DIR] [RUNS] [DOCUMENT]
 #   DOCUMENT: "note" (default; headings, lists, a table, code) or "mermaid N"
 #   (N Mermaid diagrams, 50 unless given, to measure how long they take to
 #   settle in the preview).
+# Each run starts on a fresh configuration, as a first launch (which also
+# installs the example vault); RETURNING=1 measures the start after one on the
+# same configuration instead (the example vault restored, the window as left).
 # Any other program can be measured the same way with START_COMMAND (the note's
 # path is appended), e.g. START_COMMAND="retext". FINAL_PICTURE=/tmp/run%n.png
 # saves each run's final picture.
@@ -88,6 +91,7 @@ python3 - "$work" "$runs" "$START_COMMAND" <<'PY'
 import ctypes, ctypes.util, os, shlex, signal, statistics, subprocess, sys, time, zlib
 
 work, runs, command = sys.argv[1], int(sys.argv[2]), shlex.split(sys.argv[3])
+returning = os.environ.get("RETURNING") == "1"
 # This version's news seen: the welcome sheet would cover the window.
 version = subprocess.run(command + ["--version"], capture_output=True, text=True).stdout.split()
 seen_version = ".".join(version[-1].split(".")[:2]) if version else ""
@@ -198,6 +202,16 @@ def rows_matching(data, final, stride, box):
     return same / max(1, bottom - top)
 
 
+def stop(process):
+    """Asks the program to quit, and ends it if it does not."""
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def save_png(path, data, stride):
     """The picture the figures compare against, to look at."""
     import struct
@@ -221,6 +235,23 @@ def one_run(n):
     os.makedirs(settings)
     with open(f"{settings}/settings.ini", "w") as f:
         f.write(f"[General]\nhasCompletedOnboarding=true\nwhatsNewSeenVersion={seen_version}\n")
+    if returning:
+        # A start before the measured one, on the same configuration: the
+        # example vault installed and restored, the window as it was left.
+        before = subprocess.Popen(command + [os.path.join(work, "doc.md")], env=env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        quiet_since = None
+        deadline = time.monotonic() + 60
+        last_cpu, last_at = 0.0, time.monotonic()
+        while time.monotonic() < deadline:
+            time.sleep(0.25)
+            now, used = time.monotonic(), cpu_seconds(before.pid)
+            busy = (used - last_cpu) / (now - last_at) >= 0.1
+            last_cpu, last_at = used, now
+            quiet_since = None if busy else (quiet_since or now)
+            if quiet_since and now - quiet_since >= 1.0:
+                break
+        stop(before)
     frames = []  # (seconds since start, compressed picture), only when it changed
     last = None
     start = time.monotonic()
@@ -228,6 +259,7 @@ def one_run(n):
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     samples = [(start, 0.0)]
     settled = None
+    shown = False  # anything of the window on the screen yet
     while time.monotonic() - start < 120:
         data, stride = grab()
         now = time.monotonic()
@@ -235,24 +267,21 @@ def one_run(n):
         if digest != last:
             frames.append((now - start, zlib.compress(data, 1)))
             last = digest
+            shown = shown or data.count(0) < len(data)
         samples.append((now, cpu_seconds(app.pid)))
-        # Settled: over a second, well under a core's tenth (a caret blinks).
-        old = [s for s in samples if now - s[0] >= 1.0]
-        if frames and old and now - start > 1.5:
+        # Settled: over half a second, under a twentieth of a core (a caret
+        # blinks).
+        old = [s for s in samples if now - s[0] >= 0.5]
+        if shown and old:
             t0, c0 = old[-1]
-            if (samples[-1][1] - c0) / (now - t0) < 0.1:
+            if (samples[-1][1] - c0) / (now - t0) < 0.05:
                 settled = t0 - start
                 break
         time.sleep(0.005)
     main_cpu = main_thread_seconds(app.pid)
     tree_cpu = cpu_seconds(app.pid)
     final, stride = grab()
-    app.send_signal(signal.SIGTERM)
-    try:
-        app.wait(10)
-    except subprocess.TimeoutExpired:
-        app.kill()
-        app.wait()
+    stop(app)
     if os.environ.get("FINAL_PICTURE"):
         save_png(os.environ["FINAL_PICTURE"].replace("%n", str(n + 1)), final, stride)
     box = bounds(final, stride)
@@ -297,4 +326,4 @@ if results:
             print(f"  {key:9s} {statistics.median(values):.3f} s  (min {min(values):.3f}, max {max(values):.3f})")
 PY
 load=$(cut -d' ' -f1-3 /proc/loadavg)
-echo "document: $document, $(stat -c %s "$work/doc.md") bytes; load average after the runs: $load"
+echo "document: $document, $(stat -c %s "$work/doc.md") bytes; $([[ "${RETURNING:-}" == 1 ]] && echo "returning user" || echo "first launch"); load average after the runs: $load"
