@@ -403,25 +403,82 @@ QString IncrementalPageRender::pageOf(std::vector<Block> &blocks, const Markdown
     }
     // Display formulas were taken out of their paragraphs block by block
     // (no paragraph spans two blocks): the page needs no second sweep.
+    const bool sameFrame = !m_page.isEmpty() && m_frame && m_frame->first == traits;
     const HTMLPageWrapper::ScreenFrame &frame = frameFor(traits, request);
-    QString page = pageBuffer(frame.head.size() + bodySize + frame.tail.size());
-    page += frame.head;
-    // Blocks that stood together in the last page are copied from it in one
-    // run: one block's HTML after another would be read from all over memory.
-    for (std::size_t i = 0; i < blocks.size();) {
-        std::size_t end = i + 1;
-        if (blocks[i].pageOffset < 0) {
-            page += blocks[i].html;
-        } else {
-            qsizetype runEnd = blocks[i].pageOffset + blocks[i].htmlSize;
-            for (; end < blocks.size() && blocks[end].pageOffset == runEnd; ++end)
-                runEnd += blocks[end].htmlSize;
-            page += QStringView(m_page).mid(blocks[i].pageOffset, runEnd - blocks[i].pageOffset);
+    const qsizetype size = frame.head.size() + bodySize + frame.tail.size();
+    // What this page shares with the last one: the start up to the first
+    // block not copied from the same place, the end from the last block not
+    // copied from as far from the end.
+    PageChange change{m_page.size(), size, 0, 0};
+    if (sameFrame) {
+        change.prefix = frame.head.size();
+        for (std::size_t i = 0; i < blocks.size() && blocks[i].pageOffset == change.prefix; ++i)
+            change.prefix += blocks[i].htmlSize;
+        change.suffix = frame.tail.size();
+        for (std::size_t i = blocks.size(); i > 0; --i) {
+            const Block &block = blocks[i - 1];
+            if (block.pageOffset < 0 || m_page.size() - block.pageOffset - block.htmlSize != change.suffix)
+                break;
+            change.suffix += block.htmlSize;
         }
-        i = end;
+        const qsizetype shorter = std::min(change.before, change.after);
+        change.prefix = std::min(change.prefix, shorter);
+        change.suffix = std::min(change.suffix, shorter - change.prefix);
     }
-    const qsizetype bodyEnd = page.size();
-    page += frame.tail;
+    // The pieces of the page in order, each either written out or, within
+    // [from, to), written into a page that holds the rest already.
+    const auto write = [&](QString &page, qsizetype from, qsizetype to) {
+        qsizetype at = 0;
+        const auto put = [&](QStringView piece) {
+            const qsizetype start = std::max(at, from);
+            const qsizetype end = std::min(at + piece.size(), to);
+            if (end > start)
+                std::memcpy(page.data() + start, piece.data() + (start - at), size_t(end - start) * sizeof(QChar));
+            at += piece.size();
+        };
+        put(frame.head);
+        // Blocks that stood together in the last page are copied from it in
+        // one run: one block's HTML after another would be read from all
+        // over memory.
+        for (std::size_t i = 0; i < blocks.size();) {
+            std::size_t end = i + 1;
+            if (blocks[i].pageOffset < 0) {
+                put(blocks[i].html);
+            } else {
+                qsizetype runEnd = blocks[i].pageOffset + blocks[i].htmlSize;
+                for (; end < blocks.size() && blocks[end].pageOffset == runEnd; ++end)
+                    runEnd += blocks[end].htmlSize;
+                put(QStringView(m_page).mid(blocks[i].pageOffset, runEnd - blocks[i].pageOffset));
+            }
+            i = end;
+        }
+        put(frame.tail);
+    };
+    QString page;
+    QString &previous = m_spentPages.back();
+    if (sameFrame && m_lastChange.before >= 0 && m_lastChange.after == m_page.size() && !previous.isNull()
+        && previous.isDetached() && previous.size() == m_lastChange.before) {
+        // The page before the last one, which no one holds any more, becomes
+        // this one: it already holds what neither edit since changed, its
+        // end moves, and only the rest is written (typing at the end of a
+        // long page writes a block or two instead of the whole page).
+        page = std::exchange(previous, QString());
+        const qsizetype prefix = std::min(change.prefix, m_lastChange.prefix);
+        const qsizetype suffix = std::min({change.suffix, m_lastChange.suffix, page.size() - prefix, size - prefix});
+        const qsizetype oldSize = page.size();
+        if (size > oldSize)
+            page.resize(size);
+        std::memmove(page.data() + size - suffix, page.constData() + oldSize - suffix, size_t(suffix) * sizeof(QChar));
+        if (size < oldSize)
+            page.resize(size);
+        write(page, prefix, size - suffix);
+    } else {
+        page = pageBuffer(size);
+        page.resize(size);
+        write(page, 0, size);
+    }
+    m_lastChange = sameFrame ? change : PageChange{};
+    const qsizetype bodyEnd = size - frame.tail.size();
 
     QList<PreviewBlockDiff::Range> elements;
     if (elementsKnown)

@@ -103,6 +103,17 @@ private:
     std::optional<PreviewBlockDiff::PageBlocks> m_pageBlocks;
     // The last pages before m_page, oldest first.
     std::array<QString, 2> m_spentPages;
+    // How m_page differs from the page before it (the newest spent page,
+    // when it is still that page): their sizes and the lengths of the start
+    // and of the end they share. None while `before` < 0.
+    struct PageChange
+    {
+        qsizetype before = -1;
+        qsizetype after = 0;
+        qsizetype prefix = 0;
+        qsizetype suffix = 0;
+    };
+    PageChange m_lastChange;
     // The head and tail of the last page, for the traits they were made for.
     std::optional<std::pair<HTMLPageWrapper::BodyTraits, HTMLPageWrapper::ScreenFrame>> m_frame;
     // The renderer's headings after the blocks before m_headingsAt as the
