@@ -119,6 +119,7 @@ QString AIUndoPill::messageFor(AIInsertionKind kind)
     case AIInsertionKind::voiceNote: return QStringLiteral("Voice note inserted");
     case AIInsertionKind::transcript: return QStringLiteral("Transcript inserted");
     case AIInsertionKind::dictation: return QStringLiteral("Dictation inserted");
+    case AIInsertionKind::cutOffAnswer: return QStringLiteral("AI answer cut off");
     }
     return QStringLiteral("AI text inserted");
 }

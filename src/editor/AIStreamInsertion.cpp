@@ -2,6 +2,7 @@
 // insertion back as a whole.
 #include "editor/AIStreamInsertion.h"
 
+#include "editor/AIAnswerLanding.h"
 #include "editor/EditorText.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
@@ -67,12 +68,94 @@ void MarkdownEditorCoordinator::insertAIText(const QString &text, AIInsertionKin
     setAIInsertionKind(kind);
     const TextRange selection = selectedRange();
     preAIInsertionSnapshot = AIInsertionSnapshot{view->documentText(), selection};
+    m_snapshotWasUnmodified = !view->document()->isModified();
     isAIInserting = true;
     if (!view->isReadOnly()) {
         replaceText(selection, text);
         highlightAIInsertion({selection.location, int(text.size())});
     }
     isAIInserting = false;
+}
+
+void MarkdownEditorCoordinator::insertAIAnswer(const QString &text)
+{
+    HighlightingTextView *view = m_textView;
+    if (!view || view->isReadOnly())
+        return;
+    isAIInserting = true;
+    beginAnswer(view->documentText(), selectedRange());
+    typeAnswerText(m_answer->take(EditorText::toEditor(text)));
+    typeAnswerText(m_answer->finish());
+    const TextRange inserted = endAnswer();
+    if (inserted.length > 0)
+        highlightAIInsertion(inserted);
+    isAIInserting = false;
+}
+
+void MarkdownEditorCoordinator::beginAnswer(const QString &documentText, TextRange selection)
+{
+    // An earlier insertion's tint and timer go now: its timer would
+    // otherwise drop this answer's snapshot while it comes in.
+    if (aiInsertedRange || preAIInsertionSnapshot)
+        clearAIHighlight(true);
+    setAIInsertionKind(AIInsertionKind::aiText);
+    preAIInsertionSnapshot = AIInsertionSnapshot{documentText, selection};
+    m_snapshotWasUnmodified = m_textView && !m_textView->document()->isModified();
+    m_answer = std::make_unique<AIAnswerLanding>(documentText, selection);
+    streamInsertStartLocation = m_answer->target().location;
+    m_answerSuffixLength = 0;
+    m_streamUndoGroupOpen = false;
+}
+
+// The whole answer is one undo step: its first text opens the edit block
+// (with the blank lines around it), every later text joins it.
+void MarkdownEditorCoordinator::typeAnswerText(const QString &text)
+{
+    HighlightingTextView *view = m_textView;
+    if (!view || view->isReadOnly() || !m_answer || text.isEmpty())
+        return;
+    QTextCursor cursor(view->document());
+    int caret = 0;
+    if (!m_streamUndoGroupOpen) {
+        const TextRange target = m_answer->target().clampedTo(view->document()->characterCount() - 1);
+        // Opened at the change, so undoing the answer keeps the view there.
+        cursor.setPosition(target.location);
+        cursor.beginEditBlock();
+        cursor.setPosition(target.end(), QTextCursor::KeepAnchor);
+        cursor.insertText(m_answer->before() + text + m_answer->after());
+        caret = target.location + int(m_answer->before().size() + text.size());
+        streamInsertStartLocation = target.location;
+        m_answerSuffixLength = int(m_answer->after().size());
+    } else {
+        const TextRange selection = selectedRange();
+        cursor.setPosition(selection.location);
+        cursor.joinPreviousEditBlock();
+        cursor.setPosition(selection.end(), QTextCursor::KeepAnchor);
+        cursor.insertText(text);
+        caret = selection.location + int(text.size());
+    }
+    cursor.endEditBlock();
+    m_streamUndoGroupOpen = true;
+    setSelectedRange({caret, 0});
+    if (!editorAutoScrollPaused) {
+        view->ensureCursorVisible();
+        m_lastStreamScrollY = streamScrollY();
+    }
+}
+
+// What the answer put into the text, blank lines around it included.
+TextRange MarkdownEditorCoordinator::endAnswer()
+{
+    TextRange inserted;
+    if (m_streamUndoGroupOpen && streamInsertStartLocation) {
+        const int start = *streamInsertStartLocation;
+        inserted = {start, selectedRange().location + m_answerSuffixLength - start};
+    }
+    m_answer.reset();
+    streamInsertStartLocation.reset();
+    m_streamUndoGroupOpen = false;
+    m_answerSuffixLength = 0;
+    return inserted;
 }
 
 void MarkdownEditorCoordinator::highlightAIInsertion(TextRange range)
@@ -109,25 +192,45 @@ void MarkdownEditorCoordinator::clearAIHighlight(bool dropSnapshot)
     }
 }
 
-// The snapshot comes back as one undoable replacement of the whole text, so
-// the steps recorded before stay valid: Undo afterwards brings back the AI
-// text, and a further Undo the state before it.
+// Edits elsewhere move the inserted text along; an edit that touches it (or
+// reaches right up to it) ends the chance to take it out whole.
+void MarkdownEditorCoordinator::followEditForAIRange(int position, int removed, int added)
+{
+    if (!aiInsertedRange || isAIInserting || isStreamingInsert)
+        return;
+    const TextRange range = *aiInsertedRange;
+    if (position + removed < range.location)
+        aiInsertedRange = TextRange{range.location + added - removed, range.length};
+    else if (position <= range.end())
+        clearAIHighlight(true);
+}
+
+// Exactly the inserted text goes, and what it replaced comes back, as one
+// undoable edit of its own, so the steps recorded before stay valid: Undo
+// afterwards brings the AI text back, and a further Undo the state before
+// it. When nothing else changed, the selection and the saved state of that
+// moment come back too.
 void MarkdownEditorCoordinator::undoAIInsertion()
 {
     HighlightingTextView *view = m_textView;
-    if (!view || !preAIInsertionSnapshot)
+    if (!view || !preAIInsertionSnapshot || !aiInsertedRange)
         return;
     const AIInsertionSnapshot snapshot = *preAIInsertionSnapshot;
+    const TextRange inserted = aiInsertedRange->clampedTo(view->document()->characterCount() - 1);
+    const QString replaced = snapshot.text.mid(snapshot.selectedRange.location, snapshot.selectedRange.length);
     clearAIHighlight(true);
     isUpdating = true;
     isAIInserting = true;
-    QTextCursor all(view->document());
-    all.setPosition(view->textCursor().position());
-    all.beginEditBlock();
-    all.select(QTextCursor::Document);
-    all.insertText(EditorText::toEditor(snapshot.text));
-    all.endEditBlock();
-    setSelectedRange(snapshot.selectedRange);
+    QTextCursor cursor(view->document());
+    cursor.setPosition(inserted.location);
+    cursor.beginEditBlock();
+    cursor.setPosition(inserted.end(), QTextCursor::KeepAnchor);
+    cursor.insertText(EditorText::toEditor(replaced));
+    cursor.endEditBlock();
+    const bool restoredWhole = view->documentText() == snapshot.text;
+    setSelectedRange(restoredWhole ? snapshot.selectedRange : TextRange{inserted.location, int(replaced.size())});
+    if (restoredWhole && m_snapshotWasUnmodified)
+        view->document()->setModified(false);
     isAIInserting = false;
     hasPendingUpdate = false;
     reportContentChange();
@@ -141,40 +244,12 @@ void MarkdownEditorCoordinator::streamInsertChunk(const QString &chunk)
     HighlightingTextView *view = m_textView;
     if (!view)
         return;
-    const TextRange selection = selectedRange();
-    if (!streamInsertStartLocation) {
-        // An earlier insertion's tint and timer go now: its timer would
-        // otherwise drop this stream's snapshot while the answer comes in.
-        if (aiInsertedRange || preAIInsertionSnapshot)
-            clearAIHighlight(true);
-        streamInsertStartLocation = selection.location;
-        setAIInsertionKind(AIInsertionKind::aiText);
-        preAIInsertionSnapshot = AIInsertionSnapshot{view->documentText(), selection};
+    if (!m_answer) {
+        beginAnswer(view->documentText(), selectedRange());
         editorAutoScrollPaused = false;
         m_lastStreamScrollY = streamScrollY();
-        m_streamUndoGroupOpen = false;
     }
-    if (!view->isReadOnly() && (!chunk.isEmpty() || selection.length > 0)) {
-        // The whole answer is one undo step: the first change opens the edit
-        // block, every later chunk joins it.
-        const QString inserted = EditorText::toEditor(chunk);
-        QTextCursor cursor(view->document());
-        cursor.setPosition(selection.location);
-        cursor.setPosition(selection.end(), QTextCursor::KeepAnchor);
-        // Opened at the change, so undoing the answer keeps the view there.
-        if (m_streamUndoGroupOpen)
-            cursor.joinPreviousEditBlock();
-        else
-            cursor.beginEditBlock();
-        cursor.insertText(inserted);
-        cursor.endEditBlock();
-        m_streamUndoGroupOpen = true;
-        setSelectedRange({selection.location + int(inserted.size()), 0});
-        if (!editorAutoScrollPaused) {
-            view->ensureCursorVisible();
-            m_lastStreamScrollY = streamScrollY();
-        }
-    }
+    typeAnswerText(m_answer->take(EditorText::toEditor(chunk)));
     if (isStreamingInsert) {
         if (!m_streamSyncTimer) {
             m_streamSyncTimer = singleShotTimer(this, AIStreamInsertion::streamSyncIntervalMs);
@@ -188,19 +263,19 @@ void MarkdownEditorCoordinator::streamInsertChunk(const QString &chunk)
     }
 }
 
-void MarkdownEditorCoordinator::finishStreamInsert()
+void MarkdownEditorCoordinator::finishStreamInsert(bool cutOff)
 {
     if (m_streamSyncTimer)
         m_streamSyncTimer->stop();
+    if (m_answer)
+        typeAnswerText(m_answer->finish());
     isStreamingInsert = false;
-    m_streamUndoGroupOpen = false;
+    const TextRange streamed = endAnswer();
+    if (cutOff)
+        setAIInsertionKind(AIInsertionKind::cutOffAnswer);
     HighlightingTextView *view = m_textView;
-    if (streamInsertStartLocation && view) {
-        const int streamed = selectedRange().location - *streamInsertStartLocation;
-        if (streamed >= 1)
-            highlightAIInsertion({*streamInsertStartLocation, streamed});
-    }
-    streamInsertStartLocation.reset();
+    if (streamed.length >= 1 && view)
+        highlightAIInsertion(streamed);
     if (!view)
         return;
     hasPendingUpdate = false;

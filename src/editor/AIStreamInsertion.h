@@ -15,8 +15,9 @@ struct AIInsertionSnapshot
     bool operator==(const AIInsertionSnapshot &) const = default;
 };
 
-// What went into the editor through insertAIText: the undo pill names it.
-enum class AIInsertionKind { aiText, voiceNote, transcript, dictation };
+// What went into the editor through insertAIText or a stream: the undo pill
+// names it. A cut-off answer is one that was stopped or failed on the way.
+enum class AIInsertionKind { aiText, voiceNote, transcript, dictation, cutOffAnswer };
 
 // Shared values of the coordinator's AI insertion and streaming (its
 // operations live in AIStreamInsertion.cpp).

@@ -1,5 +1,6 @@
 #include "editor/MarkdownEditorCoordinator.h"
 
+#include "editor/AIAnswerLanding.h"
 #include "editor/BlockFormatLayers.h"
 #include "editor/HexColorSwatches.h"
 #include "editor/HighlightApplier.h"
@@ -83,7 +84,15 @@ void MarkdownEditorCoordinator::attach(HighlightingTextView *textView)
     textView->onDropMimeData = [guard = QPointer(this)](const QMimeData *data, int position) {
         return guard && guard->pasteImages(*data, position);
     };
-    connect(textView->document(), &QTextDocument::contentsChange, this, [this] { ++m_textRevision; });
+    connect(textView->document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+        ++m_textRevision;
+        followEditForAIRange(position, removed, added);
+    });
+    connect(textView->document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
+        // Saved since the latest insertion: its undo no longer brings back a saved text.
+        if (!modified && !isAIInserting)
+            m_snapshotWasUnmodified = false;
+    });
     connect(textView->document(), &QTextDocument::contentsChanged, this, &MarkdownEditorCoordinator::textDidChange);
     connect(textView, &QPlainTextEdit::cursorPositionChanged, this, &MarkdownEditorCoordinator::selectionDidChange);
     connect(textView->verticalScrollBar(), &QScrollBar::valueChanged, this, &MarkdownEditorCoordinator::reportVisibleLine);
@@ -173,9 +182,14 @@ void MarkdownEditorCoordinator::textDidChange()
 {
     if (isUpdating || !m_textView)
         return;
-    // A user edit after an AI insertion ends the chance to take it back whole.
-    if (aiInsertedRange && !isStreamingInsert && !isAIInserting)
-        clearAIHighlight(true);
+    // A streamed answer reaches the document at the stream's own pace
+    // (streamInsertChunk) and is coloured when it ends (finishStreamInsert):
+    // a whole recolouring between two of its edits would cost more than the
+    // edits themselves.
+    if (isStreamingInsert) {
+        m_parent->markContentChangedInEditor();
+        return;
+    }
     hasPendingUpdate = true;
     isUpdating = true;
     reportContentChange();

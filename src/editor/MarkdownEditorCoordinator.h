@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class AIAnswerLanding;
 class CodeHighlighter;
 class Debouncer;
 class HighlightApplier;
@@ -111,24 +112,30 @@ public:
     int replaceRanges(QList<TextRange> ranges, const QString &replacement);
 
     // AI text. insertAIText replaces the selection as one undo step and tints
-    // it for 10 s; undoAIInsertion puts back the text from before it (itself
-    // one undo step). A stream: the chat sets the text view's isStreamLocked
-    // and isStreamingInsert, passes each chunk to streamInsertChunk, then
-    // calls finishStreamInsert and unlocks. The whole answer is one undo step
-    // (the coordinator groups it; the chat opens no undo group of its own).
-    // Voice notes, transcripts and dictation come in the same way, named by
-    // their kind.
+    // it for 10 s; insertAIAnswer does the same for an answer of the chat,
+    // which lands as AIAnswerLanding says (on lines of its own, after the
+    // front matter, fences closed). undoAIInsertion takes exactly the
+    // inserted text out again, as one undo step of its own, also after edits
+    // elsewhere in the text; an edit that touches the inserted text ends that
+    // chance. A stream: the chat sets the text view's isStreamLocked and
+    // isStreamingInsert, passes each chunk to streamInsertChunk, then calls
+    // finishStreamInsert (telling whether the answer was cut off) and
+    // unlocks. The whole answer is one undo step (the coordinator groups it;
+    // the chat opens no undo group of its own). Voice notes, transcripts and
+    // dictation come in through insertAIText, named by their kind.
     void insertAIText(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText);
+    void insertAIAnswer(const QString &text);
     void highlightAIInsertion(TextRange range);
     void clearAIHighlight(bool dropSnapshot);
     void undoAIInsertion();
     void streamInsertChunk(const QString &chunk);
-    void finishStreamInsert();
+    void finishStreamInsert(bool cutOff = false);
     bool isAIInserting = false;
     std::optional<int> streamInsertStartLocation;
     std::optional<TextRange> aiInsertedRange;
     std::optional<AIInsertionSnapshot> preAIInsertionSnapshot;
-    // The kind of the latest insertion (a stream is AI text).
+    // The kind of the latest insertion (a stream is AI text, or a cut-off
+    // answer when it was stopped or failed).
     AIInsertionKind aiInsertionKind() const { return m_aiInsertionKind; }
     // Told the tinted range, and none when the tint goes with its snapshot.
     std::function<void(std::optional<TextRange>)> onAIHighlightChanged;
@@ -182,4 +189,15 @@ private:
     AIInsertionKind m_aiInsertionKind = AIInsertionKind::aiText;
     QTimer *m_streamSyncTimer = nullptr;
     bool m_streamUndoGroupOpen = false;
+
+    // The answer being put in, and what follows its caret: the blank line
+    // to the text after it.
+    void beginAnswer(const QString &documentText, TextRange selection);
+    void typeAnswerText(const QString &text);
+    TextRange endAnswer();
+    void followEditForAIRange(int position, int removed, int added);
+    std::unique_ptr<AIAnswerLanding> m_answer;
+    int m_answerSuffixLength = 0;
+    // The document was saved when the latest insertion began.
+    bool m_snapshotWasUnmodified = false;
 };

@@ -67,14 +67,18 @@ TEST(AIStreamInsertionTest, StreamIsOneUndoStepAndTintsWhatWasStreamed)
         QString text;
         TextRange selection;
         QStringList chunks;
-        QString expected;
+        QString expected; // "!" was typed at the end first
         TextRange tinted;
+        int caret;
     };
     const Case cases[] = {
-        {QStringLiteral("xy"), {1, 0}, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, QStringLiteral("xABCy"), {1, 3}},
-        // A stream that starts on a selection overwrites it.
-        {QStringLiteral("one two"), {4, 3}, {QStringLiteral("th"), QString(), QStringLiteral("ree")}, QStringLiteral("one three"), {4, 5}},
-        {QString(), {}, {QStringLiteral("line\n"), QStringLiteral("😀")}, QStringLiteral("line\n😀"), {0, 7}},
+        // At a caret inside text the answer gets lines of its own.
+        {QStringLiteral("xy"), {1, 0}, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
+         QStringLiteral("x\n\nABC\n\ny!"), {1, 7}, 6},
+        // A stream that starts on a selection overwrites it, in place.
+        {QStringLiteral("one two"), {4, 3}, {QStringLiteral("th"), QString(), QStringLiteral("ree")},
+         QStringLiteral("one three!"), {4, 5}, 9},
+        {QString(), {}, {QStringLiteral("line\n"), QStringLiteral("😀")}, QStringLiteral("line\n😀\n\n!"), {0, 9}, 7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
@@ -86,8 +90,8 @@ TEST(AIStreamInsertionTest, StreamIsOneUndoStepAndTintsWhatWasStreamed)
         editor.coordinator().setSelectedRange(c.selection);
 
         editor.stream(c.chunks);
-        EXPECT_EQ(editor.text(), c.expected + QStringLiteral("!"));
-        EXPECT_EQ(editor.selection(), (TextRange{c.tinted.end(), 0}));
+        EXPECT_EQ(editor.text(), c.expected);
+        EXPECT_EQ(editor.selection(), (TextRange{c.caret, 0}));
         EXPECT_EQ(editor.view.content(), editor.text());
         EXPECT_EQ(editor.tint(), (QList<QPair<int, int>>{{c.tinted.location, c.tinted.length}}));
         EXPECT_EQ(editor.reported, (QList<std::optional<TextRange>>{c.tinted}));
@@ -249,15 +253,15 @@ TEST(AIStreamInsertionTest, TheLockRefusesTypingPasteAndDrop)
     EXPECT_FALSE(menuOpened);
     // The stream itself still writes.
     editor.coordinator().streamInsertChunk(QStringLiteral("!"));
-    EXPECT_EQ(editor.text(), QStringLiteral("abc!"));
+    EXPECT_EQ(editor.text(), QStringLiteral("abc\n\n!"));
 
     view.isStreamLocked = false;
     editor.coordinator().finishStreamInsert();
     QTest::keyClicks(&view, QStringLiteral("t"));
     view.paste();
-    EXPECT_EQ(editor.text(), QStringLiteral("abc!tpasted"));
+    EXPECT_EQ(editor.text(), QStringLiteral("abc\n\n!tpasted"));
     dropText(view, QStringLiteral("d"));
-    EXPECT_EQ(editor.text().size(), 12);
+    EXPECT_EQ(editor.text().size(), 14);
 }
 
 TEST(FindMatchHighlightTest, OnlyTheLatestMatchIsMarkedAndTheTextStaysUntouched)

@@ -29,7 +29,7 @@ bool insertIntoEditor(AIChatViewModel &chat)
     const std::optional<QString> text = insertionText(chat.lastResponse(), chat.lastAssistantContent());
     if (!text)
         return false;
-    editor->insertAIText(*text);
+    editor->insertAIAnswer(*text);
     return true;
 }
 

@@ -445,7 +445,8 @@ TEST(AIChatViewModelTest, AQuickActionThatAppendsKeepsTheSelectionAndIsOneUndoSt
     Q_EMIT f.lastReply().chunk(QStringLiteral(" More"));
     Q_EMIT f.lastReply().chunk(QStringLiteral(" words."));
     Q_EMIT f.lastReply().finished();
-    EXPECT_EQ(view.textView()->documentText(), QStringLiteral("Keep this. More words. Rest."));
+    // The answer lands after the selection on lines of its own.
+    EXPECT_EQ(view.textView()->documentText(), QStringLiteral("Keep this.\n\nMore words.\n\n Rest."));
     view.textView()->undo();
     EXPECT_EQ(view.textView()->documentText(), QStringLiteral("Keep this. Rest."));
 }
