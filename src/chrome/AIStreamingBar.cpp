@@ -29,7 +29,11 @@ AIStreamingBar::AIStreamingBar(QWidget *parent)
 void AIStreamingBar::setShimmerOffset(qreal offset)
 {
     m_shimmerOffset = offset;
-    update();
+    // Each paint of the bar composes the whole window again, which costs far
+    // more than the strip: on its own the shimmer moves in steps, and while
+    // the answer flows it moves with the frames the editor's text paints.
+    if (!m_sincePaint.isValid() || m_sincePaint.elapsed() >= repaintIntervalMs)
+        update();
 }
 
 bool AIStreamingBar::isAnimating() const
@@ -45,6 +49,7 @@ QRectF AIStreamingBar::shimmerRect() const
 
 void AIStreamingBar::paintEvent(QPaintEvent *)
 {
+    m_sincePaint.start();
     QPainter painter(this);
     painter.fillRect(rect(), ChromeStyle::withOpacity(StyleKit::styleAccentSecondary(), 0.10));
     const QRectF shimmer = shimmerRect();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QSequentialAnimationGroup;
@@ -13,6 +14,10 @@ class AIStreamingBar : public QWidget
     Q_PROPERTY(qreal shimmerOffset READ shimmerOffset WRITE setShimmerOffset)
 
 public:
+    // How often the shimmer is drawn anew on its own; the window also has it
+    // drawn with each change of the text beneath.
+    static constexpr int repaintIntervalMs = 250;
+
     explicit AIStreamingBar(QWidget *parent = nullptr);
 
     // The shimmer's position as a fraction of the width: -1 (one width to the
@@ -32,4 +37,5 @@ protected:
 private:
     QSequentialAnimationGroup *m_sweep;
     qreal m_shimmerOffset = -1.0;
+    QElapsedTimer m_sincePaint;
 };

@@ -181,9 +181,20 @@ void EditorPane::takeCoordinator(MarkdownEditorCoordinator *coordinator)
         if (guarded)
             guarded->setShowAIUndoPill(range.has_value());
     };
-    if (HighlightingTextView *view = coordinator->textView())
+    if (HighlightingTextView *view = coordinator->textView()) {
         connect(view, &QPlainTextEdit::selectionChanged, this, &EditorPane::refreshSelection, Qt::UniqueConnection);
+        // The streaming bar moves on in the frames the streamed text paints
+        // anyway, instead of in frames of its own.
+        connect(view->document(), &QTextDocument::contentsChanged, this, &EditorPane::advanceStreamingBar,
+                Qt::UniqueConnection);
+    }
     refreshSelection();
+}
+
+void EditorPane::advanceStreamingBar()
+{
+    if (m_window.state->isAIStreamingIntoEditor() && m_streamingBar->content())
+        m_streamingBar->content()->update();
 }
 
 void EditorPane::refreshSelection()

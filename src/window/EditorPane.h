@@ -90,6 +90,7 @@ private:
     void refreshLayers();
     void followModifiedState(WindowState *state);
     void refreshSelection();
+    void advanceStreamingBar();
 
     WindowSlotContext m_window;
     QString m_filePath;

@@ -7,6 +7,9 @@
 #include "platform/Graphemes.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
+
+#include <cmath>
 
 ChatReplyRun::Clock ChatReplyRun::steadyClock()
 {
@@ -32,7 +35,11 @@ ChatReplyRun::ChatReplyRun(ConversationManager &store, const QUuid &conversation
 {
     m_startTime = m_clock();
     m_lastFlush = m_startTime;
+    m_lastEditorFlush = m_startTime;
     if (m_editor) {
+        m_editorTimer = new QTimer(this);
+        m_editorTimer->setSingleShot(true);
+        connect(m_editorTimer, &QTimer::timeout, this, &ChatReplyRun::refresh);
         // Keys and clicks are dropped while the answer is typed in; the
         // coordinator makes the whole answer one undo step.
         if (HighlightingTextView *view = m_editor->textView())
@@ -47,10 +54,18 @@ ChatReplyRun::~ChatReplyRun()
         stop();
 }
 
+namespace {
+
+int tokensForCharacters(qsizetype characters)
+{
+    return characters < 4 ? 1 : int(characters / 4);
+}
+
+} // namespace
+
 int ChatReplyRun::tokensOf(const QString &chunk)
 {
-    const qsizetype characters = Graphemes::count(chunk);
-    return characters < 4 ? 1 : int(characters / 4);
+    return tokensForCharacters(Graphemes::count(chunk));
 }
 
 double ChatReplyRun::refreshInterval(qsizetype characters)
@@ -80,20 +95,41 @@ void ChatReplyRun::takeChunk(const QString &chunk)
     if (m_ended)
         return;
     m_accumulated += chunk;
-    m_characters += Graphemes::count(chunk);
-    m_tokenCount += tokensOf(chunk);
+    const qsizetype characters = Graphemes::count(chunk);
+    m_characters += characters;
+    m_tokenCount += tokensForCharacters(characters);
     const double now = m_clock();
     if (!m_timeToFirstToken) {
         m_timeToFirstToken = now - m_startTime;
         Q_EMIT firstTokenArrived(*m_timeToFirstToken);
     }
-    if (m_toEditor && m_editor)
-        m_editor->streamInsertChunk(chunk);
-    if (now - m_lastFlush >= refreshInterval(m_characters)) {
-        show(m_accumulated);
-        writeContent(m_accumulated);
-        m_lastFlush = now;
+    if (m_toEditor && m_editor) {
+        // A fast stream's chunks go in together, and the chat is refreshed
+        // in the same turn: every change lays out and paints the window again.
+        m_forEditor += chunk;
+        const double wait = m_lastEditorFlush + editorInterval - now;
+        if (wait <= 0)
+            refresh();
+        else if (!m_editorTimer->isActive())
+            m_editorTimer->start(int(std::ceil(wait * 1000)));
+        return;
     }
+    refreshChat(now);
+}
+
+void ChatReplyRun::refresh()
+{
+    typeIntoEditor();
+    refreshChat(m_clock());
+}
+
+void ChatReplyRun::refreshChat(double now)
+{
+    if (now - m_lastFlush < refreshInterval(m_characters))
+        return;
+    show(m_accumulated);
+    writeContent(m_accumulated);
+    m_lastFlush = now;
 }
 
 void ChatReplyRun::finish()
@@ -159,11 +195,23 @@ void ChatReplyRun::writeContent(const QString &content)
     m_store.editMessage(m_conversationID, m_messageID, [&](ChatMessage &message) { message.content = content; });
 }
 
-void ChatReplyRun::releaseEditor()
+void ChatReplyRun::typeIntoEditor()
+{
+    if (m_editorTimer)
+        m_editorTimer->stop();
+    m_lastEditorFlush = m_clock();
+    if (m_forEditor.isEmpty() || !m_editor)
+        return;
+    m_editor->streamInsertChunk(std::exchange(m_forEditor, {}));
+}
+
+void ChatReplyRun::releaseEditor(bool cutOff)
 {
     if (!m_toEditor || !m_editor)
         return;
-    m_editor->finishStreamInsert();
+    // What arrived before the end goes in, then the answer is closed.
+    typeIntoEditor();
+    m_editor->finishStreamInsert(cutOff);
     if (HighlightingTextView *view = m_editor->textView())
         view->isStreamLocked = false;
 }
@@ -178,6 +226,6 @@ void ChatReplyRun::end(const Outcome &outcome)
         m_reply->deleteLater();
         m_reply = nullptr;
     }
-    releaseEditor();
+    releaseEditor(outcome.kind != Outcome::Kind::Finished);
     Q_EMIT ended(outcome);
 }

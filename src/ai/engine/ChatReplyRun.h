@@ -11,15 +11,17 @@
 #include <optional>
 
 class ConversationManager;
+class QTimer;
 class LLMReply;
 class MarkdownEditorCoordinator;
 
 // One reply of a window's chat: it reads the client's chunks, keeps the
 // answer, refreshes what the chat shows at a rate that slows as the answer
-// grows, types every chunk into the editor when asked to, and writes the
-// answer, its figures or its error into its own message of the store, found
-// by id. It ends exactly once (ended()); after that, and after stop(),
-// nothing of it writes anywhere.
+// grows, types what arrived into the editor when asked to (gathered, at most
+// every editorInterval, so a fast stream costs few edits and paints), and
+// writes the answer, its figures or its error into its own message of the
+// store, found by id. It ends exactly once (ended()); after that, and after
+// stop(), nothing of it writes anywhere.
 class ChatReplyRun : public QObject
 {
     Q_OBJECT
@@ -64,6 +66,10 @@ public:
     // Seconds between two refreshes of the chat for an answer of `characters`.
     static double refreshInterval(qsizetype characters);
 
+    // Seconds between two edits of the editor while an answer streams in
+    // (the chat is refreshed with them).
+    static constexpr double editorInterval = 0.15;
+
     static inline const QString cancelledMarker = QStringLiteral("\n\n[Cancelled]");
 
 Q_SIGNALS:
@@ -77,7 +83,10 @@ private:
     void fail(const LLMError &error);
     void show(const QString &text);
     void writeContent(const QString &content);
-    void releaseEditor();
+    void refresh();
+    void refreshChat(double now);
+    void typeIntoEditor();
+    void releaseEditor(bool cutOff);
     void end(const Outcome &outcome);
 
     ConversationManager &m_store;
@@ -98,4 +107,8 @@ private:
     std::optional<double> m_timeToFirstToken;
     QString m_shown;
     bool m_ended = false;
+    // What arrived since the editor was last typed into, and when that was.
+    QString m_forEditor;
+    double m_lastEditorFlush = 0;
+    QTimer *m_editorTimer = nullptr;
 };

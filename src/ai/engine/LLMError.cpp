@@ -41,6 +41,8 @@ QString LLMError::description() const
         return QStringLiteral("LLM server reported an error: ") + detail;
     case Kind::keyringFailed:
         return QStringLiteral("Cannot read the API key from the system keyring: ") + detail;
+    case Kind::replyTooLong:
+        return QStringLiteral("The reply was too long and was cut off.");
     }
     return {};
 }

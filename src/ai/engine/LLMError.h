@@ -17,6 +17,8 @@ struct LLMError {
         serverError,
         // The endpoint's key could not be read from the keyring.
         keyringFailed,
+        // The reply outgrew what one answer may hold; what came is kept.
+        replyTooLong,
     };
 
     Kind kind = Kind::invalidResponse;

@@ -29,6 +29,8 @@ void LLMReply::start(QNetworkAccessManager &session, const QNetworkRequest &requ
     if (m_done)
         return;
     m_reply = session.post(request, body);
+    // Qt's network thread reads ahead only this far, whatever the server sends.
+    m_reply->setReadBufferSize(4 * readSliceBytes);
     connect(m_reply, &QNetworkReply::readyRead, this, &LLMReply::readAvailable);
     connect(m_reply, &QNetworkReply::finished, this, &LLMReply::onNetworkFinished);
     m_timer.start(m_limits.firstByte);
@@ -69,19 +71,30 @@ bool LLMReply::checkStatus()
 
 void LLMReply::readAvailable()
 {
+    m_readQueued = false;
     if (m_done || !checkStatus())
         return;
     if (!m_reply->isOpen())
         return;
-    const QByteArray bytes = m_reply->readAll();
+    const QByteArray bytes = m_reply->read(readSliceBytes);
     if (bytes.isEmpty())
         return;
     m_timer.start(m_limits.idle);
+    m_bytes += bytes.size();
     if (!m_parser.feed(bytes, m_events)) {
         fail(LLMError::of(LLMError::Kind::invalidResponse));
         return;
     }
-    takeEvents();
+    if (!takeEvents())
+        return;
+    if (m_bytes > maxReplyBytes) {
+        fail(LLMError::of(LLMError::Kind::replyTooLong));
+        return;
+    }
+    if (m_reply->bytesAvailable() > 0 && !m_readQueued) {
+        m_readQueued = true;
+        QMetaObject::invokeMethod(this, &LLMReply::readAvailable, Qt::QueuedConnection);
+    }
 }
 
 // Hands the parsed events on; false once the reply has ended on one of them.
@@ -92,11 +105,23 @@ bool LLMReply::takeEvents()
         const StreamStep step = StreamReaders::read(m_format, event);
         m_recognised = m_recognised || step.recognised;
         if (step.chunk) {
+            QString text = *step.chunk;
+            const bool tooLong = m_characters + text.size() > maxReplyCharacters;
+            if (tooLong) {
+                text.truncate(maxReplyCharacters - m_characters);
+                if (!text.isEmpty() && text.back().isHighSurrogate())
+                    text.chop(1);
+            }
+            m_characters += text.size();
             // A receiver may cancel from its slot.
             QPointer<LLMReply> guard(this);
-            Q_EMIT chunk(*step.chunk);
+            Q_EMIT chunk(text);
             if (!guard || m_done)
                 return false;
+            if (tooLong) {
+                fail(LLMError::of(LLMError::Kind::replyTooLong));
+                return false;
+            }
         }
         if (step.serverError) {
             fail(LLMError::of(LLMError::Kind::serverError, *step.serverError));
@@ -124,9 +149,12 @@ LLMError LLMReply::transportFailure() const
 
 void LLMReply::onNetworkFinished()
 {
-    if (m_done)
-        return;
-    readAvailable();
+    // What is still buffered is read now, in slices (bounded by the read buffer).
+    do {
+        if (m_done)
+            return;
+        readAvailable();
+    } while (m_reply && m_reply->isOpen() && m_reply->bytesAvailable() > 0);
     if (m_done)
         return;
     if (m_timedOut) {

@@ -28,12 +28,22 @@ struct LLMTimeLimits {
 // then exactly one of finished() or failed(); after cancel() it emits
 // nothing more and its connection is closed. Signals always come from the
 // event loop, never from inside the call that made the reply.
+//
+// A reply is bounded: past maxReplyCharacters of text (or maxReplyBytes of
+// body) it stops reading, hands on the text up to the limit and fails with
+// replyTooLong. It reads what arrived in slices, one per turn of the event
+// loop, so a server that sends faster than the program reads never holds the
+// main thread (and a Stop) for long.
 class LLMReply : public QObject
 {
     Q_OBJECT
 
 public:
     using TimeLimits = LLMTimeLimits;
+
+    static constexpr qsizetype maxReplyCharacters = 2 * 1024 * 1024;
+    static constexpr qsizetype maxReplyBytes = 64 * 1024 * 1024;
+    static constexpr qsizetype readSliceBytes = 256 * 1024;
 
     explicit LLMReply(StreamFormat format, const TimeLimits &limits = {}, QObject *parent = nullptr);
     ~LLMReply() override;
@@ -68,6 +78,9 @@ private:
     QTimer m_timer;
     SSEParser m_parser;
     QList<SSEEvent> m_events;
+    qsizetype m_characters = 0;
+    qsizetype m_bytes = 0;
+    bool m_readQueued = false;
     bool m_statusChecked = false;
     bool m_statusFailed = false;
     bool m_recognised = false;

@@ -475,7 +475,57 @@ void build(QTextDocument &document, const MarkdownAST &ast)
     document.setDefaultTextOption(option);
     document.setIndentWidth(20);
     Builder builder(document);
+    // One edit for the whole answer: outside an edit block every piece put in
+    // lays its paragraph out again to place the cursor, which makes a long
+    // paragraph cost the square of its length.
+    QTextCursor batch(&document);
+    batch.beginEditBlock();
     builder.blocks(ast.nodes, 0);
+    batch.endEditBlock();
+    breakLongRuns(document);
+}
+
+void breakLongRuns(QTextDocument &document, int fromPosition)
+{
+    QTextCursor cursor(&document);
+    bool editing = false;
+    for (QTextBlock block = document.findBlock(fromPosition); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (text.size() <= breakRunLength)
+            continue;
+        QList<int> breaks;
+        int run = 0;
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.isSpace() || c == runBreak) {
+                run = 0;
+                continue;
+            }
+            const QChar next = text.at(i + 1);
+            // Never between the halves of a character or before a mark that belongs to it.
+            if (++run >= breakRunLength && !next.isLowSurrogate() && !next.isMark() && !next.isSpace()) {
+                breaks.append(block.position() + int(i) + 1);
+                run = 0;
+            }
+        }
+        if (breaks.isEmpty())
+            continue;
+        if (!editing)
+            cursor.beginEditBlock();
+        editing = true;
+        for (auto at = breaks.crbegin(); at != breaks.crend(); ++at) {
+            cursor.setPosition(*at);
+            cursor.insertText(QString(runBreak));
+        }
+    }
+    if (editing)
+        cursor.endEditBlock();
+}
+
+QString withoutRunBreaks(QString text)
+{
+    text.remove(runBreak);
+    return text;
 }
 
 void buildInline(QTextDocument &document, const MarkdownAST &ast, const QTextCharFormat &base)

@@ -37,6 +37,17 @@ void build(QTextDocument &document, const MarkdownAST &ast);
 // links look as in answers, without the answers' block spacing.
 void buildInline(QTextDocument &document, const MarkdownAST &ast, const QTextCharFormat &base);
 
+// Qt lays a run of text with nowhere to wrap out in time that grows with the
+// square of its length (a hash, data, a hostile reply of one character
+// repeated): from `fromPosition` on, a zero-width space goes into every run
+// longer than breakRunLength, so no run costs more than that. They are only
+// shown; copying from the panel leaves them out.
+inline constexpr int breakRunLength = 200;
+inline constexpr QChar runBreak{0x200B};
+void breakLongRuns(QTextDocument &document, int fromPosition = 0);
+// `text` without the zero-width spaces breakLongRuns put in.
+QString withoutRunBreaks(QString text);
+
 // A document that never loads a resource: whatever asks, it answers nothing.
 class ReplyDocument : public QTextDocument
 {

@@ -5,6 +5,7 @@
 #include "document/MarkdownParser.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -79,6 +80,17 @@ void ChatMarkdownView::render()
 {
     m_rendered = renderInto(*document(), m_content, m_candidates.get());
     fitHeight();
+}
+
+QMimeData *ChatMarkdownView::createMimeDataFromSelection() const
+{
+    // Without the breaks put into long runs for the layout.
+    const std::unique_ptr<QMimeData> copied(QTextBrowser::createMimeDataFromSelection());
+    auto *data = new QMimeData;
+    if (copied->hasHtml())
+        data->setHtml(ChatMarkdownBuilder::withoutRunBreaks(copied->html()));
+    data->setText(ChatMarkdownBuilder::withoutRunBreaks(copied->text()));
+    return data;
 }
 
 void ChatMarkdownView::showDocument(QTextDocument *document)

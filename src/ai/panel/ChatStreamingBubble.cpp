@@ -8,6 +8,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimerEvent>
@@ -56,9 +57,12 @@ void ChatStreamingBubble::setText(const QString &text)
         // Only the changed block is laid out again.
         QTextCursor end(m_document);
         end.movePosition(QTextCursor::End);
+        const int from = end.block().position();
         end.insertText(text.mid(m_text.size()));
+        ChatMarkdownBuilder::breakLongRuns(*m_document, from);
     } else {
         m_document->setPlainText(text);
+        ChatMarkdownBuilder::breakLongRuns(*m_document);
     }
     m_text = text;
     place();

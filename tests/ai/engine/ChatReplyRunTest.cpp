@@ -3,6 +3,7 @@
 #include "ChatFixture.h"
 #include "ChatTestRecords.h"
 #include "QStringPrinter.h"
+#include "TestSupport.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
@@ -164,22 +165,31 @@ TEST(ChatReplyRunTest, StreamsIntoTheEditorAsOneUndoStepAndUnlocksOnStop)
     view.setContent(QStringLiteral("Start. "));
     MarkdownEditorCoordinator &editor = *view.coordinator();
     editor.setSelectedRange({7, 0});
-    for (bool stop : {false, true}) {
+    const auto text = [&] { return view.textView()->documentText(); };
+    enum class Ending { afterTheGatheredTextWentIn, finished, stopped };
+    for (Ending ending : {Ending::afterTheGatheredTextWentIn, Ending::finished, Ending::stopped}) {
+        SCOPED_TRACE(int(ending));
         RunFixture f;
         auto run = f.run(&editor);
         EXPECT_TRUE(view.textView()->isStreamLocked);
         EXPECT_TRUE(editor.isStreamingInsert);
         f.chunk(QStringLiteral("One "), 100.2);
-        f.chunk(QStringLiteral("two."), 100.25);
-        EXPECT_EQ(view.textView()->documentText(), QStringLiteral("Start. One two."));
-        if (stop)
+        EXPECT_EQ(text(), QStringLiteral("Start. \n\nOne "));
+        // Within editorInterval of the last edit: gathered for the next one.
+        f.chunk(QStringLiteral("two."), 100.21);
+        EXPECT_EQ(text(), QStringLiteral("Start. \n\nOne "));
+        if (ending == Ending::afterTheGatheredTextWentIn)
+            EXPECT_TRUE(waitUntil([&] { return text() == QStringLiteral("Start. \n\nOne two."); }));
+        // What arrived goes in before the end, also on Stop.
+        if (ending == Ending::stopped)
             run->stop();
         else
             Q_EMIT f.reply->finished();
+        EXPECT_EQ(text(), QStringLiteral("Start. \n\nOne two."));
         EXPECT_FALSE(view.textView()->isStreamLocked);
         EXPECT_FALSE(editor.isStreamingInsert);
         view.textView()->undo();
-        EXPECT_EQ(view.textView()->documentText(), QStringLiteral("Start. "));
+        EXPECT_EQ(text(), QStringLiteral("Start. "));
         editor.setSelectedRange({7, 0});
     }
 }

@@ -1,0 +1,216 @@
+// Answers of a loopback model streamed into the note through the real panel:
+// where they land (lines of their own, never inside the front matter), how a
+// Stop or a failure inside a code fence leaves the note, the undo pill's
+// Undo taking out exactly the answer, and a reply too long to keep.
+#include "ai/engine/AIChatViewModel.h"
+#include "ai/engine/LLMReply.h"
+#include "ai/engine/LLMSettings.h"
+#include "ai/panel/AIPanelView.h"
+#include "ai/panel/ChatInputBar.h"
+#include "ai/panel/ChatMessageListView.h"
+#include "ai/panel/ChatPromptEditor.h"
+#include "ai/panel/ChatStreamingBubble.h"
+#include "platform/ElidingLabel.h"
+#include "chrome/WindowChrome.h"
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
+
+#include "LoopbackHttpServer.h"
+#include "QStringPrinter.h"
+#include "ShownDocumentWindow.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QByteArray event(const QString &text)
+{
+    const QByteArray content = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    return "data: {\"choices\":[{\"delta\":{\"content\":" + content + "}}]}\n\n";
+}
+
+using End = LoopbackHttpServer::Script::End;
+
+LoopbackHttpServer::Script answer(const QStringList &pieces, End end = End::complete)
+{
+    LoopbackHttpServer::Script script;
+    script.headers = {{"Content-Type", "text/event-stream"}};
+    for (const QString &piece : pieces)
+        script.pieces << event(piece);
+    if (end == End::complete)
+        script.pieces << "data: [DONE]\n\n";
+    script.end = end;
+    script.paceMs = 20;
+    return script;
+}
+
+// A window with `note` as its document (the caret at `caret`) and the AI
+// panel open, talking to a loopback model that streams into the editor.
+struct AnswerWindow
+{
+    LoopbackHttpServer server;
+    QTemporaryDir notes;
+    ShownDocumentWindow w;
+    MainWindowView *view = nullptr;
+    AIPanelView *panel = nullptr;
+
+    AnswerWindow(const QString &note, int caret)
+    {
+        UserDefaults &store = UserDefaults::standard();
+        LLMSettings(store).setBaseURL(server.origin() + QStringLiteral("/v1"));
+        store.setValue(LLMSettings::modelNameKey, QStringLiteral("loopback-model"));
+        store.setValue(AIChatViewModel::streamIntoEditorKey, true);
+        const QString path = notes.filePath(QStringLiteral("Garden.md"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(note.toUtf8());
+        file.close();
+        view = w.delegate.openFile(path);
+        EXPECT_TRUE(waitUntil([&] { return view->editorCoordinator() && editor()->textView()->documentText() == note; }));
+        w.view = view;
+        panel = w.openAIPanel();
+        editor()->setSelectedRange({caret, 0});
+    }
+    ~AnswerWindow() { UserDefaults::standard().remove(AIChatViewModel::streamIntoEditorKey); }
+
+    MarkdownEditorCoordinator *editor() const { return view->editorCoordinator(); }
+    QString text() const { return editor()->textView()->documentText(); }
+    WindowAIUndoPill *pill() const { return view->findChild<WindowAIUndoPill *>(); }
+
+    void ask(const QString &prompt)
+    {
+        ChatPromptEditor *field = panel->inputBar()->prompt();
+        field->setFocus();
+        QTest::keyClicks(field, prompt);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(view->chat()->isLoading());
+    }
+    bool idle() const { return !view->chat()->isLoading(); }
+};
+
+} // namespace
+
+TEST(AIAnswerLandingWiringTest, AnswersAtTheStartOfANoteWithFrontMatterGoAfterItOnLinesOfTheirOwn)
+{
+    const QString frontMatter = QStringLiteral("---\ntitle: Garden plan\ntags: [garden]\n---\n");
+    const QString body = QStringLiteral("# Garden\n\nThe beds go along the south wall.\n");
+    AnswerWindow a(frontMatter + body, 0);
+    a.server.route("/v1/chat/completions",
+                   answer({QStringLiteral("## Garden plan summary\n\n"), QStringLiteral("- Beds along "),
+                           QStringLiteral("the south wall\n")}));
+    a.ask(QStringLiteral("Summarise"));
+    ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 30000));
+    const QString first = QStringLiteral("## Garden plan summary\n\n- Beds along the south wall");
+    EXPECT_EQ(a.text(), frontMatter + QStringLiteral("\n") + first + QStringLiteral("\n\n") + body);
+
+    // A second answer, at the caret the first one left, is not glued to it.
+    a.ask(QStringLiteral("Again"));
+    ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 30000));
+    EXPECT_EQ(a.text(), frontMatter + QStringLiteral("\n") + first + QStringLiteral("\n\n") + first
+                            + QStringLiteral("\n\n") + body);
+}
+
+TEST(AIAnswerLandingWiringTest, UndoTakesOutExactlyTheAnswerAfterAStopAFailureOrTypingElsewhere)
+{
+    const QString note = QStringLiteral("Intro paragraph.\nOutro paragraph.\n");
+    const int caret = 16; // the end of the first line
+    const QStringList inFence = {QStringLiteral("Here is the code:\n\n"), QStringLiteral("```python\n"),
+                                 QStringLiteral("print(1)\n")};
+    const QString landedInFence = QStringLiteral(
+        "Intro paragraph.\n\nHere is the code:\n\n```python\nprint(1)\n```\n\nOutro paragraph.\n");
+    struct Case {
+        const char *what;
+        End end;
+        bool stop;
+        bool typeElsewhere;
+        QString landed;
+        bool cutOff;
+    };
+    const Case cases[] = {
+        {"stopped inside a fence", End::stall, true, false, landedInFence, true},
+        {"failed inside a fence", End::drop, false, false, landedInFence, true},
+        {"finished, then typing elsewhere", End::complete, false, true,
+         QStringLiteral("Intro paragraph.\n\nHere is the code:\n\n```python\nprint(1)\n```\n\nOutro paragraph.\n"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AnswerWindow a(note, caret);
+        QStringList pieces = inFence;
+        if (c.end == End::complete)
+            pieces << QStringLiteral("```\n");
+        a.server.route("/v1/chat/completions", answer(pieces, c.end));
+        a.ask(QStringLiteral("Show code"));
+        if (c.stop) {
+            ASSERT_TRUE(waitUntil([&] { return a.text().contains(QStringLiteral("print(1)")); }, 30000));
+            QTest::mouseClick(a.panel->inputBar()->stopButton(), Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 30000));
+        EXPECT_EQ(a.text(), c.landed);
+        ASSERT_TRUE(waitUntil([&] { return a.pill() && a.pill()->isVisible(); }));
+        EXPECT_EQ(a.pill()->message(),
+                  c.cutOff ? QStringLiteral("AI answer cut off") : QStringLiteral("AI text inserted"));
+
+        QString expected = note;
+        if (c.typeElsewhere) {
+            HighlightingTextView *text = a.editor()->textView();
+            text->setFocus();
+            QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+            QTest::keyClicks(text, QStringLiteral("Note: "));
+            QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(text, QStringLiteral("End."));
+            expected = QStringLiteral("Note: ") + note + QStringLiteral("End.");
+            ASSERT_TRUE(a.pill()->isVisible());
+        }
+        QTest::mouseClick(a.pill()->undoButton(), Qt::LeftButton);
+        EXPECT_EQ(a.text(), expected);
+        EXPECT_TRUE(waitUntil([&] { return !a.pill()->isVisible(); }));
+        // One step: Undo in the editor brings the answer back whole.
+        a.editor()->textView()->undo();
+        EXPECT_EQ(a.text().size(), expected.size() + c.landed.size() - note.size());
+    }
+}
+
+TEST(AIAnswerLandingWiringTest, AReplyTooLongIsCutOffAndStopEndsAnyReplyAtOnce)
+{
+    AnswerWindow a(QStringLiteral("Note.\n"), 6);
+    // Far more than one answer may hold, as fast as the connection takes it,
+    // and then the connection stays open.
+    const QString line = QString(99, QLatin1Char('x')) + QLatin1Char('\n');
+    LoopbackHttpServer::Script flood = answer({}, End::stall);
+    flood.paceMs = 0;
+    const QByteArray piece = event(line.repeated(650));
+    for (qsizetype sent = 0; sent <= LLMReply::maxReplyCharacters + piece.size(); sent += line.size() * 650)
+        flood.pieces << piece;
+    a.server.route("/v1/chat/completions", flood);
+    a.ask(QStringLiteral("Everything"));
+    ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 60000));
+    EXPECT_EQ(a.view->chat()->errorMessage(), QStringLiteral("The reply was too long and was cut off."));
+    EXPECT_TRUE(a.panel->inputBar()->errorLabel()->isVisible());
+    EXPECT_FALSE(a.panel->messageArea()->thinkingRow()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return a.server.closedByClient() == 1; }, 20000));
+    const QString kept = *a.view->chat()->lastResponse();
+    EXPECT_EQ(kept.size(), LLMReply::maxReplyCharacters);
+    EXPECT_TRUE(a.text().startsWith(QStringLiteral("Note.\n\n") + kept.left(1000)));
+
+    // Stop, while the model thinks and while a fast answer pours in, ends
+    // the reply at once and closes its connection.
+    LoopbackHttpServer::Script silent;
+    silent.silent = true;
+    LoopbackHttpServer::Script pouring = flood;
+    pouring.pieces = pouring.pieces.mid(0, 20);
+    for (const auto &[what, script] : {std::pair{"thinking", silent}, std::pair{"pouring", pouring}}) {
+        SCOPED_TRACE(what);
+        a.server.route("/v1/chat/completions", script);
+        const int closed = a.server.closedByClient();
+        const int asked = int(a.server.requests().size());
+        a.ask(QStringLiteral("More"));
+        ASSERT_TRUE(waitUntil([&] { return a.server.requests().size() > asked; }, 30000));
+        QTest::mouseClick(a.panel->inputBar()->stopButton(), Qt::LeftButton);
+        EXPECT_TRUE(a.idle());
+        EXPECT_TRUE(waitUntil([&] { return a.server.closedByClient() == closed + 1; }, 20000));
+    }
+}
