@@ -176,32 +176,47 @@ TEST(AIAnswerLandingWiringTest, UndoTakesOutExactlyTheAnswerAfterAStopAFailureOr
 
 TEST(AIAnswerLandingWiringTest, AReplyTooLongIsCutOffAndStopEndsAnyReplyAtOnce)
 {
-    AnswerWindow a(QStringLiteral("Note.\n"), 6);
     // Far more than one answer may hold, as fast as the connection takes it,
-    // and then the connection stays open.
+    // and then the connection stays open: in lines, and as one unbroken run.
     const QString line = QString(99, QLatin1Char('x')) + QLatin1Char('\n');
-    LoopbackHttpServer::Script flood = answer({}, End::stall);
-    flood.paceMs = 0;
-    const QByteArray piece = event(line.repeated(650));
-    for (qsizetype sent = 0; sent <= LLMReply::maxReplyCharacters + piece.size(); sent += line.size() * 650)
-        flood.pieces << piece;
-    a.server.route("/v1/chat/completions", flood);
-    a.ask(QStringLiteral("Everything"));
-    ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 60000));
-    EXPECT_EQ(a.view->chat()->errorMessage(), QStringLiteral("The reply was too long and was cut off."));
-    EXPECT_TRUE(a.panel->inputBar()->errorLabel()->isVisible());
-    EXPECT_FALSE(a.panel->messageArea()->thinkingRow()->isVisible());
-    EXPECT_TRUE(waitUntil([&] { return a.server.closedByClient() == 1; }, 20000));
-    const QString kept = *a.view->chat()->lastResponse();
-    EXPECT_EQ(kept.size(), LLMReply::maxReplyCharacters);
-    EXPECT_TRUE(a.text().startsWith(QStringLiteral("Note.\n\n") + kept.left(1000)));
+    struct Case {
+        const char *what;
+        QString event;
+        qsizetype kept;
+    };
+    const Case cases[] = {
+        {"lines", line.repeated(650), LLMReply::maxReplyCharacters},
+        {"one run", QString(65000, QLatin1Char('x')), LLMReply::maxUnbrokenRun},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AnswerWindow a(QStringLiteral("Note.\n"), 6);
+        LoopbackHttpServer::Script flood = answer({}, End::stall);
+        flood.paceMs = 0;
+        const QByteArray piece = event(c.event);
+        for (qsizetype sent = 0; sent <= c.kept + c.event.size(); sent += c.event.size())
+            flood.pieces << piece;
+        a.server.route("/v1/chat/completions", flood);
+        a.ask(QStringLiteral("Everything"));
+        ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 60000));
+        EXPECT_EQ(a.view->chat()->errorMessage(), QStringLiteral("The reply was too long and was cut off."));
+        EXPECT_TRUE(a.panel->inputBar()->errorLabel()->isVisible());
+        EXPECT_FALSE(a.panel->messageArea()->thinkingRow()->isVisible());
+        EXPECT_TRUE(waitUntil([&] { return a.server.closedByClient() == 1; }, 20000));
+        const QString kept = *a.view->chat()->lastResponse();
+        EXPECT_EQ(kept.size(), c.kept);
+        EXPECT_TRUE(a.text().startsWith(QStringLiteral("Note.\n\n") + kept.left(1000)));
+    }
 
+    AnswerWindow a(QStringLiteral("Note.\n"), 6);
     // Stop, while the model thinks and while a fast answer pours in, ends
     // the reply at once and closes its connection.
     LoopbackHttpServer::Script silent;
     silent.silent = true;
-    LoopbackHttpServer::Script pouring = flood;
-    pouring.pieces = pouring.pieces.mid(0, 20);
+    LoopbackHttpServer::Script pouring = answer({}, End::stall);
+    pouring.paceMs = 0;
+    for (int i = 0; i < 20; ++i)
+        pouring.pieces << event(line.repeated(650));
     for (const auto &[what, script] : {std::pair{"thinking", silent}, std::pair{"pouring", pouring}}) {
         SCOPED_TRACE(what);
         a.server.route("/v1/chat/completions", script);

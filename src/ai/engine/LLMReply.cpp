@@ -106,9 +106,10 @@ bool LLMReply::takeEvents()
         m_recognised = m_recognised || step.recognised;
         if (step.chunk) {
             QString text = *step.chunk;
-            const bool tooLong = m_characters + text.size() > maxReplyCharacters;
+            const qsizetype allowed = allowedLength(text);
+            const bool tooLong = allowed < text.size();
             if (tooLong) {
-                text.truncate(maxReplyCharacters - m_characters);
+                text.truncate(allowed);
                 if (!text.isEmpty() && text.back().isHighSurrogate())
                     text.chop(1);
             }
@@ -129,6 +130,23 @@ bool LLMReply::takeEvents()
         }
     }
     return true;
+}
+
+// How much of the next text the reply may still take.
+qsizetype LLMReply::allowedLength(QStringView text)
+{
+    const qsizetype left = maxReplyCharacters - m_characters;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i >= left)
+            return i;
+        // Scripts written without spaces break between their letters.
+        const QChar c = text.at(i);
+        if (c.isSpace() || c.category() == QChar::Letter_Other)
+            m_unbrokenRun = 0;
+        else if (++m_unbrokenRun > maxUnbrokenRun)
+            return i;
+    }
+    return text.size();
 }
 
 LLMError LLMReply::transportFailure() const

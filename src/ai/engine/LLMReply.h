@@ -29,9 +29,11 @@ struct LLMTimeLimits {
 // nothing more and its connection is closed. Signals always come from the
 // event loop, never from inside the call that made the reply.
 //
-// A reply is bounded: past maxReplyCharacters of text (or maxReplyBytes of
-// body) it stops reading, hands on the text up to the limit and fails with
-// replyTooLong. It reads what arrived in slices, one per turn of the event
+// A reply is bounded: past maxReplyCharacters of text, a run of more than
+// maxUnbrokenRun characters with no white space in it (no answer has one;
+// laid out in a window, its cost grows with the square of its length), or
+// maxReplyBytes of body, it stops reading, hands on the text up to the limit
+// and fails with replyTooLong. It reads what arrived in slices, one per turn of the event
 // loop, so a server that sends faster than the program reads never holds the
 // main thread (and a Stop) for long.
 class LLMReply : public QObject
@@ -42,6 +44,7 @@ public:
     using TimeLimits = LLMTimeLimits;
 
     static constexpr qsizetype maxReplyCharacters = 2 * 1024 * 1024;
+    static constexpr qsizetype maxUnbrokenRun = 32 * 1024;
     static constexpr qsizetype maxReplyBytes = 64 * 1024 * 1024;
     static constexpr qsizetype readSliceBytes = 256 * 1024;
 
@@ -67,6 +70,7 @@ private:
     void onNetworkFinished();
     bool checkStatus();
     bool takeEvents();
+    qsizetype allowedLength(QStringView text);
     void succeed();
     void release();
     void fail(const LLMError &error);
@@ -79,6 +83,7 @@ private:
     SSEParser m_parser;
     QList<SSEEvent> m_events;
     qsizetype m_characters = 0;
+    qsizetype m_unbrokenRun = 0;
     qsizetype m_bytes = 0;
     bool m_readQueued = false;
     bool m_statusChecked = false;
