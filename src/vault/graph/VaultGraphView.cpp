@@ -70,9 +70,20 @@ void VaultGraphView::setOnOpenFile(std::function<void(const VaultFile &)> onOpen
     m_view->setOnNodeClicked(std::move(onOpenFile));
 }
 
+qsizetype VaultGraphView::noteCountOf(const QList<VaultFile> &files)
+{
+    // One scan's list is asked about several times (scanning ends, files
+    // change): a large vault's is counted once.
+    if (files.constData() != m_countedFiles.constData() || files.size() != m_countedFiles.size()) {
+        m_countedFiles = files;
+        m_countedNotes = GraphBuilder::noteCount(files);
+    }
+    return m_countedNotes;
+}
+
 void VaultGraphView::refresh()
 {
-    const qsizetype notes = GraphBuilder::noteCount(m_manager.vaultFiles());
+    const qsizetype notes = noteCountOf(m_manager.vaultFiles());
     const qsizetype nodes = m_pendingNoteCount.value_or(m_view->simulation().nodes.size());
     switch (decide(m_tourTrigger, m_lastTourTrigger, m_resetTrigger, m_lastResetTrigger, nodes, notes)) {
     case Update::ToggleTour:
@@ -104,7 +115,7 @@ void VaultGraphView::buildGraph(bool resetLayout)
     const quint64 generation = ++m_buildGeneration;
     const QList<VaultFile> files = m_manager.vaultFiles();
     const QHash<QString, QSet<QString>> links = m_manager.forwardLinks();
-    m_pendingNoteCount = GraphBuilder::noteCount(files);
+    m_pendingNoteCount = noteCountOf(files);
     auto *watcher = new QFutureWatcher<GraphSimulation>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, resetLayout] {
         watcher->deleteLater();

@@ -47,6 +47,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    qsizetype noteCountOf(const QList<VaultFile> &files);
     void buildGraph(bool resetLayout);
     void showBuiltGraph(GraphSimulation simulation, bool resetLayout);
 
@@ -61,4 +62,6 @@ private:
     // stands for the graph while it runs so one change starts one build.
     quint64 m_buildGeneration = 0;
     std::optional<qsizetype> m_pendingNoteCount;
+    QList<VaultFile> m_countedFiles;
+    qsizetype m_countedNotes = 0;
 };

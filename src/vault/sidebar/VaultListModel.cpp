@@ -101,7 +101,7 @@ void VaultListModel::clear()
     setFiles({}, false);
 }
 
-void VaultListModel::addFolder(const VaultFolder &folder, int parent, int depth, const QString &vaultRoot)
+int VaultListModel::addFolder(const VaultFolder &folder, int parent, int depth, const QString &vaultRoot)
 {
     const int self = int(m_rows.size());
     Row row;
@@ -116,16 +116,14 @@ void VaultListModel::addFolder(const VaultFolder &folder, int parent, int depth,
     siblings.append(self);
     m_rows.append(std::move(row));
 
-    const qsizetype before = m_rows.size();
+    // Counting while adding: the files of the whole subtree.
+    int count = int(folder.files.size());
     for (const VaultFolder &sub : folder.subfolders)
-        addFolder(sub, self, depth + 1, vaultRoot);
+        count += addFolder(sub, self, depth + 1, vaultRoot);
     for (const VaultFile &file : folder.files)
         addFile(file, self, depth + 1, false);
-    // Counting while adding: every file below was added after this row.
-    int count = 0;
-    for (qsizetype i = before; i < m_rows.size(); ++i)
-        count += m_rows.at(i).kind == Kind::file ? 1 : 0;
     m_rows[self].fileCount = count;
+    return count;
 }
 
 void VaultListModel::addFile(const VaultFile &file, int parent, int depth, bool showPath)

@@ -80,7 +80,8 @@ public:
 private:
     // Empties every row and the remembered tree; callers wrap it in a model reset.
     void clearRows();
-    void addFolder(const VaultFolder &folder, int parent, int depth, const QString &vaultRoot);
+    // Adds the folder's row and its subtree's; returns the subtree's file count.
+    int addFolder(const VaultFolder &folder, int parent, int depth, const QString &vaultRoot);
     void addFile(const VaultFile &file, int parent, int depth, bool showPath);
     void repaintAll();
 
