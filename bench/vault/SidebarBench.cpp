@@ -10,10 +10,10 @@
 #include "VaultGenerator.h"
 
 #include "platform/UserDefaults.h"
+#include "style/FlowLayout.h"
 #include "vault/VaultIndex.h"
 #include "vault/VaultManager.h"
 #include "vault/VaultSearch.h"
-#include "app/FlowLayout.h"
 #include "vault/sidebar/VaultFileListView.h"
 #include "vault/sidebar/VaultSidebarView.h"
 #include "vault/sidebar/VaultSearchBar.h"

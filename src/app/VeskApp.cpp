@@ -5,8 +5,8 @@
 #include "app/DocumentWindow.h"
 #include "app/SceneGraphBackend.h"
 #include "app/SingleInstance.h"
-#include "app/StyleKit.h"
 #include "platform/UserDefaults.h"
+#include "style/StyleKit.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

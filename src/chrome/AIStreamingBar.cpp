@@ -1,7 +1,7 @@
 #include "chrome/AIStreamingBar.h"
 
-#include "app/StyleKit.h"
 #include "chrome/ChromeStyle.h"
+#include "style/StyleKit.h"
 
 #include <QPainter>
 #include <QPropertyAnimation>

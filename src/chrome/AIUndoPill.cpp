@@ -1,8 +1,8 @@
 #include "chrome/AIUndoPill.h"
 
-#include "app/StyleKit.h"
 #include "chrome/ChromeStyle.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "chrome/ChromeStyle.h"
 
-#include "app/StyleKit.h"
+#include "style/StyleKit.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

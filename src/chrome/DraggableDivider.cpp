@@ -1,7 +1,7 @@
 #include "chrome/DraggableDivider.h"
 
-#include "app/StyleKit.h"
 #include "chrome/ChromeStyle.h"
+#include "style/StyleKit.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -1,12 +1,12 @@
 #include "chrome/EditorToolbar.h"
 
-#include "app/PaneToolbarButton.h"
-#include "app/StyleKit.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/EditorBarMenus.h"
 #include "chrome/PaneBarMenuButton.h"
 #include "chrome/ToolbarMenus.h"
 #include "platform/Icons.h"
+#include "style/PaneToolbarButton.h"
+#include "style/StyleKit.h"
 #include "voice/VoiceRecorder.h"
 
 #include <QHBoxLayout>

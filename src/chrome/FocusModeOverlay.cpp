@@ -1,9 +1,9 @@
 #include "chrome/FocusModeOverlay.h"
 
-#include "app/StyleKit.h"
 #include "chrome/ChromeStyle.h"
 #include "platform/CommandShortcuts.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>

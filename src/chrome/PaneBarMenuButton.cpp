@@ -1,8 +1,8 @@
 #include "chrome/PaneBarMenuButton.h"
 
-#include "app/PaneToolbarButton.h"
 #include "chrome/ChromeStyle.h"
 #include "platform/Icons.h"
+#include "style/PaneToolbarButton.h"
 
 #include <QMenu>
 #include <QPainter>

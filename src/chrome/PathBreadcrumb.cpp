@@ -1,7 +1,7 @@
 #include "chrome/PathBreadcrumb.h"
 
-#include "app/StyleKit.h"
 #include "platform/PathSafety.h"
+#include "style/StyleKit.h"
 #include "vault/VaultManager.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "chrome/PathBreadcrumbView.h"
 
-#include "app/StyleKit.h"
 #include "chrome/ChromeStyle.h"
 #include "platform/Icons.h"
 #include "platform/PlainToolTip.h"
 #include "preview/FileManagerReveal.h"
+#include "style/StyleKit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "chrome/PreviewToolbar.h"
 
-#include "app/PaneToolbarButton.h"
-#include "app/StyleKit.h"
 #include "chrome/ChipMenuButton.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/PaneBarFitting.h"
 #include "platform/Icons.h"
 #include "preview/DocumentTypeRules.h"
+#include "style/PaneToolbarButton.h"
+#include "style/StyleKit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

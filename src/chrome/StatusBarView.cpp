@@ -1,9 +1,9 @@
 #include "chrome/StatusBarView.h"
 
-#include "app/StyleKit.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/PathBreadcrumbView.h"
 #include "chrome/StatusBarText.h"
+#include "style/StyleKit.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "chrome/ToolbarButtons.h"
 
-#include "app/StyleKit.h"
 #include "chrome/ChromeStyle.h"
 #include "platform/CommandShortcuts.h"
 #include "platform/HexColor.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PaneToolbarButton.h"
+#include "style/PaneToolbarButton.h"
 
 #include <QAbstractButton>
 #include <QWidget>

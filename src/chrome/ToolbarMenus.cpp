@@ -1,7 +1,5 @@
 #include "chrome/ToolbarMenus.h"
 
-#include "app/PaneToolbarButton.h"
-#include "app/StyleKit.h"
 #include "chrome/ChromeStyle.h"
 #include "chrome/EditorFontChoices.h"
 #include "chrome/MarkdownInsertMenuTree.h"
@@ -12,6 +10,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/UserDefaults.h"
+#include "style/PaneToolbarButton.h"
+#include "style/StyleKit.h"
 
 #include <QComboBox>
 #include <QMenu>

@@ -1,10 +1,10 @@
 #include "chrome/ToolbarView.h"
 
-#include "app/StyleKit.h"
 #include "chrome/SpotlightAnchors.h"
 #include "chrome/ToolbarButtons.h"
 #include "chrome/ToolbarMenus.h"
 #include "chrome/ToolbarPickers.h"
+#include "style/StyleKit.h"
 #include "window/WindowActions.h"
 
 #include <QHBoxLayout>

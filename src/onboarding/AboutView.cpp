@@ -1,8 +1,8 @@
 #include "onboarding/AboutView.h"
 
-#include "app/StyleKit.h"
 #include "onboarding/AboutCardEffect.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 
 #include <QApplication>
 #include <QCoreApplication>

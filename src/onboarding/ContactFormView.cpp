@@ -2,9 +2,9 @@
 
 #include "onboarding/SheetParts.h"
 
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
 #include "platform/TextTrim.h"
+#include "style/StyleKit.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 #include "onboarding/SheetKeys.h"
 #include "onboarding/SheetParts.h"
 
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

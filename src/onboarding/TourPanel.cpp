@@ -1,9 +1,9 @@
 #include "onboarding/TourPanel.h"
 
-#include "app/StyleKit.h"
 #include "onboarding/OnboardingManager.h"
 #include "platform/Icons.h"
 #include "platform/PaintedTransition.h"
+#include "style/StyleKit.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>

@@ -3,10 +3,10 @@
 #include "onboarding/SheetKeys.h"
 #include "onboarding/SheetParts.h"
 
-#include "app/StyleKit.h"
 #include "platform/CommandShortcuts.h"
 #include "platform/Icons.h"
 #include "platform/PaintedTransition.h"
+#include "style/StyleKit.h"
 
 #include <QApplication>
 #include <QGridLayout>

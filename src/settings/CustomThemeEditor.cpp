@@ -1,9 +1,9 @@
 #include "settings/CustomThemeEditor.h"
 
-#include "app/StyleKit.h"
 #include "platform/HexColor.h"
 #include "settings/SettingsContainers.h"
 #include "settings/ThemeCards.h"
+#include "style/StyleKit.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>

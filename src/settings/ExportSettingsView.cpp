@@ -1,9 +1,9 @@
 #include "settings/ExportSettingsView.h"
 
-#include "app/StyleKit.h"
 #include "settings/ExportSettingsPageModel.h"
 #include "settings/SegmentedPicker.h"
 #include "settings/SettingsContainers.h"
+#include "style/StyleKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,5 @@
 #include "settings/GeneralSettingsView.h"
 
-#include "app/StyleKit.h"
 #include "chrome/EditorBarMenus.h"
 #include "chrome/ToolbarMenus.h"
 #include "editor/EditorSettings.h"
@@ -9,6 +8,7 @@
 #include "settings/GeneralSettingsModel.h"
 #include "settings/SegmentedPicker.h"
 #include "settings/SettingsContainers.h"
+#include "style/StyleKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "settings/SegmentedPicker.h"
 
-#include "app/StyleKit.h"
+#include "style/StyleKit.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "settings/SettingsContainers.h"
 
-#include "app/SEToggleStyle.h"
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
+#include "style/SEToggleStyle.h"
+#include "style/StyleKit.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

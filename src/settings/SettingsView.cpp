@@ -1,6 +1,5 @@
 #include "settings/SettingsView.h"
 
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
 #include "platform/UserDefaults.h"
 #include "settings/ExportSettingsPageModel.h"
@@ -8,6 +7,7 @@
 #include "settings/GeneralSettingsModel.h"
 #include "settings/GeneralSettingsView.h"
 #include "settings/SettingsContainers.h"
+#include "style/StyleKit.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>

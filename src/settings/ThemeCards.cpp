@@ -1,8 +1,8 @@
 #include "settings/ThemeCards.h"
 
-#include "app/StyleKit.h"
 #include "document/ThemeColor.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 
 #include <QEnterEvent>
 #include <QLabel>

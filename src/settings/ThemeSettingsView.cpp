@@ -1,11 +1,11 @@
 #include "settings/ThemeSettingsView.h"
 
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
 #include "platform/UserDefaults.h"
 #include "settings/CustomThemeEditor.h"
 #include "settings/ThemeCards.h"
 #include "settings/ThemeSettingsModel.h"
+#include "style/StyleKit.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "vault/QuickSwitcherRow.h"
 
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 #include "vault/QuickSwitcherModel.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "vault/QuickSwitcherTextField.h"
 
-#include "app/StyleKit.h"
+#include "style/StyleKit.h"
 
 #include <QKeyEvent>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "vault/QuickSwitcherView.h"
 
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 #include "vault/QuickSwitcherModel.h"
 #include "vault/QuickSwitcherRow.h"
 #include "vault/QuickSwitcherTextField.h"

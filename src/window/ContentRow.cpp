@@ -1,7 +1,7 @@
 #include "window/ContentRow.h"
 
-#include "app/StyleKit.h"
 #include "platform/PaintedTransition.h"
+#include "style/StyleKit.h"
 #include "window/EditorPane.h"
 #include "window/PreviewPane.h"
 #include "window/SharedWindowSettings.h"

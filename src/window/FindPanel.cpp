@@ -1,9 +1,9 @@
 #include "window/FindPanel.h"
 
-#include "app/PaneToolbarButton.h"
-#include "app/StyleKit.h"
 #include "platform/CommandShortcuts.h"
 #include "platform/Icons.h"
+#include "style/PaneToolbarButton.h"
+#include "style/StyleKit.h"
 #include "window/FindReplace.h"
 #include "window/SearchResultsList.h"
 #include "window/WindowState.h"

@@ -1,7 +1,7 @@
 #include "window/NoticeViews.h"
 
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 
 #include <QEvent>
 #include <QFontDatabase>

@@ -1,9 +1,9 @@
 #include "window/OutlineSidebar.h"
 
-#include "app/PaneToolbarButton.h"
-#include "app/StyleKit.h"
 #include "platform/CommandShortcuts.h"
 #include "platform/Icons.h"
+#include "style/PaneToolbarButton.h"
+#include "style/StyleKit.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "window/PreviewPane.h"
 
-#include "app/StyleKit.h"
 #include "preview/DocumentViewModel.h"
+#include "style/StyleKit.h"
 #include "vault/VaultManager.h"
 #include "window/DocumentTypeSuggestionChip.h"
 #include "window/PaneLayout.h"

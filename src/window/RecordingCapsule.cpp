@@ -1,6 +1,6 @@
 #include "window/RecordingCapsule.h"
 
-#include "app/StyleKit.h"
+#include "style/StyleKit.h"
 #include "voice/VoiceRecorder.h"
 #include "window/VoiceCapture.h"
 

@@ -1,6 +1,6 @@
 #include "window/SearchResultsList.h"
 
-#include "app/StyleKit.h"
+#include "style/StyleKit.h"
 #include "window/FindReplace.h"
 
 #include <QFontDatabase>

@@ -1,8 +1,8 @@
 #include "window/SideColumnView.h"
 
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
 #include "platform/PaintedTransition.h"
+#include "style/StyleKit.h"
 #include "window/SharedWindowSettings.h"
 #include "window/SideColumnController.h"
 #include "window/SlotHost.h"

@@ -1,9 +1,9 @@
 #include "window/TemplatePicker.h"
 
-#include "app/StyleKit.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 #include "window/EditorPane.h"
 #include "window/MainWindowView.h"
 #include "window/PaneLayout.h"

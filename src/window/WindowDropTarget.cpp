@@ -1,8 +1,8 @@
 #include "window/WindowDropTarget.h"
 
-#include "app/StyleKit.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
+#include "style/StyleKit.h"
 #include "window/DroppedFiles.h"
 #include "window/MainWindowView.h"
 #include "window/SideColumnController.h"

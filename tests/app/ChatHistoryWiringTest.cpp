@@ -15,7 +15,7 @@
 #include "ai/panel/ChatPromptEditor.h"
 #include "ai/panel/InlineMarkdownLabel.h"
 #include "ai/panel/VaultEmbeddingsEmptyCard.h"
-#include "app/PaneToolbarButton.h"
+#include "style/PaneToolbarButton.h"
 #include "vault/VaultManager.h"
 #include "vault/embeddings/VaultEmbeddingsService.h"
 #include "editor/HighlightingTextView.h"

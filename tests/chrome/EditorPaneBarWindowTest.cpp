@@ -2,7 +2,6 @@
 // control observed by its effect on the window.
 #include "app/AppDelegate.h"
 #include "app/DocumentWindow.h"
-#include "app/PaneToolbarButton.h"
 #include "chrome/PaneBarMenuButton.h"
 #include "chrome/WindowPaneBars.h"
 #include "editor/EditorSettings.h"
@@ -10,6 +9,7 @@
 #include "editor/MarkdownEditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
 #include "platform/UserDefaults.h"
+#include "style/PaneToolbarButton.h"
 #include "voice/VoiceRecorder.h"
 #include "window/ContentRow.h"
 #include "window/MainWindowView.h"

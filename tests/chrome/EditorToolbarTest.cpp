@@ -1,10 +1,10 @@
 // The editor pane bar and its menus: the rules as tables, the widget for
 // what it shows and what a click reaches.
-#include "app/PaneToolbarButton.h"
 #include "chrome/EditorBarMenus.h"
 #include "chrome/EditorToolbar.h"
 #include "chrome/EditorToolbarRules.h"
 #include "chrome/PaneBarMenuButton.h"
+#include "style/PaneToolbarButton.h"
 #include "voice/VoiceRecorder.h"
 
 #include <gtest/gtest.h>

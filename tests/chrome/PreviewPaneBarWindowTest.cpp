@@ -2,7 +2,6 @@
 // window, with the real PDF exporter.
 #include "app/AppDelegate.h"
 #include "app/DocumentWindow.h"
-#include "app/PaneToolbarButton.h"
 #include "chrome/ChipMenuButton.h"
 #include "chrome/WindowPaneBars.h"
 #include "editor/HighlightingTextView.h"
@@ -14,6 +13,7 @@
 #include "preview/OpenedPdf.h"
 #include "preview/PdfPreviewController.h"
 #include "preview/PreviewPaneView.h"
+#include "style/PaneToolbarButton.h"
 #include "window/MainWindowView.h"
 #include "window/PreviewPDFGenerator.h"
 #include "window/PreviewPane.h"

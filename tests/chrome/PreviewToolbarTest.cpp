@@ -1,9 +1,9 @@
 // The preview pane bar: its arithmetic and rules as tables, the widget for
 // what it shows and what reaches the window.
-#include "app/PaneToolbarButton.h"
 #include "chrome/ChipMenuButton.h"
 #include "chrome/PreviewToolbar.h"
 #include "chrome/PreviewToolbarRules.h"
+#include "style/PaneToolbarButton.h"
 
 #include <gtest/gtest.h>
 

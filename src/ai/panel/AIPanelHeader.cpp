@@ -6,10 +6,10 @@
 #include "ai/panel/AnchoredPopover.h"
 #include "ai/panel/ChatHistoryPopover.h"
 #include "ai/panel/PanelWidgets.h"
-#include "app/PaneToolbarButton.h"
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
 #include "platform/UserDefaults.h"
+#include "style/PaneToolbarButton.h"
+#include "style/StyleKit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

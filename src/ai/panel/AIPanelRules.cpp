@@ -1,7 +1,7 @@
 #include "ai/panel/AIPanelRules.h"
 
-#include "app/StyleKit.h"
 #include "platform/Graphemes.h"
+#include "style/StyleKit.h"
 
 namespace AIPanelRules {
 

@@ -13,7 +13,6 @@
 #include "ai/panel/ChatPromptEditor.h"
 #include "ai/panel/PanelWidgets.h"
 #include "ai/panel/VaultCandidateSource.h"
-#include "app/StyleKit.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "platform/Icons.h"
@@ -21,6 +20,7 @@
 #include "platform/NotificationNames.h"
 #include "platform/PaintedTransition.h"
 #include "platform/UserDefaults.h"
+#include "style/StyleKit.h"
 #include "vault/VaultManager.h"
 #include "vault/embeddings/VaultEmbeddingsService.h"
 

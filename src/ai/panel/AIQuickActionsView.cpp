@@ -2,9 +2,9 @@
 
 #include "ai/panel/AIQuickActionsModel.h"
 #include "ai/panel/QuickActionWidgets.h"
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
 #include "platform/PaintedTransition.h"
+#include "style/StyleKit.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 
 #include "ai/panel/InlineMarkdownLabel.h"
 #include "ai/panel/PanelWidgets.h"
-#include "app/StyleKit.h"
 #include "platform/CommandShortcuts.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

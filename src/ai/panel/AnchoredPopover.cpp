@@ -1,6 +1,6 @@
 #include "ai/panel/AnchoredPopover.h"
 
-#include "app/StyleKit.h"
+#include "style/StyleKit.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -3,9 +3,9 @@
 #include "ai/engine/AIChatViewModel.h"
 #include "ai/panel/PanelWidgets.h"
 #include "ai/panel/VaultEmbeddingsEmptyCard.h"
-#include "app/StyleKit.h"
 #include "platform/CommandShortcuts.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "ai/panel/ChatFollowButton.h"
 
 #include "ai/panel/PanelWidgets.h"
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 
 #include <QFontMetrics>
 #include <QPainter>

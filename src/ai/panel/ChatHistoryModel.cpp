@@ -2,7 +2,7 @@
 
 #include "ai/engine/AIChatViewModel.h"
 #include "ai/engine/ConversationManager.h"
-#include "app/StyleKit.h"
+#include "style/StyleKit.h"
 
 #include <QLocale>
 

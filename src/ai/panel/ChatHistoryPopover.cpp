@@ -4,8 +4,8 @@
 #include "ai/engine/ConversationManager.h"
 #include "ai/panel/ChatHistoryModel.h"
 #include "ai/panel/PanelWidgets.h"
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>

@@ -10,12 +10,12 @@
 #include "ai/panel/ContextViewer.h"
 #include "ai/panel/PanelWidgets.h"
 #include "ai/panel/VaultContextPill.h"
-#include "app/FlowLayout.h"
-#include "app/StyleKit.h"
 #include "platform/ElidingLabel.h"
 #include "platform/Graphemes.h"
 #include "platform/Icons.h"
 #include "platform/UserDefaults.h"
+#include "style/FlowLayout.h"
+#include "style/StyleKit.h"
 
 #include <QDragEnterEvent>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "ai/panel/ChatMarkdownView.h"
 
 #include "ai/panel/ChatMarkdownBuilder.h"
-#include "app/StyleKit.h"
 #include "document/MarkdownParser.h"
+#include "style/StyleKit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMimeData>

@@ -7,7 +7,7 @@
 #include "ai/panel/ChatMessageListModel.h"
 #include "ai/panel/ChatMessageRow.h"
 #include "ai/panel/ChatStreamingBubble.h"
-#include "app/StyleKit.h"
+#include "style/StyleKit.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,8 +3,8 @@
 #include "ai/panel/ChatMarkdownView.h"
 #include "ai/panel/PanelWidgets.h"
 #include "ai/panel/SEActionButtonStyle.h"
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "ai/panel/ChatPromptEditor.h"
 
 #include "ai/panel/ChatPromptKeys.h"
-#include "app/StyleKit.h"
+#include "style/StyleKit.h"
 
 #include <QKeyEvent>
 #include <QTextLayout>

@@ -4,7 +4,7 @@
 #include "ai/panel/ChatMarkdownView.h"
 #include "ai/panel/ChatMessageRow.h"
 #include "ai/panel/PanelWidgets.h"
-#include "app/StyleKit.h"
+#include "style/StyleKit.h"
 
 #include <QFontMetrics>
 #include <QPainter>

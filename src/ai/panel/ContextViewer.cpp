@@ -2,9 +2,9 @@
 
 #include "ai/engine/AIChatViewModel.h"
 #include "ai/panel/PanelWidgets.h"
-#include "app/StyleKit.h"
 #include "platform/Graphemes.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 
 #include <QApplication>
 #include <QClipboard>

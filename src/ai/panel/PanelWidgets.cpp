@@ -1,7 +1,7 @@
 #include "ai/panel/PanelWidgets.h"
 
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 
 #include <QLabel>
 #include <QMimeData>

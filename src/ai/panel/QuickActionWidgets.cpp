@@ -1,7 +1,7 @@
 #include "ai/panel/QuickActionWidgets.h"
 
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "ai/panel/SEActionButtonStyle.h"
 
 #include "ai/panel/PanelWidgets.h"
-#include "app/StyleKit.h"
+#include "style/StyleKit.h"
 
 #include <QAbstractButton>
 

@@ -2,9 +2,9 @@
 
 #include "ai/engine/AIChatViewModel.h"
 #include "ai/panel/AIPanelRules.h"
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
 #include "platform/UserDefaults.h"
+#include "style/StyleKit.h"
 #include "vault/embeddings/VaultEmbeddingIndex.h"
 #include "vault/embeddings/VaultEmbeddingsService.h"
 

@@ -1,8 +1,8 @@
 #include "ai/panel/VaultEmbeddingsEmptyCard.h"
 
 #include "ai/panel/PanelWidgets.h"
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 #include "vault/VaultManager.h"
 #include "vault/embeddings/VaultEmbeddingsService.h"
 

@@ -3,10 +3,10 @@
 #include "ai/engine/AIProviderDiscovery.h"
 #include "ai/engine/LLMService.h"
 #include "ai/settings/AISettingsModel.h"
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
 #include "settings/SegmentedPicker.h"
 #include "settings/SettingsContainers.h"
+#include "style/StyleKit.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

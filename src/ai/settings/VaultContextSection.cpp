@@ -1,10 +1,10 @@
 #include "ai/settings/VaultContextSection.h"
 
 #include "ai/settings/VaultContextRules.h"
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
 #include "platform/UserDefaults.h"
 #include "settings/SettingsContainers.h"
+#include "style/StyleKit.h"
 #include "vault/VaultManager.h"
 #include "vault/embeddings/EmbeddingModel.h"
 #include "vault/embeddings/VaultEmbeddingsService.h"

@@ -5,7 +5,7 @@
 #include "vault/graph/GraphPainter.h"
 #include "vault/graph/NeonGraphView.h"
 
-#include "app/StyleKit.h"
+#include "style/StyleKit.h"
 #include "vault/VaultManager.h"
 
 #include <QApplication>

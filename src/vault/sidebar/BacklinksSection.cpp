@@ -1,6 +1,6 @@
 #include "vault/sidebar/BacklinksSection.h"
 
-#include "app/StyleKit.h"
+#include "style/StyleKit.h"
 #include "vault/VaultManager.h"
 #include "vault/sidebar/SidebarStyle.h"
 #include "vault/sidebar/VaultFileListView.h"

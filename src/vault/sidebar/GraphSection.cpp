@@ -1,6 +1,6 @@
 #include "vault/sidebar/GraphSection.h"
 
-#include "app/StyleKit.h"
+#include "style/StyleKit.h"
 #include "vault/VaultManager.h"
 #include "vault/graph/GraphBuilder.h"
 #include "vault/graph/GraphIconButton.h"

@@ -1,9 +1,9 @@
 #include "vault/sidebar/RecentsSection.h"
 
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
 #include "platform/PathSafety.h"
 #include "preview/FileManagerReveal.h"
+#include "style/StyleKit.h"
 #include "vault/VaultManager.h"
 #include "vault/sidebar/SidebarStyle.h"
 

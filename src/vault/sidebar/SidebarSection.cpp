@@ -1,8 +1,8 @@
 #include "vault/sidebar/SidebarSection.h"
 
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
 #include "platform/UserDefaults.h"
+#include "style/StyleKit.h"
 #include "vault/sidebar/SidebarStyle.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "vault/sidebar/SidebarStyle.h"
 
-#include "app/StyleKit.h"
 #include "chrome/ChromeStyle.h"
+#include "style/StyleKit.h"
 
 #include <QFontDatabase>
 #include <QLabel>

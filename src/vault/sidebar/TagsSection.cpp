@@ -1,9 +1,9 @@
 #include "vault/sidebar/TagsSection.h"
 
-#include "app/StyleKit.h"
 #include "platform/UserDefaults.h"
+#include "style/FlowLayout.h"
+#include "style/StyleKit.h"
 #include "vault/VaultManager.h"
-#include "app/FlowLayout.h"
 #include "vault/sidebar/SidebarStyle.h"
 #include "vault/sidebar/TagHue.h"
 

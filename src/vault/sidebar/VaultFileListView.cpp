@@ -1,7 +1,7 @@
 #include "vault/sidebar/VaultFileListView.h"
 
-#include "app/StyleKit.h"
 #include "preview/FileManagerReveal.h"
+#include "style/StyleKit.h"
 #include "vault/VaultManager.h"
 #include "vault/sidebar/VaultListModel.h"
 #include "vault/sidebar/VaultRowDelegate.h"

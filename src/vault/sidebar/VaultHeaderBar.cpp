@@ -1,9 +1,9 @@
 #include "vault/sidebar/VaultHeaderBar.h"
 
-#include "app/PaneToolbarButton.h"
-#include "app/StyleKit.h"
 #include "platform/ElidingLabel.h"
 #include "platform/Icons.h"
+#include "style/PaneToolbarButton.h"
+#include "style/StyleKit.h"
 #include "vault/sidebar/SidebarStyle.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "vault/sidebar/VaultRowDelegate.h"
 
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 #include "vault/sidebar/SidebarStyle.h"
 #include "vault/sidebar/VaultListModel.h"
 #include "vault/sidebar/RelatedIdeas.h"

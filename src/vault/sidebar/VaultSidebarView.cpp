@@ -1,9 +1,9 @@
 #include "vault/sidebar/VaultSidebarView.h"
 
-#include "app/PaneToolbarButton.h"
-#include "app/StyleKit.h"
 #include "platform/UserDefaults.h"
 #include "preview/RecentDocuments.h"
+#include "style/PaneToolbarButton.h"
+#include "style/StyleKit.h"
 #include "vault/VaultWriter.h"
 #include "platform/Debouncer.h"
 #include "vault/VaultIndex.h"

@@ -1,7 +1,7 @@
 #include "vault/sidebar/VaultSyntaxHelp.h"
 
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 #include "vault/sidebar/SidebarStyle.h"
 
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
 #include "ai/panel/AIPanelRules.h"
 
-#include "app/StyleKit.h"
+#include "style/StyleKit.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "ai/settings/AISettingsView.h"
 #include "settings/SegmentedPicker.h"
 #include "settings/SettingsView.h"
+#include "style/StyleKit.h"
 #include "window/SharedWindowSettings.h"
-#include "app/StyleKit.h"
 
 #include "LoopbackHttpServer.h"
 #include "QStringPrinter.h"

@@ -1,7 +1,7 @@
 #include "platform/UserDefaults.h"
+#include "style/FlowLayout.h"
 #include "vault/sidebar/BacklinksSection.h"
 #include "vault/sidebar/GraphSection.h"
-#include "app/FlowLayout.h"
 #include "vault/sidebar/RecentsSection.h"
 #include "vault/sidebar/SidebarSection.h"
 #include "vault/sidebar/TagHue.h"

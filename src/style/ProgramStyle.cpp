@@ -1,7 +1,7 @@
-#include "app/ProgramStyle.h"
+#include "style/ProgramStyle.h"
 
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 
 #include <QApplication>
 #include <QWidget>

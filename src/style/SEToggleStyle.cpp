@@ -1,7 +1,7 @@
-#include "app/SEToggleStyle.h"
+#include "style/SEToggleStyle.h"
 
-#include "app/StyleKit.h"
 #include "platform/HexColor.h"
+#include "style/StyleKit.h"
 
 #include <QAbstractButton>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "app/PaneToolbarButton.h"
-#include "app/SEToggleStyle.h"
-#include "app/StyleKit.h"
+#include "style/PaneToolbarButton.h"
+#include "style/SEToggleStyle.h"
+#include "style/StyleKit.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

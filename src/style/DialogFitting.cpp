@@ -1,4 +1,4 @@
-#include "app/DialogFitting.h"
+#include "style/DialogFitting.h"
 
 #include <QApplication>
 #include <QDateTime>

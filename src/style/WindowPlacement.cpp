@@ -1,4 +1,4 @@
-#include "app/WindowPlacement.h"
+#include "style/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

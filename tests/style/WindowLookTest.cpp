@@ -1,7 +1,7 @@
-#include "app/DialogFitting.h"
-#include "app/ProgramStyle.h"
-#include "app/WindowPlacement.h"
 #include "platform/Compositing.h"
+#include "style/DialogFitting.h"
+#include "style/ProgramStyle.h"
+#include "style/WindowPlacement.h"
 
 #include <QFileDialog>
 #include <QHeaderView>

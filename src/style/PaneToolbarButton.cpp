@@ -1,7 +1,7 @@
-#include "app/PaneToolbarButton.h"
+#include "style/PaneToolbarButton.h"
 
-#include "app/StyleKit.h"
 #include "platform/Icons.h"
+#include "style/StyleKit.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
-#include "app/StyleKit.h"
+#include "style/StyleKit.h"
 
-#include "app/DialogFitting.h"
-#include "app/ProgramStyle.h"
 #include "platform/HexColor.h"
+#include "style/DialogFitting.h"
+#include "style/ProgramStyle.h"
 
 #include <QApplication>
 #include <QListView>

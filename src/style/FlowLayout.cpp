@@ -1,4 +1,4 @@
-#include "app/FlowLayout.h"
+#include "style/FlowLayout.h"
 
 #include <QWidget>
 
