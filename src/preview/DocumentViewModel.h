@@ -3,10 +3,10 @@
 #include "document/DocumentTheme.h"
 #include "document/DocumentType.h"
 #include "export/ExportSettings.h"
+#include "platform/NewestOnlyJobQueue.h"
 #include "preview/DocumentStatistics.h"
 #include "preview/ImageReferences.h"
 #include "preview/MarkdownPageRender.h"
-#include "preview/NewestOnlyJobQueue.h"
 #include "preview/PastedImages.h"
 #include "preview/WrittenImages.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "preview/NewestOnlyJobQueue.h"
+#include "platform/NewestOnlyJobQueue.h"
 #include "vault/graph/GraphPainter.h"
 
 #include <QImage>

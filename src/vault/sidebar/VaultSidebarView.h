@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/NewestOnlyJobQueue.h"
 #include "platform/WatchedWindow.h"
-#include "preview/NewestOnlyJobQueue.h"
 #include "vault/VaultManager.h"
 #include "vault/VaultSearch.h"
 #include "vault/embeddings/VaultEmbeddingIndex.h"
