@@ -7,10 +7,10 @@
 #include "VaultGenerator.h"
 
 #include "platform/UserDefaults.h"
-#include "vault/QuickSwitcherModel.h"
-#include "vault/QuickSwitcherTextField.h"
-#include "vault/QuickSwitcherView.h"
 #include "vault/VaultManager.h"
+#include "vault/switcher/QuickSwitcherModel.h"
+#include "vault/switcher/QuickSwitcherTextField.h"
+#include "vault/switcher/QuickSwitcherView.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "window/QuickSwitcherHost.h"
 
 #include "platform/CommandShortcuts.h"
-#include "vault/QuickSwitcherView.h"
+#include "vault/switcher/QuickSwitcherView.h"
 #include "window/MainWindowView.h"
 #include "window/WindowActions.h"
 #include "window/WindowState.h"

@@ -3,10 +3,10 @@
 #include "app/DocumentWindow.h"
 
 #include "platform/UserDefaults.h"
-#include "vault/QuickSwitcherModel.h"
-#include "vault/QuickSwitcherTextField.h"
-#include "vault/QuickSwitcherView.h"
 #include "vault/VaultManager.h"
+#include "vault/switcher/QuickSwitcherModel.h"
+#include "vault/switcher/QuickSwitcherTextField.h"
+#include "vault/switcher/QuickSwitcherView.h"
 #include "window/MainWindowView.h"
 #include "window/QuickSwitcherHost.h"
 #include "window/WindowState.h"

@@ -2,10 +2,10 @@
 #include "app/AppDelegate.h"
 #include "app/DocumentWindow.h"
 
+#include "app/ExampleVaultConfirmation.h"
 #include "platform/UserDefaults.h"
 #include "preview/PreviewPaneView.h"
 #include "preview/WikilinkNavigator.h"
-#include "vault/ExampleVaultConfirmation.h"
 #include "vault/VaultManager.h"
 #include "window/MainWindowView.h"
 

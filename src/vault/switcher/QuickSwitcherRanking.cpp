@@ -1,4 +1,4 @@
-#include "vault/QuickSwitcherRanking.h"
+#include "vault/switcher/QuickSwitcherRanking.h"
 
 #include "platform/Graphemes.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vault/QuickSwitcherRanking.h"
+#include "vault/switcher/QuickSwitcherRanking.h"
 
 #include <QAbstractListModel>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "vault/ExampleVaultConfirmation.h"
+#include "app/ExampleVaultConfirmation.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

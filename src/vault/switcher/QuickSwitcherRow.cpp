@@ -1,8 +1,8 @@
-#include "vault/QuickSwitcherRow.h"
+#include "vault/switcher/QuickSwitcherRow.h"
 
 #include "platform/Icons.h"
 #include "style/StyleKit.h"
-#include "vault/QuickSwitcherModel.h"
+#include "vault/switcher/QuickSwitcherModel.h"
 
 #include <QApplication>
 #include <QFontMetrics>

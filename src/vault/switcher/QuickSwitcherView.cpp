@@ -1,10 +1,10 @@
-#include "vault/QuickSwitcherView.h"
+#include "vault/switcher/QuickSwitcherView.h"
 
 #include "platform/Icons.h"
 #include "style/StyleKit.h"
-#include "vault/QuickSwitcherModel.h"
-#include "vault/QuickSwitcherRow.h"
-#include "vault/QuickSwitcherTextField.h"
+#include "vault/switcher/QuickSwitcherModel.h"
+#include "vault/switcher/QuickSwitcherRow.h"
+#include "vault/switcher/QuickSwitcherTextField.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "vault/QuickSwitcherTextField.h"
+#include "vault/switcher/QuickSwitcherTextField.h"
 
 #include "style/StyleKit.h"
 

@@ -1,4 +1,4 @@
-#include "vault/QuickSwitcherModel.h"
+#include "vault/switcher/QuickSwitcherModel.h"
 
 #include "vault/VaultManager.h"
 

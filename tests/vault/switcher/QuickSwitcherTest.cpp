@@ -1,8 +1,8 @@
-#include "vault/QuickSwitcherModel.h"
-#include "vault/QuickSwitcherRanking.h"
-#include "vault/QuickSwitcherTextField.h"
-#include "vault/QuickSwitcherView.h"
 #include "vault/VaultManager.h"
+#include "vault/switcher/QuickSwitcherModel.h"
+#include "vault/switcher/QuickSwitcherRanking.h"
+#include "vault/switcher/QuickSwitcherTextField.h"
+#include "vault/switcher/QuickSwitcherView.h"
 
 #include "VaultTestSupport.h"
 
