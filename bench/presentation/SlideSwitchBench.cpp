@@ -1,9 +1,9 @@
 // Moving to the next slide in a shown presentation: from `next` to the new
 // page loaded, with its math typeset and any diagram drawn. The fade's fixed
 // 0.15 s before the render is left out (the timer is fired at once).
-#include "presentation/PresentationModeView.h"
 #include "presentation/PresentationState.h"
-#include "presentation/PresentationWebView.h"
+#include "presentation/view/PresentationModeView.h"
+#include "presentation/view/PresentationWebView.h"
 
 #include "BenchSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include "presentation/PresentationActivity.h"
 #include "platform/PaintedTransition.h"
-#include "presentation/PresentationModeView.h"
+#include "presentation/view/PresentationModeView.h"
 #include "window/FocusModeController.h"
 #include "window/SlotHost.h"
 #include "window/WindowSlot.h"

@@ -1,4 +1,4 @@
-#include "presentation/PresentationHelpOverlay.h"
+#include "presentation/view/PresentationHelpOverlay.h"
 
 #include "platform/Icons.h"
 #include "platform/RoundedPanel.h"

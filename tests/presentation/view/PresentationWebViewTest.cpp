@@ -1,7 +1,7 @@
 // The slide web view for real, offscreen: math renders, files inside the base
 // folder show, and nothing else leaves the page: no file outside the folder,
 // no remote image, no navigation.
-#include "presentation/PresentationWebView.h"
+#include "presentation/view/PresentationWebView.h"
 
 #include "LoopbackHttpServer.h"
 #include "QStringPrinter.h"

@@ -1,12 +1,12 @@
-#include "presentation/PresentationModeView.h"
+#include "presentation/view/PresentationModeView.h"
 
 #include "platform/Icons.h"
 #include "platform/WindowFullScreen.h"
-#include "presentation/KeyboardHandler.h"
-#include "presentation/PresentationControlBar.h"
-#include "presentation/PresentationHelpOverlay.h"
 #include "presentation/PresentationState.h"
-#include "presentation/PresentationWebView.h"
+#include "presentation/view/KeyboardHandler.h"
+#include "presentation/view/PresentationControlBar.h"
+#include "presentation/view/PresentationHelpOverlay.h"
+#include "presentation/view/PresentationWebView.h"
 
 #include <QAbstractButton>
 #include <QApplication>

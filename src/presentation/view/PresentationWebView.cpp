@@ -1,4 +1,4 @@
-#include "presentation/PresentationWebView.h"
+#include "presentation/view/PresentationWebView.h"
 
 #include "document/PageSecurityPolicy.h"
 #include "platform/PageLibraryScripts.h"

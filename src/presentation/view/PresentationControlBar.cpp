@@ -1,4 +1,4 @@
-#include "presentation/PresentationControlBar.h"
+#include "presentation/view/PresentationControlBar.h"
 
 #include "platform/Icons.h"
 #include "presentation/PresentationState.h"

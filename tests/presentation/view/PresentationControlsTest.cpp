@@ -2,10 +2,10 @@
 // items exist by mode and store, what the answer, play, shuffle and layout
 // items show, zoom steps, the interval while playing and paused, resetting
 // progress, hover against dimming, and the help card's rows and tip.
-#include "presentation/PresentationControlBar.h"
-#include "presentation/PresentationHelpOverlay.h"
-#include "presentation/PresentationModeView.h"
 #include "presentation/PresentationState.h"
+#include "presentation/view/PresentationControlBar.h"
+#include "presentation/view/PresentationHelpOverlay.h"
+#include "presentation/view/PresentationModeView.h"
 
 #include "FullDisk.h"
 #include "QStringPrinter.h"

@@ -1,6 +1,6 @@
 // The presentation's key table: bare, Shift, Ctrl, Caps Lock, keypad, "/"
 // against "?", a key without an action and a key outside the table.
-#include "presentation/KeyboardHandler.h"
+#include "presentation/view/KeyboardHandler.h"
 
 #include <QApplication>
 #include <QKeyEvent>

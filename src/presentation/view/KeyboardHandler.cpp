@@ -1,4 +1,4 @@
-#include "presentation/KeyboardHandler.h"
+#include "presentation/view/KeyboardHandler.h"
 
 #include <QKeyEvent>
 
