@@ -4,7 +4,7 @@
 #include "BenchSupport.h"
 #include "document/MarkdownParser.h"
 #include "export/ContentAnalyzer.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 
 #include <benchmark/benchmark.h>
 

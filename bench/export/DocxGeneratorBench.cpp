@@ -4,7 +4,7 @@
 #include "document/MarkdownParser.h"
 #include "document/ThemeManager.h"
 #include "export/DOCXGenerator.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 
 #include <benchmark/benchmark.h>
 

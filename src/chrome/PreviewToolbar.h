@@ -2,7 +2,7 @@
 
 #include "chrome/PreviewToolbarRules.h"
 #include "document/DocumentType.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 
 #include <QToolButton>
 #include <QWidget>

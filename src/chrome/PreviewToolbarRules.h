@@ -1,8 +1,8 @@
 #pragma once
 
 #include "document/DocumentType.h"
-#include "export/ExportFontFamily.h"
-#include "export/PaperSize.h"
+#include "export/settings/ExportFontFamily.h"
+#include "export/settings/PaperSize.h"
 #include "window/WindowSettings.h"
 
 #include <QList>

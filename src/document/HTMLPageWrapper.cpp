@@ -6,7 +6,7 @@
 #include "document/PageSecurityPolicy.h"
 #include "document/ThemeColor.h"
 #include "document/ThemeSheetRules.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 
 #include <QRegularExpression>
 

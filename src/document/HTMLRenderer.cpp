@@ -6,7 +6,7 @@
 #include "document/HtmlSanitizer.h"
 #include "document/MarkdownParser.h"
 #include "document/ThemeManager.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 #include "platform/CodeHighlighter.h"
 #include "platform/Log.h"
 #include "vault/VaultManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/TextDirection.h"
+#include "export/settings/TextDirection.h"
 
 #include <QString>
 #include <QUrl>

@@ -2,7 +2,7 @@
 
 #include "editor/EditorSettings.h"
 #include "editor/EditorTheme.h"
-#include "export/TextDirection.h"
+#include "export/settings/TextDirection.h"
 
 #include <QImage>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #include "export/ContentAnalyzer.h"
 
 #include "document/MarkdownAST.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 #include "platform/Graphemes.h"
 
 #include <QUuid>

@@ -4,7 +4,7 @@
 #include "document/MermaidRenderer.h"
 #include "export/DocxArchive.h"
 #include "export/DocxPackageParts.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 #include "platform/ProcessActivity.h"
 
 #include <QFutureWatcher>

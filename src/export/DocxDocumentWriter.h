@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/MarkdownAST.h"
-#include "export/TextDirection.h"
+#include "export/settings/TextDirection.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include "document/DocumentTheme.h"
 #include "export/DocxXml.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 
 namespace DocxPackageParts {
 

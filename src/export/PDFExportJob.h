@@ -2,9 +2,9 @@
 
 #include "export/ExportFormat.h"
 #include "export/ExportResult.h"
-#include "export/ExportSettings.h"
 #include "export/PDFExporter.h"
 #include "export/PDFPageLayout.h"
+#include "export/settings/ExportSettings.h"
 #include "platform/ProcessActivity.h"
 
 #include <QElapsedTimer>

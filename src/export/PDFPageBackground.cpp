@@ -1,7 +1,7 @@
 #include "export/PDFPageBackground.h"
 
 #include "document/ThemeManager.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 #include "platform/HexColor.h"
 
 std::optional<QColor> cgColorFromHex(const QString &text)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/ExportResult.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 
 #include <QByteArray>
 #include <QColor>

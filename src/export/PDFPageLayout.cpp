@@ -1,6 +1,6 @@
 #include "export/PDFPageLayout.h"
 
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 
 #include <cmath>
 

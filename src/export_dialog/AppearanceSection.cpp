@@ -1,6 +1,6 @@
 #include "export_dialog/ExportPanelSections.h"
 
-#include "export/ExportFontFamily.h"
+#include "export/settings/ExportFontFamily.h"
 #include "export_dialog/PDFPreviewViewModel.h"
 
 #include <QComboBox>

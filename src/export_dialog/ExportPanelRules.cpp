@@ -1,7 +1,7 @@
 #include "export_dialog/ExportPanelRules.h"
 
 #include "document/ThemeColor.h"
-#include "export/PaperSize.h"
+#include "export/settings/PaperSize.h"
 
 #include <QLocale>
 

@@ -2,7 +2,7 @@
 
 #include "document/DocumentTheme.h"
 #include "export/ContentAnalysis.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 
 #include <QColor>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "document/DocumentTheme.h"
 #include "document/MarkdownAST.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 #include "export_dialog/PDFPreviewViewModel.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "export_dialog/ExportSaveFlow.h"
 
 #include "export/ExportFileWriter.h"
-#include "export/ExportSettingsManager.h"
+#include "export/settings/ExportSettingsManager.h"
 #include "export_dialog/PDFPreviewViewModel.h"
 #include "platform/ProcessActivity.h"
 

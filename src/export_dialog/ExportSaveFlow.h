@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/ExportResult.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 #include "export_dialog/ExportState.h"
 #include "preview/DocumentExports.h"
 

@@ -1,6 +1,6 @@
 #include "export_dialog/ExportPanelSections.h"
 
-#include "export/ExportSettingsManager.h"
+#include "export/settings/ExportSettingsManager.h"
 #include "export_dialog/PDFPreviewViewModel.h"
 
 #include <QCheckBox>

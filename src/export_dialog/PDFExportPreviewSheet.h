@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 #include "export_dialog/ExportResultOverlay.h"
 
 #include <QDialog>

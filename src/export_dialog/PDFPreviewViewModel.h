@@ -5,7 +5,7 @@
 #include "export/ContentAnalysis.h"
 #include "export/ExportFormat.h"
 #include "export/ExportResult.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 
 #include <QByteArray>
 #include <QImage>

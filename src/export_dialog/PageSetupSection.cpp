@@ -1,6 +1,6 @@
 #include "export_dialog/ExportPanelSections.h"
 
-#include "export/PaperSize.h"
+#include "export/settings/PaperSize.h"
 #include "export_dialog/PDFPreviewViewModel.h"
 #include "platform/Icons.h"
 

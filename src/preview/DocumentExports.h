@@ -3,7 +3,7 @@
 #include "document/DocumentTheme.h"
 #include "export/ExportFormat.h"
 #include "export/ExportResult.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 
 #include <QByteArray>
 #include <QObject>

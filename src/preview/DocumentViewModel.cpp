@@ -4,7 +4,7 @@
 #include "document/MarkdownDocument.h"
 #include "document/MarkdownParser.h"
 #include "document/ThemeManager.h"
-#include "export/ExportSettingsManager.h"
+#include "export/settings/ExportSettingsManager.h"
 #include "platform/Debouncer.h"
 #include "platform/MemoryRelease.h"
 #include "platform/UserDefaults.h"

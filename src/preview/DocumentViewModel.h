@@ -2,7 +2,7 @@
 
 #include "document/DocumentTheme.h"
 #include "document/DocumentType.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 #include "platform/NewestOnlyJobQueue.h"
 #include "preview/DocumentStatistics.h"
 #include "preview/ImageReferences.h"

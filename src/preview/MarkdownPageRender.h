@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/DocumentTheme.h"
-#include "export/TextDirection.h"
+#include "export/settings/TextDirection.h"
 #include "preview/PreviewBlockDiff.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "export/ExportSettingsManager.h"
-#include "export/PaperSize.h"
+#include "export/settings/ExportSettingsManager.h"
+#include "export/settings/PaperSize.h"
 
 #include <QObject>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "editor/MarkdownInsertItem.h"
-#include "export/ExportSettingsManager.h"
+#include "export/settings/ExportSettingsManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/TextTrim.h"

@@ -1,7 +1,7 @@
 #include "window/WindowNotices.h"
 
 #include "export/ExportFormat.h"
-#include "export/ExportSettingsManager.h"
+#include "export/settings/ExportSettingsManager.h"
 #include "preview/DocumentExports.h"
 #include "preview/DocumentViewModel.h"
 #include "preview/FolderAccess.h"

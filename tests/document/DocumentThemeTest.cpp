@@ -3,7 +3,7 @@
 #include "document/HTMLPageWrapper.h"
 #include "document/ThemeColor.h"
 #include "document/ThemeManager.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 
 #include "platform/UserDefaults.h"
 

@@ -5,7 +5,7 @@
 #include "document/PageResources.h"
 #include "document/ThemeManager.h"
 
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 #include "platform/Resources.h"
 
 #include "TestSupport.h"

@@ -2,7 +2,7 @@
 #include "document/MarkdownParser.h"
 #include "document/ThemeManager.h"
 
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 
 #include <gtest/gtest.h>
 

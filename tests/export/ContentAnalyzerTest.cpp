@@ -1,7 +1,7 @@
 #include "document/MarkdownAST.h"
 #include "document/MarkdownParser.h"
 #include "export/ContentAnalyzer.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "document/MarkdownParser.h"
 #include "export/DocxDocumentWriter.h"
 #include "export/DocxPackageParts.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 
 #include <gtest/gtest.h>
 

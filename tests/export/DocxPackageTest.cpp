@@ -6,7 +6,7 @@
 #include "document/ThemeManager.h"
 #include "export/DOCXGenerator.h"
 #include "export/DocxPackageParts.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "document/HTMLRenderer.h"
 #include "document/MarkdownParser.h"
 #include "document/ThemeManager.h"
-#include "export/ExportSettings.h"
 #include "export/PDFExporter.h"
+#include "export/settings/ExportSettings.h"
 
 #include "PdfTestPages.h"
 #include "TestSupport.h"

@@ -1,7 +1,7 @@
 // The reporting wrapper: its page estimate, and the delegate told of the end
 // before the caller.
-#include "export/ExportSettings.h"
 #include "export/PDFExporterWithProgress.h"
+#include "export/settings/ExportSettings.h"
 
 #include "TestSupport.h"
 

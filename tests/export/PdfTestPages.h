@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OpenedTestPdf.h"
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -3,8 +3,8 @@
 #include "document/HTMLRendering.h"
 #include "export/ContentAnalyzing.h"
 #include "export/DOCXGenerating.h"
-#include "export/ExportSettings.h"
 #include "export/PDFExporting.h"
+#include "export/settings/ExportSettings.h"
 #include "export_dialog/PDFPreviewViewModel.h"
 #include "platform/UserDefaults.h"
 

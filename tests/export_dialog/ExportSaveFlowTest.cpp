@@ -1,7 +1,7 @@
 #include "ExportDialogFakes.h"
 
 #include "TestSupport.h"
-#include "export/ExportSettingsJSON.h"
+#include "export/settings/ExportSettingsJSON.h"
 #include "export_dialog/ExportSaveFlow.h"
 #include "export_dialog/ExportState.h"
 

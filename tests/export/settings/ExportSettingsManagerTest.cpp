@@ -1,5 +1,5 @@
-#include "export/ExportSettingsJSON.h"
-#include "export/ExportSettingsManager.h"
+#include "export/settings/ExportSettingsJSON.h"
+#include "export/settings/ExportSettingsManager.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "export/TextDirection.h"
+#include "export/settings/TextDirection.h"
 
 #include "platform/UserDefaults.h"
 

@@ -1,7 +1,7 @@
 // ExportSettings::selectedPageIndices: the page-range text of the export
 // dialog ("1-3, 5, 7-9") to the pages kept.
 
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 
 #include "platform/TextTrim.h"
 

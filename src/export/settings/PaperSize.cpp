@@ -1,4 +1,4 @@
-#include "export/PaperSize.h"
+#include "export/settings/PaperSize.h"
 
 #include <QSizeF>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "export/ExportSettings.h"
+#include "export/settings/ExportSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "export/ExportFontFamily.h"
+#include "export/settings/ExportFontFamily.h"
 
 namespace {
 

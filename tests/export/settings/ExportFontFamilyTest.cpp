@@ -1,4 +1,4 @@
-#include "export/ExportFontFamily.h"
+#include "export/settings/ExportFontFamily.h"
 
 #include <gtest/gtest.h>
 

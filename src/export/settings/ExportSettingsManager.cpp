@@ -1,6 +1,6 @@
-#include "export/ExportSettingsManager.h"
+#include "export/settings/ExportSettingsManager.h"
 
-#include "export/ExportSettingsJSON.h"
+#include "export/settings/ExportSettingsJSON.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>

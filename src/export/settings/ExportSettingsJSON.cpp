@@ -1,4 +1,4 @@
-#include "export/ExportSettingsJSON.h"
+#include "export/settings/ExportSettingsJSON.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

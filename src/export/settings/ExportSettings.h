@@ -1,8 +1,8 @@
 #pragma once
 
-#include "export/ExportFontFamily.h"
-#include "export/PaperSize.h"
-#include "export/TextDirection.h"
+#include "export/settings/ExportFontFamily.h"
+#include "export/settings/PaperSize.h"
+#include "export/settings/TextDirection.h"
 #include "platform/RawValueTable.h"
 
 #include <QHashFunctions>
