@@ -173,3 +173,32 @@ TEST(VaultEmbeddingIndexFileTest, MarkedLeftoversAreRemovedAtStartAndAfterASave)
     expected.sort();
     EXPECT_EQ(QDir(vault.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 }
+
+// A checkpoint that comes while a write runs is written after it, unless a
+// whole index written meanwhile is newer: the file ends as the newest of them.
+TEST(VaultEmbeddingIndexSaverTest, TheNewestCheckpointReachesTheDiskAfterABusyWrite)
+{
+    QTemporaryDir vault;
+    // Large enough that its write still runs when the checkpoint comes.
+    VaultEmbeddingIndex large = sampleIndex();
+    large.modelIdentifier = QStringLiteral("large");
+    for (int i = 0; i < 20000; ++i)
+        large.chunks.append(large.chunks.first());
+    VaultEmbeddingIndex checkpoint = sampleIndex();
+    checkpoint.modelIdentifier = QStringLiteral("checkpoint");
+    VaultEmbeddingIndex whole = sampleIndex();
+    whole.modelIdentifier = QStringLiteral("whole");
+
+    const auto stored = [&] { return VaultEmbeddingIndexFile::load(vault.path())->index.modelIdentifier; };
+    VaultEmbeddingIndexSaver saver;
+    saver.save(std::make_shared<VaultEmbeddingIndex>(large), vault.path(), saver.generation());
+    saver.saveUnlessBusy(std::make_shared<VaultEmbeddingIndex>(checkpoint), vault.path(), saver.generation());
+    saver.waitForDone();
+    EXPECT_EQ(stored(), QStringLiteral("checkpoint"));
+
+    saver.save(std::make_shared<VaultEmbeddingIndex>(large), vault.path(), saver.generation());
+    saver.saveUnlessBusy(std::make_shared<VaultEmbeddingIndex>(checkpoint), vault.path(), saver.generation());
+    saver.save(std::make_shared<VaultEmbeddingIndex>(whole), vault.path(), saver.generation());
+    saver.waitForDone();
+    EXPECT_EQ(stored(), QStringLiteral("whole"));
+}
