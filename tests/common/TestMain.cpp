@@ -13,8 +13,31 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <execinfo.h>
+#include <unistd.h>
+
+namespace {
+
+// A crash (above all one at exit, after every assertion passed) prints where
+// it happened, so a rare one in a CI log can be traced without a rerun.
+void printBacktraceAndDie(int signal)
+{
+    void *frames[64];
+    const int count = backtrace(frames, 64);
+    const char header[] = "\n*** crashed; backtrace (addr2line -Cfpe <binary> <address>):\n";
+    (void)!write(STDERR_FILENO, header, sizeof header - 1);
+    backtrace_symbols_fd(frames, count, STDERR_FILENO);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        std::signal(signal, printBacktraceAndDie);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     if (qgetenv("QTWEBENGINE_DISABLE_SANDBOX").isEmpty())
