@@ -4,6 +4,7 @@
 #include "chrome/EditorBarMenus.h"
 #include "chrome/PaneBarMenuButton.h"
 #include "chrome/ToolbarMenus.h"
+#include "editor/EditorThemeMenu.h"
 #include "platform/Icons.h"
 #include "style/PaneToolbarButton.h"
 #include "style/StyleKit.h"

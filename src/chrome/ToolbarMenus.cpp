@@ -1,11 +1,11 @@
 #include "chrome/ToolbarMenus.h"
 
 #include "chrome/ChromeStyle.h"
-#include "chrome/EditorFontChoices.h"
 #include "chrome/MarkdownInsertMenuTree.h"
 #include "chrome/ThemeMenuEntries.h"
 #include "document/CustomThemeManager.h"
 #include "document/ThemeManager.h"
+#include "editor/EditorFontChoices.h"
 #include "platform/Icons.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
@@ -13,7 +13,6 @@
 #include "style/PaneToolbarButton.h"
 #include "style/StyleKit.h"
 
-#include <QComboBox>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -189,25 +188,6 @@ void EditorFontPicker::rebuildMenu()
                 m_setSelection(value);
         });
     }
-}
-
-QWidget *EditorFontPicker::makeFull(const QString &selection, std::function<void(const QString &)> setSelection,
-                                    QWidget *parent)
-{
-    auto *combo = new QComboBox(parent);
-    for (const EditorFontChoice &choice : EditorFontChoices::all()) {
-        if (choice.isSeparator)
-            combo->insertSeparator(combo->count());
-        else
-            combo->addItem(choice.label, choice.value);
-    }
-    const int current = combo->findData(selection);
-    combo->setCurrentIndex(current);
-    QObject::connect(combo, &QComboBox::activated, combo, [combo, setSelection](int index) {
-        if (setSelection)
-            setSelection(combo->itemData(index).toString());
-    });
-    return combo;
 }
 
 MarkdownInsertMenu::MarkdownInsertMenu(QWidget *parent)

@@ -33,8 +33,8 @@ private:
     QMenu *m_menu;
 };
 
-// The editor's font family: the five presets, then every installed family.
-// Compact: an icon button with a menu; full: a combo box (see makeFull).
+// The editor's font family: the five presets, then every installed family, as
+// an icon button with a menu.
 class EditorFontPicker : public QToolButton
 {
     Q_OBJECT
@@ -45,10 +45,6 @@ public:
 
     void setSelection(const QString &selection);
     QString selection() const { return m_selection; }
-
-    // The full form: a combo box over the same choices, bound the same way.
-    static QWidget *makeFull(const QString &selection, std::function<void(const QString &)> setSelection,
-                             QWidget *parent = nullptr);
 
     void rebuildMenu();
 

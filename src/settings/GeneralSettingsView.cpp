@@ -1,10 +1,10 @@
 #include "settings/GeneralSettingsView.h"
 
-#include "chrome/EditorBarMenus.h"
-#include "chrome/ToolbarMenus.h"
 #include "editor/EditorSettings.h"
 #include "editor/EditorTheme.h"
+#include "editor/EditorThemeMenu.h"
 #include "platform/Icons.h"
+#include "settings/EditorFontCombo.h"
 #include "settings/GeneralSettingsModel.h"
 #include "settings/SegmentedPicker.h"
 #include "settings/SettingsContainers.h"
@@ -105,8 +105,8 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel &model, QWidget *p
     connect(decrease, &QToolButton::clicked, &m_model, &GeneralSettingsModel::decreaseFontSize);
     connect(increase, &QToolButton::clicked, &m_model, &GeneralSettingsModel::increaseFontSize);
 
-    m_fontPicker = qobject_cast<QComboBox *>(EditorFontPicker::makeFull(
-        m_model.editorFontFamily(), [this](const QString &family) { m_model.setEditorFontFamily(family); }));
+    m_fontPicker = EditorFontCombo::make(m_model.editorFontFamily(),
+                                         [this](const QString &family) { m_model.setEditorFontFamily(family); });
     m_fontPicker->setFixedWidth(160);
     m_fontPicker->setAccessibleName(tr("Editor Font"));
 

@@ -1,4 +1,3 @@
-#include "chrome/EditorFontChoices.h"
 #include "chrome/SpotlightAnchors.h"
 #include "chrome/ToolbarButtons.h"
 #include "chrome/ToolbarMenus.h"
@@ -14,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -367,16 +365,3 @@ TEST(FolderAccessButtonTest, PulsesWhileAttentionIsNeeded)
     EXPECT_EQ(requests, 1);
 }
 
-TEST(EditorFontPickerTest, FullFormIsAComboOverTheSameChoices)
-{
-    QString chosen = QStringLiteral("unchanged");
-    std::unique_ptr<QWidget> full(EditorFontPicker::makeFull(QStringLiteral("Fira Code"),
-                                                             [&](const QString &family) { chosen = family; }));
-    auto *combo = qobject_cast<QComboBox *>(full.get());
-    ASSERT_TRUE(combo);
-    EXPECT_EQ(combo->currentText(), QStringLiteral("Fira Code"));
-    EXPECT_EQ(combo->itemText(0), QStringLiteral("System Mono"));
-    EXPECT_EQ(combo->count(), EditorFontChoices::all().size());
-    Q_EMIT combo->activated(0);
-    EXPECT_EQ(chosen, QString());
-}

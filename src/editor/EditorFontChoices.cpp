@@ -1,4 +1,4 @@
-#include "chrome/EditorFontChoices.h"
+#include "editor/EditorFontChoices.h"
 
 #include <QFontDatabase>
 
