@@ -1,7 +1,6 @@
 #include "window/MainWindowView.h"
 
 #include "ai/engine/AIChatViewModel.h"
-#include "ai/panel/ChatLinkOpener.h"
 #include "document/HTMLRenderer.h"
 #include "document/MarkdownParser.h"
 #include "document/templates/UserTemplateManager.h"
@@ -29,6 +28,7 @@
 #include "preview/RecentDocuments.h"
 #include "preview/WikilinkNavigator.h"
 #include "vault/VaultManager.h"
+#include "window/ChatLinkOpener.h"
 #include "window/ContentRow.h"
 #include "window/EditorPane.h"
 #include "window/FindPanel.h"

@@ -5,11 +5,11 @@
 #include "ai/engine/AIChatViewModel.h"
 #include "ai/engine/ConversationManager.h"
 #include "ai/panel/AIPanelView.h"
-#include "ai/panel/ChatLinkOpener.h"
 #include "ai/panel/ChatMarkdownView.h"
 #include "ai/panel/ChatMessageListModel.h"
 #include "ai/panel/ChatMessageListView.h"
 #include "ai/panel/ChatMessageRow.h"
+#include "window/ChatLinkOpener.h"
 
 #include "ChatLinkFixture.h"
 #include "ShownDocumentWindow.h"

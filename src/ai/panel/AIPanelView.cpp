@@ -7,7 +7,6 @@
 #include "ai/panel/AIPanelRules.h"
 #include "ai/panel/ChatEmptyStateGuide.h"
 #include "ai/panel/ChatInputBar.h"
-#include "ai/panel/ChatLinkOpener.h"
 #include "ai/panel/ChatMessageListModel.h"
 #include "ai/panel/ChatMessageListView.h"
 #include "ai/panel/ChatPromptEditor.h"
@@ -23,6 +22,7 @@
 #include "style/StyleKit.h"
 #include "vault/VaultManager.h"
 #include "vault/embeddings/VaultEmbeddingsService.h"
+#include "window/ChatLinkOpener.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

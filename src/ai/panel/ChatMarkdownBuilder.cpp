@@ -1,10 +1,10 @@
 #include "ai/panel/ChatMarkdownBuilder.h"
 
-#include "ai/panel/VaultLinkOpening.h"
 #include "document/MathSpans.h"
 #include "platform/CodeFont.h"
 #include "preview/PreviewNavigationPolicy.h"
 #include "style/StyleKit.h"
+#include "vault/VaultLinkOpening.h"
 
 #include <QFontMetricsF>
 #include <QTextBlock>

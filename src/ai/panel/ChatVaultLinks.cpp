@@ -1,6 +1,7 @@
 #include "ai/panel/ChatVaultLinks.h"
 
 #include "platform/Graphemes.h"
+#include "vault/VaultLinkOpening.h"
 
 #include <QRegularExpression>
 
@@ -326,7 +327,7 @@ QString encodeTarget(const QString &target)
 
 QUrl vaultURL(const QString &target)
 {
-    return QUrl(QString::fromLatin1(scheme) + QStringLiteral("://") + QString::fromLatin1(host) + u'/'
+    return QUrl(QString::fromLatin1(VaultLinkOpening::scheme) + QStringLiteral("://") + QString::fromLatin1(VaultLinkOpening::host) + u'/'
                     + encodeTarget(target),
                 QUrl::StrictMode);
 }
@@ -335,7 +336,7 @@ QString convertWikilinks(const QString &text)
 {
     QString result;
     result.reserve(text.size());
-    const QString prefix = QString::fromLatin1(scheme) + QStringLiteral("://") + QString::fromLatin1(host) + u'/';
+    const QString prefix = QString::fromLatin1(VaultLinkOpening::scheme) + QStringLiteral("://") + QString::fromLatin1(VaultLinkOpening::host) + u'/';
     for (const Segment &segment : splitCodeSegments(text)) {
         if (segment.isCode) {
             result += segment.text;

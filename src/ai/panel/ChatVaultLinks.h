@@ -20,9 +20,6 @@
 // Markdown links and autolinks the model wrote keep their own destinations.
 namespace ChatVaultLinks {
 
-inline constexpr auto scheme = "tallowpress";
-inline constexpr auto host = "vault";
-
 // One text to look for in an answer: a file's relative path, or the last
 // component of that path; `relativePath` is what the wikilink names.
 struct FilenameCandidate

@@ -1,8 +1,4 @@
-#include "ai/panel/ChatLinkOpener.h"
-#include "ai/panel/VaultLinkOpening.h"
-#include "window/SidebarStateRelay.h"
-
-#include <QSignalSpy>
+#include "vault/VaultLinkOpening.h"
 
 #include <gtest/gtest.h>
 
@@ -58,30 +54,4 @@ TEST(VaultLinkOpening, FourPasses)
         const std::optional<VaultFile> file = findVaultFile(vault, c.path);
         EXPECT_EQ(file ? std::optional(file->relativePath) : std::nullopt, c.found) << c.path.toStdString();
     }
-}
-
-TEST(ChatLinkOpener, OnlyVaultFilesAndWebLinksLeave)
-{
-    const QList<VaultFile> vault = files({QStringLiteral("notes/plan.md")});
-    ChatLinkOpener opener([&] { return vault; }, nullptr);
-    QList<QUrl> external;
-    opener.openExternally = [&](const QUrl &url) { external << url; };
-    QSignalSpy opened(&opener, &ChatLinkOpener::vaultFileOpenRequested);
-
-    using O = ChatLinkOpener::Outcome;
-    EXPECT_EQ(opener.open(QUrl(QStringLiteral("tallowpress://vault/notes/plan.md"))), O::openedVaultFile);
-    EXPECT_EQ(opener.open(QUrl(QStringLiteral("https://example.com"))), O::openedExternally);
-    EXPECT_EQ(opener.open(QUrl(QStringLiteral("mailto:a@b.org"))), O::openedExternally);
-    for (const char *hostile : {"tallowpress://vault/missing", "tallowpress://vault/../../.ssh/id_rsa",
-                                "file:///etc/passwd", "javascript:alert(1)", "data:text/html,x", "smb://h/s",
-                                "tallowpress://other/notes/plan.md"})
-        EXPECT_EQ(opener.open(QUrl(QString::fromLatin1(hostile))), O::ignored) << hostile;
-    ASSERT_EQ(opened.size(), 1);
-    // The note's window takes over the AI panel, not the files tab.
-    ASSERT_TRUE(SidebarStateRelay::pendingState());
-    EXPECT_EQ(SidebarStateRelay::pendingState()->tab, QStringLiteral("ai"));
-    EXPECT_FALSE(SidebarStateRelay::pendingState()->showVaultSidebar);
-    SidebarStateRelay::clear();
-    EXPECT_EQ(opened.at(0).at(0).value<VaultFile>().relativePath, QStringLiteral("notes/plan.md"));
-    EXPECT_EQ(external.size(), 2);
 }

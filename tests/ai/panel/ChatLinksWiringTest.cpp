@@ -3,10 +3,10 @@
 // same conversation, a file link is plain text, a web link reaches the
 // desktop opener once.
 #include "ai/engine/AIChatViewModel.h"
-#include "ai/panel/ChatLinkOpener.h"
 #include "ai/panel/ChatMarkdownView.h"
 #include "ai/panel/VaultCandidateSource.h"
 #include "vault/VaultManager.h"
+#include "window/ChatLinkOpener.h"
 #include "window/MainWindowView.h"
 #include "window/SidebarStateRelay.h"
 

@@ -1,6 +1,5 @@
-#include "ai/panel/VaultLinkOpening.h"
+#include "vault/VaultLinkOpening.h"
 
-#include "ai/panel/ChatVaultLinks.h"
 #include "vault/VaultDocumentTypes.h"
 
 #include <array>
@@ -10,8 +9,8 @@ namespace VaultLinkOpening {
 
 std::optional<QString> relativePathOf(const QUrl &url)
 {
-    if (!url.isValid() || url.scheme() != QLatin1String(ChatVaultLinks::scheme)
-        || url.host() != QLatin1String(ChatVaultLinks::host))
+    if (!url.isValid() || url.scheme() != QLatin1String(scheme)
+        || url.host() != QLatin1String(host))
         return std::nullopt;
     const QString path = url.path(QUrl::FullyDecoded);
     return path.startsWith(u'/') ? path.mid(1) : path;

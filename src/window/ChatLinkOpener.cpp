@@ -1,8 +1,8 @@
-#include "ai/panel/ChatLinkOpener.h"
+#include "window/ChatLinkOpener.h"
 
-#include "ai/panel/VaultLinkOpening.h"
 #include "ai/engine/AIChatViewModel.h"
 #include "preview/PreviewNavigationPolicy.h"
+#include "vault/VaultLinkOpening.h"
 #include "window/SidebarStateRelay.h"
 
 #include <QDesktopServices>

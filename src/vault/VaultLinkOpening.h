@@ -8,11 +8,16 @@
 
 #include <optional>
 
-// Which vault file an in-app link "tallowpress://vault/<path>" names, as plain
-// functions of the URL and the vault's file list. A link only ever names a
+// Which vault file an in-app link "tallowpress://vault/<path>" names (the links
+// AI answers get for the notes they name), as plain functions of the URL and
+// the vault's file list. A link only ever names a
 // file of that list: its path is compared with listed relative paths, never
 // joined to a folder, so "../" leads nowhere.
 namespace VaultLinkOpening {
+
+// The in-app link's scheme and host.
+inline constexpr auto scheme = "tallowpress";
+inline constexpr auto host = "vault";
 
 // The link's relative path (decoded once), or nothing when the URL is not an
 // in-app vault link.
