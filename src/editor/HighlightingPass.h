@@ -2,7 +2,7 @@
 
 #include "editor/EditorTheme.h"
 #include "editor/HexColorSwatches.h"
-#include "editor/TextRange.h"
+#include "platform/TextRange.h"
 
 #include "platform/HighlightedText.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/TextRange.h"
+#include "platform/TextRange.h"
 
 #include <QImage>
 #include <QList>

@@ -5,7 +5,7 @@
 #include "editor/HighlightingPass.h"
 #include "editor/ImagePaste.h"
 #include "editor/MarkdownInsertItem.h"
-#include "editor/TextRange.h"
+#include "platform/TextRange.h"
 
 #include <QFuture>
 #include <QObject>
@@ -117,10 +117,10 @@ public:
     // front matter, fences closed). undoAIInsertion takes exactly the
     // inserted text out again, as one undo step of its own, also after edits
     // elsewhere in the text; an edit that touches the inserted text ends that
-    // chance. A stream: the chat sets the text view's isStreamLocked and
-    // isStreamingInsert, passes each chunk to streamInsertChunk, then calls
-    // finishStreamInsert (telling whether the answer was cut off) and
-    // unlocks. The whole answer is one undo step (the coordinator groups it;
+    // chance. A stream (the chat's, through the window's EditorChatLink) sets
+    // the text view's isStreamLocked and isStreamingInsert, passes each chunk
+    // to streamInsertChunk, then calls finishStreamInsert (telling whether
+    // the answer was cut off) and unlocks. The whole answer is one undo step (the coordinator groups it;
     // the chat opens no undo group of its own). Voice notes, transcripts and
     // dictation come in through insertAIText, named by their kind.
     void insertAIText(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText);

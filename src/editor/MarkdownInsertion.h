@@ -2,7 +2,7 @@
 
 #include "document/templates/DocumentTemplate.h"
 #include "editor/MarkdownInsertItem.h"
-#include "editor/TextRange.h"
+#include "platform/TextRange.h"
 
 #include <QString>
 

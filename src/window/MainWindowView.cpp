@@ -30,6 +30,7 @@
 #include "vault/VaultManager.h"
 #include "window/ChatLinkOpener.h"
 #include "window/ContentRow.h"
+#include "window/EditorChatLink.h"
 #include "window/EditorPane.h"
 #include "window/FindPanel.h"
 #include "window/FindReplace.h"
@@ -282,7 +283,7 @@ void MainWindowView::formatDocumentForPresentation()
     m_chat->setIsPanelVisible(true);
     // The selection, else the whole document, goes along as context; the
     // overlay stays open while the answer comes in.
-    m_chat->captureContext(editorCoordinator());
+    m_chat->captureContext(EditorChatLink::of(editorCoordinator()));
     m_chat->setInputText(QStringLiteral(
         "Format this document for presentation mode: split it into clear sections using --- dividers, with a "
         "heading for each slide. Keep the content, just restructure it."));
@@ -291,9 +292,10 @@ void MainWindowView::formatDocumentForPresentation()
 
 void MainWindowView::wireChat()
 {
+    // The chat reaches the editor the window shows through the editor's link.
     connect(m_state, &WindowState::editorCoordinatorChanged, m_chat,
-            [this] { m_chat->setEditorCoordinator(m_state->editorCoordinator()); });
-    m_chat->setEditorCoordinator(m_state->editorCoordinator());
+            [this] { m_chat->setEditor(EditorChatLink::of(m_state->editorCoordinator())); });
+    m_chat->setEditor(EditorChatLink::of(m_state->editorCoordinator()));
     connect(m_chat, &AIChatViewModel::isStreamingIntoEditorChanged, m_state,
             [this] { m_state->setIsAIStreamingIntoEditor(m_chat->isStreamingIntoEditor()); });
     m_surfaces->setRunQuickAction(

@@ -7,6 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/UserDefaults.h"
+#include "window/EditorChatLink.h"
 #include "window/MainWindowView.h"
 #include "window/SideColumnController.h"
 #include "window/SideColumnView.h"
@@ -375,7 +376,7 @@ TEST(SideColumnTest, ANewWindowTakesTheVaultFromItsOpener)
     EXPECT_EQ(opened->state()->activeSidebarTabRaw(), QStringLiteral("files"));
     EXPECT_TRUE(opened->sideColumnView()->filesButton()->isChecked());
     // The chat model follows the window's editor.
-    EXPECT_EQ(opened->chat()->editorCoordinator(), opened->editorCoordinator());
+    EXPECT_EQ(opened->chat()->editor(), EditorChatLink::of(opened->editorCoordinator()));
     EXPECT_FALSE(opened->chat()->documentName().has_value());
     // The captureSidebarState command stores the same.
     opened->windowActions()->captureSidebarState();

@@ -1,12 +1,11 @@
 #include "ai/engine/AIChatViewModel.h"
 
-#include "ai/engine/ChatPromptAssembly.h"
 #include "ai/engine/ChatAttachmentReader.h"
+#include "ai/engine/ChatEditor.h"
+#include "ai/engine/ChatPromptAssembly.h"
 #include "ai/engine/ConversationManager.h"
 #include "ai/engine/LLMService.h"
 #include "ai/engine/LLMSettings.h"
-#include "editor/HighlightingTextView.h"
-#include "editor/MarkdownEditorCoordinator.h"
 #include "platform/Graphemes.h"
 #include "platform/UserDefaults.h"
 #include "vault/VaultIndex.h"
@@ -267,17 +266,17 @@ void AIChatViewModel::setIsLoading(bool loading)
     Q_EMIT isLoadingChanged();
 }
 
-MarkdownEditorCoordinator *AIChatViewModel::editorCoordinator() const
+ChatEditor *AIChatViewModel::editor() const
 {
-    return m_editorCoordinator;
+    return m_editor;
 }
 
-void AIChatViewModel::setEditorCoordinator(MarkdownEditorCoordinator *coordinator)
+void AIChatViewModel::setEditor(ChatEditor *editor)
 {
-    if (m_editorCoordinator == coordinator)
+    if (m_editor == editor)
         return;
-    m_editorCoordinator = coordinator;
-    Q_EMIT editorCoordinatorChanged();
+    m_editor = editor;
+    Q_EMIT editorChanged();
 }
 
 void AIChatViewModel::setPreviewThemeHint(const QString &hint)
@@ -354,18 +353,18 @@ QString AIChatViewModel::prepareContextText(const QString &text)
     return prepared.text;
 }
 
-void AIChatViewModel::captureContext(MarkdownEditorCoordinator *coordinator)
+void AIChatViewModel::captureContext(ChatEditor *editor)
 {
-    if (!coordinator || !coordinator->textView())
+    if (!editor)
         return;
     QString text;
-    const TextRange selection = coordinator->selectedRange();
+    const TextRange selection = editor->selectedRange();
     if (selection.length >= 1)
-        text = coordinator->textInRange(selection);
+        text = editor->textInRange(selection);
     if (!text.isEmpty()) {
         m_contextLabel = QStringLiteral("Selection");
     } else {
-        text = coordinator->textView()->documentText();
+        text = editor->documentText();
         if (text.isEmpty())
             return;
         m_contextLabel = QStringLiteral("Document");
@@ -487,9 +486,9 @@ void AIChatViewModel::runQuickAction(const QString &prompt, bool appendsAfter)
         setIsPanelVisible(true);
     if (m_services.conversations && m_windowConversationID)
         m_services.conversations->selectConversation(*m_windowConversationID);
-    if (appendsAfter && m_editorCoordinator && m_editorCoordinator->textView()) {
-        const TextRange selection = m_editorCoordinator->selectedRange();
-        m_editorCoordinator->setSelectedRange({selection.location + selection.length, 0});
+    if (appendsAfter && m_editor) {
+        const TextRange selection = m_editor->selectedRange();
+        m_editor->setSelectedRange({selection.location + selection.length, 0});
     }
     setInputText(prompt);
     sendMessage();
@@ -503,9 +502,9 @@ void AIChatViewModel::performSend(const QString &prompt)
 
     // The selection goes along unless the prompt already carries it (the
     // quick actions quote it).
-    if (!m_hasContext && m_editorCoordinator && m_editorCoordinator->textView()) {
-        const TextRange selection = m_editorCoordinator->selectedRange();
-        const QString selected = selection.length >= 1 ? m_editorCoordinator->textInRange(selection) : QString();
+    if (!m_hasContext && m_editor) {
+        const TextRange selection = m_editor->selectedRange();
+        const QString selected = selection.length >= 1 ? m_editor->textInRange(selection) : QString();
         if (!selected.isEmpty() && !prompt.contains(Graphemes::prefix(selected, 100))) {
             m_contextLabel = QStringLiteral("Selection");
             m_contextText = prepareContextText(selected);
@@ -612,7 +611,7 @@ void AIChatViewModel::startStreaming()
         m_streamIntoEditor = stored;
         Q_EMIT streamIntoEditorChanged();
     }
-    MarkdownEditorCoordinator *editor = m_streamIntoEditor ? m_editorCoordinator.data() : nullptr;
+    ChatEditor *editor = m_streamIntoEditor ? m_editor.data() : nullptr;
 
     m_run = new ChatReplyRun(*m_services.conversations, *m_windowConversationID, answer.id, editor,
                              m_services.clock, this);

@@ -14,9 +14,9 @@
 #include <memory>
 #include <optional>
 
+class ChatEditor;
 class ConversationManager;
 class LLMReply;
-class MarkdownEditorCoordinator;
 class QNetworkAccessManager;
 class UserDefaults;
 class VaultEmbeddingsService;
@@ -117,9 +117,9 @@ public:
     bool isLoading() const { return m_isLoading; }
     void setIsLoading(bool loading);
 
-    // The editor of the same window, held weakly; a change of object notifies.
-    MarkdownEditorCoordinator *editorCoordinator() const;
-    void setEditorCoordinator(MarkdownEditorCoordinator *coordinator);
+    // The note of the same window, held weakly; a change of object notifies.
+    ChatEditor *editor() const;
+    void setEditor(ChatEditor *editor);
 
     // How the preview's background reads, for answers that write HTML or CSS.
     QString previewThemeHint() const { return m_previewThemeHint; }
@@ -155,9 +155,9 @@ public:
     QString contextLabel() const { return m_contextLabel; }
     int contextCharacterCount() const { return m_contextCharacterCount; }
     bool isContextTruncated() const { return m_isContextTruncated; }
-    // The editor's selection, else its whole text; nothing without an editor
-    // or with an empty document.
-    void captureContext(MarkdownEditorCoordinator *coordinator);
+    // The note's selection, else its whole text; nothing without a note or
+    // with an empty one.
+    void captureContext(ChatEditor *editor);
     void clearContext();
     // Cleans up and limits text to the context limit; sets isContextTruncated.
     QString prepareContextText(const QString &text);
@@ -215,7 +215,7 @@ Q_SIGNALS:
     void isPanelVisibleChanged();
     void streamIntoEditorChanged();
     void isLoadingChanged();
-    void editorCoordinatorChanged();
+    void editorChanged();
     void previewThemeHintChanged();
     void documentNameChanged();
     void inputTextChanged();
@@ -255,7 +255,7 @@ private:
     bool m_isPanelVisible = false;
     bool m_streamIntoEditor = true;
     bool m_isLoading = false;
-    QPointer<MarkdownEditorCoordinator> m_editorCoordinator;
+    QPointer<ChatEditor> m_editor;
     QString m_previewThemeHint;
     std::optional<QString> m_documentName;
     QNetworkAccessManager *m_networkSession;

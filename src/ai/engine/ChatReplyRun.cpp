@@ -1,9 +1,8 @@
 #include "ai/engine/ChatReplyRun.h"
 
+#include "ai/engine/ChatEditor.h"
 #include "ai/engine/ConversationManager.h"
 #include "ai/engine/LLMReply.h"
-#include "editor/HighlightingTextView.h"
-#include "editor/MarkdownEditorCoordinator.h"
 #include "platform/Graphemes.h"
 
 #include <QElapsedTimer>
@@ -24,7 +23,7 @@ ChatReplyRun::Clock ChatReplyRun::steadyClock()
 }
 
 ChatReplyRun::ChatReplyRun(ConversationManager &store, const QUuid &conversationID, const QUuid &messageID,
-                           MarkdownEditorCoordinator *editor, Clock clock, QObject *parent)
+                           ChatEditor *editor, Clock clock, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_conversationID(conversationID)
@@ -40,11 +39,7 @@ ChatReplyRun::ChatReplyRun(ConversationManager &store, const QUuid &conversation
         m_editorTimer = new QTimer(this);
         m_editorTimer->setSingleShot(true);
         connect(m_editorTimer, &QTimer::timeout, this, &ChatReplyRun::refresh);
-        // Keys and clicks are dropped while the answer is typed in; the
-        // coordinator makes the whole answer one undo step.
-        if (HighlightingTextView *view = m_editor->textView())
-            view->isStreamLocked = true;
-        m_editor->isStreamingInsert = true;
+        m_editor->beginAnswer();
     }
 }
 
@@ -202,7 +197,7 @@ void ChatReplyRun::typeIntoEditor()
     m_lastEditorFlush = m_clock();
     if (m_forEditor.isEmpty() || !m_editor)
         return;
-    m_editor->streamInsertChunk(std::exchange(m_forEditor, {}));
+    m_editor->typeAnswer(std::exchange(m_forEditor, {}));
 }
 
 void ChatReplyRun::releaseEditor(bool cutOff)
@@ -211,9 +206,7 @@ void ChatReplyRun::releaseEditor(bool cutOff)
         return;
     // What arrived before the end goes in, then the answer is closed.
     typeIntoEditor();
-    m_editor->finishStreamInsert(cutOff);
-    if (HighlightingTextView *view = m_editor->textView())
-        view->isStreamLocked = false;
+    m_editor->endAnswer(cutOff);
 }
 
 void ChatReplyRun::end(const Outcome &outcome)

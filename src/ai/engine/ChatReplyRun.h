@@ -10,10 +10,10 @@
 #include <functional>
 #include <optional>
 
+class ChatEditor;
 class ConversationManager;
 class QTimer;
 class LLMReply;
-class MarkdownEditorCoordinator;
 
 // One reply of a window's chat: it reads the client's chunks, keeps the
 // answer, refreshes what the chat shows at a rate that slows as the answer
@@ -45,7 +45,7 @@ public:
 
     // Starts the clock and, with an editor, locks it for the answer.
     ChatReplyRun(ConversationManager &store, const QUuid &conversationID, const QUuid &messageID,
-                 MarkdownEditorCoordinator *editor, Clock clock, QObject *parent = nullptr);
+                 ChatEditor *editor, Clock clock, QObject *parent = nullptr);
     // A run still going is stopped, as the Stop control does.
     ~ChatReplyRun() override;
 
@@ -92,7 +92,7 @@ private:
     ConversationManager &m_store;
     QUuid m_conversationID;
     QUuid m_messageID;
-    QPointer<MarkdownEditorCoordinator> m_editor;
+    QPointer<ChatEditor> m_editor;
     bool m_toEditor = false;
     Clock m_clock;
     QPointer<LLMReply> m_reply;

@@ -1,6 +1,7 @@
 #include "ai/panel/AIPanelView.h"
 
 #include "ai/engine/AIChatViewModel.h"
+#include "ai/engine/ChatEditor.h"
 #include "ai/engine/LLMService.h"
 #include "ai/engine/LLMSettings.h"
 #include "ai/panel/AIPanelHeader.h"
@@ -12,8 +13,6 @@
 #include "ai/panel/ChatPromptEditor.h"
 #include "ai/panel/PanelWidgets.h"
 #include "ai/panel/VaultCandidateSource.h"
-#include "editor/HighlightingTextView.h"
-#include "editor/MarkdownEditorCoordinator.h"
 #include "platform/Icons.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
@@ -401,8 +400,6 @@ void AIPanelView::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     if (event->spontaneous() || !hadFocus || !m_chat)
         return;
-    if (MarkdownEditorCoordinator *editor = m_chat->editorCoordinator()) {
-        if (QWidget *text = editor->textView())
-            text->setFocus(Qt::OtherFocusReason);
-    }
+    if (ChatEditor *editor = m_chat->editor())
+        editor->focus();
 }

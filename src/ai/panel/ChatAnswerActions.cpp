@@ -1,7 +1,7 @@
 #include "ai/panel/ChatAnswerActions.h"
 
 #include "ai/engine/AIChatViewModel.h"
-#include "editor/MarkdownEditorCoordinator.h"
+#include "ai/engine/ChatEditor.h"
 
 #include <QClipboard>
 
@@ -23,13 +23,13 @@ QString copyText(const std::optional<QString> &lastResponse, const QString &cont
 
 bool insertIntoEditor(AIChatViewModel &chat)
 {
-    MarkdownEditorCoordinator *editor = chat.editorCoordinator();
+    ChatEditor *editor = chat.editor();
     if (!editor)
         return false;
     const std::optional<QString> text = insertionText(chat.lastResponse(), chat.lastAssistantContent());
     if (!text)
         return false;
-    editor->insertAIAnswer(*text);
+    editor->insertAnswer(*text);
     return true;
 }
 

@@ -192,7 +192,7 @@ ChatInputBar::ChatInputBar(AIChatViewModel &chat, VaultEmbeddingsService &embedd
 
     connect(m_contextChip, &QToolButton::clicked, this, &ChatInputBar::openContextViewer);
     connect(m_clearContext, &QToolButton::clicked, &m_chat, &AIChatViewModel::clearContext);
-    connect(m_attachContext, &QToolButton::clicked, this, [this] { m_chat.captureContext(m_chat.editorCoordinator()); });
+    connect(m_attachContext, &QToolButton::clicked, this, [this] { m_chat.captureContext(m_chat.editor()); });
     connect(m_attachFiles, &QToolButton::clicked, &m_chat, &AIChatViewModel::chooseFilesToAttach);
     connect(m_streamToggle, &QToolButton::clicked, this, [this] {
         m_chat.setStreamIntoEditor(!m_chat.streamIntoEditor());

@@ -12,6 +12,7 @@
 #include "vault/VaultManager.h"
 #include "vault/embeddings/HashedNgramEmbedder.h"
 #include "vault/embeddings/VaultEmbeddingsService.h"
+#include "window/EditorChatLink.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -201,7 +202,7 @@ TEST(AIChatViewModelTest, SendAssemblesTheTurnAndStreamsTheAnswer)
     ASSERT_TRUE(waitUntil([&] { return !chat->isAttaching(); }));
     MarkdownEditorView view(MarkdownEditorView::Configuration{}, {});
     view.setContent(QStringLiteral("Doc text"));
-    chat->captureContext(view.coordinator());
+    chat->captureContext(EditorChatLink::of(view.coordinator()));
     chat->setInputText(QStringLiteral("Summarise"));
     chat->sendMessage();
     ASSERT_EQ(f.requests.size(), 2);
@@ -226,16 +227,16 @@ TEST(AIChatViewModelTest, CaptureTakesTheSelectionUnlessThePromptQuotesIt)
     f.store.setValue(LLMSettings::customContextLimitKey, 5);
     auto chat = f.chat();
     MarkdownEditorView view(MarkdownEditorView::Configuration{}, {});
-    chat->captureContext(view.coordinator()); // empty document: nothing
+    chat->captureContext(EditorChatLink::of(view.coordinator())); // empty document: nothing
     EXPECT_FALSE(chat->hasContext());
     view.setContent(QStringLiteral("Hello world"));
     view.coordinator()->setSelectedRange({6, 5});
-    chat->captureContext(view.coordinator());
+    chat->captureContext(EditorChatLink::of(view.coordinator()));
     EXPECT_EQ(chat->contextLabel(), QStringLiteral("Selection"));
     EXPECT_EQ(chat->contextText(), QStringLiteral("world"));
     EXPECT_FALSE(chat->isContextTruncated());
     view.coordinator()->setSelectedRange({0, 0});
-    chat->captureContext(view.coordinator());
+    chat->captureContext(EditorChatLink::of(view.coordinator()));
     EXPECT_EQ(chat->contextLabel(), QStringLiteral("Document"));
     EXPECT_EQ(chat->contextText(), QStringLiteral("Hello"));
     EXPECT_TRUE(chat->isContextTruncated());
@@ -243,7 +244,7 @@ TEST(AIChatViewModelTest, CaptureTakesTheSelectionUnlessThePromptQuotesIt)
     chat->clearContext();
 
     // A send takes the selection along, unless the prompt already holds it.
-    chat->setEditorCoordinator(view.coordinator());
+    chat->setEditor(EditorChatLink::of(view.coordinator()));
     view.coordinator()->setSelectedRange({6, 5});
     chat->setInputText(QStringLiteral("Fix: world"));
     chat->sendMessage();
@@ -261,7 +262,7 @@ TEST(AIChatViewModelTest, StopAndCloseEndTheRunAtOnce)
     ChatFixture f;
     MarkdownEditorView view(MarkdownEditorView::Configuration{}, {});
     auto chat = f.chat();
-    chat->setEditorCoordinator(view.coordinator());
+    chat->setEditor(EditorChatLink::of(view.coordinator()));
     QSignalSpy streaming(chat.get(), &AIChatViewModel::isStreamingIntoEditorChanged);
     chat->setInputText(QStringLiteral("Write"));
     chat->sendMessage();
@@ -436,7 +437,7 @@ TEST(AIChatViewModelTest, AQuickActionThatAppendsKeepsTheSelectionAndIsOneUndoSt
     view.setContent(QStringLiteral("Keep this. Rest."));
     view.coordinator()->setSelectedRange({0, 10});
     auto chat = f.chat();
-    chat->setEditorCoordinator(view.coordinator());
+    chat->setEditor(EditorChatLink::of(view.coordinator()));
     chat->runQuickAction(QStringLiteral("Continue after: Keep this."), true);
     EXPECT_TRUE(chat->isPanelVisible());
     EXPECT_EQ(f.conversations.activeConversationID(), chat->windowConversationID());

@@ -7,6 +7,7 @@
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
+#include "window/EditorChatLink.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,8 @@ struct RunFixture : ChatFixture {
 
     std::unique_ptr<ChatReplyRun> run(MarkdownEditorCoordinator *editor = nullptr)
     {
-        auto r = std::make_unique<ChatReplyRun>(conversations, conversationID, answer.id, editor, [this] { return now; });
+        auto r = std::make_unique<ChatReplyRun>(conversations, conversationID, answer.id, EditorChatLink::of(editor),
+                                                [this] { return now; });
         QObject::connect(r.get(), &ChatReplyRun::shownTextChanged, [this](const QString &t) { shown << t; });
         QObject::connect(r.get(), &ChatReplyRun::ended, [this](const ChatReplyRun::Outcome &o) { outcomes << o; });
         r->start(reply);
