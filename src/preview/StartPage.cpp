@@ -2,6 +2,7 @@
 
 #include "document/HTMLRenderer.h"
 #include "platform/CommandShortcuts.h"
+#include "platform/PageAssets.h"
 #include "preview/PreviewPages.h"
 
 #include <QDir>
@@ -49,65 +50,15 @@ StartPageCache &startPageCache()
 
 QString styleSheet(const DocumentTheme &theme, const StartPalette &p)
 {
-    QString css = QStringLiteral(R"(* { box-sizing: border-box; }
-::-webkit-scrollbar { width: 10px; height: 10px; background: @background; }
-::-webkit-scrollbar-thumb { background: rgba(128,128,128,0.45); border-radius: 5px; border: 2px solid transparent; background-clip: padding-box; }
-body { font-family: -apple-system, BlinkMacSystemFont, 'SF Pro Text', sans-serif; margin: 0; padding: 40px 24px; background-color: @background; color: @text; -webkit-font-smoothing: antialiased; line-height: 1.5; }
-.header { text-align: center; margin-bottom: 32px; }
-.header h1 { font-size: 28px; font-weight: 700; margin: 0 0 8px 0; color: @text; }
-.header p { font-size: 15px; color: @muted; margin: 0; }
-.grid { display: grid; grid-template-columns: repeat(auto-fit, minmax(280px, 1fr)); gap: 20px; max-width: 900px; margin: 0 auto; }
-.card { background: @surface; border-radius: 12px; padding: 20px; border: 1px solid @border; }
-.card-title { font-weight: 600; font-size: 13px; text-transform: uppercase; letter-spacing: 0.5px; margin-bottom: 16px; color: @accent; display: flex; align-items: center; gap: 8px; }
-.card-title .icon { font-size: 16px; }
-.tip-row { display: flex; align-items: center; margin-bottom: 10px; font-size: 13px; }
-.tip-row:last-child { margin-bottom: 0; }
-.kbd { font-family: 'SF Mono', Menlo, monospace; font-size: 11px; background: @chip; padding: 4px 8px; border-radius: 5px; margin-right: 12px; white-space: nowrap; min-width: 70px; text-align: center; color: @accent; font-weight: 500; }
-.code { font-family: 'SF Mono', Menlo, monospace; font-size: 12px; background: @chip; padding: 3px 7px; border-radius: 4px; color: @accent; }
-.syntax-row { display: flex; align-items: center; margin-bottom: 10px; font-size: 13px; gap: 12px; }
-.syntax-row:last-child { margin-bottom: 0; }
-.syntax-input { font-family: 'SF Mono', Menlo, monospace; font-size: 11px; background: @chip; padding: 4px 8px; border-radius: 5px; min-width: 140px; color: @muted; }
-.syntax-arrow { color: @muted; font-size: 12px; }
-.syntax-output { color: @text; }
-.syntax-output b { font-weight: 600; }
-.syntax-output i { font-style: italic; }
-.syntax-output s { text-decoration: line-through; }
-.feature-row { margin-bottom: 14px; font-size: 13px; }
-.feature-row:last-child { margin-bottom: 0; }
-.feature-title { font-weight: 600; color: @text; margin-bottom: 4px; display: flex; align-items: center; gap: 6px; }
-.feature-desc { color: @muted; font-size: 12px; line-height: 1.4; }
-.divider { height: 1px; background: @border; margin: 14px 0; }
-.footer { text-align: center; margin-top: 32px; font-size: 12px; color: @muted; }
-.footer .kbd { display: inline-block; min-width: auto; margin: 0 2px; }
-.action-btn { font-family: inherit; display: inline-flex; align-items: center; gap: 6px; padding: 10px 20px; background: @accent; color: white; border: none; border-radius: 8px; font-size: 14px; font-weight: 500; cursor: pointer; transition: opacity 0.15s; }
-.action-btn:hover { opacity: 0.85; }
-.action-btn.secondary { background: @surface; color: @text; border: 1px solid @border; }
-.action-btn.secondary:hover { background: @hover; }
-.actions { display: flex; gap: 12px; justify-content: center; margin-top: 16px; }
-.top-section { display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); gap: 20px; max-width: 900px; margin: 0 auto 24px auto; }
-@media (max-width: 700px) { .top-section { grid-template-columns: 1fr; } }
-.recent-section { background: @surface; border-radius: 12px; padding: 20px; border: 1px solid @border; overflow: hidden; min-width: 0; }
-.tips-card { min-height: 0; overflow: hidden; }
-.recent-title { font-weight: 600; font-size: 13px; text-transform: uppercase; letter-spacing: 0.5px; margin-bottom: 16px; color: @accent; display: flex; align-items: center; gap: 8px; }
-.recent-title .icon { font-size: 16px; }
-.recent-item { display: flex; align-items: center; gap: 12px; padding: 10px 14px; background: @surface; border: 1px solid @border; border-radius: 8px; margin-bottom: 8px; cursor: pointer; transition: background 0.15s; text-decoration: none; }
-.recent-item:hover { background: @hover; }
-.recent-item:last-child { margin-bottom: 0; }
-.recent-icon { font-size: 20px; opacity: 0.6; }
-.recent-info { flex: 1; min-width: 0; }
-.recent-name { font-size: 14px; font-weight: 500; color: @text; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
-.recent-path { font-size: 11px; color: @muted; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
-)");
-    // Longer names first, so "@text" never eats the start of another name.
-    css.replace(QStringLiteral("@background"), theme.backgroundColor);
-    css.replace(QStringLiteral("@surface"), p.surface);
-    css.replace(QStringLiteral("@border"), p.border);
-    css.replace(QStringLiteral("@accent"), p.accent);
-    css.replace(QStringLiteral("@muted"), p.muted);
-    css.replace(QStringLiteral("@hover"), p.hover);
-    css.replace(QStringLiteral("@chip"), p.chip);
-    css.replace(QStringLiteral("@text"), p.text);
-    return css;
+    return PageAssets::filled(PageAssets::text(QLatin1StringView("start-page.css")) + u'\n',
+                              {{QLatin1StringView("BACKGROUND"), theme.backgroundColor},
+                               {QLatin1StringView("SURFACE"), p.surface},
+                               {QLatin1StringView("BORDER"), p.border},
+                               {QLatin1StringView("ACCENT"), p.accent},
+                               {QLatin1StringView("MUTED"), p.muted},
+                               {QLatin1StringView("HOVER"), p.hover},
+                               {QLatin1StringView("CHIP"), p.chip},
+                               {QLatin1StringView("TEXT"), p.text}});
 }
 
 QString recentSection(const QStringList &recentPaths, const StartPalette &p)
@@ -343,31 +294,16 @@ QString gridCards(const StartPalette &p)
     return aiWorkspace + diagrams + vault + previewExport + power + syntax + shortcuts;
 }
 
-// The page's buttons and recent items say what they do in data attributes;
-// this script hears their clicks (pages run no inline handlers).
-const QString Script = QStringLiteral(R"(<script>
-document.addEventListener('click', function(event) {
-    var target = event.target && event.target.closest ? event.target.closest('[data-action]') : null;
-    if (!target) return;
-    var action = target.getAttribute('data-action');
-    var message = { type: action };
-    if (action === 'openRecent') {
-        message.path = target.getAttribute('data-path');
-        if (!message.path) return;
-    } else if (action !== 'openFile' && action !== 'openUserGuide') {
-        return;
-    }
-    window.webkit.messageHandlers.fileHandler.postMessage(message);
-});
-</script>
-)");
-
-
 QString buildPage(const DocumentTheme &theme, const QStringList &recentPaths)
 {
     const StartPalette palette = startPalette(PreviewPages::isDarkColor(theme.backgroundColor));
     return QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"UTF-8\">\n<style>\n")
-           + styleSheet(theme, palette) + QStringLiteral("</style>\n") + Script
+           + styleSheet(theme, palette) + QStringLiteral("</style>\n")
+           // The page's buttons and recent items say what they do in data
+           // attributes; its script hears their clicks (pages run no inline
+           // handlers).
+           + QStringLiteral("<script>\n") + PageAssets::text(QLatin1StringView("start-page.js"))
+           + QStringLiteral("\n</script>\n")
            + QStringLiteral("</head>\n<body>\n<div class=\"header\">\n<h1>Ready When You Are</h1>\n"
                             "<p>Type in the editor on the left, or open an existing file.</p>\n"
                             "<div class=\"actions\">"

@@ -1,0 +1,6 @@
+(function() {
+  var el = document.documentElement;
+  var range = el.scrollHeight - el.clientHeight;
+  var top = window.pageYOffset || el.scrollTop;
+  return range > 0 ? top / range : 0;
+})();

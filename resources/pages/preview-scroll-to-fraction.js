@@ -1,0 +1,4 @@
+(function(f) {
+  var el = document.documentElement;
+  window.scrollTo(0, f * Math.max(0, el.scrollHeight - el.clientHeight));
+})
