@@ -7,6 +7,7 @@
 #include "document/ThemeColor.h"
 #include "document/ThemeSheetRules.h"
 #include "export/settings/ExportSettings.h"
+#include "platform/PageAssets.h"
 
 #include <QRegularExpression>
 
@@ -117,43 +118,20 @@ QString titleHTML(const QString &body, const HTMLRenderingOptions &options)
     return titleOf(bodyTraits(body), options);
 }
 
-QLatin1String rtlCSS()
+QString rtlCSS()
 {
-    return QLatin1String("/* RTL (Right-to-Left) Support */\n"
-                         "body {\n    direction: rtl;\n    text-align: right;\n}\n\n"
-                         "/* Keep code blocks LTR (programming languages are always LTR) */\n"
-                         "pre, code {\n    direction: ltr !important;\n    text-align: left !important;\n}\n\n"
-                         "/* Flip blockquote border from left to right */\n"
-                         "blockquote {\n    border-left: none;\n    border-right: 4px solid var(--quote-border, #ccc);\n"
-                         "    padding-left: 0;\n    padding-right: 16px;\n}\n\n"
-                         "/* Flip list padding */\n"
-                         "ul, ol {\n    padding-left: 0;\n    padding-right: 24px;\n}\n\n"
-                         "/* Task list adjustments */\n"
-                         ".task-list-item {\n    margin-left: 0;\n    margin-right: -20px;\n}\n\n"
-                         ".task-list-item input[type=\"checkbox\"] {\n    margin-left: 8px;\n    margin-right: 0;\n}\n\n"
-                         "/* Table RTL support */\n"
-                         "table {\n    direction: rtl;\n}\n\n"
-                         "th, td {\n    text-align: right;\n}");
+    return PageAssets::text(QLatin1StringView("document-rtl.css"));
 }
 
-QLatin1String mermaidCSS()
+QString mermaidCSS()
 {
-    return QLatin1String("\n/* Mermaid Diagrams */\n"
-                         "pre.mermaid {\n    background: transparent !important;\n    border: none !important;\n"
-                         "    padding: 16px 0 !important;\n    text-align: center;\n    overflow: visible !important;\n}\n"
-                         "pre.mermaid svg {\n    max-width: 100%;\n    height: auto;\n}");
+    return u'\n' + PageAssets::text(QLatin1StringView("document-diagrams.css"));
 }
 
-QLatin1String mathStartupScript()
+QString mathStartupScript()
 {
-    return QLatin1String("</script>\n<script>\n(function() {\n"
-                         "    document.querySelectorAll('.math-display').forEach(function(el) {\n"
-                         "        katex.render(el.textContent, el, { displayMode: true, throwOnError: false });\n"
-                         "    });\n"
-                         "    document.querySelectorAll('.math-inline').forEach(function(el) {\n"
-                         "        katex.render(el.textContent, el, { displayMode: false, throwOnError: false });\n"
-                         "    });\n"
-                         "})();\n</script>");
+    return QLatin1String("</script>\n<script>\n") + PageAssets::text(QLatin1StringView("document-math.js"))
+        + QLatin1String("\n</script>");
 }
 
 QString syntaxHighlightingCSS(const DocumentTheme &theme, const QString &codeBackground)
@@ -233,15 +211,11 @@ QString syntaxHighlightingCSS(const DocumentTheme &theme, const QString &codeBac
 QString mermaidInitScript(const DocumentTheme &theme)
 {
     const bool dark = ThemeColor::isDarkForPage(theme.backgroundColor);
-    return QLatin1String("<script>\nif (typeof mermaid !== 'undefined') {\n    mermaid.initialize({\n"
-                         "        startOnLoad: true,\n        theme: '")
-           + (dark ? QLatin1String("dark") : QLatin1String("default"))
-           + QLatin1String("',\n        themeVariables: {\n            background: 'transparent',\n"
-                           "            textColor: '")
-           + theme.bodyTextColor + QLatin1String("',\n            titleColor: '") + theme.bodyTextColor
-           + QLatin1String("',\n            fontFamily: '-apple-system, BlinkMacSystemFont, sans-serif'\n"
-                           "        },\n        flowchart: { useMaxWidth: true },\n"
-                           "        sequence: { useMaxWidth: true }\n    });\n}\n</script>");
+    return QLatin1String("<script>\n")
+        + PageAssets::filled(PageAssets::text(QLatin1StringView("document-diagrams.js")),
+                             {{QLatin1StringView("THEME"), dark ? QStringLiteral("dark") : QStringLiteral("default")},
+                              {QLatin1StringView("TEXT_COLOR"), theme.bodyTextColor}})
+        + QLatin1String("\n</script>");
 }
 
 namespace {

@@ -64,13 +64,13 @@ QString syntaxHighlightingCSS(const DocumentTheme &theme, const QString &codeBac
 QString mermaidInitScript(const DocumentTheme &theme);
 
 // The right-to-left rules of both pages.
-QLatin1String rtlCSS();
+QString rtlCSS();
 
 // The rules of diagram blocks (starting with a line break).
-QLatin1String mermaidCSS();
+QString mermaidCSS();
 
 // "</script>", then a script that renders the math elements with KaTeX.
-QLatin1String mathStartupScript();
+QString mathStartupScript();
 
 // The print page's own sheet (font sizes scaled, export colour overrides),
 // ending with the "/* Syntax Highlighting */" line.

@@ -5,6 +5,7 @@
 #include "document/HTMLRenderer.h"
 #include "document/HtmlSanitizer.h"
 #include "document/MathSpans.h"
+#include "platform/PageAssets.h"
 #include "platform/TextTrim.h"
 
 #include <QList>
@@ -288,26 +289,11 @@ QString embeds(const QString &text, const EmbedRenderer &renderer, QStringList &
 QString youTubeCard(const QString &url, const QString &label)
 {
     // The address travels in an attribute; the preview's own script opens it
-    // on a click (pages run no inline handlers).
-    return QLatin1StringView(
-               "<div class=\"tp-video-card\" data-url=\"")
-        + HTMLRenderer::escapeHTML(url)
-        + QLatin1StringView(
-            "\" "
-            "style=\"cursor:pointer;position:relative;border-radius:8px;overflow:hidden;margin:8px 0;background:#181818;border:1px solid rgba(255,255,255,0.1);\">\n"
-            "    <div style=\"aspect-ratio:16/9;display:flex;align-items:center;justify-content:center;background:linear-gradient(135deg,#1a1a2e,#16213e);\">\n"
-            "        <div style=\"width:68px;height:48px;background:rgba(255,0,0,0.9);border-radius:12px;display:flex;align-items:center;justify-content:center;\">\n"
-            "            <div style=\"width:0;height:0;border-left:18px solid white;border-top:11px solid transparent;border-bottom:11px solid transparent;margin-left:4px;\"></div>\n"
-            "        </div>\n"
-            "    </div>\n"
-            "    <div style=\"padding:10px 12px;\">\n"
-            "        <div style=\"font-size:13px;font-weight:600;color:rgba(255,255,255,0.85);margin-bottom:2px;\">")
-        + label
-        + QLatin1StringView(
-            "</div>\n"
-            "        <div style=\"font-size:11px;color:rgba(255,255,255,0.4);\">&#9654; YouTube &middot; Click to watch</div>\n"
-            "    </div>\n"
-            "</div>");
+    // on a click (pages run no inline handlers). The label is HTML text of the
+    // document already.
+    return PageAssets::filled(PageAssets::text(QLatin1StringView("youtube-card.html")),
+                              {{QLatin1StringView("URL"), HTMLRenderer::escapeHTML(url)},
+                               {QLatin1StringView("LABEL"), label}});
 }
 
 QString youTubeCards(const QString &text)

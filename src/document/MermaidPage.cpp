@@ -1,6 +1,7 @@
 #include "document/MermaidPage.h"
 
 #include "document/HTMLRenderer.h"
+#include "platform/PageAssets.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,64 +20,23 @@ QString scriptSafeJSONString(const QString &text)
     return json;
 }
 
-constexpr auto pageHead = R"(<!DOCTYPE html>
-<html>
-<head>
-    <meta charset="UTF-8">
-    <style>
-        body { margin: 0; padding: 16px; background: white; }
-        pre.mermaid { text-align: center; }
-        pre.mermaid svg { max-width: 100%; height: auto; }
-    </style>
-</head>
-<body>
-    <pre class="mermaid">)";
-
-constexpr auto dataOpening = R"(</pre>
-    <script type="application/json" id="diagram-source">)";
-
-constexpr auto pageTail = R"(</script>
-    <script>
-    (function () {
-        var pre = document.querySelector('pre.mermaid');
-        if (typeof mermaid === 'undefined') {
-            pre.setAttribute('data-render-failed', '');
-            return;
-        }
-        var source = JSON.parse(document.getElementById('diagram-source').textContent)[0];
-        mermaid.initialize({
-            startOnLoad: false,
-            securityLevel: 'strict',
-            theme: 'default',
-            flowchart: { useMaxWidth: true },
-            sequence: { useMaxWidth: true }
-        });
-        mermaid.render('diagram', source).then(function (result) {
-            pre.innerHTML = result.svg;
-            pre.setAttribute('data-processed', 'true');
-        }, function () {
-            pre.setAttribute('data-render-failed', '');
-        });
-    })();
-    </script>
-</body>
-</html>)";
-
 } // namespace
 
 QString mermaidPageHTML(const QString &source)
 {
-    return QLatin1String(pageHead) + HTMLRenderer::escapeHTML(source) + QLatin1String(dataOpening)
-           + scriptSafeJSONString(source) + QLatin1String(pageTail);
+    const QString style = PageAssets::text(QLatin1StringView("mermaid-page.css"));
+    const QString script = PageAssets::text(QLatin1StringView("mermaid-page.js"));
+    if (style.isEmpty() || script.isEmpty())
+        return {};
+    return QLatin1String("<!DOCTYPE html>\n<html>\n<head>\n    <meta charset=\"UTF-8\">\n    <style>\n") + style
+        + QLatin1String("\n    </style>\n</head>\n<body>\n    <pre class=\"mermaid\">")
+        + HTMLRenderer::escapeHTML(source)
+        + QLatin1String("</pre>\n    <script type=\"application/json\" id=\"diagram-source\">")
+        + scriptSafeJSONString(source) + QLatin1String("</script>\n    <script>\n") + script
+        + QLatin1String("\n    </script>\n</body>\n</html>");
 }
 
 QString mermaidReadinessScript()
 {
-    return QStringLiteral(
-        "(function () {"
-        " var pre = document.querySelector('pre.mermaid');"
-        " if (!pre) return 'pending';"
-        " if (pre.hasAttribute('data-render-failed')) return 'failed';"
-        " return (pre.querySelector('svg') || pre.hasAttribute('data-processed')) ? 'ready' : 'pending';"
-        "})()");
+    return PageAssets::text(QLatin1StringView("mermaid-readiness.js"));
 }

@@ -7,7 +7,8 @@
 // only, never as script text; Mermaid runs in its strict mode so a diagram
 // cannot add script or links. The page marks its pre.mermaid element: an svg
 // inside (or "data-processed") once drawn, "data-render-failed" when Mermaid is
-// missing or rejects the source.
+// missing or rejects the source. Empty when the page's own script or style
+// sheet is missing from the resources.
 QString mermaidPageHTML(const QString &source);
 
 // Evaluates in the page to "ready", "failed" or "pending".

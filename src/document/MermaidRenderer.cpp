@@ -53,8 +53,9 @@ public:
         }
         // The page goes through a file: a diagram can be larger than what an
         // inline page may hold.
+        const QString html = mermaidPageHTML(source);
         QFile page(m_directory.filePath(QStringLiteral("diagram.html")));
-        if (!page.open(QIODevice::WriteOnly) || page.write(mermaidPageHTML(source).toUtf8()) < 0) {
+        if (html.isEmpty() || !page.open(QIODevice::WriteOnly) || page.write(html.toUtf8()) < 0) {
             schedule(0, [this] { finish(std::nullopt); });
             return;
         }

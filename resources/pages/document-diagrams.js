@@ -1,0 +1,14 @@
+if (typeof mermaid !== 'undefined') {
+    mermaid.initialize({
+        startOnLoad: true,
+        theme: '@THEME@',
+        themeVariables: {
+            background: 'transparent',
+            textColor: '@TEXT_COLOR@',
+            titleColor: '@TEXT_COLOR@',
+            fontFamily: '-apple-system, BlinkMacSystemFont, sans-serif'
+        },
+        flowchart: { useMaxWidth: true },
+        sequence: { useMaxWidth: true }
+    });
+}

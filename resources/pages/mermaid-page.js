@@ -1,0 +1,21 @@
+(function () {
+    var pre = document.querySelector('pre.mermaid');
+    if (typeof mermaid === 'undefined') {
+        pre.setAttribute('data-render-failed', '');
+        return;
+    }
+    var source = JSON.parse(document.getElementById('diagram-source').textContent)[0];
+    mermaid.initialize({
+        startOnLoad: false,
+        securityLevel: 'strict',
+        theme: 'default',
+        flowchart: { useMaxWidth: true },
+        sequence: { useMaxWidth: true }
+    });
+    mermaid.render('diagram', source).then(function (result) {
+        pre.innerHTML = result.svg;
+        pre.setAttribute('data-processed', 'true');
+    }, function () {
+        pre.setAttribute('data-render-failed', '');
+    });
+})();
