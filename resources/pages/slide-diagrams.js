@@ -1,0 +1,1 @@
+if (window.mermaid) { mermaid.initialize({ startOnLoad: false, theme: 'dark' }); mermaid.run(); }
