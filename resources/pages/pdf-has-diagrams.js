@@ -1,0 +1,1 @@
+document.querySelectorAll('pre.mermaid').length > 0
