@@ -169,7 +169,7 @@ TEST(GraphLayoutRunnerTest, APausedLayoutSleepsAndADestroyedOneStopsCleanly)
     // Thirty notes in a heap at the centre: they spread for a good while.
     QList<QPointF> heap;
     for (int i = 0; i < 30; ++i)
-        heap.append({350 + i % 6, 250 + i / 6});
+        heap.append(QPointF(350 + i % 6, 250 + i / 6));
     GraphSimulation orbit = graphOf(heap);
     orbit.slowOrbit = true;
     runner->setGraph(orbit, QSizeF(700, 500));
