@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -96,6 +97,8 @@ TEST(DocumentControllerTest, OpenErrorsNameTheFileAndTheCause)
     const int fd = ::open(latin1Name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     ASSERT_GE(fd, 0);
     ::close(fd);
+    // The temporary folder cannot remove a name it cannot decode.
+    const auto removeLatin1Name = qScopeGuard([&] { ::unlink(latin1Name.constData()); });
     const struct
     {
         QString path;
