@@ -60,15 +60,6 @@ struct HostileVault
     }
 };
 
-QString notePage(const QString &markdown, const QString &root)
-{
-    MarkdownPageRequest request;
-    request.text = markdown;
-    request.theme = ThemeManager::defaultTheme();
-    request.documentBaseURL = QUrl::fromLocalFile(root);
-    return renderMarkdownPage(MarkdownParser(), request).page;
-}
-
 struct DocumentPage
 {
     const char *name;

@@ -32,18 +32,10 @@ struct MarkdownPreview
     std::unique_ptr<PreviewPaneView> pane;
     PreviewPaneCoordinator *coordinator = nullptr;
 
-    static QString pageOf(const QString &text)
-    {
-        MarkdownPageRequest request;
-        request.text = text;
-        request.theme = ThemeManager::defaultTheme();
-        return renderMarkdownPage(MarkdownParser(), request).page;
-    }
-
     bool show(const QString &text)
     {
         PreviewPaneView::Inputs inputs;
-        inputs.html = pageOf(text);
+        inputs.html = notePage(text);
         pane = std::make_unique<PreviewPaneView>(inputs, nullptr);
         pane->resize(800, 600);
         pane->show();
@@ -56,7 +48,7 @@ struct MarkdownPreview
     void change(const QString &text)
     {
         PreviewPaneView::Inputs inputs;
-        inputs.html = pageOf(text);
+        inputs.html = notePage(text);
         pane->update(inputs);
     }
 

@@ -1,19 +1,36 @@
 #pragma once
 
+#include "preview/MarkdownPageRender.h"
 #include "preview/PreviewInputGate.h"
 #include "preview/PreviewPaneCoordinator.h"
 #include "preview/PreviewWebPage.h"
+
+#include "document/MarkdownParser.h"
+#include "document/ThemeManager.h"
 
 #include "TestSupport.h"
 
 #include <QKeyEvent>
 #include <QTest>
+#include <QUrl>
 #include <QVariant>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <memory>
 #include <utility>
+
+// The preview page a note makes in the default theme, its links, pictures and
+// embeds read against `folder` (against none when empty).
+inline QString notePage(const QString &markdown, const QString &folder = {})
+{
+    MarkdownPageRequest request;
+    request.text = markdown;
+    request.theme = ThemeManager::defaultTheme();
+    if (!folder.isEmpty())
+        request.documentBaseURL = QUrl::fromLocalFile(folder);
+    return renderMarkdownPage(MarkdownParser(), request).page;
+}
 
 // Runs a script in the coordinator's page (in the page's own world unless
 // another is named) and waits (bounded) for its result.

@@ -71,14 +71,7 @@ protected:
 
     void TearDown() override { VaultManager::shared().closeVault(); }
 
-    QString previewPage(const QString &markdown) const
-    {
-        MarkdownPageRequest request;
-        request.text = markdown;
-        request.theme = ThemeManager::defaultTheme();
-        request.documentBaseURL = QUrl::fromLocalFile(vault);
-        return renderMarkdownPage(MarkdownParser(), request).page;
-    }
+    QString previewPage(const QString &markdown) const { return notePage(markdown, vault); }
 
     QTemporaryDir vaultDir;
     QTemporaryDir outsideDir;

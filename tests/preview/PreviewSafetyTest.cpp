@@ -165,14 +165,7 @@ protected:
         ASSERT_TRUE(picture.save(root + QStringLiteral("/pic.png")));
     }
 
-    QString previewPage(const QString &markdown) const
-    {
-        MarkdownPageRequest request;
-        request.text = markdown;
-        request.theme = ThemeManager::defaultTheme();
-        request.documentBaseURL = QUrl::fromLocalFile(root);
-        return renderMarkdownPage(MarkdownParser(), request).page;
-    }
+    QString previewPage(const QString &markdown) const { return notePage(markdown, root); }
 
     QTemporaryDir folder;
     QTemporaryDir outside;
