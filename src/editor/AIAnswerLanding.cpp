@@ -1,16 +1,14 @@
 #include "editor/AIAnswerLanding.h"
 
 #include "document/MarkdownParser.h"
+#include "platform/TextTrim.h"
+
+#include <algorithm>
 
 namespace {
 
 // A line longer than this cannot be a fence line worth closing.
 constexpr qsizetype fenceLineLimit = 256;
-
-bool isBlank(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
-}
 
 // The line feeds between `at` and the nearest non-blank character before it
 // (step -1) or from it on (step 1); -1 when there is none.
