@@ -360,17 +360,14 @@ bool ChatInputBar::eventFilter(QObject *watched, QEvent *event)
         if (localFiles(drag->mimeData()).isEmpty())
             return false;
         drag->acceptProposedAction();
-        m_isFileDropTargeted = true;
         static_cast<InputBox *>(m_inputBox)->setTargeted(true);
         return true;
     }
     case QEvent::DragLeave:
-        m_isFileDropTargeted = false;
         static_cast<InputBox *>(m_inputBox)->setTargeted(false);
         return false;
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        m_isFileDropTargeted = false;
         static_cast<InputBox *>(m_inputBox)->setTargeted(false);
         const QStringList files = localFiles(drop->mimeData());
         if (files.isEmpty())

@@ -71,5 +71,4 @@ private:
     QToolButton *m_send;
     QToolButton *m_stop;
     AnchoredPopover *m_viewerPopover = nullptr;
-    bool m_isFileDropTargeted = false;
 };
