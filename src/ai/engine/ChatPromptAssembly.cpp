@@ -6,8 +6,6 @@
 #include "vault/VaultNoteOrder.h"
 
 #include <algorithm>
-#include <numeric>
-#include <vector>
 
 namespace ChatPromptAssembly {
 
