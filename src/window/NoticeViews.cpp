@@ -56,6 +56,25 @@ QHBoxLayout *noticeRow(QWidget *box)
     return row;
 }
 
+// The blue button of a toast's main action; a quieter one for a second action.
+const QString primaryButtonSheet = QStringLiteral("QPushButton { background: #0a84ff; color: white; border: none;"
+                                                  " border-radius: 5px; padding: 3px 10px; }"
+                                                  "QPushButton:pressed { background: #0869cc; }");
+const QString secondaryButtonSheet = QStringLiteral(
+    "QPushButton { background: rgba(255, 255, 255, 0.08); color: #e3e2e6; border: none;"
+    " border-radius: 5px; padding: 3px 10px; }"
+    "QPushButton:pressed { background: rgba(255, 255, 255, 0.16); }");
+
+QPushButton *noticeButton(const QString &text, const QString &sheet, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setFont(styleFont(12, QFont::Medium));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(false);
+    button->setStyleSheet(sheet);
+    return button;
+}
+
 } // namespace
 
 // ---- NoticeBox --------------------------------------------------------------
@@ -200,12 +219,7 @@ FolderAccessToast::FolderAccessToast(QWidget *parent)
     column->addWidget(textLabel(tr("Folder access needed for images"), styleFont(13, QFont::DemiBold), MainText));
     column->addWidget(textLabel(tr("Grant access to display local images in preview and exports"), styleFont(12),
                                 SecondaryText));
-    auto *grant = new QPushButton(tr("Grant Access"), this);
-    grant->setFont(styleFont(12, QFont::Medium));
-    grant->setCursor(Qt::PointingHandCursor);
-    grant->setStyleSheet(QStringLiteral("QPushButton { background: #0a84ff; color: white; border: none;"
-                                        " border-radius: 5px; padding: 3px 10px; }"
-                                        "QPushButton:pressed { background: #0869cc; }"));
+    QPushButton *grant = noticeButton(tr("Grant Access"), primaryButtonSheet, this);
     row->addWidget(grant);
     QToolButton *dismiss = makeDismissButton(12);
     muteDismissIcon(dismiss);
@@ -228,21 +242,8 @@ ExportSuccessToast::ExportSuccessToast(const QString &fileName, QWidget *parent)
     m_message = textLabel(fileName.isEmpty() ? QString() : tr("Saved to ") + fileName, styleFont(12), SecondaryText);
     m_message->setVisible(!fileName.isEmpty());
     column->addWidget(m_message);
-    const auto button = [this](const QString &text, const QString &style) {
-        auto *pushButton = new QPushButton(text, this);
-        pushButton->setFont(styleFont(12, QFont::Medium));
-        pushButton->setCursor(Qt::PointingHandCursor);
-        pushButton->setAutoDefault(false);
-        pushButton->setStyleSheet(style);
-        return pushButton;
-    };
-    m_reveal = button(tr("Show in File Manager"),
-                      QStringLiteral("QPushButton { background: rgba(255, 255, 255, 0.08); color: #e3e2e6; border: none;"
-                                     " border-radius: 5px; padding: 3px 10px; }"
-                                     "QPushButton:pressed { background: rgba(255, 255, 255, 0.16); }"));
-    m_done = button(tr("Done"), QStringLiteral("QPushButton { background: #0a84ff; color: white; border: none;"
-                                                " border-radius: 5px; padding: 3px 10px; }"
-                                                "QPushButton:pressed { background: #0869cc; }"));
+    m_reveal = noticeButton(tr("Show in File Manager"), secondaryButtonSheet, this);
+    m_done = noticeButton(tr("Done"), primaryButtonSheet, this);
     row->addWidget(m_reveal);
     row->addWidget(m_done);
     connect(m_reveal, &QPushButton::clicked, this, &ExportSuccessToast::revealRequested);
