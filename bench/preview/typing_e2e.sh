@@ -98,41 +98,22 @@ app_pid=$!
 # The characters typed, at the document's end.
 text=$(python3 -c "import sys; s='Typing a sentence at the end of the document, word after word. '; print((s*(1+$keys//60))[:$keys], end='')")
 
-python3 - "$app_pid" "$text" "$rate" "$shape" <<'PY'
+python3 - "$(dirname "$0")/.." "$app_pid" "$text" "$rate" "$shape" <<'PY'
 import collections, os, subprocess, sys, time
+
+# The shared helpers of bench/, read without leaving compiled files there.
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv.pop(1))
+from process_tree import TICK as tick, cpu_seconds as tree_cpu_seconds, stat_ticks, tree
 
 launched = time.monotonic()
 root = int(sys.argv[1])
 text = sys.argv[2]
 rate = float(sys.argv[3])
 shape = sys.argv[4]
-tick = os.sysconf("SC_CLK_TCK")
 
-def tree(pid):
-    pids, stack = [], [pid]
-    while stack:
-        p = stack.pop()
-        pids.append(p)
-        try:
-            with open(f"/proc/{p}/task/{p}/children") as f:
-                stack += [int(c) for c in f.read().split()]
-        except OSError:
-            pass
-    return pids
-
-def stat_ticks(path):
-    with open(path) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])  # utime, stime
-
-def cpu_seconds(pids=None):
-    total = 0
-    for p in (pids if pids is not None else tree(root)):
-        try:
-            total += stat_ticks(f"/proc/{p}/stat")
-        except OSError:
-            pass
-    return total / tick
+def cpu_seconds():
+    return tree_cpu_seconds(root)
 
 def process_name(pid):
     if pid == root:

@@ -87,15 +87,19 @@ export DISPLAY=":$(head -n1 "$work/display")"
 export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}"
 [[ $(id -u) == 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
-python3 - "$work" "$runs" "$START_COMMAND" <<'PY'
+python3 - "$(dirname "$0")/.." "$work" "$runs" "$START_COMMAND" <<'PY'
 import ctypes, ctypes.util, os, shlex, signal, statistics, subprocess, sys, time, zlib
+
+# The shared helpers of bench/, read without leaving compiled files there.
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv.pop(1))
+from process_tree import TICK, cpu_seconds, stat_ticks
 
 work, runs, command = sys.argv[1], int(sys.argv[2]), shlex.split(sys.argv[3])
 returning = os.environ.get("RETURNING") == "1"
 # This version's news seen: the welcome sheet would cover the window.
 version = subprocess.run(command + ["--version"], capture_output=True, text=True).stdout.split()
 seen_version = ".".join(version[-1].split(".")[:2]) if version else ""
-tick = os.sysconf("SC_CLK_TCK")
 
 x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
 x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -133,45 +137,9 @@ def grab():
     return data, stride
 
 
-def tree(pid):
-    pids, stack = [], [pid]
-    while stack:
-        p = stack.pop()
-        pids.append(p)
-        # A child belongs to the thread that started it (WebEngine's
-        # helpers are started by a thread other than the main one).
-        try:
-            tasks = os.listdir(f"/proc/{p}/task")
-        except OSError:
-            continue
-        for t in tasks:
-            try:
-                with open(f"/proc/{p}/task/{t}/children") as f:
-                    stack += [int(c) for c in f.read().split()]
-            except OSError:
-                pass
-    return pids
-
-
-def ticks(path):
-    with open(path) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])
-
-
-def cpu_seconds(pid):
-    total = 0
-    for p in tree(pid):
-        try:
-            total += ticks(f"/proc/{p}/stat")
-        except OSError:
-            pass
-    return total / tick
-
-
 def main_thread_seconds(pid):
     try:
-        return ticks(f"/proc/{pid}/task/{pid}/stat") / tick
+        return stat_ticks(f"/proc/{pid}/task/{pid}/stat") / TICK
     except OSError:
         return None
 
