@@ -5,16 +5,6 @@
 #include <QPainterPath>
 #include <QtConcurrent>
 
-namespace {
-
-struct Painted
-{
-    QImage image;
-    quint64 version = 0;
-};
-
-} // namespace
-
 GraphFrameRenderer::GraphFrameRenderer(QObject *parent)
     : QObject(parent)
 {
@@ -51,20 +41,16 @@ QImage GraphFrameRenderer::paintFrame(const Request &request)
 void GraphFrameRenderer::render(Request request)
 {
     m_queue.submit([this, request = std::move(request)]() mutable {
-        auto *watcher = new QFutureWatcher<Painted>(this);
+        auto *watcher = new QFutureWatcher<QImage>(this);
         m_watcher = watcher;
         connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
             m_watcher = nullptr;
             watcher->deleteLater();
-            Painted painted = watcher->result();
             // Frames finish in the order they were asked for: one at a time.
-            m_frame = std::move(painted.image);
-            m_frameVersion = painted.version;
+            m_frame = watcher->result();
             m_queue.finished();
             Q_EMIT frameReady();
         });
-        watcher->setFuture(QtConcurrent::run([request = std::move(request)] {
-            return Painted{paintFrame(request), request.version};
-        }));
+        watcher->setFuture(QtConcurrent::run([request = std::move(request)] { return paintFrame(request); }));
     });
 }

@@ -27,7 +27,6 @@ public:
         GraphScene scene;       // its simulation pointer is set on the worker
         double devicePixelRatio = 1;
         double cornerRadius = 0;
-        quint64 version = 0;
     };
 
     explicit GraphFrameRenderer(QObject *parent = nullptr);
@@ -35,11 +34,9 @@ public:
 
     void render(Request request);
     const QImage &frame() const { return m_frame; }
-    quint64 frameVersion() const { return m_frameVersion; }
-    bool isBusy() const { return m_queue.isRunning(); }
 
-    // What the worker paints: the request's scene on a transparent-free image
-    // of its size, clipped to its corners. Also used by tests to compare.
+    // What the worker paints: the request's scene on a transparent image of
+    // its size, clipped to its corners. Also used by tests to compare.
     static QImage paintFrame(const Request &request);
 
 Q_SIGNALS:
@@ -49,7 +46,6 @@ Q_SIGNALS:
 private:
     NewestOnlyJobQueue m_queue;
     QImage m_frame;
-    quint64 m_frameVersion = 0;
     // Outstanding work is waited for before the object goes: the worker
     // reports into this object.
     QFutureWatcherBase *m_watcher = nullptr;

@@ -200,7 +200,6 @@ void NeonGraphView::requestFrame()
     request.scene.tagsOf = [tags](const VaultFile &file) { return tags.value(file.relativePath); };
     request.devicePixelRatio = devicePixelRatioF();
     request.cornerRadius = m_cornerRadius;
-    request.version = m_sceneVersion;
     m_askedFrame = {m_sceneVersion, size(), request.devicePixelRatio};
     m_frames->render(std::move(request));
 }
