@@ -338,8 +338,9 @@ bool isStyleSheetLink(const QString &lowerName, const Tag &tag)
 // to notes in the preview.
 QString withoutWikilinkClass(const QString &plain)
 {
+    static const QRegularExpression whitespace(QStringLiteral("[ \t\n\r\f]+"));
     QStringList kept;
-    for (const QString &token : plain.split(QRegularExpression(QStringLiteral("[ \t\n\r\f]+")), Qt::SkipEmptyParts)) {
+    for (const QString &token : plain.split(whitespace, Qt::SkipEmptyParts)) {
         if (asciiLower(token) != QLatin1String("wikilink"))
             kept << token;
     }
