@@ -147,7 +147,7 @@ std::optional<QColor> pageColor(const QString &text)
     const QString lowered = trimmed.toLower();
     if (lowered == QLatin1String("rebeccapurple"))
         return QColor(0x66, 0x33, 0x99);
-    if (lowered != QLatin1String("transparent") && QColor::colorNames().contains(lowered))
+    if (lowered != QLatin1String("transparent") && lowered != QLatin1String("currentcolor") && isColorName(lowered))
         return QColor(lowered);
     return std::nullopt;
 }
