@@ -674,13 +674,9 @@ QString AIChatViewModel::vaultStructureOutline(int limit) const
     const std::shared_ptr<const VaultIndex> scan = m_services.vault->index();
     if (!scan)
         return {};
-    // A scan brings its notes in order; only an index made otherwise is
-    // sorted here, once.
+    // A scan brings its notes in order; only an index made otherwise (the
+    // empty one before any scan) is sorted here.
     if (scan->markdownPathsInCodePointOrder)
         return ChatPromptAssembly::vaultStructureOutline(*scan->markdownPathsInCodePointOrder, limit);
-    if (m_outlineScan.lock() != scan) {
-        m_outlinePaths = ChatPromptAssembly::sortedMarkdownPaths(scan->files);
-        m_outlineScan = scan;
-    }
-    return ChatPromptAssembly::vaultStructureOutline(m_outlinePaths, limit);
+    return ChatPromptAssembly::vaultStructureOutline(ChatPromptAssembly::sortedMarkdownPaths(scan->files), limit);
 }

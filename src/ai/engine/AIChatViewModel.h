@@ -282,8 +282,4 @@ private:
     bool m_isSending = false;
     quint64 m_sendToken = 0;
     ChatReplyRun *m_run = nullptr;
-
-    // The outline's sorted note list, made once per applied scan.
-    mutable std::weak_ptr<const void> m_outlineScan;
-    mutable QStringList m_outlinePaths;
 };
