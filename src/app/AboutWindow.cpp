@@ -1,6 +1,5 @@
 #include "app/AboutWindow.h"
 
-#include "onboarding/AboutCardEffect.h"
 #include "onboarding/AboutView.h"
 #include "platform/Compositing.h"
 
@@ -20,10 +19,7 @@ AboutWindow::AboutWindow(std::function<void()> onClose, QWidget *parent)
     setWindowTitle(tr("About tallowPress"));
     // A composited window leaves room around the card for its glow.
     const int margin = composited ? AboutView::glowMargin : 0;
-    if (composited) {
-        m_glow = QPixmap::fromImage(AboutCardEffect::glowImage(QSize(width, height), AboutView::cornerRadius, margin,
-                                                               AboutView::glowColour()));
-    } else {
+    if (!composited) {
         // Behind the card while it grows in: its own dark surface.
         QPalette background = palette();
         background.setColor(QPalette::Window, QColor(0x10, 0x14, 0x1a));
@@ -49,7 +45,7 @@ void AboutWindow::closeAbout()
 void AboutWindow::paintEvent(QPaintEvent *)
 {
     // The card's glow, once the card has finished growing in.
-    if (m_glow.isNull() || m_card->isAppearing())
+    if (!testAttribute(Qt::WA_TranslucentBackground) || m_card->isAppearing())
         return;
-    QPainter(this).drawPixmap(0, 0, m_glow);
+    QPainter(this).drawPixmap(0, 0, m_card->glow());
 }

@@ -2,7 +2,6 @@
 
 #include "onboarding/AboutMusicPlayer.h"
 
-#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -31,7 +30,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QPixmap m_glow;
     std::function<void()> m_onClose;
     AboutView *m_card = nullptr;
 };

@@ -39,11 +39,10 @@ void boxBlur(std::vector<int> &alpha, int width, int height, int radius, bool al
 
 } // namespace
 
-AboutCardEffect::AboutCardEffect(int glowMargin, const QColor &glowColour, qreal cornerRadius, QObject *parent)
+AboutCardEffect::AboutCardEffect(int glowMargin, const QPixmap &glow, QObject *parent)
     : QGraphicsEffect(parent)
     , m_glowMargin(glowMargin)
-    , m_glowColour(glowColour)
-    , m_cornerRadius(cornerRadius)
+    , m_glow(glow)
 {
 }
 
@@ -102,8 +101,6 @@ void AboutCardEffect::draw(QPainter *painter)
     if (m_appearance <= 0)
         return;
     const QRectF card = sourceBoundingRect(Qt::LogicalCoordinates);
-    if (m_glowMargin > 0 && (m_glow.isNull() || m_glow.size() != (card.size().toSize() + QSize(2, 2) * m_glowMargin)))
-        m_glow = QPixmap::fromImage(glowImage(card.size().toSize(), m_cornerRadius, m_glowMargin, m_glowColour));
     const auto drawGlow = [&] {
         if (!m_glow.isNull())
             painter->drawPixmap(card.topLeft() - QPointF(m_glowMargin, m_glowMargin), m_glow);

@@ -6,14 +6,15 @@
 
 // How the About card is drawn onto its window: growing from 90 % to its full
 // size while it fades in (`appearance` 0 → 1), and, on a window that shows
-// what lies behind it, with a soft glow around its rounded shape that
-// reaches `glowMargin` beyond its edges.
+// what lies behind it, with its soft glow (made by glowImage()) that reaches
+// `glowMargin` beyond its edges.
 class AboutCardEffect : public QGraphicsEffect
 {
     Q_OBJECT
 
 public:
-    AboutCardEffect(int glowMargin, const QColor &glowColour, qreal cornerRadius, QObject *parent = nullptr);
+    // No glow: a null `glow` and a zero margin.
+    AboutCardEffect(int glowMargin, const QPixmap &glow, QObject *parent = nullptr);
 
     qreal appearance() const { return m_appearance; }
     void setAppearance(qreal appearance);
@@ -30,8 +31,6 @@ protected:
 
 private:
     int m_glowMargin;
-    QColor m_glowColour;
-    qreal m_cornerRadius;
     qreal m_appearance = 1;
     QPixmap m_glow;
 };

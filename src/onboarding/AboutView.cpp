@@ -342,6 +342,13 @@ QColor AboutView::glowColour()
     return withOpacity(accentPink, 0.5);
 }
 
+const QPixmap &AboutView::glow()
+{
+    if (m_glow.size() != size() + QSize(2 * glowMargin, 2 * glowMargin))
+        m_glow = QPixmap::fromImage(AboutCardEffect::glowImage(size(), cornerRadius, glowMargin, glowColour()));
+    return m_glow;
+}
+
 bool AboutView::roundedCorners() const
 {
     // Without a compositor a translucent window shows its corners black.
@@ -392,8 +399,8 @@ void AboutView::showEvent(QShowEvent *event)
     // the running frames are not drawn twice; the window draws the glow from
     // then on.
     if (!m_appear) {
-        const bool glow = roundedCorners();
-        m_effect = new AboutCardEffect(glow ? glowMargin : 0, glowColour(), cornerRadius, this);
+        const bool glows = roundedCorners();
+        m_effect = new AboutCardEffect(glows ? glowMargin : 0, glows ? glow() : QPixmap(), this);
         m_effect->setAppearance(0);
         setGraphicsEffect(m_effect);
         m_appear = new QVariantAnimation(this);

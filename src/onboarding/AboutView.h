@@ -3,6 +3,7 @@
 #include "onboarding/AboutEffects.h"
 #include "onboarding/AboutMusicPlayer.h"
 
+#include <QPixmap>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -28,6 +29,9 @@ public:
     static constexpr int glowMargin = 45;
     static constexpr qreal cornerRadius = 12;
     static QColor glowColour();
+    // The glow around the card (AboutCardEffect::glowImage at its size), made
+    // once and kept: the card draws it while it appears, its window after.
+    const QPixmap &glow();
     using Clock = std::function<double()>;
     using UrlOpener = std::function<void(const QUrl &)>;
 
@@ -88,6 +92,7 @@ private:
     QWidget *m_scrollerSlot = nullptr;
     QWidget *m_scanLines = nullptr;
     AboutCardEffect *m_effect = nullptr;
+    QPixmap m_glow;
     QVariantAnimation *m_appear = nullptr;
     QPoint m_pressAt;
     bool m_pressed = false;
