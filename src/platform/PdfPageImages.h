@@ -13,7 +13,7 @@
 class QPdfDocument;
 class QWebEngineUrlRequestJob;
 
-// Pages of a PDF as pictures: drawn on white paper for the export dialog's
+// Pages of a PDF as pictures: drawn on white paper for the preview's page
 // grid, and served one by one through our URL scheme for a PDF embedded in a
 // note. A page image's address names the PDF's own path and the page, so the
 // scheme handler serves it only where it would serve the PDF itself.

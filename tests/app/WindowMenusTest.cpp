@@ -384,9 +384,11 @@ TEST(WindowMenusTest, EveryKeyedItemWorksInAFreshWindowBeforeAnyMenuWasShown)
 
     DocumentWindow *window = delegate.windows().constFirst();
     ASSERT_TRUE(ready(window, views[2]));
-    for (QAction *action : window->menuBar()->findChildren<QAction *>())
-        if (!action->shortcut().isEmpty())
+    for (QAction *action : window->menuBar()->findChildren<QAction *>()) {
+        if (!action->shortcut().isEmpty()) {
             EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+        }
+    }
 
     // Keys as the user presses them, on the window, no menu ever opened.
     typeInto(views[2]);

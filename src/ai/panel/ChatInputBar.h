@@ -7,7 +7,6 @@ class AnchoredPopover;
 class ChatPromptEditor;
 class ElidingLabel;
 class FlowLayout;
-class QLabel;
 class QToolButton;
 class UserDefaults;
 class VaultContextPill;

@@ -180,8 +180,9 @@ TEST(ChatReplyRunTest, StreamsIntoTheEditorAsOneUndoStepAndUnlocksOnStop)
         // Within editorInterval of the last edit: gathered for the next one.
         f.chunk(QStringLiteral("two."), 100.21);
         EXPECT_EQ(text(), QStringLiteral("Start. \n\nOne "));
-        if (ending == Ending::afterTheGatheredTextWentIn)
+        if (ending == Ending::afterTheGatheredTextWentIn) {
             EXPECT_TRUE(waitUntil([&] { return text() == QStringLiteral("Start. \n\nOne two."); }));
+        }
         // What arrived goes in before the end, also on Stop.
         if (ending == Ending::stopped)
             run->stop();
