@@ -70,20 +70,9 @@ while total < size:
 open(path, "w").write("".join(parts) + "End of the document.\n")
 PY
 
-# The X server picks a free display itself and tells us which.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    sleep 0.1
-done
-[[ -s "$work/display" ]] || { echo "Xvfb did not start" >&2; exit 2; }
-export DISPLAY=":$(head -n1 "$work/display")"
+source "$(dirname "$0")/../xvfb.sh"
+start_xvfb "$work"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}"
-[[ $(id -u) == 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
 # A returning user who has read this version's What's New: the first-run AI
 # panel would take the editor's place, the welcome sheet would cover it.

@@ -72,20 +72,9 @@ else:
 open(path, "w").write(text)
 PY
 
-# The X server picks a free display itself and tells us which; a black root
-# so that whatever the program maps shows.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -br -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    sleep 0.1
-done
-[[ -s "$work/display" ]] || { echo "Xvfb did not start" >&2; exit 2; }
-export DISPLAY=":$(head -n1 "$work/display")"
-export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}"
-[[ $(id -u) == 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
+# A black root, so that whatever the program maps shows.
+source "$(dirname "$0")/../xvfb.sh"
+start_xvfb "$work" -br
 
 python3 - "$(dirname "$0")/.." "$work" "$runs" "$START_COMMAND" <<'PY'
 import ctypes, ctypes.util, os, shlex, signal, statistics, subprocess, sys, time, zlib
