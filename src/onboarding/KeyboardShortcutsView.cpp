@@ -6,7 +6,6 @@
 #include "platform/Icons.h"
 #include "style/StyleKit.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -15,11 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("KeyboardShortcuts", text);
-}
 
 QLabel *label(const QString &text, const QFont &font, const QColor &colour)
 {

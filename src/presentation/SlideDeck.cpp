@@ -58,11 +58,6 @@ bool isDividerLine(QStringView trimmed)
     return false;
 }
 
-bool isAllBackquotes(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char('`'); });
-}
-
 QMap<QString, QString> metadata(const QString &markdown)
 {
     QMap<QString, QString> map;
