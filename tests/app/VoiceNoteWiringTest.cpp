@@ -42,7 +42,7 @@ TEST(VoiceNoteWiringTest, RecordFeedStopPutsTheNoteInTheEditorAndTheFileInTheVau
 
 TEST(VoiceNoteWiringTest, AMissingMicrophoneIsShownAtTheTop)
 {
-    // No private server: the test main's sound server does not exist.
+    // No microphone of the test's own: the process's sound server has no input.
     OpenTestVault vault;
     ShownDocumentWindow shown;
 

@@ -1,16 +1,18 @@
 #pragma once
 
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <thread>
 
-// A PulseAudio server of the test's own, on a socket in a temporary folder,
-// whose only (and so default) input is a pipe: what the test writes there is
-// what the microphone hears. Starting it points this process's PULSE_SERVER
-// at it, so it must start before Qt Multimedia is first used.
+// A microphone of the test's own: what the test writes into its pipe is what
+// the microphone hears. It is the only (and so default) input of a PulseAudio
+// server on a socket in a temporary folder, which each test process starts
+// before its first test and points PULSE_SERVER at: Qt Multimedia connects to
+// one sound server per process, at its first use, and does not find a later
+// one, so the server outlives the tests and only the microphone comes and goes
+// with each. Without one a test's process has a sound server with no input.
 class PrivateSoundServer
 {
 public:
@@ -18,11 +20,14 @@ public:
     static constexpr int sampleRate = 16000;
 
     PrivateSoundServer();
+    // Takes the microphone away and waits until Qt Multimedia no longer lists it.
     ~PrivateSoundServer();
 
-    // True once the server listens (waits generously for it).
+    // True once the microphone is there and Qt Multimedia has it as the
+    // default input (waits generously for it).
     bool start();
-    // Ends the server at once, as a crash would.
+    // Ends the process's sound server at once, as a crash would; later tests
+    // of the same process find none.
     void kill();
     // Waits until something records from the microphone: the server drops
     // what the pipe brings while nobody listens.
@@ -37,8 +42,9 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QString m_socket;
-    QProcess m_server;
+    QString m_sourceName;
+    QString m_module;
+    QString m_sourceIndex;
     std::thread m_feeder;
 };
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -32,6 +33,38 @@ void printBacktraceAndDie(int signal)
     std::raise(signal);
 }
 
+// The settings every test starts from: a user past the first run (the AI
+// panel a first launch opens would change what other tests measure; first-run
+// tests clear the flag themselves) and past this version's What's New, so no
+// welcome sheet covers a window.
+void applyStartingSettings(UserDefaults &defaults)
+{
+    defaults.setValue(QStringLiteral("hasCompletedOnboarding"), true);
+    defaults.setValue(QStringLiteral("whatsNewSeenVersion"), QStringLiteral("0.1"));
+}
+
+// Gives each test the process's settings as a fresh process has them, so that
+// a run of many tests in one process (a developer's, or a shuffled one) sees no
+// setting an earlier test left: the side column a window starts with, the AI
+// endpoint, the collapsed folders of a vault ...
+class FreshSettingsPerTest : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.sync();
+        // The store lists no keys of its own; its file does (the same file,
+        // where UserDefaults::standard() keeps it).
+        const QSettings file(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+                                 + QStringLiteral("/settings.ini"),
+                             QSettings::IniFormat);
+        for (const QString &key : file.allKeys())
+            defaults.remove(key);
+        applyStartingSettings(defaults);
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -52,7 +85,8 @@ int main(int argc, char **argv)
         qputenv("HOME", home.path().toLocal8Bit());
     MediaBackend::preferFFmpeg();
     // No test reaches the machine's own microphone: the sound server is one
-    // that does not exist, unless a test starts a private one of its own.
+    // that does not exist, unless the test binary starts one of its own
+    // (PrivateSoundServer.h).
     qputenv("PULSE_SERVER", QByteArray("unix:") + QDir::tempPath().toLocal8Bit() + "/tp-no-sound-server/native");
     QStandardPaths::setTestModeEnabled(true);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -63,14 +97,9 @@ int main(int argc, char **argv)
     PreviewScheme::registerScheme();
 
     QApplication app(argc, argv);
-    // A test starts as a user past the first run: the AI panel a first launch
-    // opens would change what other tests measure. First-run tests clear the
-    // flag themselves.
-    UserDefaults::standard().setValue(QStringLiteral("hasCompletedOnboarding"), true);
-    // Past this version's What's New too, so no welcome sheet covers a window.
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
-    UserDefaults::standard().setValue(QStringLiteral("whatsNewSeenVersion"), QStringLiteral("0.1"));
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettingsPerTest);
     ::testing::UnitTest::GetInstance()->listeners().Append(new HangAfterFailure);
     return RUN_ALL_TESTS();
 }

@@ -12,6 +12,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 ConversationManager::ConversationManager(UserDefaults &store, const QString &dataFolder, QObject *parent)
     : QObject(parent)
@@ -29,11 +30,24 @@ ConversationManager::~ConversationManager()
     flushPendingSave();
 }
 
+namespace {
+
+ConversationManager *sharedStore = nullptr;
+
+} // namespace
+
 ConversationManager &ConversationManager::shared()
 {
-    static ConversationManager *instance = new ConversationManager(
-        UserDefaults::standard(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    return *instance;
+    if (!sharedStore) {
+        sharedStore = new ConversationManager(UserDefaults::standard(),
+                                              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    }
+    return *sharedStore;
+}
+
+void ConversationManager::endShared()
+{
+    delete std::exchange(sharedStore, nullptr);
 }
 
 void ConversationManager::loadAll()

@@ -52,6 +52,10 @@ public:
     // The process's store over the standard settings and the application's
     // data folder, made on first use (the application makes it at start).
     static ConversationManager &shared();
+    // Ends the process's store, writing a pending change first; the next
+    // shared() loads the data folder again, as a start does. Nothing may
+    // still hold the old one (tests start each of theirs so).
+    static void endShared();
 
     const QList<Conversation> &conversations() const { return m_conversations; }
     // Replaces the whole list (a chat model records a reply's statistics so).

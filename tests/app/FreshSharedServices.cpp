@@ -1,0 +1,35 @@
+// The process-wide services the application's windows share start each test
+// as a fresh process has them: many tests run in one process (a developer's
+// run, a shuffled one), and none may meet what an earlier one left.
+#include "ai/engine/ConversationFile.h"
+#include "ai/engine/ConversationManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FreshSharedServices : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        // No chat history: the store goes (writing what it still had to),
+        // then its file, so the next use loads an empty folder as a first
+        // start does.
+        ConversationManager::endShared();
+        QFile::remove(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                          .filePath(ConversationFile::fileName()));
+    }
+};
+
+// Listed before the test main runs any test.
+[[maybe_unused]] const bool registered = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSharedServices);
+    return true;
+}();
+
+} // namespace
