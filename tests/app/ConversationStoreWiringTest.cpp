@@ -4,6 +4,7 @@
 #include "app/Application.h"
 
 #include "QStringPrinter.h"
+#include "SharedVaultClosedAtEnd.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -30,6 +31,8 @@ TEST(ConversationStoreWiringTest, TheStartLoadsTheHistoryAndQuittingWritesTheLas
     const QByteArray bad = "{\"id\":\"broken\",\"title\":\"KEPT-AS-IT-WAS\"}";
     ASSERT_EQ(ConversationFile::save(folder, {first, second, empty}, {bad}), QString());
 
+    // The start also opens the example vault a first start installs.
+    const SharedVaultClosedAtEnd closedAtEnd;
     testing::internal::CaptureStdout();
     Application::startServices();
     testing::internal::GetCapturedStdout();

@@ -3,6 +3,7 @@
 // run, a shuffled one), and none may meet what an earlier one left.
 #include "ai/engine/ConversationFile.h"
 #include "ai/engine/ConversationManager.h"
+#include "document/SaveNotificationDebouncer.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,8 @@ public:
         ConversationManager::endShared();
         QFile::remove(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
                           .filePath(ConversationFile::fileName()));
+        // The saves of an earlier test are announced before this one listens.
+        SaveNotificationDebouncer::shared().flush();
     }
 };
 

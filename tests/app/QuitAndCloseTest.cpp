@@ -16,6 +16,7 @@
 #include "window/SlotHost.h"
 
 #include "ModalQuestions.h"
+#include "SharedVaultClosedAtEnd.h"
 #include "ShownDocumentWindow.h"
 #include "TestSupport.h"
 
@@ -179,6 +180,7 @@ TEST(QuitAndCloseTest, ClosingWindowsWithTheAIPanelAndASearchedSidebarThenQuitti
         ASSERT_TRUE(note.open(QIODevice::WriteOnly));
         note.write(QByteArray("# Garden ").append(QByteArray::number(i)).append("\n\nWater the [[plants]] #home\n").repeated(40));
     }
+    const SharedVaultClosedAtEnd closedAtEnd;
     VaultManager &vault = VaultManager::shared();
     vault.openVault(QUrl::fromLocalFile(notes.path()));
     ASSERT_TRUE(waitUntil([&] { return !vault.isScanning() && vault.vaultFiles().size() == 300; }, 30000));
