@@ -282,8 +282,9 @@ TEST(AISettingsModelRules, FallbackModelsURLChangesOnlyThePath)
         SCOPED_TRACE(c.base.toStdString());
         const std::optional<QString> fallback = Model::fallbackModelsURL(c.base);
         EXPECT_EQ(fallback, c.expected);
-        if (fallback)
+        if (fallback) {
             EXPECT_EQ(QUrl(*fallback).host(), QUrl(c.base).host());
+        }
     }
 }
 
