@@ -4,6 +4,7 @@
 #include "document/DocumentTheme.h"
 
 #include "document/CssWriter.h"
+#include "document/ThemeColor.h"
 #include "document/ThemeSheetRules.h"
 
 QString DocumentTheme::css() const
@@ -14,7 +15,7 @@ QString DocumentTheme::css() const
     const QString halfHeading = CssWriter::px(int64_t(double(headingSpacing) * 0.5));
     const QString p = CssWriter::pxZero(paragraphSpacing);
     const ThemeSheetRules::SurfaceText surfaces =
-        ThemeSheetRules::surfaceText(*this, backgroundColor, codeBackgroundColor, bodyTextColor);
+        ThemeSheetRules::surfaceText(*this, backgroundColor, codeBackgroundColor, bodyTextColor, headingColor);
 
     w.open(":root");
     w.decl("--bg-color", backgroundColor);
@@ -71,21 +72,21 @@ QString DocumentTheme::css() const
     w.text("/* Editorial link treatment: thin coloured underline at rest, theme's\n"
            "   link colour for both text and underline so each theme stays cohesive. */\n");
     w.open("a");
-    w.decl("color", linkColor);
+    w.decl("color", surfaces.linkOnPage.rest);
     w.decl("text-decoration", "underline");
-    w.decl("text-decoration-color", linkColor);
+    w.decl("text-decoration-color", surfaces.linkOnPage.rest);
     w.decl("text-decoration-thickness", "1px");
     w.decl("text-underline-offset", "3px");
     w.close();
     w.text("\n\n");
 
     w.open("a:hover");
-    w.decl("color", linkHoverColor);
-    w.decl("text-decoration-color", linkHoverColor);
+    w.decl("color", surfaces.linkOnPage.hover);
+    w.decl("text-decoration-color", surfaces.linkOnPage.hover);
     w.close();
     w.text("\n\n");
 
-    ThemeSheetRules::code(w, *this, codeBackgroundColor);
+    ThemeSheetRules::code(w, *this, codeBackgroundColor, surfaces.code);
     ThemeSheetRules::preformatted(w, *this, codeBackgroundColor, ThemeSheetRules::Sheet::screen);
     ThemeSheetRules::blockquote(w, *this, codeBackgroundColor, surfaces.quoteOnCode);
     ThemeSheetRules::lists(w, *this);
@@ -113,7 +114,7 @@ QString DocumentTheme::css() const
     w.decl("left", "50%");
     w.decl("transform", "translateX(-50%)");
     w.decl("background", backgroundColor);
-    w.decl("color", "#999");
+    w.decl("color", ThemeColor::readableShade(backgroundColor, QStringLiteral("#999")));
     w.decl("font-size", "10px");
     w.decl("padding", "0 8px");
     w.decl("font-family", "-apple-system, BlinkMacSystemFont, sans-serif");
@@ -124,89 +125,14 @@ QString DocumentTheme::css() const
     ThemeSheetRules::image(w, ThemeSheetRules::Sheet::screen);
     ThemeSheetRules::taskList(w);
 
-    w.text("/* Highlight/mark styling */\n");
-    w.open("mark");
-    w.decl("background-color", ThemeSheetRules::markBackground);
-    w.decl("padding", "0.1em 0.2em");
-    w.decl("border-radius", "2px");
-    if (surfaces.mark != bodyTextColor)
-        w.decl("color", surfaces.mark);
-    w.close();
-    w.text("\n\n");
-
-    w.text("/* Footnote styling */\n");
-    w.open(".footnote-ref a");
-    w.decl("color", linkColor);
-    w.decl("text-decoration", "none");
-    w.close();
-    w.text("\n\n");
-
-    w.open(".footnotes-sep");
-    w.decl("margin-top", "2em");
-    w.decl("border-top", QLatin1String("1px solid ") + blockquoteBorderColor);
-    w.close();
-    w.text("\n\n");
-
-    w.open(".footnotes");
-    w.decl("font-size", "0.9em");
-    w.decl("color", surfaces.quoteOnPage);
-    w.close();
-    w.text("\n\n");
-
-    w.open(".footnotes-list");
-    w.decl("padding-left", "1.5em");
-    w.close();
-    w.text("\n\n");
-
-    w.open(".footnote-item");
-    w.decl("margin-bottom", "0.5em");
-    w.close();
-    w.text("\n\n");
-
-    w.open(".footnote-backref");
-    w.decl("color", linkColor);
-    w.decl("text-decoration", "none");
-    w.decl("margin-left", "0.5em");
-    w.close();
-    w.text("\n\n");
-
-    w.text("/* Wikilinks */\n");
-    w.open(".wikilink");
-    w.decl("color", linkColor);
-    w.decl("text-decoration", "none");
-    w.decl("border-bottom", QLatin1String("1px dashed ") + linkColor);
-    w.decl("padding-bottom", "1px");
-    w.close();
-    w.text("\n");
-
-    w.open(".wikilink:hover");
-    w.decl("border-bottom-style", "solid");
-    w.close();
-    w.text("\n\n");
-
-    w.text("/* Tags */\n");
-    w.open(".tag");
-    w.decl("color", surfaces.quoteOnCode);
-    w.decl("background", codeBackgroundColor);
-    w.decl("padding", "1px 6px");
-    w.decl("border-radius", "10px");
-    w.decl("font-size", "0.85em");
-    w.decl("white-space", "nowrap");
-    w.close();
-    w.text("\n\n");
-
+    ThemeSheetRules::mark(w, surfaces.mark, bodyTextColor);
+    ThemeSheetRules::footnotes(w, *this, surfaces);
+    ThemeSheetRules::wikilinks(w, surfaces.linkOnPage.rest);
+    ThemeSheetRules::tags(w, codeBackgroundColor, surfaces.quoteOnCode);
+    ThemeSheetRules::textOnBoxes(w, headingColor, surfaces);
     ThemeSheetRules::callouts(w, *this, codeBackgroundColor, surfaces.callout, bodyTextColor,
                               ThemeSheetRules::Sheet::screen);
 
-    w.text("/* Embed placeholder */\n");
-    w.open(".embed-link");
-    w.decl("background", codeBackgroundColor);
-    w.decl("border", QLatin1String("1px dashed ") + blockquoteBorderColor);
-    w.decl("border-radius", "6px");
-    w.decl("padding", "8px 14px");
-    w.decl("margin", p);
-    w.decl("font-size", "0.9em");
-    w.decl("color", surfaces.quoteOnCode);
-    w.close();
+    ThemeSheetRules::embedPlaceholder(w, *this, codeBackgroundColor, surfaces.quoteOnCode);
     return out;
 }

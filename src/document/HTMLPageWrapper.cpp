@@ -57,6 +57,22 @@ QString printHeadingColour(const DocumentTheme &theme, const std::optional<QStri
     return backgroundDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#1a1a1a");
 }
 
+// The print engine draws nothing for a colour emoji it has to make bold
+// itself (a callout's icon in its bold title, an emoji in a heading), though
+// the preview shows it. Offered as a face that has every weight, the emoji
+// font is never made bold, and prints.
+constexpr const char *printEmojiFace = "@font-face {\n"
+                                       "    font-family: 'Print Colour Emoji';\n"
+                                       "    src: local('Noto Color Emoji');\n"
+                                       "    font-weight: 100 900;\n"
+                                       "}\n\n";
+
+// Last in the stack, the face takes only what the fonts before it lack.
+QString withPrintEmoji(const QString &fontStack)
+{
+    return fontStack + QLatin1String(", 'Print Colour Emoji'");
+}
+
 int64_t printFontSize(const DocumentTheme &theme, double scale)
 {
     const double size = std::round(scale * double(theme.baseFontSize));
@@ -137,61 +153,66 @@ QString mathStartupScript()
 QString syntaxHighlightingCSS(const DocumentTheme &theme, const QString &codeBackground)
 {
     const bool dark = ThemeColor::isDarkForCode(codeBackground, theme.backgroundColor);
+    // Each colour of the set is kept where it reads on the code's box, else
+    // shaded until it does (a light set on a tinted box such as a sepia one).
+    const auto onCode = [&codeBackground, dark](const char *darkColour, const char *lightColour) {
+        return ThemeColor::readableShade(codeBackground, QLatin1String(dark ? darkColour : lightColour));
+    };
     QString out;
     out.reserve(2000);
     CssWriter w(out);
     w.text(dark ? "/* Dark theme syntax highlighting */\n" : "/* Light theme syntax highlighting */\n");
     w.open("pre code");
-    w.decl("color", theme.codeTextColor);
+    w.decl("color", ThemeColor::readableShade(codeBackground, theme.codeTextColor));
     w.close();
 
     w.text("\n\n/* Keywords - control flow, declarations */\n");
     w.open(".hljs-keyword,\n.hljs-selector-tag,\n.hljs-literal,\n.hljs-section,\n.hljs-link");
-    w.decl("color", dark ? "#ff7b72" : "#d73a49");
+    w.decl("color", onCode("#ff7b72", "#d73a49"));
     w.decl("font-weight", "500");
     w.close();
 
     w.text("\n\n/* Strings and regular expressions */\n");
     w.open(".hljs-string,\n.hljs-regexp,\n.hljs-addition,\n.hljs-attribute,\n.hljs-meta .hljs-string");
-    w.decl("color", dark ? "#a5d6ff" : "#032f62");
+    w.decl("color", onCode("#a5d6ff", "#032f62"));
     w.close();
 
     w.text("\n\n/* Comments */\n");
     w.open(".hljs-comment,\n.hljs-quote");
-    w.decl("color", dark ? "#8b949e" : "#6a737d");
+    w.decl("color", onCode("#8b949e", "#6a737d"));
     w.decl("font-style", "italic");
     w.close();
 
     w.text("\n\n/* Variables, template literals */\n");
     w.open(".hljs-variable,\n.hljs-template-variable,\n.hljs-attr,\n.hljs-tag,\n.hljs-name");
-    w.decl("color", dark ? "#7ee787" : "#22863a");
+    w.decl("color", onCode("#7ee787", "#22863a"));
     w.close();
 
     w.text("\n\n/* Numbers and constants */\n");
     w.open(".hljs-number,\n.hljs-symbol,\n.hljs-bullet,\n.hljs-meta");
-    w.decl("color", dark ? "#79c0ff" : "#005cc5");
+    w.decl("color", onCode("#79c0ff", "#005cc5"));
     w.close();
 
     w.text("\n\n/* Functions and classes */\n");
     w.open(".hljs-built_in,\n.hljs-builtin-name,\n.hljs-class .hljs-title,\n.hljs-title.class_,\n.hljs-title.function_");
-    w.decl("color", dark ? "#d2a8ff" : "#6f42c1");
+    w.decl("color", onCode("#d2a8ff", "#6f42c1"));
     w.close();
 
     w.text("\n\n/* Types */\n");
     w.open(".hljs-type,\n.hljs-params");
-    w.decl("color", dark ? "#ff7b72" : "#d73a49");
+    w.decl("color", onCode("#ff7b72", "#d73a49"));
     w.close();
 
     w.text("\n\n/* Deletion in diffs */\n");
     w.open(".hljs-deletion");
-    w.decl("color", dark ? "#ffa198" : "#b31d28");
+    w.decl("color", onCode("#ffa198", "#b31d28"));
     w.decl("background-color", dark ? "rgba(248, 81, 73, 0.15)" : "#ffeef0");
     w.close();
 
     if (dark) {
         w.text("\n\n/* Addition in diffs */\n");
         w.open(".hljs-addition");
-        w.decl("color", "#7ee787");
+        w.decl("color", ThemeColor::readableShade(codeBackground, QStringLiteral("#7ee787")));
         w.decl("background-color", "rgba(46, 160, 67, 0.15)");
         w.close();
     }
@@ -235,12 +256,13 @@ QString printCSS(const DocumentTheme &theme, const ExportSettings &settings)
     const QString background = backgroundOverride.value_or(theme.backgroundColor);
     const QString codeBackground = printCodeBackground(theme, settings);
     const QString textColour = textOverride.value_or(theme.bodyTextColor);
-    const ThemeSheetRules::SurfaceText surfaces =
-        ThemeSheetRules::surfaceText(theme, background, codeBackground, textColour);
     const QString headingColour = printHeadingColour(theme, backgroundOverride, textOverride);
-    const QString bodyFont = pdf.fontFamilyOverride ? cssFontStack(*pdf.fontFamilyOverride) : theme.bodyFontFamily;
-    const QString headingFont =
-        pdf.fontFamilyOverride ? cssFontStack(*pdf.fontFamilyOverride) : theme.headingFontFamily;
+    const ThemeSheetRules::SurfaceText surfaces =
+        ThemeSheetRules::surfaceText(theme, background, codeBackground, textColour, headingColour);
+    const QString bodyFont = withPrintEmoji(pdf.fontFamilyOverride ? cssFontStack(*pdf.fontFamilyOverride)
+                                                                   : theme.bodyFontFamily);
+    const QString headingFont = withPrintEmoji(pdf.fontFamilyOverride ? cssFontStack(*pdf.fontFamilyOverride)
+                                                                      : theme.headingFontFamily);
 
     QString out;
     out.reserve(5000);
@@ -248,6 +270,7 @@ QString printCSS(const DocumentTheme &theme, const ExportSettings &settings)
     w.text("\n\n/* Note: @page rule removed - we use PDFKit for custom pagination with page numbers\n"
            "   This ensures WebKit generates a single tall PDF that we then paginate ourselves */\n\n"
            "/* Base typography from theme with appearance overrides */\n");
+    w.text(printEmojiFace);
     w.open("*");
     w.decl("box-sizing", "border-box");
     w.close();
@@ -308,12 +331,12 @@ QString printCSS(const DocumentTheme &theme, const ExportSettings &settings)
     w.text("\n\n");
 
     w.open("a");
-    w.decl("color", theme.linkColor);
+    w.decl("color", surfaces.linkOnPage.rest);
     w.decl("text-decoration", "none");
     w.close();
     w.text("\n\n");
 
-    ThemeSheetRules::code(w, theme, codeBackground);
+    ThemeSheetRules::code(w, theme, codeBackground, surfaces.code);
     ThemeSheetRules::preformatted(w, theme, codeBackground, ThemeSheetRules::Sheet::print);
     ThemeSheetRules::blockquote(w, theme, codeBackground, surfaces.quoteOnCode);
     ThemeSheetRules::lists(w, theme);
@@ -322,6 +345,15 @@ QString printCSS(const DocumentTheme &theme, const ExportSettings &settings)
     ThemeSheetRules::image(w, ThemeSheetRules::Sheet::print);
     ThemeSheetRules::taskList(w);
     ThemeSheetRules::callouts(w, theme, codeBackground, surfaces.callout, textColour, ThemeSheetRules::Sheet::print);
+    // The preview's marks, footnotes, wikilinks, tags and embed cards, so that
+    // the PDF shows what the preview shows.
+    ThemeSheetRules::mark(w, surfaces.mark, textColour);
+    ThemeSheetRules::footnotes(w, theme, surfaces);
+    ThemeSheetRules::wikilinks(w, surfaces.linkOnPage.rest);
+    ThemeSheetRules::tags(w, codeBackground, surfaces.quoteOnCode);
+    ThemeSheetRules::textOnBoxes(w, headingColour, surfaces);
+    ThemeSheetRules::embedPlaceholder(w, theme, codeBackground, surfaces.quoteOnCode);
+    w.text("\n\n");
 
     w.open(".markdown-body");
     w.decl("padding", "0");

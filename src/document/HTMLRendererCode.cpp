@@ -5,6 +5,8 @@
 #include "document/ThemeColor.h"
 #include "platform/CodeHighlighter.h"
 
+#include <QHash>
+
 namespace {
 
 void appendSourceLineAttribute(QString &out, const std::optional<int> &line)
@@ -86,7 +88,11 @@ std::optional<QString> HTMLRenderer::highlightCode(const QString &code, const QS
     if (!coloured)
         return std::nullopt;
     // Colours are written into the page as inline styles, never through the
-    // highlighter's own HTML: the page needs no highlighter style sheet.
+    // highlighter's own HTML: the page needs no highlighter style sheet. Each
+    // is shaded where it would not read on the code's box (the highlighter's
+    // faint comments on a tinted box); a set has few colours, each worked out
+    // once.
+    QHash<QRgb, QString> shades;
     QString html;
     html.reserve(code.size() * 2);
     for (const HighlightRun &run : coloured->runs) {
@@ -95,8 +101,12 @@ std::optional<QString> HTMLRenderer::highlightCode(const QString &code, const QS
             appendEscaped(html, text);
             continue;
         }
+        auto shade = shades.find(run.foreground.rgba());
+        if (shade == shades.end())
+            shade = shades.insert(run.foreground.rgba(),
+                                  ThemeColor::readableShade(theme.codeBackgroundColor, colorHexString(run.foreground)));
         html += QLatin1String("<span style=\"color:");
-        html += colorHexString(run.foreground);
+        html += *shade;
         html += QLatin1String("\">");
         appendEscaped(html, text);
         html += QLatin1String("</span>");

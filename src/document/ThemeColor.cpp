@@ -188,4 +188,29 @@ QString readableOn(const QString &background, const QStringList &candidates)
                                                                                     : QStringLiteral("#FFFFFF");
 }
 
+QString readableShade(const QString &background, const QString &colour)
+{
+    const std::optional<QColor> surface = pageColor(background);
+    const std::optional<QColor> text = pageColor(colour);
+    if (!surface || !text || contrastRatio(*text, *surface) >= readableContrast)
+        return colour;
+    const bool darker = contrastRatio(Qt::black, *surface) >= contrastRatio(Qt::white, *surface);
+    const QColor hsl = text->toHsl();
+    const auto shade = [&hsl](double lightness) {
+        return QColor(QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), float(lightness)).name());
+    };
+    // Lightness moves the contrast one way only: search between the colour's
+    // own lightness (too faint) and the end that reads best, on the colours
+    // as they will be written.
+    double faint = hsl.lightnessF();
+    double reads = darker ? 0.0 : 1.0;
+    if (contrastRatio(shade(reads), *surface) < readableContrast)
+        return shade(reads).name();
+    for (int step = 0; step < 24; ++step) {
+        const double middle = (faint + reads) / 2;
+        (contrastRatio(shade(middle), *surface) >= readableContrast ? reads : faint) = middle;
+    }
+    return shade(reads).name();
+}
+
 } // namespace ThemeColor

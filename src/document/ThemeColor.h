@@ -68,4 +68,11 @@ inline constexpr double readableContrast = 4.5;
 // word: the first candidate.
 QString readableOn(const QString &background, const QStringList &candidates);
 
+// A coloured text (a link, a footnote mark, code) for a surface: `colour`
+// where it reads on `background` at `readableContrast`, else the same hue
+// made darker or lighter (towards whichever of black and white reads better
+// there) just until it reads, so a link still looks like a link. A colour or
+// surface that cannot be told is taken at its word.
+QString readableShade(const QString &background, const QString &colour);
+
 } // namespace ThemeColor

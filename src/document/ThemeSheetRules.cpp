@@ -15,15 +15,25 @@ void end(CssWriter &w)
 } // namespace
 
 SurfaceText surfaceText(const DocumentTheme &theme, const QString &background, const QString &codeBackground,
-                        const QString &text)
+                        const QString &text, const QString &heading)
 {
     using ThemeColor::readableOn;
+    using ThemeColor::readableShade;
     SurfaceText colours;
     colours.quoteOnPage = readableOn(background, {theme.blockquoteTextColor, text});
     colours.quoteOnCode = readableOn(codeBackground, {theme.blockquoteTextColor, theme.codeTextColor, text});
     colours.callout = readableOn(codeBackground, {text, theme.codeTextColor, theme.headingColor});
     colours.tableHeader = readableOn(theme.tableHeaderBackground, {text, theme.codeTextColor, theme.headingColor});
     colours.mark = readableOn(QLatin1String(markBackground), {text});
+    colours.code = readableShade(codeBackground, theme.codeTextColor);
+    colours.headingOnCode = readableOn(codeBackground, {heading, colours.callout});
+    const auto link = [&theme](const QString &surface) {
+        return SurfaceText::Link{readableShade(surface, theme.linkColor), readableShade(surface, theme.linkHoverColor)};
+    };
+    colours.linkOnPage = link(background);
+    colours.linkOnCode = link(codeBackground);
+    colours.linkOnTableHeader = link(theme.tableHeaderBackground);
+    colours.linkOnMark = link(QLatin1String(markBackground));
     return colours;
 }
 
@@ -39,13 +49,13 @@ void headingSizes(CssWriter &w, const QString &quoteText)
     w.text("; }\n\n");
 }
 
-void code(CssWriter &w, const DocumentTheme &theme, const QString &codeBackground)
+void code(CssWriter &w, const DocumentTheme &theme, const QString &codeBackground, const QString &codeText)
 {
     w.open("code");
     w.decl("font-family", theme.codeFontFamily);
     w.decl("font-size", "0.9em");
     w.decl("background-color", codeBackground);
-    w.decl("color", theme.codeTextColor);
+    w.decl("color", codeText);
     w.decl("padding", "2px 6px");
     w.decl("border-radius", "4px");
     end(w);
@@ -208,6 +218,137 @@ void callouts(CssWriter &w, const DocumentTheme &theme, const QString &codeBackg
            ".callout-example { border-left-color: #8b5cf6; }\n"
            ".callout-bug { border-left-color: #ef4444; }\n"
            ".callout-abstract, .callout-summary, .callout-tldr { border-left-color: #06b6d4; }\n\n");
+}
+
+void mark(CssWriter &w, const QString &markText, const QString &bodyText)
+{
+    w.text("/* Highlight/mark styling */\n");
+    w.open("mark");
+    w.decl("background-color", markBackground);
+    w.decl("padding", "0.1em 0.2em");
+    w.decl("border-radius", "2px");
+    if (markText != bodyText)
+        w.decl("color", markText);
+    end(w);
+}
+
+void footnotes(CssWriter &w, const DocumentTheme &theme, const SurfaceText &surfaces)
+{
+    w.text("/* Footnote styling */\n");
+    w.open(".footnote-ref a");
+    w.decl("color", surfaces.linkOnPage.rest);
+    w.decl("text-decoration", "none");
+    end(w);
+
+    w.open(".footnotes-sep");
+    w.decl("margin-top", "2em");
+    w.decl("border-top", QLatin1String("1px solid ") + theme.blockquoteBorderColor);
+    end(w);
+
+    w.open(".footnotes");
+    w.decl("font-size", "0.9em");
+    w.decl("color", surfaces.quoteOnPage);
+    end(w);
+
+    w.open(".footnotes-list");
+    w.decl("padding-left", "1.5em");
+    end(w);
+
+    w.open(".footnote-item");
+    w.decl("margin-bottom", "0.5em");
+    end(w);
+
+    w.open(".footnote-backref");
+    w.decl("color", surfaces.linkOnPage.rest);
+    w.decl("text-decoration", "none");
+    w.decl("margin-left", "0.5em");
+    end(w);
+}
+
+void wikilinks(CssWriter &w, const QString &linkText)
+{
+    w.text("/* Wikilinks */\n");
+    w.open(".wikilink");
+    w.decl("color", linkText);
+    w.decl("text-decoration", "none");
+    w.decl("border-bottom", QLatin1String("1px dashed ") + linkText);
+    w.decl("padding-bottom", "1px");
+    w.close();
+    w.text("\n");
+
+    w.open(".wikilink:hover");
+    w.decl("border-bottom-style", "solid");
+    end(w);
+}
+
+void tags(CssWriter &w, const QString &codeBackground, const QString &tagText)
+{
+    w.text("/* Tags */\n");
+    w.open(".tag");
+    w.decl("color", tagText);
+    w.decl("background", codeBackground);
+    w.decl("padding", "1px 6px");
+    w.decl("border-radius", "10px");
+    w.decl("font-size", "0.85em");
+    w.decl("white-space", "nowrap");
+    end(w);
+}
+
+void embedPlaceholder(CssWriter &w, const DocumentTheme &theme, const QString &codeBackground,
+                      const QString &placeholderText)
+{
+    w.text("/* Embed placeholder */\n");
+    w.open(".embed-link");
+    w.decl("background", codeBackground);
+    w.decl("border", QLatin1String("1px dashed ") + theme.blockquoteBorderColor);
+    w.decl("border-radius", "6px");
+    w.decl("padding", "8px 14px");
+    w.decl("margin", CssWriter::pxZero(theme.paragraphSpacing));
+    w.decl("font-size", "0.9em");
+    w.decl("color", placeholderText);
+    w.close();
+}
+
+void textOnBoxes(CssWriter &w, const QString &heading, const SurfaceText &surfaces)
+{
+    // Each surface's links weigh as much as the page's weightiest link rule
+    // (".footnote-ref a"), so they win over the page's, and among surfaces
+    // the one written later wins: a highlight inside a callout, a table
+    // inside a quote. So once one surface is written, every later one is.
+    const struct
+    {
+        const char *surface;
+        const SurfaceText::Link &link;
+    } boxes[] = {
+        {":where(blockquote, .callout, .embed-link)", surfaces.linkOnCode},
+        {":where(th)", surfaces.linkOnTableHeader},
+        {":where(mark)", surfaces.linkOnMark},
+    };
+    bool written = false;
+    for (const auto &box : boxes) {
+        if (!written && box.link == surfaces.linkOnPage)
+            continue;
+        if (!written)
+            w.text("/* Links on boxes */\n");
+        written = true;
+        const QString links = QLatin1String(box.surface) + QLatin1String(" :is(a, .footnote-ref a)");
+        const auto rule = [&w](const QString &selector, const QString &colour) {
+            w.text(selector);
+            w.text(" {\n");
+            w.decl("color", colour);
+            w.decl("text-decoration-color", colour);
+            w.decl("border-bottom-color", colour);
+            end(w);
+        };
+        rule(links, box.link.rest);
+        rule(links + QLatin1String(":hover"), box.link.hover);
+    }
+    if (surfaces.headingOnCode != heading) {
+        w.text("/* Headings on boxes */\n");
+        w.open(":where(blockquote, .callout, .embed-link) :is(h1, h2, h3, h4, h5, h6)");
+        w.decl("color", surfaces.headingOnCode);
+        end(w);
+    }
 }
 
 } // namespace ThemeSheetRules

@@ -14,27 +14,43 @@ enum class Sheet { screen, print };
 // per surface; where text sits on a surface painted in a colour the theme gave
 // for something else (a callout or a table header on the code background, a
 // highlight), or where a user theme mixes colours of two themes, the colour
-// is derived so that the text still reads (ThemeColor::readableOn).
+// is derived so that the text still reads (ThemeColor::readableOn). Coloured
+// text (links, footnote marks, code) keeps its hue and is only made darker or
+// lighter where it would not read (ThemeColor::readableShade).
 struct SurfaceText
 {
+    // A link at rest and hovered.
+    struct Link
+    {
+        QString rest;
+        QString hover;
+        bool operator==(const Link &) const = default;
+    };
+
     QString quoteOnPage; // level-6 headings, footnotes
     QString quoteOnCode; // block quotes, tags, embed placeholders
     QString callout;
     QString tableHeader;
     QString mark;
+    QString code;          // inline code and code blocks on the code background
+    QString headingOnCode; // headings inside block quotes, callouts and embed placeholders
+    Link linkOnPage;
+    Link linkOnCode; // block quotes, callouts and embed placeholders
+    Link linkOnTableHeader;
+    Link linkOnMark;
 };
 
-// For a page of `background` with text `text` and code on `codeBackground`
-// (the theme's, or the export's overrides).
+// For a page of `background` with text `text`, headings in `heading` and code
+// on `codeBackground` (the theme's, or the export's overrides).
 SurfaceText surfaceText(const DocumentTheme &theme, const QString &background, const QString &codeBackground,
-                        const QString &text);
+                        const QString &text, const QString &heading);
 
 // The fixed background of highlighted (==marked==) text.
 inline constexpr const char *markBackground = "#fff3cd";
 
 // h1 to h6 as one-line rules on consecutive lines; h6 also takes the quote colour.
 void headingSizes(CssWriter &w, const QString &quoteText);
-void code(CssWriter &w, const DocumentTheme &theme, const QString &codeBackground);
+void code(CssWriter &w, const DocumentTheme &theme, const QString &codeBackground, const QString &codeText);
 // pre and pre code.
 void preformatted(CssWriter &w, const DocumentTheme &theme, const QString &codeBackground, Sheet sheet);
 // blockquote and its last paragraph.
@@ -52,5 +68,18 @@ void taskList(CssWriter &w);
 // `bodyText`, the colour the box would inherit.
 void callouts(CssWriter &w, const DocumentTheme &theme, const QString &codeBackground, const QString &calloutText,
               const QString &bodyText, Sheet sheet);
+// Highlighted text; `markText` is set only where it differs from `bodyText`.
+void mark(CssWriter &w, const QString &markText, const QString &bodyText);
+// Footnote marks, the separator, the list and its back links.
+void footnotes(CssWriter &w, const DocumentTheme &theme, const SurfaceText &surfaces);
+void wikilinks(CssWriter &w, const QString &linkText);
+// The tag pill.
+void tags(CssWriter &w, const QString &codeBackground, const QString &tagText);
+// The card of an embed that shows no content; ends without a line break.
+void embedPlaceholder(CssWriter &w, const DocumentTheme &theme, const QString &codeBackground,
+                      const QString &placeholderText);
+// Links and headings on the boxes of the page, where the page's colours for
+// them would not read there. Nothing is written where they would.
+void textOnBoxes(CssWriter &w, const QString &heading, const SurfaceText &surfaces);
 
 } // namespace ThemeSheetRules

@@ -1,6 +1,8 @@
 #include "document/CustomThemeManager.h"
 #include "document/DocumentTheme.h"
 #include "document/HTMLPageWrapper.h"
+#include "document/HTMLRenderer.h"
+#include "document/MarkdownParser.h"
 #include "document/ThemeColor.h"
 #include "document/ThemeManager.h"
 #include "export/settings/ExportSettings.h"
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QWebEnginePage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -52,53 +55,163 @@ protected:
     }
 };
 
-// The value of `property` in the first rule of `css` whose selector is
-// exactly `selector`; empty when there is none.
-QString declaration(const QString &css, const QString &selector, const QString &property)
+// A user theme made from Sepia and turned dark: its code background (the box
+// of callouts, quotes and tags) stays Sepia's beige while the text and the
+// links went light.
+DocumentTheme darkThemeFromSepia()
 {
-    const QString open = selector + QStringLiteral(" {");
-    qsizetype at = css.startsWith(open) ? 0 : css.indexOf(QLatin1Char('\n') + open);
-    if (at < 0)
+    DocumentTheme theme = *ThemeManager::shared().theme(QStringLiteral("sepia"));
+    theme.id = theme.name = QStringLiteral("custom-dark-sepia-1A2B");
+    theme.backgroundColor = QStringLiteral("#103040");
+    theme.bodyTextColor = QStringLiteral("#E0E8F0");
+    theme.headingColor = QStringLiteral("#FFFFFF");
+    theme.linkColor = theme.linkHoverColor = QStringLiteral("#8FD0FF");
+    return theme;
+}
+
+// For each element `selectors` name (first match), its text colour and the
+// colour of the nearest box behind it, as "#rrggbb" pairs.
+QList<std::pair<QString, QString>> shownColours(const QString &page, const QStringList &selectors)
+{
+    QWebEnginePage view;
+    bool loaded = false;
+    QObject::connect(&view, &QWebEnginePage::loadFinished, &view, [&loaded] { loaded = true; });
+    view.setHtml(page, QUrl(QStringLiteral("about:blank")));
+    if (!waitUntil([&] { return loaded; }, 30000))
         return {};
-    const qsizetype end = css.indexOf(QLatin1Char('}'), at);
-    const QString body = css.mid(at, end - at);
-    const qsizetype name = body.indexOf(QStringLiteral("\n    ") + property + QStringLiteral(": "));
-    if (name < 0)
-        return {};
-    const qsizetype value = name + 5 + property.size() + 2;
-    return body.mid(value, body.indexOf(QLatin1Char(';'), value) - value);
+    const QString script = QStringLiteral(R"((function (selectors) {
+        function hex(css) {
+            var m = css.match(/rgba?\((\d+), (\d+), (\d+)(?:, ([\d.]+))?\)/);
+            if (!m || m[4] === '0')
+                return null;
+            return '#' + [m[1], m[2], m[3]].map(function (v) { return (+v).toString(16).padStart(2, '0'); }).join('');
+        }
+        return selectors.map(function (selector) {
+            var element = document.querySelector(selector);
+            if (!element)
+                return ['', ''];
+            var box = null;
+            for (var at = element; at && !box; at = at.parentElement)
+                box = hex(getComputedStyle(at).backgroundColor);
+            return [hex(getComputedStyle(element).color) || '', box || ''];
+        });
+    })(%1))")
+                               .arg(QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(selectors)).toJson()));
+    std::optional<QVariant> answer;
+    view.runJavaScript(script, [&answer](const QVariant &value) { answer = value; });
+    waitUntil([&] { return answer.has_value(); }, 30000);
+    QList<std::pair<QString, QString>> colours;
+    for (const QVariant &pair : answer.value_or(QVariant()).toList())
+        colours.append({pair.toList().value(0).toString(), pair.toList().value(1).toString()});
+    return colours;
 }
 
 } // namespace
 
-TEST(DocumentThemeCss, CalloutTextReadsOnItsBoxInEveryThemeAndSheet)
+TEST(DocumentThemeCss, ColouredTextReadsOnItsBoxInEveryThemeAndSheet)
 {
-    // A user theme made from Sepia and turned dark: its code background (the
-    // callout's box) stays Sepia's beige while the text went light.
-    DocumentTheme darkFromSepia = *ThemeManager::shared().theme(QStringLiteral("sepia"));
-    darkFromSepia.id = darkFromSepia.name = QStringLiteral("custom-dark-sepia-1A2B");
-    darkFromSepia.backgroundColor = QStringLiteral("#103040");
-    darkFromSepia.bodyTextColor = QStringLiteral("#E0E8F0");
-    darkFromSepia.headingColor = QStringLiteral("#FFFFFF");
-    QList<DocumentTheme> themes = ThemeManager::builtInThemes();
-    themes.append(darkFromSepia);
+    const QString markdown = QStringLiteral(
+        "A [link](https://example.org), a [[Note]], a #tag, `code`, ==marked==, "
+        "<mark>a <a href=\"https://example.org\">link</a> in a mark</mark> and a mark[^1].\n\n"
+        "> A quote with a [link](https://example.org).\n\n"
+        "> [!warning] Careful\n"
+        "> Text with a [link](https://example.org), a [[Note]], a #tag, `code`, a mark[^2] and "
+        "<mark>a <a href=\"https://example.org\">link</a> in a mark</mark>.\n"
+        ">\n"
+        "> ## A heading\n\n"
+        "| Head [link](https://example.org) |\n|---|\n| cell |\n\n"
+        "###### Small heading\n\n"
+        "```js\n// comment\nconst x = \"s\";\n```\n\n"
+        "[^1]: The first note.\n[^2]: The second note.\n");
+    const struct
+    {
+        const char *text;
+        const char *selector;
+    } probes[] = {
+        {"text in a callout", ".callout-content p"},
+        {"link on the page", "p > a[href^=\"https\"]"},
+        {"wikilink on the page", "p > .wikilink"},
+        {"footnote mark on the page", "p > .footnote-ref a"},
+        {"tag", "p > .tag"},
+        {"inline code", "p > code"},
+        {"highlighted text", "p > mark"},
+        {"link in a highlight", "p > mark a"},
+        {"level-6 heading", "h6"},
+        {"quote", "blockquote p"},
+        {"link in a quote", "blockquote a"},
+        {"link in a callout", ".callout-content p > a[href^=\"https\"]"},
+        {"wikilink in a callout", ".callout .wikilink"},
+        {"footnote mark in a callout", ".callout .footnote-ref a"},
+        {"tag in a callout", ".callout .tag"},
+        {"code in a callout", ".callout code"},
+        {"link in a highlight in a callout", ".callout mark a"},
+        {"heading in a callout", ".callout h2"},
+        {"table header", "th"},
+        {"link in a table header", "th a"},
+        {"code block", "pre code"},
+        {"code comment", "pre code span:nth-child(1)"},
+        {"code keyword", "pre code span:nth-child(3)"},
+        {"code string", "pre code span:nth-child(5)"},
+        {"footnotes", ".footnotes li p"},
+        {"footnote back link", ".footnote-backref"},
+    };
+    QStringList selectors;
+    for (const auto &probe : probes)
+        selectors.append(QString::fromLatin1(probe.selector));
 
+    QList<DocumentTheme> themes = ThemeManager::builtInThemes();
+    themes.append(darkThemeFromSepia());
+    const MarkdownAST ast = MarkdownParser().parse(markdown);
     for (const DocumentTheme &theme : std::as_const(themes)) {
-        const QList<std::pair<const char *, QString>> sheets{
-            {"screen", theme.css()}, {"print", HTMLPageWrapper::printCSS(theme, ExportSettings::defaults())}};
-        for (const auto &[sheet, css] : sheets) {
+        HTMLRenderer renderer(HTMLRenderingOptions::defaultOptions());
+        const QList<std::pair<const char *, QString>> pages{
+            {"screen", renderer.render(ast, theme)},
+            {"print", renderer.renderForPDF(ast, theme, ExportSettings::defaults())}};
+        for (const auto &[sheet, page] : pages) {
             SCOPED_TRACE(theme.id.toStdString() + " " + sheet);
-            const QString box = declaration(css, QStringLiteral(".callout"), QStringLiteral("background"));
-            ASSERT_FALSE(box.isEmpty());
-            QString text = declaration(css, QStringLiteral(".callout"), QStringLiteral("color"));
-            if (text.isEmpty())
-                text = declaration(css, QStringLiteral("body"), QStringLiteral("color"));
-            const std::optional<QColor> boxColour = ThemeColor::pageColor(box);
-            const std::optional<QColor> textColour = ThemeColor::pageColor(text);
-            ASSERT_TRUE(boxColour && textColour) << box.toStdString() << " " << text.toStdString();
-            EXPECT_GE(ThemeColor::contrastRatio(*textColour, *boxColour), 4.5)
-                << text.toStdString() << " on " << box.toStdString();
+            const QList<std::pair<QString, QString>> colours = shownColours(page, selectors);
+            ASSERT_EQ(colours.size(), qsizetype(std::size(probes)));
+            for (qsizetype i = 0; i < colours.size(); ++i) {
+                const auto &[text, box] = colours.at(i);
+                ASSERT_TRUE(QColor::isValidColorName(text) && QColor::isValidColorName(box))
+                    << probes[i].text << ": \"" << text.toStdString() << "\" on \"" << box.toStdString() << "\"";
+                EXPECT_GE(ThemeColor::contrastRatio(QColor(text), QColor(box)), ThemeColor::readableContrast)
+                    << probes[i].text << ": " << text.toStdString() << " on " << box.toStdString();
+            }
         }
+    }
+}
+
+TEST(ThemeColor, ReadableShadeKeepsTheHueAndGoesNoFurtherThanNeeded)
+{
+    const struct
+    {
+        const char *background;
+        const char *colour;
+        const char *expected; // nullptr: a new shade
+    } cases[] = {
+        {"#FFFFFF", "#0066cc", "#0066cc"},  // reads already
+        {"#EDE4D1", "#8FD0FF", nullptr},    // light blue on beige: a darker blue
+        {"#1c2026", "#0066cc", nullptr},    // dark blue on near-black: a lighter blue
+        {"#fff3cd", "#a9c7ff", nullptr},
+        {"#FFFFFF", "#999", nullptr},       // a grey stays grey
+        {"rgb(1, 2, 3)", "#8FD0FF", "#8FD0FF"}, // a surface that cannot be told
+        {"#EDE4D1", "currentColor", "currentColor"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.colour) + " on " + c.background);
+        const QString shade = ThemeColor::readableShade(QString::fromLatin1(c.background), QString::fromLatin1(c.colour));
+        if (c.expected) {
+            EXPECT_EQ(shade, QString::fromLatin1(c.expected));
+            continue;
+        }
+        const QColor background = *ThemeColor::pageColor(QString::fromLatin1(c.background));
+        const QColor given = *ThemeColor::pageColor(QString::fromLatin1(c.colour));
+        const QColor made(shade);
+        const double ratio = ThemeColor::contrastRatio(made, background);
+        EXPECT_GE(ratio, ThemeColor::readableContrast);
+        EXPECT_LT(ratio, ThemeColor::readableContrast + 0.25);
+        EXPECT_NEAR(made.hslHueF(), given.hslHueF(), 0.02);
     }
 }
 
@@ -109,6 +222,11 @@ TEST(DocumentThemeCss, EveryBuiltInThemeMatchesItsGoldenSheet)
     const QStringList ids{"academic", "modern", "sepia", "night", "synthetic-editorial"};
     for (int i = 0; i < themes.size(); ++i) {
         EXPECT_EQ(themes[i].id, ids[i]);
+        if (qEnvironmentVariableIsSet("TP_WRITE_GOLDEN")) {
+            QFile out(testDataPath(QStringLiteral("theme-%1.css").arg(ids[i])));
+            out.open(QIODevice::WriteOnly);
+            out.write(themes[i].css().toUtf8());
+        }
         const QString golden = readFixture(QStringLiteral("theme-%1.css").arg(ids[i]));
         ASSERT_FALSE(golden.isEmpty()) << ids[i].toStdString();
         EXPECT_EQ(themes[i].css().toStdString(), golden.toStdString()) << ids[i].toStdString();

@@ -356,7 +356,7 @@ TEST(HTMLPageWrapper, PrintPageRules)
     fonts.textDirection = TextDirection::rtl;
     const QString page = HTMLPageWrapper::wrapInPrintDocument(QStringLiteral("<p>x</p>"), academic,
                                                               HTMLRenderingOptions::preview(), fonts);
-    EXPECT_EQ(page.count("font-family: Georgia, 'Times New Roman', serif;"), 2);
+    EXPECT_EQ(page.count("font-family: Georgia, 'Times New Roman', serif, 'Print Colour Emoji';"), 2);
     EXPECT_TRUE(page.contains("<html lang=\"en\" dir=\"rtl\">"));
     EXPECT_TRUE(page.contains(HTMLPageWrapper::rtlCSS()));
 }

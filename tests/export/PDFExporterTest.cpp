@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,27 @@ QByteArray exported(const QString &html, const ExportSettings &settings = smallP
     return run->result && run->result->hasBytes() ? run->result->bytes() : QByteArray();
 }
 
+// The first page of `pdf` as Poppler's pdftoppm draws it at `dpi`; a null
+// image when that fails.
+QImage renderedByPoppler(const QByteArray &pdf, int dpi)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("page.pdf")));
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+        return {};
+    file.close();
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                             QStringLiteral("-r"), QString::number(dpi), file.fileName(),
+                                             dir.filePath(QStringLiteral("page"))});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0) {
+        ADD_FAILURE() << "pdftoppm (poppler-utils) did not draw the page: "
+                      << render.readAllStandardError().toStdString() << render.errorString().toStdString();
+        return {};
+    }
+    return QImage(dir.filePath(QStringLiteral("page.png")));
+}
+
 QString blocks(int count, const QString &prefix = QStringLiteral("Block"))
 {
     QString body;
@@ -139,6 +161,44 @@ TEST(PDFExporterTest, ACalloutKeepsItsTintedBoxAndAccentBorder)
     }
     EXPECT_GT(border, 40);
     EXPECT_GT(tint, 1000);
+}
+
+TEST(PDFExporterTest, HighlightsAndCalloutIconsPrintAsThePreviewShowsThem)
+{
+    // The callout's icon sits in its bold title; the highlight has the
+    // preview's soft yellow, not the engine's own.
+    const DocumentTheme sepia = *ThemeManager::shared().theme(QStringLiteral("sepia"));
+    ExportSettings settings = smallPaper();
+    settings.themeId = sepia.id;
+    const MarkdownAST ast =
+        MarkdownParser().parse(QStringLiteral("Some ==marked words== here.\n\n> [!tip] Bright idea\n> Body.\n"));
+    const QString page = HTMLRenderer(HTMLRenderingOptions::defaultOptions()).renderForPDF(ast, sepia, settings);
+    OpenedTestPdf pdf(exported(page, settings));
+    ASSERT_EQ(pdf.pageCount(), 1);
+
+    // Viewers differ in what they draw of an emoji the engine made bold
+    // itself: QtPdf drew it, Poppler (and so most Linux viewers) did not.
+    const QList<std::pair<const char *, QImage>> renders{
+        {"QtPdf", pdf.document.render(0, (pdf.pageSize(0) * 3).toSize())},
+        {"Poppler", renderedByPoppler(pdf.bytes, 216)}};
+    for (const auto &[renderer, image] : renders) {
+        SCOPED_TRACE(renderer);
+        ASSERT_FALSE(image.isNull());
+        int highlight = 0;
+        int engineYellow = 0;
+        int bulb = 0; // the light bulb's glass, #FFD600
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                highlight += pixel == QColor(0xff, 0xf3, 0xcd) ? 1 : 0;
+                engineYellow += pixel.red() > 240 && pixel.green() > 240 && pixel.blue() < 40 ? 1 : 0;
+                bulb += pixel.red() > 240 && pixel.green() > 190 && pixel.green() < 235 && pixel.blue() < 40 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(highlight, 500);
+        EXPECT_EQ(engineYellow, 0);
+        EXPECT_GT(bulb, 20);
+    }
 }
 
 TEST(PDFExporterTest, ProgressIsReportedInOrder)
