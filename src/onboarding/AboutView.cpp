@@ -27,8 +27,11 @@ namespace {
 const QColor accentBlue(0xa9, 0xc7, 0xff);
 const QColor accentPink(0xff, 0xaa, 0xf7);
 const QColor surfaceDark(0x10, 0x14, 0x1a);
-// Light enough to read on the card's near-black (about 5.5 : 1).
-const QColor greetingsGrey(0x8b, 0x8e, 0x94);
+// The small print of the card: light enough to read at 4.5:1 or better where
+// the scan lines cross it and the grid glows behind it.
+const QColor greetingsGrey(0xb8, 0xbb, 0xc2);
+constexpr double featuresOpacity = 0.9;
+constexpr double makerOpacity = 0.65;
 
 // Milliseconds from 1970 to 2001-01-01 UTC.
 constexpr qint64 referenceEpochMs = 978307200000;
@@ -240,7 +243,7 @@ void AboutView::buildContent()
                                    withOpacity(accentPink, 0.9), m_content));
     column->addSpacing(4);
     column->addWidget(new CardText(QStringLiteral("PDF · KaTeX · HTML · Mermaid · AI Workspace · Vault · Markdown"),
-                                   monospace(11), withOpacity(accentBlue, 0.7), m_content));
+                                   monospace(11), withOpacity(accentBlue, featuresOpacity), m_content));
     column->addSpacing(25);
 
     auto *panel = new AcknowledgementsPanel(m_content);
@@ -292,7 +295,7 @@ void AboutView::buildContent()
     links->addStretch(1);
     column->addLayout(links);
     column->addSpacing(8);
-    column->addWidget(new CardText(makerLine(), monospace(12, true), withOpacity(Qt::white, 0.4), m_content));
+    column->addWidget(new CardText(makerLine(), monospace(12, true), withOpacity(Qt::white, makerOpacity), m_content));
     column->addSpacing(20);
 
     m_scanLines = new ScanLines([this] { return roundedCorners(); }, this);

@@ -1,5 +1,6 @@
 // The About card's geometry and clock, its music rules, and the feedback
 // form's report.
+#include "document/ThemeColor.h"
 #include "onboarding/AboutEffects.h"
 #include "onboarding/AboutMusicPlayer.h"
 #include "onboarding/AboutView.h"
@@ -14,6 +15,9 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -190,6 +194,53 @@ TEST(AboutViewTest, MusicStartsOnceAndStopsOnCloseAndTheClockRunsOnlyWhileShown)
     EXPECT_EQ(stops, starts);
     card.hide();
     EXPECT_FALSE(card.clockTimer().isActive());
+}
+
+TEST(AboutViewTest, TheSmallPrintReadsOnTheCardAsItMoves)
+{
+    int starts = 0;
+    int stops = 0;
+    AboutView card([] {}, [&] { return std::make_unique<FakeAudio>(&starts, &stops); }, [] { return 0.0; });
+    card.ensurePolished();
+    const QStringList lines{QStringLiteral("Thanks to everyone who writes in plain text"), QStringLiteral("PDF · KaTeX"),
+                            QStringLiteral("tallowPress contributors")};
+    // The card's art moves behind the words; at each moment the words' own
+    // pixels (the middle of the strongest half, so that a star or a grid line
+    // passing by does not count) read at 4.5:1 on the commonest colour there.
+    for (const double time : {0.0, 0.9, 2.3, 4.1}) {
+        QImage image(card.size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        card.paintFrame(painter, time);
+        painter.end();
+        for (const QString &line : lines) {
+            SCOPED_TRACE(line.toStdString() + " at " + std::to_string(time));
+            const QList<QLabel *> labels = card.findChildren<QLabel *>();
+            const auto found = std::find_if(labels.begin(), labels.end(),
+                                            [&line](QLabel *label) { return label->text().contains(line); });
+            ASSERT_NE(found, labels.end());
+            const QRect area = QRect((*found)->mapTo(&card, QPoint(0, 0)), (*found)->size()) & image.rect();
+            QHash<QRgb, int> counts;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x)
+                    ++counts[image.pixel(x, y)];
+            }
+            const QColor ground(std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
+                                                 [](auto a, auto b) { return a.second < b.second; })
+                                    ->first);
+            QList<double> ratios;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const double ratio = ThemeColor::contrastRatio(QColor(image.pixel(x, y)), ground);
+                    if (ratio > 1.5)
+                        ratios.append(ratio);
+                }
+            }
+            std::sort(ratios.begin(), ratios.end());
+            ASSERT_FALSE(ratios.isEmpty());
+            EXPECT_GE(ratios.at(ratios.size() * 3 / 4), ThemeColor::readableContrast);
+        }
+    }
 }
 
 TEST(ContactFormTest, ValidationAndTheReport)

@@ -25,6 +25,12 @@ QColor white(double alpha)
     return QColor::fromRgbF(1, 1, 1, float(alpha));
 }
 
+// The bar's words ("1 / 4", "100%", "3 due"): light enough to read at 4.5:1
+// or better on the bar, whatever slide shows through its glass.
+constexpr double CounterAlpha = 0.85;
+constexpr double ZoomAlpha = 0.8;
+constexpr double NothingDueAlpha = 0.75;
+
 QColor accentColour()
 {
     return QApplication::palette().color(QPalette::Highlight);
@@ -161,7 +167,7 @@ PresentationControlBar::PresentationControlBar(PresentationState &state, QWidget
     counterLayout->addWidget(m_due);
     counterLayout->addStretch();
     m_counter->setFont(monospaced(13));
-    m_counter->setStyleSheet(colourRule(white(0.5)));
+    m_counter->setStyleSheet(colourRule(white(CounterAlpha)));
     QFont dueFont;
     dueFont.setPixelSize(10);
     dueFont.setWeight(QFont::Medium);
@@ -203,7 +209,7 @@ PresentationControlBar::PresentationControlBar(PresentationState &state, QWidget
     setSymbol(zoomOut, QStringLiteral("minus.magnifyingglass"), false);
     connect(zoomOut, &QToolButton::clicked, &m_state, &PresentationState::zoomOut);
     m_zoom->setFont(monospaced(11));
-    m_zoom->setStyleSheet(colourRule(white(0.4)));
+    m_zoom->setStyleSheet(colourRule(white(ZoomAlpha)));
     m_zoom->setFixedWidth(36);
     m_zoom->setAlignment(Qt::AlignCenter);
     QToolButton *zoomIn = addIconButton(m_bar, QStringLiteral("zoomIn"), tr("Zoom in (+)"));
@@ -281,7 +287,7 @@ void PresentationControlBar::refresh()
     if (store) {
         const int due = m_state.srsManager()->dueCount(m_state.flashCards());
         m_due->setText(tr("%1 due").arg(due));
-        m_due->setStyleSheet(colourRule(due > 0 ? QColor::fromRgbF(1.0f, 0.62f, 0.04f, 0.7f) : white(0.3)));
+        m_due->setStyleSheet(colourRule(due > 0 ? QColor::fromRgbF(1.0f, 0.66f, 0.1f) : white(NothingDueAlpha)));
     }
 
     m_answer->setVisible(cards);

@@ -2,6 +2,7 @@
 // items exist by mode and store, what the answer, play, shuffle and layout
 // items show, zoom steps, the interval while playing and paused, resetting
 // progress, hover against dimming, and the help card's rows and tip.
+#include "document/ThemeColor.h"
 #include "presentation/PresentationState.h"
 #include "presentation/view/PresentationControlBar.h"
 #include "presentation/view/PresentationHelpOverlay.h"
@@ -13,6 +14,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -208,6 +211,36 @@ TEST(PresentationControlsTest, CounterDueLineAndResetOnTheFifthCard)
     EXPECT_EQ(empty.bar()->counterLabel()->text(), QStringLiteral("0 / 0"));
     empty.state()->toggleShuffle();
     EXPECT_EQ(empty.bar()->counterLabel()->text(), QStringLiteral("0 / 0"));
+}
+
+TEST(PresentationControlsTest, TheBarsWordsReadOverAnySlide)
+{
+    ShownView shown(FiveCards, PlayMode::flashCards, true);
+    QWidget *bar = shown.bar()->counterLabel()->parentWidget()->parentWidget();
+    for (const QColor behind : {QColor(Qt::black), QColor(0x10, 0x14, 0x1a), QColor(Qt::white)}) {
+        // The bar as it shows over a slide of this colour.
+        QImage image(bar->size(), QImage::Format_RGB32);
+        image.fill(behind);
+        bar->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        for (QLabel *label : {shown.bar()->counterLabel(), shown.bar()->zoomLabel(), shown.bar()->dueLabel()}) {
+            SCOPED_TRACE(label->text().toStdString() + " over " + behind.name().toStdString());
+            // The bar is the commonest colour behind the words; the words
+            // are their strongest pixel against it.
+            const QRect area(label->mapTo(bar, QPoint(0, 0)), label->size());
+            QHash<QRgb, int> counts;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x)
+                    ++counts[image.pixel(x, y)];
+            }
+            const QColor glass(std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
+                                                [](auto a, auto b) { return a.second < b.second; })
+                                   ->first);
+            double best = 1;
+            for (auto it = counts.keyBegin(); it != counts.keyEnd(); ++it)
+                best = std::max(best, ThemeColor::contrastRatio(QColor(*it), glass));
+            EXPECT_GE(best, ThemeColor::readableContrast);
+        }
+    }
 }
 
 TEST(PresentationControlsTest, HoverHoldsTheDimming)
