@@ -6,6 +6,7 @@
 #include "onboarding/AboutView.h"
 #include "onboarding/ContactFormView.h"
 
+#include "DrawnContrast.h"
 #include "LoopbackHttpServer.h"
 #include "QStringPrinter.h"
 #include "TestSupport.h"
@@ -15,7 +16,6 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QLabel>
@@ -219,26 +219,10 @@ TEST(AboutViewTest, TheSmallPrintReadsOnTheCardAsItMoves)
             const auto found = std::find_if(labels.begin(), labels.end(),
                                             [&line](QLabel *label) { return label->text().contains(line); });
             ASSERT_NE(found, labels.end());
-            const QRect area = QRect((*found)->mapTo(&card, QPoint(0, 0)), (*found)->size()) & image.rect();
-            QHash<QRgb, int> counts;
-            for (int y = area.top(); y <= area.bottom(); ++y) {
-                for (int x = area.left(); x <= area.right(); ++x)
-                    ++counts[image.pixel(x, y)];
-            }
-            const QColor ground(std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
-                                                 [](auto a, auto b) { return a.second < b.second; })
-                                    ->first);
-            QList<double> ratios;
-            for (int y = area.top(); y <= area.bottom(); ++y) {
-                for (int x = area.left(); x <= area.right(); ++x) {
-                    const double ratio = ThemeColor::contrastRatio(QColor(image.pixel(x, y)), ground);
-                    if (ratio > 1.5)
-                        ratios.append(ratio);
-                }
-            }
-            std::sort(ratios.begin(), ratios.end());
-            ASSERT_FALSE(ratios.isEmpty());
-            EXPECT_GE(ratios.at(ratios.size() * 3 / 4), ThemeColor::readableContrast);
+            const QList<double> contrasts =
+                drawnContrasts(image, QRect((*found)->mapTo(&card, QPoint(0, 0)), (*found)->size()));
+            ASSERT_FALSE(contrasts.isEmpty());
+            EXPECT_GE(contrasts.at(contrasts.size() * 3 / 4), ThemeColor::readableContrast);
         }
     }
 }

@@ -8,13 +8,13 @@
 #include "presentation/view/PresentationHelpOverlay.h"
 #include "presentation/view/PresentationModeView.h"
 
+#include "DrawnContrast.h"
 #include "FullDisk.h"
 #include "QStringPrinter.h"
 #include "TestSupport.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -224,21 +224,10 @@ TEST(PresentationControlsTest, TheBarsWordsReadOverAnySlide)
         bar->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         for (QLabel *label : {shown.bar()->counterLabel(), shown.bar()->zoomLabel(), shown.bar()->dueLabel()}) {
             SCOPED_TRACE(label->text().toStdString() + " over " + behind.name().toStdString());
-            // The bar is the commonest colour behind the words; the words
-            // are their strongest pixel against it.
-            const QRect area(label->mapTo(bar, QPoint(0, 0)), label->size());
-            QHash<QRgb, int> counts;
-            for (int y = area.top(); y <= area.bottom(); ++y) {
-                for (int x = area.left(); x <= area.right(); ++x)
-                    ++counts[image.pixel(x, y)];
-            }
-            const QColor glass(std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
-                                                [](auto a, auto b) { return a.second < b.second; })
-                                   ->first);
-            double best = 1;
-            for (auto it = counts.keyBegin(); it != counts.keyEnd(); ++it)
-                best = std::max(best, ThemeColor::contrastRatio(QColor(*it), glass));
-            EXPECT_GE(best, ThemeColor::readableContrast);
+            // The words' strongest pixel against the bar.
+            const QList<double> contrasts = drawnContrasts(image, QRect(label->mapTo(bar, QPoint(0, 0)), label->size()));
+            ASSERT_FALSE(contrasts.isEmpty());
+            EXPECT_GE(contrasts.last(), ThemeColor::readableContrast);
         }
     }
 }
