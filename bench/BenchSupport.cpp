@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QWidget>
 #include <QList>
 #include <QPageSize>
 #include <QPainter>
@@ -152,4 +154,13 @@ void resetPeakResident()
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
     if (clearRefs.open(QIODevice::WriteOnly))
         clearRefs.write("5");
+}
+
+void sendTypedKey(QWidget *target, QChar character)
+{
+    const QString text(character);
+    QKeyEvent press(QEvent::KeyPress, int(character.toUpper().unicode()), Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, int(character.toUpper().unicode()), Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &release);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QChar>
+
+class QWidget;
 
 #include <functional>
 
@@ -36,6 +39,9 @@ QByteArray makeGfmTextWithFormulas(int bytes, int formulas);
 // CPU time of the calling thread in nanoseconds: what the main thread itself
 // spent, whatever else runs on a loaded machine.
 qint64 threadCpuNs();
+
+// Sends one typed character to `target` as a key press and release.
+void sendTypedKey(QWidget *target, QChar character);
 
 // Runs the event loop until `condition` holds or `timeoutMs` passes.
 void waitFor(const std::function<bool()> &condition, int timeoutMs = 120000);

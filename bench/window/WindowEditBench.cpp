@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -41,15 +40,6 @@ std::unique_ptr<MainWindowView> shownWindow(bool untitled, int bytes = megabyte)
     return window;
 }
 
-void typeKey(QWidget *target, QChar character)
-{
-    const QString text(character);
-    QKeyEvent press(QEvent::KeyPress, int(character.toUpper().unicode()), Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, int(character.toUpper().unicode()), Qt::NoModifier, text);
-    QApplication::sendEvent(target, &release);
-}
-
 // Arguments: untitled, document size in MB.
 void BM_KeyInWindow(benchmark::State &state)
 {
@@ -66,7 +56,7 @@ void BM_KeyInWindow(benchmark::State &state)
     int keys = 0;
     for (auto _ : state) {
         const qint64 start = threadCpuNs();
-        typeKey(textView, words.at(keys++ % words.size()));
+        sendTypedKey(textView, words.at(keys++ % words.size()));
         QApplication::processEvents();
         QApplication::processEvents();
         cpuNs += threadCpuNs() - start;
@@ -84,7 +74,7 @@ void BM_TextReadAfterKey(benchmark::State &state)
     int keys = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        typeKey(textView, QLatin1Char(keys++ % 2 ? 'a' : 'b'));
+        sendTypedKey(textView, QLatin1Char(keys++ % 2 ? 'a' : 'b'));
         state.ResumeTiming();
         benchmark::DoNotOptimize(window->text());
     }

@@ -12,6 +12,7 @@
 #include "preview/RecentDocuments.h"
 #include "style/WindowPlacement.h"
 #include "vault/VaultManager.h"
+#include "window/DocumentAutoSave.h"
 #include "window/MainWindowView.h"
 #include "window/SidebarStateRelay.h"
 #include "window/UserGuide.h"
@@ -114,6 +115,9 @@ void AppCommands::renameOrMoveDocument()
     const QString to = m_chooseRenameTarget(window, from);
     if (to.isEmpty())
         return;
+    // A save of the old name under way lands before the move, not after it
+    // (where it would make the old file again).
+    view->autoSave()->finishWriting();
     const QString failure = moveFile(from, to);
     if (!failure.isEmpty()) {
         showError(tr("The document “%1” could not be moved.").arg(QFileInfo(from).fileName()), failure);

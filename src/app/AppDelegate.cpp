@@ -13,6 +13,7 @@
 #include "app/DocumentController.h"
 #include "app/DocumentWindow.h"
 #include "app/FeedbackWindow.h"
+#include "app/RecoveryCopies.h"
 #include "app/TourInstaller.h"
 #include "app/WelcomeSheets.h"
 #include "document/CustomThemeManager.h"
@@ -26,6 +27,7 @@
 #include "vault/VaultManager.h"
 #include "vault/embeddings/VaultEmbeddingsService.h"
 #include "vault/sidebar/VaultSidebarView.h"
+#include "window/EditorPane.h"
 #include "window/MainWindowView.h"
 #include "window/SideColumnController.h"
 #include "window/SidebarStateRelay.h"
@@ -57,12 +59,14 @@ void installAIQuickActions(MainWindowView &view)
 
 } // namespace
 
-AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent)
+AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent, const QString &recoveryRoot)
     : QObject(parent)
     , m_defaults(defaults)
     , m_documents(new DocumentController(defaults, this))
     , m_commands(new AppCommands(*this, defaults, UserTemplateManager::shared(), this))
     , m_tour(new TourInstaller(*this))
+    , m_recovery(std::make_unique<RecoveryCopies>(recoveryRoot.isEmpty() ? RecoveryCopies::defaultRoot()
+                                                                         : recoveryRoot))
 {
     // What a document asks for (a wikilink, a page's open buttons) opens as a
     // tab like any other document.
@@ -80,6 +84,9 @@ AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent)
                 [this](const QString &path, const QString &displayName) { openFile(path, displayName); });
         connect(view, &MainWindowView::openPanelRequested, this, &AppDelegate::showOpenPanel);
         connect(view, &MainWindowView::newDocumentRequested, this, &AppDelegate::openUntitled);
+        // An untitled text is kept safe until it is saved or given up.
+        if (view->filePath().isEmpty())
+            view->setRecoveryCopyPath(m_recovery->newCopyPath());
     });
     m_recordTimer.setInterval(recordIntervalMs);
     connect(&m_recordTimer, &QTimer::timeout, this, &AppDelegate::saveOpenDocumentState);
@@ -125,10 +132,11 @@ void AppDelegate::finishLaunching(const QStringList &files)
     // one untitled document.
     if (!m_hasCreatedInitialDocument) {
         m_hasCreatedInitialDocument = true;
-        if (files.isEmpty() || openFiles(files).isEmpty()) {
-            if (!restoreOpenDocuments() || m_documents->documents().isEmpty())
-                openUntitled();
-        }
+        if (files.isEmpty() || openFiles(files).isEmpty())
+            restoreOpenDocuments();
+        restoreRecoveredTexts();
+        if (m_documents->documents().isEmpty())
+            openUntitled();
     }
     m_recordTimer.start();
 }
@@ -222,6 +230,21 @@ bool AppDelegate::restoreOpenDocuments()
         }
     }
     return asked;
+}
+
+QList<MainWindowView *> AppDelegate::restoreRecoveredTexts()
+{
+    QList<MainWindowView *> restored;
+    for (const RecoveryCopies::Recovered &copy : m_recovery->adoptLeftBehind()) {
+        MainWindowView *view = openUntitled();
+        view->editorPane()->setText(copy.text);
+        // Unsaved as it was: closing asks, and the copy stays its own.
+        view->state()->setHasUnsavedChanges(true);
+        view->setRecoveryCopyPath(copy.path);
+        view->showVaultNotification(tr("Recovered unsaved text from when tallowPress last ended unexpectedly"));
+        restored.append(view);
+    }
+    return restored;
 }
 
 void AppDelegate::saveOpenDocumentState()

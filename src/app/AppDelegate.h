@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class AppCommands;
 class TourInstaller;
@@ -16,6 +17,7 @@ class DocumentController;
 class DocumentWindow;
 class MainWindowView;
 class QWidget;
+class RecoveryCopies;
 class UserDefaults;
 
 // Everything around the document windows: the launch (fonts, what to open),
@@ -32,14 +34,18 @@ public:
     static inline const QString lastActiveDocumentPathKey = QStringLiteral("lastActiveDocumentPath");
     static constexpr int recordIntervalMs = 5000;
 
-    explicit AppDelegate(UserDefaults &defaults, QObject *parent = nullptr);
+    // `recoveryRoot`: where untitled documents keep their text until saved
+    // (RecoveryCopies::defaultRoot() when empty).
+    explicit AppDelegate(UserDefaults &defaults, QObject *parent = nullptr, const QString &recoveryRoot = {});
     ~AppDelegate() override;
 
     // Registers the bundled fonts (call before any view asks for a font).
     static void registerBundledFonts();
 
     // Opens the files given on the command line, else the documents open at
-    // the last quit, else one untitled document; then starts the 5 s record.
+    // the last quit; then the untitled texts a killed or crashed run left
+    // behind, each as an untitled document; else one untitled document.
+    // Then starts the 5 s record.
     void finishLaunching(const QStringList &files);
 
     // Opens each file as a tab of the key window (an open one is only
@@ -56,6 +62,9 @@ public:
     // Reopens `savedOpenDocumentPaths` (removing the key; deleted files are
     // skipped); true when anything was asked to open.
     bool restoreOpenDocuments();
+    // Opens what a killed or crashed run's untitled documents held; the
+    // documents opened.
+    QList<MainWindowView *> restoreRecoveredTexts();
     // Writes the paths of the open saved documents (also an empty list) and
     // the key window's document path.
     void saveOpenDocumentState();
@@ -97,6 +106,7 @@ private:
     DocumentController *m_documents;
     AppCommands *m_commands;
     TourInstaller *m_tour;
+    std::unique_ptr<RecoveryCopies> m_recovery;
     QList<QPointer<DocumentWindow>> m_windows;
     QPointer<DocumentWindow> m_keyWindow;
     QPointer<SettingsView> m_settingsWindow;

@@ -105,14 +105,15 @@ bool DocumentWindow::settleUnsavedDocuments()
     const QPointer<QWidget> wasCurrent = m_tabs->currentWidget();
     bool agreed = true;
     for (MainWindowView *view : views()) {
-        if (!view->state()->hasUnsavedChanges())
+        // A document with a file is saved without a question.
+        if (view->saveBeforeClosing())
             continue;
         // The question is about the document the user sees.
         m_tabs->setCurrentWidget(view);
         show();
         raise();
         activateWindow();
-        if (!view->settleUnsavedChanges()) {
+        if (!view->askAboutUnsavedChanges()) {
             agreed = false;
             break;
         }

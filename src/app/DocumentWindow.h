@@ -27,10 +27,12 @@ public:
     void addDocument(MainWindowView *view, bool makeCurrent = true);
     // Removes the tab without closing the document (moving it elsewhere).
     void takeDocument(MainWindowView *view);
-    // Save / Don't Save / Cancel, then closes the tab; the window closes with
-    // its last tab. False when the user cancelled.
+    // Saves a document with a file, else asks Save / Don't Save / Cancel,
+    // then closes the tab; the window closes with its last tab. False when
+    // the user cancelled.
     bool closeDocument(MainWindowView *view);
-    // Asks about every tab with unsaved changes in turn, each shown as it is
+    // Saves every tab with a file; asks about every other tab with unsaved
+    // changes (untitled, or its save failed) in turn, each shown as it is
     // asked about; closes nothing, and shows the tab that showed before
     // again. False when the user cancelled one (or its save did not happen).
     bool settleUnsavedDocuments();

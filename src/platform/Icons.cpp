@@ -229,6 +229,7 @@ const QHash<QString, QString> &symbolTable()
         {QStringLiteral("arrow.down.to.line"), QStringLiteral("arrow-down-to-line")},
         {QStringLiteral("power"), QStringLiteral("power")},
         {QStringLiteral("hand.wave"), QStringLiteral("hand")},
+        {QStringLiteral("doc.badge.clock"), QStringLiteral("file-clock")},
         {QStringLiteral("doc.text.fill"), QStringLiteral("file-text")},
         {QStringLiteral("rectangle.portrait.arrowtriangle.2.outward"), QStringLiteral("rectangle-vertical")},
         {QStringLiteral("paintbrush.pointed.fill"), QStringLiteral("paintbrush-vertical")},

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,6 +61,32 @@ QComboBox *editorThemeCombo(QWidget *parent)
         }
     }
     return combo;
+}
+
+// "ALWAYS ON" in the success green on a faint capsule of it: text only,
+// nothing to click, nothing stored.
+QLabel *makeAutoSaveBadge()
+{
+    auto *badge = new QLabel(GeneralSettingsView::tr("Always on").toUpper());
+    badge->setObjectName(QStringLiteral("autoSaveBadge"));
+    badge->setTextFormat(Qt::PlainText);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(10);
+    font.setWeight(QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+    badge->setFont(font);
+    badge->setContentsMargins(8, 3, 8, 3);
+    const QColor &green = StyleKit::styleSuccess();
+    const int height = badge->sizeHint().height();
+    badge->setFixedSize(badge->sizeHint());
+    badge->setStyleSheet(QStringLiteral("QLabel#autoSaveBadge { color: %1; background: rgba(%2, %3, %4, 0.15);"
+                                        " border-radius: %5px; }")
+                             .arg(green.name())
+                             .arg(green.red())
+                             .arg(green.green())
+                             .arg(green.blue())
+                             .arg(height / 2));
+    return badge;
 }
 
 QVBoxLayout *column(int spacing)
@@ -166,14 +193,14 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel &model, QWidget *p
     auto *viewSection =
         new SettingsSection(tr("View"), QStringLiteral("rectangle.split.3x1"), iconColour, holder(viewColumn));
 
-    // No Auto-Save row: this program saves a document only when asked, so a
-    // row promising that it always saves would tell users their work is safe
-    // when it is not.
     m_welcome = settingsSwitch(tr("Welcome Screen"));
     connect(m_welcome, &QCheckBox::toggled, &m_model, &GeneralSettingsModel::setShowWelcomeOnLaunch);
     auto *startupColumn = column(12);
     startupColumn->addWidget(
         new SettingsRow(QStringLiteral("hand.wave"), tr("Welcome Screen"), tr("Show on launch"), m_welcome));
+    m_autoSaveBadge = makeAutoSaveBadge();
+    startupColumn->addWidget(
+        new SettingsRow(QStringLiteral("doc.badge.clock"), tr("Auto-Save"), tr("Always enabled"), m_autoSaveBadge));
     startupColumn->addStretch(1);
     auto *startupSection = new SettingsSection(tr("Startup"), QStringLiteral("power"), iconColour, holder(startupColumn));
 

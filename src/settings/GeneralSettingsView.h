@@ -27,6 +27,7 @@ public:
     QComboBox *fontPicker() const { return m_fontPicker; }
     SettingsRow *fontSizeRow() const { return m_fontSizeRow; }
     SegmentedPicker *defaultViewPicker() const { return m_viewModes; }
+    QLabel *autoSaveBadge() const { return m_autoSaveBadge; }
 
 private:
     void refresh(const QString &key);
@@ -41,6 +42,7 @@ private:
     QWidget *m_increase = nullptr;
     QWidget *m_decrease = nullptr;
     QLabel *m_fontSizeNumber = nullptr;
+    QLabel *m_autoSaveBadge = nullptr;
     QComboBox *m_themePicker = nullptr;
     QComboBox *m_fontPicker = nullptr;
     SettingsRow *m_fontSizeRow = nullptr;

@@ -30,6 +30,7 @@
 #include "vault/VaultManager.h"
 #include "window/ChatLinkOpener.h"
 #include "window/ContentRow.h"
+#include "window/DocumentAutoSave.h"
 #include "window/EditorChatLink.h"
 #include "window/EditorPane.h"
 #include "window/FindPanel.h"
@@ -65,7 +66,9 @@
 
 #include "document/MarkdownDocument.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QScopedValueRollback>
 #include <QFileDialog>
 #include <QFileSystemWatcher>
 #include <QFileInfo>
@@ -168,6 +171,7 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     m_outline = new WindowOutline(*this);
     setTemplatePicker(new TemplatePicker(UserTemplateManager::shared()));
     wireState();
+    wireAutoSave();
     wireNotifications();
     wireSideColumn();
     wireVoice();
@@ -180,6 +184,12 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
 MainWindowView::~MainWindowView()
 {
     markEdited(false);
+    // A text saved or given up has no copy to offer back; an edited one
+    // keeps it (the program is ending without the questions).
+    if (!m_state->hasUnsavedChanges())
+        m_autoSave->removeRecoveryCopy();
+    // Its write under way ends before the window's parts go.
+    delete m_autoSave;
 }
 
 // ---- building ----------------------------------------------------------------
@@ -474,6 +484,31 @@ void MainWindowView::changeEvent(QEvent *event)
         publishIfKey();
 }
 
+bool MainWindowView::event(QEvent *event)
+{
+    // A window's widgets hear of its activation as these two; the window
+    // itself (and a window of its own, in tests) as ActivationChange.
+    const bool activation = event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate
+        || event->type() == QEvent::ActivationChange;
+    const bool handled = QWidget::event(event);
+    if (activation)
+        followActivation();
+    return handled;
+}
+
+void MainWindowView::followActivation()
+{
+    // Leaving the window saves what was typed (a question of the program's
+    // own over it is no leaving); coming back asks what an auto-save found
+    // changed on disk meanwhile.
+    if (!isActiveWindow()) {
+        if (!QApplication::activeModalWidget())
+            m_autoSave->saveSoon();
+    } else if (m_conflictPending && !m_writingItself) {
+        QTimer::singleShot(0, this, &MainWindowView::askAboutAutoSaveConflict);
+    }
+}
+
 void MainWindowView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -704,11 +739,15 @@ bool MainWindowView::saveTo(const QString &path)
     return true;
 }
 
-bool MainWindowView::writeDocument(bool askForPath, const QString &target)
+bool MainWindowView::writeDocument(bool askForPath, const QString &target, bool overwrite)
 {
+    // An auto-save under way ends first: its file is then the one compared,
+    // and it cannot land after this write. What it found is asked here.
+    const QScopedValueRollback<bool> writing(m_writingItself, true);
+    m_autoSave->finishWriting();
     // Another program's change is never overwritten without asking.
     const bool sameFile = target.isEmpty() || target == m_filePath;
-    if (!m_filePath.isEmpty() && !askForPath && sameFile) {
+    if (!m_filePath.isEmpty() && !askForPath && sameFile && !overwrite) {
         const FileStamp onDisk = FileStamp::of(m_filePath);
         if (onDisk != m_diskStamp) {
             switch (m_documentFlow->askAboutOutsideChange(QFileInfo(m_filePath).fileName(), !onDisk.exists)) {
@@ -726,8 +765,9 @@ bool MainWindowView::writeDocument(bool askForPath, const QString &target)
     // may be what filled the disk); only files carrying our marker.
     if (!askForPath && !(target.isEmpty() ? m_filePath : target).isEmpty())
         AtomicFileWrite::removeLeftovers(target.isEmpty() ? m_filePath : target);
+    const QString savedText = text();
     const std::optional<QString> written =
-        m_documentFlow->save(target.isEmpty() ? m_filePath : target, text(), askForPath);
+        m_documentFlow->save(target.isEmpty() ? m_filePath : target, savedText, askForPath);
     if (!written)
         return false;
     m_modifiers->noteSaved();
@@ -735,6 +775,9 @@ bool MainWindowView::writeDocument(bool askForPath, const QString &target)
     if (m_model->livePreviewPaused())
         m_model->refreshPreview();
     const bool fileChanged = *written != m_filePath;
+    // An untitled text kept for recovery is the file's now.
+    if (m_filePath.isEmpty())
+        m_autoSave->removeRecoveryCopy();
     if (fileChanged) {
         markEdited(false);
         m_filePath = *written;
@@ -743,6 +786,9 @@ bool MainWindowView::writeDocument(bool askForPath, const QString &target)
         Q_EMIT filePathChanged();
     }
     m_diskStamp = FileStamp::of(m_filePath);
+    m_autoSave->noteSettledByWindow();
+    m_notices->setSaveProblem(std::nullopt);
+    noteTextOnDisk(savedText);
     watchFile();
     m_state->setHasUnsavedChanges(false);
     if (fileChanged)
@@ -752,12 +798,15 @@ bool MainWindowView::writeDocument(bool askForPath, const QString &target)
 
 bool MainWindowView::reloadFromDisk()
 {
+    m_autoSave->finishWriting();
     auto read = MarkdownDocument::read(m_filePath);
     if (!std::holds_alternative<MarkdownDocument>(read))
         return false;
     const QString content = std::get<MarkdownDocument>(read).content;
     m_diskStamp = FileStamp::of(m_filePath);
     m_editorPane->setText(content);
+    m_autoSave->noteSettledByWindow();
+    noteTextOnDisk(content);
     m_state->setHasUnsavedChanges(false);
     return true;
 }
@@ -781,9 +830,24 @@ void MainWindowView::fileChangedOnDisk()
     // An atomic replace drops the watch: take the file up again.
     if (QFileInfo::exists(m_filePath) && !m_watcher->files().contains(m_filePath))
         m_watcher->addPath(m_filePath);
+    // Our own auto-save may be what changed it: its result says so first.
+    if (m_autoSave->isWriting()) {
+        m_recheckDisk = true;
+        return;
+    }
+    // The window's own write, as every save brings it: its time and size
+    // tell it without reading the whole file on this thread. (A change of
+    // another program's that matched both would still never be written
+    // over: a save compares the whole file first.)
+    const QFileInfo info(m_filePath);
+    if (m_diskStamp.exists && info.isFile() && info.size() == m_diskStamp.size
+        && info.lastModified() == m_diskStamp.modified)
+        return;
     const FileStamp onDisk = FileStamp::of(m_filePath);
     if (onDisk == m_diskStamp)
         return;
+    // The file no longer holds the text last read or written.
+    m_characterCountOnDisk = -1;
     if (!onDisk.exists) {
         // The window now holds the only copy of the text: say so at once,
         // and count it as unsaved, so closing asks before it is lost. The
@@ -799,19 +863,152 @@ void MainWindowView::fileChangedOnDisk()
         reloadFromDisk();
 }
 
+bool MainWindowView::saveBeforeClosing()
+{
+    return m_autoSave->saveAndWait();
+}
+
 bool MainWindowView::settleUnsavedChanges()
 {
-    if (!m_state->hasUnsavedChanges())
-        return true;
+    return saveBeforeClosing() || askAboutUnsavedChanges();
+}
+
+bool MainWindowView::askAboutUnsavedChanges()
+{
     switch (m_documentFlow->askToSaveChanges(m_filePath.isEmpty() ? documentTitle() : QFileInfo(m_filePath).fileName())) {
     case WindowDocumentFlow::Settle::save:
         return save();
     case WindowDocumentFlow::Settle::discard:
+        // Given up: nothing of it is offered back at the next start.
+        m_autoSave->removeRecoveryCopy();
         return true;
     case WindowDocumentFlow::Settle::cancel:
         break;
     }
     return false;
+}
+
+void MainWindowView::setRecoveryCopyPath(const QString &path)
+{
+    m_autoSave->setRecoveryPath(path);
+}
+
+void MainWindowView::wireAutoSave()
+{
+    DocumentAutoSave::Document document;
+    document.filePath = [this] { return m_filePath; };
+    document.text = [this] { return text(); };
+    document.diskStamp = [this] { return m_diskStamp; };
+    document.isEdited = [this] { return m_state->hasUnsavedChanges(); };
+    document.mayWriteFile = [this] { return !m_readOnly; };
+    m_autoSave = new DocumentAutoSave(std::move(document));
+    connect(m_editorPane, &EditorPane::textChanged, m_autoSave, &DocumentAutoSave::textChanged);
+    connect(m_editorPane, &EditorPane::textChanged, this, &MainWindowView::clearMarkWhenBackToSaved);
+    connect(m_autoSave, &DocumentAutoSave::finished, this, &MainWindowView::autoSaveFinished);
+    connect(m_autoSave, &DocumentAutoSave::failedFirstTime, this,
+            [this](const QString &message) { m_notices->setSaveProblem(message); });
+    if (!m_filePath.isEmpty())
+        noteTextOnDisk(text());
+}
+
+void MainWindowView::autoSaveFinished(const AutoSaveResult &result)
+{
+    using Outcome = AutoSaveResult::Outcome;
+    if (result.recoveryCopy || result.path != m_filePath)
+        return;
+    switch (result.outcome) {
+    case Outcome::written:
+    case Outcome::unchanged: {
+        m_diskStamp = result.stamp;
+        m_notices->setSaveProblem(std::nullopt);
+        // The mark goes only when the text saved is still the newest; an
+        // answer streaming in keeps it until it ends (its undo pill
+        // compares against the saved state of its start).
+        const bool newest = result.revision == m_autoSave->revision();
+        if (newest)
+            noteTextOnDisk(result.text);
+        else
+            m_characterCountOnDisk = -1;
+        if (newest && !m_state->isAIStreamingIntoEditor()) {
+            m_modifiers->noteSaved();
+            m_state->setHasUnsavedChanges(false);
+        }
+        watchFile();
+        if (m_recheckDisk) {
+            m_recheckDisk = false;
+            fileChangedOnDisk();
+        }
+        break;
+    }
+    case Outcome::changedOnDisk:
+    case Outcome::deletedOnDisk:
+        m_recheckDisk = false;
+        if (!m_writingItself) {
+            m_conflictPending = true;
+            if (isActiveWindow())
+                QTimer::singleShot(0, this, &MainWindowView::askAboutAutoSaveConflict);
+        }
+        break;
+    case Outcome::failed:
+        if (m_recheckDisk) {
+            m_recheckDisk = false;
+            fileChangedOnDisk();
+        }
+        break;
+    }
+}
+
+void MainWindowView::askAboutAutoSaveConflict()
+{
+    if (!m_conflictPending || m_askingAboutDisk || m_writingItself || m_filePath.isEmpty())
+        return;
+    m_conflictPending = false;
+    // Already settled meanwhile (a Save, a reload): nothing to ask.
+    if (!m_autoSave->isHeld())
+        return;
+    m_askingAboutDisk = true;
+    const FileStamp onDisk = FileStamp::of(m_filePath);
+    if (onDisk == m_diskStamp) {
+        // Back as it was: the next edit saves as usual.
+        m_autoSave->noteSettledByWindow();
+        m_autoSave->textChanged();
+    } else {
+        switch (m_documentFlow->askAboutOutsideChange(QFileInfo(m_filePath).fileName(), !onDisk.exists)) {
+        case WindowDocumentFlow::OutsideChange::overwrite:
+            writeDocument(false, {}, true);
+            break;
+        case WindowDocumentFlow::OutsideChange::reload:
+            reloadFromDisk();
+            break;
+        case WindowDocumentFlow::OutsideChange::cancel:
+            // Kept unsaved and held: Save, closing or quitting asks again.
+            m_characterCountOnDisk = -1;
+            m_state->setHasUnsavedChanges(true);
+            break;
+        }
+    }
+    m_askingAboutDisk = false;
+}
+
+void MainWindowView::noteTextOnDisk(const QString &text)
+{
+    m_textOnDisk = text;
+    const MarkdownEditorView *view = editor();
+    m_characterCountOnDisk = view ? view->textView()->document()->characterCount() : -1;
+}
+
+void MainWindowView::clearMarkWhenBackToSaved()
+{
+    // Typing that ends where the file is (a word typed and deleted, an undo
+    // past where the editor's own history can tell) is no change. The count
+    // is free to read; the texts are compared only when it matches.
+    if (!m_state->hasUnsavedChanges() || m_filePath.isEmpty() || m_characterCountOnDisk < 0
+        || m_state->isAIStreamingIntoEditor())
+        return;
+    if (editor()->textView()->document()->characterCount() != m_characterCountOnDisk)
+        return;
+    if (text() == m_textOnDisk)
+        m_state->setHasUnsavedChanges(false);
 }
 
 void MainWindowView::markEdited(bool edited)

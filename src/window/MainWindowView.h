@@ -20,6 +20,8 @@ class PresentationLauncher;
 class MainWindowModifiers;
 class PreviewPane;
 class QFileSystemWatcher;
+class DocumentAutoSave;
+struct AutoSaveResult;
 class DocumentViewModel;
 class FindReplace;
 class MarkdownEditorCoordinator;
@@ -203,9 +205,21 @@ public:
     void followMovedFile(const QString &path);
     // Reads the file again and shows it; the unsaved edits are dropped.
     bool reloadFromDisk();
-    // Save / Don't Save / Cancel for unsaved changes; true when the window may
-    // close or drop its document.
+    // Before the window closes or the program quits: a document with a file
+    // is saved without asking; true when nothing is left unsaved.
+    bool saveBeforeClosing();
+    // saveBeforeClosing, else Save / Don't Save / Cancel (an untitled
+    // document, a save that failed or would overwrite another program's
+    // change); true when the window may close or drop its document.
     bool settleUnsavedChanges();
+    // The question alone, for a document saveBeforeClosing could not save.
+    bool askAboutUnsavedChanges();
+
+    // Saves the document on its own: after a pause in typing, when the
+    // window loses focus, and (through saveBeforeClosing) before it closes.
+    DocumentAutoSave *autoSave() const { return m_autoSave; }
+    // Where an untitled text is kept until it is saved or given up.
+    void setRecoveryCopyPath(const QString &path);
 
     // The window's settings, to store under its file.
     WindowSettings windowSettings() const;
@@ -236,6 +250,7 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -263,9 +278,21 @@ private:
     WindowActions *makeWindowActions();
     // Writes to the window's file, to `target`, or (askForPath) where the
     // user chooses.
-    bool writeDocument(bool askForPath, const QString &target = {});
+    // `overwrite`: another program's change was seen and the user chose to
+    // write over it.
+    bool writeDocument(bool askForPath, const QString &target = {}, bool overwrite = false);
     void watchFile();
     void fileChangedOnDisk();
+    void wireAutoSave();
+    void followActivation();
+    void autoSaveFinished(const AutoSaveResult &result);
+    // Another program changed or removed the file an auto-save was about to
+    // write: asked now while the window is active, else when it is again.
+    void askAboutAutoSaveConflict();
+    // The text the file holds now (read, saved or auto-saved), so an edit
+    // that brings the text back to it clears the edited mark.
+    void noteTextOnDisk(const QString &text);
+    void clearMarkWhenBackToSaved();
     void refreshTitle();
     void markEdited(bool edited);
     void publishIfKey();
@@ -306,6 +333,13 @@ private:
     QString m_displayName;
     QString m_displayNamePath; // the file the display name was given for
     FileStamp m_diskStamp; // the file as this window last read or wrote it
+    DocumentAutoSave *m_autoSave = nullptr;
+    QString m_textOnDisk;            // what the file holds, while known
+    int m_characterCountOnDisk = -1; // the editor's count for it; -1 unknown
+    bool m_conflictPending = false;  // an auto-save found another program's change
+    bool m_askingAboutDisk = false;
+    bool m_writingItself = false;    // Save is under way: it asks its own questions
+    bool m_recheckDisk = false;      // the file changed while an auto-save wrote it
     QFileSystemWatcher *m_watcher = nullptr;
     QString m_editedMark; // the file this window marked edited in the vault
     bool m_hasAppeared = false;

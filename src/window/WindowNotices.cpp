@@ -193,12 +193,20 @@ void WindowNotices::showVaultNotification(const QString &message)
     });
 }
 
+void WindowNotices::setSaveProblem(const std::optional<QString> &message)
+{
+    if (m_saveProblem == message)
+        return;
+    m_saveProblem = message;
+    rebuildTop();
+}
+
 void WindowNotices::rebuildTop()
 {
     delete m_topLayer.data();
     DocumentViewModel *model = m_window.viewModel();
     WindowState *state = m_window.state();
-    if (!model->exportError() && !state->vaultNotification() && !state->embeddingsProgressText())
+    if (!model->exportError() && !m_saveProblem && !state->vaultNotification() && !state->embeddingsProgressText())
         return;
 
     auto *layer = new NoticeLayer(false);
@@ -210,6 +218,13 @@ void WindowNotices::rebuildTop()
         connect(m_exportErrorBanner, &NotificationBanner::dismissed, model,
                 [model] { model->setExportError(std::nullopt); }, Qt::QueuedConnection);
         layer->addNotice(m_exportErrorBanner);
+    }
+    if (m_saveProblem) {
+        m_saveProblemBanner = new NotificationBanner(*m_saveProblem);
+        m_saveProblemBanner->setObjectName(QStringLiteral("saveProblemBanner"));
+        connect(m_saveProblemBanner, &NotificationBanner::dismissed, this,
+                [this] { setSaveProblem(std::nullopt); }, Qt::QueuedConnection);
+        layer->addNotice(m_saveProblemBanner);
     }
     if (const std::optional<QString> message = state->vaultNotification()) {
         m_vaultBanner = new NotificationBanner(*message);

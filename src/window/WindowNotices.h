@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class MainWindowView;
 
 // What a document window reports over its content, each a function of the
@@ -29,9 +31,15 @@ public:
     void showVaultNotification(const QString &message);
     static constexpr int VaultNotificationMs = 2500;
 
+    // Why the document could not be saved on its own: shown at the top until
+    // dismissed or until a save succeeds (none clears it).
+    void setSaveProblem(const std::optional<QString> &message);
+    std::optional<QString> saveProblem() const { return m_saveProblem; }
+
     // The shown notices; null while absent (tests and the tour look at them).
     NotificationBanner *exportErrorBanner() const { return m_exportErrorBanner; }
     NotificationBanner *vaultBanner() const { return m_vaultBanner; }
+    NotificationBanner *saveProblemBanner() const { return m_saveProblemBanner; }
     EmbeddingsProgressBanner *embeddingsBanner() const { return m_embeddingsBanner; }
     ImageResizeSuggestionToast *imageResizeToast() const { return m_imageToast; }
     FolderAccessToast *folderAccessToast() const { return m_folderToast; }
@@ -68,6 +76,8 @@ private:
     QPointer<QWidget> m_bottomLayer;
     QPointer<NotificationBanner> m_exportErrorBanner;
     QPointer<NotificationBanner> m_vaultBanner;
+    QPointer<NotificationBanner> m_saveProblemBanner;
+    std::optional<QString> m_saveProblem;
     QPointer<EmbeddingsProgressBanner> m_embeddingsBanner;
     QPointer<ImageResizeSuggestionToast> m_imageToast;
     QPointer<FolderAccessToast> m_folderToast;

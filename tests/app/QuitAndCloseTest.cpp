@@ -15,6 +15,7 @@
 #include "window/SideColumnView.h"
 #include "window/SlotHost.h"
 
+#include "FullDisk.h"
 #include "ModalQuestions.h"
 #include "SharedVaultClosedAtEnd.h"
 #include "ShownDocumentWindow.h"
@@ -98,7 +99,10 @@ TEST(QuitAndCloseTest, ACancelledQuitClosesNothingAndKeepsTheSession)
     DocumentWindow *first = qobject_cast<DocumentWindow *>(views[0]->window());
     DocumentWindow *second = qobject_cast<DocumentWindow *>(views[3]->window());
     ASSERT_NE(first, second);
-    // A clean tab left of a modified one, and a modified tab in the other window.
+    // A clean tab left of a modified one, and a modified tab in the other
+    // window, neither of which can be saved (documents with a file that
+    // cannot be saved on their own are asked about as untitled ones are).
+    const FullDisk full;
     Session::edit(views[1]);
     Session::edit(views[3]);
     s.delegate.saveOpenDocumentState();
@@ -143,6 +147,7 @@ TEST(QuitAndCloseTest, ClosingAWindowAsksAboutEveryTabBeforeClosingAny)
     const QList<MainWindowView *> views = s.open({"a", "b", "c", "d"});
     DocumentWindow *window = qobject_cast<DocumentWindow *>(views[0]->window());
     ASSERT_EQ(window->tabCount(), 4);
+    const FullDisk full;
     Session::edit(views[1]);
     Session::edit(views[3]);
     window->tabs()->setCurrentWidget(views[0]);

@@ -57,6 +57,11 @@ TEST(SettingsWindowWiringTest, CtrlCommaOpensOneWindowWhoseGeneralPageDrivesTheE
 
     auto *page = qobject_cast<GeneralSettingsView *>(settings->currentPage());
     ASSERT_NE(page, nullptr);
+    // The Auto-Save row: its badge is text, not a control.
+    ASSERT_NE(page->autoSaveBadge(), nullptr);
+    EXPECT_TRUE(page->autoSaveBadge()->isVisible());
+    EXPECT_EQ(page->autoSaveBadge()->text(), QStringLiteral("ALWAYS ON"));
+    EXPECT_EQ(page->autoSaveBadge()->focusPolicy(), Qt::NoFocus);
     HighlightingTextView *editor = shown.view->editorCoordinator()->textView();
     ASSERT_TRUE(editor->lineNumberRuler()->isVisible());
     page->lineNumbersSwitch()->click();

@@ -19,6 +19,8 @@
 #include "window/WindowDropTarget.h"
 #include "window/WindowState.h"
 
+
+#include "FullDisk.h"
 #include "ModalQuestions.h"
 #include "ShownDocumentWindow.h"
 #include "TestSupport.h"
@@ -32,6 +34,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <memory>
 
@@ -188,7 +192,11 @@ TEST(WindowDropTest, ImageCopiesTheClosedDocumentDoesNotNameGoWithIt)
         EXPECT_EQ(QFileInfo::exists(copy), !own);
 
         bool copyStays = false;
-        ModalQuestions questions(then == Then::save ? QStringList{"Save"} : QStringList{"Don't Save"});
+        // Closing saves a document with a file; "Don't Save" is for one whose
+        // save fails (a full disk here, from the moment it is closed).
+        const bool dontSave = then == Then::dontSave || then == Then::changeTheCopyThenDontSave
+            || then == Then::linkTheOwnImageThenDontSave;
+        ModalQuestions questions(dontSave ? QStringList{"Don't Save"} : QStringList{});
         switch (then) {
         case Then::undoThenClose:
             QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
@@ -213,9 +221,15 @@ TEST(WindowDropTest, ImageCopiesTheClosedDocumentDoesNotNameGoWithIt)
             break;
         }
 
-        QTest::keyClick(editor, Qt::Key_W, Qt::ControlModifier);
-        ASSERT_TRUE(waitUntil([&] { return !shell.delegate.documents().documentForPath(note); }));
-        EXPECT_EQ(questions.asked(), then == Then::undoThenClose ? 0 : 1) << "undone back to the saved text";
+        {
+            std::optional<FullDisk> full;
+            if (dontSave)
+                full.emplace();
+            QTest::keyClick(editor, Qt::Key_W, Qt::ControlModifier);
+            ASSERT_TRUE(waitUntil([&] { return !shell.delegate.documents().documentForPath(note); }));
+        }
+        EXPECT_EQ(questions.asked(), dontSave ? 1 : 0);
+        EXPECT_EQ(QFile(note).size() > saved.size(), then == Then::save) << "the link saved with the note";
         EXPECT_EQ(QFileInfo::exists(copy), copyStays);
         EXPECT_TRUE(QFileInfo::exists(photo));
         EXPECT_TRUE(QFileInfo::exists(inside));

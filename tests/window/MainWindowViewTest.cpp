@@ -478,8 +478,20 @@ TEST(MainWindowViewTest, UndoingBackToTheSavedTextClearsTheEditedMark)
     text->undo();
     EXPECT_FALSE(edited());
 
-    // A mark set from outside (a template's text) is no revision to undo to.
-    window->state()->setHasUnsavedChanges(true);
+    // Typing that ends where the file is, whatever the editor's history
+    // says, is no change either.
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, QStringLiteral("xy"));
+    EXPECT_TRUE(edited());
+    QTest::keyClick(text, Qt::Key_Backspace);
+    EXPECT_TRUE(edited());
+    QTest::keyClick(text, Qt::Key_Backspace);
+    EXPECT_FALSE(edited()) << "the text is what the file holds";
+
+    // With its file gone the window holds the only copy: no text clears
+    // the mark then.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(waitUntil(edited, 10000));
     QTest::keyClicks(text, QStringLiteral("x"));
     text->undo();
     EXPECT_TRUE(edited());

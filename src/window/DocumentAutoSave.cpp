@@ -1,0 +1,267 @@
+#include "window/DocumentAutoSave.h"
+
+#include "document/MarkdownDocument.h"
+#include "platform/AtomicFileWrite.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// One worker for every document's saves: jobs run one after the other in
+// the order they were started.
+QThreadPool &writerPool()
+{
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(1);
+        return true;
+    }();
+    Q_UNUSED(configured);
+    return pool;
+}
+
+int &pauseOfNewSavers()
+{
+    static int ms = DocumentAutoSave::pauseMs;
+    return ms;
+}
+
+} // namespace
+
+void DocumentAutoSave::setPauseOfNewSaversForTests(int ms)
+{
+    pauseOfNewSavers() = ms;
+}
+
+DocumentAutoSave::DocumentAutoSave(Document document, QObject *parent)
+    : QObject(parent)
+    , m_document(std::move(document))
+{
+    m_pause.setSingleShot(true);
+    m_pause.setInterval(pauseOfNewSavers());
+    connect(&m_pause, &QTimer::timeout, this, &DocumentAutoSave::saveSoon);
+}
+
+DocumentAutoSave::~DocumentAutoSave()
+{
+    if (m_running.isValid())
+        m_running.waitForFinished();
+}
+
+void DocumentAutoSave::setRecoveryPath(const QString &path)
+{
+    m_recoveryPath = path;
+}
+
+void DocumentAutoSave::removeRecoveryCopy()
+{
+    finishWriting();
+    if (!m_recoveryPath.isEmpty())
+        QFile::remove(m_recoveryPath);
+}
+
+void DocumentAutoSave::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    if (!enabled)
+        m_pause.stop();
+}
+
+void DocumentAutoSave::textChanged()
+{
+    ++m_revision;
+    m_pending = true;
+    if (m_enabled)
+        m_pause.start();
+}
+
+bool DocumentAutoSave::wantsSave() const
+{
+    if (!m_pending)
+        return false;
+    if (m_document.filePath().isEmpty())
+        return !m_recoveryPath.isEmpty();
+    return !m_held && m_document.mayWriteFile();
+}
+
+void DocumentAutoSave::saveSoon()
+{
+    m_pause.stop();
+    if (!m_enabled)
+        return;
+    if (isWriting()) {
+        // Keys typed while a write runs go in the next one.
+        m_again = true;
+        return;
+    }
+    if (wantsSave())
+        start(false);
+}
+
+bool DocumentAutoSave::saveAndWait()
+{
+    m_pause.stop();
+    finishWriting();
+    const bool edited = m_document.isEdited();
+    if (m_document.filePath().isEmpty() || m_held || !m_document.mayWriteFile())
+        return !edited;
+    // A file whose last write failed is tried again, edited or not since.
+    if (!m_pending && !edited)
+        return true;
+    start(true);
+    const bool saved = m_lastOutcome == Outcome::written || m_lastOutcome == Outcome::unchanged;
+    return saved && !m_document.isEdited();
+}
+
+void DocumentAutoSave::start(bool wait)
+{
+    Result job;
+    job.path = m_document.filePath();
+    job.recoveryCopy = job.path.isEmpty();
+    if (job.recoveryCopy)
+        job.path = m_recoveryPath;
+    job.text = m_document.text();
+    // An untitled text the user has not changed, or has taken back to
+    // nothing, is no text to recover: its copy goes.
+    if (job.recoveryCopy && !m_document.isEdited())
+        job.text.clear();
+    job.revision = m_revision;
+    const FileStamp expected = job.recoveryCopy ? FileStamp() : m_document.diskStamp();
+    m_pending = false;
+    m_again = false;
+    m_runningDone = false;
+    const quint64 number = ++m_started;
+    m_running = QtConcurrent::run(&writerPool(), [job, expected] { return run(job, expected); });
+    if (wait) {
+        m_running.waitForFinished();
+        take(m_running.result(), true);
+        return;
+    }
+    m_running.then(this, [this, number](const Result &result) {
+        // A result already taken in by a wait, or of an older job, is not
+        // taken again.
+        if (number == m_started && !m_runningDone)
+            take(result, false);
+    });
+}
+
+void DocumentAutoSave::finishWriting()
+{
+    if (!isWriting())
+        return;
+    // Taken in here, before the window reads the stamp; the queued
+    // continuation then finds it done.
+    m_running.waitForFinished();
+    take(m_running.result(), true);
+}
+
+void DocumentAutoSave::take(const Result &result, bool waited)
+{
+    m_runningDone = true;
+    m_lastOutcome = result.outcome;
+    switch (result.outcome) {
+    case Outcome::written:
+    case Outcome::unchanged:
+        m_failing = false;
+        break;
+    case Outcome::changedOnDisk:
+    case Outcome::deletedOnDisk:
+        // Until the window has asked and settled it, nothing more is written.
+        m_held = true;
+        m_pending = true;
+        break;
+    case Outcome::failed:
+        // Tried again after the next edit.
+        if (!m_failing) {
+            m_failing = true;
+            const QString cause = result.recoveryCopy
+                ? tr("A recovery copy of the text could not be written: %1.")
+                      .arg(QString::fromLocal8Bit(std::strerror(result.errorNumber)))
+                : AtomicFileWrite::failureText(result.errorNumber, QFileInfo(result.path).fileName());
+            Q_EMIT failedFirstTime(tr("Auto-save failed: %1").arg(cause));
+        }
+        break;
+    }
+    const bool onDisk = result.outcome == Outcome::changedOnDisk || result.outcome == Outcome::deletedOnDisk;
+    if (!(waited && onDisk))
+        Q_EMIT finished(result);
+    if (!waited && m_again) {
+        m_again = false;
+        saveSoon();
+    }
+}
+
+void DocumentAutoSave::noteSettledByWindow()
+{
+    finishWriting();
+    m_pause.stop();
+    m_held = false;
+    m_failing = false;
+    m_pending = false;
+    m_again = false;
+}
+
+void DocumentAutoSave::hold()
+{
+    m_held = true;
+}
+
+DocumentAutoSave::Result DocumentAutoSave::run(Result job, const FileStamp &expected)
+{
+    MarkdownDocument document = MarkdownDocument::makeEmpty();
+    document.content = job.text;
+    if (job.recoveryCopy) {
+        if (job.text.isEmpty()) {
+            QFile::remove(job.path);
+            job.outcome = Outcome::written;
+            return job;
+        }
+        const auto encoded = document.data();
+        if (!std::holds_alternative<QByteArray>(encoded)) {
+            job.errorNumber = EILSEQ;
+            return job;
+        }
+        // The copy is the user's private text: theirs alone to read.
+        AtomicFileWrite::Options options;
+        options.followLinks = false;
+        options.permissions = 0600;
+        job.errorNumber = AtomicFileWrite::write(job.path, std::get<QByteArray>(encoded), options);
+        job.outcome = job.errorNumber == 0 ? Outcome::written : Outcome::failed;
+        return job;
+    }
+
+    const FileStamp onDisk = FileStamp::of(job.path);
+    if (!(onDisk == expected)) {
+        job.outcome = onDisk.exists ? Outcome::changedOnDisk : Outcome::deletedOnDisk;
+        return job;
+    }
+    const auto encoded = document.data();
+    if (!std::holds_alternative<QByteArray>(encoded)) {
+        job.errorNumber = EILSEQ;
+        return job;
+    }
+    const QByteArray &bytes = std::get<QByteArray>(encoded);
+    if (!onDisk.hash.isEmpty() && onDisk.size == bytes.size()
+        && QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) == onDisk.hash) {
+        job.outcome = Outcome::unchanged;
+        job.stamp = onDisk;
+        return job;
+    }
+    // What an interrupted earlier save left beside the file goes first (it
+    // may be what filled the disk), as before a Save.
+    AtomicFileWrite::removeLeftovers(job.path);
+    if (const std::optional<DocumentError> error = document.write(job.path)) {
+        job.errorNumber = error->errorNumber != 0 ? error->errorNumber : EIO;
+        return job;
+    }
+    job.outcome = Outcome::written;
+    job.stamp = FileStamp::of(job.path);
+    return job;
+}

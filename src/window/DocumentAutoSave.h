@@ -1,0 +1,146 @@
+#pragma once
+
+#include "window/FileStamp.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+// How one save went, and what it saved.
+struct AutoSaveResult
+{
+    enum class Outcome {
+        written,       // the file (or recovery copy) now holds the text
+        unchanged,     // it held the text already; nothing was written
+        changedOnDisk, // another program changed the file: not written
+        deletedOnDisk, // the file is gone: not written
+        failed,        // the write failed; the old file is whole
+    };
+
+    Outcome outcome = Outcome::failed;
+    // The file after the save (written or unchanged).
+    FileStamp stamp;
+    int errorNumber = 0;
+    QString path;
+    QString text;
+    quint64 revision = 0;
+    bool recoveryCopy = false;
+};
+
+// Keeps a document's text on disk without being asked. Every edit restarts a
+// short pause; when it has passed, or at once when asked (the window lost
+// focus, closes, the program quits), the text goes to the document's file
+// through the same writer as Save, or, while the document is untitled, to
+// its recovery copy. The file is written only while it is still what the
+// window last read or wrote: another program's change is reported instead.
+//
+// Writes run on one worker shared by every document, in the order they were
+// asked for: typing never waits on the disk, a file has one writer, and an
+// older text never lands after a newer one.
+class DocumentAutoSave : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Longer than the gaps between words and phrases of steady typing, so a
+    // save (and the vault rescan and undo step that come with it) rarely
+    // lands mid-sentence; short enough that a crash loses a phrase at most.
+    static constexpr int pauseMs = 1500;
+
+    // What the saver reads of its document, each time it saves.
+    struct Document
+    {
+        std::function<QString()> filePath; // empty while untitled
+        std::function<QString()> text;
+        // The file as the window last read or wrote it.
+        std::function<FileStamp()> diskStamp;
+        // The edited mark.
+        std::function<bool()> isEdited;
+        // False for a document the user may read but not change in place
+        // (the installed guide).
+        std::function<bool()> mayWriteFile;
+    };
+
+    using Outcome = AutoSaveResult::Outcome;
+    using Result = AutoSaveResult;
+
+    explicit DocumentAutoSave(Document document, QObject *parent = nullptr);
+    // Waits for its write under way; what is not saved yet stays unsaved.
+    ~DocumentAutoSave() override;
+
+    // Where an untitled text is kept (empty: nowhere).
+    void setRecoveryPath(const QString &path);
+    QString recoveryPath() const { return m_recoveryPath; }
+    // Removes the recovery copy (the text was saved to a file or given up).
+    void removeRecoveryCopy();
+
+    // The pause after an edit (tests and benchmarks stretch it).
+    void setPauseMs(int ms) { m_pause.setInterval(ms); }
+    // Tests that are not about the pause must not depend on how fast they
+    // run: their binary gives every saver made from then on a pause of its own.
+    static void setPauseOfNewSaversForTests(int ms);
+    // Off: nothing is saved on its own (a benchmark compares).
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return m_enabled; }
+
+    // Every change of the document's text.
+    void textChanged();
+    quint64 revision() const { return m_revision; }
+
+    // Starts a save of what changed since the last one, without waiting.
+    void saveSoon();
+    // Saves what is not saved yet and waits for it: true when the file holds
+    // the text (or nothing needed saving). A document with a file only; an
+    // untitled one, held or read-only one answers whether it is unedited.
+    // Another program's change is not reported: the caller asks.
+    bool saveAndWait();
+
+    // Waits for the write under way and takes in its result (before the
+    // window writes or reads the file itself).
+    void finishWriting();
+    bool isWriting() const { return m_running.isValid() && !m_runningDone; }
+
+    // The window wrote or read the file itself: whatever was held, failed
+    // or pending is settled.
+    void noteSettledByWindow();
+    // The window would not overwrite another program's change: nothing is
+    // written on its own until the window saves or reads the file again.
+    void hold();
+    bool isHeld() const { return m_held; }
+
+    // The job a worker runs (public for tests): checks the file against
+    // `expected` (unless it is a recovery copy), then writes `text` unless the
+    // file holds it already.
+    static Result run(Result job, const FileStamp &expected);
+
+Q_SIGNALS:
+    // A save ended; for a written or unchanged one the window takes the stamp
+    // and, when revision is still the newest, clears the edited mark.
+    void finished(const AutoSaveResult &result);
+    // The first failure after a success (or since the start): the window says so.
+    void failedFirstTime(const QString &message);
+
+private:
+    void start(bool wait);
+    // `waited`: taken in by a caller that waits (closing, Save): no further
+    // save starts from here, and a change on disk is left to that caller.
+    void take(const Result &result, bool waited);
+    bool wantsSave() const;
+
+    Document m_document;
+    QString m_recoveryPath;
+    QTimer m_pause;
+    QFuture<Result> m_running;
+    bool m_runningDone = true;
+    quint64 m_started = 0; // the job number of m_running
+    quint64 m_revision = 0;
+    bool m_pending = false;   // changed since the last save started
+    bool m_again = false;     // asked to save while a write ran
+    bool m_enabled = true;
+    bool m_held = false;
+    bool m_failing = false;
+    Outcome m_lastOutcome = Outcome::written;
+};

@@ -1,0 +1,279 @@
+#include "app/AppDelegate.h"
+#include "app/DocumentWindow.h"
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorView.h"
+#include "platform/UserDefaults.h"
+#include "window/DocumentAutoSave.h"
+#include "window/MainWindowView.h"
+#include "window/NoticeViews.h"
+#include "window/WindowNotices.h"
+#include "window/WindowState.h"
+
+#include "ModalQuestions.h"
+#include "FileBytes.h"
+#include "FullDisk.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr int hourMs = 60 * 60 * 1000;
+
+// A shell with its own settings and recovery folder, and "note.md" holding
+// "note" open in its window, shown and active.
+struct NoteSession
+{
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("s.ini"))};
+    AppDelegate delegate{defaults, nullptr, dir.filePath(QStringLiteral("Recovery"))};
+    QString path = dir.filePath(QStringLiteral("note.md"));
+    QPointer<MainWindowView> view;
+    QPointer<DocumentWindow> window;
+
+    NoteSession()
+    {
+        EXPECT_TRUE(putFileBytes(path, "note"));
+        view = delegate.openFile(path);
+        window = delegate.windows().value(0);
+        if (!view || !window)
+            return;
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(waitUntil([&] { return view->editorCoordinator() && window->isActiveWindow(); }));
+    }
+    ~NoteSession()
+    {
+        for (DocumentWindow *open : delegate.windows()) {
+            for (MainWindowView *tab : open->views())
+                tab->state()->setHasUnsavedChanges(false);
+            delete open;
+        }
+    }
+
+    // The user types at the start of the text.
+    void type(const QString &keys) const
+    {
+        HighlightingTextView *text = view->editor()->textView();
+        text->setFocus();
+        text->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(text, keys);
+    }
+};
+
+} // namespace
+
+// Each moment that saves a document with a file writes what was typed, and
+// none of them asks anything.
+TEST(AutoSaveWiringTest, APauseLeavingTheWindowClosingItsTabAndQuittingSaveTheFile)
+{
+    enum class Moment { pause, focusOut, closeTab, quit };
+    const struct
+    {
+        const char *name;
+        Moment moment;
+    } moments[] = {{"pause", Moment::pause}, {"focus out", Moment::focusOut}, {"close", Moment::closeTab},
+                   {"quit", Moment::quit}};
+    for (const auto &m : moments) {
+        SCOPED_TRACE(m.name);
+        NoteSession s;
+        ASSERT_TRUE(s.view);
+        // Only the pause row has the real pause (this binary's windows wait
+        // an hour): the others must save on their own moment.
+        if (m.moment == Moment::pause)
+            s.view->autoSave()->setPauseMs(DocumentAutoSave::pauseMs);
+        const ModalQuestions questions({});
+        s.type(QStringLiteral("typed "));
+        ASSERT_TRUE(s.view->state()->hasUnsavedChanges());
+        ASSERT_EQ(bytesOfFile(s.path), QByteArray("note"));
+
+        switch (m.moment) {
+        case Moment::pause:
+            break;
+        case Moment::focusOut: {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            ASSERT_TRUE(waitUntil([&] { return !s.window->isActiveWindow(); }));
+            break;
+        }
+        case Moment::closeTab:
+            EXPECT_TRUE(s.window->closeDocument(s.view));
+            EXPECT_EQ(bytesOfFile(s.path), QByteArray("typed note")) << "written before the tab went";
+            break;
+        case Moment::quit:
+            s.delegate.quit();
+            EXPECT_EQ(bytesOfFile(s.path), QByteArray("typed note")) << "written before the program ended";
+            EXPECT_TRUE(waitUntil([&] { return s.delegate.windows().isEmpty(); }));
+            break;
+        }
+        EXPECT_TRUE(waitUntil([&] { return bytesOfFile(s.path) == QByteArray("typed note"); }, 20000));
+        if (s.view) {
+            EXPECT_TRUE(waitUntil([&] { return !s.view->state()->hasUnsavedChanges(); }));
+        }
+        EXPECT_EQ(questions.asked(), 0);
+    }
+}
+
+// Another program changed the file: the auto-save leaves it as it is and the
+// window asks, as Save does; Cancel keeps the edits unsaved and nothing is
+// written on its own after that, until the user decides (here: closing,
+// which asks again).
+TEST(AutoSaveWiringTest, AFileChangedOnDiskIsNotWrittenAndTheWindowAsks)
+{
+    NoteSession s;
+    ASSERT_TRUE(s.view);
+    s.type(QStringLiteral("mine "));
+    ASSERT_TRUE(putFileBytes(s.path, "theirs"));
+    {
+        ModalQuestions questions({QStringLiteral("Cancel")});
+        s.view->autoSave()->saveSoon();
+        ASSERT_TRUE(waitUntil([&] { return questions.asked() == 1; }, 10000));
+        EXPECT_TRUE(questions.questions().constFirst().contains(QStringLiteral("changed by another application")));
+    }
+    EXPECT_EQ(bytesOfFile(s.path), QByteArray("theirs"));
+    EXPECT_TRUE(s.view->state()->hasUnsavedChanges());
+    EXPECT_EQ(s.view->text(), QStringLiteral("mine note"));
+
+    // Held: more typing and leaving the window write nothing and ask nothing.
+    {
+        const ModalQuestions questions({});
+        s.type(QStringLiteral("more "));
+        s.view->autoSave()->saveSoon();
+        QTest::qWait(50);
+        EXPECT_FALSE(s.view->autoSave()->isWriting());
+        EXPECT_EQ(questions.asked(), 0);
+    }
+    ModalQuestions questions({QStringLiteral("Don't Save")});
+    EXPECT_TRUE(s.window->closeDocument(s.view));
+    EXPECT_EQ(questions.asked(), 1);
+    EXPECT_EQ(bytesOfFile(s.path), QByteArray("theirs"));
+}
+
+// A write that fails (here: no space left) keeps the file whole, says why
+// once at the top of the window, keeps the edited mark, and is tried again
+// after the next edit; a quit that cannot save asks, as before.
+TEST(AutoSaveWiringTest, AFailedAutoSaveIsToldOnceAndTriedAgainAfterTheNextEdit)
+{
+    NoteSession s;
+    ASSERT_TRUE(s.view);
+    std::optional<FullDisk> full(std::in_place);
+    QSignalSpy saves(s.view->autoSave(), &DocumentAutoSave::finished);
+    const auto failed = [&] {
+        int count = 0;
+        for (const QList<QVariant> &save : saves)
+            count += save.constFirst().value<AutoSaveResult>().outcome == AutoSaveResult::Outcome::failed;
+        return count;
+    };
+    WindowNotices *notices = s.view->notices();
+
+    s.type(QStringLiteral("one "));
+    s.view->autoSave()->saveSoon();
+    ASSERT_TRUE(waitUntil([&] { return notices->saveProblemBanner() != nullptr; }, 10000));
+    const QString told = notices->saveProblemBanner()->message();
+    EXPECT_TRUE(told.contains(QStringLiteral("disk space"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("note.md"))) << told.toStdString();
+    EXPECT_EQ(bytesOfFile(s.path), QByteArray("note"));
+    EXPECT_TRUE(s.view->state()->hasUnsavedChanges());
+
+    // Dismissed, it stays away while the same trouble goes on.
+    notices->setSaveProblem(std::nullopt);
+    s.type(QStringLiteral("two "));
+    s.view->autoSave()->saveSoon();
+    ASSERT_TRUE(waitUntil([&] { return failed() == 2; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notices->saveProblemBanner(), nullptr);
+    EXPECT_EQ(bytesOfFile(s.path), QByteArray("note"));
+
+    // Quitting tries once more and then asks; Cancel keeps everything.
+    {
+        ModalQuestions questions({QStringLiteral("Cancel")});
+        s.delegate.quit();
+        EXPECT_EQ(questions.asked(), 1);
+        EXPECT_EQ(failed(), 3);
+        ASSERT_EQ(s.delegate.windows().size(), 1);
+    }
+
+    full.reset();
+    s.type(QStringLiteral("three "));
+    s.view->autoSave()->saveSoon();
+    EXPECT_TRUE(waitUntil([&] { return bytesOfFile(s.path) == QByteArray("three two one note"); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return !s.view->state()->hasUnsavedChanges(); }));
+}
+
+// The child: an untitled text typed into a shell whose recovery folder the
+// parent names, then the process waits to be killed.
+TEST(AutoSaveWiringTest, DISABLED_RecoveryChildTypesAndWaits)
+{
+    const QString root = qEnvironmentVariable("TP_RECOVERY_TEST_ROOT");
+    ASSERT_FALSE(root.isEmpty());
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("s.ini"))};
+    AppDelegate delegate{defaults, nullptr, root};
+    MainWindowView *view = delegate.openUntitled();
+    delegate.windows().constFirst()->show();
+    ASSERT_TRUE(waitUntil([&] { return view->editorCoordinator() != nullptr; }));
+    HighlightingTextView *text = view->editor()->textView();
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("A draft never saved"));
+    view->autoSave()->saveSoon();
+    ASSERT_TRUE(waitUntil([&] { return !view->autoSave()->isWriting(); }, 10000));
+    std::printf("typed\n");
+    std::fflush(stdout);
+    QTest::qWait(hourMs);
+}
+
+// An untitled text survives the program being killed: the next start opens
+// it again, unsaved, and its copy stays until the user decides.
+TEST(AutoSaveWiringTest, AnUntitledTextComesBackAfterTheProgramWasKilled)
+{
+    QTemporaryDir recovery;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TP_RECOVERY_TEST_ROOT"), recovery.path());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=AutoSaveWiringTest.DISABLED_RecoveryChildTypesAndWaits")});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    QByteArray said;
+    ASSERT_TRUE(waitUntil([&] {
+        said += child.readAllStandardOutput();
+        return said.contains("typed\n") || child.state() == QProcess::NotRunning;
+    }, 120000));
+    ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
+    child.kill(); // SIGKILL: nothing of the program runs after this
+    ASSERT_TRUE(child.waitForFinished(30000));
+
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("s.ini"))};
+    AppDelegate delegate{defaults, nullptr, recovery.path()};
+    delegate.finishLaunching({});
+    const QList<DocumentWindow *> windows = delegate.windows();
+    ASSERT_EQ(windows.size(), 1);
+    const QList<MainWindowView *> views = windows.constFirst()->views();
+    ASSERT_EQ(views.size(), 1) << "the recovered text instead of a blank document";
+    MainWindowView *restored = views.constFirst();
+    EXPECT_EQ(restored->text(), QStringLiteral("A draft never saved"));
+    EXPECT_TRUE(restored->filePath().isEmpty());
+    EXPECT_TRUE(restored->state()->hasUnsavedChanges());
+
+    // Don't Save gives it up for good.
+    ModalQuestions questions({QStringLiteral("Don't Save")});
+    EXPECT_TRUE(windows.constFirst()->closeDocument(restored));
+    EXPECT_EQ(questions.asked(), 1);
+    QDirIterator copies(recovery.path(), {QStringLiteral("*.md")}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(copies.hasNext()) << copies.next().toStdString();
+}

@@ -1,0 +1,230 @@
+#include "platform/AtomicFileWrite.h"
+#include "window/DocumentAutoSave.h"
+
+#include "FileBytes.h"
+#include "FullDisk.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace {
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// A document as the window hands it over: its file, its text, the stamp of
+// the file as last read or written, and its edited mark.
+struct FakeDocument
+{
+    QString path;
+    QString text;
+    FileStamp stamp;
+    bool edited = false;
+
+    DocumentAutoSave::Document handle()
+    {
+        return {[this] { return path; }, [this] { return text; }, [this] { return stamp; },
+                [this] { return edited; }, [] { return true; }};
+    }
+
+    // A file holding `bytes`, read as the window reads it.
+    static FakeDocument read(const QString &path, const QByteArray &bytes)
+    {
+        FakeDocument document;
+        document.path = path;
+        if (putFileBytes(path, bytes))
+            document.text = QString::fromUtf8(bytes);
+        document.stamp = FileStamp::of(path);
+        return document;
+    }
+
+    // The user types: the text changes and the saver hears of it.
+    void type(DocumentAutoSave &saver, const QString &next)
+    {
+        text = next;
+        edited = true;
+        saver.textChanged();
+    }
+};
+
+// Starts a save and waits for its result.
+DocumentAutoSave::Result saveAndWaitForResult(DocumentAutoSave &saver)
+{
+    QSignalSpy finished(&saver, &DocumentAutoSave::finished);
+    saver.saveSoon();
+    EXPECT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 10000));
+    return finished.isEmpty() ? DocumentAutoSave::Result() : finished.constLast().constFirst().value<AutoSaveResult>();
+}
+
+struct HookReset
+{
+    ~HookReset() { AtomicFileWrite::setBeforeWriteHookForTests({}); }
+};
+
+} // namespace
+
+// The job itself: the file is written only while it is what the window last
+// read or wrote, and not at all when it holds the text already.
+TEST(DocumentAutoSaveTest, WritesTheFileOnlyWhileItIsAsTheWindowLeftIt)
+{
+    using Outcome = DocumentAutoSave::Outcome;
+    enum class Meanwhile { nothing, changed, deleted };
+    const struct
+    {
+        const char *name;
+        Meanwhile meanwhile;
+        QString text;
+        Outcome outcome;
+        QByteArray bytesAfter;
+    } cases[] = {
+        {"edited", Meanwhile::nothing, QStringLiteral("mine, edited"), Outcome::written, "mine, edited"},
+        {"same text", Meanwhile::nothing, QStringLiteral("mine"), Outcome::unchanged, "mine"},
+        {"changed by another program", Meanwhile::changed, QStringLiteral("mine, edited"), Outcome::changedOnDisk,
+         "theirs"},
+        {"deleted by another program", Meanwhile::deleted, QStringLiteral("mine, edited"), Outcome::deletedOnDisk,
+         "<missing>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("note.md"));
+        ASSERT_TRUE(putFileBytes(path, "mine"));
+        const FileStamp read = FileStamp::of(path);
+        const ino_t inode = inodeOf(path);
+        if (c.meanwhile == Meanwhile::changed) {
+            ASSERT_TRUE(putFileBytes(path, "theirs"));
+        }
+        if (c.meanwhile == Meanwhile::deleted) {
+            ASSERT_TRUE(QFile::remove(path));
+        }
+
+        DocumentAutoSave::Result job;
+        job.path = path;
+        job.text = c.text;
+        const DocumentAutoSave::Result result = DocumentAutoSave::run(job, read);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(bytesOfFile(path), c.bytesAfter);
+        if (c.outcome == Outcome::unchanged) {
+            EXPECT_EQ(inodeOf(path), inode) << "nothing was written";
+        }
+        if (c.outcome == Outcome::written || c.outcome == Outcome::unchanged) {
+            EXPECT_EQ(result.stamp, FileStamp::of(path));
+        }
+    }
+}
+
+// A full disk: the file stays whole, the user is told once however often it
+// fails, nothing is tried again until the next edit, and the next success
+// ends the streak (a later failure is told again).
+TEST(DocumentAutoSaveTest, AFailedWriteKeepsTheFileSaysSoOnceAndIsTriedAgainAfterTheNextEdit)
+{
+    QTemporaryDir folder;
+    FakeDocument document = FakeDocument::read(folder.filePath(QStringLiteral("note.md")), "first");
+    ASSERT_EQ(document.text, QStringLiteral("first"));
+    DocumentAutoSave saver(document.handle());
+    QSignalSpy told(&saver, &DocumentAutoSave::failedFirstTime);
+    std::optional<FullDisk> full(std::in_place);
+
+    for (const QString &text : {QStringLiteral("second"), QStringLiteral("third")}) {
+        document.type(saver, text);
+        EXPECT_EQ(saveAndWaitForResult(saver).outcome, DocumentAutoSave::Outcome::failed);
+        EXPECT_EQ(bytesOfFile(document.path), QByteArray("first"));
+    }
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.constFirst().constFirst().toString().contains(QStringLiteral("disk space")))
+        << told.constFirst().constFirst().toString().toStdString();
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size() == 1) << "no temporary file left";
+
+    // Without an edit nothing is tried.
+    full.reset();
+    QSignalSpy finished(&saver, &DocumentAutoSave::finished);
+    saver.saveSoon();
+    EXPECT_FALSE(saver.isWriting());
+    EXPECT_TRUE(finished.isEmpty());
+
+    document.type(saver, QStringLiteral("fourth"));
+    const DocumentAutoSave::Result saved = saveAndWaitForResult(saver);
+    EXPECT_EQ(saved.outcome, DocumentAutoSave::Outcome::written);
+    EXPECT_EQ(bytesOfFile(document.path), QByteArray("fourth"));
+    document.stamp = saved.stamp;
+
+    const HookReset reset;
+    AtomicFileWrite::setBeforeWriteHookForTests([](const QString &) { return EACCES; });
+    document.type(saver, QStringLiteral("fifth"));
+    saveAndWaitForResult(saver);
+    EXPECT_EQ(told.size(), 2) << "a new failure after a success is told again";
+}
+
+// Keys typed while a write runs go into the next write, which follows on its
+// own and never lands before the earlier one.
+TEST(DocumentAutoSaveTest, TextTypedDuringAWriteIsSavedNextInOrder)
+{
+    QTemporaryDir folder;
+    FakeDocument document = FakeDocument::read(folder.filePath(QStringLiteral("note.md")), "a");
+    ASSERT_EQ(document.text, QStringLiteral("a"));
+    DocumentAutoSave saver(document.handle());
+    // The window takes each written stamp, as it does.
+    QObject::connect(&saver, &DocumentAutoSave::finished, &saver, [&](const AutoSaveResult &result) {
+        if (result.outcome == DocumentAutoSave::Outcome::written)
+            document.stamp = result.stamp;
+    });
+
+    QSemaphore entered;
+    QSemaphore release;
+    const HookReset reset;
+    AtomicFileWrite::setBeforeWriteHookForTests([&](const QString &) {
+        entered.release();
+        release.acquire();
+        return 0;
+    });
+    QSignalSpy finished(&saver, &DocumentAutoSave::finished);
+    document.type(saver, QStringLiteral("ab"));
+    saver.saveSoon();
+    ASSERT_TRUE(entered.tryAcquire(1, 10000));
+    ASSERT_TRUE(saver.isWriting());
+    document.type(saver, QStringLiteral("abc"));
+    saver.saveSoon();
+    release.release(2);
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }, 10000));
+    EXPECT_EQ(finished.at(0).constFirst().value<AutoSaveResult>().text, QStringLiteral("ab"));
+    EXPECT_EQ(finished.at(1).constFirst().value<AutoSaveResult>().text, QStringLiteral("abc"));
+    EXPECT_EQ(bytesOfFile(document.path), QByteArray("abc"));
+}
+
+// An untitled text is kept in its recovery copy, the user's alone to read;
+// taken back to nothing, or never edited, it has no copy.
+TEST(DocumentAutoSaveTest, AnUntitledTextIsKeptInItsRecoveryCopy)
+{
+    QTemporaryDir folder;
+    FakeDocument document;
+    DocumentAutoSave saver(document.handle());
+    const QString copy = folder.filePath(QStringLiteral("copy.md"));
+    saver.setRecoveryPath(copy);
+
+    document.type(saver, QStringLiteral("draft"));
+    EXPECT_TRUE(saveAndWaitForResult(saver).recoveryCopy);
+    EXPECT_EQ(bytesOfFile(copy), QByteArray("draft"));
+    EXPECT_EQ(QFileInfo(copy).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_FALSE(saver.saveAndWait()) << "closing an edited untitled document still asks";
+
+    document.text.clear();
+    document.edited = false;
+    saver.textChanged();
+    saveAndWaitForResult(saver);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+}
