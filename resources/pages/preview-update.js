@@ -122,8 +122,11 @@
             // A parked run takes the new blocks as they come, still parked.
             if (isParked(from)) { reparkWith(from, to); return false; }
           }
-          // Whole unchanged blocks are skipped without walking them node by node.
+          // Whole unchanged blocks are skipped without walking them node by node;
+          // so is an element a script of the page changed after it arrived,
+          // which keeps a copy of itself as it arrived (_tpPristine).
           if (from.isEqualNode(to) || isRenderedMath(from, to)) return false;
+          if (from._tpPristine && from._tpPristine.isEqualNode(to)) return false;
           if (from.classList && from.classList.contains('mermaid') && from.querySelector('svg')) {
             var source = from.getAttribute('data-original') || from.textContent;
             if (source.trim() === to.textContent.trim()) return false;

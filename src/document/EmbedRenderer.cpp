@@ -142,25 +142,29 @@ QString pdfCard(const QString &name, qsizetype pageCount)
 }
 
 // The PDF's pages as pictures served by our scheme, one under the other in a
-// scrolling box of the frame's size; a page is fetched only when it comes
-// near the view, so a long PDF costs nothing until it is read.
+// scrolling box of the frame's size. A page names its picture's address but
+// does not fetch it: the page's script asks for the pages near the view only,
+// so a long PDF costs nothing until it is read.
 QString pdfPagesBox(const QString &pdfPath, const QString &name, const QList<QSizeF> &pages)
 {
     QString html = QLatin1StringView("<div class=\"embed-pdf\" style=\"width:100%;height:400px;overflow-y:auto;"
                                      "border-radius:6px;background:rgba(128,128,128,0.18);\">");
     for (qsizetype i = 0; i < pages.size(); ++i) {
         const QString number = QString::number(i + 1);
-        html += QLatin1StringView("<img src=\"");
+        html += QLatin1StringView("<img data-page-src=\"");
         html += HTMLRenderer::escapeHTML(
             QString::fromUtf8(PdfPageImages::pageURL(pdfPath, int(i + 1)).toEncoded(QUrl::FullyEncoded)));
         html += QLatin1StringView("\" alt=\"") + name + QLatin1StringView(", page ") + number + u'"';
         // The page's proportions hold its place before its picture comes.
+        QString ratio;
         if (const QSize size = PdfPageImages::embedImageSize(pages.at(i)); !size.isEmpty()) {
-            html += QLatin1StringView(" width=\"") + QString::number(size.width()) + QLatin1StringView("\" height=\"")
-                + QString::number(size.height()) + u'"';
+            const QString width = QString::number(size.width());
+            const QString height = QString::number(size.height());
+            html += QLatin1StringView(" width=\"") + width + QLatin1StringView("\" height=\"") + height + u'"';
+            ratio = QLatin1StringView("aspect-ratio:") + width + u'/' + height + u';';
         }
-        html += QLatin1StringView(" loading=\"lazy\" style=\"display:block;width:100%;height:auto;"
-                                  "margin-bottom:6px;background:#fff;\">");
+        html += QLatin1StringView(" style=\"display:block;width:100%;height:auto;") + ratio
+            + QLatin1StringView("margin-bottom:6px;background:#fff;\">");
     }
     html += QLatin1StringView("</div>");
     return html;

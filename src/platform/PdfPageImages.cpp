@@ -16,7 +16,9 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -150,6 +152,11 @@ QByteArray embedPageJpeg(const QString &pdfPath, int number)
 
 void replyWithPage(QWebEngineUrlRequestJob *job, const QString &pdfPath, int number)
 {
+    // A request the page lets go of (a page scrolled away from, a note
+    // closed) ends its job; its drawing, when it has not started yet, is
+    // dropped, so that pages no longer wanted do not hold up those that are.
+    auto wanted = std::make_shared<std::atomic_bool>(true);
+    QObject::connect(job, &QObject::destroyed, [wanted] { wanted->store(false); });
     // The watcher belongs to the job: a request cancelled while its page is
     // drawn takes the watcher along, and the drawing's result goes nowhere.
     auto *watcher = new QFutureWatcher<QByteArray>(job);
@@ -164,7 +171,9 @@ void replyWithPage(QWebEngineUrlRequestJob *job, const QString &pdfPath, int num
         device->open(QIODevice::ReadOnly);
         job->reply(QByteArrayLiteral("image/jpeg"), device);
     });
-    watcher->setFuture(QtConcurrent::run(&drawingPool(), [pdfPath, number] { return embedPageJpeg(pdfPath, number); }));
+    watcher->setFuture(QtConcurrent::run(&drawingPool(), [pdfPath, number, wanted] {
+        return wanted->load() ? embedPageJpeg(pdfPath, number) : QByteArray();
+    }));
 }
 
 } // namespace PdfPageImages

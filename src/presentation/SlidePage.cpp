@@ -112,6 +112,8 @@ QString slidePageHTML(const QString &fragment, PresentationLayout layout, double
     page += QStringLiteral("</article>\n<div class=\"scroll-indicator\" id=\"scrollHint\"><svg viewBox=\"0 0 24 24\">"
                            "<polyline points=\"6 9 12 15 18 9\"></polyline></svg></div>\n");
     page += scriptElement(QLatin1StringView("slide-scroll-hint.js"), nonce);
+    if (fragment.contains(QLatin1String("class=\"embed-pdf\"")))
+        page += scriptElement(QLatin1StringView("embed-pdf-pages.js"), nonce);
     if (diagram)
         page += scriptElement(QLatin1StringView("slide-diagrams.js"), nonce);
     page += QLatin1Char('\n');

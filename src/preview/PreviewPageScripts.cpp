@@ -77,6 +77,8 @@ QString injectedBlock(bool scrollPastEnd)
     // program; the hover card the program answers with is its own.
     block += scriptElement(QLatin1StringView("preview-wikilinks.js"));
     block += scriptElement(QLatin1StringView("preview-math.js"));
+    // Embedded PDFs ask for their pages' pictures near the view only.
+    block += scriptElement(QLatin1StringView("embed-pdf-pages.js"));
     return block;
 }
 

@@ -10,8 +10,8 @@
 namespace PreviewPageScripts {
 
 // The block inserted before the page's "</body>": scroll-past-end style, the
-// scroll and in-place update script, the wikilink script and the math
-// auto-render script.
+// scroll and in-place update script, the wikilink script, the math
+// auto-render script and the script that fetches embedded PDF pages.
 QString injectedBlock(bool scrollPastEnd);
 // `html` with the block before its first "</body>" (any letter case), or
 // appended when the page has none.

@@ -159,6 +159,10 @@ TEST(SlidePageTest, PagesFollowLayoutZoomAndContent)
     EXPECT_FALSE(mathPage.contains(QLatin1String("<script>")));
     const QString diagram = SlidePage::markdownToHTML(QStringLiteral("```mermaid\ngraph TD; A-->B\n```"), std::nullopt);
     EXPECT_TRUE(SlidePage::slidePageHTML(diagram, PresentationLayout::standard, 1.0).contains(QLatin1String("mermaid.initialize")));
+    // An embedded PDF's pages come near the view only, as in the preview.
+    const QString pdfEmbed = QStringLiteral("<div class=\"embed-pdf\"><img data-page-src=\"tallowpress://preview/a.pdf\"></div>");
+    EXPECT_TRUE(SlidePage::slidePageHTML(pdfEmbed, PresentationLayout::standard, 1.0).contains(QLatin1String("'data-page-src'")));
+    EXPECT_FALSE(card.contains(QLatin1String("'data-page-src'")));
 
     // Raw HTML is sanitized as in the preview.
     const QString hostile = SlidePage::markdownToHTML(QStringLiteral("<img src=x onerror=alert(1)><script>x()</script>"),

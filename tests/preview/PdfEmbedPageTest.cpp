@@ -2,6 +2,7 @@
 // our scheme draws from the PDF beside the document, and from nowhere else.
 #include "preview/MarkdownPageRender.h"
 #include "preview/PreviewPaneCoordinator.h"
+#include "preview/PreviewPageScripts.h"
 #include "preview/PreviewPaneView.h"
 
 #include "document/MarkdownParser.h"
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -73,6 +76,23 @@ protected:
 
     QString previewPage(const QString &markdown) const { return notePage(markdown, vault); }
 
+    // The note's preview in a shown pane, once its page has loaded; none
+    // when it did not load.
+    std::unique_ptr<PreviewPaneView> shownNote(const QString &markdown) const
+    {
+        PreviewPaneView::Inputs inputs;
+        inputs.html = previewPage(markdown);
+        inputs.documentURL = QUrl::fromLocalFile(vault + QStringLiteral("/note.md"));
+        inputs.scrollPastEnd = false;
+        auto pane = std::make_unique<PreviewPaneView>(inputs, &VaultManager::shared());
+        pane->resize(800, 600);
+        pane->show();
+        QSignalSpy finished(pane->coordinator(), &PreviewPaneCoordinator::pageLoadFinished);
+        if (!waitUntil([&] { return !finished.isEmpty(); }, 60000) || !finished.constFirst().at(0).toBool())
+            return nullptr;
+        return pane;
+    }
+
     QTemporaryDir vaultDir;
     QTemporaryDir outsideDir;
     QString vault;
@@ -90,10 +110,10 @@ TEST_F(PdfEmbedPageTest, EachPageIsAPictureOfTheFileBesideTheDocument)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const QMap<QString, QString> &image = images.at(i);
-        EXPECT_EQ(image.keys(), (QStringList{"alt", "height", "loading", "src", "style", "width"}));
-        EXPECT_EQ(QUrl(image.value("src").replace("&amp;", "&")),
+        // The page names its picture; the page's script fetches it near the view.
+        EXPECT_EQ(image.keys(), (QStringList{"alt", "data-page-src", "height", "style", "width"}));
+        EXPECT_EQ(QUrl(image.value("data-page-src").replace("&amp;", "&")),
                   PdfPageImages::pageURL(vault + QStringLiteral("/paper.pdf"), i + 1));
-        EXPECT_EQ(image.value("loading"), QStringLiteral("lazy"));
         EXPECT_EQ(image.value("alt"), QStringLiteral("paper.pdf, page %1").arg(i + 1));
         // Each placeholder has its page's proportions.
         EXPECT_EQ(image.value("width"), QStringLiteral("1400"));
@@ -102,9 +122,9 @@ TEST_F(PdfEmbedPageTest, EachPageIsAPictureOfTheFileBesideTheDocument)
     // The name stays text: escaped in the alt, encoded in the address.
     EXPECT_EQ(images.at(3).keys(), images.at(0).keys());
     EXPECT_EQ(images.at(3).value("alt"), QStringLiteral("R&amp;D notes?#2.pdf, page 1"));
-    EXPECT_EQ(QUrl(images.at(3).value("src").replace("&amp;", "&")),
-              PdfPageImages::pageURL(vault + QStringLiteral("/R&D notes?#2.pdf"), 1));
-    EXPECT_EQ(QUrl(images.at(3).value("src").replace("&amp;", "&")).path(), vault + QStringLiteral("/R&D notes?#2.pdf"));
+    const QUrl named(images.at(3).value("data-page-src").replace("&amp;", "&"));
+    EXPECT_EQ(named, PdfPageImages::pageURL(vault + QStringLiteral("/R&D notes?#2.pdf"), 1));
+    EXPECT_EQ(named.path(), vault + QStringLiteral("/R&D notes?#2.pdf"));
 
     // Printed and exported pages cannot reach the scheme: a card names the PDF.
     MarkdownPageRequest exported;
@@ -119,22 +139,15 @@ TEST_F(PdfEmbedPageTest, EachPageIsAPictureOfTheFileBesideTheDocument)
 
 TEST_F(PdfEmbedPageTest, ThePreviewShowsAPageAndNothingOutsideTheFolder)
 {
-    PreviewPaneView::Inputs inputs;
-    inputs.html = previewPage(QStringLiteral("# Reading\n\n![[paper.pdf]]\n"));
-    inputs.documentURL = QUrl::fromLocalFile(vault + QStringLiteral("/note.md"));
-    PreviewPaneView pane(inputs, &VaultManager::shared());
-    pane.resize(800, 600);
-    pane.show();
-    PreviewPaneCoordinator *coordinator = pane.coordinator();
-    QSignalSpy finished(coordinator, &PreviewPaneCoordinator::pageLoadFinished);
-    ASSERT_TRUE(waitUntil([&] { return finished.count() >= 1; }, 60000));
-    ASSERT_TRUE(finished.at(0).at(0).toBool());
+    const std::unique_ptr<PreviewPaneView> pane = shownNote(QStringLiteral("# Reading\n\n![[paper.pdf]]\n"));
+    ASSERT_TRUE(pane);
+    PreviewPaneCoordinator *coordinator = pane->coordinator();
 
     // The first page, in view, arrives as a picture of the embed's width.
     ASSERT_TRUE(waitUntil(
         [&] {
             return evaluateInPage(coordinator, "(function () { var i = document.querySelector('.embed-pdf img');"
-                                               " return !!i && i.complete; })()")
+                                               " return !!i && i.complete && i.naturalWidth > 0; })()")
                 .toBool();
         },
         60000));
@@ -173,4 +186,57 @@ TEST_F(PdfEmbedPageTest, ThePreviewShowsAPageAndNothingOutsideTheFolder)
     ASSERT_EQ(widths.size(), std::size(asked));
     for (qsizetype i = 0; i < widths.size(); ++i)
         EXPECT_EQ(widths.at(i).toInt() > 0, asked[i].served) << asked[i].name;
+}
+
+TEST_F(PdfEmbedPageTest, ALongPdfFetchesOnlyThePagesNearTheView)
+{
+    constexpr int Pages = 300;
+    ASSERT_TRUE(writeFile(vault + QStringLiteral("/long.pdf"), makeTestPdf(QList<QSizeF>(Pages, QSizeF(612, 792)))));
+    const std::unique_ptr<PreviewPaneView> pane = shownNote(QStringLiteral("# Long\n\n![[long.pdf]]\n\nAfter the PDF.\n"));
+    ASSERT_TRUE(pane);
+    PreviewPaneCoordinator *coordinator = pane->coordinator();
+
+    const auto evaluate = [&](const QString &script) { return evaluateInPage(coordinator, script, 60000); };
+    evaluate("window.__pages = document.querySelectorAll('.embed-pdf img');"
+             "window.__shown = function (n) { var i = window.__pages[n - 1]; return i.complete && i.naturalWidth > 0; };"
+             "window.__asked = function () { var n = []; window.__pages.forEach(function (i, k) {"
+             " if (i.hasAttribute('src')) n.push(k + 1); }); return n; };"
+             "window.__scrollTo = function (n) { var box = document.querySelector('.embed-pdf');"
+             " box.scrollTop += window.__pages[n - 1].getBoundingClientRect().top - box.getBoundingClientRect().top; };");
+    ASSERT_EQ(evaluate("window.__pages.length").toInt(), Pages);
+    ASSERT_TRUE(waitUntil([&] { return evaluate("window.__shown(1)").toBool(); }, 60000));
+    // The box shows about one page: that page and the next are asked for,
+    // none further down.
+    QVariantList asked = evaluate("window.__asked()").toList();
+    EXPECT_GE(asked.size(), 1);
+    EXPECT_LE(asked.size(), 3) << asked.size();
+
+    // Scrolled to the middle, the pages there come; those passed over are
+    // never asked for.
+    evaluate("window.__scrollTo(150)");
+    ASSERT_TRUE(waitUntil([&] { return evaluate("window.__shown(150)").toBool(); }, 60000));
+    asked = evaluate("window.__asked()").toList();
+    EXPECT_LE(asked.size(), 7) << asked.size();
+    for (const QVariant &page : asked)
+        EXPECT_TRUE(page.toInt() <= 3 || (page.toInt() >= 148 && page.toInt() <= 152)) << page.toInt();
+
+    // The whole page morphed in again, as after an edit the block patch could
+    // not take, leaves the pages shown in place.
+    const QString morphed = evaluate(PreviewPageScripts::updateBodyCall(coordinator->lastHTML())
+                                     + "window.__pages = document.querySelectorAll('.embed-pdf img');"
+                                       "String(window.__shown(150))")
+                                .toString();
+    EXPECT_EQ(morphed, QStringLiteral("true"));
+
+    // Scrolled on before they arrive, pages are let go: every page still
+    // asked for is one that arrived or one near the view.
+    evaluate("window.__scrollTo(200)");
+    ASSERT_TRUE(waitUntil([&] { return evaluate("window.__pages[199].hasAttribute('src')").toBool(); }, 60000));
+    evaluate("window.__scrollTo(280)");
+    ASSERT_TRUE(waitUntil([&] { return evaluate("window.__shown(280)").toBool(); }, 60000));
+    for (const QVariant &page : evaluate("window.__asked()").toList()) {
+        const int number = page.toInt();
+        EXPECT_TRUE((number >= 278 && number <= 282) || evaluate(QStringLiteral("window.__shown(%1)").arg(number)).toBool())
+            << number;
+    }
 }
