@@ -1,6 +1,7 @@
 #include "platform/PreviewRequestGuard.h"
 
 #include "platform/PreviewScheme.h"
+#include "platform/PreviewSchemeHandler.h"
 
 PreviewRequestGuard::PreviewRequestGuard(QObject *parent)
     : QWebEngineUrlRequestInterceptor(parent)
@@ -29,6 +30,11 @@ bool PreviewRequestGuard::isAllowed(const QUrl &url, QWebEngineUrlRequestInfo::R
 
 void PreviewRequestGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
-    if (!isAllowed(info.requestUrl(), info.resourceType(), m_network))
+    // What a document's own HTML page asks for never reaches the network,
+    // images included, whatever policy its markup leaves in force; the page a
+    // request comes from is known by its address, so a page on its way out
+    // is held as firmly as the one coming in.
+    const Network network = PreviewSchemeHandler::isDocumentPage(info.firstPartyUrl()) ? Network::closed : m_network;
+    if (!isAllowed(info.requestUrl(), info.resourceType(), network))
         info.block(true);
 }

@@ -7,7 +7,8 @@
 // images only; file: URLs and every other scheme are blocked. The page's
 // content security policy says the same; this holds even for a page that
 // slips past it. With the network closed (the slides of a presentation, shown
-// to an audience) nothing remote loads, images included.
+// to an audience) nothing remote loads, images included; nor for the requests
+// of a document's own HTML page (PreviewSchemeHandler::isDocumentPage).
 class PreviewRequestGuard : public QWebEngineUrlRequestInterceptor
 {
     Q_OBJECT

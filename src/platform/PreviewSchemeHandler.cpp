@@ -16,6 +16,9 @@ namespace {
 
 // Where the program's resources appear in this scheme's addresses.
 const QString ResourcesFolder = QStringLiteral("/.tallowpress-resources");
+// The names pages are served at, a number following.
+const QString ProgramPageName = QStringLiteral("/.tallowpress-preview-");
+const QString DocumentPageName = QStringLiteral("/.tallowpress-document-");
 
 QUrl schemeURL(const QString &path)
 {
@@ -40,7 +43,7 @@ QString PreviewSchemeHandler::withResourceURLs(const QString &html, const QStrin
     return page;
 }
 
-QUrl PreviewSchemeHandler::setPage(const QString &html, const QString &baseFolder)
+QUrl PreviewSchemeHandler::setPage(const QString &html, const QString &baseFolder, PageKind kind)
 {
     m_baseFolder = baseFolder.isEmpty() ? QString() : QDir::cleanPath(baseFolder);
     // Kept while the page may be asked for; the encoder's room for the worst
@@ -48,8 +51,18 @@ QUrl PreviewSchemeHandler::setPage(const QString &html, const QString &baseFolde
     m_page = html.toUtf8();
     m_page.squeeze();
     const QString folder = m_baseFolder == QLatin1String("/") ? QString() : m_baseFolder;
-    m_pageURL = schemeURL(folder + QStringLiteral("/.tallowpress-preview-%1.html").arg(++m_pageNumber));
+    const QString &name = kind == documentPage ? DocumentPageName : ProgramPageName;
+    m_pageURL = schemeURL(folder + name + QString::number(++m_pageNumber) + QLatin1String(".html"));
     return m_pageURL;
+}
+
+bool PreviewSchemeHandler::isDocumentPage(const QUrl &url)
+{
+    if (url.scheme() != QLatin1String(PreviewScheme::name()) || url.host() != PreviewScheme::host())
+        return false;
+    const QString path = url.path(QUrl::FullyDecoded);
+    const qsizetype name = path.lastIndexOf(QLatin1Char('/'));
+    return QStringView(path).mid(name).startsWith(DocumentPageName);
 }
 
 QString PreviewSchemeHandler::localFileFor(const QUrl &url, const QString &baseFolder)

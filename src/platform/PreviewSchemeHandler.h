@@ -18,13 +18,18 @@ class PreviewSchemeHandler : public QWebEngineUrlSchemeHandler
 public:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
 
+    enum PageKind { programPage, documentPage };
     // Makes `html` the page served at the returned address, inside
     // `baseFolder` (empty: no folder; then no file is served). Each call gives
-    // a new address, so a page is never confused with the one before it.
-    QUrl setPage(const QString &html, const QString &baseFolder);
+    // a new address, so a page is never confused with the one before it. A
+    // document's own HTML page gets an address of its own kind.
+    QUrl setPage(const QString &html, const QString &baseFolder, PageKind kind = programPage);
     const QUrl &pageURL() const { return m_pageURL; }
 
     void requestStarted(QWebEngineUrlRequestJob *job) override;
+
+    // Whether `url` is the address of a page set as a document's own HTML.
+    static bool isDocumentPage(const QUrl &url);
 
     // The file a request may read, or empty when it lies outside the folder.
     static QString localFileFor(const QUrl &url, const QString &baseFolder);

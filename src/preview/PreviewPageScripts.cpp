@@ -220,6 +220,11 @@ QString scrollToFractionScript(double fraction)
         + u';';
 }
 
+QString scriptingEnabledScript()
+{
+    return PageAssets::text(QLatin1StringView("preview-scripting-enabled.js"));
+}
+
 QString showWikilinkPreviewCall(const QString &html, double x, double y)
 {
     return QLatin1String("window.showWikilinkPreviewB64('") + base64UTF8(html) + QLatin1String("', ") + jsNumber(x)

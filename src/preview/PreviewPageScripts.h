@@ -58,6 +58,9 @@ QString scrollToSourceLineScript(int line);
 // self-contained, so they also run in a world apart from the page's scripts.
 QString scrollPositionScript();
 QString scrollToFractionScript(double fraction);
+// Whether the page's own world runs scripts; run in the program's own world,
+// where it answers whatever the page's setting.
+QString scriptingEnabledScript();
 // Shows the hover card; run in the program's own world (ApplicationWorld),
 // where hoverCardScript made the card.
 QString showWikilinkPreviewCall(const QString &html, double x, double y);

@@ -21,6 +21,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <utility>
@@ -28,6 +29,10 @@
 namespace {
 
 constexpr int ScrollRestoreDelayMs = 50;
+// How often a new page is asked whether it runs scripts, and after how many
+// asks without the answer set a warning is logged.
+constexpr int ScriptingCheckIntervalMs = 10;
+constexpr int ScriptingCheckWarnAfter = 500;
 
 // What a program page gets at document creation: the bridge's shim and the
 // page libraries, the diagram library only for pages with diagrams.
@@ -77,12 +82,39 @@ PreviewPaneCoordinator::PreviewPaneCoordinator(QWebEngineView *view, VaultManage
     m_profile->setUrlRequestInterceptor(m_requestGuard);
     m_profile->installUrlSchemeHandler(PreviewScheme::name(), m_schemeHandler);
 
-    m_page = new PreviewWebPage(m_profile, this);
-    m_page->setInputGate(m_inputGate);
     connect(m_inputGate, &PreviewInputGate::targetWanted, this, &PreviewPaneCoordinator::findClickTarget);
     m_channel->registerObject(QStringLiteral("previewBridge"), m_bridge);
     connect(m_bridge, &PreviewBridge::messageReceived, this, &PreviewPaneCoordinator::handleMessage);
-    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+    usePageWithScripting(true);
+}
+
+PreviewPaneCoordinator::~PreviewPaneCoordinator()
+{
+    // The pages must go before their profile (a page replaced may still wait
+    // to be deleted). As it goes, a page answers the scripts still running
+    // (with empty results) and may report its load as ended: neither may
+    // reach this object, half destroyed by then.
+    if (m_view && m_view->page() == m_page)
+        m_view->setPage(nullptr);
+    m_page = nullptr;
+    const QList<PreviewWebPage *> pages = findChildren<PreviewWebPage *>(Qt::FindDirectChildrenOnly);
+    for (PreviewWebPage *page : pages)
+        disconnect(page, nullptr, this, nullptr);
+    qDeleteAll(pages);
+}
+
+void PreviewPaneCoordinator::usePageWithScripting(bool scripting)
+{
+    if (m_page && m_page->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled) == scripting)
+        return;
+    // A page keeps the scripting it was made with: a document's own HTML is
+    // never shown while scripts run, not even on its way out.
+    auto *page = new PreviewWebPage(m_profile, scripting, this);
+    page->setInputGate(m_inputGate);
+    page->setZoomFactor(m_zoomLevel);
+    if (m_themeBackground.isValid())
+        page->setBackgroundColor(m_themeBackground);
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         // Only the load the program started counts; an aborted earlier load
         // must not end the one in flight.
         if (info.url().adjusted(QUrl::RemoveFragment) != m_page->expectedURL())
@@ -94,24 +126,42 @@ PreviewPaneCoordinator::PreviewPaneCoordinator(QWebEngineView *view, VaultManage
     });
     // A renderer gone in the middle of a load never reports the load's end;
     // pages waiting for it would wait for ever.
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        m_rendererGone = true;
+        // Nor does it answer whether it runs scripts: the page waiting for
+        // that loads in a new renderer, which starts with the page's settings.
+        if (m_checkingScripting) {
+            startLoad(m_page->expectedURL());
+            return;
+        }
         if (m_isLoadingContent)
             loadFinished(false);
     });
+
+    PreviewWebPage *old = std::exchange(m_page, page);
+    m_appliedPageKind.reset();
+    // Qt hands a page's settings to the engine a little after they are set,
+    // and a new page already has an empty document: one made with scripting
+    // off loads nothing until it answers that it runs none.
+    m_scriptingSettled = scripting;
+    m_checkingScripting = false;
+    m_rendererGone = false;
+    ++m_scriptingCheck;
     if (m_view)
-        m_view->setPage(m_page);
+        m_view->setPage(page);
+    if (old) {
+        disconnect(old, nullptr, this, nullptr);
+        // Later: this may run inside an answer of the old page's.
+        old->deleteLater();
+    }
 }
 
-PreviewPaneCoordinator::~PreviewPaneCoordinator()
+void PreviewPaneCoordinator::setThemeBackground(const QColor &color)
 {
-    // The page must go before its profile. As it goes, the page answers the
-    // scripts still running (with empty results) and may report its load as
-    // ended: neither may reach this object, half destroyed by then.
-    if (m_view && m_view->page() == m_page)
-        m_view->setPage(nullptr);
-    PreviewWebPage *page = std::exchange(m_page, nullptr);
-    disconnect(page, nullptr, this, nullptr);
-    delete page;
+    if (!color.isValid() || color == m_themeBackground)
+        return;
+    m_themeBackground = color;
+    m_page->setBackgroundColor(color);
 }
 
 void PreviewPaneCoordinator::setZoomLevel(double zoom)
@@ -247,12 +297,10 @@ void PreviewPaneCoordinator::loadStandalonePage(const QString &html)
     ++m_standaloneSerial;
     m_isLoadingContent = true;
     m_shouldRestoreScroll = false;
-    applyPageKind(PageKind::documentHTML);
+    applyPageKind(PageKind::standalonePage);
     m_loadedProgramPage = false;
     m_loadedDocumentHTML = false;
-    const QUrl url = m_schemeHandler->setPage(PageSecurityPolicy::securedServedPage(html), QString());
-    m_page->setExpectedURL(url);
-    m_page->load(url);
+    startLoad(m_schemeHandler->setPage(PageSecurityPolicy::securedServedPage(html), QString()));
 }
 
 bool PreviewPaneCoordinator::isShowingDocumentHTML() const
@@ -318,25 +366,76 @@ void PreviewPaneCoordinator::loadFullDocument(const QString &html)
     m_loadedDocumentHTML = !programPage;
     // A document's own HTML reads the files of its own folder only, never
     // the rest of the vault.
-    const QUrl url = m_schemeHandler->setPage(page, programPage ? baseFolder() : documentFolder());
-    m_page->setExpectedURL(url);
-    m_page->load(url);
+    startLoad(programPage ? m_schemeHandler->setPage(page, baseFolder())
+                          : m_schemeHandler->setPage(page, documentFolder(), PreviewSchemeHandler::documentPage));
 }
 
 void PreviewPaneCoordinator::applyPageKind(PageKind kind)
 {
+    // A document's own HTML runs no script whatever its markup says: it is
+    // shown in a page with scripting off in the page's own world, so where its
+    // markup ends, and where the policy stands in it, no longer decides
+    // anything. What the program asks of it (its scroll position, what a click
+    // landed on) runs in a world of the program's own, which stays on.
+    usePageWithScripting(kind != PageKind::documentHTML);
     if (m_appliedPageKind && *m_appliedPageKind == kind)
         return;
     m_appliedPageKind = kind;
-    // A document's own HTML gets neither the channel nor the program's scripts.
+    // A document's own HTML and the standalone pages get neither the channel
+    // nor the program's scripts.
     QWebEngineScriptCollection &scripts = m_page->scripts();
     scripts.clear();
-    if (kind != PageKind::documentHTML) {
+    if (kind == PageKind::programPage || kind == PageKind::programPageWithDiagrams) {
         scripts.insert(programPageScripts(kind == PageKind::programPageWithDiagrams));
         m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
     } else {
         m_page->setWebChannel(nullptr);
     }
+}
+
+void PreviewPaneCoordinator::startLoad(const QUrl &url)
+{
+    m_page->setExpectedURL(url);
+    // A renderer started for this load (the page's one having gone) takes the
+    // page's settings as they are.
+    if (m_scriptingSettled || m_rendererGone) {
+        m_scriptingSettled = true;
+        m_rendererGone = false;
+        m_checkingScripting = false;
+        ++m_scriptingCheck;
+        m_page->load(url);
+        return;
+    }
+    if (!m_checkingScripting) {
+        m_checkingScripting = true;
+        loadOnceScriptingSettled(++m_scriptingCheck, 0);
+    }
+}
+
+void PreviewPaneCoordinator::loadOnceScriptingSettled(quint64 check, int asked)
+{
+    // The page is asked until it answers as set, however long that takes:
+    // a document is never shown on a guess. Then the newest page asked for
+    // loads.
+    QPointer<PreviewPaneCoordinator> self(this);
+    m_page->runJavaScript(
+        PreviewPageScripts::scriptingEnabledScript(), QWebEngineScript::ApplicationWorld,
+        [self, check, asked](const QVariant &answer) {
+            if (!self || !self->m_page || check != self->m_scriptingCheck)
+                return;
+            const bool wanted = self->m_page->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled);
+            if (!answer.isValid() || answer.toBool() != wanted) {
+                if (asked == ScriptingCheckWarnAfter)
+                    qCWarning(lcDocument) << "Preview: the page has not yet taken its scripting setting";
+                QTimer::singleShot(ScriptingCheckIntervalMs, self, [self, check, asked] {
+                    if (self && check == self->m_scriptingCheck)
+                        self->loadOnceScriptingSettled(check, asked + 1);
+                });
+                return;
+            }
+            self->m_scriptingSettled = true;
+            self->startLoad(self->m_page->expectedURL());
+        });
 }
 
 QString PreviewPaneCoordinator::baseFolder() const

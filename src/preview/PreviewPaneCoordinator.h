@@ -3,6 +3,7 @@
 #include "preview/PreviewBlockDiff.h"
 #include "preview/PreviewFileActions.h"
 
+#include <QColor>
 #include <QJsonValue>
 #include <QObject>
 #include <QPointF>
@@ -30,7 +31,8 @@ class VaultManager;
 //
 // Only the program's own page hears and is spoken to: messages arrive and
 // scripts run only while the view shows a page the program loaded as its own
-// (setShowsProgramPage); a document's own HTML page is shown without them.
+// (setShowsProgramPage); a document's own HTML page is shown without them,
+// with scripting off in its own world.
 class PreviewPaneCoordinator : public QObject
 {
     Q_OBJECT
@@ -44,6 +46,8 @@ public:
     void setDocumentURL(const QUrl &url) { m_documentURL = url; }
     void setScrollPastEnd(bool on) { m_scrollPastEnd = on; }
     void setZoomLevel(double zoom);
+    // The theme's background, shown behind the pages.
+    void setThemeBackground(const QColor &color);
     // Whether the next pages are the program's own (Markdown, source, table
     // and start pages) rather than a document's HTML shown as it is.
     void setShowsProgramPage(bool programPage) { m_programPage = programPage; }
@@ -74,6 +78,8 @@ public:
     // True while it shows a document's own HTML page the program loaded.
     bool isShowingDocumentHTML() const;
 
+    // The page shown; another one from the next page of the other kind on (a
+    // document's own HTML, or the program's).
     PreviewWebPage *page() const { return m_page; }
     PreviewInputGate *inputGate() const { return m_inputGate; }
     QWebEngineView *view() const { return m_view; }
@@ -98,8 +104,14 @@ private:
     void runPatch(const QString &html, const QString &blockScript);
     void saveScrollAndReload(const QString &html);
     void loadFullDocument(const QString &html);
-    enum class PageKind { documentHTML, programPage, programPageWithDiagrams };
+    enum class PageKind { documentHTML, standalonePage, programPage, programPageWithDiagrams };
     void applyPageKind(PageKind kind);
+    // Makes the page shown one with scripting on or off, a new one when the
+    // one shown has the other.
+    void usePageWithScripting(bool scripting);
+    // Loads `url`, once the page's settings for it have reached the engine.
+    void startLoad(const QUrl &url);
+    void loadOnceScriptingSettled(quint64 check, int asked);
     QString baseFolder() const;
     // The folder of the document's file; empty without one.
     QString documentFolder() const;
@@ -129,6 +141,15 @@ private:
     QUrl m_documentURL;
     bool m_scrollPastEnd = true;
     double m_zoomLevel = 1.0;
+    QColor m_themeBackground;
+    // False from the making of a page with scripting off until it answers
+    // that it runs none; loads wait meanwhile.
+    bool m_scriptingSettled = true;
+    bool m_checkingScripting = false;
+    // Counts the checks, so that the answer of one given up is known as such.
+    quint64 m_scriptingCheck = 0;
+    // Set when the page's renderer ended, until the next load starts one.
+    bool m_rendererGone = false;
     size_t m_lastStyleHash = 0;
     bool m_patchInFlight = false;
     // Counts full loads, so that a patch's answer from a page since replaced

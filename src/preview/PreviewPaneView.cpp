@@ -61,9 +61,10 @@ PreviewPaneView::~PreviewPaneView()
 
 void PreviewPaneView::applyBackground(const QColor &color)
 {
-    if (!color.isValid() || m_webView->page()->backgroundColor() == color)
+    // The page itself takes it from the coordinator, which may replace it.
+    m_coordinator->setThemeBackground(color);
+    if (!color.isValid() || m_webView->palette().color(QPalette::Window) == color)
         return;
-    m_webView->page()->setBackgroundColor(color);
     QPalette palette = m_webView->palette();
     palette.setColor(QPalette::Window, color);
     palette.setColor(QPalette::Base, color);

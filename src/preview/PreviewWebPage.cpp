@@ -6,12 +6,12 @@
 #include <QDesktopServices>
 #include <QWebEngineSettings>
 
-PreviewWebPage::PreviewWebPage(QWebEngineProfile *profile, QObject *parent)
+PreviewWebPage::PreviewWebPage(QWebEngineProfile *profile, bool scripting, QObject *parent)
     : QWebEnginePage(profile, parent)
     , openExternally([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
     QWebEngineSettings *s = settings();
-    s->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    s->setAttribute(QWebEngineSettings::JavascriptEnabled, scripting);
     s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);

@@ -17,7 +17,9 @@ class PreviewWebPage : public QWebEnginePage
     Q_OBJECT
 
 public:
-    explicit PreviewWebPage(QWebEngineProfile *profile, QObject *parent = nullptr);
+    // `scripting`: whether the page's own world runs scripts, for the page's
+    // whole life (the program's own world runs them either way).
+    explicit PreviewWebPage(QWebEngineProfile *profile, bool scripting = true, QObject *parent = nullptr);
 
     // The address the program is loading; the only main-frame navigation
     // that is not a click on a link.

@@ -159,25 +159,28 @@ TEST(PreviewPaneTest, APageWaitingForALoadNeverReplacesAStandalonePageLoadedAfte
     EXPECT_FALSE(pane.coordinator.isLoadingContent());
 }
 
-TEST(PreviewPaneTest, ADocumentsOwnHTMLKeepsItsScrollAcrossReloadsWithoutTheBridge)
+TEST(PreviewPaneTest, ADocumentsOwnHTMLKeepsItsScrollAcrossReloadsWithoutScriptsOrBridge)
 {
     Pane pane;
     pane.coordinator.setShowsProgramPage(false);
+    // The program reads and sets the position in a world of its own: the
+    // page's own world runs nothing.
+    const auto inOwnWorld = [&](const QString &script) {
+        return evaluateInPage(&pane.coordinator, script, LoadTimeoutMs, QWebEngineScript::ApplicationWorld);
+    };
     const QString style = "body { margin: 0; }";
     ASSERT_TRUE(pane.loadAndWait(tallPage(style, 1)));
-    // The page's own scripts cannot feign the position the host reads.
-    pane.evaluate("Object.defineProperty(window, 'pageYOffset', {get: function() { return 0; }})");
-    pane.evaluate("document.documentElement.scrollTop = 1500");
-    ASSERT_TRUE(waitUntil([&] { return pane.evaluate("document.documentElement.scrollTop").toInt() == 1500; },
+    inOwnWorld("document.documentElement.scrollTop = 1500");
+    ASSERT_TRUE(waitUntil([&] { return inOwnWorld("document.documentElement.scrollTop").toInt() == 1500; },
                           LoadTimeoutMs));
 
     QSignalSpy loads(pane.coordinator.page(), &QWebEnginePage::loadStarted);
     ASSERT_TRUE(pane.loadAndWait(tallPage(style, 2), true));
     EXPECT_EQ(loads.size(), 1);
-    EXPECT_TRUE(pane.evaluate("document.getElementById('v2') !== null").toBool());
-    EXPECT_TRUE(waitUntil([&] { return std::abs(pane.evaluate("window.pageYOffset").toInt() - 1500) <= 2; },
+    EXPECT_TRUE(inOwnWorld("document.getElementById('v2') !== null").toBool());
+    EXPECT_TRUE(waitUntil([&] { return std::abs(inOwnWorld("window.pageYOffset").toInt() - 1500) <= 2; },
                           LoadTimeoutMs));
-    EXPECT_EQ(pane.evaluate("typeof window.webkit").toString(), "undefined");
+    EXPECT_FALSE(pane.evaluate("typeof window.webkit").isValid());
 }
 
 QString articlePage(const QStringList &blocks)
@@ -246,13 +249,12 @@ TEST(PreviewPaneTest, HearsItsOwnPageButNotAForeignOne)
     pane.evaluate("window.webkit.messageHandlers.fileHandler.postMessage({type: 'newFile'})");
     ASSERT_TRUE(waitUntil([&] { return newDocuments == 1; }, LoadTimeoutMs));
 
-    // A document's own HTML page: shown, but without the bridge.
+    // A document's own HTML page: shown, but without the bridge, and with
+    // nothing to run in its own world that could reach the channel.
     pane.coordinator.setShowsProgramPage(false);
     ASSERT_TRUE(pane.loadAndWait("<html><body><p>foreign</p></body></html>", true));
     EXPECT_FALSE(pane.coordinator.isShowingProgramPage());
-    EXPECT_EQ(pane.evaluate("typeof window.webkit").toString(), "undefined");
-    pane.evaluate("try { qt.webChannelTransport.send(JSON.stringify({type: 6, object: 'previewBridge', "
-                  "method: 'postMessage', args: ['fileHandler', {type: 'newFile'}], id: 1})); } catch (e) {}");
+    EXPECT_FALSE(pane.evaluate("typeof window.webkit").isValid());
     waitUntil([] { return false; }, 300);
     EXPECT_EQ(newDocuments, 1);
     // Nor is anything asked of it: the foreign page gets no patch.
