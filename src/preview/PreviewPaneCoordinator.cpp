@@ -112,8 +112,12 @@ void PreviewPaneCoordinator::usePageWithScripting(bool scripting)
     auto *page = new PreviewWebPage(m_profile, scripting, this);
     page->setInputGate(m_inputGate);
     page->setZoomFactor(m_zoomLevel);
-    if (m_themeBackground.isValid())
-        page->setBackgroundColor(m_themeBackground);
+    // Behind a document's own HTML the engine paints what a browser paints,
+    // white: a page that sets no colours of its own is drawn black on it, and
+    // would be unreadable on a dark theme's background.
+    const QColor background = scripting ? m_themeBackground : QColor(Qt::white);
+    if (background.isValid())
+        page->setBackgroundColor(background);
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         // Only the load the program started counts; an aborted earlier load
         // must not end the one in flight.
@@ -161,7 +165,8 @@ void PreviewPaneCoordinator::setThemeBackground(const QColor &color)
     if (!color.isValid() || color == m_themeBackground)
         return;
     m_themeBackground = color;
-    m_page->setBackgroundColor(color);
+    if (m_page->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled))
+        m_page->setBackgroundColor(color);
 }
 
 void PreviewPaneCoordinator::setZoomLevel(double zoom)

@@ -32,7 +32,7 @@ class VaultManager;
 // Only the program's own page hears and is spoken to: messages arrive and
 // scripts run only while the view shows a page the program loaded as its own
 // (setShowsProgramPage); a document's own HTML page is shown without them,
-// with scripting off in its own world.
+// with scripting off in its own world, on white as a browser shows it.
 class PreviewPaneCoordinator : public QObject
 {
     Q_OBJECT
@@ -46,7 +46,7 @@ public:
     void setDocumentURL(const QUrl &url) { m_documentURL = url; }
     void setScrollPastEnd(bool on) { m_scrollPastEnd = on; }
     void setZoomLevel(double zoom);
-    // The theme's background, shown behind the pages.
+    // The theme's background, shown behind the program's pages.
     void setThemeBackground(const QColor &color);
     // Whether the next pages are the program's own (Markdown, source, table
     // and start pages) rather than a document's HTML shown as it is.

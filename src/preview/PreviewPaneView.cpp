@@ -61,7 +61,8 @@ PreviewPaneView::~PreviewPaneView()
 
 void PreviewPaneView::applyBackground(const QColor &color)
 {
-    // The page itself takes it from the coordinator, which may replace it.
+    // The page itself takes it from the coordinator, which knows whether it
+    // shows a page of the program's or a document's own.
     m_coordinator->setThemeBackground(color);
     if (!color.isValid() || m_webView->palette().color(QPalette::Window) == color)
         return;

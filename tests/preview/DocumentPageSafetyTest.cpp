@@ -349,7 +349,8 @@ TEST(DocumentPageSafetyTest, ThePageRunsScriptsAgainForANoteAndNeverForADocument
     // One pane turns from note to document and back, each page asked for as
     // soon as the one before it is shown: the note's scripts run every time,
     // the document's never, not even while the next page comes (its handler
-    // would leave a mark in the storage the note's page shares).
+    // would leave a mark in the storage the note's page shares); the
+    // document is on white, the note on the theme.
     HostileVault files;
     const QColor dark(QStringLiteral("#1e1e1e"));
     const QString document = QStringLiteral(
@@ -380,11 +381,21 @@ TEST(DocumentPageSafetyTest, ThePageRunsScriptsAgainForANoteAndNeverForADocument
                   QStringLiteral("function"));
         EXPECT_EQ(evaluateInPage(shown.coordinator, storedMark).toString(), QStringLiteral("null"));
         EXPECT_EQ(shown.inOwnWorld(PreviewPageScripts::scriptingEnabledScript()).toString(), QStringLiteral("true"));
+        EXPECT_EQ(shown.coordinator->page()->backgroundColor(), dark);
 
         ASSERT_TRUE(show(document + QString::number(round), false));
         EXPECT_EQ(shown.inOwnWorld("document.getElementById('shown') !== null").toString(), QStringLiteral("true"));
         EXPECT_EQ(shown.inOwnWorld("String(document.documentElement.getAttribute('data-ran'))").toString(),
                   QStringLiteral("null"));
         EXPECT_EQ(shown.inOwnWorld(PreviewPageScripts::scriptingEnabledScript()).toString(), QStringLiteral("false"));
+        // A document that sets no colours is drawn black on white, as in a
+        // browser; one shown as a fragment takes the theme's colours.
+        EXPECT_EQ(shown.coordinator->page()->backgroundColor(), QColor(Qt::white));
+        EXPECT_EQ(shown.inOwnWorld("getComputedStyle(document.body).backgroundColor").toString(),
+                  QStringLiteral("rgba(0, 0, 0, 0)"));
     }
+    ASSERT_TRUE(show(QStringLiteral("<p id=\"fragment\">A fragment</p>"), false));
+    const QColor theme(ThemeManager::defaultTheme().backgroundColor);
+    EXPECT_EQ(shown.inOwnWorld("getComputedStyle(document.body).backgroundColor").toString(),
+              QStringLiteral("rgb(%1, %2, %3)").arg(theme.red()).arg(theme.green()).arg(theme.blue()));
 }
