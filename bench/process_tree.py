@@ -45,3 +45,45 @@ def cpu_seconds(pid):
         except OSError:
             pass
     return total / TICK
+
+
+def process_kind(pid, root):
+    """What a process of the tree is: "main" for the root, else the
+    executable's name with its WebEngine process type ("QtWebEngineProcess
+    renderer")."""
+    if pid == root:
+        return "main"
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            args = f.read().split(b"\0")
+    except OSError:
+        return "?"
+    kind = next((a[7:].decode() for a in args if a.startswith(b"--type=")), "")
+    if kind == "zygote":
+        # The zygote's children (the pages' renderers) keep its command line.
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except OSError:
+            parent = root
+        if parent != root:
+            kind = "renderer"
+    name = os.path.basename(args[0].decode(errors="replace")) if args and args[0] else "?"
+    return f"{name} {kind}".strip()
+
+
+def memory_kib(pid):
+    """(resident, proportional) size of one process in KiB, from its
+    smaps_rollup: the proportional size splits the pages processes share
+    (the WebEngine library, fonts) between them, so that the sizes of a tree
+    add up to what it holds. None when the process has ended."""
+    sizes = {}
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                key, _, rest = line.partition(":")
+                if key in ("Rss", "Pss"):
+                    sizes[key] = int(rest.split()[0])
+    except OSError:
+        return None
+    return sizes.get("Rss", 0), sizes.get("Pss", 0)

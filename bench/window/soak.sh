@@ -1,0 +1,289 @@
+#!/usr/bin/env bash
+# Memory over a long session as a user has one: three windows holding fifteen
+# notes between them, typed into at a person's pace (11 keys a second, on an
+# exact clock through XTEST, bench/xtest_typer.py) while every 25 seconds
+# the user does one of four things in turn: shows the window's next tab,
+# hides or shows the preview, opens or closes the AI panel, or goes to the
+# next window. Every minute it prints the memory of the process tree: the
+# proportional size of the whole tree (shared pages split between the
+# processes, so the sizes add up), its resident size, the main process's,
+# and the WebEngine processes' by kind. At the end it prints how much the tree
+# grew after the first five minutes.
+#
+# Usage: bench/window/soak.sh [MINUTES] [BUILD_DIR]
+#   MINUTES: how long to type and switch (30 unless told); BUILD_DIR:
+#   build-rel unless told (a Release build).
+# Starts on a fresh configuration of its own, as a returning user (no
+# welcome, no first-run AI panel). KEEP=DIR keeps the notes and the log there;
+# SHOTS=DIR saves a picture of the screen after each switch there.
+# Needs Xvfb, xdotool and python3. Prints figures; never fails on them.
+set -euo pipefail
+
+minutes=${1:-30}
+build=${2:-build-rel}
+app="$build/bin/tallowpress"
+[[ -x "$app" ]] || { echo "no $app: build the tallowpress target first" >&2; exit 2; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
+    sleep 1
+    [[ -n "$app_pid" ]] && kill -9 "$app_pid" 2>/dev/null || true
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+    if [[ -n "${KEEP:-}" ]]; then
+        mkdir -p "$KEEP" && cp -r "$work/notes" "$work/app.log" "$KEEP/" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Fifteen notes of a few kilobytes: headings, lists, a table, code, a formula.
+mkdir -p "$work/notes"
+python3 - "$work/notes" <<'PY'
+import sys
+folder = sys.argv[1]
+for n in range(1, 16):
+    lines = [f"# Note {n}", "", f"The note number {n}, with **strong text**, *emphasis*, `code` and a "
+             "[link](https://example.com).", ""]
+    for s in range(1, 9):
+        lines += [f"## Part {s}", "",
+                  f"Paragraph {s} of note {n}: the quick brown fox jumps over the lazy dog, again and "
+                  "again, until the line wraps in the editor and in the preview.", "",
+                  f"- first point of part {s}", f"- second point with [a link](https://example.org/{s})", "",
+                  "| Name | Value |", "|---|---:|", f"| a{s} | {s * n} |", "",
+                  "```python", f"def part{s}(x):", f"    return x * {s}", "```", "",
+                  f"$$\\sum_{{k=1}}^{{{s}}} k^2$$", ""]
+    with open(f"{folder}/note{n:02d}.md", "w") as f:
+        f.write("\n".join(lines))
+PY
+
+source "$(dirname "$0")/../xvfb.sh"
+start_xvfb "$work"
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/config" XDG_DATA_HOME="$HOME/data" XDG_CACHE_HOME="$HOME/cache"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+# A returning user who has read this version's What's New: the first-run AI
+# panel would take the editor's place, the welcome sheet would cover it.
+version=$(sed -n 's/^project(tallowPress VERSION \([0-9]*\.[0-9]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+mkdir -p "$XDG_CONFIG_HOME/tallowPress/tallowPress"
+printf '[General]\nhasCompletedOnboarding=true\nwhatsNewSeenVersion=%s\n' "$version" \
+    >"$XDG_CONFIG_HOME/tallowPress/tallowPress/settings.ini"
+
+notes=("$work"/notes/note*.md)
+"$app" "${notes[@]:0:5}" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+python3 - "$(dirname "$0")/.." "$app_pid" "$app" "$work/notes" "$minutes" <<'PY'
+import collections, os, subprocess, sys, time
+
+# The shared helpers of bench/, read without leaving compiled files there.
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv.pop(1))
+from process_tree import memory_kib, process_kind, tree
+from xtest_typer import Typer
+
+root, app, notes, minutes = int(sys.argv[1]), sys.argv[2], sys.argv[3], float(sys.argv[4])
+RATE = 11.0          # keys a second
+ACTION_EVERY = 25.0  # seconds between two switches
+notes = sorted(os.path.join(notes, n) for n in os.listdir(notes))
+
+
+def xdotool(*args, check=True):
+    return subprocess.run(["xdotool", *args], check=check, capture_output=True, text=True).stdout
+
+
+def windows():
+    """The program's document windows, in the order they were made."""
+    found = xdotool("search", "--onlyvisible", "--name", "tallowPress$", check=False).split()
+    return sorted(int(w) for w in found)
+
+
+def wait_for(condition, what, limit=60):
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        if condition():
+            return
+        time.sleep(0.2)
+    raise SystemExit(f"soak: {what} did not happen within {limit} s")
+
+
+def focus(window):
+    """Raises a window and gives it the keys (there is no window manager)."""
+    xdotool("windowraise", str(window))
+    xdotool("windowfocus", "--sync", str(window))
+    time.sleep(0.3)
+
+
+def click_editor(window):
+    """A click into the window's editor (left of the middle: the editor is
+    there whether the preview and the AI panel show or not), then the caret
+    to the end of the note."""
+    geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", str(window)).split())
+    x, y = int(geometry["X"]), int(geometry["Y"])
+    w, h = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+    xdotool("mousemove", str(x + w * 45 // 100), str(y + h // 2), "click", "1")
+    xdotool("key", "ctrl+End")
+
+
+def move_tab_to_new_window():
+    """Window ▸ Move Tab to New Window, through the menu bar with the keys."""
+    before = set(windows())
+    xdotool("key", "alt+w")
+    time.sleep(0.8)
+    # The menu opens on its first item, Show Next Tab.
+    for _ in range(2):
+        xdotool("key", "Down")
+        time.sleep(0.3)
+    xdotool("key", "Return")
+    wait_for(lambda: len(set(windows()) - before) == 1, "a new window")
+    return (set(windows()) - before).pop()
+
+
+def open_in_running(paths):
+    """A second launch hands the files to the running program."""
+    subprocess.run([app, *paths], check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def sample():
+    """Memory by kind of process, in KiB: {kind: [rss, pss, count]}."""
+    by_kind = collections.defaultdict(lambda: [0, 0, 0])
+    for p in tree(root):
+        sizes = memory_kib(p)
+        if sizes is None:
+            continue
+        kind = process_kind(p, root)
+        by_kind[kind][0] += sizes[0]
+        by_kind[kind][1] += sizes[1]
+        by_kind[kind][2] += 1
+    return by_kind
+
+
+def report(minute, by_kind):
+    mib = lambda kib: kib / 1024
+    tree_pss = sum(v[1] for v in by_kind.values())
+    tree_rss = sum(v[0] for v in by_kind.values())
+    main = by_kind.get("main", [0, 0, 0])
+    engine = {k: v for k, v in by_kind.items() if k != "main"}
+    engine_pss = sum(v[1] for v in engine.values())
+    parts = "  ".join(f"{k.split()[-1]} {mib(v[1]):.0f}/{v[2]}" for k, v in sorted(engine.items()))
+    print(f"{minute:5.1f} min  tree PSS {mib(tree_pss):7.1f} MiB  RSS {mib(tree_rss):7.1f}  "
+          f"main PSS {mib(main[1]):6.1f} RSS {mib(main[0]):6.1f}  web engine PSS {mib(engine_pss):7.1f} "
+          f"({parts})", flush=True)
+    return tree_pss, tree_rss, main[1], engine_pss
+
+
+# Three windows: the first launch opens five notes as tabs; a tab moved to a
+# new window makes the next, which takes the next notes.
+wait_for(lambda: windows(), "the first window")
+time.sleep(3)
+first = windows()[0]
+focus(first)
+second = move_tab_to_new_window()
+focus(second)
+open_in_running(notes[5:10])
+time.sleep(3)
+focus(second)
+third = move_tab_to_new_window()
+focus(third)
+open_in_running(notes[10:15])
+time.sleep(3)
+order = [first, second, third]
+if len(windows()) != 3:
+    raise SystemExit(f"soak: {len(windows())} windows instead of 3")
+# Let the fifteen pages load before the clock starts.
+time.sleep(10)
+current = 2
+focus(order[current])
+click_editor(order[current])
+
+# The text typed: prose in paragraphs with now and then a heading or a list.
+words = ("the quick brown fox jumps over the lazy dog while the editor keeps the preview in step "
+         "with every word a person types into a note about markdown and its pages").split()
+
+
+def text_stream():
+    n = 0
+    while True:
+        n += 1
+        if n % 7 == 0:
+            yield f"\n\n## Heading {n}\n\n"
+        elif n % 5 == 0:
+            yield f"\n- point {n} of a list\n- another point\n\n"
+        sentence = " ".join(words[(n * 3 + k) % len(words)] for k in range(9 + n % 6))
+        yield sentence.capitalize() + ". "
+
+
+stream = text_stream()
+buffered = ""
+
+
+def next_text(count):
+    global buffered
+    while len(buffered) < count:
+        buffered += next(stream)
+    chunk, buffered = buffered[:count], buffered[count:]
+    return chunk
+
+
+typer = Typer()
+actions = ["tab", "preview", "ai", "window"]
+started = time.monotonic()
+end = started + minutes * 60
+figures = []  # (minute, tree pss, tree rss, main pss, engine pss)
+figures.append((0.0, *report(0.0, sample())))
+next_sample = started + 60
+typed = 0
+step = 0
+while time.monotonic() < end:
+    # Typed up to the next switch, stopping on the minute to read the memory.
+    switch_at = min(time.monotonic() + ACTION_EVERY, end)
+    while True:
+        now = time.monotonic()
+        if now >= next_sample:
+            minute = (now - started) / 60
+            figures.append((minute, *report(minute, sample())))
+            next_sample += 60
+        count = int((min(switch_at, next_sample) - now) * RATE)
+        if count <= 0:
+            break
+        typer.type(next_text(count), RATE)
+        typed += count
+    if time.monotonic() >= end:
+        break
+    action = actions[step % len(actions)]
+    step += 1
+    window = order[current]
+    if action == "tab":
+        xdotool("key", "ctrl+Tab")
+    elif action == "preview":
+        xdotool("key", "ctrl+backslash")
+    elif action == "ai":
+        xdotool("key", "ctrl+shift+a")
+    else:
+        current = (current + 1) % len(order)
+        window = order[current]
+        focus(window)
+    time.sleep(0.3)
+    click_editor(window)
+    if os.environ.get("SHOTS"):
+        os.makedirs(os.environ["SHOTS"], exist_ok=True)
+        subprocess.run(["import", "-window", "root", f"{os.environ['SHOTS']}/{step:04d}-{action}.png"], check=False)
+typer.close()
+
+minute = (time.monotonic() - started) / 60
+figures.append((minute, *report(minute, sample())))
+print(f"typed {typed} characters in {minute:.1f} min, {step} switches")
+after_five = [f for f in figures if f[0] >= 5.0]
+if len(after_five) >= 2:
+    first_f, last_f = after_five[0], after_five[-1]
+    span = last_f[0] - first_f[0]
+    grow = lambda i: (last_f[i] - first_f[i]) / 1024
+    print(f"from minute {first_f[0]:.1f} to {last_f[0]:.1f} ({span:.1f} min): tree PSS {grow(1):+.1f} MiB, "
+          f"RSS {grow(2):+.1f} MiB; main PSS {grow(3):+.1f} MiB; web engine PSS {grow(4):+.1f} MiB")
+PY
+load=$(cut -d' ' -f1-3 /proc/loadavg)
+echo "load average at the end: $load"

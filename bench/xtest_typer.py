@@ -1,0 +1,147 @@
+"""Types text into the X server's focused window through the XTEST extension,
+one key per tick of an exact clock, what the end-to-end scripts
+(bench/preview/typing_e2e.sh) type with. `xdotool type --delay D` waits about
+half of D between keys, so it types about twice the rate asked for; here key
+n is pressed at start + n / rate, whatever the time each key took to send.
+
+With `watch`, the screen's box (left, top, width, height) is read between
+keys, and each key's time until the screen first showed a change after it is
+kept: the key on screen. A change only one or two pixels wide (the caret
+blinking) is not counted as a key shown."""
+import ctypes
+import ctypes.util
+import time
+
+_x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+_xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
+_x11.XOpenDisplay.restype = ctypes.c_void_p
+_x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+_x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+_x11.XFlush.argtypes = [ctypes.c_void_p]
+_x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+_x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+_x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_x11.XKeycodeToKeysym.restype = ctypes.c_ulong
+_x11.XKeycodeToKeysym.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int]
+_x11.XDefaultRootWindow.restype = ctypes.c_ulong
+_x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+_x11.XGetImage.restype = ctypes.c_void_p
+_x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                           ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+_xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+
+_SHIFT_L = 0xFFE1
+_RETURN = 0xFF0D
+_ZPIXMAP = 2
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
+                ("obdata", ctypes.c_void_p), ("create_image", ctypes.c_void_p),
+                ("destroy_image", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p))]
+
+
+class Typer:
+    def __init__(self):
+        self.display = _x11.XOpenDisplay(None)
+        if not self.display:
+            raise RuntimeError("no X display")
+        self.root = _x11.XDefaultRootWindow(self.display)
+        self.keys = {}
+
+    def close(self):
+        _x11.XCloseDisplay(self.display)
+
+    def _key_of(self, character):
+        """(keycode, with shift) of a printable ASCII character or a line end."""
+        if character not in self.keys:
+            keysym = _RETURN if character == "\n" else ord(character)
+            code = _x11.XKeysymToKeycode(self.display, keysym)
+            if not code:
+                raise ValueError(f"no key types {character!r}")
+            shifted = _x11.XKeycodeToKeysym(self.display, code, 0) != keysym
+            self.keys[character] = (code, shifted)
+        return self.keys[character]
+
+    def press(self, character):
+        code, shifted = self._key_of(character)
+        shift = _x11.XKeysymToKeycode(self.display, _SHIFT_L)
+        if shifted:
+            _xtst.XTestFakeKeyEvent(self.display, shift, True, 0)
+        _xtst.XTestFakeKeyEvent(self.display, code, True, 0)
+        _xtst.XTestFakeKeyEvent(self.display, code, False, 0)
+        if shifted:
+            _xtst.XTestFakeKeyEvent(self.display, shift, False, 0)
+        _x11.XFlush(self.display)
+
+    def grab(self, box):
+        left, top, width, height = box
+        pointer = _x11.XGetImage(self.display, self.root, left, top, width, height, 0xFFFFFFFF, _ZPIXMAP)
+        image = ctypes.cast(pointer, ctypes.POINTER(_XImage)).contents
+        data = ctypes.string_at(image.data, image.bytes_per_line * image.height)
+        stride = image.bytes_per_line
+        image.destroy_image(pointer)
+        return data, stride
+
+    @staticmethod
+    def _changed_width(before, after, stride):
+        """The width in pixels of the box of pixels that differ; 0 when none."""
+        if before == after:
+            return 0
+        left, right = None, None
+        for y in range(len(after) // stride):
+            a, b = before[y * stride:(y + 1) * stride], after[y * stride:(y + 1) * stride]
+            if a == b:
+                continue
+            diff = int.from_bytes(a, "little") ^ int.from_bytes(b, "little")
+            low = (diff & -diff).bit_length() - 1
+            high = diff.bit_length() - 1
+            first, last = low // 32, high // 32
+            left = first if left is None else min(left, first)
+            right = last if right is None else max(right, last)
+        return 0 if left is None else right - left + 1
+
+    def type(self, text, rate, watch=None):
+        """Types `text` at `rate` keys per second. Gives the times each key
+        was sent, and with `watch` each key's seconds until it was on screen
+        (None for a key never seen before the next one went and after)."""
+        sent, shown = [], [None] * len(text)
+        last_picture = self.grab(watch)[0] if watch else None
+        start = time.monotonic()
+        waiting = []  # keys sent, not seen on screen yet
+        for n, character in enumerate(text):
+            due = start + n / rate
+            while True:
+                now = time.monotonic()
+                if now >= due:
+                    break
+                if watch:
+                    # Read all along, so that the picture before a key is fresh.
+                    picture, stride = self.grab(watch)
+                    seen = time.monotonic()
+                    if self._changed_width(last_picture, picture, stride) > 2 and waiting:
+                        for k in waiting:
+                            shown[k] = seen - sent[k]
+                        waiting = []
+                    last_picture = picture
+                else:
+                    time.sleep(min(due - now, 0.002))
+            self.press(character)
+            sent.append(time.monotonic())
+            waiting.append(n)
+        # The last keys are watched for up to ten seconds more.
+        end = time.monotonic() + 10
+        while watch and waiting and time.monotonic() < end:
+            picture, stride = self.grab(watch)
+            seen = time.monotonic()
+            if self._changed_width(last_picture, picture, stride) > 2:
+                for k in waiting:
+                    shown[k] = seen - sent[k]
+                waiting = []
+            last_picture = picture
+        return sent, shown
