@@ -9,10 +9,14 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 VaultFileListView::VaultFileListView(QWidget *parent)
@@ -153,4 +157,41 @@ void VaultFileListView::contextMenuEvent(QContextMenuEvent *event)
         return;
     menu.addActions(actions);
     menu.exec(event->globalPos());
+}
+
+void VaultFileListView::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    m_pressedRow = event->button() == Qt::LeftButton ? QPersistentModelIndex(indexAt(at)) : QPersistentModelIndex();
+    m_pressAt = at;
+    QTreeView::mousePressEvent(event);
+}
+
+void VaultFileListView::mouseMoveEvent(QMouseEvent *event)
+{
+    // The list keeps no selection, and the view's own drag carries only
+    // selected rows: the drag starts from the row that was pressed.
+    if ((event->buttons() & Qt::LeftButton) && m_pressedRow.isValid()
+        && (event->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+        const QModelIndex row = m_pressedRow;
+        m_pressedRow = QPersistentModelIndex();
+        if (row.flags() & Qt::ItemIsDragEnabled) {
+            dragRow(row);
+            return;
+        }
+    }
+    QTreeView::mouseMoveEvent(event);
+}
+
+void VaultFileListView::dragRow(const QModelIndex &index)
+{
+    QMimeData *mime = m_model->mimeData({index});
+    if (!mime)
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    const QRect rect = visualRect(index);
+    drag->setPixmap(viewport()->grab(rect));
+    drag->setHotSpot(m_pressAt - rect.topLeft());
+    drag->exec(m_model->supportedDragActions(), defaultDropAction());
 }

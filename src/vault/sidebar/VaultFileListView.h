@@ -45,12 +45,18 @@ Q_SIGNALS:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     void restoreExpansion();
     void fitHeight();
+    void dragRow(const QModelIndex &index);
 
     VaultListModel *m_model;
     VaultRowDelegate *m_delegate;
     bool m_embedded = false;
+    // The row a left press landed on, and where: a drag starts from it.
+    QPersistentModelIndex m_pressedRow;
+    QPoint m_pressAt;
 };

@@ -247,6 +247,11 @@ QVariant VaultListModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::ToolTipRole && row->kind == Kind::folder && !row->readable)
         return tr("Not readable");
+    const QString &name = row->kind == Kind::file ? row->file.name : row->folderName;
+    if (role == Qt::ToolTipRole && (row->kind == Kind::file || row->kind == Kind::folder)
+        && VaultSidebarRules::hasUndecodableBytes(name))
+        return tr("This name is not valid UTF-8, so “�” stands for the characters that cannot be shown. "
+                  "Rename it in the File Manager to open it here.");
     return {};
 }
 

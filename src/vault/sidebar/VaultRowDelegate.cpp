@@ -120,6 +120,12 @@ void paintRelated(QPainter *painter, const QRect &rect, const VaultListModel::Ro
     }
 }
 
+// A name shortened to `width` as a one-line row shows it.
+QString elidedName(const QFont &font, const QString &name, Qt::TextElideMode mode, int width)
+{
+    return QFontMetrics(font).elidedText(VaultSidebarRules::shownName(name), mode, width);
+}
+
 } // namespace
 
 int VaultRowDelegate::singleLineHeight()
@@ -189,7 +195,7 @@ void VaultRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
             painter->setPen(muted);
             const QRect nameRect(x, rowRect.top(), qMax(0, right - x), rowRect.height());
             painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
-                              QFontMetrics(f.folderName).elidedText(row->folderName, Qt::ElideRight, nameRect.width()));
+                              elidedName(f.folderName, row->folderName, Qt::ElideRight, nameRect.width()));
             painter->restore();
             return;
         }
@@ -209,7 +215,7 @@ void VaultRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         painter->setPen(StyleKit::styleTextPrimary());
         const QRect nameRect(x, rowRect.top(), qMax(0, right - countWidth - 4 - x), rowRect.height());
         painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
-                          QFontMetrics(f.folderName).elidedText(row->folderName, Qt::ElideRight, nameRect.width()));
+                          elidedName(f.folderName, row->folderName, Qt::ElideRight, nameRect.width()));
         painter->restore();
         return;
     }
@@ -242,7 +248,7 @@ void VaultRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QFont &nameFont = active ? f.nameActive : f.name;
     const QFontMetrics nameMetrics(nameFont);
     const int room = qMax(0, right - textLeft - (edited ? 4 + 5 : 0));
-    const QString name = nameMetrics.elidedText(row->file.name, Qt::ElideMiddle, room);
+    const QString name = elidedName(nameFont, row->file.name, Qt::ElideMiddle, room);
     painter->setFont(nameFont);
     painter->setPen(active ? StyleKit::styleAccent() : StyleKit::styleTextPrimary());
     painter->drawText(QRect(textLeft, top, room, f.nameHeight), Qt::AlignVCenter | Qt::AlignLeft, name);
@@ -259,7 +265,7 @@ void VaultRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         const int width = qMax(0, right - textLeft);
         painter->drawText(QRect(textLeft, top + f.nameHeight + 1, width, f.folderLineHeight),
                           Qt::AlignVCenter | Qt::AlignLeft,
-                          QFontMetrics(f.folderLine).elidedText(row->file.folder, Qt::ElideRight, width));
+                          elidedName(f.folderLine, row->file.folder, Qt::ElideRight, width));
     }
     painter->restore();
 }

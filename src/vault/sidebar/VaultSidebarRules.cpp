@@ -55,6 +55,23 @@ RowSymbol fileRowSymbol(const VaultFile &file, bool isActive, bool hasSnippet)
     return {file.iconName(), secondary};
 }
 
+QString shownName(const QString &name)
+{
+    QString shown = name;
+    for (QChar &c : shown) {
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QChar(0x21B5);
+        else if (c.category() == QChar::Other_Control)
+            c = QChar::ReplacementCharacter;
+    }
+    return shown;
+}
+
+bool hasUndecodableBytes(const QString &name)
+{
+    return name.contains(QChar::ReplacementCharacter);
+}
+
 QString wikilinkText(const VaultFile &file)
 {
     if (isNoteExtension(file.ext))

@@ -31,6 +31,14 @@ struct RowSymbol
 };
 RowSymbol fileRowSymbol(const VaultFile &file, bool isActive, bool hasSnippet);
 
+// A file or folder name as a one-line row shows it: each line break as "↵"
+// and other control characters as "�", so a name never spills over a second
+// line squeezed into the row.
+QString shownName(const QString &name);
+// Whether a name came from bytes that are not UTF-8 (their characters read
+// as "�"), which the row then explains in its tooltip.
+bool hasUndecodableBytes(const QString &name);
+
 // What a row's drag and "Copy Wikilink" carry: "[[name]]" for a note,
 // "![[relative/path]]" for any other file.
 QString wikilinkText(const VaultFile &file);

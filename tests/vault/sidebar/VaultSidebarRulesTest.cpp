@@ -68,6 +68,26 @@ TEST(VaultSidebarRulesTest, WikilinksAndOpeningByExtension)
         EXPECT_FALSE(VaultSidebarRules::opensAsDocument(QString::fromLatin1(ext))) << ext;
 }
 
+TEST(VaultSidebarRulesTest, NamesShowOnOneLine)
+{
+    const struct
+    {
+        QString name;
+        QString shown;
+        bool undecodable;
+    } rows[] = {
+        {QStringLiteral("Plan"), QStringLiteral("Plan"), false},
+        {QStringLiteral("two\nlines"), QStringLiteral("two\u21B5lines"), false},
+        {QStringLiteral("a\r\nb\u2028c"), QStringLiteral("a\u21B5\u21B5b\u21B5c"), false},
+        {QStringLiteral("tab\there"), QStringLiteral("tab\uFFFDhere"), false},
+        {QStringLiteral("caf\uFFFD"), QStringLiteral("caf\uFFFD"), true},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(VaultSidebarRules::shownName(row.name), row.shown) << row.name.toStdString();
+        EXPECT_EQ(VaultSidebarRules::hasUndecodableBytes(row.name), row.undecodable) << row.name.toStdString();
+    }
+}
+
 TEST(VaultSidebarRulesTest, CollapseKeysStripTheVaultOnce)
 {
     struct Case

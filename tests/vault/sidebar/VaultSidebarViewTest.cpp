@@ -13,10 +13,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDrag>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 
 TEST(VaultSidebarViewTest, TreeListsFoldersThenFilesWithCountsAndStatus)
@@ -49,6 +55,47 @@ TEST(VaultSidebarViewTest, TreeListsFoldersThenFilesWithCountsAndStatus)
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(texts, (QStringList{"Reveal in File Manager", "-", "Copy Path", "Copy Wikilink"}));
     EXPECT_TRUE(sidebar.fileList()->contextActions(projects, &owner).isEmpty());
+}
+
+TEST(VaultSidebarViewTest, DraggingARowCarriesTheRowUnderThePointer)
+{
+    // The list keeps no selection: a drag must start from the pressed row.
+    SidebarFixture f;
+    VaultSidebarView sidebar(f.manager);
+    sidebar.resize(280, 600);
+    sidebar.show();
+    VaultFileListView *list = sidebar.fileList();
+    const struct
+    {
+        QString row;
+        QString text; // none: no drag
+    } cases[] = {
+        {QStringLiteral("Plan"), QStringLiteral("[[Plan]]")},
+        {QStringLiteral("cat.png"), QStringLiteral("![[cat.png]]")},
+        {QStringLiteral("Daily"), QString()},
+    };
+    for (const auto &c : cases) {
+        const QRect rect = list->visualRect(f.find(sidebar, c.row));
+        ASSERT_TRUE(rect.isValid()) << c.row.toStdString();
+        QWidget *viewport = list->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, rect.center());
+        const QPoint away = rect.center() + QPoint(QApplication::startDragDistance() + 8, 3);
+        QMouseEvent move(QEvent::MouseMove, away, viewport->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        // The finished drag waits to be deleted until the event loop runs.
+        const QDrag *drag = list->findChild<QDrag *>();
+        if (c.text.isEmpty()) {
+            EXPECT_FALSE(drag) << c.row.toStdString();
+        } else {
+            ASSERT_TRUE(drag) << c.row.toStdString();
+            EXPECT_EQ(drag->mimeData()->text(), c.text);
+            EXPECT_FALSE(drag->mimeData()->hasUrls());
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, away);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(list->findChild<QDrag *>());
+    }
 }
 
 TEST(VaultSidebarViewTest, ClicksOpenNotesImagesAndFoldTheTree)
@@ -191,6 +238,32 @@ TEST(VaultSidebarViewTest, OutsideNamesStayPlainText)
     EXPECT_EQ(sidebar.headerBar()->displayedName(), QStringLiteral("<img src=x>"));
     for (QLabel *label : sidebar.headerBar()->findChildren<QLabel *>())
         EXPECT_NE(label->textFormat(), Qt::RichText);
+}
+
+// A name whose bytes are not UTF-8 shows "�" where they stand, and its row
+// says why; a name of two lines reads as one.
+TEST(VaultSidebarViewTest, NamesThatAreNotOneLineOfUtf8AreExplained)
+{
+    TempVault temp;
+    ASSERT_TRUE(temp.write(QStringLiteral("two\nlines.md"), "# Two\n"));
+    const QByteArray bad = QFile::encodeName(temp.root()) + "/caf\xe9.md";
+    const int fd = ::open(bad.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    // The temporary folder cannot remove a name it cannot decode.
+    const std::unique_ptr<const char, void (*)(const char *)> removed(bad.constData(),
+                                                                      [](const char *path) { ::unlink(path); });
+    VaultManager manager(temp.defaults.get());
+    manager.openVault(temp.url());
+    ASSERT_TRUE(waitUntil([&] { return !manager.isScanning() && manager.vaultFiles().size() == 2; }, 20000));
+    VaultSidebarView sidebar(manager);
+    const VaultListModel *model = sidebar.fileList()->listModel();
+    QStringList tips;
+    for (int row = 0; row < model->rowCount(); ++row)
+        tips << model->index(row, 0).data(Qt::ToolTipRole).toString();
+    EXPECT_EQ(topLevel(model), (QStringList{QStringLiteral("caf\uFFFD"), QStringLiteral("two\nlines")}));
+    EXPECT_TRUE(tips[0].contains(QStringLiteral("not valid UTF-8"))) << tips[0].toStdString();
+    EXPECT_TRUE(tips[1].isEmpty());
 }
 
 TEST(VaultSidebarViewTest, SyntaxHelpShowsCodeSpansAndEscapesText)
