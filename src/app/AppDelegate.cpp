@@ -17,6 +17,7 @@
 #include "app/TourInstaller.h"
 #include "app/WelcomeSheets.h"
 #include "document/CustomThemeManager.h"
+#include "platform/FloatingWindowStacking.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/Resources.h"
@@ -92,6 +93,8 @@ AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent, const QString 
     connect(&m_recordTimer, &QTimer::timeout, this, &AppDelegate::saveOpenDocumentState);
     // Closing the last window quits (its documents were recorded as it closed).
     QApplication::setQuitOnLastWindowClosed(true);
+    // Dialogs and windows opened while About floats come above it.
+    new FloatingWindowStacking(this);
     // Commands follow the key window: none while another window (settings,
     // feedback, a dialog) is active.
     connect(qApp, &QApplication::focusChanged, this, [this] {

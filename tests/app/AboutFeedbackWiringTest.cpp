@@ -1,4 +1,5 @@
 // The About card and the feedback form, reached as a user reaches them.
+#include "LoopbackHttpServer.h"
 #include "ShownDocumentWindow.h"
 
 #include "app/AboutWindow.h"
@@ -11,9 +12,12 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -44,6 +48,14 @@ QAction *helpItem(ShownDocumentWindow &shown, const QString &text)
     for (QAction *action : help->actions())
         if (action->text() == text)
             return action;
+    return nullptr;
+}
+
+FeedbackWindow *shownFeedbackWindow()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<FeedbackWindow *>(top); window && window->isVisible())
+            return window;
     return nullptr;
 }
 
@@ -84,6 +96,51 @@ TEST(AboutFeedbackWiringTest, AboutIsOneCardWithItsMusicOnceAndStopsWhenClosedOr
     AboutMusicPlayer::setDefaultAudioFactory({});
 }
 
+// About floats above the other windows: what opens while it is up comes
+// above it instead of hiding (and, for a modal dialog, taking all input)
+// behind it. Once About is gone, a dialog belongs to its own window again.
+TEST(AboutFeedbackWiringTest, DialogsAndWindowsOpenedOverAboutComeAboveIt)
+{
+    AboutMusicPlayer::setDefaultAudioFactory([] { return std::make_unique<CountingAudio>(); });
+    ShownDocumentWindow shown;
+    QAction *about = helpItem(shown, QStringLiteral("About tallowPress"));
+    QAction *updates = helpItem(shown, QStringLiteral("Check for Updates..."));
+    QAction *feedback = helpItem(shown, QStringLiteral("Send Feedback..."));
+    ASSERT_TRUE(about && updates && feedback);
+    about->trigger();
+    QPointer<AboutWindow> window = shown.delegate.commands().aboutWindow();
+    ASSERT_TRUE(window && waitUntil([&] { return window->isVisible() && window->windowHandle(); }));
+
+    // The owner of the modal box the menu item opens, read while it is open.
+    const auto updatesOwner = [&] {
+        QWindow *owner = nullptr;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            owner = box->windowHandle()->transientParent();
+            box->accept();
+        });
+        poll.start(10);
+        updates->trigger(); // returns once the box is closed
+        return owner;
+    };
+    EXPECT_EQ(updatesOwner(), window->windowHandle());
+
+    feedback->trigger();
+    FeedbackWindow *form = shownFeedbackWindow();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowHandle()->transientParent(), window->windowHandle());
+    form->close();
+
+    window->closeAbout();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(window.isNull());
+    EXPECT_EQ(updatesOwner(), shown.window->windowHandle());
+    AboutMusicPlayer::setDefaultAudioFactory({});
+}
+
 // A build names no feedback address by default: the form offers only Copy
 // Report, says that nothing is sent, and copying claims no sending.
 TEST(AboutFeedbackWiringTest, FeedbackWithoutAnAddressCopiesTheReport)
@@ -92,10 +149,7 @@ TEST(AboutFeedbackWiringTest, FeedbackWithoutAnAddressCopiesTheReport)
     QAction *feedback = helpItem(shown, QStringLiteral("Send Feedback..."));
     ASSERT_NE(feedback, nullptr);
     feedback->trigger();
-    FeedbackWindow *window = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *candidate = qobject_cast<FeedbackWindow *>(top); candidate && candidate->isVisible())
-            window = candidate;
+    FeedbackWindow *window = shownFeedbackWindow();
     ASSERT_NE(window, nullptr);
     ContactFormView *form = window->form();
     int opened = 0;
@@ -142,4 +196,19 @@ TEST(AboutFeedbackWiringTest, Screenshots)
     form.grab().save(folder + QStringLiteral("/feedback-form.png"));
     form.copyReport();
     form.grab().save(folder + QStringLiteral("/feedback-copied.png"));
+
+    // A build with a form address, while a report is on its way.
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Script silent;
+    silent.silent = true;
+    server.route("/f/wait", silent);
+    ContactFormView sending([] {}, FeedbackDestination{server.origin() + QStringLiteral("/f/wait"), {}});
+    sending.show();
+    sending.grab().save(folder + QStringLiteral("/feedback-empty.png"));
+    sending.nameField()->setText(QStringLiteral("Ann"));
+    sending.emailField()->setText(QStringLiteral("ann@example.org"));
+    sending.messageField()->setPlainText(QStringLiteral("The outline is lovely."));
+    sending.sendButton()->click();
+    QTest::qWait(300);
+    sending.grab().save(folder + QStringLiteral("/feedback-sending.png"));
 }
