@@ -1,10 +1,10 @@
 #include "export_dialog/ExportPreviewPane.h"
 
 #include "export_dialog/ExportPageList.h"
-#include "export_dialog/ExportSpinner.h"
 #include "export_dialog/PDFPreviewViewModel.h"
 #include "platform/Icons.h"
 #include "platform/UserDefaults.h"
+#include "style/Spinner.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -176,7 +176,7 @@ QWidget *ExportPreviewPane::buildNotice(Content content)
         stack->addWidget(
             text(QStringLiteral("Click Page Preview to Zoom"), 0, true, palette().color(QPalette::WindowText), notice));
         stack->addSpacing(10 - stack->spacing());
-        auto *spinner = new ExportSpinner(24, notice);
+        auto *spinner = new Spinner(24, notice);
         stack->addWidget(spinner, 0, Qt::AlignHCenter);
         stack->addWidget(text(QStringLiteral("Generating preview..."), 0, false, secondaryText, notice));
         break;

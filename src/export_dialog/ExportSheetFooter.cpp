@@ -1,9 +1,9 @@
 #include "export_dialog/ExportSheetFooter.h"
 
 #include "export_dialog/ExportSaveFlow.h"
-#include "export_dialog/ExportSpinner.h"
 #include "export_dialog/PDFPreviewViewModel.h"
 #include "platform/Icons.h"
+#include "style/Spinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,7 +82,7 @@ ExportSheetFooter::ExportSheetFooter(ExportSaveFlow &flow, PDFPreviewViewModel &
     m_export->setObjectName(QStringLiteral("exportButton"));
     auto *exportRow = new QHBoxLayout(m_export);
     exportRow->setContentsMargins(8, 0, 0, 0);
-    m_exportSpinner = new ExportSpinner(12, m_export);
+    m_exportSpinner = new Spinner(12, m_export);
     exportRow->addWidget(m_exportSpinner, 0, Qt::AlignLeft | Qt::AlignVCenter);
     exportRow->addStretch(1);
     for (QPushButton *button : {m_cancel, m_apply, m_export}) {

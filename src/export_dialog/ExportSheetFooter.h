@@ -5,7 +5,7 @@
 #include <functional>
 
 class ExportSaveFlow;
-class ExportSpinner;
+class Spinner;
 class PDFPreviewViewModel;
 class QHBoxLayout;
 class QLabel;
@@ -52,5 +52,5 @@ private:
     QPushButton *m_cancel;
     QPushButton *m_apply;
     QPushButton *m_export;
-    ExportSpinner *m_exportSpinner;
+    Spinner *m_exportSpinner;
 };

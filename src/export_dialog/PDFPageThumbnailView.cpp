@@ -1,7 +1,7 @@
 #include "export_dialog/PDFPageThumbnailView.h"
 
-#include "export_dialog/ExportSpinner.h"
 #include "platform/Icons.h"
+#include "style/Spinner.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -34,7 +34,7 @@ PDFPageThumbnailView::PDFPageThumbnailView(const QImage &image, const Options &o
     setFixedSize(viewSize(options.isLandscape, options.compact));
     setAccessibleName(QStringLiteral("Page %1").arg(options.pageNumber));
     if (options.isLoading) {
-        m_spinner = new ExportSpinner(16, this);
+        m_spinner = new Spinner(16, this);
         const QRect card = cardRect();
         m_spinner->move(card.center().x() - 8, card.center().y() - 18);
     }

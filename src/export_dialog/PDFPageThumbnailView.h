@@ -4,7 +4,7 @@
 #include <QSize>
 #include <QWidget>
 
-class ExportSpinner;
+class Spinner;
 
 // One page of the export preview: a white card with a soft shadow and a thin
 // border, the page image fitted whole inside it, and the page number below.
@@ -43,7 +43,7 @@ protected:
 private:
     QImage m_image;
     Options m_options;
-    ExportSpinner *m_spinner = nullptr;
+    Spinner *m_spinner = nullptr;
 };
 
 // The card of a page that is still being made.

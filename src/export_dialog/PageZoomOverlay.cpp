@@ -1,8 +1,8 @@
 #include "export_dialog/PageZoomOverlay.h"
 
-#include "export_dialog/ExportSpinner.h"
 #include "export_dialog/PDFPreviewViewModel.h"
 #include "platform/Icons.h"
+#include "style/Spinner.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,7 +43,7 @@ QLabel *whiteText(const QString &content, qreal opacity, bool bold, QWidget *par
 PageZoomOverlay::PageZoomOverlay(PDFPreviewViewModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_spinner(new ExportSpinner(30, this))
+    , m_spinner(new Spinner(30, this))
     , m_controls(new QWidget(this))
 {
     setObjectName(QStringLiteral("pageZoomOverlay"));

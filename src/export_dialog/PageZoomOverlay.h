@@ -5,7 +5,7 @@
 
 #include <optional>
 
-class ExportSpinner;
+class Spinner;
 class PDFPreviewViewModel;
 class QLabel;
 class QToolButton;
@@ -66,7 +66,7 @@ private:
     QImage m_blurred;
     qint64 m_blurredKey = 0;
 
-    ExportSpinner *m_spinner;
+    Spinner *m_spinner;
     QWidget *m_controls;
     QLabel *m_pageLabel;
     QToolButton *m_previous;

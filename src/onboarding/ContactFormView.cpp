@@ -4,6 +4,7 @@
 
 #include "platform/Icons.h"
 #include "platform/TextTrim.h"
+#include "style/Spinner.h"
 #include "style/StyleKit.h"
 
 #include <QClipboard>
@@ -25,6 +26,7 @@
 #include <QStackedWidget>
 #include <QSysInfo>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -84,6 +86,25 @@ bool FeedbackReport::isValid() const
            && email.contains(QLatin1Char('@')) && !trimSpacesAndTabs(message).isEmpty();
 }
 
+QStringList FeedbackReport::missingParts() const
+{
+    QStringList missing;
+    if (trimSpacesAndTabs(name).isEmpty())
+        missing << ContactFormView::tr("name");
+    if (trimSpacesAndTabs(email).isEmpty())
+        missing << ContactFormView::tr("email");
+    else if (!email.contains(QLatin1Char('@')))
+        missing << ContactFormView::tr("an @ in the email");
+    if (trimSpacesAndTabs(message).isEmpty())
+        missing << ContactFormView::tr("message");
+    return missing;
+}
+
+bool FeedbackReport::canCopy() const
+{
+    return !trimSpacesAndTabs(message).isEmpty();
+}
+
 QString FeedbackReport::appVersion()
 {
     QString version = QCoreApplication::applicationVersion();
@@ -140,7 +161,6 @@ ContactFormView::ContactFormView(std::function<void()> dismiss, FeedbackDestinat
     , m_destination(std::move(destination))
     , m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
-    setFixedSize(400, 440);
     const QColor secondary = StyleKit::styleTextSecondary();
 
     auto *header = new QHBoxLayout;
@@ -191,7 +211,19 @@ ContactFormView::ContactFormView(std::function<void()> dismiss, FeedbackDestinat
                                            "from here. Copy the report to pass it on yourself."),
                                         StyleKit::pixelFont(12, QFont::Normal), secondary, true);
     m_noAddress->setVisible(!hasForm && !hasMail);
-    fields->addWidget(m_noAddress);
+    // The notes sit close above the buttons they explain.
+    auto *footer = new QVBoxLayout;
+    footer->setSpacing(6);
+    footer->addWidget(m_noAddress);
+    // Says which field keeps a button disabled, instead of leaving it to
+    // guesses; its line stays reserved, so the buttons never jump.
+    m_missing = SheetParts::plainText(QString(), StyleKit::pixelFont(12, QFont::Normal), secondary, false);
+    QSizePolicy keepRoom = m_missing->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_missing->setSizePolicy(keepRoom);
+    m_missing->setMinimumHeight(m_missing->fontMetrics().height());
+    m_missing->hide();
+    footer->addWidget(m_missing);
     auto *buttons = new QHBoxLayout;
     m_copy = new QPushButton(tr("Copy Report"));
     m_compose = new QPushButton(tr("Compose Email"));
@@ -200,6 +232,15 @@ ContactFormView::ContactFormView(std::function<void()> dismiss, FeedbackDestinat
                                   devicePixelRatioF()));
     m_compose->setVisible(hasMail);
     m_send->setVisible(hasForm);
+    m_sendingTurn = new QVariantAnimation(this);
+    m_sendingTurn->setStartValue(0.0);
+    m_sendingTurn->setEndValue(360.0);
+    m_sendingTurn->setDuration(Spinner::turnMs);
+    m_sendingTurn->setLoopCount(-1);
+    connect(m_sendingTurn, &QVariantAnimation::valueChanged, this, [this](const QVariant &angle) {
+        // The spinner stands where the paper plane was, a little smaller.
+        m_send->setIcon(Spinner::pixmap(16, 0.7, angle.toReal(), StyleKit::styleTextPrimary(), devicePixelRatioF()));
+    });
     // Return in a field must not send anything: no button is the default.
     for (QPushButton *button : {m_copy, m_compose, m_send})
         button->setAutoDefault(false);
@@ -207,7 +248,8 @@ ContactFormView::ContactFormView(std::function<void()> dismiss, FeedbackDestinat
     buttons->addStretch(1);
     buttons->addWidget(m_compose);
     buttons->addWidget(m_send);
-    fields->addLayout(buttons);
+    footer->addLayout(buttons);
+    fields->addLayout(footer);
     connect(m_send, &QPushButton::clicked, this, &ContactFormView::submit);
     connect(m_compose, &QPushButton::clicked, this, &ContactFormView::composeEmail);
     connect(m_copy, &QPushButton::clicked, this, &ContactFormView::copyReport);
@@ -252,6 +294,8 @@ ContactFormView::ContactFormView(std::function<void()> dismiss, FeedbackDestinat
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { m_dismiss(); });
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     refresh();
+    // 400 × 440, taller where a build's note needs the room.
+    setFixedSize(400, qMax(440, hasHeightForWidth() ? heightForWidth(400) : sizeHint().height()));
 }
 
 void ContactFormView::keyPressEvent(QKeyEvent *event)
@@ -271,10 +315,19 @@ FeedbackReport ContactFormView::report() const
 
 void ContactFormView::refresh()
 {
-    const bool ready = report().isValid() && !m_isSubmitting;
+    const FeedbackReport current = report();
+    const bool ready = current.isValid() && !m_isSubmitting;
     m_send->setEnabled(ready);
     m_compose->setEnabled(ready);
-    m_copy->setEnabled(ready);
+    m_copy->setEnabled(current.canCopy() && !m_isSubmitting);
+    const bool sends = !m_destination.formAddress.isEmpty() || !m_destination.mailAddress.isEmpty();
+    QString missing;
+    if (sends && !current.isValid())
+        missing = tr("Needed to send: %1.").arg(current.missingParts().join(QStringLiteral(", ")));
+    else if (!sends && !current.canCopy())
+        missing = tr("Write a message to copy the report.");
+    m_missing->setText(missing);
+    m_missing->setVisible(!missing.isEmpty());
 }
 
 void ContactFormView::setSubmitting(bool submitting)
@@ -284,6 +337,13 @@ void ContactFormView::setSubmitting(bool submitting)
     m_email->setEnabled(!submitting);
     m_message->setEnabled(!submitting);
     m_send->setText(submitting ? tr("Sending...") : tr("Send Feedback"));
+    if (submitting) {
+        m_sendingTurn->start();
+    } else {
+        m_sendingTurn->stop();
+        m_send->setIcon(Icons::pixmap(QStringLiteral("paperplane.fill"), 16, StyleKit::styleTextPrimary(),
+                                      devicePixelRatioF()));
+    }
     refresh();
 }
 
@@ -346,7 +406,7 @@ void ContactFormView::composeEmail()
 void ContactFormView::copyReport()
 {
     const FeedbackReport current = report();
-    if (!current.isValid())
+    if (!current.canCopy())
         return;
     QGuiApplication::clipboard()->setText(current.text());
     if (m_destination.mailAddress.isEmpty() && m_destination.formAddress.isEmpty()) {

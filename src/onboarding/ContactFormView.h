@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -10,6 +11,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class QVariantAnimation;
 
 // The report a feedback form composes: what the user typed and what the
 // program knows of itself. Nothing here sends anything.
@@ -21,6 +23,11 @@ struct FeedbackReport
 
     // A name, an e-mail holding "@" and a message, each not only spaces and tabs.
     bool isValid() const;
+    // What isValid() still lacks, as the form names it to the user, in the
+    // order of the fields; empty when valid.
+    QStringList missingParts() const;
+    // A report can be copied as soon as it says something: nothing is sent.
+    bool canCopy() const;
     // The plain-text report: the three fields (spaces and tabs trimmed, line
     // breaks kept), then app, version and platform.
     QString text() const;
@@ -85,6 +92,8 @@ public:
     QPushButton *composeButton() const { return m_compose; }
     QPushButton *copyButton() const { return m_copy; }
     QLabel *noAddressNote() const { return m_noAddress; }
+    // The line that says what the form still needs; hidden when nothing.
+    QLabel *missingNote() const { return m_missing; }
     bool isShowingThanks() const;
     QString thanksHeading() const;
     QString thanksText() const;
@@ -111,6 +120,9 @@ private:
     QPlainTextEdit *m_message = nullptr;
     QLabel *m_error = nullptr;
     QLabel *m_noAddress = nullptr;
+    QLabel *m_missing = nullptr;
+    // Turns the Send button's spinner while a submission is on its way.
+    QVariantAnimation *m_sendingTurn = nullptr;
     QPushButton *m_send = nullptr;
     QPushButton *m_compose = nullptr;
     QPushButton *m_copy = nullptr;

@@ -235,12 +235,23 @@ TEST(ContactFormTest, ValidationAndTheReport)
         const char *email;
         const char *message;
         bool valid;
+        QStringList missing; // as the form names it
     } rows[] = {
-        {"Ann", "a@b", "Hi", true},     {" \t", "a@b", "Hi", false}, {"Ann", "ab", "Hi", false},
-        {"Ann", "@", "Hi", true},       {"Ann", "a@b", " \t ", false}, {"Ann", "a@b", "\n\n", true},
+        {"Ann", "a@b", "Hi", true, {}},
+        {" \t", "a@b", "Hi", false, {"name"}},
+        {"Ann", "ab", "Hi", false, {"an @ in the email"}},
+        {"Ann", "@", "Hi", true, {}},
+        {"Ann", "a@b", " \t ", false, {"message"}},
+        {"Ann", "a@b", "\n\n", true, {}},
+        {"", " ", "", false, {"name", "email", "message"}},
     };
-    for (const auto &row : rows)
-        EXPECT_EQ((FeedbackReport{row.name, row.email, row.message}.isValid()), row.valid) << row.name << row.message;
+    for (const auto &row : rows) {
+        const FeedbackReport report{row.name, row.email, row.message};
+        EXPECT_EQ(report.isValid(), row.valid) << row.name << row.message;
+        EXPECT_EQ(report.missingParts(), row.missing) << row.name << row.message;
+        // Copying sends nothing: a message is enough.
+        EXPECT_EQ(report.canCopy(), !row.missing.contains(QStringLiteral("message"))) << row.message;
+    }
 
     const FeedbackReport report{QStringLiteral("  Zoë\t"), QStringLiteral(" z@x.org "),
                                 QStringLiteral("  Line one & two?\nC++ #3 ünïcode\n ")};
@@ -272,8 +283,14 @@ TEST(ContactFormTest, ComposeHandsTheLinkOverOrCopiesTheReport)
         EXPECT_FALSE(form.composeButton()->isEnabled());
         EXPECT_TRUE(form.composeButton()->isVisibleTo(&form));
         EXPECT_FALSE(form.sendButton()->isVisibleTo(&form));
+        // The form says what keeps Compose disabled.
+        form.emailField()->setText(QStringLiteral("ann"));
+        EXPECT_TRUE(form.missingNote()->isVisibleTo(&form));
+        EXPECT_EQ(form.missingNote()->text(),
+                  QStringLiteral("Needed to send: name, an @ in the email, message."));
         fillIn(form);
         ASSERT_TRUE(form.composeButton()->isEnabled());
+        EXPECT_FALSE(form.missingNote()->isVisibleTo(&form));
         QGuiApplication::clipboard()->clear();
         form.composeButton()->click();
         ASSERT_EQ(opened.size(), 1);
@@ -378,6 +395,23 @@ TEST(ContactFormTest, SubmissionShowsWhatTheServiceAnswered)
     EXPECT_EQ(form.sendButton()->text(), QStringLiteral("Sending..."));
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }, 60000));
     EXPECT_TRUE(form.isShowingThanks());
+
+    // While a report is on its way (here: a service that never answers), a
+    // spinner turns in the button where the paper plane was.
+    LoopbackHttpServer::Script silent;
+    silent.silent = true;
+    server.route("/f/silent", silent);
+    ContactFormView waiting([] {}, FeedbackDestination{server.origin() + "/f/silent", {}});
+    fillIn(waiting);
+    QList<qint64> icons{waiting.sendButton()->icon().cacheKey()};
+    waiting.sendButton()->click();
+    EXPECT_TRUE(waitUntil([&] {
+        const qint64 key = waiting.sendButton()->icon().cacheKey();
+        if (!icons.contains(key))
+            icons.append(key);
+        return icons.size() >= 3;
+    }, 20000));
+    EXPECT_TRUE(waiting.isSubmitting());
 }
 
 // With neither a form nor a mail address the form sends nothing and says
@@ -392,6 +426,12 @@ TEST(ContactFormTest, ABuildWithNoAddressOnlyCopiesTheReport)
     EXPECT_TRUE(form.copyButton()->isVisibleTo(&form));
     EXPECT_TRUE(form.noAddressNote()->isVisibleTo(&form));
     EXPECT_TRUE(form.noAddressNote()->text().contains(QStringLiteral("no feedback address")));
+    // Nothing is sent, so a message is all the report needs.
+    EXPECT_FALSE(form.copyButton()->isEnabled());
+    EXPECT_EQ(form.missingNote()->text(), QStringLiteral("Write a message to copy the report."));
+    form.messageField()->setPlainText(QStringLiteral("Tables look great"));
+    EXPECT_TRUE(form.copyButton()->isEnabled());
+    EXPECT_FALSE(form.missingNote()->isVisibleTo(&form));
     fillIn(form);
     form.composeEmail();
     form.submit();
