@@ -145,6 +145,16 @@ ChatInputBar::ChatInputBar(AIChatViewModel &chat, VaultEmbeddingsService &embedd
     // The line takes all the room the chips leave; its text stands at the right.
     chipRow->addWidget(m_error, 1);
     column->addLayout(chipRow);
+    // A history that cannot be written is rare and its cause is the point
+    // (a read-only folder, a full disk): it wraps rather than lose its end.
+    m_saveProblem = new QLabel(this);
+    m_saveProblem->setTextFormat(Qt::PlainText);
+    m_saveProblem->setWordWrap(true);
+    m_saveProblem->setFont(systemFont(9));
+    m_saveProblem->setPalette(errorPalette);
+    m_saveProblem->setContentsMargins(12, 0, 12, 0);
+    m_saveProblem->hide();
+    column->addWidget(m_saveProblem);
 
     // Row 2: the attached files.
     m_fileChips = new QWidget(this);
@@ -165,6 +175,9 @@ ChatInputBar::ChatInputBar(AIChatViewModel &chat, VaultEmbeddingsService &embedd
     promptArea->setContentsMargins(8, 8, 8, 0);
     promptArea->addWidget(m_prompt);
     box->addLayout(promptArea);
+    // A file dropped on the text attaches like one dropped on the rest of
+    // the box, instead of the text area typing its name.
+    m_prompt->viewport()->installEventFilter(this);
 
     auto *toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(12, 4, 12, 4);
@@ -267,11 +280,11 @@ void ChatInputBar::refreshContextRow()
 
 void ChatInputBar::refreshError()
 {
-    // A history that cannot be written shows nowhere else, while a failed
-    // request's text also stands in its answer: the save problem goes first.
     const ConversationManager *conversations = m_chat.conversationManager();
-    const QString text = conversations && conversations->saveProblem() ? *conversations->saveProblem()
-                                                                        : m_chat.errorMessage().value_or(QString());
+    const QString problem = conversations ? conversations->saveProblem().value_or(QString()) : QString();
+    m_saveProblem->setText(problem);
+    m_saveProblem->setVisible(!problem.isEmpty());
+    const QString text = m_chat.errorMessage().value_or(QString());
     m_error->setFullText(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     m_error->setVisible(!text.isEmpty());
 }
@@ -352,11 +365,12 @@ void ChatInputBar::openContextViewer()
 
 bool ChatInputBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_inputBox)
+    if (watched != m_inputBox && watched != m_prompt->viewport())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto *drag = static_cast<QDragEnterEvent *>(event);
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
         if (localFiles(drag->mimeData()).isEmpty())
             return false;
         drag->acceptProposedAction();

@@ -7,17 +7,18 @@ class AnchoredPopover;
 class ChatPromptEditor;
 class ElidingLabel;
 class FlowLayout;
+class QLabel;
 class QToolButton;
 class UserDefaults;
 class VaultContextPill;
 class VaultEmbeddingsService;
 
-// The bottom of the AI panel: the context chip with the last error (or why
-// the conversations could not be saved), the
+// The bottom of the AI panel: the context chip with the last error, why the
+// conversations could not be saved (whole, on lines of its own), the
 // attached files' chips, and the input box with the prompt and its toolbar
 // (attach context, attach files, vault pill, stream toggle, send or stop).
-// Everything it shows belongs to the chat model; files dropped on the box are
-// attached, one call per file.
+// Everything it shows belongs to the chat model; files dropped on the box, its
+// text included, are attached, one call per file.
 class ChatInputBar : public QWidget
 {
     Q_OBJECT
@@ -30,6 +31,7 @@ public:
     QToolButton *contextChip() const { return m_contextChip; }
     QToolButton *clearContextButton() const { return m_clearContext; }
     ElidingLabel *errorLabel() const { return m_error; }
+    QLabel *saveProblemLabel() const { return m_saveProblem; }
     QWidget *fileChips() const { return m_fileChips; }
     QToolButton *attachContextButton() const { return m_attachContext; }
     QToolButton *attachFilesButton() const { return m_attachFiles; }
@@ -59,6 +61,7 @@ private:
     QToolButton *m_contextChip;
     QToolButton *m_clearContext;
     ElidingLabel *m_error;
+    QLabel *m_saveProblem;
     QWidget *m_fileChips;
     FlowLayout *m_fileFlow;
     QWidget *m_inputBox;

@@ -236,7 +236,8 @@ TEST(AIPanelViewTest, StreamNotificationTakesTheStoredChoice)
 
 TEST(AIPanelViewTest, DroppedFilesAreAttachedOnePerFileInOrder)
 {
-    for (const bool onInputBox : {false, true}) {
+    // The message area, the input box's button row and its text area.
+    for (const int onInputBox : {0, 1, 2}) {
         PanelFixture f;
         QStringList paths;
         for (const char *name : {"b-notes.md", "a-plan.md"}) {
@@ -249,7 +250,9 @@ TEST(AIPanelViewTest, DroppedFilesAreAttachedOnePerFileInOrder)
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1]),
                       QUrl(QStringLiteral("https://example.com/x.md"))});
-        QWidget *target = onInputBox ? f.bar().prompt()->parentWidget() : f.panel->messageArea();
+        QWidget *target = onInputBox == 0 ? f.panel->messageArea()
+                          : onInputBox == 1 ? f.bar().prompt()->parentWidget()
+                                            : f.bar().prompt()->viewport();
         const QPoint at = target->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &enter);
@@ -258,6 +261,7 @@ TEST(AIPanelViewTest, DroppedFilesAreAttachedOnePerFileInOrder)
         QCoreApplication::sendEvent(target, &drop);
         EXPECT_TRUE(drop.isAccepted()) << onInputBox;
         ASSERT_TRUE(waitUntil([&] { return f.model->attachedFiles().size() == 2; }, 20000)) << onInputBox;
+        EXPECT_TRUE(f.bar().prompt()->toPlainText().isEmpty()) << onInputBox;
         EXPECT_EQ(f.model->attachedFiles()[0].name, QStringLiteral("b-notes.md"));
         EXPECT_EQ(f.model->attachedFiles()[1].name, QStringLiteral("a-plan.md"));
 
@@ -270,13 +274,14 @@ TEST(AIPanelViewTest, DroppedFilesAreAttachedOnePerFileInOrder)
         remove->click();
         EXPECT_TRUE(waitUntil([&] { return f.model->attachedFiles().size() == 1; }));
 
-        // A drag without files is not taken.
+        // A drag without files is not an attachment; only the text area
+        // takes it, as text (a wikilink dragged from the vault).
         QMimeData text;
         text.setText(QStringLiteral("plain words"));
         QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
         refused.ignore();
         QCoreApplication::sendEvent(target, &refused);
-        EXPECT_FALSE(refused.isAccepted());
+        EXPECT_EQ(refused.isAccepted(), onInputBox == 2);
     }
 }
 
@@ -432,7 +437,7 @@ TEST(AIPanelViewTest, AHistoryThatCannotBeSavedIsToldOnTheNoticeLine)
         QCoreApplication::processEvents();
     };
     settle();
-    ElidingLabel *notice = f.bar().errorLabel();
+    QLabel *notice = f.bar().saveProblemLabel();
     EXPECT_FALSE(notice->isVisible());
     {
         const FullDisk full;
@@ -442,11 +447,13 @@ TEST(AIPanelViewTest, AHistoryThatCannotBeSavedIsToldOnTheNoticeLine)
     }
     // The worker's report reaches the main thread a moment after the write.
     ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }, 60000));
-    // One line, shortened at its end where the panel is narrow.
-    EXPECT_EQ(notice->fullText(), QStringLiteral("The conversation could not be saved. Insufficient disk space: "
-                                                 "“conversations.json” could not be written."));
-    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("The conversation could not be saved")))
-        << notice->text().toStdString();
+    // Whole, on as many lines as the panel's width needs: the cause is the point.
+    EXPECT_EQ(notice->text(), QStringLiteral("The conversation could not be saved. Insufficient disk space: "
+                                             "“conversations.json” could not be written."));
+    EXPECT_TRUE(notice->wordWrap());
+    ASSERT_TRUE(waitUntil([&] { return notice->height() >= notice->heightForWidth(notice->width()); }));
+    EXPECT_GE(notice->height(), 2 * notice->fontMetrics().height()) << "longer than the panel is wide: it wraps";
+    EXPECT_FALSE(f.bar().errorLabel()->isVisible());
 
     // The next change writes everything, and the line clears.
     f.bar().stopButton()->click();
