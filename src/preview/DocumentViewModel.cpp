@@ -18,6 +18,7 @@
 #include "preview/PreviewPages.h"
 #include "preview/RecentDocuments.h"
 #include "preview/StartPage.h"
+#include "vault/VaultManager.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -130,6 +131,17 @@ DocumentViewModel::DocumentViewModel(std::unique_ptr<MarkdownParsing> parser, st
         if (!(theme == m_selectedTheme))
             setSelectedTheme(theme);
     });
+    // Embeds show files of the open vault: a vault opened, closed or rescanned
+    // can turn an embed that was not found into the file, or back.
+    connect(&VaultManager::shared(), &VaultManager::filesChanged, this, &DocumentViewModel::refreshEmbeds);
+}
+
+void DocumentViewModel::refreshEmbeds()
+{
+    if (m_documentType != DocumentType::markdown || m_livePreviewPaused)
+        return;
+    if (currentContent().contains(QLatin1String("![[")))
+        scheduleRender();
 }
 
 DocumentViewModel::~DocumentViewModel()

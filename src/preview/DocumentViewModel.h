@@ -266,6 +266,9 @@ private:
     void setStatistics(const DocumentStatistics &statistics);
 
     void scheduleRender();
+    // Renders again when the text embeds files (![[name]]), which the vault
+    // resolves.
+    void refreshEmbeds();
     void renderNow();
     void render();
     void startMarkdownRender(quint64 generation, const MarkdownPageRequest &request);

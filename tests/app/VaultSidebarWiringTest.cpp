@@ -3,6 +3,7 @@
 #include "app/DocumentWindow.h"
 
 #include "platform/UserDefaults.h"
+#include "preview/DocumentViewModel.h"
 #include "vault/VaultManager.h"
 #include "vault/sidebar/VaultFileListView.h"
 #include "vault/sidebar/VaultListModel.h"
@@ -13,6 +14,7 @@
 #include "window/SlotHost.h"
 #include "window/WindowState.h"
 
+#include "SharedVaultClosedAtEnd.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -113,4 +115,33 @@ TEST(VaultSidebarWiringTest, TheFilesTabBrowsesAndOpensTheSharedVault)
                 view->state()->setHasUnsavedChanges(false);
         }
     }
+}
+
+// An open note's embeds are resolved in the vault: opening one shows them
+// without a refresh by hand, closing it shows them missing again.
+TEST(VaultSidebarWiringTest, AnOpenNotesEmbedsFollowTheVaultOpeningAndClosing)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("s.ini")));
+    const QString root = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/Notes");
+    ASSERT_TRUE(writeNote(root + QStringLiteral("/Inbox.md"), "# Inbox\n\nEmbedded words\n"));
+    const QString outside = dir.filePath(QStringLiteral("outside.md"));
+    ASSERT_TRUE(writeNote(outside, "# Outside\n\n![[Inbox]]\n"));
+    SharedVaultClosedAtEnd closedAtEnd;
+    VaultManager &vault = VaultManager::shared();
+    vault.closeVault();
+
+    AppDelegate delegate(defaults);
+    delegate.setErrorHandler([](const QString &, const QString &) {});
+    MainWindowView *view = delegate.openFiles({outside}).first();
+    const auto page = [view] { return view->viewModel()->renderedHTML(); };
+    ASSERT_TRUE(waitUntil([&] { return page().contains(QStringLiteral("(not found)")); }, 20000));
+
+    vault.openVault(QUrl::fromLocalFile(root));
+    EXPECT_TRUE(waitUntil([&] { return page().contains(QStringLiteral("Embedded words")); }, 20000));
+    EXPECT_FALSE(page().contains(QStringLiteral("(not found)")));
+
+    vault.closeVault();
+    EXPECT_TRUE(waitUntil([&] { return page().contains(QStringLiteral("(not found)")); }, 20000));
+    view->state()->setHasUnsavedChanges(false);
 }
