@@ -43,6 +43,14 @@ void FocusModeTitle::setTitle(const QString &title)
     place();
 }
 
+void FocusModeTitle::setArea(const QRect &area)
+{
+    if (area == m_area)
+        return;
+    m_area = area;
+    place();
+}
+
 void FocusModeTitle::setFade(qreal fade)
 {
     m_fadeLevel = fade;
@@ -69,12 +77,13 @@ void FocusModeTitle::refresh()
 
 void FocusModeTitle::place()
 {
-    const int room = qMax(0, parentWidget()->width() - 2 * sideRoom);
+    const QRect area = m_area.isValid() ? m_area : parentWidget()->rect();
+    const int room = qMax(0, area.width() - 2 * sideRoom);
     const QString shown = fontMetrics().elidedText(m_title, Qt::ElideRight, room);
     setText(shown);
     setToolTip(shown == m_title ? QString() : m_title);
     const QSize size = sizeHint();
-    setGeometry((parentWidget()->width() - size.width()) / 2, topGap, size.width(), size.height());
+    setGeometry(area.left() + (area.width() - size.width()) / 2, topGap, size.width(), size.height());
     // Panes and layers made after the title would otherwise lie over it.
     if (isVisible())
         raise();

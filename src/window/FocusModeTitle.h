@@ -23,6 +23,9 @@ public:
     FocusModeTitle(WindowState &state, QWidget *parent);
 
     void setTitle(const QString &title);
+    // Where the title centres itself, in its parent: the whole parent unless
+    // told otherwise (beside the side column).
+    void setArea(const QRect &area);
     const QString &title() const { return m_title; }
     // Whether the title is meant to show (it may still be fading out).
     bool isShown() const { return m_shown; }
@@ -42,6 +45,7 @@ private:
     WindowState &m_state;
     QPropertyAnimation *m_fade;
     QString m_title;
+    QRect m_area;
     qreal m_fadeLevel = 0;
     bool m_shown = false;
 };

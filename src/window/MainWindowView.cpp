@@ -271,6 +271,8 @@ void MainWindowView::buildFocusAndPresentation()
 {
     m_focusMode = new FocusModeController(*m_state, *this);
     m_focusTitle = new FocusModeTitle(*m_state, this);
+    connect(m_overlays, &WindowOverlays::placed, m_focusTitle,
+            [this] { m_focusTitle->setArea(m_overlays->focusArea()); });
     const auto readInputs = [this] {
         PresentationLauncher::Inputs inputs;
         inputs.markdownContent = text();
@@ -408,6 +410,8 @@ void MainWindowView::wireSideColumn()
 {
     m_sideColumnView = new SideColumnView;
     setSideColumn(m_sideColumnView);
+    // The column's host is what moves between the window's sides.
+    m_overlays->setCornerObstacle(m_row->sideColumn());
 
     // Ctrl+Shift+A flips the chat model's panel flag, whatever the tab.
     auto *toggleAI = new QShortcut(CommandShortcuts::key(ShortcutCommand::toggleAIPanel), this);

@@ -37,17 +37,30 @@ PresentationLauncher::~PresentationLauncher()
 void PresentationLauncher::startPresentation(PlayMode mode)
 {
     m_playMode = mode;
+    // The window as it looks before focus mode takes its chrome away.
+    if (!m_state.showPresentationMode())
+        m_before = captureWindow();
     if (!m_state.isFocusMode())
         m_focusMode.enterFocusMode();
     m_state.setShowPresentationMode(true);
+    m_before = QPixmap();
 }
 
 void PresentationLauncher::exitPresentation()
 {
+    if (m_state.showPresentationMode())
+        m_before = captureWindow();
     m_state.setShowPresentationMode(false);
     // Focus mode ends with the presentation, also when it was on before.
     if (m_state.isFocusMode())
         m_focusMode.exitFocusMode();
+    m_before = QPixmap();
+}
+
+QPixmap PresentationLauncher::captureWindow() const
+{
+    QWidget *window = m_layer.window();
+    return window && window->isVisible() ? PaintedTransition::capture(window) : QPixmap();
 }
 
 QWidget *PresentationLauncher::overlay() const
@@ -63,14 +76,17 @@ void PresentationLauncher::refreshOverlay()
     m_overlayShown = show;
     PresentationActivity::setPresentationActive(show);
     // The overlay comes and goes with a fade: the window as it looked fades
-    // into the new state, which is in place at once.
-    QWidget *window = m_layer.parentWidget();
+    // into the new state, which is in place at once. The picture lies over
+    // the whole top-level window, tab bar included: focus mode hides and
+    // shows that bar along with the presentation, which moves the document's
+    // view and would take a picture inside it along (or, as the view's own
+    // layers are raised anew, cover it).
     if (m_fade)
         m_fade->finish();
-    const QPixmap before = window && window->isVisible() ? PaintedTransition::capture(window, m_layer.geometry())
-                                                         : QPixmap();
+    QWidget *window = m_layer.window();
+    const QPixmap before = m_before.isNull() ? captureWindow() : m_before;
     const auto fade = [this, window, before] {
-        m_fade = PaintedTransition::fadeOut(window, m_layer.geometry(), before, fadeMs,
+        m_fade = PaintedTransition::fadeOut(window, window->rect(), before, fadeMs,
                                             QEasingCurve(QEasingCurve::InOutQuad));
     };
     if (show) {

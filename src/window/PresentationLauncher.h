@@ -3,6 +3,7 @@
 #include "presentation/PresentationInputs.h"
 
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -49,6 +50,8 @@ public:
 
 private:
     void refreshOverlay();
+    // What the top-level window shows now; none while it is hidden.
+    QPixmap captureWindow() const;
 
     WindowState &m_state;
     FocusModeController &m_focusMode;
@@ -59,4 +62,6 @@ private:
     bool m_overlayShown = false;
     QPointer<QWidget> m_focusBefore;
     QPointer<PaintedTransition> m_fade;
+    // The window as it looked before a start or an exit began changing it.
+    QPixmap m_before;
 };

@@ -131,7 +131,9 @@ void WindowOverlays::place()
     centredAt(m_bottomStack, area.height() - m_bottom - m_bottomStack->sizeHint().height());
 
     const QSize focus = m_focusOverlay->sizeHint();
-    m_focusOverlay->setGeometry(area.width() - focus.width() - 12, 12, focus.width(), focus.height());
+    const QRect free = focusArea();
+    m_focusOverlay->setGeometry(qMax(free.left(), free.right() + 1 - focus.width() - 12), 12, focus.width(),
+                                focus.height());
     m_focusOverlay->raise();
     m_centreOverlay->setGeometry(area);
     m_centreOverlay->raise();
@@ -147,9 +149,38 @@ QRect WindowOverlays::bottomToastsRect() const
     return m_bottomStack->isHidden() ? QRect() : m_bottomStack->geometry();
 }
 
+QRect WindowOverlays::focusArea() const
+{
+    QRect area = m_window->rect();
+    if (!m_cornerObstacle || !m_cornerObstacle->isVisible())
+        return area;
+    const QRect obstacle(m_cornerObstacle->mapTo(m_window, QPoint(0, 0)), m_cornerObstacle->size());
+    if (obstacle.top() > 12 + m_focusOverlay->sizeHint().height())
+        return area;
+    if (obstacle.center().x() > area.center().x())
+        area.setRight(qMin(area.right(), obstacle.left() - 1));
+    else
+        area.setLeft(qMax(area.left(), obstacle.right() + 1));
+    return area;
+}
+
+void WindowOverlays::setCornerObstacle(QWidget *widget)
+{
+    if (m_cornerObstacle)
+        m_cornerObstacle->removeEventFilter(this);
+    m_cornerObstacle = widget;
+    if (widget)
+        widget->installEventFilter(this);
+    place();
+}
+
 bool WindowOverlays::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    const QEvent::Type type = event->type();
+    if (watched == m_window && (type == QEvent::Resize || type == QEvent::Show))
+        place();
+    else if (watched == m_cornerObstacle.data()
+             && (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize))
         place();
     else if ((watched == m_topStack || watched == m_bottomStack) && event->type() == QEvent::LayoutRequest)
         place();

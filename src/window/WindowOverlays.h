@@ -10,9 +10,10 @@ struct WindowSlotContext;
 
 // The layers a document window floats over its content, bottom to top:
 // top banners (stacked, top centre), bottom toasts (stacked, bottom centre),
-// the focus-mode controls (top-right corner), the centre overlay (the whole
-// window; the widget draws its own dimming), sheets (centred over a
-// dimmed window, one at a time) and, above everything, the presentation.
+// the focus-mode controls (top-right corner, beside the side column), the
+// centre overlay (the whole window; the widget draws its own dimming),
+// sheets (centred over a dimmed window, one at a time) and, above
+// everything, the presentation.
 // Each follows the window's size.
 class WindowOverlays : public QObject
 {
@@ -38,6 +39,14 @@ public:
     // Space the window's own bars take at the top and bottom, so banners and
     // toasts sit inside the content.
     void setContentMargins(int top, int bottom);
+    // A widget inside the window whose controls the focus-mode controls must
+    // not cover (the side column's header buttons): the controls move to its
+    // left when it reaches the top-right corner, and follow it as it shows,
+    // hides, moves or resizes.
+    void setCornerObstacle(QWidget *widget);
+    // The part of the window the focus-mode controls and title share: all of
+    // it, less the side column when that reaches the top.
+    QRect focusArea() const;
     void place();
     // Where the bottom toasts are, in the window's coordinates; empty while
     // there are none.
@@ -60,6 +69,7 @@ private:
     SlotHost *m_centreOverlay;
     QWidget *m_sheetLayer;
     QPointer<QWidget> m_sheet;
+    QPointer<QWidget> m_cornerObstacle;
     SlotHost *m_presentationOverlay;
     int m_top = 0;
     int m_bottom = 0;

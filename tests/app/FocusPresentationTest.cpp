@@ -5,6 +5,7 @@
 
 #include "chrome/FocusControlsReveal.h"
 #include "chrome/WindowChrome.h"
+#include "platform/PaintedTransition.h"
 #include "platform/UserDefaults.h"
 #include "chrome/PaneBarMenuButton.h"
 #include "chrome/WindowPaneBars.h"
@@ -24,6 +25,9 @@
 #include "window/MainWindowView.h"
 #include "window/PresentationLauncher.h"
 #include "window/PreviewPane.h"
+#include "window/SharedWindowSettings.h"
+#include "window/SideColumnController.h"
+#include "window/SideColumnView.h"
 #include "window/SlotHost.h"
 #include "window/WindowActions.h"
 #include "window/WindowState.h"
@@ -256,6 +260,40 @@ TEST(FocusModeTest, TheChromeGoesAndComesBackAndTheTitleShowsWithTheControls)
     EXPECT_FALSE(title->isShown());
 }
 
+// With the side column open on the right, the controls and the title keep
+// to the panes: the column's header buttons stay uncovered. On the left the
+// column is clear of the corner anyway.
+TEST(FocusModeTest, TheControlsKeepClearOfTheSideColumn)
+{
+    UserDefaults::standard().setValue(SharedWindowSettings::aiPanelSideKey, false);
+    Shell shell;
+    MainWindowView *view = shownDocument(shell);
+    view->window()->resize(1400, 800);
+    auto *overlay = view->findChild<WindowFocusOverlay *>();
+    ASSERT_TRUE(overlay);
+    view->sideColumn()->showSideColumn(SideColumnController::filesTab);
+    SideColumnView *column = view->sideColumnView();
+    ASSERT_TRUE(waitUntil([&] { return column->isVisible(); }));
+    view->focusMode()->enterFocusMode();
+    ASSERT_TRUE(overlay->isVisible());
+    const auto inView = [view](QWidget *widget) { return QRect(widget->mapTo(view, QPoint(0, 0)), widget->size()); };
+    view->focusModeTitle()->setTitle(QString(200, QLatin1Char('W')));
+    EXPECT_TRUE(waitUntil([&] { return inView(overlay).right() < inView(column).left(); }))
+        << "controls over the side column";
+    EXPECT_LT(view->focusModeTitle()->geometry().right(), inView(overlay).left());
+    const int corner = view->width() - 13;
+    EXPECT_LT(inView(overlay).right(), corner);
+
+    // The column moving to the left, or closing, gives the corner back.
+    UserDefaults::standard().setValue(SharedWindowSettings::aiPanelSideKey, true);
+    EXPECT_TRUE(waitUntil([&] { return inView(column).right() < view->width() / 2; }));
+    EXPECT_TRUE(waitUntil([&] { return inView(overlay).right() == corner; }));
+    view->sideColumn()->hideSideColumn();
+    EXPECT_TRUE(waitUntil([&] { return !column->isVisible(); }));
+    EXPECT_EQ(inView(overlay).right(), corner);
+    view->focusMode()->exitFocusMode();
+}
+
 TEST(FocusModeTest, PointerMovementRevealsHiddenControlsOnceAndEnteringThemRestartsTheDelay)
 {
     Shell shell;
@@ -309,6 +347,20 @@ TEST(PresentationTest, StartAndExitWithFocusModeOffAndOn)
         ASSERT_TRUE(overlay);
         EXPECT_TRUE(overlay->isVisible());
         EXPECT_TRUE(PresentationActivity::isPresentationActive());
+        // The window as it was fades out over all of the top-level window,
+        // above the tab bar that focus mode hides and the view's own layers.
+        const auto fadeOnTop = [view] {
+            QWidget *top = view->window();
+            QWidget *topmost = nullptr;
+            for (QObject *child : top->children()) {
+                if (auto *widget = qobject_cast<QWidget *>(child); widget && widget->isVisible())
+                    topmost = widget;
+            }
+            return qobject_cast<PaintedTransition *>(topmost) && topmost->geometry() == top->rect();
+        };
+        EXPECT_TRUE(fadeOnTop()) << "entering, focus mode before: " << focusBefore;
+        QCoreApplication::sendPostedEvents(); // the layouts focus mode asked for
+        EXPECT_TRUE(fadeOnTop()) << focusBefore;
 
         // An empty document has no cards: the empty state's Close leaves
         // presentation and focus mode, whatever focus mode was before.
@@ -319,6 +371,7 @@ TEST(PresentationTest, StartAndExitWithFocusModeOffAndOn)
         exit->click();
         EXPECT_FALSE(view->state()->showPresentationMode());
         EXPECT_FALSE(view->state()->isFocusMode()) << focusBefore;
+        EXPECT_TRUE(fadeOnTop()) << "leaving, focus mode before: " << focusBefore;
         EXPECT_FALSE(PresentationActivity::isPresentationActive());
         EXPECT_EQ(presentation->overlay(), nullptr);
         // It goes once its own click has returned.

@@ -6,6 +6,7 @@
 #include "editor/MarkdownEditorView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
+#include "platform/PaintedTransition.h"
 #include "window/WindowSurfaces.h"
 
 #include "ShownDocumentWindow.h"
@@ -66,6 +67,14 @@ TEST(QuickActionsWiring, CtrlJOpensTheCardAndItsKeysRunOrOpenActions)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return card->rows().size() == 3; }));
+    // The old, longer list fades out within the new one as that takes its
+    // height: none of it over the footer or below the card's new edge.
+    auto *fade = card->findChild<PaintedTransition *>();
+    ASSERT_TRUE(fade);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget *rowsBox = card->rows()[0]->parentWidget();
+    EXPECT_EQ(fade->geometry(), rowsBox->geometry());
+    EXPECT_LE(fade->geometry().bottom(), card->rect().bottom());
     EXPECT_EQ(card->rows()[0]->accessibleName(), "Formal, Professional and polished");
     EXPECT_EQ(card->model()->selectedIndex(), 0);
     EXPECT_EQ(runs.size(), 1);

@@ -226,12 +226,16 @@ void AIQuickActionsView::watchKeys(QWidget *widget)
 void AIQuickActionsView::switchRows()
 {
     // Opening or leaving the sub-actions: the old list fades out over the new.
+    // It keeps to the list as that takes its new height: a shorter list must
+    // not show old rows over the footer or below the card's new edge.
     if (m_rowsFade)
         m_rowsFade->finish();
     const QRect area = m_rowsBox->geometry();
     const QPixmap before = isVisible() ? PaintedTransition::capture(this, area) : QPixmap();
     rebuildRows();
     m_rowsFade = PaintedTransition::fadeOut(this, area, before, rowsTransitionMs, QEasingCurve(QEasingCurve::OutQuad));
+    if (m_rowsFade)
+        m_rowsFade->follow(m_rowsBox);
 }
 
 void AIQuickActionsView::rebuildRows()
