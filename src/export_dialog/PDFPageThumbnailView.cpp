@@ -62,7 +62,16 @@ void PDFPageThumbnailView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF card = cardRect();
+    // A rendered page is drawn at its own proportions, centred in the frame:
+    // the card is the page, without bands of white beside a page of another
+    // shape (A4 in either orientation is narrower than the frame's 1.3:1).
+    QRectF card = cardRect();
+    const bool showsImage = !m_options.isLoading && !m_image.isNull();
+    if (showsImage) {
+        QRectF fitted(QPointF(0, 0), QSizeF(m_image.size()).scaled(card.size(), Qt::KeepAspectRatio));
+        fitted.moveCenter(card.center());
+        card = QRectF(fitted.toAlignedRect()).intersected(card);
+    }
     const qreal radius = m_options.cornerRadius;
 
     // A soft shadow, two points down: a few widening rings of fading black.
@@ -84,13 +93,10 @@ void PDFPageThumbnailView::paintEvent(QPaintEvent *)
         painter.setFont(captionFont(font(), true));
         painter.drawText(QRectF(card.left(), card.center().y() + 4, card.width(), 16), Qt::AlignHCenter | Qt::AlignTop,
                          QStringLiteral("Loading..."));
-    } else if (!m_image.isNull()) {
+    } else if (showsImage) {
         painter.save();
         painter.setClipPath(face);
-        QSizeF fitted = QSizeF(m_image.size()).scaled(card.size(), Qt::KeepAspectRatio);
-        QRectF target(QPointF(0, 0), fitted);
-        target.moveCenter(card.center());
-        painter.drawImage(target, m_image);
+        painter.drawImage(card, m_image);
         painter.restore();
     } else {
         faint.setAlphaF(0.5);
@@ -110,7 +116,8 @@ void PDFPageThumbnailView::paintEvent(QPaintEvent *)
 
     painter.setPen(secondaryText);
     painter.setFont(captionFont(font(), m_options.compact));
-    painter.drawText(QRectF(0, card.bottom() + labelSpacing, width(), labelHeight(m_options.compact)),
+    const qreal labelTop = QRectF(cardRect()).bottom() + labelSpacing;
+    painter.drawText(QRectF(0, labelTop, width(), labelHeight(m_options.compact)),
                      Qt::AlignHCenter | Qt::AlignTop, QString::number(m_options.pageNumber));
 }
 

@@ -1,5 +1,6 @@
 #include "window/NoticeViews.h"
 
+#include "platform/ElidingLabel.h"
 #include "platform/Icons.h"
 #include "style/StyleKit.h"
 
@@ -239,20 +240,35 @@ ExportSuccessToast::ExportSuccessToast(const QString &fileName, QWidget *parent)
     title->setWordWrap(false);
     column->addWidget(title);
     // The file's name comes from the user's disk: plain text, never markup.
-    m_message = textLabel(fileName.isEmpty() ? QString() : tr("Saved to ") + fileName, styleFont(12), SecondaryText);
-    m_message->setVisible(!fileName.isEmpty());
+    // A long one is shortened in its middle rather than widen the toast.
+    m_message = new ElidingLabel(this, Qt::ElideMiddle);
+    m_message->setFont(styleFont(12));
+    QPalette palette = m_message->palette();
+    palette.setColor(QPalette::WindowText, SecondaryText);
+    m_message->setPalette(palette);
+    m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_message);
+    setFileName(fileName);
     m_reveal = noticeButton(tr("Show in File Manager"), secondaryButtonSheet, this);
     m_done = noticeButton(tr("Done"), primaryButtonSheet, this);
     row->addWidget(m_reveal);
     row->addWidget(m_done);
     connect(m_reveal, &QPushButton::clicked, this, &ExportSuccessToast::revealRequested);
     connect(m_done, &QPushButton::clicked, this, &ExportSuccessToast::dismissed);
+    // The buttons keep their whole labels: the toast grows past its usual
+    // width when the title and both buttons need more.
+    setMaximumWidth(qMax(maximumWidth(), minimumSizeHint().width()));
+}
+
+void ExportSuccessToast::setFileName(const QString &fileName)
+{
+    m_message->setFullText(fileName.isEmpty() ? QString() : tr("Saved to ") + fileName);
+    m_message->setVisible(!fileName.isEmpty());
 }
 
 QString ExportSuccessToast::message() const
 {
-    return m_message->text();
+    return m_message->fullText();
 }
 
 // ---- embeddings progress --------------------------------------------------------

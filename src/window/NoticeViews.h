@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QString>
 
+class ElidingLabel;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -91,6 +92,9 @@ class ExportSuccessToast : public NoticeBox
 public:
     explicit ExportSuccessToast(const QString &fileName, QWidget *parent = nullptr);
 
+    // The file the newest export wrote ("Saved to …"); none hides the line.
+    void setFileName(const QString &fileName);
+    // The whole line, also where the toast shows it shortened.
     QString message() const;
     QPushButton *revealButton() const { return m_reveal; }
     QPushButton *doneButton() const { return m_done; }
@@ -100,7 +104,7 @@ Q_SIGNALS:
     void dismissed();
 
 private:
-    QLabel *m_message;
+    ElidingLabel *m_message;
     QPushButton *m_reveal;
     QPushButton *m_done;
 };

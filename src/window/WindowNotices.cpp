@@ -96,6 +96,11 @@ WindowNotices::WindowNotices(MainWindowView &window)
         refreshErrorAlert();
     });
     connect(model, &DocumentViewModel::showExportSuccessAlertChanged, this, &WindowNotices::rebuildBottom);
+    // A second export while the toast still shows names its own file.
+    connect(model, &DocumentViewModel::lastExportedPathChanged, this, [this, model] {
+        if (m_exportSuccessToast)
+            m_exportSuccessToast->setFileName(QFileInfo(model->lastExportedPath()).fileName());
+    });
     connect(state, &WindowState::vaultNotificationChanged, this, &WindowNotices::rebuildTop);
     connect(state, &WindowState::embeddingsProgressTextChanged, this, [this] {
         const std::optional<QString> text = m_window.state()->embeddingsProgressText();

@@ -129,6 +129,28 @@ TEST(ExportPreviewPane, layoutToggleIsStoredAndSizesTheCards)
     }
 }
 
+// A page is drawn at its own proportions: a dark A4 page leaves no white
+// bands inside the card frame, in either orientation.
+TEST(PDFPageThumbnailView, drawsThePageWithoutWhiteBands)
+{
+    for (const bool landscape : {false, true}) {
+        QImage page(landscape ? QSize(842, 595) : QSize(595, 842), QImage::Format_RGB32);
+        page.fill(QColor(0x1e, 0x1e, 0x1e));
+        PDFPageThumbnailView card(page, {.pageNumber = 1, .isLandscape = landscape});
+        QPalette palette = card.palette();
+        palette.setColor(QPalette::Window, QColor(0x10, 0x14, 0x1a));
+        card.setPalette(palette);
+        card.setAutoFillBackground(true);
+        const QImage shot = card.grab().toImage();
+        const QRect frame = card.cardRect();
+        // Just inside the frame, where the page does not reach: an edge
+        // band for a page narrower (portrait) or flatter (landscape) than it.
+        const QPoint edge = landscape ? QPoint(frame.center().x(), 1) : QPoint(1, frame.center().y());
+        EXPECT_NE(shot.pixelColor(edge * shot.devicePixelRatio()), QColor(Qt::white)) << landscape;
+        EXPECT_EQ(shot.pixelColor(frame.center() * shot.devicePixelRatio()), QColor(0x1e, 0x1e, 0x1e)) << landscape;
+    }
+}
+
 TEST(ExportPageList, makesCardsOnlyNearTheVisibleRows)
 {
     ExportPageList list;

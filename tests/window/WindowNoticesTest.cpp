@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -89,6 +90,27 @@ TEST(WindowNoticesTest, QuickExportPDFAsksInAWindowModalPanelAndWritesTheDocumen
     EXPECT_EQ(window->findChild<QMessageBox *>(), nullptr);
     EXPECT_EQ(toast->message(), QStringLiteral("Saved to notes.pdf"));
     EXPECT_EQ(toast->revealButton()->text(), QStringLiteral("Show in File Manager"));
+    // Both buttons show their whole labels.
+    for (QPushButton *button : {toast->revealButton(), toast->doneButton()})
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+
+    // A second export while the toast shows names its own file.
+    window->windowActions()->quickExportPDF();
+    const auto shownPanel = [&] {
+        for (QFileDialog *candidate : window->findChildren<QFileDialog *>())
+            if (candidate->isVisible())
+                return candidate;
+        return static_cast<QFileDialog *>(nullptr);
+    };
+    ASSERT_TRUE(waitUntil([&] { return (panel = shownPanel()) != nullptr; }, 60000));
+    auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    name->setText(QStringLiteral("second.pdf"));
+    ASSERT_EQ(panel->selectedFiles().value(0).toStdString(), dir.filePath(QStringLiteral("second.pdf")).toStdString());
+    QMetaObject::invokeMethod(panel, "accept");
+    ASSERT_TRUE(waitUntil([&] { return !window->viewModel()->isExporting(); }, 60000));
+    ASSERT_EQ(window->notices()->exportSuccessToast(), toast);
+    EXPECT_EQ(toast->message(), QStringLiteral("Saved to second.pdf"));
     toast->doneButton()->click();
     EXPECT_TRUE(waitUntil([&] { return !window->viewModel()->showExportSuccessAlert(); }));
     EXPECT_TRUE(waitUntil([&] { return window->notices()->exportSuccessToast() == nullptr; }));
