@@ -83,6 +83,19 @@ bool isAcronymOrName(QStringView word)
     return innerCapital || (letters >= 2 && capitals == letters);
 }
 
+// A token with a dot between two letters or digits is a file name ("cat.png",
+// an image's alt text as pasted), a host ("example.org") or an abbreviation
+// ("e.g."): none is a word to look up.
+bool isFileName(QStringView token)
+{
+    for (qsizetype dot = token.indexOf(QLatin1Char('.'), 1); dot > 0 && dot + 1 < token.size();
+         dot = token.indexOf(QLatin1Char('.'), dot + 1)) {
+        if (token.at(dot - 1).isLetterOrNumber() && token.at(dot + 1).isLetterOrNumber())
+            return true;
+    }
+    return false;
+}
+
 // Where the span that opens at `i` ends (just past its closing text), or -1
 // when nothing opens there: code spans, wikilinks, autolinks, and
 // whitespace-delimited tokens that are addresses or file paths.
@@ -112,15 +125,30 @@ int skippedSpanEnd(const QString &line, int i)
             return int(close) + 1;
         return -1;
     }
-    // A link's text is prose: "[text](path)" is looked at from "(" on.
+    // A link's text is prose; its destination ("[text](path)", "![alt](file.png)"),
+    // title and all, is not.
+    if (c == QLatin1Char('(') && i > 0 && line.at(i - 1) == QLatin1Char(']')) {
+        int depth = 0;
+        for (int end = i; end < size; ++end) {
+            if (line.at(end) == QLatin1Char('\\'))
+                ++end;
+            else if (line.at(end) == QLatin1Char('('))
+                ++depth;
+            else if (line.at(end) == QLatin1Char(')') && --depth == 0)
+                return end + 1;
+        }
+        return -1;
+    }
     const bool opensLink = c == QLatin1Char('[') || c == QLatin1Char('!');
-    if (!opensLink && (i == 0 || line.at(i - 1).isSpace() || line.at(i - 1) == QLatin1Char('('))) {
+    const QChar before = i == 0 ? QChar(u' ') : line.at(i - 1);
+    if (!opensLink && (before.isSpace() || before == QLatin1Char('(') || before == QLatin1Char('['))) {
         int end = i;
-        while (end < size && !line.at(end).isSpace() && line.at(end) != QLatin1Char(')'))
+        while (end < size && !line.at(end).isSpace() && line.at(end) != QLatin1Char(')')
+               && line.at(end) != QLatin1Char(']'))
             ++end;
         const QStringView token = QStringView(line).mid(i, end - i);
         if (token.startsWith(QLatin1String("www.")) || token.contains(QLatin1Char('/'))
-            || token.contains(QLatin1Char('\\')) || token.startsWith(QLatin1Char('~')))
+            || token.contains(QLatin1Char('\\')) || token.startsWith(QLatin1Char('~')) || isFileName(token))
             return end;
     }
     return -1;

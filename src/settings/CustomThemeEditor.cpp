@@ -66,14 +66,30 @@ QLabel *caption(const QString &text)
     return settingsLabel(text, 11, QFont::Normal, StyleKit::styleTextSecondary());
 }
 
-QComboBox *fontCombo(const QString &name)
+QComboBox *fontCombo(const QString &name, const QList<CustomThemeEditorModel::FontOption> &options)
 {
     auto *combo = new QComboBox;
     combo->setFixedWidth(160);
     combo->setAccessibleName(name);
-    for (const auto &option : CustomThemeEditorModel::fontOptions(QFontDatabase::families()))
+    for (const auto &option : options)
         combo->addItem(option.label, option.value);
     return combo;
+}
+
+// Shows the theme's stack in its box. A stack none of the options stands for
+// (a theme made elsewhere) gets an item of its own, named by its first
+// family, rather than leave the box blank.
+void showFont(QComboBox &combo, const QString &stack)
+{
+    QList<CustomThemeEditorModel::FontOption> options;
+    for (int i = 0; i < combo.count(); ++i)
+        options.append({combo.itemData(i).toString(), combo.itemText(i)});
+    int index = CustomThemeEditorModel::fontOptionIndex(options, stack);
+    if (index < 0 && !stack.trimmed().isEmpty()) {
+        combo.addItem(CustomThemeEditorModel::firstFontFamily(stack), stack);
+        index = combo.count() - 1;
+    }
+    combo.setCurrentIndex(index);
 }
 
 QVBoxLayout *stack(int spacing)
@@ -162,13 +178,15 @@ CustomThemeEditor::CustomThemeEditor(const DocumentTheme &theme, std::function<v
 
     auto *type = new QHBoxLayout;
     type->setSpacing(16);
+    const QList<CustomThemeEditorModel::FontOption> fonts =
+        CustomThemeEditorModel::fontOptions(QFontDatabase::families());
     auto *body = stack(4);
     body->addWidget(caption(tr("Body Font")));
-    m_bodyFont = fontCombo(tr("Body Font"));
+    m_bodyFont = fontCombo(tr("Body Font"), fonts);
     body->addWidget(m_bodyFont);
     auto *heading = stack(4);
     heading->addWidget(caption(tr("Heading Font")));
-    m_headingFont = fontCombo(tr("Heading Font"));
+    m_headingFont = fontCombo(tr("Heading Font"), fonts);
     heading->addWidget(m_headingFont);
     auto *size = stack(4);
     m_sizeCaption = caption(QString());
@@ -275,9 +293,9 @@ void CustomThemeEditor::refresh()
     }
     {
         const QSignalBlocker blockBody(m_bodyFont);
-        m_bodyFont->setCurrentIndex(m_bodyFont->findData(m_model.bodyFont()));
+        showFont(*m_bodyFont, m_model.bodyFont());
         const QSignalBlocker blockHeading(m_headingFont);
-        m_headingFont->setCurrentIndex(m_headingFont->findData(m_model.headingFont()));
+        showFont(*m_headingFont, m_model.headingFont());
         const QSignalBlocker blockSize(m_size);
         m_size->setValue(m_model.baseFontSize());
     }

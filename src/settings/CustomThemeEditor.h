@@ -41,6 +41,7 @@ public:
     QLabel *colorErrorLabel(CustomThemeEditorModel::ColorField field) const;
     QPushButton *saveButton() const { return m_save; }
     QComboBox *bodyFontPicker() const { return m_bodyFont; }
+    QComboBox *headingFontPicker() const { return m_headingFont; }
     ThemePreviewCard *previewCard() const { return m_preview; }
 
 private:

@@ -165,6 +165,30 @@ QList<CustomThemeEditorModel::FontOption> CustomThemeEditorModel::fontOptions(QS
     return options;
 }
 
+QString CustomThemeEditorModel::firstFontFamily(const QString &stack)
+{
+    QString family = stack.section(QLatin1Char(','), 0, 0).trimmed();
+    if (family.size() >= 2 && (family.front() == u'\'' || family.front() == u'"') && family.back() == family.front())
+        family = family.mid(1, family.size() - 2);
+    return family;
+}
+
+int CustomThemeEditorModel::fontOptionIndex(const QList<FontOption> &options, const QString &stack)
+{
+    for (int i = 0; i < options.size(); ++i) {
+        if (options[i].value == stack)
+            return i;
+    }
+    const QString family = firstFontFamily(stack);
+    if (family.isEmpty())
+        return -1;
+    for (int i = 0; i < options.size(); ++i) {
+        if (firstFontFamily(options[i].value).compare(family, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
 QString CustomThemeEditorModel::panelText(const QColor &colour)
 {
     QColor srgb = colour.toRgb();

@@ -56,6 +56,12 @@ public:
     // named like one of them, as 'Family', sans-serif. Families whose names
     // cannot stand inside a CSS font list are left out.
     static QList<FontOption> fontOptions(QStringList families);
+    // The option a theme's font stack shows as: the one with that very stack,
+    // else the one whose first family is the stack's (a built-in theme may
+    // add fallbacks of its own), else -1.
+    static int fontOptionIndex(const QList<FontOption> &options, const QString &stack);
+    // The first family a CSS font stack names, without its quotes.
+    static QString firstFontFamily(const QString &stack);
     // The colour panel's colour as the row's text: "#RRGGBB", each channel cut
     // toward zero.
     static QString panelText(const QColor &colour);

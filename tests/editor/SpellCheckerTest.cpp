@@ -36,6 +36,9 @@ TEST(SpellCheckerTest, WordsSkipCodeLikeTokens)
         {"if a < b and c > d", {"if", "a", "b", "and", "c", "d"}},
         {"so $$E = mc^2$$ and $\\frac{ab}{cd}$ or $$ mc", {"so", "and", "or"}},
         {"costs $5 and $10 each", {"costs", "and", "each"}},
+        {"![cat.png](cat.png) and ![A cat](pics/cat.jpg)", {"and", "A", "cat"}},
+        {"[the report](reprt.pdf) or [site](https://x.org \"Home pge\") (sic)", {"the", "report", "or", "site", "sic"}},
+        {"open notes.txt, e.g. this, or end.", {"open", "this", "or", "end"}},
         {"a \\$dolr$ sign, `$cd$` $ nt$ ok", {"a", "sign", "nt", "ok"}},
         {"", {}},
     };

@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,6 +117,41 @@ TEST(CustomThemeEditorModelTest, FontOptions)
     EXPECT_EQ(labels, (QStringList{"System (Default)", "Space Grotesk", "Georgia", "Palatino", "Helvetica Neue",
                                    "SF Mono", "Menlo", "Avenir Next", "Zapf"}));
     EXPECT_EQ(options.at(7).value, QStringLiteral("'Avenir Next', sans-serif"));
+
+    // A theme's stack shows as its own option, else as the option of its first family.
+    const struct
+    {
+        const char *stack;
+        int index;
+    } shown[] = {
+        {"Georgia, 'Times New Roman', serif", 2},
+        {"Palatino, 'Palatino Linotype', Georgia, serif", 3},
+        {"'Avenir Next', Helvetica, sans-serif", 7},
+        {"\"zapf\", serif", 8},
+        {"Optima, serif", -1},
+        {"", -1},
+    };
+    for (const auto &row : shown)
+        EXPECT_EQ(CustomThemeEditorModel::fontOptionIndex(options, QString::fromUtf8(row.stack)), row.index)
+            << row.stack;
+}
+
+// Every built-in theme starts the editor with both font boxes showing a font,
+// and the theme's own stack is what is kept until another is picked.
+TEST(CustomThemeEditorTest, FontBoxesShowTheStartingThemesFonts)
+{
+    for (const DocumentTheme &theme : ThemeManager::builtInThemes()) {
+        CustomThemeEditor editor(theme, {}, {});
+        EXPECT_FALSE(editor.bodyFontPicker()->currentText().isEmpty()) << theme.id.toStdString();
+        EXPECT_FALSE(editor.headingFontPicker()->currentText().isEmpty()) << theme.id.toStdString();
+        EXPECT_EQ(editor.model().bodyFont(), theme.bodyFontFamily);
+    }
+    DocumentTheme odd = builtIn(QStringLiteral("sepia"));
+    EXPECT_EQ(CustomThemeEditor(odd, {}, {}).bodyFontPicker()->currentText(), QStringLiteral("Palatino"));
+    odd.bodyFontFamily = QStringLiteral("'Nowhere Sans', serif");
+    CustomThemeEditor editor(odd, {}, {});
+    EXPECT_EQ(editor.bodyFontPicker()->currentText(), QStringLiteral("Nowhere Sans"));
+    EXPECT_EQ(editor.model().bodyFont(), odd.bodyFontFamily);
 }
 
 TEST(CustomThemeEditorModelTest, PanelColourWritesOnlyTheRowClickedLast)
