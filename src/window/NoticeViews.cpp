@@ -240,14 +240,20 @@ ExportSuccessToast::ExportSuccessToast(const QString &fileName, QWidget *parent)
     title->setWordWrap(false);
     column->addWidget(title);
     // The file's name comes from the user's disk: plain text, never markup.
-    // A long one is shortened in its middle rather than widen the toast.
-    m_message = new ElidingLabel(this, Qt::ElideMiddle);
-    m_message->setFont(styleFont(12));
-    QPalette palette = m_message->palette();
-    palette.setColor(QPalette::WindowText, SecondaryText);
-    m_message->setPalette(palette);
-    m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    column->addWidget(m_message);
+    // A long one is shortened in its middle rather than widen the toast;
+    // "Saved to" stays whole, so both ends of the name keep their room.
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    m_savedTo = textLabel(tr("Saved to "), styleFont(12), SecondaryText);
+    m_savedTo->setWordWrap(false);
+    line->addWidget(m_savedTo);
+    m_fileName = new ElidingLabel(this, Qt::ElideMiddle);
+    m_fileName->setFont(m_savedTo->font());
+    m_fileName->setPalette(m_savedTo->palette());
+    m_fileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    line->addWidget(m_fileName, 1);
+    column->addLayout(line);
     setFileName(fileName);
     m_reveal = noticeButton(tr("Show in File Manager"), secondaryButtonSheet, this);
     m_done = noticeButton(tr("Done"), primaryButtonSheet, this);
@@ -262,13 +268,14 @@ ExportSuccessToast::ExportSuccessToast(const QString &fileName, QWidget *parent)
 
 void ExportSuccessToast::setFileName(const QString &fileName)
 {
-    m_message->setFullText(fileName.isEmpty() ? QString() : tr("Saved to ") + fileName);
-    m_message->setVisible(!fileName.isEmpty());
+    m_fileName->setFullText(fileName);
+    m_savedTo->setVisible(!fileName.isEmpty());
+    m_fileName->setVisible(!fileName.isEmpty());
 }
 
 QString ExportSuccessToast::message() const
 {
-    return m_message->fullText();
+    return m_fileName->fullText().isEmpty() ? QString() : m_savedTo->text() + m_fileName->fullText();
 }
 
 // ---- embeddings progress --------------------------------------------------------

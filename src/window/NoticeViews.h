@@ -104,7 +104,8 @@ Q_SIGNALS:
     void dismissed();
 
 private:
-    ElidingLabel *m_message;
+    QLabel *m_savedTo;
+    ElidingLabel *m_fileName;
     QPushButton *m_reveal;
     QPushButton *m_done;
 };

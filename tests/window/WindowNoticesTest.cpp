@@ -116,6 +116,30 @@ TEST(WindowNoticesTest, QuickExportPDFAsksInAWindowModalPanelAndWritesTheDocumen
     EXPECT_TRUE(waitUntil([&] { return window->notices()->exportSuccessToast() == nullptr; }));
 }
 
+TEST(WindowNoticesTest, ALongFileNameKeepsBothItsEndsInTheSuccessToast)
+{
+    const QString name = QStringLiteral("second-export-with-a-rather-long-name-that-goes-on-and-on.pdf");
+    ExportSuccessToast toast(name);
+    toast.resize(toast.maximumWidth(), toast.sizeHint().height());
+    toast.show();
+    QLabel *shortened = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QLabel *label : toast.findChildren<QLabel *>())
+            if (label->text().contains(QChar(0x2026)))
+                shortened = label;
+        return shortened != nullptr;
+    }));
+    // "Saved to" stays whole beside the name, which loses its middle only.
+    const QString shown = shortened->text();
+    const QString start = shown.section(QChar(0x2026), 0, 0);
+    const QString end = shown.section(QChar(0x2026), 1);
+    EXPECT_FALSE(start.isEmpty()) << shown.toStdString();
+    EXPECT_TRUE(name.startsWith(start)) << shown.toStdString();
+    EXPECT_TRUE(end.endsWith(QStringLiteral(".pdf")) && name.endsWith(end)) << shown.toStdString();
+    EXPECT_EQ(shortened->toolTip(), name);
+    EXPECT_EQ(toast.message(), QStringLiteral("Saved to ") + name);
+}
+
 TEST(WindowNoticesTest, AFailedExportShowsAlertAndBannerAndEitherClearsBoth)
 {
     auto window = readyWindow();
