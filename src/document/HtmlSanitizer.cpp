@@ -1,6 +1,6 @@
 #include "document/HtmlSanitizer.h"
 
-#include "document/CssLayerFilter.h"
+#include "document/DocumentStyleFilter.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -334,14 +334,15 @@ bool isStyleSheetLink(const QString &lowerName, const Tag &tag)
            });
 }
 
-// A class list without "wikilink": only links the renderer made act as links
-// to notes in the preview.
-QString withoutWikilinkClass(const QString &plain)
+// A class list without the classes the preview acts on: only links the
+// renderer made open notes, only cards it made open videos.
+QString withoutProgramClasses(const QString &plain)
 {
     static const QRegularExpression whitespace(QStringLiteral("[ \t\n\r\f]+"));
     QStringList kept;
     for (const QString &token : plain.split(whitespace, Qt::SkipEmptyParts)) {
-        if (asciiLower(token) != QLatin1String("wikilink"))
+        const QString lower = asciiLower(token);
+        if (lower != QLatin1String("wikilink") && lower != QLatin1String("tp-video-card"))
             kept << token;
     }
     return kept.join(QLatin1Char(' '));
@@ -713,8 +714,8 @@ QString sanitize(const QString &html, const ImageSourceResolver &resolveImageSou
             // Read as the browser reads it, and written back escaped: no
             // reference the filter does not know can spell what it took out.
             const QString plain = decodeReferences(attribute.value);
-            const QString kept = name == QLatin1String("style") ? CssLayerFilter::withoutLayers(plain)
-                                                                : withoutWikilinkClass(plain);
+            const QString kept = name == QLatin1String("style") ? DocumentStyleFilter::filtered(plain)
+                                                                : withoutProgramClasses(plain);
             if (kept != plain || attribute.value.contains(QLatin1Char('&'))) {
                 rewritten << escapedValue(kept);
                 attribute.value = rewritten.constLast();
@@ -760,7 +761,7 @@ QString sanitize(const QString &html, const ImageSourceResolver &resolveImageSou
             const bool plainText = !sheet.contains(QLatin1Char('<')) && !reference.match(sheet).hasMatch();
             appendRebuilt(out, *tag, keep);
             if (plainText)
-                out += CssLayerFilter::withoutLayers(sheet);
+                out += DocumentStyleFilter::filtered(sheet);
             i = end;
             continue;
         }

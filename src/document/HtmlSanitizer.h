@@ -12,8 +12,9 @@
 // http-equiv (a refresh to another address) are removed; every on… attribute
 // and every attribute that carries a javascript: or vbscript: URL is removed,
 // and so is every data URL that is not the image
-// of an img element. Applied by the renderer itself, so the preview,
-// hover cards and every export get the same result.
+// of an img element. Style elements and style attributes keep only what
+// DocumentStyleFilter allows; linked style sheets go. Applied by the renderer
+// itself, so the preview, hover cards and every export get the same result.
 //
 // Each raw HTML piece of a document is cleaned on its own, while a browser reads
 // the pieces together with the rendered markup around them. The output is kept

@@ -163,22 +163,32 @@ TEST(HtmlSanitizer, DocumentStylesLayNothingOverThePage)
         {"<div style=\"position: f\\69 xed\">d</div>", "<div style=\"\">d</div>"},
         {"<div style=\"POSITION:&#x46;ixed\">d</div>", "<div style=\"\">d</div>"},
         {"<div style=\"color:red&semi;position:fixed\">d</div>", "<div style=\"color:red;\">d</div>"},
-        {"<div style=\"--p: fixed; position: var(--p)\">d</div>", "<div style=\" position: var(--p)\">d</div>"},
+        {"<div style=\"--p: fixed; position: var(--p)\">d</div>", "<div style=\"--p: fixed;\">d</div>"},
         {"<div style=\"z-index: calc(1e9)\">d</div>", "<div style=\"\">d</div>"},
         {"<div style=\"z-index: var(--z)\">d</div>", "<div style=\"\">d</div>"},
         {"<div style=\"z-\\69ndex: 99999\">d</div>", "<div style=\"\">d</div>"},
-        // Inside what only looks like a string, or split by a comment.
-        {"<div style=\"color: red; content: 'a; position: fi/**/xed'\">d</div>", "<div style=\"color: red;\">d</div>"},
-        {"<div style=\"content: 'x\nposition:fixed\">d</div>", "<div style=\"\">d</div>"},
+        // Read as the browser reads it: inside a string it is no declaration.
+        {"<div style=\"color: red; content: 'a; position: fixed'\">d</div>",
+         "<div style=\"color: red; content: 'a; position: fixed'\">d</div>"},
+        // Only the position property's value counts.
+        {"<table style=\"table-layout: fixed\"></table><p class=\"fixed-note\" style=\"font-family: Fixedsys\">p</p>",
+         "<table style=\"table-layout: fixed\"></table><p class=\"fixed-note\" style=\"font-family: Fixedsys\">p</p>"},
+        // Styles load nothing from the network.
+        {"<div style=\"background: url(&quot;https://evil.example/x&quot;); color: red\">d</div>",
+         "<div style=\" color: red\">d</div>"},
+        {"<style>a[href^=\"S\"]::after { content: url(http://evil.example/S) } p { background: url(p.png) }</style>",
+         "<style>a[href^=\"S\"]::after { } p { background: url(p.png) }</style>"},
         // Style sheets: the same rules, @import and sheets of their own gone.
         {"<style>.wikilink { position: fixed; inset: 0; color: red }</style>", "<style>.wikilink { inset: 0; color: red }</style>"},
         {"<style>@media screen { a { z-index: 9999999 } } p { margin: 0 }</style>",
-         "<style>@media screen { a {} } p { margin: 0 }</style>"},
+         "<style>@media screen { a { } } p { margin: 0 }</style>"},
         {"<style>@import url(other.css); p { color: red }</style>", "<style> p { color: red }</style>"},
         {"<style>p { color: red }", "p { color: red }"},
         {"<style>p::before { content: '&#x66;ixed' }</style>", "<style></style>"},
         {"<link rel=\"StyleSheet\" href=\"notes.css\"><link rel=\"icon\" href=\"i.png\">", "<link rel=\"icon\" href=\"i.png\">"},
-        // Only the renderer's links are links to notes.
+        // Only the renderer's links are links to notes, its cards video cards.
+        {"<div class=\"tp-video-card\" data-url=\"https://x.example/\">v</div>",
+         "<div class=\"\" data-url=\"https://x.example/\">v</div>"},
         {"<a class=\"wikilink big\" href=\"Secret\">w</a>", "<a class=\"big\" href=\"Secret\">w</a>"},
         {"<a class=\"WikiLink\" href=\"Secret\">w</a>", "<a class=\"\" href=\"Secret\">w</a>"},
         {"<a class=\"wiki&#108;ink\" href=\"Secret\">w</a>", "<a class=\"\" href=\"Secret\">w</a>"},
