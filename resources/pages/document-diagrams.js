@@ -1,6 +1,7 @@
 if (typeof mermaid !== 'undefined') {
     mermaid.initialize({
         startOnLoad: true,
+        secure: @SECURE_KEYS@,
         theme: '@THEME@',
         themeVariables: {
             background: 'transparent',

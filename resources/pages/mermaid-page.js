@@ -8,6 +8,7 @@
     mermaid.initialize({
         startOnLoad: false,
         securityLevel: 'strict',
+        secure: @SECURE_KEYS@,
         theme: 'default',
         flowchart: { useMaxWidth: true },
         sequence: { useMaxWidth: true }

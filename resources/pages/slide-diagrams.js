@@ -1,1 +1,1 @@
-if (window.mermaid) { mermaid.initialize({ startOnLoad: false, theme: 'dark' }); mermaid.run(); }
+if (window.mermaid) { mermaid.initialize({ startOnLoad: false, theme: 'dark', secure: @SECURE_KEYS@ }); mermaid.run(); }

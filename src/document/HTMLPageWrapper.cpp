@@ -2,6 +2,7 @@
 
 #include "document/CssWriter.h"
 #include "document/HTMLRenderer.h"
+#include "document/MermaidPage.h"
 #include "document/PageResources.h"
 #include "document/PageSecurityPolicy.h"
 #include "document/ThemeColor.h"
@@ -235,7 +236,8 @@ QString mermaidInitScript(const DocumentTheme &theme)
     return QLatin1String("<script>\n")
         + PageAssets::filled(PageAssets::text(QLatin1StringView("document-diagrams.js")),
                              {{QLatin1StringView("THEME"), dark ? QStringLiteral("dark") : QStringLiteral("default")},
-                              {QLatin1StringView("TEXT_COLOR"), theme.bodyTextColor}})
+                              {QLatin1StringView("TEXT_COLOR"), theme.bodyTextColor},
+                              {QLatin1StringView("SECURE_KEYS"), diagramSecureKeys()}})
         + QLatin1String("\n</script>");
 }
 

@@ -32,8 +32,15 @@ QString mermaidPageHTML(const QString &source)
         + QLatin1String("\n    </style>\n</head>\n<body>\n    <pre class=\"mermaid\">")
         + HTMLRenderer::escapeHTML(source)
         + QLatin1String("</pre>\n    <script type=\"application/json\" id=\"diagram-source\">")
-        + scriptSafeJSONString(source) + QLatin1String("</script>\n    <script>\n") + script
+        + scriptSafeJSONString(source) + QLatin1String("</script>\n    <script>\n")
+        + PageAssets::filled(script, {{QLatin1StringView("SECURE_KEYS"), diagramSecureKeys()}})
         + QLatin1String("\n    </script>\n</body>\n</html>");
+}
+
+QString diagramSecureKeys()
+{
+    return QStringLiteral("['secure', 'securityLevel', 'startOnLoad', 'maxTextSize', 'maxEdges', 'themeCSS', "
+                          "'fontFamily', 'altFontFamily']");
 }
 
 QString mermaidReadinessScript()

@@ -11,5 +11,13 @@
 // sheet is missing from the resources.
 QString mermaidPageHTML(const QString &source);
 
+// The configuration keys a diagram's own directives ("%%{init: …}%%" and the
+// configuration in its front matter) may not change, as a JavaScript array
+// for Mermaid's "secure" setting: Mermaid's own, and those whose text Mermaid
+// writes into the diagram's style sheet as it stands (a font family, the
+// theme's CSS), through which a diagram would lay its own rules over the
+// page's. Colours and the theme stay the diagram's to choose.
+QString diagramSecureKeys();
+
 // Evaluates in the page to "ready", "failed" or "pending".
 QString mermaidReadinessScript();

@@ -2,6 +2,7 @@
 
 #include "document/HTMLRenderer.h"
 #include "document/MarkdownParser.h"
+#include "document/MermaidPage.h"
 #include "document/PageResources.h"
 #include "document/ThemeManager.h"
 #include "platform/PageAssets.h"
@@ -115,7 +116,8 @@ QString slidePageHTML(const QString &fragment, PresentationLayout layout, double
     if (fragment.contains(QLatin1String("class=\"embed-pdf\"")))
         page += scriptElement(QLatin1StringView("embed-pdf-pages.js"), nonce);
     if (diagram)
-        page += scriptElement(QLatin1StringView("slide-diagrams.js"), nonce);
+        page += PageAssets::filled(scriptElement(QLatin1StringView("slide-diagrams.js"), nonce),
+                                   {{QLatin1StringView("SECURE_KEYS"), diagramSecureKeys()}});
     page += QLatin1Char('\n');
     if (math)
         page += scriptElement(QLatin1StringView("slide-math.js"), nonce);

@@ -76,6 +76,27 @@ TEST(MermaidRenderer, MarkupCharactersInLabelsStillRender)
     EXPECT_TRUE(hasNonBackgroundPixels(QImage::fromData(*outcome.png, "PNG")));
 }
 
+TEST(MermaidRenderer, ADirectiveChangesNoStyleButTheDiagramsColours)
+{
+    // A font family that carries declarations of its own would paint the
+    // whole picture red.
+    const RenderOutcome outcome = render(QStringLiteral(
+        "%%{init: {\"fontFamily\": \"x; background: rgb(255, 0, 0)\", \"themeCSS\": \"& { background: rgb(255, 0, 0); }\"}}%%\n"
+        "graph TD\n  A[Start] --> B[Done]"));
+    ASSERT_TRUE(outcome.finished);
+    ASSERT_TRUE(outcome.png);
+    const QImage image = QImage::fromData(*outcome.png, "PNG");
+    int red = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 60 && c.blue() < 60 && c.alpha() > 200;
+        }
+    }
+    EXPECT_EQ(red, 0);
+    EXPECT_TRUE(hasNonBackgroundPixels(image));
+}
+
 TEST(MermaidRenderer, SourcesMermaidRejectsGiveNothing)
 {
     for (const QString &source : {QStringLiteral("graph TD\n  A --> --> ]]"), QStringLiteral("not a diagram at all"),

@@ -97,6 +97,20 @@ TEST(PresentationWebViewTest, MathRendersAndOnlyTheFolderIsReachable)
                      .toString()
                      .toStdString();
 
+    // A diagram's directive brings no styles of its own into the slide.
+    ASSERT_TRUE(showAndWait(view,
+                            QStringLiteral("```mermaid\n%%{init: {\"fontFamily\": \"x; position: fixed; inset: 0;"
+                                           " background: url(%1/font.png)\", \"themeCSS\": \"& { position: fixed; }\"}}%%\n"
+                                           "graph TD\n  A --> B\n```\n")
+                                .arg(server.origin()),
+                            base));
+    ASSERT_TRUE(waitUntil([&] {
+        return evaluate(view, QStringLiteral("document.querySelector('.mermaid svg') !== null")).toBool();
+    }, 30000));
+    EXPECT_EQ(evaluate(view, QStringLiteral("getComputedStyle(document.querySelector('.mermaid svg')).position")).toString(),
+              QStringLiteral("static"));
+    EXPECT_TRUE(server.requests().isEmpty());
+
     // Without a folder nothing beside the page is served.
     ASSERT_TRUE(showAndWait(view, QStringLiteral("![in](inside.png)"), std::nullopt));
     EXPECT_EQ(loadedImages(view), QString());
