@@ -168,8 +168,7 @@ QString hoverCardScript()
 QString clickTargetScript(double x, double y, bool focused)
 {
     // What the user's click landed on (or the focused element, for Enter): the
-    // address of the link there, a video card's address, or "" for anything
-    // else; inside the hover card too.
+    // address of the link there or a video card's, inside the hover card too.
     return call(QLatin1StringView("preview-click-target.js"),
                 jsNumber(x) + QLatin1String(", ") + jsNumber(y) + QLatin1String(", ")
                     + (focused ? QLatin1String("true") : QLatin1String("false")));

@@ -67,9 +67,11 @@ QString showWikilinkPreviewCall(const QString &html, double x, double y);
 // The hover card of the program's pages, run in the program's own world once
 // the document is ready.
 QString hoverCardScript();
-// Gives the address the user's click at (x, y) in the page's viewport landed
-// on (or, `focused`, the focused element's), "" when it is no link; run in the
-// program's own world.
+// Gives what the user's click at (x, y) in the page's viewport landed on (or,
+// `focused`, the focused element): { url: the address of the link there, ""
+// for none; note: the target of a wikilink of the hover card, "" for none }.
+// A link counts only where its own text or picture shows under the pointer.
+// Run in the program's own world.
 QString clickTargetScript(double x, double y, bool focused);
 
 // The user script that gives the page `window.webkit.messageHandlers.<name>.

@@ -462,11 +462,18 @@ void PreviewPaneCoordinator::findClickTarget(quint64 serial, QPointF point, bool
     // The page is asked in a world of the program's own, where the page's
     // scripts cannot change what the question means.
     const double zoom = m_page->zoomFactor() > 0 ? m_page->zoomFactor() : 1.0;
-    QPointer<PreviewInputGate> gate(m_inputGate);
+    QPointer<PreviewPaneCoordinator> self(this);
     m_page->runJavaScript(PreviewPageScripts::clickTargetScript(point.x() / zoom, point.y() / zoom, focused),
-                          QWebEngineScript::ApplicationWorld, [gate, serial](const QVariant &result) {
-                              if (gate)
-                                  gate->setTarget(serial, QUrl(result.toString()));
+                          QWebEngineScript::ApplicationWorld, [self, serial](const QVariant &result) {
+                              if (!self)
+                                  return;
+                              const QVariantMap target = result.toMap();
+                              self->m_inputGate->setTarget(serial, QUrl(target.value(QStringLiteral("url")).toString()));
+                              // The hover card's wikilinks: the click itself
+                              // is all the program hears of them.
+                              const QString note = target.value(QStringLiteral("note")).toString();
+                              if (!note.isEmpty() && self->onWikilinkClick && self->isShowingProgramPage())
+                                  self->onWikilinkClick(note);
                           });
 }
 

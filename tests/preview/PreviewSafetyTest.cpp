@@ -399,7 +399,8 @@ TEST(PreviewReparseSafetyTest, PageScriptAloneOpensNothing)
     EXPECT_TRUE(pane.heard.contains(QStringLiteral("openPanel")));
 
     ASSERT_TRUE(pane.load(QStringLiteral("<html><head><style>p {}</style></head><body>"
-                                         "<div class=\"tp-video-card\" data-url=\"https://example.com/\">video</div>"
+                                         "<div class=\"tp-video-card\" data-url=\"https://example.com/\""
+                                         " style=\"background:#181818;color:#eee;padding:24px\">video</div>"
                                          "</body></html>")));
     pane.heard.clear();
     ASSERT_TRUE(clickOn(pane.coordinator, pane.view, QStringLiteral(".tp-video-card")));
