@@ -12,6 +12,33 @@
     + ' top: 0 !important; left: 0 !important; width: 0 !important; height: 0 !important;'
     + ' overflow: visible !important; z-index: 2147483647 !important; opacity: 1 !important;'
     + ' visibility: visible !important; pointer-events: none !important;';
+  // The card's one ancestor is the root element (never the body, which a
+  // page may scale or move): while the card shows, whatever the page set on
+  // the root that would move, scale, fade or hide what is inside it is set
+  // back to its initial value, and put back as the page had it after.
+  var rootProperties = {
+    'transform': 'none', 'zoom': '1', 'filter': 'none', 'backdrop-filter': 'none', 'perspective': 'none',
+    'contain': 'none', 'will-change': 'auto', 'clip-path': 'none', 'mask': 'none', '-webkit-mask': 'none',
+    '-webkit-mask-box-image': 'none', 'opacity': '1', 'content-visibility': 'visible', 'offset-path': 'none',
+    'translate': 'none', 'rotate': 'none', 'scale': 'none', 'mix-blend-mode': 'normal', 'isolation': 'auto'
+  };
+  var rootStyle = null;
+  function holdRoot() {
+    var rootElement = document.documentElement;
+    if (rootStyle === null) rootStyle = { had: rootElement.hasAttribute('style'), value: rootElement.getAttribute('style') };
+    for (var property in rootProperties) rootElement.style.setProperty(property, rootProperties[property], 'important');
+  }
+  function releaseRoot() {
+    if (rootStyle === null) return;
+    var rootElement = document.documentElement;
+    // The engine writes changes of the inline style back into the attribute
+    // when it is next read: read it once before it is put back.
+    for (var property in rootProperties) rootElement.style.removeProperty(property);
+    rootElement.getAttribute('style');
+    if (rootStyle.had) rootElement.setAttribute('style', rootStyle.value);
+    else rootElement.removeAttribute('style');
+    rootStyle = null;
+  }
   var root = host.attachShadow({ mode: 'closed' });
   var style = document.createElement('style');
   style.textContent = decode('@STYLE@');
@@ -19,12 +46,13 @@
   box.className = 'box';
   root.appendChild(style);
   root.appendChild(box);
-  document.body.appendChild(host);
+  document.documentElement.appendChild(host);
   var hideTimer = null;
   function hide() {
     box.classList.remove('visible');
     box.scrollTop = 0;
     box.innerHTML = '';
+    releaseRoot();
   }
   function cancelHide() { if (hideTimer) { clearTimeout(hideTimer); hideTimer = null; } }
   function linkOf(target) { return target && target.closest ? target.closest('.wikilink') : null; }
@@ -34,15 +62,20 @@
     cancelHide();
     hideTimer = setTimeout(hide, 300);
   });
+  // A wikilink of the card opens its note through the program (which learns
+  // of the click from the click itself), never by following its address.
+  box.addEventListener('click', function(event) { if (linkOf(event.target)) event.preventDefault(); });
   box.addEventListener('mouseenter', cancelHide);
   box.addEventListener('mouseleave', function() { cancelHide(); hide(); });
   window.showWikilinkPreview = function(html, x, y) {
-    // Put back should the page's update have taken the host out.
-    if (!host.isConnected) document.body.appendChild(host);
+    // Put back should anything have taken the host out.
+    if (host.parentNode !== document.documentElement) document.documentElement.appendChild(host);
+    holdRoot();
     box.innerHTML = html;
+    // Beside the link, and whole on screen wherever the link is.
     var top = y + 8;
     if (top + 400 > window.innerHeight) top = y - 410;
-    if (top < 10) top = 10;
+    top = Math.max(Math.min(top, window.innerHeight - box.offsetHeight - 10), 10);
     var left = Math.max(Math.min(x, window.innerWidth - 440), 10);
     box.style.top = top + 'px';
     box.style.left = left + 'px';

@@ -4,6 +4,7 @@
 #include "preview/PreviewNavigationPolicy.h"
 
 #include <QDesktopServices>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineSettings>
 
 PreviewWebPage::PreviewWebPage(QWebEngineProfile *profile, bool scripting, QObject *parent)
@@ -19,6 +20,26 @@ PreviewWebPage::PreviewWebPage(QWebEngineProfile *profile, bool scripting, QObje
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    // No window is ever made for a page: a link that asks for one opens as
+    // any other link does, and the request, left unanswered, fails.
+    connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
+        const QUrl url = request.requestedUrl();
+        if (PreviewNavigationPolicy::isExternallyOpenable(url))
+            openThroughGate(url);
+        else
+            Q_EMIT navigationRefused(url);
+    });
+}
+
+void PreviewWebPage::openThroughGate(const QUrl &url)
+{
+    if (!m_inputGate)
+        return;
+    QPointer<PreviewWebPage> self(this);
+    m_inputGate->requestOpen(url, [self, url] {
+        if (self && self->openExternally)
+            self->openExternally(url);
+    });
 }
 
 bool PreviewWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
@@ -29,13 +50,7 @@ bool PreviewWebPage::acceptNavigationRequest(const QUrl &url, NavigationType typ
     case Decision::allow:
         return true;
     case Decision::openExternally:
-        if (m_inputGate) {
-            QPointer<PreviewWebPage> self(this);
-            m_inputGate->requestOpen(url, [self, url] {
-                if (self && self->openExternally)
-                    self->openExternally(url);
-            });
-        }
+        openThroughGate(url);
         return false;
     case Decision::refuse:
         break;

@@ -10,8 +10,9 @@ class PreviewInputGate;
 
 // The preview's page. Its one job is deciding navigation: the page stays on
 // what the program loads; web and mail links go to the desktop, each only
-// when the user's own click landed on it (the input gate says so); anything
-// else (other schemes, local files, form posts, redirects) is refused.
+// when the user's own click landed on it (the input gate says so), those
+// that ask for a window of their own (target="_blank") too; anything else
+// (other schemes, local files, form posts, redirects, new windows) is refused.
 class PreviewWebPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -40,6 +41,10 @@ protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
 
 private:
+    // Opens `url` in the desktop's browser when the gate says the user's
+    // click landed on it.
+    void openThroughGate(const QUrl &url);
+
     QUrl m_expectedURL;
     QPointer<PreviewInputGate> m_inputGate;
 };

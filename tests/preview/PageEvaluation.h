@@ -53,16 +53,18 @@ inline QString hoverCardText(PreviewPaneCoordinator *coordinator)
 }
 
 // A real click of the user's, through Qt's input, in the middle of the first
-// element `selector` finds in the page; false when there is none. The gate's
-// clock stands still from then on (see giveUserInput).
-inline bool clickOn(PreviewPaneCoordinator &coordinator, QWebEngineView &view, const QString &selector)
+// element `selector` finds under `root` (a script expression: the document,
+// or the hover card's root in the program's world); false when there is none.
+// The gate's clock stands still from then on (see giveUserInput).
+inline bool clickOn(PreviewPaneCoordinator &coordinator, QWebEngineView &view, const QString &selector,
+                    const QString &root = QStringLiteral("document"))
 {
     const QVariantList middle = evaluateInPage(&coordinator,
                                                QStringLiteral("(function(e) { if (!e) return null;"
                                                               " var r = e.getBoundingClientRect();"
                                                               " return [r.left + r.width / 2, r.top + r.height / 2]; })"
-                                                              "(document.querySelector(%1))")
-                                                   .arg(QLatin1Char('\'') + selector + QLatin1Char('\'')),
+                                                              "(%1.querySelector(%2))")
+                                                   .arg(root, QLatin1Char('\'') + selector + QLatin1Char('\'')),
                                                20000, QWebEngineScript::ApplicationWorld)
                                     .toList();
     if (middle.size() != 2)

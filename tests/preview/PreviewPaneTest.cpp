@@ -295,4 +295,30 @@ TEST(PreviewPaneTest, LinksNeverNavigateThePreview)
     EXPECT_EQ(pane.coordinator.page()->url(), shown);
 }
 
+TEST(PreviewPaneTest, LinksThatAskForAWindowOfTheirOwnOpenAsAnyOtherDoes)
+{
+    // In a note's page and in a document's own HTML page alike.
+    for (const bool programPage : {true, false}) {
+        SCOPED_TRACE(programPage ? "program page" : "document's own HTML");
+        Pane pane;
+        pane.coordinator.setShowsProgramPage(programPage);
+        ASSERT_TRUE(pane.loadAndWait("<html><head><style>p{}</style></head><body><p>"
+                                     "<a id=\"blank\" target=\"_blank\" href=\"https://example.com/blank\">blank</a> "
+                                     "<a id=\"named\" target=\"elsewhere\" href=\"https://example.com/named\">named</a>"
+                                     "</p></body></html>"));
+        // After the load: a document's own HTML is shown in a page of its own.
+        QList<QUrl> external;
+        pane.coordinator.page()->openExternally = [&](const QUrl &url) { external << url; };
+        const QUrl shown = pane.coordinator.page()->url();
+        ASSERT_TRUE(clickOn(pane.coordinator, pane.view, QStringLiteral("#blank")));
+        ASSERT_TRUE(waitUntil([&] { return !external.isEmpty(); }, LoadTimeoutMs));
+        ASSERT_TRUE(clickOn(pane.coordinator, pane.view, QStringLiteral("#named")));
+        ASSERT_TRUE(waitUntil([&] { return external.size() >= 2; }, LoadTimeoutMs));
+        pane.evaluate(QStringLiteral("0"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(external, (QList<QUrl>{QUrl("https://example.com/blank"), QUrl("https://example.com/named")}));
+        EXPECT_EQ(pane.coordinator.page()->url(), shown);
+    }
+}
+
 } // namespace

@@ -1,0 +1,140 @@
+// The hover card in a real page: whatever a note's styles do to the page
+// around it, the card shows beside the link at its own size, on top, and the
+// page is as the note made it again once the card goes. Links in the card
+// open as the same links open in the page.
+#include "preview/HoverPreview.h"
+#include "preview/PreviewPaneCoordinator.h"
+#include "preview/PreviewWebPage.h"
+
+#include "PageEvaluation.h"
+#include "QStringPrinter.h"
+#include "TestSupport.h"
+
+#include <QImage>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int TimeoutMs = 60000;
+
+struct CardPane : ShownPreviewPane
+{
+    bool load(const QString &markdown)
+    {
+        QSignalSpy finished(&coordinator, &PreviewPaneCoordinator::pageLoadFinished);
+        coordinator.loadHTML(notePage(markdown));
+        return waitUntil([&] { return !finished.isEmpty(); }, TimeoutMs) && finished.constLast().at(0).toBool();
+    }
+
+    QVariant inOwnWorld(const QString &script)
+    {
+        return evaluateInPage(&coordinator, script, TimeoutMs, QWebEngineScript::ApplicationWorld);
+    }
+
+    // Shows the card for the note `text` beside the page's first wikilink,
+    // where the page's own script would put it.
+    bool showCard(const QString &text)
+    {
+        const QVariantList at = inOwnWorld("(function () { var r = document.querySelector('.wikilink')"
+                                           ".getBoundingClientRect(); return [r.left, r.bottom]; })()")
+                                    .toList();
+        if (at.size() != 2)
+            return false;
+        coordinator.showWikilinkPreview(HoverPreview::renderHoverPreview(text, std::nullopt), at.at(0).toDouble(),
+                                        at.at(1).toDouble());
+        // Shown, and faded in as far as it goes.
+        return waitUntil(
+            [&] {
+                return !hoverCardText(&coordinator).isEmpty()
+                    && inOwnWorld("getComputedStyle(window._tpHoverCard.root.querySelector('.box')).opacity").toString()
+                    == QLatin1String("1");
+            },
+            TimeoutMs);
+    }
+
+    // The card's box on screen: left, top, width, height.
+    QVariantList cardBox()
+    {
+        return inOwnWorld("(function () { var r = window._tpHoverCard.root.querySelector('.box')"
+                          ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+            .toList();
+    }
+};
+
+} // namespace
+
+TEST(HoverCardPageTest, TheCardKeepsItsPlaceAndSizeWhateverThePageDoes)
+{
+    const char *const styles[] = {
+        "body { transform: scale(0.01); transform-origin: 0 0; }",
+        "body { zoom: 0.01; }",
+        "body { transform: translate(-20000px, 20000px); }",
+        "html { transform: scale(0.01); }",
+        "html { zoom: 0.02; }",
+        "html { filter: opacity(0); }",
+        "html { opacity: 0; }",
+        "html { content-visibility: hidden; }",
+    };
+    for (const char *style : styles) {
+        SCOPED_TRACE(style);
+        CardPane pane;
+        ASSERT_TRUE(pane.load("<style>" + QString::fromUtf8(style) + "</style>\n\n# Page\n\nSee [[Other]].\n"));
+        const QString rootStyle = pane.inOwnWorld("String(document.documentElement.getAttribute('style'))").toString();
+        ASSERT_TRUE(pane.showCard(QStringLiteral("# Other\n\nThe card's own words, long enough to fill a line or two"
+                                                 " of the card at its own size.")));
+        // Beside the link, within the view, at its own size, and on top.
+        const QVariantList box = pane.cardBox();
+        ASSERT_EQ(box.size(), 4);
+        const double left = box.at(0).toDouble(), top = box.at(1).toDouble();
+        const double width = box.at(2).toDouble(), height = box.at(3).toDouble();
+        EXPECT_GE(left, 0);
+        EXPECT_GE(top, 0);
+        EXPECT_GT(width, 300);
+        EXPECT_GT(height, 40);
+        EXPECT_LE(left + width, 800);
+        EXPECT_LE(top + height, 600);
+        EXPECT_TRUE(pane.inOwnWorld(QStringLiteral("document.elementFromPoint(%1, %2) === window._tpHoverCard.host")
+                                        .arg(left + width / 2)
+                                        .arg(top + height / 2))
+                        .toBool());
+        // And drawn: the card's own background shows at its corner.
+        const QPoint corner(qRound(left + 6), qRound(top + 6));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const QColor c = pane.view.grab().toImage().pixelColor(corner);
+                return qAbs(c.red() - 0x1c) < 12 && qAbs(c.green() - 0x20) < 12 && qAbs(c.blue() - 0x26) < 12;
+            },
+            TimeoutMs))
+            << pane.view.grab().toImage().pixelColor(corner).name().toStdString();
+
+        // Once the pointer leaves the link the card goes, and the page is
+        // as the note made it.
+        pane.inOwnWorld("document.querySelector('.wikilink').dispatchEvent(new MouseEvent('mouseout', {bubbles: true}))");
+        ASSERT_TRUE(waitUntil([&] { return hoverCardText(&pane.coordinator).isEmpty(); }, TimeoutMs));
+        EXPECT_EQ(pane.inOwnWorld("String(document.documentElement.getAttribute('style'))").toString(), rootStyle);
+    }
+}
+
+TEST(HoverCardPageTest, LinksInTheCardOpenAsInThePage)
+{
+    CardPane pane;
+    QStringList opened;
+    pane.coordinator.page()->openExternally = [&](const QUrl &url) { opened << "web " + url.toString(); };
+    pane.coordinator.onWikilinkClick = [&](const QString &name) { opened << "note " + name; };
+    ASSERT_TRUE(pane.load(QStringLiteral("# Page\n\nSee [[Other]].\n")));
+    const QString note = QStringLiteral("# Other\n\nA [web link](https://example.com/card) and [[Third]].");
+    const QString card = QStringLiteral("window._tpHoverCard.root");
+
+    ASSERT_TRUE(pane.showCard(note));
+    ASSERT_TRUE(clickOn(pane.coordinator, pane.view, "a[href=\"https://example.com/card\"]", card));
+    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, TimeoutMs));
+
+    ASSERT_TRUE(pane.showCard(note));
+    ASSERT_TRUE(clickOn(pane.coordinator, pane.view, ".wikilink", card));
+    ASSERT_TRUE(waitUntil([&] { return opened.size() >= 2; }, TimeoutMs));
+    pane.inOwnWorld("0");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, (QStringList{"web https://example.com/card", "note Third.md"}));
+}
