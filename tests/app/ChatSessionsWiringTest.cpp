@@ -27,7 +27,7 @@ TEST(ChatSessionsWiringTest, StoppingOneWindowsReplyLeavesTheOtherStreaming)
     ASSERT_NE(&first->chat()->networkSession(), &second->chat()->networkSession());
 
     // The first window's server keeps its connection open after one word;
-    // the second's sends six words slowly and ends.
+    // the second's sends six words slowly and ends with the end marker.
     LoopbackHttpServer endless;
     LoopbackHttpServer::Script open;
     open.headers = {{"Content-Type", "text/event-stream"}};
@@ -37,6 +37,7 @@ TEST(ChatSessionsWiringTest, StoppingOneWindowsReplyLeavesTheOtherStreaming)
     LoopbackHttpServer slow;
     LoopbackHttpServer::Script paced = open;
     paced.pieces = QList<QByteArray>(6, open.pieces.first());
+    paced.pieces << "data: [DONE]\n\n";
     paced.paceMs = 50;
     paced.end = LoopbackHttpServer::Script::End::complete;
     slow.route("/v1/chat/completions", paced);

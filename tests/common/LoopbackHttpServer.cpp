@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 namespace {
 
 const char *const playingProperty = "tpPlaying";
@@ -61,6 +63,19 @@ LoopbackHttpServer::Script LoopbackHttpServer::json(int status, const QByteArray
     return script;
 }
 
+void LoopbackHttpServer::resetConnections()
+{
+    for (QTcpSocket *socket : m_buffers.keys()) {
+        // A zero linger time makes the close send a reset.
+        const linger immediately{1, 0};
+        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &immediately, sizeof immediately);
+        socket->setProperty(playingProperty, false);
+        socket->abort();
+        if (m_buffers.remove(socket) > 0)
+            socket->deleteLater();
+    }
+}
+
 quint16 LoopbackHttpServer::closedPort()
 {
     QTcpServer probe;
@@ -110,7 +125,9 @@ void LoopbackHttpServer::play(QTcpSocket *socket, const Script &script)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(script.status) + " Status\r\nConnection: close\r\n";
     for (const auto &[name, value] : script.headers)
         head += name + ": " + value + "\r\n";
-    if (script.chunked) {
+    if (script.untilClose) {
+        // Nothing says where the body ends but the close.
+    } else if (script.chunked) {
         head += "Transfer-Encoding: chunked\r\n";
     } else {
         qsizetype length = 0;
@@ -122,31 +139,35 @@ void LoopbackHttpServer::play(QTcpSocket *socket, const Script &script)
     sendPiece(socket, script, 0);
 }
 
+void LoopbackHttpServer::writePiece(QTcpSocket *socket, const Script &script, int index)
+{
+    const QByteArray &piece = script.pieces[index];
+    if (script.chunked && !script.untilClose) {
+        if (!piece.isEmpty())
+            socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+    } else {
+        socket->write(piece);
+    }
+}
+
 void LoopbackHttpServer::sendPiece(QTcpSocket *socket, Script script, int index)
 {
-    if (index < script.pieces.size()) {
+    if (index < script.pieces.size() && script.paceMs > 0) {
         QPointer<QTcpSocket> guard(socket);
-        auto write = [this, guard, script, index] {
+        QTimer::singleShot(script.paceMs, socket, [this, guard, script, index] {
             if (!guard || guard->state() != QAbstractSocket::ConnectedState)
                 return;
-            const QByteArray &piece = script.pieces[index];
-            if (script.chunked) {
-                if (!piece.isEmpty())
-                    guard->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
-            } else {
-                guard->write(piece);
-            }
+            writePiece(guard, script, index);
             sendPiece(guard, script, index + 1);
-        };
-        if (script.paceMs > 0)
-            QTimer::singleShot(script.paceMs, socket, write);
-        else
-            write();
+        });
         return;
     }
+    // Unpaced, the pieces go in one loop (a script may hold thousands).
+    for (; index < script.pieces.size(); ++index)
+        writePiece(socket, script, index);
     switch (script.end) {
     case Script::End::complete:
-        if (script.chunked)
+        if (script.chunked && !script.untilClose)
             socket->write("0\r\n\r\n");
         socket->setProperty(playingProperty, false);
         socket->disconnectFromHost();

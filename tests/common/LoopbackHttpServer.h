@@ -30,6 +30,9 @@ public:
         // Body framing: chunked (a drop is then visible to the client), or
         // Content-Length over the whole body.
         bool chunked = true;
+        // No framing at all: the body runs until the server closes, so the
+        // client cannot tell a drop from the end.
+        bool untilClose = false;
         enum class End { complete, stall, drop };
         End end = End::complete;
     };
@@ -56,6 +59,8 @@ public:
     QList<Request> requests() const { return m_requests; }
     // Connections the client closed before the script had ended.
     int closedByClient() const { return m_closedByClient; }
+    // Resets every connection still open (a TCP RST, not an orderly close).
+    void resetConnections();
 
     // A loopback port with nothing listening on it.
     static quint16 closedPort();
@@ -68,6 +73,7 @@ private:
     struct Connection;
     void readFrom(QTcpSocket *socket);
     void play(QTcpSocket *socket, const Script &script);
+    static void writePiece(QTcpSocket *socket, const Script &script, int index);
     void sendPiece(QTcpSocket *socket, Script script, int index);
 
     QTcpServer *m_server;

@@ -43,6 +43,8 @@ QString LLMError::description() const
         return QStringLiteral("Cannot read the API key from the system keyring: ") + detail;
     case Kind::replyTooLong:
         return QStringLiteral("The reply was too long and was cut off.");
+    case Kind::replyCutOff:
+        return QStringLiteral("The reply ended early: the connection closed before the answer was complete.");
     }
     return {};
 }

@@ -19,6 +19,9 @@ struct LLMError {
         keyringFailed,
         // The reply outgrew what one answer may hold; what came is kept.
         replyTooLong,
+        // The connection closed before the answer was complete (inside an
+        // event, or before the provider's end marker); what came is kept.
+        replyCutOff,
     };
 
     Kind kind = Kind::invalidResponse;

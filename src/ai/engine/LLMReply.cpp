@@ -104,6 +104,7 @@ bool LLMReply::takeEvents()
     for (const SSEEvent &event : events) {
         const StreamStep step = StreamReaders::read(m_format, event);
         m_recognised = m_recognised || step.recognised;
+        m_complete = m_complete || step.completes;
         if (step.chunk) {
             QString text = *step.chunk;
             const qsizetype allowed = allowedLength(text);
@@ -186,20 +187,26 @@ void LLMReply::onNetworkFinished()
     }
     if (!checkStatus())
         return;
-    // A 2xx whose body broke off (the server closed the connection
-    // mid-event) is a failure, not a short answer.
-    if (transferFailed) {
-        fail(transportFailure());
-        return;
+    // Whether the body is whole is read from the body itself: a close in the
+    // middle of a line, or before the provider's end marker, leaves a short
+    // answer that must not pass for a whole one, and Qt reports such a close
+    // as an error or as a clean end depending on how it came (FIN or RST,
+    // chunked or not).
+    const bool endedInsideLine = m_parser.endsInsideLine();
+    if (!endedInsideLine) {
+        if (!m_parser.finish(m_events)) {
+            fail(LLMError::of(LLMError::Kind::invalidResponse));
+            return;
+        }
+        if (!takeEvents())
+            return;
     }
-    if (!m_parser.finish(m_events)) {
-        fail(LLMError::of(LLMError::Kind::invalidResponse));
-        return;
-    }
-    if (!takeEvents())
-        return;
     if (!m_recognised) {
-        fail(LLMError::of(LLMError::Kind::invalidResponse));
+        fail(transferFailed ? transportFailure() : LLMError::of(LLMError::Kind::invalidResponse));
+        return;
+    }
+    if (endedInsideLine || !m_complete) {
+        fail(LLMError::of(LLMError::Kind::replyCutOff));
         return;
     }
     succeed();

@@ -27,7 +27,9 @@ struct LLMTimeLimits {
 // One streamed chat reply. It emits chunk() for each piece of text in order,
 // then exactly one of finished() or failed(); after cancel() it emits
 // nothing more and its connection is closed. Signals always come from the
-// event loop, never from inside the call that made the reply.
+// event loop, never from inside the call that made the reply. It finishes
+// only when the provider marked the answer complete before the connection
+// closed; any other end is a failure (replyCutOff) after the text so far.
 //
 // A reply is bounded: past maxReplyCharacters of text, a run of more than
 // maxUnbrokenRun characters with no white space in it (no answer has one;
@@ -89,6 +91,7 @@ private:
     bool m_statusChecked = false;
     bool m_statusFailed = false;
     bool m_recognised = false;
+    bool m_complete = false;
     bool m_timedOut = false;
     bool m_done = false;
 };

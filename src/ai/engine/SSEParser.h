@@ -33,6 +33,9 @@ public:
     bool finish(QList<SSEEvent> &events);
 
     bool hasOverflowed() const { return m_overflowed; }
+    // The bytes fed so far end inside a line: a stream that stops here was
+    // cut in the middle of an event.
+    bool endsInsideLine() const { return !m_partialLine.isEmpty(); }
 
 private:
     void takeLine(QByteArrayView line, QList<SSEEvent> &events);

@@ -60,6 +60,7 @@ StreamStep readOpenAICompatible(const SSEEvent &event)
     StreamStep step;
     if (isDoneMarker(event.data)) {
         step.recognised = true;
+        step.completes = true;
         return step;
     }
     const std::optional<QJsonObject> object = jsonObject(event.data);
@@ -75,10 +76,12 @@ StreamStep readOpenAICompatible(const SSEEvent &event)
     if (!choices.isArray())
         return step;
     step.recognised = true;
-    const QJsonValue content
-        = choices.toArray().at(0).toObject().value(QLatin1String("delta")).toObject().value(QLatin1String("content"));
+    const QJsonObject choice = choices.toArray().at(0).toObject();
+    const QJsonValue content = choice.value(QLatin1String("delta")).toObject().value(QLatin1String("content"));
     if (content.isString())
         step.chunk = content.toString();
+    const QJsonValue finishReason = choice.value(QLatin1String("finish_reason"));
+    step.completes = finishReason.isString() && !finishReason.toString().isEmpty();
     return step;
 }
 
@@ -92,7 +95,9 @@ StreamStep readAnthropic(const SSEEvent &event)
     if (!type.isString())
         return step;
     step.recognised = true;
-    if (type.toString() == QLatin1String("error")) {
+    if (type.toString() == QLatin1String("message_stop")) {
+        step.completes = true;
+    } else if (type.toString() == QLatin1String("error")) {
         step.serverError = plainErrorText(errorMessage(object->value(QLatin1String("error"))));
     } else if (type.toString() == QLatin1String("content_block_delta")) {
         const QJsonValue text = object->value(QLatin1String("delta")).toObject().value(QLatin1String("text"));

@@ -16,6 +16,9 @@ struct StreamStep {
     // The event has the provider's shape; a body without any such event is
     // not a streamed reply at all (an HTML page, NDJSON).
     bool recognised = false;
+    // The provider says the answer is complete. A stream whose connection
+    // closes before such an event was cut off, however the close looked.
+    bool completes = false;
 };
 
 // The reply formats, one reader each.
@@ -24,10 +27,11 @@ enum class StreamFormat { openAICompatible, anthropic };
 namespace StreamReaders {
 
 // OpenAI-compatible chat completions: the first choice's delta content;
-// "[DONE]" is recognised but ends nothing; a top-level "error" is a failure.
+// "[DONE]" and a first choice with a finish reason complete the answer but
+// end no reading; a top-level "error" is a failure.
 StreamStep readOpenAICompatible(const SSEEvent &event);
-// Anthropic Messages: the text of "content_block_delta" events; an event of
-// type "error" is a failure.
+// Anthropic Messages: the text of "content_block_delta" events;
+// "message_stop" completes the answer; an event of type "error" is a failure.
 StreamStep readAnthropic(const SSEEvent &event);
 
 StreamStep read(StreamFormat format, const SSEEvent &event);

@@ -195,14 +195,89 @@ TEST(LLMReplyTest, TransportFailures)
     const Outcome dropped = converse(server.origin() + QStringLiteral("/drop"));
     EXPECT_EQ(dropped.text(), QStringLiteral("a"));
     ASSERT_TRUE(dropped.error);
-    EXPECT_EQ(dropped.error->kind, LLMError::Kind::connectionFailed);
+    EXPECT_EQ(dropped.error->kind, LLMError::Kind::replyCutOff);
+}
+
+// Whether a reply is whole is read from its body, whatever the close looked
+// like to the transport: it must end on a complete line and, as every
+// provider spoken here ends its stream with a marker, after that marker.
+TEST(LLMReplyTest, AReplyThatEndsEarlyIsCutOffHoweverTheConnectionCloses)
+{
+    const QByteArray finishEvent
+        = R"(data: {"choices":[{"index":0,"delta":{},"finish_reason":"stop"}]})" "\n\n";
+    const auto anthropicDelta = [](const QByteArray &text) {
+        return "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\""
+            + text + "\"}}\n\n";
+    };
+    const QByteArray messageStop = "event: message_stop\ndata: {\"type\":\"message_stop\"}\n\n";
+    struct Row {
+        const char *what;
+        bool anthropic;
+        Script script;
+        const char *text;
+        bool whole;
+    };
+    Script untilClose = stream({openAIEvent("a"), "data: {\"choi"}, Script::End::drop);
+    untilClose.untilClose = true;
+    Script untilCloseWithoutMarker = stream({openAIEvent("a"), openAIEvent("b")});
+    untilCloseWithoutMarker.untilClose = true;
+    const Row rows[] = {
+        {"mid-event, chunked body broken off", false, stream({openAIEvent("a"), "data: {\"choi"}, Script::End::drop), "a", false},
+        {"mid-event, body until the close", false, untilClose, "a", false},
+        {"mid-line, a whole event before", false, stream({openAIEvent("a"), openAIEvent("b").chopped(2)}), "a", false},
+        {"no [DONE], chunked body ended cleanly", false, stream({openAIEvent("a"), openAIEvent("b")}), "ab", false},
+        {"no [DONE], body until the close", false, untilCloseWithoutMarker, "ab", false},
+        {"a finish reason and no [DONE]", false, stream({openAIEvent("a"), openAIEvent("b"), finishEvent}), "ab", true},
+        {"[DONE] on its last line without a blank line", false, stream({openAIEvent("a"), openAIEvent("b"), "data: [DONE]\n"}), "ab", true},
+        {"Anthropic without message_stop", true, stream({anthropicDelta("a"), anthropicDelta("b")}), "ab", false},
+        {"Anthropic cut in an event", true, stream({anthropicDelta("a"), anthropicDelta("b").first(30)}, Script::End::drop), "a", false},
+        {"Anthropic with message_stop", true, stream({anthropicDelta("a"), anthropicDelta("b"), messageStop}), "ab", true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        LoopbackHttpServer server;
+        server.route(row.anthropic ? "/v1/messages" : "/v1/chat/completions", row.script);
+        const Outcome outcome = row.anthropic
+            ? converse(QStringLiteral("https://api.anthropic.com"), {}, QStringLiteral("k"), server.origin())
+            : converse(server.origin() + QStringLiteral("/v1"));
+        EXPECT_EQ(outcome.text(), QString::fromLatin1(row.text));
+        EXPECT_EQ(outcome.finished, row.whole);
+        if (!row.whole) {
+            ASSERT_TRUE(outcome.error);
+            EXPECT_EQ(outcome.error->kind, LLMError::Kind::replyCutOff);
+            EXPECT_EQ(outcome.error->description(),
+                      QStringLiteral("The reply ended early: the connection closed before the answer was complete."));
+        }
+    }
+}
+
+// A reset (RST) in the middle of a reply, after text arrived, is the same cut.
+TEST(LLMReplyTest, AResetAfterTextIsACutOffReply)
+{
+    LoopbackHttpServer server;
+    server.route("/v1/chat/completions", stream({openAIEvent("partial")}, Script::End::stall));
+    QNetworkAccessManager session;
+    const auto prepared = std::get<PreparedRequest>(LLMRequests::prepare(
+        {WireMessage{QStringLiteral("user"), QStringLiteral("Hi"), {}}}, {server.origin() + QStringLiteral("/v1"), {}, {}, {}, {}}));
+    LLMReply reply(prepared.format);
+    Outcome outcome;
+    QObject::connect(&reply, &LLMReply::chunk, [&](const QString &text) { outcome.chunks.append(text); });
+    QObject::connect(&reply, &LLMReply::finished, [&] { outcome.finished = true; });
+    QObject::connect(&reply, &LLMReply::failed, [&](const LLMError &error) { outcome.error = error; });
+    reply.start(session, prepared.request, prepared.body);
+    ASSERT_TRUE(waitUntil([&] { return outcome.text() == QStringLiteral("partial"); }));
+    server.resetConnections();
+    ASSERT_TRUE(waitUntil([&] { return outcome.done(); }));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->kind, LLMError::Kind::replyCutOff);
 }
 
 // A slow answer is never cut while bytes keep coming.
 TEST(LLMReplyTest, NoCapWhileDataFlows)
 {
     LoopbackHttpServer server;
-    Script slow = stream({openAIEvent("1"), openAIEvent("2"), openAIEvent("3"), openAIEvent("4"), openAIEvent("5")});
+    Script slow = stream({openAIEvent("1"), openAIEvent("2"), openAIEvent("3"), openAIEvent("4"), openAIEvent("5"),
+                          "data: [DONE]\n\n"});
     slow.paceMs = 150;
     server.route("/v1/chat/completions", slow);
     const Outcome outcome = converse(server.origin() + QStringLiteral("/v1"), {.firstByte = 20s, .idle = 5s});

@@ -127,7 +127,8 @@ TEST(LLMServiceTest, WithoutAStoredKeyTheShellsKeyIsSent)
         else
             qunsetenv("LLM_API_KEY");
         ServiceFixture f;
-        f.server.route("/v1/chat/completions", stream({"data: {\"choices\":[{\"delta\":{\"content\":\"ok\"}}]}\n\n"}));
+        f.server.route("/v1/chat/completions",
+                       stream({"data: {\"choices\":[{\"delta\":{\"content\":\"ok\"}}]}\n\n", "data: [DONE]\n\n"}));
         LLMSettings(f.store).setBaseURL(f.server.origin() + QStringLiteral("/v1"));
         EXPECT_TRUE(follow(f.service.streamChat({chatMessage(ChatRole::User, QStringLiteral("Hi"))}, f.session)).finished);
         ASSERT_EQ(f.server.requests().size(), 1);
@@ -143,7 +144,8 @@ TEST(LLMServiceTest, AnthropicBaseURLGoesToTheAnthropicRoot)
 {
     ServiceFixture f;
     f.server.route("/v1/messages",
-                   stream({"event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"delta\":{\"text\":\"ok\"}}\n\n"}));
+                   stream({"event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"delta\":{\"text\":\"ok\"}}\n\n",
+                           "event: message_stop\ndata: {\"type\":\"message_stop\"}\n\n"}));
     f.service.setAnthropicRoot(f.server.origin());
     LLMSettings settings(f.store);
     settings.setBaseURL(QStringLiteral("https://api.anthropic.com/v1"));

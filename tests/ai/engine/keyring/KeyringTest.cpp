@@ -109,7 +109,7 @@ std::optional<LLMError> chatWith(UserDefaults &store, LoopbackHttpServer &server
 LoopbackHttpServer::Script oneWordReply()
 {
     LoopbackHttpServer::Script script;
-    script.pieces = {"data: {\"choices\":[{\"delta\":{\"content\":\"ok\"}}]}\n\n"};
+    script.pieces = {"data: {\"choices\":[{\"delta\":{\"content\":\"ok\"}}]}\n\n", "data: [DONE]\n\n"};
     return script;
 }
 
