@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace AIStreamInsertion {
 
 QColor tintColor()
@@ -21,6 +23,11 @@ QColor tintColor()
 QString highlightKind()
 {
     return QStringLiteral("ai");
+}
+
+int streamSyncIntervalMs(qsizetype noteCharacters)
+{
+    return int(std::clamp<qsizetype>(noteCharacters / 500, 300, 3000));
 }
 
 } // namespace AIStreamInsertion
@@ -252,14 +259,14 @@ void MarkdownEditorCoordinator::streamInsertChunk(const QString &chunk)
     typeAnswerText(m_answer->take(EditorText::toEditor(chunk)));
     if (isStreamingInsert) {
         if (!m_streamSyncTimer) {
-            m_streamSyncTimer = singleShotTimer(this, AIStreamInsertion::streamSyncIntervalMs);
+            m_streamSyncTimer = singleShotTimer(this, 0);
             connect(m_streamSyncTimer, &QTimer::timeout, this, [this] {
                 if (m_textView)
                     reportContentChange();
             });
         }
         if (!m_streamSyncTimer->isActive())
-            m_streamSyncTimer->start();
+            m_streamSyncTimer->start(AIStreamInsertion::streamSyncIntervalMs(view->document()->characterCount()));
     }
 }
 

@@ -25,8 +25,12 @@ namespace AIStreamInsertion {
 
 // How long an insertion stays tinted and can be taken back as a whole.
 inline constexpr int highlightDurationMs = 10000;
-// A stream hands the text to the document at most this often.
-inline constexpr int streamSyncIntervalMs = 300;
+// How often at most a stream hands the note's text on (to the preview,
+// which renders the whole note again, and the window's counts): every
+// 300 ms, and in a long note, where each render costs more, once per
+// 500 characters' worth of milliseconds, up to 3 s. The end of the stream
+// hands it on at once.
+int streamSyncIntervalMs(qsizetype noteCharacters);
 // Scrolling up by more than this while an answer streams stops following the caret.
 inline constexpr qreal autoScrollPauseDistance = 10;
 

@@ -101,12 +101,10 @@ void ChatReplyRun::takeChunk(const QString &chunk)
     if (m_toEditor && m_editor) {
         // A fast stream's chunks go in together, and the chat is refreshed
         // in the same turn: every change lays out and paints the window again.
-        m_forEditor += chunk;
-        const double wait = m_lastEditorFlush + editorInterval - now;
-        if (wait <= 0)
-            refresh();
-        else if (!m_editorTimer->isActive())
+        if (!m_editorTimer->isActive()) {
+            const double wait = std::max(0.0, m_lastEditorFlush + editorInterval - now);
             m_editorTimer->start(int(std::ceil(wait * 1000)));
+        }
         return;
     }
     refreshChat(now);
@@ -170,9 +168,13 @@ void ChatReplyRun::stop()
         return;
     Outcome outcome;
     outcome.kind = Outcome::Kind::Stopped;
-    if (!m_shown.isEmpty()) {
-        writeContent(m_shown + cancelledMarker);
-        outcome.lastResponse = m_shown;
+    const QString kept = m_toEditor ? m_accumulated.left(m_typedLength) : m_shown;
+    if (!kept.isEmpty()) {
+        writeContent(kept + cancelledMarker);
+        outcome.lastResponse = kept;
+    } else {
+        // Nothing of the answer was seen: no empty answer stays behind.
+        m_store.removeMessage(m_conversationID, m_messageID);
     }
     end(outcome);
 }
@@ -195,23 +197,18 @@ void ChatReplyRun::typeIntoEditor()
     if (m_editorTimer)
         m_editorTimer->stop();
     m_lastEditorFlush = m_clock();
-    if (m_forEditor.isEmpty() || !m_editor)
+    if (m_typedLength == m_accumulated.size() || !m_editor)
         return;
-    m_editor->typeAnswer(std::exchange(m_forEditor, {}));
-}
-
-void ChatReplyRun::releaseEditor(bool cutOff)
-{
-    if (!m_toEditor || !m_editor)
-        return;
-    // What arrived before the end goes in, then the answer is closed.
-    typeIntoEditor();
-    m_editor->endAnswer(cutOff);
+    const QString text = m_accumulated.mid(m_typedLength);
+    m_typedLength = m_accumulated.size();
+    m_editor->typeAnswer(text);
 }
 
 void ChatReplyRun::end(const Outcome &outcome)
 {
     m_ended = true;
+    if (m_editorTimer)
+        m_editorTimer->stop();
     if (m_reply) {
         // Nothing the connection still delivers may reach this run.
         m_reply->disconnect(this);
@@ -219,6 +216,12 @@ void ChatReplyRun::end(const Outcome &outcome)
         m_reply->deleteLater();
         m_reply = nullptr;
     }
-    releaseEditor(outcome.kind != Outcome::Kind::Finished);
+    if (m_toEditor && m_editor) {
+        // A finished or failed answer goes in whole; a stopped one stays as
+        // it was at the click. Then the answer is closed.
+        if (outcome.kind != Outcome::Kind::Stopped)
+            typeIntoEditor();
+        m_editor->endAnswer(outcome.kind != Outcome::Kind::Finished);
+    }
     Q_EMIT ended(outcome);
 }

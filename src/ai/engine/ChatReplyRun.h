@@ -22,6 +22,11 @@ class LLMReply;
 // writes the answer, its figures or its error into its own message of the
 // store, found by id. It ends exactly once (ended()); after that, and after
 // stop(), nothing of it writes anywhere.
+//
+// The editor is typed into only from a timer, never in the turn a chunk
+// arrives: a click on Stop that waits in the event queue behind chunks is
+// handled before any of them reaches the note, and Stop keeps the answer as
+// the user saw it at the click.
 class ChatReplyRun : public QObject
 {
     Q_OBJECT
@@ -51,8 +56,10 @@ public:
 
     // Reads `reply`, which the run owns from now on.
     void start(LLMReply *reply);
-    // Ends the run now: the text shown so far is kept with a marker, the
-    // editor is finished and unlocked, the connection closed.
+    // Ends the run now: the answer as the user sees it is kept with a
+    // marker (the text typed into the editor, else the text shown), nothing
+    // that arrived since goes anywhere, the editor is finished and unlocked,
+    // the connection closed. With no text seen the empty answer is removed.
     void stop();
 
     bool isRunning() const { return !m_ended; }
@@ -86,7 +93,6 @@ private:
     void refresh();
     void refreshChat(double now);
     void typeIntoEditor();
-    void releaseEditor(bool cutOff);
     void end(const Outcome &outcome);
 
     ConversationManager &m_store;
@@ -107,8 +113,8 @@ private:
     std::optional<double> m_timeToFirstToken;
     QString m_shown;
     bool m_ended = false;
-    // What arrived since the editor was last typed into, and when that was.
-    QString m_forEditor;
+    // How much of the answer the editor has, and when it was last typed into.
+    qsizetype m_typedLength = 0;
     double m_lastEditorFlush = 0;
     QTimer *m_editorTimer = nullptr;
 };

@@ -271,7 +271,12 @@ TEST(AIChatViewModelTest, StopAndCloseEndTheRunAtOnce)
     f.now += 0.2;
     Q_EMIT f.lastReply().chunk(QStringLiteral("Some text"));
     QPointer<LLMReply> first = &f.lastReply();
+    const auto inNote = [&](const QString &text) { return view.textView()->documentText().contains(text); };
+    ASSERT_TRUE(waitUntil([&] { return inNote(QStringLiteral("Some text")); }));
+    // What arrives after the text the user saw stays out at a Stop.
+    Q_EMIT f.lastReply().chunk(QStringLiteral(" unseen"));
     chat->stopGenerating();
+    EXPECT_FALSE(inNote(QStringLiteral("unseen")));
     EXPECT_FALSE(chat->isLoading());
     EXPECT_FALSE(chat->isStreamingIntoEditor());
     EXPECT_EQ(streaming.count(), 2);
@@ -291,6 +296,7 @@ TEST(AIChatViewModelTest, StopAndCloseEndTheRunAtOnce)
     // Closing the window mid-reply stops it the same way.
     f.now += 0.2;
     Q_EMIT f.lastReply().chunk(QStringLiteral("Half"));
+    ASSERT_TRUE(waitUntil([&] { return inNote(QStringLiteral("Half")); }));
     const QUuid id = *chat->windowConversationID();
     chat.reset();
     EXPECT_FALSE(view.textView()->isStreamLocked);

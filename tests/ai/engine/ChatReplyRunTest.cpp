@@ -134,11 +134,11 @@ TEST(ChatReplyRunTest, ErrorsBeforeAndAfterText)
 TEST(ChatReplyRunTest, StopEndsAtOnceAndNothingWritesAfterIt)
 {
     {
-        RunFixture f; // nothing shown yet: the message is left as it is
+        RunFixture f; // nothing shown yet: no empty answer stays behind
         auto run = f.run();
         f.chunk(QStringLiteral("ab"), 100.01);
         run->stop();
-        EXPECT_EQ(f.stored().content, QString());
+        EXPECT_TRUE(f.conversations.messages(f.conversationID).isEmpty());
         EXPECT_FALSE(f.outcomes[0].lastResponse);
     }
     RunFixture f;
@@ -175,20 +175,29 @@ TEST(ChatReplyRunTest, StreamsIntoTheEditorAsOneUndoStepAndUnlocksOnStop)
         auto run = f.run(&editor);
         EXPECT_TRUE(view.textView()->isStreamLocked);
         EXPECT_TRUE(editor.isStreamingInsert);
+        // Typed on the next turn of the event loop, never in the chunk's own.
         f.chunk(QStringLiteral("One "), 100.2);
-        EXPECT_EQ(text(), QStringLiteral("Start. \n\nOne "));
+        EXPECT_EQ(text(), QStringLiteral("Start. "));
+        ASSERT_TRUE(waitUntil([&] { return text() == QStringLiteral("Start. \n\nOne "); }));
         // Within editorInterval of the last edit: gathered for the next one.
-        f.chunk(QStringLiteral("two."), 100.21);
+        f.chunk(QStringLiteral("two."), f.now + 0.01);
+        QCoreApplication::processEvents();
         EXPECT_EQ(text(), QStringLiteral("Start. \n\nOne "));
         if (ending == Ending::afterTheGatheredTextWentIn) {
             EXPECT_TRUE(waitUntil([&] { return text() == QStringLiteral("Start. \n\nOne two."); }));
         }
-        // What arrived goes in before the end, also on Stop.
+        // What arrived goes in before a finish; a Stop leaves the note as
+        // the user saw it, and the answer kept is that text.
         if (ending == Ending::stopped)
             run->stop();
         else
             Q_EMIT f.reply->finished();
-        EXPECT_EQ(text(), QStringLiteral("Start. \n\nOne two."));
+        const QString answer = ending == Ending::stopped ? QStringLiteral("One ") : QStringLiteral("One two.");
+        EXPECT_EQ(text(), QStringLiteral("Start. \n\n") + answer);
+        if (ending == Ending::stopped) {
+            EXPECT_EQ(f.stored().content, answer + ChatReplyRun::cancelledMarker);
+            EXPECT_EQ(f.outcomes[0].lastResponse, answer);
+        }
         EXPECT_FALSE(view.textView()->isStreamLocked);
         EXPECT_FALSE(editor.isStreamingInsert);
         view.textView()->undo();
