@@ -7,7 +7,10 @@
 #include "ai/engine/LLMSettings.h"
 #include "ai/panel/AIPanelView.h"
 #include "ai/panel/ChatInputBar.h"
+#include "ai/panel/ChatMessageListModel.h"
 #include "ai/panel/ChatMessageListView.h"
+#include "ai/panel/ChatMessageRow.h"
+#include "ai/panel/ChatMarkdownView.h"
 #include "ai/panel/ChatPromptEditor.h"
 #include "ai/panel/ChatStreamingBubble.h"
 #include "platform/ElidingLabel.h"
@@ -22,6 +25,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QTest>
 #include <QToolButton>
 
@@ -35,17 +43,31 @@ QByteArray event(const QString &text)
 
 using End = LoopbackHttpServer::Script::End;
 
-LoopbackHttpServer::Script answer(const QStringList &pieces, End end = End::complete)
+// A streamed answer of `pieces`; one that completes ends with the marker
+// unless `marked` is false.
+LoopbackHttpServer::Script answer(const QStringList &pieces, End end = End::complete, bool marked = true)
 {
     LoopbackHttpServer::Script script;
     script.headers = {{"Content-Type", "text/event-stream"}};
     for (const QString &piece : pieces)
         script.pieces << event(piece);
-    if (end == End::complete)
+    if (end == End::complete && marked)
         script.pieces << "data: [DONE]\n\n";
     script.end = end;
     script.paceMs = 20;
     return script;
+}
+
+// A click as the user makes it: it waits in the event queue behind whatever
+// arrived before it.
+void postClick(QWidget *widget)
+{
+    const QPointF at = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(at);
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
 }
 
 // A window with `note` as its document (the caret at `caret`) and the AI
@@ -122,27 +144,34 @@ TEST(AIAnswerLandingWiringTest, UndoTakesOutExactlyTheAnswerAfterAStopAFailureOr
                                  QStringLiteral("print(1)\n")};
     const QString landedInFence = QStringLiteral(
         "Intro paragraph.\n\nHere is the code:\n\n```python\nprint(1)\n```\n\nOutro paragraph.\n");
+    const QString endedEarly
+        = QStringLiteral("The reply ended early: the connection closed before the answer was complete.");
     struct Case {
         const char *what;
         End end;
+        bool marked;
         bool stop;
         bool typeElsewhere;
         QString landed;
         bool cutOff;
+        QString error;
     };
     const Case cases[] = {
-        {"stopped inside a fence", End::stall, true, false, landedInFence, true},
-        {"failed inside a fence", End::drop, false, false, landedInFence, true},
-        {"finished, then typing elsewhere", End::complete, false, true,
-         QStringLiteral("Intro paragraph.\n\nHere is the code:\n\n```python\nprint(1)\n```\n\nOutro paragraph.\n"), false},
+        {"stopped inside a fence", End::stall, true, true, false, landedInFence, true, {}},
+        {"dropped inside a fence", End::drop, true, false, false, landedInFence, true, endedEarly},
+        {"closed without its end marker inside a fence", End::complete, false, false, false, landedInFence, true,
+         endedEarly},
+        {"finished, then typing elsewhere", End::complete, true, false, true,
+         QStringLiteral("Intro paragraph.\n\nHere is the code:\n\n```python\nprint(1)\n```\n\nOutro paragraph.\n"), false,
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         AnswerWindow a(note, caret);
         QStringList pieces = inFence;
-        if (c.end == End::complete)
+        if (c.end == End::complete && c.marked)
             pieces << QStringLiteral("```\n");
-        a.server.route("/v1/chat/completions", answer(pieces, c.end));
+        a.server.route("/v1/chat/completions", answer(pieces, c.end, c.marked));
         a.ask(QStringLiteral("Show code"));
         if (c.stop) {
             ASSERT_TRUE(waitUntil([&] { return a.text().contains(QStringLiteral("print(1)")); }, 30000));
@@ -153,6 +182,25 @@ TEST(AIAnswerLandingWiringTest, UndoTakesOutExactlyTheAnswerAfterAStopAFailureOr
         ASSERT_TRUE(waitUntil([&] { return a.pill() && a.pill()->isVisible(); }));
         EXPECT_EQ(a.pill()->message(),
                   c.cutOff ? QStringLiteral("AI answer cut off") : QStringLiteral("AI text inserted"));
+        // A reply that ended early says so, and shows no speed as if whole.
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(a.view->chat()->errorMessage(), c.error);
+            EXPECT_TRUE(a.panel->inputBar()->errorLabel()->isVisible());
+            EXPECT_FALSE(a.view->chat()->tokensPerSecond());
+        }
+        // In the panel, "[Cancelled]" and "[Error: …]" follow the code
+        // block, closed for them, instead of reading as its last line.
+        if (c.cutOff) {
+            ChatMessageListView *list = a.panel->messageArea();
+            const ChatMessageListModel &rows = list->model();
+            ASSERT_TRUE(waitUntil([&] { return list->rowWidget(rows.row(rows.rowCount() - 1).id); }));
+            QTextDocument *shown = list->rowWidget(rows.row(rows.rowCount() - 1).id)->textView()->document();
+            const QTextBlock last = shown->lastBlock();
+            EXPECT_TRUE(last.text().startsWith(c.stop ? QStringLiteral("[Cancelled]") : QStringLiteral("[Error: ")))
+                << qPrintable(last.text());
+            EXPECT_EQ(QTextCursor(last).currentFrame(), shown->rootFrame());
+            EXPECT_TRUE(shown->toPlainText().contains(QStringLiteral("print(1)")));
+        }
 
         QString expected = note;
         if (c.typeElsewhere) {
@@ -210,7 +258,9 @@ TEST(AIAnswerLandingWiringTest, AReplyTooLongIsCutOffAndStopEndsAnyReplyAtOnce)
 
     AnswerWindow a(QStringLiteral("Note.\n"), 6);
     // Stop, while the model thinks and while a fast answer pours in, ends
-    // the reply at once and closes its connection.
+    // the reply at once and closes its connection. The click waits in the
+    // event queue behind what already arrived, as a user's does; nothing
+    // that comes after it enters the note or the chat.
     LoopbackHttpServer::Script silent;
     silent.silent = true;
     LoopbackHttpServer::Script pouring = answer({}, End::stall);
@@ -219,13 +269,35 @@ TEST(AIAnswerLandingWiringTest, AReplyTooLongIsCutOffAndStopEndsAnyReplyAtOnce)
         pouring.pieces << event(line.repeated(650));
     for (const auto &[what, script] : {std::pair{"thinking", silent}, std::pair{"pouring", pouring}}) {
         SCOPED_TRACE(what);
+        const bool answering = script.pieces.size() > 0;
         a.server.route("/v1/chat/completions", script);
         const int closed = a.server.closedByClient();
         const int asked = int(a.server.requests().size());
         a.ask(QStringLiteral("More"));
         ASSERT_TRUE(waitUntil([&] { return a.server.requests().size() > asked; }, 30000));
-        QTest::mouseClick(a.panel->inputBar()->stopButton(), Qt::LeftButton);
-        EXPECT_TRUE(a.idle());
+        if (answering) {
+            ASSERT_TRUE(waitUntil([&] { return a.text().size() > 100000; }, 30000));
+        }
+        ASSERT_FALSE(a.idle());
+        const QString atClick = a.text();
+        postClick(a.panel->inputBar()->stopButton());
+        ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 30000));
         EXPECT_TRUE(waitUntil([&] { return a.server.closedByClient() == closed + 1; }, 20000));
+        const QList<ChatMessage> stored = a.view->chat()->visibleMessages();
+        if (!answering) {
+            // Nothing came: no empty answer is kept or shown.
+            EXPECT_EQ(a.text(), atClick);
+            EXPECT_EQ(stored.last().role, ChatRole::User);
+            const ChatMessageListModel &rows = a.panel->messageArea()->model();
+            EXPECT_EQ(rows.row(rows.rowCount() - 1).kind, ChatMessageListModel::RowKind::User);
+            continue;
+        }
+        // The note stays as it was at the click (its answer ends on a line
+        // of its own), and the answer kept is that text, marked cancelled.
+        EXPECT_EQ(a.text(), atClick + QStringLiteral("\n"));
+        EXPECT_EQ(stored.last().content, *a.view->chat()->lastResponse() + QStringLiteral("\n\n[Cancelled]"));
+        EXPECT_EQ(QStringLiteral("Note.\n\n") + *a.view->chat()->lastResponse(), a.text());
+        ASSERT_TRUE(waitUntil([&] { return a.pill() && a.pill()->isVisible(); }));
+        EXPECT_EQ(a.pill()->message(), QStringLiteral("AI answer cut off"));
     }
 }

@@ -96,6 +96,9 @@ TEST(ChatListWiringTest, StreamedAnswerIsFollowedThenActedOn)
     EXPECT_TRUE(bubble->isVisible());
     EXPECT_FALSE(list->thinkingRow()->isVisible());
     EXPECT_TRUE(bubble->text().startsWith(QStringLiteral("**Plan**"))); // plain while it streams
+    // All of the text so far shows, not only what the first refresh held.
+    EXPECT_GE(bubble->textView()->height(), int(bubble->document()->size().height()));
+    EXPECT_GE(bubble->height(), bubble->textView()->geometry().bottom());
     QScrollBar *bar = list->verticalScrollBar();
     ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0 && bar->value() > 0; }, 30000));
     EXPECT_TRUE(w.view->chat()->isLoading());

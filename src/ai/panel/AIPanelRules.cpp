@@ -1,5 +1,7 @@
 #include "ai/panel/AIPanelRules.h"
 
+#include "ai/engine/ChatReplyRun.h"
+#include "editor/AIAnswerLanding.h"
 #include "platform/Graphemes.h"
 #include "style/StyleKit.h"
 
@@ -60,6 +62,51 @@ std::optional<QString> contextChipText(bool hasContext, const QString &contextTe
     if (hasNotes)
         text += QStringLiteral(" +notes");
     return text;
+}
+
+namespace {
+
+// The marker a stopped or failed reply ends with, if `content` ends with one.
+qsizetype markerStart(const QString &content)
+{
+    if (content.endsWith(ChatReplyRun::cancelledMarker))
+        return content.size() - ChatReplyRun::cancelledMarker.size();
+    if (!content.endsWith(QLatin1Char(']')))
+        return -1;
+    const QString errorStart = QStringLiteral("[Error: ");
+    if (content.startsWith(errorStart) && !content.contains(QLatin1Char('\n')))
+        return 0;
+    const qsizetype at = content.lastIndexOf(QStringLiteral("\n\n") + errorStart);
+    if (at < 0 || content.indexOf(QLatin1Char('\n'), at + 2) >= 0)
+        return -1;
+    return at;
+}
+
+} // namespace
+
+ShownAnswer shownAnswer(const QString &content, bool closeFence)
+{
+    const qsizetype marker = markerStart(content);
+    const QStringView answer = QStringView(content).first(marker < 0 ? content.size() : marker);
+    ShownAnswer shown;
+    qsizetype kept = std::min(answer.size(), shownAnswerCharacters);
+    if (kept < answer.size() && kept > 0 && answer.at(kept - 1).isHighSurrogate())
+        --kept;
+    shown.body = answer.first(kept).toString();
+    shown.hiddenCharacters = answer.size() - kept;
+    if (shown.hiddenCharacters == 0 && marker < 0)
+        return shown;
+    if (closeFence) {
+        CodeFenceTracker fences;
+        fences.feed(shown.body);
+        if (const std::optional<QString> closing = fences.closingFence())
+            shown.tail += (shown.body.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n")) + *closing;
+    }
+    if (shown.hiddenCharacters > 0)
+        shown.tail += QStringLiteral("\n\n\u2026 %L1 more characters, not shown here").arg(shown.hiddenCharacters);
+    if (marker >= 0)
+        shown.tail += QStringView(content).sliced(marker);
+    return shown;
 }
 
 NewConversationLook newConversationLook(int tokens)

@@ -49,6 +49,26 @@ std::optional<QString> contextChipText(bool hasContext, const QString &contextTe
 enum class MessageAreaPage { Messages, EmptyState };
 MessageAreaPage messageAreaPage(qsizetype visibleMessageCount, bool isLoading);
 
+// An answer as the panel lays it out. Past shownAnswerCharacters only its
+// beginning is laid out, with a line saying how much more there is: laying
+// out megabytes of text costs seconds and hundreds of megabytes, while the
+// whole answer stays in the conversation (and the note) for Copy and
+// Insert. The "[Cancelled]" or "[Error: …]" a reply ended with stays at the
+// end; with `closeFence`, for Markdown, a code block the answer left open
+// is closed before what follows it, which would otherwise read as code.
+inline constexpr qsizetype shownAnswerCharacters = 50000;
+struct ShownAnswer
+{
+    // The answer's text as far as it is laid out.
+    QString body;
+    // What follows: the closing fence, the line about the rest, the marker.
+    QString tail;
+    qsizetype hiddenCharacters = 0;
+
+    QString text() const { return body + tail; }
+};
+ShownAnswer shownAnswer(const QString &content, bool closeFence);
+
 // The header's new-conversation button at `tokens`.
 struct NewConversationLook
 {

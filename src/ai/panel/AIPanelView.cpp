@@ -13,6 +13,7 @@
 #include "ai/panel/ChatPromptEditor.h"
 #include "ai/panel/PanelWidgets.h"
 #include "ai/panel/VaultCandidateSource.h"
+#include "platform/ElidingLabel.h"
 #include "platform/Icons.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
@@ -241,12 +242,18 @@ void AIPanelView::build()
     startNewChat->setFont(systemFont(9, QFont::Medium));
     connect(startNewChat, &QPushButton::clicked, m_chat, &AIChatViewModel::newConversation);
     newChatRow->addWidget(startNewChat);
-    m_bannerLabel = plainLabel({}, systemFont(9), StyleKit::withAlpha(StyleKit::styleTextSecondary(), 0.5), m_banner);
+    // In a narrow panel the level's name gives way first, shortened with "…".
+    auto *bannerLabel = new ElidingLabel(m_banner);
+    bannerLabel->setFont(systemFont(9));
+    QPalette labelColours = bannerLabel->palette();
+    labelColours.setColor(QPalette::WindowText, StyleKit::withAlpha(StyleKit::styleTextSecondary(), 0.5));
+    bannerLabel->setPalette(labelColours);
+    m_bannerLabel = bannerLabel;
     banner->addWidget(m_bannerDot);
     banner->addWidget(m_bannerCount);
     banner->addWidget(m_bannerNewChat);
     banner->addStretch(1);
-    banner->addWidget(m_bannerLabel);
+    banner->addWidget(m_bannerLabel, 0, Qt::AlignRight);
     stack->addWidget(m_banner, 0, 0, Qt::AlignTop);
     column->addWidget(messageStack, 1);
 
@@ -307,6 +314,7 @@ void AIPanelView::refreshBanner(bool hovering)
         const QPixmap before = fades ? PaintedTransition::capture(m_banner) : QPixmap();
         const QRect area = m_banner->geometry();
         m_banner->hide();
+        m_messages->setTopInset(0);
         if (fades)
             m_bannerFade = PaintedTransition::fadeOut(stack, area, before, contextBannerFadeMs,
                                                       QEasingCurve(QEasingCurve::InOutQuad));
@@ -331,7 +339,9 @@ void AIPanelView::refreshBanner(bool hovering)
     m_bannerNewChat->findChild<QPushButton *>(QStringLiteral("startNewChat"))
         ->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0; }")
                             .arg(css(banner->color)));
-    m_bannerLabel->setText(banner->label);
+    m_bannerLabel->setFullText(banner->label);
+    // The conversation starts below the banner, which lies over its top edge.
+    m_messages->setTopInset(m_banner->sizeHint().height());
     if (!fades) {
         m_banner->show();
         return;

@@ -14,6 +14,7 @@ class ChatInputBar;
 class ChatLinkOpener;
 class ChatMessageListModel;
 class ChatMessageListView;
+class ElidingLabel;
 class PaintedTransition;
 class QLabel;
 class QStackedWidget;
@@ -109,7 +110,7 @@ private:
     QLabel *m_bannerDot = nullptr;
     QLabel *m_bannerCount = nullptr;
     QWidget *m_bannerNewChat = nullptr;
-    QLabel *m_bannerLabel = nullptr;
+    ElidingLabel *m_bannerLabel = nullptr;
     QStackedWidget *m_pages = nullptr;
     ChatMessageListModel *m_listModel = nullptr;
     ChatMessageListView *m_messages = nullptr;

@@ -8,7 +8,7 @@ ChatListFollowing::ChatListFollowing(std::function<void()> scrollToEnd, QObject 
     , m_streaming(new QTimer(this))
 {
     m_streaming->setSingleShot(true);
-    connect(m_streaming, &QTimer::timeout, this, [this] { m_scrollToEnd(); });
+    connect(m_streaming, &QTimer::timeout, this, &ChatListFollowing::followStream);
 }
 
 bool ChatListFollowing::hasPendingStreamingScroll() const
@@ -50,7 +50,21 @@ void ChatListFollowing::streamingContentChanged()
 {
     if (!m_autoScroll || m_streaming->isActive())
         return;
-    m_streaming->start(m_delays.streamingMs);
+    // Once a streaming delay has passed since the last follow, the list
+    // follows in the same turn as the text, so both show in one frame (a
+    // frame of its own would paint and compose the window again).
+    const qint64 sinceLast = m_lastStreamingScroll.isValid() ? m_lastStreamingScroll.elapsed() : m_delays.streamingMs;
+    if (sinceLast >= m_delays.streamingMs) {
+        followStream();
+        return;
+    }
+    m_streaming->start(int(m_delays.streamingMs - sinceLast));
+}
+
+void ChatListFollowing::followStream()
+{
+    m_lastStreamingScroll.start();
+    m_scrollToEnd();
 }
 
 void ChatListFollowing::disappeared()

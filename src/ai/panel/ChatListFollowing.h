@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <functional>
@@ -7,9 +8,10 @@
 class QTimer;
 
 // When the message list jumps to its end. It follows a streaming answer at
-// most once per streaming delay, to the text present when the wait ends; a
-// scroll by the user stops following until the conversation grows, a reply
-// starts or ends, the window switches conversation or Follow is pressed.
+// most once per streaming delay: at once when the last follow is that long
+// ago, else when the wait ends, to the text present then; a scroll by the
+// user stops following until the conversation grows, a reply starts or ends,
+// the window switches conversation or Follow is pressed.
 // Timers run with the list as context, so nothing fires after it is gone.
 class ChatListFollowing : public QObject
 {
@@ -49,11 +51,13 @@ Q_SIGNALS:
 
 private:
     void setAutoScroll(bool enabled);
+    void followStream();
     void cancelStreamingScroll();
 
     std::function<void()> m_scrollToEnd;
     Delays m_delays;
     QTimer *m_streaming;
+    QElapsedTimer m_lastStreamingScroll;
     bool m_autoScroll = true;
     bool m_initiallyScrolled = false;
 };

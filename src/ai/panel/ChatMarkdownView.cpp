@@ -97,7 +97,12 @@ void ChatMarkdownView::showDocument(QTextDocument *document)
 {
     if (document == this->document())
         return;
+    disconnect(m_followsSize);
     setDocument(document ? document : m_own);
+    // A document that grows while it is shown (the answer on its way) keeps
+    // all of its text in view, not only what it held when it came.
+    m_followsSize = connect(this->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+                            this, &ChatMarkdownView::fitHeight);
     fitHeight();
 }
 

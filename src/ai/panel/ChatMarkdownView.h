@@ -58,4 +58,5 @@ private:
     QString m_rendered;
     std::shared_ptr<const ChatVaultLinks::CandidateTable> m_candidates;
     QTextDocument *m_own = nullptr;
+    QMetaObject::Connection m_followsSize;
 };

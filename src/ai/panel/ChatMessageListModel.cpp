@@ -150,11 +150,12 @@ std::shared_ptr<QTextDocument> ChatMessageListModel::rendering(qsizetype index)
     kept->text = row.content;
     kept->markdown = markdown;
     kept->candidates = candidates;
+    const QString shown = AIPanelRules::shownAnswer(row.content, markdown).text();
     if (markdown) {
         kept->document = std::make_shared<ChatMarkdownBuilder::ReplyDocument>();
-        ChatMarkdownView::renderInto(*kept->document, row.content, candidates);
+        ChatMarkdownView::renderInto(*kept->document, shown, candidates);
     } else {
-        kept->document = plainDocument(row.content);
+        kept->document = plainDocument(shown);
     }
     ++m_renderingsBuilt;
     return kept->document;

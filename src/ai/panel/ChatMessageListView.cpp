@@ -1,6 +1,7 @@
 #include "ai/panel/ChatMessageListView.h"
 
 #include "ai/engine/AIChatViewModel.h"
+#include "ai/panel/AIPanelRules.h"
 #include "ai/panel/ChatAnswerActions.h"
 #include "ai/panel/ChatFollowButton.h"
 #include "ai/panel/ChatListFollowing.h"
@@ -176,7 +177,8 @@ int ChatMessageListView::estimate(qsizetype index) const
     const int textWidth = std::max(40, rowWidth() - 48);
     const int perLine = std::max(1, textWidth / std::max(1, metrics.averageCharWidth()));
     int lines = 0;
-    for (const QStringView line : QStringView(row.content).tokenize(u'\n'))
+    const QStringView shown = QStringView(row.content).first(std::min(row.content.size(), AIPanelRules::shownAnswerCharacters));
+    for (const QStringView line : shown.tokenize(u'\n'))
         lines += 1 + int(line.size() / perLine);
     int height = std::max(1, lines) * metrics.lineSpacing() + 24;
     if (row.kind == RowKind::Assistant) {
@@ -221,7 +223,7 @@ void ChatMessageListView::recomputeTops()
     if (!m_topsDirty && m_tops.size() == m_slots.size())
         return;
     m_tops.resize(m_slots.size());
-    int y = paddingY;
+    int y = paddingY + m_topInset;
     for (qsizetype i = 0; i < m_slots.size(); ++i) {
         m_tops[i] = y;
         y += m_slots[i].height + spacing;
@@ -238,7 +240,7 @@ int ChatMessageListView::rowTop(qsizetype index)
 int ChatMessageListView::contentHeight()
 {
     recomputeTops();
-    const int rows = m_slots.isEmpty() ? paddingY : m_tops.last() + m_slots.last().height + spacing;
+    const int rows = m_slots.isEmpty() ? paddingY + m_topInset : m_tops.last() + m_slots.last().height + spacing;
     return rows + endAnchor + paddingY;
 }
 
@@ -393,6 +395,16 @@ ChatMessageRow *ChatMessageListView::takeRowWidget()
         ChatAnswerActions::copyResponse(m_model.chat(), content, *QApplication::clipboard());
     });
     return row;
+}
+
+void ChatMessageListView::setTopInset(int inset)
+{
+    if (inset == m_topInset)
+        return;
+    const Anchor kept = anchor();
+    m_topInset = inset;
+    m_topsDirty = true;
+    restore(kept);
 }
 
 void ChatMessageListView::scrollToEnd()

@@ -46,6 +46,12 @@ public:
     // latest answer's actions); hidden ones are skipped by Tab.
     QList<QWidget *> tabStops() const;
 
+    // Room kept free above the first row (for what lies over the list's top
+    // edge, the context-size banner), so nothing of the conversation hides
+    // under it.
+    void setTopInset(int inset);
+    int topInset() const { return m_topInset; }
+
     void scrollToEnd();
     // Measures every row now (benchmarks; the list itself measures in slices).
     void measureAll();
@@ -102,6 +108,7 @@ private:
     QList<Slot> m_slots;
     QList<int> m_tops;
     bool m_topsDirty = true;
+    int m_topInset = 0;
     int m_width = -1;
     bool m_placing = false;
     qsizetype m_visibleMessageCount = 0;

@@ -1,5 +1,6 @@
 #include "ai/panel/ChatStreamingBubble.h"
 
+#include "ai/panel/AIPanelRules.h"
 #include "ai/panel/ChatMarkdownBuilder.h"
 #include "ai/panel/ChatMarkdownView.h"
 #include "ai/panel/ChatMessageRow.h"
@@ -53,18 +54,22 @@ void ChatStreamingBubble::setText(const QString &text)
 {
     if (text == m_text)
         return;
-    if (!m_text.isEmpty() && text.startsWith(m_text)) {
-        // Only the changed block is laid out again.
-        QTextCursor end(m_document);
-        end.movePosition(QTextCursor::End);
-        const int from = end.block().position();
-        end.insertText(text.mid(m_text.size()));
+    AIPanelRules::ShownAnswer shown = AIPanelRules::shownAnswer(text, false);
+    if (!m_text.isEmpty() && shown.body.startsWith(m_shown.body)) {
+        // Only the changed blocks are laid out again: the old tail (the
+        // line about the rest) goes, what the text gained and its tail follow.
+        QTextCursor changed(m_document);
+        changed.setPosition(m_document->characterCount() - 1 - int(m_shown.tail.size()));
+        const int from = changed.block().position();
+        changed.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        changed.insertText(shown.body.sliced(m_shown.body.size()) + shown.tail);
         ChatMarkdownBuilder::breakLongRuns(*m_document, from);
     } else {
-        m_document->setPlainText(text);
+        m_document->setPlainText(shown.text());
         ChatMarkdownBuilder::breakLongRuns(*m_document);
     }
     m_text = text;
+    m_shown = std::move(shown);
     place();
 }
 

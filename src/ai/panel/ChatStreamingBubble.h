@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ai/panel/AIPanelRules.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -9,10 +11,10 @@ class QTextDocument;
 class QToolButton;
 
 // The answer while it streams: the model's name with a stop button, the text
-// so far as selectable plain text in the answer bubble, and the speed once
-// known. The text lives in one document: a new text that extends the old one
-// is appended at its end, so only the last lines are laid out again; any
-// other text replaces it.
+// so far as selectable plain text in the answer bubble (a long one as far as
+// the panel lays answers out), and the speed once known. The text lives in
+// one document: a new text that extends the old one is appended at its end,
+// so only the last lines are laid out again; any other text replaces it.
 class ChatStreamingBubble : public QWidget
 {
     Q_OBJECT
@@ -53,6 +55,7 @@ private:
     void place();
 
     QString m_text;
+    AIPanelRules::ShownAnswer m_shown;
     QString m_modelName;
     std::optional<double> m_rate;
     QTextDocument *m_document;

@@ -206,7 +206,8 @@ TEST(ChatMessageListTest, FollowingRules)
     QObject list;
     int scrolls = 0;
     ChatListFollowing following([&] { ++scrolls; }, &list);
-    following.setDelays({20, 40});
+    // A streaming delay no run reaches: what waits for it stays waiting.
+    following.setDelays({20, 600000});
 
     // The first appearance with messages jumps once, later ones never.
     following.appeared(true);
@@ -214,14 +215,16 @@ TEST(ChatMessageListTest, FollowingRules)
     ASSERT_TRUE(waitUntil([&] { return scrolls == 1; }));
     EXPECT_TRUE(following.hasInitiallyScrolledToBottom());
 
-    // A burst of streamed text gives one scroll after the wait.
+    // Streamed text is followed at once, in its own turn; a burst within the
+    // delay after that waits for one more scroll at its end.
     scrolls = 0;
+    following.streamingContentChanged();
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_FALSE(following.hasPendingStreamingScroll());
     for (int i = 0; i < 5; ++i)
         following.streamingContentChanged();
-    EXPECT_EQ(scrolls, 0);
-    EXPECT_TRUE(following.hasPendingStreamingScroll());
-    ASSERT_TRUE(waitUntil([&] { return !following.hasPendingStreamingScroll(); }));
     EXPECT_EQ(scrolls, 1);
+    EXPECT_TRUE(following.hasPendingStreamingScroll());
 
     // The user scrolls: nothing follows the stream, not even a follow that
     // was waiting.
