@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 namespace {
 
 QString paragraph(int seed)
@@ -74,14 +76,26 @@ double fileMB()
     return double(QFileInfo(history().folder + QStringLiteral("/conversations.json")).size()) / 1e6;
 }
 
+// The pages the process was handed (minor faults): fresh memory costs one
+// each, and on a virtual machine each can cost more than the work that fills
+// it. Unlike the time, the count does not depend on the machine's load.
+long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 void BM_Load(benchmark::State &state)
 {
     History &h = history();
+    const long faultsBefore = pageFaults();
     for (auto _ : state) {
         ConversationFile::Loaded loaded = ConversationFile::load(h.folder);
         benchmark::DoNotOptimize(loaded.conversations.size());
     }
     state.counters["file_MB"] = fileMB();
+    state.counters["page_faults"] = double(pageFaults() - faultsBefore) / double(state.iterations());
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -23,6 +23,17 @@ QString setAside(const QString &folder)
     return QFile::rename(dir.filePath(fileName()), dir.filePath(name)) ? name : QString();
 }
 
+// Conversations mostly carry the same connection texts, and the system
+// prompt runs to kilobytes: a text equal to the one the conversation before
+// carried shares its copy instead of keeping one of its own.
+void shareText(std::optional<QString> &text, std::optional<QString> &previous)
+{
+    if (text && previous && *text == *previous)
+        text = previous;
+    else
+        previous = text;
+}
+
 } // namespace
 
 QString fileName()
@@ -40,17 +51,29 @@ Loaded load(const QString &folder)
         loaded.problem = file.errorString();
         return loaded;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    // The history runs to tens of megabytes. Read where the system already
+    // holds the file instead of copied into memory of our own, it costs no
+    // fresh pages: filling those, page by page, took longer than reading the
+    // whole history. Our saves replace the file by renaming a new one over it,
+    // so the bytes mapped never change while they are read. A file that cannot
+    // be mapped is read as before.
+    const qint64 size = file.size();
+    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    const QByteArray copy = mapped ? QByteArray() : file.readAll();
+    const QByteArrayView bytes = mapped ? QByteArrayView(mapped, size) : QByteArrayView(copy);
 
     StrictJsonReader in(bytes);
     ChatJson::Fault firstFault;
     qsizetype failedRecords = 0;
+    std::optional<QString> baseURL, modelName, systemPrompt;
     const bool isArray = in.peek('[') && in.array([&] {
         const qsizetype start = in.offset();
         Conversation conversation;
         ChatJson::Fault fault;
         if (ChatJson::readConversation(in, conversation, fault)) {
+            shareText(conversation.baseURL, baseURL);
+            shareText(conversation.modelName, modelName);
+            shareText(conversation.systemPrompt, systemPrompt);
             loaded.conversations.append(std::move(conversation));
             return true;
         }
