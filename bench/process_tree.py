@@ -73,17 +73,19 @@ def process_kind(pid, root):
 
 
 def memory_kib(pid):
-    """(resident, proportional) size of one process in KiB, from its
-    smaps_rollup: the proportional size splits the pages processes share
-    (the WebEngine library, fonts) between them, so that the sizes of a tree
-    add up to what it holds. None when the process has ended."""
+    """(resident, proportional, private) size of one process in KiB, from its
+    smaps_rollup. The proportional size splits each shared page (the Qt and
+    WebEngine libraries, fonts) between all the processes that map it, other
+    programs' included, so it moves when they come and go; the private size
+    counts the pages this process alone holds, which is what grows when it
+    keeps more. None when the process has ended."""
     sizes = {}
     try:
         with open(f"/proc/{pid}/smaps_rollup") as f:
             for line in f:
                 key, _, rest = line.partition(":")
-                if key in ("Rss", "Pss"):
+                if key in ("Rss", "Pss", "Private_Clean", "Private_Dirty"):
                     sizes[key] = int(rest.split()[0])
     except OSError:
         return None
-    return sizes.get("Rss", 0), sizes.get("Pss", 0)
+    return sizes.get("Rss", 0), sizes.get("Pss", 0), sizes.get("Private_Clean", 0) + sizes.get("Private_Dirty", 0)

@@ -5,10 +5,12 @@
 # the user does one of four things in turn: shows the window's next tab,
 # hides or shows the preview, opens or closes the AI panel, or goes to the
 # next window. Every minute it prints the memory of the process tree: the
-# proportional size of the whole tree (shared pages split between the
-# processes, so the sizes add up), its resident size, the main process's,
-# and the WebEngine processes' by kind. At the end it prints how much the tree
-# grew after the first five minutes.
+# private size of the whole tree (the pages its processes alone hold: what
+# grows when the program keeps more, whatever other programs run), its
+# proportional size (shared pages split between all processes mapping them,
+# other programs' too), its resident size, the main process's, and the
+# WebEngine processes' by kind. At the end it prints how much each grew after
+# the first five minutes.
 #
 # Usage: bench/window/soak.sh [MINUTES] [BUILD_DIR]
 #   MINUTES: how long to type and switch (30 unless told); BUILD_DIR:
@@ -149,31 +151,31 @@ def open_in_running(paths):
 
 
 def sample():
-    """Memory by kind of process, in KiB: {kind: [rss, pss, count]}."""
-    by_kind = collections.defaultdict(lambda: [0, 0, 0])
+    """Memory by kind of process, in KiB: {kind: [rss, pss, private, count]}."""
+    by_kind = collections.defaultdict(lambda: [0, 0, 0, 0])
     for p in tree(root):
         sizes = memory_kib(p)
         if sizes is None:
             continue
-        kind = process_kind(p, root)
-        by_kind[kind][0] += sizes[0]
-        by_kind[kind][1] += sizes[1]
-        by_kind[kind][2] += 1
+        totals = by_kind[process_kind(p, root)]
+        for n, size in enumerate(sizes):
+            totals[n] += size
+        totals[3] += 1
     return by_kind
 
 
 def report(minute, by_kind):
+    """Prints one line; gives (tree private, tree pss, tree rss, main private,
+    web engine private) in KiB."""
     mib = lambda kib: kib / 1024
-    tree_pss = sum(v[1] for v in by_kind.values())
-    tree_rss = sum(v[0] for v in by_kind.values())
-    main = by_kind.get("main", [0, 0, 0])
+    total = lambda kinds, n: sum(v[n] for v in kinds.values())
+    main = by_kind.get("main", [0, 0, 0, 0])
     engine = {k: v for k, v in by_kind.items() if k != "main"}
-    engine_pss = sum(v[1] for v in engine.values())
-    parts = "  ".join(f"{k.split()[-1]} {mib(v[1]):.0f}/{v[2]}" for k, v in sorted(engine.items()))
-    print(f"{minute:5.1f} min  tree PSS {mib(tree_pss):7.1f} MiB  RSS {mib(tree_rss):7.1f}  "
-          f"main PSS {mib(main[1]):6.1f} RSS {mib(main[0]):6.1f}  web engine PSS {mib(engine_pss):7.1f} "
-          f"({parts})", flush=True)
-    return tree_pss, tree_rss, main[1], engine_pss
+    parts = "  ".join(f"{k.split()[-1]} {mib(v[2]):.0f}/{v[3]}" for k, v in sorted(engine.items()))
+    print(f"{minute:5.1f} min  tree private {mib(total(by_kind, 2)):7.1f} MiB  PSS {mib(total(by_kind, 1)):7.1f}  "
+          f"RSS {mib(total(by_kind, 0)):7.1f}  main private {mib(main[2]):6.1f} RSS {mib(main[0]):6.1f}  "
+          f"web engine private {mib(total(engine, 2)):7.1f} ({parts})", flush=True)
+    return total(by_kind, 2), total(by_kind, 1), total(by_kind, 0), main[2], total(engine, 2)
 
 
 # Three windows: the first launch opens five notes as tabs; a tab moved to a
@@ -233,7 +235,7 @@ typer = Typer()
 actions = ["tab", "preview", "ai", "window"]
 started = time.monotonic()
 end = started + minutes * 60
-figures = []  # (minute, tree pss, tree rss, main pss, engine pss)
+figures = []  # (minute, tree private, tree pss, tree rss, main private, engine private)
 figures.append((0.0, *report(0.0, sample())))
 next_sample = started + 60
 typed = 0
@@ -249,7 +251,10 @@ while time.monotonic() < end:
             next_sample += 60
         count = int((min(switch_at, next_sample) - now) * RATE)
         if count <= 0:
-            break
+            if switch_at <= next_sample:
+                break
+            time.sleep(max(0.0, next_sample - now))
+            continue
         typer.type(next_text(count), RATE)
         typed += count
     if time.monotonic() >= end:
@@ -282,8 +287,8 @@ if len(after_five) >= 2:
     first_f, last_f = after_five[0], after_five[-1]
     span = last_f[0] - first_f[0]
     grow = lambda i: (last_f[i] - first_f[i]) / 1024
-    print(f"from minute {first_f[0]:.1f} to {last_f[0]:.1f} ({span:.1f} min): tree PSS {grow(1):+.1f} MiB, "
-          f"RSS {grow(2):+.1f} MiB; main PSS {grow(3):+.1f} MiB; web engine PSS {grow(4):+.1f} MiB")
+    print(f"from minute {first_f[0]:.1f} to {last_f[0]:.1f} ({span:.1f} min): tree private {grow(1):+.1f} MiB, "
+          f"PSS {grow(2):+.1f}, RSS {grow(3):+.1f}; main private {grow(4):+.1f}; web engine private {grow(5):+.1f}")
 PY
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "load average at the end: $load"
