@@ -74,6 +74,7 @@ PreviewPaneCoordinator::PreviewPaneCoordinator(QWebEngineView *view, VaultManage
     , m_channel(new QWebChannel(this))
     , m_bridge(new PreviewBridge(this))
     , m_inputGate(new PreviewInputGate(view, this))
+    , m_parkTimer(new QTimer(this))
 {
     // A profile of its own, kept in memory: the preview's gate and scheme
     // apply to its pages only, and it leaves nothing on disk.
@@ -86,6 +87,12 @@ PreviewPaneCoordinator::PreviewPaneCoordinator(QWebEngineView *view, VaultManage
     m_channel->registerObject(QStringLiteral("previewBridge"), m_bridge);
     connect(m_bridge, &PreviewBridge::messageReceived, this, &PreviewPaneCoordinator::handleMessage);
     usePageWithScripting(true);
+
+    m_parkTimer->setSingleShot(true);
+    m_parkTimer->setInterval(ParkAfterMs);
+    connect(m_parkTimer, &QTimer::timeout, this, &PreviewPaneCoordinator::park);
+    if (m_view)
+        m_view->installEventFilter(this);
 }
 
 PreviewPaneCoordinator::~PreviewPaneCoordinator()
@@ -160,6 +167,64 @@ void PreviewPaneCoordinator::usePageWithScripting(bool scripting)
     }
 }
 
+void PreviewPaneCoordinator::setParkDelay(int ms)
+{
+    m_parkTimer->setInterval(ms);
+}
+
+bool PreviewPaneCoordinator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view) {
+        if (event->type() == QEvent::Hide) {
+            m_parkTimer->start();
+        } else if (event->type() == QEvent::Show) {
+            m_parkTimer->stop();
+            unpark();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PreviewPaneCoordinator::park()
+{
+    // Only a document page at rest: one loading or being patched, or the
+    // PDF grid (which keeps no page to build again), stays as it is.
+    if (m_parked || !m_view || m_view->isVisible() || m_page->isVisible() || m_isLoadingContent || m_patchInFlight
+        || m_lastHTML.isEmpty())
+        return;
+    const bool programPage = isShowingProgramPage();
+    if (!programPage && !isShowingDocumentHTML())
+        return;
+    // The position is read as for a reload: a document's own HTML in a world
+    // of the program's own.
+    const quint32 world = programPage ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld;
+    QPointer<PreviewPaneCoordinator> self(this);
+    const quint64 load = m_loadSerial;
+    m_page->runJavaScript(PreviewPageScripts::scrollPositionScript(), world, [self, load](const QVariant &result) {
+        // Shown again, or another page on its way, meanwhile: it stays.
+        if (!self || !self->m_page || load != self->m_loadSerial || self->m_parked || self->m_view->isVisible()
+            || self->m_page->isVisible() || self->m_isLoadingContent || self->m_patchInFlight)
+            return;
+        bool isNumber = false;
+        const double fraction = result.toDouble(&isNumber);
+        self->m_savedScrollPercentage = isNumber && result.isValid() ? fraction : 0;
+        self->m_parked = true;
+        self->m_shownBlocks.reset();
+        self->m_page->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+    });
+}
+
+void PreviewPaneCoordinator::unpark()
+{
+    if (!m_parked)
+        return;
+    m_parked = false;
+    dropWaitingPages();
+    m_isLoadingContent = true;
+    m_shouldRestoreScroll = true;
+    loadFullDocument(m_lastHTML);
+}
+
 void PreviewPaneCoordinator::setThemeBackground(const QColor &color)
 {
     if (!color.isValid() || color == m_themeBackground)
@@ -178,7 +243,7 @@ void PreviewPaneCoordinator::setZoomLevel(double zoom)
 
 bool PreviewPaneCoordinator::isShowingProgramPage() const
 {
-    return m_loadedProgramPage && !m_schemeHandler->pageURL().isEmpty()
+    return !m_parked && m_loadedProgramPage && !m_schemeHandler->pageURL().isEmpty()
         && m_page->url().adjusted(QUrl::RemoveFragment) == m_schemeHandler->pageURL();
 }
 
@@ -188,6 +253,8 @@ void PreviewPaneCoordinator::loadHTML(const QString &html)
         return;
     m_lastHTML = html;
     dropWaitingPages();
+    if (m_parked)
+        return;
     m_isLoadingContent = true;
     if (!m_hasLoadedInitialContent)
         loadFullDocument(html);
@@ -205,6 +272,8 @@ void PreviewPaneCoordinator::updateHTML(const QString &html,
     // This page supersedes one still waiting for a patch, whichever way it goes.
     m_pendingPatch.clear();
     m_pendingBlocks.reset();
+    if (m_parked)
+        return;
     if (!m_hasLoadedInitialContent) {
         m_isLoadingContent = true;
         loadFullDocument(html);
@@ -310,7 +379,7 @@ void PreviewPaneCoordinator::loadStandalonePage(const QString &html)
 
 bool PreviewPaneCoordinator::isShowingDocumentHTML() const
 {
-    return m_loadedDocumentHTML && !m_schemeHandler->pageURL().isEmpty()
+    return !m_parked && m_loadedDocumentHTML && !m_schemeHandler->pageURL().isEmpty()
         && m_page->url().adjusted(QUrl::RemoveFragment) == m_schemeHandler->pageURL();
 }
 
@@ -400,6 +469,10 @@ void PreviewPaneCoordinator::applyPageKind(PageKind kind)
 
 void PreviewPaneCoordinator::startLoad(const QUrl &url)
 {
+    // Whatever loads next (the page built again, the PDF grid) ends parking.
+    m_parked = false;
+    if (m_page->lifecycleState() != QWebEnginePage::LifecycleState::Active)
+        m_page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
     m_page->setExpectedURL(url);
     // A renderer started for this load (the page's one having gone) takes the
     // page's settings as they are.

@@ -20,6 +20,7 @@ class PreviewInputGate;
 class PreviewRequestGuard;
 class PreviewSchemeHandler;
 class PreviewWebPage;
+class QTimer;
 class QWebChannel;
 class QWebEngineProfile;
 class VaultManager;
@@ -70,6 +71,14 @@ public:
     // Shows HTML in the page's hover box near a point.
     void showWikilinkPreview(const QString &html, double x, double y);
 
+    // A page hidden this long (its tab not shown, the preview hidden) is let
+    // go with the memory its renderer holds, and built again from the newest
+    // page, at the same scroll position, when shown. Pages that come while it
+    // is parked only replace the page it will show.
+    static constexpr int ParkAfterMs = 30000;
+    void setParkDelay(int ms);
+    bool isParked() const { return m_parked; }
+
     const QString &lastHTML() const { return m_lastHTML; }
     bool isLoadingContent() const { return m_isLoadingContent; }
     bool hasLoadedInitialContent() const { return m_hasLoadedInitialContent; }
@@ -97,7 +106,12 @@ Q_SIGNALS:
     // The page finished an in-place update.
     void pagePatched();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void park();
+    void unpark();
     void patchInPlace(const QString &html, const std::optional<PreviewBlockDiff::PageBlocks> &blocks);
     // Sends `blockScript`, or the whole page when it is empty or the page
     // refuses the blocks.
@@ -150,6 +164,8 @@ private:
     quint64 m_scriptingCheck = 0;
     // Set when the page's renderer ended, until the next load starts one.
     bool m_rendererGone = false;
+    QTimer *m_parkTimer;
+    bool m_parked = false;
     size_t m_lastStyleHash = 0;
     bool m_patchInFlight = false;
     // Counts full loads, so that a patch's answer from a page since replaced

@@ -438,3 +438,37 @@ TEST(DocumentPageSafetyTest, ThePageRunsScriptsAgainForANoteAndNeverForADocument
     EXPECT_EQ(shown.inOwnWorld("getComputedStyle(document.body).backgroundColor").toString(),
               QStringLiteral("rgb(%1, %2, %3)").arg(theme.red()).arg(theme.green()).arg(theme.blue()));
 }
+
+TEST(DocumentPageSafetyTest, ADocumentsOwnHTMLLetGoWhileHiddenRunsNoScriptWhenBuiltAgain)
+{
+    HostileVault files;
+    LoopbackHttpServer server;
+    QString text = "<!--><textarea>--><!DOCTYPE html>" + attack();
+    text.replace(QLatin1String("@ORIGIN@"), server.origin());
+    DocumentPane shown(files, files.vault, text, QColor());
+    shown.coordinator->setParkDelay(0);
+    QSignalSpy finished(shown.coordinator, &PreviewPaneCoordinator::pageLoadFinished);
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, LoadTimeoutMs));
+
+    shown.pane.hide();
+    ASSERT_TRUE(waitUntil([&] { return shown.coordinator->isParked(); }, LoadTimeoutMs));
+    finished.clear();
+    shown.pane.show();
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, LoadTimeoutMs));
+    ASSERT_TRUE(finished.constFirst().at(0).toBool());
+    EXPECT_FALSE(shown.coordinator->isShowingProgramPage());
+    EXPECT_TRUE(shown.inOwnWorld("document.getElementById('shown') !== null").toBool());
+
+    EXPECT_EQ(shown.inOwnWorld(PreviewPageScripts::scriptingEnabledScript()).toString(), QStringLiteral("false"));
+    ASSERT_TRUE(waitUntil([&] { return shown.inOwnWorld("Array.from(document.images).every(function (i) {"
+                                                        " return i.complete; })").toBool(); },
+                          LoadTimeoutMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.inOwnWorld("String(document.documentElement.getAttribute('data-ran'))").toString(),
+              QStringLiteral("null"));
+    EXPECT_TRUE(shown.opened.isEmpty()) << shown.opened.join(' ').toStdString();
+    QStringList paths;
+    for (const LoopbackHttpServer::Request &request : server.requests())
+        paths << QString::fromLatin1(request.path);
+    EXPECT_TRUE(paths.isEmpty()) << paths.join(' ').toStdString();
+}

@@ -8,6 +8,8 @@
 #include "QStringPrinter.h"
 #include "TestSupport.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineView>
@@ -181,6 +183,64 @@ TEST(PreviewPaneTest, ADocumentsOwnHTMLKeepsItsScrollAcrossReloadsWithoutScripts
     EXPECT_TRUE(waitUntil([&] { return std::abs(inOwnWorld("window.pageYOffset").toInt() - 1500) <= 2; },
                           LoadTimeoutMs));
     EXPECT_FALSE(pane.evaluate("typeof window.webkit").isValid());
+}
+
+TEST(PreviewPaneTest, AHiddenPageIsLetGoAndBuiltAgainFromTheNewestPageAtItsScrollPosition)
+{
+    Pane pane;
+    pane.coordinator.setParkDelay(0);
+    const QString style = "body { margin: 0; }";
+    ASSERT_TRUE(pane.loadAndWait(tallPage(style, 1)));
+    pane.evaluate("window.scrollTo(0, 1500)");
+    ASSERT_TRUE(waitUntil([&] { return pane.evaluate("window.pageYOffset").toInt() == 1500; }, LoadTimeoutMs));
+    const qint64 renderer = pane.coordinator.page()->renderProcessPid();
+    ASSERT_GT(renderer, 0);
+
+    pane.view.hide();
+    ASSERT_TRUE(waitUntil([&] { return pane.coordinator.isParked(); }, LoadTimeoutMs));
+    EXPECT_EQ(pane.coordinator.page()->lifecycleState(), QWebEnginePage::LifecycleState::Discarded);
+    // The renderer goes with all it held (the pane's pages have it to themselves).
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1/cmdline").arg(renderer))
+                                       || QFile(QStringLiteral("/proc/%1/cmdline").arg(renderer)).size() == 0; },
+                          LoadTimeoutMs));
+
+    // Pages that come meanwhile load nothing; the newest is the one shown.
+    QSignalSpy loads(pane.coordinator.page(), &QWebEnginePage::loadStarted);
+    pane.coordinator.updateHTML(tallPage(style, 2));
+    pane.coordinator.updateHTML(tallPage(style, 3));
+    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(loads.isEmpty());
+    EXPECT_FALSE(pane.coordinator.isShowingProgramPage());
+
+    QSignalSpy finished(&pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished);
+    pane.view.show();
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, LoadTimeoutMs));
+    EXPECT_TRUE(finished.constFirst().at(0).toBool());
+    EXPECT_FALSE(pane.coordinator.isParked());
+    EXPECT_TRUE(pane.evaluate("document.getElementById('v3') !== null").toBool());
+    EXPECT_TRUE(waitUntil([&] { return std::abs(pane.evaluate("window.pageYOffset").toInt() - 1500) <= 2; },
+                          LoadTimeoutMs));
+
+    // And it is patched in place again.
+    QSignalSpy patched(&pane.coordinator, &PreviewPaneCoordinator::pagePatched);
+    pane.coordinator.updateHTML(tallPage(style, 4));
+    ASSERT_TRUE(waitUntil([&] { return !patched.isEmpty(); }, LoadTimeoutMs));
+    EXPECT_TRUE(pane.evaluate("document.getElementById('v4') !== null").toBool());
+}
+
+TEST(PreviewPaneTest, APageShownAgainBeforeItsTimeIsKept)
+{
+    Pane pane;
+    pane.coordinator.setParkDelay(60000);
+    ASSERT_TRUE(pane.loadAndWait(tallPage("p {}", 1)));
+    QSignalSpy loads(pane.coordinator.page(), &QWebEnginePage::loadStarted);
+    pane.view.hide();
+    waitUntil([] { return false; }, 200);
+    pane.view.show();
+    waitUntil([] { return false; }, 200);
+    EXPECT_FALSE(pane.coordinator.isParked());
+    EXPECT_TRUE(loads.isEmpty());
+    EXPECT_TRUE(pane.coordinator.isShowingProgramPage());
 }
 
 QString articlePage(const QStringList &blocks)
