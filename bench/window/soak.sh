@@ -255,7 +255,10 @@ while time.monotonic() < end:
                 break
             time.sleep(max(0.0, next_sample - now))
             continue
+        # The typer presses its first key at once and its last one
+        # (count - 1) / RATE later: the next key is due a key's time after.
         typer.type(next_text(count), RATE)
+        time.sleep(1.0 / RATE)
         typed += count
     if time.monotonic() >= end:
         break
