@@ -56,9 +56,14 @@ const QList<QWebEngineScript> &programPageScripts(bool withDiagrams)
         list += PageLibraryScripts::scripts(libraries);
         return list;
     };
-    static const QList<QWebEngineScript> withDiagramLibrary = make(true);
+    // Each made when first asked for: the diagram library is read only once
+    // a page has a diagram.
+    if (withDiagrams) {
+        static const QList<QWebEngineScript> withDiagramLibrary = make(true);
+        return withDiagramLibrary;
+    }
     static const QList<QWebEngineScript> withoutDiagramLibrary = make(false);
-    return withDiagrams ? withDiagramLibrary : withoutDiagramLibrary;
+    return withoutDiagramLibrary;
 }
 
 } // namespace
