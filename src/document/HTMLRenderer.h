@@ -175,6 +175,9 @@ private:
     void appendNodes(QString &out, const MarkdownNodes &nodes, const DocumentTheme &theme);
     void appendNode(QString &out, const MarkdownNode &node, const DocumentTheme &theme);
     void appendText(QString &out, const QString &text);
+    // Words of a text: escaped, with highlights, superscripts and footnote
+    // references; formulas kept for the math passes.
+    void appendInlineText(QString &out, const QString &text);
     void appendInlineExtensions(QString &out, QStringView escaped);
     void appendHeading(QString &out, const MarkdownNode &node, const DocumentTheme &theme);
     void appendParagraph(QString &out, const MarkdownNode &node, const DocumentTheme &theme);

@@ -105,6 +105,84 @@ std::optional<FootnoteDefinitions> footnoteDefinitions(const MarkdownNodes &cont
     return found;
 }
 
+// A text node that is read as words: neither a page-break marker nor a
+// footnote definition.
+bool isInlineText(const MarkdownNode &node)
+{
+    if (node.kind != MarkdownNodeKind::text)
+        return false;
+    const QStringView trimmed = QStringView(node.text).trimmed();
+    return !isPageBreakText(trimmed) && !footnoteDefinition(trimmed);
+}
+
+// The text with every formula's characters replaced by a letter, so that an
+// "=" of TeX is no "=" of a highlight (positions stay where they were).
+QString withoutFormulaText(QStringView text)
+{
+    QString visible = text.toString();
+    qsizetype at = visible.indexOf(MathSpans::open);
+    while (at >= 0) {
+        const qsizetype end = visible.indexOf(MathSpans::close, at + 1);
+        if (end < 0)
+            break;
+        for (qsizetype i = at; i <= end; ++i)
+            visible[i] = QLatin1Char('x');
+        at = visible.indexOf(MathSpans::open, end + 1);
+    }
+    return visible;
+}
+
+// Where a text's own highlight pass leaves a "==" open: reading the pairs as
+// that pass does, the first "==" with no "=" after it. -1 when none is.
+qsizetype openHighlightAt(QStringView text)
+{
+    if (!text.contains(QLatin1String("==")))
+        return -1;
+    const QString visible = withoutFormulaText(text);
+    qsizetype i = 0;
+    while ((i = visible.indexOf(QLatin1String("=="), i)) >= 0) {
+        const qsizetype stopAt = visible.indexOf(QLatin1Char('='), i + 2);
+        if (stopAt < 0)
+            return i;
+        if (stopAt == i + 2 || stopAt + 1 >= visible.size() || visible.at(stopAt + 1) != QLatin1Char('='))
+            ++i;
+        else
+            i = stopAt + 2;
+    }
+    return -1;
+}
+
+// The "==" that closes a highlight opened before the node `from`: in the
+// first later text that holds an "=", when that "=" begins "==". The
+// elements in between (links, emphasis, code) are part of the highlight.
+struct HighlightEnd
+{
+    std::size_t node = 0;
+    qsizetype at = 0;
+};
+
+std::optional<HighlightEnd> highlightEnd(const MarkdownNodes &nodes, std::size_t from, bool contentBefore)
+{
+    for (std::size_t k = from; k < nodes.size(); ++k) {
+        const MarkdownNode &node = nodes[k];
+        if (node.kind != MarkdownNodeKind::text) {
+            contentBefore = true;
+            continue;
+        }
+        if (!isInlineText(node))
+            return std::nullopt;
+        const qsizetype at = withoutFormulaText(node.text).indexOf(QLatin1Char('='));
+        if (at < 0) {
+            contentBefore = contentBefore || !node.text.isEmpty();
+            continue;
+        }
+        if (at + 1 >= node.text.size() || node.text.at(at + 1) != QLatin1Char('=') || !(contentBefore || at > 0))
+            return std::nullopt;
+        return HighlightEnd{k, at};
+    }
+    return std::nullopt;
+}
+
 // Strips every <…> tag: the anchor text of a heading.
 QString withoutTags(const QString &html)
 {
@@ -147,8 +225,39 @@ QString HTMLRenderer::renderNode(const MarkdownNode &node, const DocumentTheme &
 
 void HTMLRenderer::appendNodes(QString &out, const MarkdownNodes &nodes, const DocumentTheme &theme)
 {
-    for (const MarkdownNode &node : nodes)
-        appendNode(out, node, theme);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const MarkdownNode &node = nodes[i];
+        if (node.kind != MarkdownNodeKind::text || !node.text.contains(QLatin1String("==")) || !isInlineText(node)) {
+            appendNode(out, node, theme);
+            continue;
+        }
+        // A highlight may hold links, emphasis or code: "==see [this](…) now=="
+        // opens in one text and closes in a later one of the same run.
+        QStringView text(node.text);
+        bool whole = true;
+        for (;;) {
+            const qsizetype open = openHighlightAt(text);
+            const std::optional<HighlightEnd> end =
+                open < 0 ? std::nullopt : highlightEnd(nodes, i + 1, open + 2 < text.size());
+            if (!end) {
+                if (whole)
+                    appendNode(out, nodes[i], theme);
+                else
+                    appendInlineText(out, text.toString());
+                break;
+            }
+            appendInlineText(out, text.left(open).toString());
+            out += QLatin1String("<mark>");
+            appendInlineText(out, text.mid(open + 2).toString());
+            for (std::size_t k = i + 1; k < end->node; ++k)
+                appendNode(out, nodes[k], theme);
+            appendInlineText(out, nodes[end->node].text.left(end->at));
+            out += QLatin1String("</mark>");
+            i = end->node;
+            text = QStringView(nodes[i].text).mid(end->at + 2);
+            whole = false;
+        }
+    }
 }
 
 void HTMLRenderer::appendNode(QString &out, const MarkdownNode &node, const DocumentTheme &theme)
@@ -247,6 +356,11 @@ void HTMLRenderer::appendText(QString &out, const QString &text)
             return;
         }
     }
+    appendInlineText(out, text);
+}
+
+void HTMLRenderer::appendInlineText(QString &out, const QString &text)
+{
     if (!text.contains(MathSpans::open)) {
         appendInlineExtensions(out, escapeHTML(text));
         return;

@@ -23,16 +23,63 @@ extern cmark_node_type CMARK_NODE_STRIKETHROUGH;
 
 namespace {
 
+// "[^label]:" starts a footnote definition, never a link reference
+// definition: cmark-gfm would read "[^1]: One." (a label and one word) as the
+// address of every "[^1]" in the text, and the note would vanish from the
+// page. A noncharacter between the "]" and the ":" keeps it from reading it
+// so; every text taken from the tree drops it again.
+constexpr QChar footnoteGuard(0xFDD6);
+
+QString withFootnoteDefinitionsGuarded(QString text)
+{
+    // A noncharacter is no part of a real document; one written anyway must
+    // not vanish with the guards.
+    if (text.contains(footnoteGuard))
+        text.replace(footnoteGuard, QChar(QChar::ReplacementCharacter));
+    if (!text.contains(QLatin1String("[^")))
+        return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    qsizetype copied = 0;
+    qsizetype at = 0;
+    while ((at = text.indexOf(QLatin1String("[^"), at)) >= 0) {
+        qsizetype close = at + 2;
+        while (close < text.size()) {
+            const QChar c = text.at(close);
+            if (c == QLatin1Char(']') || c == QLatin1Char('[') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+                break;
+            ++close;
+        }
+        if (close > at + 2 && close + 1 < text.size() && text.at(close) == QLatin1Char(']')
+            && text.at(close + 1) == QLatin1Char(':')) {
+            out += QStringView(text).mid(copied, close + 1 - copied);
+            out += footnoteGuard;
+            copied = close + 1;
+        }
+        at = close;
+    }
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
+QString fromCmark(const char *text)
+{
+    QString result = QString::fromUtf8(text);
+    if (result.contains(footnoteGuard))
+        result.remove(footnoteGuard);
+    return result;
+}
+
 QString literalOf(cmark_node *node)
 {
-    return QString::fromUtf8(cmark_node_get_literal(node));
+    return fromCmark(cmark_node_get_literal(node));
 }
 
 std::optional<QString> nonEmpty(const char *text)
 {
     if (!text || !*text)
         return std::nullopt;
-    return QString::fromUtf8(text);
+    return fromCmark(text);
 }
 
 // Walks a subtree without recursion, so hostile nesting cannot exhaust the
@@ -414,7 +461,7 @@ private:
 
     QString restored(const char *text) const
     {
-        return MathSpans::restored(QString::fromUtf8(text), m_formulas);
+        return MathSpans::restored(fromCmark(text), m_formulas);
     }
 
     std::optional<QString> restoredNonEmpty(const char *text) const
@@ -516,7 +563,7 @@ MarkdownAST MarkdownParser::parseBody(QStringView body, int lineOffset, std::vec
     // Formulas are taken out before cmark-gfm reads the text, so that it
     // cannot read their TeX as Markdown.
     const MathSpans::Hidden hidden = MathSpans::hide(body.toString());
-    const QByteArray utf8 = hidden.text.toUtf8();
+    const QByteArray utf8 = withFootnoteDefinitionsGuarded(hidden.text).toUtf8();
 
     // Registration writes the library's global extension list: once, before
     // any parse, whichever thread parses first.

@@ -165,6 +165,82 @@ TEST(HTMLRendererEmitters, HighlightSuperscriptAndFootnotes)
     }
 }
 
+// The paragraph a line of Markdown becomes, parsed and rendered as the preview does.
+static QString renderedParagraph(const char *markdown)
+{
+    HTMLRenderer renderer(HTMLRenderingOptions::preview());
+    return renderer.renderNodes(MarkdownParser().parse(QString::fromUtf8(markdown)).nodes, theme());
+}
+
+TEST(HTMLRendererEmitters, HighlightHoldsLinksEmphasisAndCode)
+{
+    const struct
+    {
+        const char *markdown;
+        const char *expected;
+    } cases[] = {
+        {"==see [this](https://example.com) now==",
+         "<p data-source-line=\"1\"><mark>see <a href=\"https://example.com\">this</a> now</mark></p>\n"},
+        {"==[only](u)== and ==*em* `c` end== x",
+         "<p data-source-line=\"1\"><mark><a href=\"u\">only</a></mark> and "
+         "<mark><em>em</em> <code>c</code> end</mark> x</p>\n"},
+        {"a ==b== c ==d **e** f==g",
+         "<p data-source-line=\"1\">a <mark>b</mark> c <mark>d <strong>e</strong> f</mark>g</p>\n"},
+        {"# ==Big [news](n)==", "<h1 id=\"big-news\" data-source-line=\"1\"><mark>Big <a href=\"n\">news</a></mark></h1>\n"},
+        {"==a $x=1$ [l](u) b==", nullptr},
+        // A lone "=" between the marks, or no closing mark, is no highlight.
+        {"==a [l](u) = b==", "<p data-source-line=\"1\">==a <a href=\"u\">l</a> = b==</p>\n"},
+        {"==a [l](u) b", "<p data-source-line=\"1\">==a <a href=\"u\">l</a> b</p>\n"},
+        {"**==a** b==", "<p data-source-line=\"1\"><strong>==a</strong> b==</p>\n"},
+    };
+    for (const auto &c : cases) {
+        const QString html = renderedParagraph(c.markdown);
+        if (c.expected)
+            EXPECT_EQ(html.toStdString(), c.expected) << c.markdown;
+        else
+            EXPECT_TRUE(html.contains("<mark>a ") && html.contains(" b</mark>")) << html.toStdString();
+    }
+}
+
+TEST(HTMLRendererEmitters, FootnoteDefinitionShapes)
+{
+    const struct
+    {
+        const char *definition;
+        const char *note;
+    } cases[] = {
+        {"[^n]: One.", "One."},
+        {"[^n]: word", "word"},
+        {"[^n]:One.", "One."},
+        {"   [^n]: One.", "One."},
+        {"[^n]: https://example.com", "https://example.com"},
+        {"[^n]: <https://example.com>", "https://example.com"},
+        {"[^n]: One. \"Two\"", "One. \u201cTwo\u201d"},
+        {"[^n]: Two words.", "Two words."},
+        {"[^n]: One.\n[^m]: Two.", "One."},
+        {"> [^n]: Quoted.", "Quoted."},
+    };
+    for (const auto &c : cases) {
+        const QString markdown = QStringLiteral("Text[^n] and[^m].\n\n") + QString::fromUtf8(c.definition) + u'\n';
+        HTMLRenderer renderer(HTMLRenderingOptions::preview());
+        const QString body = renderer.renderBody(MarkdownParser().parse(markdown), theme());
+        EXPECT_TRUE(body.contains(QStringLiteral("<li id=\"fn-n\" class=\"footnote-item\">\n<p>") + QString::fromUtf8(c.note)
+                                  + QStringLiteral(" <a href=\"#fnref-n\"")))
+            << c.definition << "\n" << body.toStdString();
+        EXPECT_TRUE(body.contains("Text<sup class=\"footnote-ref\"><a href=\"#fn-n\" id=\"fnref-n\">[1]</a></sup>"))
+            << c.definition;
+        EXPECT_FALSE(body.contains(QChar(0xFDD6))) << c.definition;
+    }
+
+    // Link references of other labels still name addresses; code keeps its text.
+    HTMLRenderer renderer(HTMLRenderingOptions::preview());
+    const QString body = renderer.renderBody(
+        MarkdownParser().parse(QStringLiteral("[a][ref] `[^x]: y`\n\n[ref]: https://example.com\n\n```\n[^x]: y\n```\n")),
+        theme());
+    EXPECT_TRUE(body.contains("<a href=\"https://example.com\">a</a> <code>[^x]: y</code>")) << body.toStdString();
+    EXPECT_TRUE(body.contains("<code>[^x]: y</code></pre>")) << body.toStdString();
+}
+
 TEST(HTMLRendererEmitters, FootnoteSectionNumbersByFirstReference)
 {
     const MarkdownAST ast{{
