@@ -54,7 +54,7 @@ QTextDocument *HighlightingTextView::adoptBlockRepaintDocument()
 }
 
 HighlightingTextView::HighlightingTextView(QWidget *parent)
-    : QPlainTextEdit(parent)
+    : PlainTextEdit(parent)
     , m_textMirror(new DocumentTextMirror(adoptBlockRepaintDocument()))
     , m_layers(new BlockFormatLayers(document()))
     , m_spellCheck(new SpellCheckLayer(this, m_layers))
@@ -441,7 +441,7 @@ void HighlightingTextView::insertFromMimeData(const QMimeData *source)
     if (onInsertMimeData && onInsertMimeData(source))
         return;
     if (!source->hasText()) {
-        QPlainTextEdit::insertFromMimeData(source);
+        PlainTextEdit::insertFromMimeData(source);
         return;
     }
     QString text = source->text();

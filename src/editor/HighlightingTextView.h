@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PlainTextEdit.h"
+
 #include <QColor>
 #include <QMap>
 #include <QPlainTextEdit>
@@ -22,7 +24,7 @@ QColor editorHighlightColor();
 // (block-based layout that only lays out what is shown), keeps colours outside
 // the document (BlockFormatLayers), can be locked while an AI answer streams
 // in, and keeps an empty space below the last line.
-class HighlightingTextView : public QPlainTextEdit
+class HighlightingTextView : public PlainTextEdit
 {
     Q_OBJECT
 

@@ -3,6 +3,7 @@
 #include "onboarding/SheetParts.h"
 
 #include "platform/Icons.h"
+#include "platform/PlainTextEdit.h"
 #include "platform/TextTrim.h"
 #include "style/Spinner.h"
 #include "style/StyleKit.h"
@@ -195,7 +196,7 @@ ContactFormView::ContactFormView(std::function<void()> dismiss, FeedbackDestinat
     m_email->setPlaceholderText(tr("you@example.com"));
     m_email->setAccessibleName(tr("Email"));
     block(tr("Email"), m_email);
-    m_message = new QPlainTextEdit;
+    m_message = new PlainTextEdit;
     m_message->setFixedHeight(120);
     m_message->setTabChangesFocus(true);
     m_message->setAccessibleName(tr("Message"));

@@ -2,6 +2,7 @@
 #include "editor/HighlightingTextView.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -252,4 +253,21 @@ TEST(HighlightingTextViewTest, ALongLineIsLaidOutWithoutShapingAndKeepsItsWork)
     EXPECT_EQ(longBlock.lineCount(), longBlock.layout()->lineCount());
     EXPECT_GT(view.document()->documentLayout()->documentSize().height(), heightBefore);
     EXPECT_EQ(view.documentText(), QStringLiteral("short\n") + longLine + QStringLiteral("typed ").repeated(200));
+}
+
+TEST(HighlightingTextViewTest, PastingAClipboardThatHoldsNothingChangesNothing)
+{
+    // A clipboard no program owns offers data of no format at all; Qt's own
+    // insertion reads its first format and crashed the program.
+    HighlightingTextView view;
+    view.setDocumentText(QStringLiteral("kept"));
+    view.moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setMimeData(new QMimeData);
+    press(&view, Qt::Key_V, {}, Qt::ControlModifier);
+    press(&view, Qt::Key_Insert, {}, Qt::ShiftModifier);
+    EXPECT_EQ(view.documentText(), QStringLiteral("kept"));
+
+    QApplication::clipboard()->setText(QStringLiteral(" and pasted"));
+    press(&view, Qt::Key_V, {}, Qt::ControlModifier);
+    EXPECT_EQ(view.documentText(), QStringLiteral("kept and pasted"));
 }

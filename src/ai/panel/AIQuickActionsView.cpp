@@ -4,6 +4,7 @@
 #include "ai/panel/QuickActionWidgets.h"
 #include "platform/Icons.h"
 #include "platform/PaintedTransition.h"
+#include "platform/PlainTextEdit.h"
 #include "style/StyleKit.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -125,7 +126,7 @@ AIQuickActionsView::AIQuickActionsView(UserDefaults &store, const QString &selec
     auto *sparkles = symbol(QStringLiteral("sparkles"), 16, accent, this);
     sparkles->setContentsMargins(0, 0, 0, 0);
     promptRow->addWidget(sparkles, 0, Qt::AlignTop);
-    m_field = new QPlainTextEdit(this);
+    m_field = new PlainTextEdit(this);
     m_field->setObjectName(QStringLiteral("aiQuickActionsPrompt"));
     m_field->setAccessibleName(tr("Custom instruction"));
     m_field->setPlaceholderText(tr("Custom instruction for AI..."));

@@ -8,7 +8,7 @@
 #include <QTextBlock>
 
 ChatPromptEditor::ChatPromptEditor(QWidget *parent)
-    : QPlainTextEdit(parent)
+    : PlainTextEdit(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setFont(StyleKit::styleFontBody());

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include "platform/PlainTextEdit.h"
+
 #include <QStringList>
 
 #include <functional>
@@ -9,7 +10,7 @@
 // The prompt of the chat input bar: a plain-text editor 20 to 150 high by its
 // text, with the keys of desktop chat inputs (Enter sends, Shift+Enter breaks
 // the line, Up and Down recall earlier messages, Escape stops a request).
-class ChatPromptEditor : public QPlainTextEdit
+class ChatPromptEditor : public PlainTextEdit
 {
     Q_OBJECT
 

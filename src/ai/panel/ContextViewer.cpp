@@ -4,6 +4,7 @@
 #include "ai/panel/PanelWidgets.h"
 #include "platform/Graphemes.h"
 #include "platform/Icons.h"
+#include "platform/PlainTextEdit.h"
 #include "style/StyleKit.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ QFrame *divider(QWidget *parent)
 
 QPlainTextEdit *bareEditor(const QFont &font, QWidget *parent)
 {
-    auto *editor = new QPlainTextEdit(parent);
+    auto *editor = new PlainTextEdit(parent);
     editor->setFrameShape(QFrame::NoFrame);
     editor->setFont(font);
     editor->setTabChangesFocus(true);

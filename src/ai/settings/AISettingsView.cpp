@@ -4,6 +4,7 @@
 #include "ai/engine/LLMService.h"
 #include "ai/settings/AISettingsModel.h"
 #include "platform/Icons.h"
+#include "platform/PlainTextEdit.h"
 #include "settings/SegmentedPicker.h"
 #include "settings/SettingsContainers.h"
 #include "style/StyleKit.h"
@@ -406,7 +407,7 @@ QWidget *AISettingsView::systemPromptSection()
 {
     auto *content = column(8);
     content->addWidget(settingsLabel(tr("Instructions sent with every AI request"), 11, QFont::Normal, muted()));
-    m_prompt = new QPlainTextEdit;
+    m_prompt = new PlainTextEdit;
     m_prompt->setFont(monospace(12));
     m_prompt->setMinimumHeight(120);
     m_prompt->setMaximumHeight(200);
