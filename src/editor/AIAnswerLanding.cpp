@@ -90,35 +90,105 @@ std::optional<QString> CodeFenceTracker::closingFence() const
 }
 
 AIAnswerLanding::AIAnswerLanding(const QString &documentText, TextRange selection)
-    : m_target(selection.clampedTo(int(documentText.size())))
 {
-    if (m_target.length > 0)
+    const TextRange target = selection.clampedTo(int(documentText.size()));
+    if (target.length > 0) {
+        m_inline = true;
+        m_place.target = target;
+        m_ownLines = onLinesOfItsOwn(documentText, target);
+        const QStringView selected = QStringView(documentText).mid(target.location, target.length);
+        qsizetype feeds = selected.size();
+        while (feeds > 0 && selected.at(feeds - 1) == QLatin1Char('\n'))
+            --feeds;
+        m_selectionFeeds = selected.mid(feeds).toString();
         return;
-    m_atCaret = true;
-    int place = m_target.location;
+    }
     const qsizetype body = MarkdownParser::splitFrontMatter(documentText).bodyOffset;
-    if (place < body)
-        place = int(body);
-    m_target = {place, 0};
-    m_before = separator(lineFeedsToText(documentText, place, -1));
-    const int feedsAfter = lineFeedsToText(documentText, place, 1);
-    m_after = separator(feedsAfter);
-    m_textFollows = feedsAfter >= 0;
+    m_place = onLinesOfItsOwn(documentText, {std::max(target.location, int(body)), 0});
 }
 
-QString AIAnswerLanding::take(QStringView piece)
+AIAnswerLanding::Place AIAnswerLanding::onLinesOfItsOwn(const QString &text, TextRange range)
+{
+    const auto lineStart = [&text](int at) { return at > 0 ? int(text.lastIndexOf(QLatin1Char('\n'), at - 1)) + 1 : 0; };
+    const auto lineBefore = [&](int at) { return QStringView(text).mid(lineStart(at), at - lineStart(at)); };
+    const auto isSpaceOrTab = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    int from = range.location;
+    int to = range.end();
+    if (isBlank(lineBefore(from))) {
+        // After a line's indentation the answer goes before it: the
+        // indentation stays with the text after the caret, or goes with the
+        // selection it began.
+        from = lineStart(from);
+        if (range.length == 0)
+            to = from;
+    } else {
+        // Where a line is split, the spaces between its words go with the split.
+        while (isSpaceOrTab(text.at(from - 1)))
+            --from;
+    }
+    if (!isBlank(lineBefore(to))) {
+        while (to < text.size() && isSpaceOrTab(text.at(to)))
+            ++to;
+    }
+    const int feedsAfter = lineFeedsToText(text, to, 1);
+    return {{from, to - from}, separator(lineFeedsToText(text, from, -1)), separator(feedsAfter), feedsAfter >= 0};
+}
+
+int AIAnswerLanding::caret() const
+{
+    return m_place.target.location + int(m_place.before.size()) + m_typed;
+}
+
+TextRange AIAnswerLanding::landed() const
+{
+    if (!m_started)
+        return {m_place.target.location, 0};
+    return {m_place.target.location, int(m_place.before.size() + m_place.after.size()) + m_typed};
+}
+
+QList<AIAnswerLanding::Edit> AIAnswerLanding::type(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    if (!m_started) {
+        m_started = true;
+        m_typed = int(text.size());
+        return {{m_place.target, m_place.before + text + m_place.after}};
+    }
+    const int at = caret();
+    m_typed += int(text.size());
+    return {{{at, 0}, text}};
+}
+
+// The spaces before the answer and the white space it began with give way to
+// the line feeds before it; the spaces after the selection to those after it.
+QList<AIAnswerLanding::Edit> AIAnswerLanding::moveToLinesOfItsOwn()
+{
+    QList<Edit> edits;
+    const Place own = m_ownLines;
+    if (m_started) {
+        const int start = own.target.location;
+        edits.append({{start, m_place.target.location - start + m_inlineLeading}, own.before});
+        m_typed -= m_inlineLeading;
+        const int end = start + int(own.before.size()) + m_typed;
+        edits.append({{end, own.target.end() - m_place.target.end()}, own.after});
+    }
+    m_inline = false;
+    m_inlineLeading = 0;
+    m_place = own;
+    return edits;
+}
+
+QList<AIAnswerLanding::Edit> AIAnswerLanding::take(QStringView piece)
 {
     m_fences.feed(piece);
-    if (!m_atCaret) {
-        if (!piece.isEmpty())
-            m_lastTypedIsLineFeed = piece.endsWith(QLatin1Char('\n'));
-        return piece.toString();
-    }
     QString text = m_held + piece.toString();
     m_held.clear();
-    if (!m_typedAny) {
-        // White space before the answer's first text: the separator stands
-        // for its blank lines, and indenting would make its first line code.
+    QList<Edit> edits;
+    if (m_typed == 0) {
+        // White space before the answer's first text: on lines of its own the
+        // line feeds around it stand for its blank lines, and indenting would
+        // make its first line code.
         qsizetype start = 0;
         while (start < text.size() && text.at(start).isSpace())
             ++start;
@@ -126,32 +196,42 @@ QString AIAnswerLanding::take(QStringView piece)
             m_held = text;
             return {};
         }
-        text.remove(0, start);
+        if (m_inline && QStringView(text).left(start).contains(QLatin1Char('\n')))
+            edits += moveToLinesOfItsOwn();
+        if (m_inline)
+            m_inlineLeading = int(start);
+        else
+            text.remove(0, start);
     }
     qsizetype kept = text.size();
     while (kept > 0 && text.at(kept - 1) == QLatin1Char('\n'))
         --kept;
     m_held = text.mid(kept);
     text.truncate(kept);
-    m_typedAny = m_typedAny || !text.isEmpty();
-    return text;
+    if (m_inline && text.contains(QLatin1Char('\n')))
+        edits += moveToLinesOfItsOwn();
+    edits += type(text);
+    return edits;
 }
 
-QString AIAnswerLanding::finish()
+QList<AIAnswerLanding::Edit> AIAnswerLanding::finish()
 {
     const std::optional<QString> closing = m_fences.closingFence();
-    QString tail;
-    if (!m_atCaret) {
-        if (closing)
-            tail = (m_lastTypedIsLineFeed ? QString() : QStringLiteral("\n")) + *closing;
-        return tail;
+    QList<Edit> edits;
+    if (m_typed == 0)
+        return edits;
+    if (m_inline) {
+        m_held.clear();
+        if (!closing)
+            return type(m_selectionFeeds);
+        edits += moveToLinesOfItsOwn();
     }
-    if (!m_typedAny)
-        return tail;
+    QString tail;
     if (closing)
-        tail = QLatin1Char('\n') + *closing + (m_textFollows ? QString() : QStringLiteral("\n"));
-    else if (!m_textFollows)
+        tail = QLatin1Char('\n') + *closing + (m_place.textFollows ? QString() : QStringLiteral("\n"));
+    else if (!m_place.textFollows)
         tail = m_held;
     m_held.clear();
-    return tail;
+    edits += type(tail);
+    return edits;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/TextRange.h"
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -36,37 +37,65 @@ private:
 // How an AI answer lands in the note, whether it streams in or is inserted
 // whole. At a caret it starts and ends on lines of its own, a blank line
 // from any text around it, and never inside the front matter (it goes just
-// after it); its own leading white space is dropped and its trailing line
-// feeds are held back until more text follows, so the blank lines stay
-// exactly one. In place of a selection it goes in as it comes. An answer
-// that ends inside an open code fence gets the fence closed, so the rest of
-// the note is not read as code. Pure text decisions; the editor makes the
-// edits.
+// after it); a line it splits loses the spaces at the split, its own leading
+// white space is dropped and its trailing line feeds are held back until
+// more text follows, so the blank lines stay exactly one. In place of a
+// selection it goes in as it comes while it is one line, ending with the
+// line feeds the selection ended with; at its first line break it moves to
+// lines of its own as at a caret, the text around the selection making way.
+// An answer that ends inside an open code fence gets the fence closed, so
+// the rest of the note is not read as code. Pure text decisions: it says
+// which edits to make, in the text as the earlier edits left it; the editor
+// makes them.
 class AIAnswerLanding
 {
 public:
+    // `range` of the text as it is now is replaced by `text`.
+    struct Edit
+    {
+        TextRange range;
+        QString text;
+
+        bool operator==(const Edit &) const = default;
+    };
+
     AIAnswerLanding(const QString &documentText, TextRange selection);
 
-    // What the first typed text replaces: the selection, or the empty range
-    // where the answer goes.
-    TextRange target() const { return m_target; }
-    // Put around the first typed text at the target.
-    QString before() const { return m_before; }
-    QString after() const { return m_after; }
+    // The edits to make now for the next piece of the answer.
+    QList<Edit> take(QStringView piece);
+    // The edits that end the answer: held line feeds, a closing fence.
+    QList<Edit> finish();
 
-    // The text to type now for the next piece of the answer.
-    QString take(QStringView piece);
-    // The text to type at the end: the held line feeds, a closing fence.
-    QString finish();
+    // Where the caret goes after the edits: the end of the answer so far.
+    int caret() const;
+    // What the answer put into the text, blank lines around it included.
+    TextRange landed() const;
+    // What it took out of the text as it was before the answer.
+    TextRange replaced() const { return m_place.target; }
 
 private:
-    TextRange m_target;
-    QString m_before;
-    QString m_after;
-    bool m_atCaret = false;
-    bool m_textFollows = false;
-    bool m_typedAny = false;
-    bool m_lastTypedIsLineFeed = false;
+    // Where the answer goes: the range it replaces and the text around it.
+    struct Place
+    {
+        TextRange target;
+        QString before;
+        QString after;
+        bool textFollows = false;
+    };
+    static Place onLinesOfItsOwn(const QString &text, TextRange range);
+    QList<Edit> moveToLinesOfItsOwn();
+    QList<Edit> type(const QString &text);
+
+    Place m_place;
+    // Where an answer in place of a selection goes once it has a line break.
+    Place m_ownLines;
+    bool m_inline = false;
+    // The line feeds that ended the selection: a one-line answer ends with them.
+    QString m_selectionFeeds;
+    bool m_started = false;
+    int m_typed = 0;
+    // White space an inline answer began with, typed as it came.
+    int m_inlineLeading = 0;
     QString m_held;
     CodeFenceTracker m_fences;
 };

@@ -76,6 +76,7 @@ void MarkdownEditorCoordinator::insertAIText(const QString &text, AIInsertionKin
     const TextRange selection = selectedRange();
     preAIInsertionSnapshot = AIInsertionSnapshot{view->documentText(), selection};
     m_snapshotWasUnmodified = !view->document()->isModified();
+    m_replacedByInsertion = view->documentText().mid(selection.location, selection.length);
     isAIInserting = true;
     if (!view->isReadOnly()) {
         replaceText(selection, text);
@@ -84,84 +85,81 @@ void MarkdownEditorCoordinator::insertAIText(const QString &text, AIInsertionKin
     isAIInserting = false;
 }
 
-void MarkdownEditorCoordinator::insertAIAnswer(const QString &text)
+void MarkdownEditorCoordinator::insertAIAnswer(const QString &text, AIInsertionKind kind)
 {
     HighlightingTextView *view = m_textView;
     if (!view || view->isReadOnly())
         return;
     isAIInserting = true;
-    beginAnswer(view->documentText(), selectedRange());
-    typeAnswerText(m_answer->take(EditorText::toEditor(text)));
-    typeAnswerText(m_answer->finish());
+    beginAnswer(view->documentText(), selectedRange(), kind);
+    typeAnswerEdits(m_answer->take(EditorText::toEditor(text)));
+    typeAnswerEdits(m_answer->finish());
     const TextRange inserted = endAnswer();
     if (inserted.length > 0)
         highlightAIInsertion(inserted);
     isAIInserting = false;
 }
 
-void MarkdownEditorCoordinator::beginAnswer(const QString &documentText, TextRange selection)
+void MarkdownEditorCoordinator::beginAnswer(const QString &documentText, TextRange selection, AIInsertionKind kind)
 {
     // An earlier insertion's tint and timer go now: its timer would
     // otherwise drop this answer's snapshot while it comes in.
     if (aiInsertedRange || preAIInsertionSnapshot)
         clearAIHighlight(true);
-    setAIInsertionKind(AIInsertionKind::aiText);
+    setAIInsertionKind(kind);
     preAIInsertionSnapshot = AIInsertionSnapshot{documentText, selection};
     m_snapshotWasUnmodified = m_textView && !m_textView->document()->isModified();
     m_answer = std::make_unique<AIAnswerLanding>(documentText, selection);
-    streamInsertStartLocation = m_answer->target().location;
-    m_answerSuffixLength = 0;
+    streamInsertStartLocation = m_answer->landed().location;
     m_streamUndoGroupOpen = false;
 }
 
-// The whole answer is one undo step: its first text opens the edit block
-// (with the blank lines around it), every later text joins it.
-void MarkdownEditorCoordinator::typeAnswerText(const QString &text)
+// The whole answer is one undo step: its first edits open the edit block
+// (with the blank lines around it), every later edit joins it.
+void MarkdownEditorCoordinator::typeAnswerEdits(const QList<AIAnswerLanding::Edit> &edits)
 {
     HighlightingTextView *view = m_textView;
-    if (!view || view->isReadOnly() || !m_answer || text.isEmpty())
+    if (!view || view->isReadOnly() || !m_answer || edits.isEmpty())
         return;
+    const int length = view->document()->characterCount() - 1;
     QTextCursor cursor(view->document());
-    int caret = 0;
-    if (!m_streamUndoGroupOpen) {
-        const TextRange target = m_answer->target().clampedTo(view->document()->characterCount() - 1);
-        // Opened at the change, so undoing the answer keeps the view there.
-        cursor.setPosition(target.location);
-        cursor.beginEditBlock();
-        cursor.setPosition(target.end(), QTextCursor::KeepAnchor);
-        cursor.insertText(m_answer->before() + text + m_answer->after());
-        caret = target.location + int(m_answer->before().size() + text.size());
-        streamInsertStartLocation = target.location;
-        m_answerSuffixLength = int(m_answer->after().size());
-    } else {
-        const TextRange selection = selectedRange();
-        cursor.setPosition(selection.location);
+    // Opened at the change, so undoing the answer keeps the view there.
+    cursor.setPosition(std::clamp(edits.first().range.location, 0, length));
+    if (m_streamUndoGroupOpen)
         cursor.joinPreviousEditBlock();
-        cursor.setPosition(selection.end(), QTextCursor::KeepAnchor);
-        cursor.insertText(text);
-        caret = selection.location + int(text.size());
+    else
+        cursor.beginEditBlock();
+    for (const AIAnswerLanding::Edit &edit : edits) {
+        const TextRange range = edit.range.clampedTo(view->document()->characterCount() - 1);
+        cursor.setPosition(range.location);
+        cursor.setPosition(range.end(), QTextCursor::KeepAnchor);
+        cursor.insertText(edit.text);
     }
     cursor.endEditBlock();
     m_streamUndoGroupOpen = true;
-    setSelectedRange({caret, 0});
+    streamInsertStartLocation = m_answer->landed().location;
+    setSelectedRange({m_answer->caret(), 0});
     if (!editorAutoScrollPaused) {
         view->ensureCursorVisible();
         m_lastStreamScrollY = streamScrollY();
     }
 }
 
-// What the answer put into the text, blank lines around it included.
+// What the answer put into the text, blank lines around it included; what
+// it took out is kept for taking it back.
 TextRange MarkdownEditorCoordinator::endAnswer()
 {
     TextRange inserted;
-    if (m_streamUndoGroupOpen && streamInsertStartLocation) {
-        const int start = *streamInsertStartLocation;
-        inserted = {start, selectedRange().location + m_answerSuffixLength - start};
+    if (m_streamUndoGroupOpen && m_answer) {
+        inserted = m_answer->landed();
+        const TextRange replaced = m_answer->replaced();
+        m_replacedByInsertion = preAIInsertionSnapshot
+            ? preAIInsertionSnapshot->text.mid(replaced.location, replaced.length)
+            : QString();
     }
     m_answer.reset();
     streamInsertStartLocation.reset();
     m_streamUndoGroupOpen = false;
-    m_answerSuffixLength = 0;
     return inserted;
 }
 
@@ -224,7 +222,7 @@ void MarkdownEditorCoordinator::undoAIInsertion()
         return;
     const AIInsertionSnapshot snapshot = *preAIInsertionSnapshot;
     const TextRange inserted = aiInsertedRange->clampedTo(view->document()->characterCount() - 1);
-    const QString replaced = snapshot.text.mid(snapshot.selectedRange.location, snapshot.selectedRange.length);
+    const QString replaced = m_replacedByInsertion;
     clearAIHighlight(true);
     isUpdating = true;
     isAIInserting = true;
@@ -252,11 +250,11 @@ void MarkdownEditorCoordinator::streamInsertChunk(const QString &chunk)
     if (!view)
         return;
     if (!m_answer) {
-        beginAnswer(view->documentText(), selectedRange());
+        beginAnswer(view->documentText(), selectedRange(), AIInsertionKind::aiText);
         editorAutoScrollPaused = false;
         m_lastStreamScrollY = streamScrollY();
     }
-    typeAnswerText(m_answer->take(EditorText::toEditor(chunk)));
+    typeAnswerEdits(m_answer->take(EditorText::toEditor(chunk)));
     if (isStreamingInsert) {
         if (!m_streamSyncTimer) {
             m_streamSyncTimer = singleShotTimer(this, 0);
@@ -275,7 +273,7 @@ void MarkdownEditorCoordinator::finishStreamInsert(bool cutOff)
     if (m_streamSyncTimer)
         m_streamSyncTimer->stop();
     if (m_answer)
-        typeAnswerText(m_answer->finish());
+        typeAnswerEdits(m_answer->finish());
     isStreamingInsert = false;
     const TextRange streamed = endAnswer();
     if (cutOff)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/AIAnswerLanding.h"
 #include "editor/AIStreamInsertion.h"
 #include "editor/EditorTheme.h"
 #include "editor/HighlightingPass.h"
@@ -17,7 +18,6 @@
 #include <memory>
 #include <optional>
 
-class AIAnswerLanding;
 class CodeHighlighter;
 class Debouncer;
 class HighlightApplier;
@@ -120,11 +120,12 @@ public:
     // chance. A stream (the chat's, through the window's EditorChatLink) sets
     // the text view's isStreamLocked and isStreamingInsert, passes each chunk
     // to streamInsertChunk, then calls finishStreamInsert (telling whether
-    // the answer was cut off) and unlocks. The whole answer is one undo step (the coordinator groups it;
-    // the chat opens no undo group of its own). Voice notes, transcripts and
-    // dictation come in through insertAIText, named by their kind.
+    // the answer was cut off) and unlocks. The whole answer is one undo step
+    // (the coordinator groups it; the chat opens no undo group of its own).
+    // Voice notes, transcripts and dictation come in through insertAIText,
+    // named by their kind.
     void insertAIText(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText);
-    void insertAIAnswer(const QString &text);
+    void insertAIAnswer(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText);
     void highlightAIInsertion(TextRange range);
     void clearAIHighlight(bool dropSnapshot);
     void undoAIInsertion();
@@ -190,14 +191,14 @@ private:
     QTimer *m_streamSyncTimer = nullptr;
     bool m_streamUndoGroupOpen = false;
 
-    // The answer being put in, and what follows its caret: the blank line
-    // to the text after it.
-    void beginAnswer(const QString &documentText, TextRange selection);
-    void typeAnswerText(const QString &text);
+    // The answer being put in: where it lands and the edits that put it there.
+    void beginAnswer(const QString &documentText, TextRange selection, AIInsertionKind kind);
+    void typeAnswerEdits(const QList<AIAnswerLanding::Edit> &edits);
     TextRange endAnswer();
     void followEditForAIRange(int position, int removed, int added);
     std::unique_ptr<AIAnswerLanding> m_answer;
-    int m_answerSuffixLength = 0;
+    // What the latest insertion took out of the text: Undo puts it back.
+    QString m_replacedByInsertion;
     // The document was saved when the latest insertion began.
     bool m_snapshotWasUnmodified = false;
 };

@@ -222,6 +222,38 @@ TEST(AIAnswerLandingWiringTest, UndoTakesOutExactlyTheAnswerAfterAStopAFailureOr
     }
 }
 
+TEST(AIAnswerLandingWiringTest, AnAnswerWithLineBreaksInPlaceOfASelectionInsideALineGoesOnLinesOfItsOwn)
+{
+    const QString note = QStringLiteral("Keep this start. REPLACE THIS PART. Keep this end.\n\nLast line.\n");
+    const TextRange part{17, 18};
+    struct Case {
+        const char *what;
+        QStringList pieces;
+        QString landed;
+    };
+    const Case cases[] = {
+        {"a code block", {QStringLiteral("```python\n"), QStringLiteral("print(1)\n"), QStringLiteral("```\n")},
+         QStringLiteral("Keep this start.\n\n```python\nprint(1)\n```\n\nKeep this end.\n\nLast line.\n")},
+        {"paragraphs", {QStringLiteral("One "), QStringLiteral("paragraph.\n\n"), QStringLiteral("- one\n- two\n")},
+         QStringLiteral("Keep this start.\n\nOne paragraph.\n\n- one\n- two\n\nKeep this end.\n\nLast line.\n")},
+        {"one line", {QStringLiteral("A better "), QStringLiteral("part.\n")},
+         QStringLiteral("Keep this start. A better part. Keep this end.\n\nLast line.\n")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AnswerWindow a(note, 0);
+        a.editor()->setSelectedRange(part);
+        a.server.route("/v1/chat/completions", answer(c.pieces));
+        a.ask(QStringLiteral("Rewrite"));
+        ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 30000));
+        EXPECT_EQ(a.text(), c.landed);
+        ASSERT_TRUE(waitUntil([&] { return a.pill() && a.pill()->isVisible(); }));
+        QTest::mouseClick(a.pill()->undoButton(), Qt::LeftButton);
+        EXPECT_EQ(a.text(), note);
+        EXPECT_EQ(a.editor()->selectedRange(), part);
+    }
+}
+
 TEST(AIAnswerLandingWiringTest, AReplyTooLongIsCutOffAndStopEndsAnyReplyAtOnce)
 {
     // Far more than one answer may hold, as fast as the connection takes it,

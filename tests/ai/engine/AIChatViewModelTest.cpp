@@ -453,7 +453,7 @@ TEST(AIChatViewModelTest, AQuickActionThatAppendsKeepsTheSelectionAndIsOneUndoSt
     Q_EMIT f.lastReply().chunk(QStringLiteral(" words."));
     Q_EMIT f.lastReply().finished();
     // The answer lands after the selection on lines of its own.
-    EXPECT_EQ(view.textView()->documentText(), QStringLiteral("Keep this.\n\nMore words.\n\n Rest."));
+    EXPECT_EQ(view.textView()->documentText(), QStringLiteral("Keep this.\n\nMore words.\n\nRest."));
     view.textView()->undo();
     EXPECT_EQ(view.textView()->documentText(), QStringLiteral("Keep this. Rest."));
 }

@@ -178,13 +178,13 @@ TEST(ChatReplyRunTest, StreamsIntoTheEditorAsOneUndoStepAndUnlocksOnStop)
         // Typed on the next turn of the event loop, never in the chunk's own.
         f.chunk(QStringLiteral("One "), 100.2);
         EXPECT_EQ(text(), QStringLiteral("Start. "));
-        ASSERT_TRUE(waitUntil([&] { return text() == QStringLiteral("Start. \n\nOne "); }));
+        ASSERT_TRUE(waitUntil([&] { return text() == QStringLiteral("Start.\n\nOne "); }));
         // Within editorInterval of the last edit: gathered for the next one.
         f.chunk(QStringLiteral("two."), f.now + 0.01);
         QCoreApplication::processEvents();
-        EXPECT_EQ(text(), QStringLiteral("Start. \n\nOne "));
+        EXPECT_EQ(text(), QStringLiteral("Start.\n\nOne "));
         if (ending == Ending::afterTheGatheredTextWentIn) {
-            EXPECT_TRUE(waitUntil([&] { return text() == QStringLiteral("Start. \n\nOne two."); }));
+            EXPECT_TRUE(waitUntil([&] { return text() == QStringLiteral("Start.\n\nOne two."); }));
         }
         // What arrived goes in before a finish; a Stop leaves the note as
         // the user saw it, and the answer kept is that text.
@@ -193,7 +193,7 @@ TEST(ChatReplyRunTest, StreamsIntoTheEditorAsOneUndoStepAndUnlocksOnStop)
         else
             Q_EMIT f.reply->finished();
         const QString answer = ending == Ending::stopped ? QStringLiteral("One ") : QStringLiteral("One two.");
-        EXPECT_EQ(text(), QStringLiteral("Start. \n\n") + answer);
+        EXPECT_EQ(text(), QStringLiteral("Start.\n\n") + answer);
         if (ending == Ending::stopped) {
             EXPECT_EQ(f.stored().content, answer + ChatReplyRun::cancelledMarker);
             EXPECT_EQ(f.outcomes[0].lastResponse, answer);
