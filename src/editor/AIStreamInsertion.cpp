@@ -102,8 +102,7 @@ void MarkdownEditorCoordinator::insertAIAnswer(const QString &text, AIInsertionK
 
 void MarkdownEditorCoordinator::beginAnswer(const QString &documentText, TextRange selection, AIInsertionKind kind)
 {
-    // An earlier insertion's tint and timer go now: its timer would
-    // otherwise drop this answer's snapshot while it comes in.
+    // An earlier insertion's tint and snapshot go now: this answer has its own.
     if (aiInsertedRange || preAIInsertionSnapshot)
         clearAIHighlight(true);
     setAIInsertionKind(kind);
@@ -176,17 +175,10 @@ void MarkdownEditorCoordinator::highlightAIInsertion(TextRange range)
                                 AIStreamInsertion::tintColor());
     if (onAIHighlightChanged)
         onAIHighlightChanged(range);
-    if (!m_aiHighlightTimer) {
-        m_aiHighlightTimer = singleShotTimer(this, AIStreamInsertion::highlightDurationMs);
-        connect(m_aiHighlightTimer, &QTimer::timeout, this, [this] { clearAIHighlight(true); });
-    }
-    m_aiHighlightTimer->start();
 }
 
 void MarkdownEditorCoordinator::clearAIHighlight(bool dropSnapshot)
 {
-    if (m_aiHighlightTimer)
-        m_aiHighlightTimer->stop();
     if (m_textView)
         m_textView->clearTemporaryHighlight(AIStreamInsertion::highlightKind());
     aiInsertedRange.reset();

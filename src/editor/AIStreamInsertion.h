@@ -23,8 +23,6 @@ enum class AIInsertionKind { aiText, voiceNote, transcript, dictation, cutOffAns
 // operations live in AIStreamInsertion.cpp).
 namespace AIStreamInsertion {
 
-// How long an insertion stays tinted and can be taken back as a whole.
-inline constexpr int highlightDurationMs = 10000;
 // How often at most a stream hands the note's text on (to the preview,
 // which renders the whole note again, and the window's counts): every
 // 300 ms, and in a long note, where each render costs more, once per

@@ -112,18 +112,21 @@ public:
     int replaceRanges(QList<TextRange> ranges, const QString &replacement);
 
     // AI text. insertAIText replaces the selection as one undo step and tints
-    // it for 10 s; insertAIAnswer does the same for an answer of the chat,
-    // which lands as AIAnswerLanding says (on lines of its own, after the
-    // front matter, fences closed). undoAIInsertion takes exactly the
-    // inserted text out again, as one undo step of its own, also after edits
-    // elsewhere in the text; an edit that touches the inserted text ends that
-    // chance. A stream (the chat's, through the window's EditorChatLink) sets
-    // the text view's isStreamLocked and isStreamingInsert, passes each chunk
-    // to streamInsertChunk, then calls finishStreamInsert (telling whether
-    // the answer was cut off) and unlocks. The whole answer is one undo step
-    // (the coordinator groups it; the chat opens no undo group of its own).
-    // Voice notes, transcripts and dictation come in through insertAIText,
-    // named by their kind.
+    // it; insertAIAnswer does the same for an answer of the chat, which
+    // lands as AIAnswerLanding says (on lines of its own, after the front
+    // matter, fences closed). The tint and the chance to take the
+    // text out stay until the user keeps it, takes it out, edits it or a new
+    // insertion comes: however long reading it takes, and whatever the caret
+    // does meanwhile. undoAIInsertion takes exactly the inserted text out
+    // again, as one undo step of its own, also after edits elsewhere in the
+    // text; an edit that touches the inserted text ends that chance. A stream
+    // (the chat's, through the window's EditorChatLink) sets the text view's
+    // isStreamLocked and isStreamingInsert, passes each chunk to
+    // streamInsertChunk, then calls finishStreamInsert (telling whether the
+    // answer was cut off) and unlocks. The whole answer is one undo step (the
+    // coordinator groups it; the chat opens no undo group of its own). Voice
+    // notes, transcripts and dictation come in through insertAIText, named
+    // by their kind.
     void insertAIText(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText);
     void insertAIAnswer(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText);
     void highlightAIInsertion(TextRange range);
@@ -186,7 +189,6 @@ private:
     void reportContentChange();
     void presentAlert(const ImagePaste::Alert &alert);
     void setAIInsertionKind(AIInsertionKind kind);
-    QTimer *m_aiHighlightTimer = nullptr;
     AIInsertionKind m_aiInsertionKind = AIInsertionKind::aiText;
     QTimer *m_streamSyncTimer = nullptr;
     bool m_streamUndoGroupOpen = false;

@@ -151,18 +151,21 @@ TEST(AIAnswerLandingWiringTest, UndoTakesOutExactlyTheAnswerAfterAStopAFailureOr
         End end;
         bool marked;
         bool stop;
+        bool clickInEditor;
         bool typeElsewhere;
         QString landed;
         bool cutOff;
         QString error;
     };
     const Case cases[] = {
-        {"stopped inside a fence", End::stall, true, true, false, landedInFence, true, {}},
-        {"dropped inside a fence", End::drop, true, false, false, landedInFence, true, endedEarly},
-        {"closed without its end marker inside a fence", End::complete, false, false, false, landedInFence, true,
-         endedEarly},
-        {"finished, then typing elsewhere", End::complete, true, false, true,
-         QStringLiteral("Intro paragraph.\n\nHere is the code:\n\n```python\nprint(1)\n```\n\nOutro paragraph.\n"), false,
+        {"stopped inside a fence", End::stall, true, true, false, false, landedInFence, true, {}},
+        {"dropped inside a fence", End::drop, true, false, false, false, landedInFence, true, endedEarly},
+        {"closed without its end marker inside a fence", End::complete, false, false, false, false, landedInFence,
+         true, endedEarly},
+        {"finished, then typing elsewhere", End::complete, true, false, false, true, landedInFence, false, {}},
+        {"finished, then a click in the editor and time to read", End::complete, true, false, true, false,
+         landedInFence, false, {}},
+        {"finished, then a click and typing elsewhere", End::complete, true, false, true, true, landedInFence, false,
          {}},
     };
     for (const Case &c : cases) {
@@ -203,8 +206,19 @@ TEST(AIAnswerLandingWiringTest, UndoTakesOutExactlyTheAnswerAfterAStopAFailureOr
         }
 
         QString expected = note;
+        HighlightingTextView *text = a.editor()->textView();
+        if (c.clickInEditor) {
+            // A real click on the last line moves the caret out of the answer.
+            QTextCursor outro(text->document());
+            outro.setPosition(int(a.text().indexOf(QStringLiteral("Outro"))) + 2);
+            QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, text->cursorRect(outro).center());
+            ASSERT_EQ(a.editor()->selectedRange().location, outro.position());
+            // Reading an answer takes a while; the pill waits for the user.
+            if (!c.typeElsewhere)
+                QTest::qWait(11000);
+            ASSERT_TRUE(a.pill()->isVisible());
+        }
         if (c.typeElsewhere) {
-            HighlightingTextView *text = a.editor()->textView();
             text->setFocus();
             QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
             QTest::keyClicks(text, QStringLiteral("Note: "));

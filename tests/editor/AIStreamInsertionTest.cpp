@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -39,14 +41,11 @@ struct AIEditor : EditorInsertionFixture {
         textView().isStreamLocked = false;
     }
 
-    QTimer *tintTimer()
+    bool anyTimerRunning()
     {
-        for (QTimer *timer : coordinator().findChildren<QTimer *>())
-            if (timer->interval() == AIStreamInsertion::highlightDurationMs)
-                return timer;
-        return nullptr;
+        const QList<QTimer *> timers = coordinator().findChildren<QTimer *>();
+        return std::any_of(timers.begin(), timers.end(), [](const QTimer *timer) { return timer->isActive(); });
     }
-    bool tintTimerRunning() { return tintTimer() && tintTimer()->isActive(); }
 };
 
 void dropText(HighlightingTextView &view, const QString &text)
@@ -118,14 +117,11 @@ TEST(AIStreamInsertionTest, NewStreamClearsTheEarlierTintButKeepsItsOwnSnapshot)
 {
     AIEditor editor(QStringLiteral("start "), {6, 0});
     editor.coordinator().insertAIText(QStringLiteral("first"));
-    ASSERT_TRUE(editor.tintTimerRunning());
     const QString beforeStream = editor.text();
 
     editor.textView().isStreamLocked = true;
     editor.coordinator().isStreamingInsert = true;
     editor.coordinator().streamInsertChunk(QStringLiteral(" second"));
-    // The earlier insertion's timer can no longer drop this stream's snapshot.
-    EXPECT_FALSE(editor.tintTimerRunning());
     EXPECT_TRUE(editor.tint().isEmpty());
     EXPECT_EQ(editor.reported.last(), std::nullopt);
     ASSERT_TRUE(editor.coordinator().preAIInsertionSnapshot);
@@ -158,23 +154,35 @@ TEST(AIStreamInsertionTest, InsertAITextReplacesTheSelectionAndTintsExactlyIt)
         EXPECT_EQ(editor.selection(), (TextRange{c.tinted.end(), 0}));
         EXPECT_EQ(editor.tint(), (QList<QPair<int, int>>{{c.tinted.location, c.tinted.length}}));
         EXPECT_EQ(editor.reported, (QList<std::optional<TextRange>>{c.tinted}));
-        EXPECT_TRUE(editor.tintTimerRunning());
         editor.undo();
         EXPECT_EQ(editor.text(), QStringLiteral("x abc y"));
     }
 }
 
-TEST(AIStreamInsertionTest, TheTintTimerEndsTheAIState)
+TEST(AIStreamInsertionTest, TheAIStateOutlastsClicksAndTimeUntilItIsKeptOrTheTextIsEdited)
 {
-    AIEditor editor(QStringLiteral("ab"), {1, 0});
+    AIEditor editor(QStringLiteral("ab cd"), {1, 0});
     editor.coordinator().insertAIText(QStringLiteral("XYZ"));
-    ASSERT_TRUE(editor.tintTimerRunning());
-    // The timer's own wiring, without waiting its 10 s.
-    editor.tintTimer()->start(1);
-    ASSERT_TRUE(waitUntil([&] { return editor.tint().isEmpty(); }));
-    EXPECT_FALSE(editor.coordinator().preAIInsertionSnapshot);
-    EXPECT_EQ(editor.reported, (QList<std::optional<TextRange>>{TextRange{1, 3}, std::nullopt}));
-    EXPECT_EQ(editor.text(), QStringLiteral("aXYZb"));
+    // Reading the answer takes what it takes: nothing ends the state on a clock.
+    EXPECT_FALSE(editor.anyTimerRunning());
+    HighlightingTextView &view = editor.textView();
+    QTextCursor end(view.document());
+    end.movePosition(QTextCursor::End);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.cursorRect(end).center());
+    ASSERT_EQ(editor.selection(), (TextRange{8, 0}));
+    QTest::keyClick(&view, Qt::Key_Home);
+    EXPECT_EQ(editor.tint(), (QList<QPair<int, int>>{{1, 3}}));
+    EXPECT_EQ(editor.reported, (QList<std::optional<TextRange>>{TextRange{1, 3}}));
+    editor.coordinator().undoAIInsertion();
+    EXPECT_EQ(editor.text(), QStringLiteral("ab cd"));
+
+    // Keep ends it.
+    editor.coordinator().insertAIText(QStringLiteral("XYZ"));
+    editor.coordinator().clearAIHighlight(true);
+    EXPECT_TRUE(editor.tint().isEmpty());
+    EXPECT_EQ(editor.reported.last(), std::nullopt);
+    editor.coordinator().undoAIInsertion();
+    EXPECT_EQ(editor.text(), QStringLiteral("aXYZb cd"));
 }
 
 TEST(AIStreamInsertionTest, UndoAIInsertionIsOneUndoStepThatKeepsTheEarlierStepsValid)
@@ -222,7 +230,6 @@ TEST(AIStreamInsertionTest, TypingAfterAnInsertionEndsTheAIState)
     QTest::keyClicks(&editor.textView(), QStringLiteral("q"));
     EXPECT_TRUE(editor.tint().isEmpty());
     EXPECT_FALSE(editor.coordinator().preAIInsertionSnapshot);
-    EXPECT_FALSE(editor.tintTimerRunning());
     EXPECT_EQ(editor.reported.last(), std::nullopt);
     editor.coordinator().undoAIInsertion();
     EXPECT_EQ(editor.text(), QStringLiteral("aXYZqb"));
