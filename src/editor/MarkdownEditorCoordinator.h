@@ -112,9 +112,9 @@ public:
     int replaceRanges(QList<TextRange> ranges, const QString &replacement);
 
     // AI text. insertAIText replaces the selection as one undo step and tints
-    // it; insertAIAnswer does the same for an answer of the chat, which
-    // lands as AIAnswerLanding says (on lines of its own, after the front
-    // matter, fences closed). The tint and the chance to take the
+    // it; insertAIAnswer does the same for an answer of the chat (or a voice
+    // note), which lands as AIAnswerLanding says (on lines of its own, after
+    // the front matter, fences closed). The tint and the chance to take the
     // text out stay until the user keeps it, takes it out, edits it or a new
     // insertion comes: however long reading it takes, and whatever the caret
     // does meanwhile. undoAIInsertion takes exactly the inserted text out
@@ -125,8 +125,9 @@ public:
     // streamInsertChunk, then calls finishStreamInsert (telling whether the
     // answer was cut off) and unlocks. The whole answer is one undo step (the
     // coordinator groups it; the chat opens no undo group of its own). Voice
-    // notes, transcripts and dictation come in through insertAIText, named
-    // by their kind.
+    // notes and transcripts come in through insertAIAnswer, dictation through
+    // either (a segment that goes on from the one before joins it through
+    // insertAIText), named by their kind.
     void insertAIText(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText);
     void insertAIAnswer(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText);
     void highlightAIInsertion(TextRange range);

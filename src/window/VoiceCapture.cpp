@@ -33,6 +33,7 @@ void VoiceCapture::toggle(VoiceRecordingMode mode)
         return;
     }
     m_recorder.setCurrentMode(mode);
+    m_dictationEnd = QTextCursor();
     // A refused start leaves the recorder idle; a microphone that lets it
     // down says so through recordingFailed, a missing vault says nothing.
     if (mode == VoiceRecordingMode::liveDictation)
@@ -114,16 +115,33 @@ QString VoiceCapture::fittedToPlace(const QString &text, QStringView before)
     return text.mid(start);
 }
 
+// A voice note, a transcript and the first words of a dictation go on lines
+// of their own, as an answer does; the dictation's later segments go on
+// where the one before it ended (also after what the user typed there), so
+// one dictation makes one paragraph. A segment after the caret moved away
+// starts a paragraph of its own again.
 void VoiceCapture::insert(const QString &text, AIInsertionKind kind)
 {
     MarkdownEditorCoordinator *coordinator = m_state.editorCoordinator();
-    if (!coordinator)
+    HighlightingTextView *view = coordinator ? coordinator->textView() : nullptr;
+    if (!view)
         return;
-    const HighlightingTextView *view = coordinator->textView();
-    const QString document = view ? view->documentText() : QString();
-    const QString fitted = fittedToPlace(text, QStringView(document).left(coordinator->selectedRange().location));
+    const QString document = view->documentText();
+    const TextRange selection = coordinator->selectedRange();
+    const QString fitted = fittedToPlace(text, QStringView(document).left(selection.location));
     // Empty text would only delete the selection.
     if (fitted.isEmpty())
         return;
-    coordinator->insertAIText(fitted, kind);
+    const bool goesOn = kind == AIInsertionKind::dictation && !m_dictationEnd.isNull()
+                        && m_dictationEnd.document() == view->document() && selection.length == 0
+                        && m_dictationEnd.position() == selection.location;
+    if (goesOn)
+        coordinator->insertAIText(fitted, kind);
+    else
+        coordinator->insertAIAnswer(fitted, kind);
+    m_dictationEnd = QTextCursor();
+    if (kind == AIInsertionKind::dictation) {
+        m_dictationEnd = QTextCursor(view->document());
+        m_dictationEnd.setPosition(coordinator->selectedRange().location);
+    }
 }

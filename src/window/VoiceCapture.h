@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTextCursor>
 #include <QStringView>
 
 #include <functional>
@@ -61,4 +62,7 @@ private:
     WindowState &m_state;
     std::function<bool()> m_isKeyWindow;
     std::function<void(const QString &)> m_showMessage;
+    // Where the latest dictation segment ended, moved along by edits before
+    // it and by typing at it; none before a dictation's first segment.
+    QTextCursor m_dictationEnd;
 };

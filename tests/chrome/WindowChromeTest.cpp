@@ -285,7 +285,7 @@ TEST_F(WindowChromeTest, TheUndoPillNamesWhatWentIn)
     NotificationCenter::defaultCenter().post(Notifications::voiceTranscriptionComplete,
                                              QStringLiteral(" spoken words"));
     ASSERT_TRUE(waitUntil([&] { return pill->isVisible(); }));
-    EXPECT_EQ(view()->text(), QStringLiteral("Before spoken words"));
+    EXPECT_EQ(view()->text(), QStringLiteral("Before\n\nspoken words"));
     EXPECT_EQ(pill->message(), QStringLiteral("Transcript inserted"));
 
     view()->editorCoordinator()->insertAIText(QStringLiteral(" and the AI's words"));

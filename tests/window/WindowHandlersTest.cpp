@@ -148,23 +148,66 @@ TEST(WindowHandlersTest, RecorderTextGoesToTheRecordersWindow)
     recording->editorCoordinator()->textView()->moveCursor(QTextCursor::End);
 
     // A transcript tagged with the background window's recorder lands there.
-    capture.handleVoiceTranscriptionComplete(QVariant::fromValue(VoiceText{QStringLiteral(" + note"), &recorder}));
-    EXPECT_EQ(recording->text(), QStringLiteral("recording window + note"));
+    capture.handleVoiceTranscriptionComplete(QVariant::fromValue(VoiceText{QStringLiteral("Note"), &recorder}));
+    const QString landed = QStringLiteral("recording window\n\nNote");
+    EXPECT_EQ(recording->text(), landed);
     // Another recorder's text is not this window's.
     DrivenRecorder other;
     capture.handleVoiceTranscriptionComplete(QVariant::fromValue(VoiceText{QStringLiteral("X"), &other}));
     // Untagged text goes only to the key window.
     capture.handleVoiceTranscriptionComplete(QStringLiteral("Y"));
-    EXPECT_EQ(recording->text(), QStringLiteral("recording window + note"));
+    EXPECT_EQ(recording->text(), landed);
 
     // Segments only while recording.
-    capture.handleLiveDictationSegment(QVariant::fromValue(VoiceText{QStringLiteral("!"), &recorder}));
-    EXPECT_EQ(recording->text(), QStringLiteral("recording window + note"));
+    capture.handleLiveDictationSegment(QVariant::fromValue(VoiceText{QStringLiteral(" Said"), &recorder}));
+    EXPECT_EQ(recording->text(), landed);
     recorder.setIsRecording(true);
-    capture.handleLiveDictationSegment(QVariant::fromValue(VoiceText{QStringLiteral("!"), &recorder}));
-    EXPECT_EQ(recording->text(), QStringLiteral("recording window + note!"));
+    capture.handleLiveDictationSegment(QVariant::fromValue(VoiceText{QStringLiteral(" Said"), &recorder}));
+    EXPECT_EQ(recording->text(), landed + QStringLiteral("\n\nSaid"));
     EXPECT_EQ(key->text(), QStringLiteral("key window"));
     recording->state()->setHasUnsavedChanges(false);
+}
+
+TEST(WindowHandlersTest, VoiceTextGoesOnLinesOfItsOwnAndADictationMakesOneParagraph)
+{
+    const QString voiceNote = QStringLiteral("**Voice Note 1**\n![[audio/Voice Note 1.m4a]]");
+    const QString transcript = voiceNote + QStringLiteral("\n\n> Heard words.\n");
+    struct Case {
+        const char *what;
+        QString note;
+        int caret;
+        QString transcript;
+        QStringList segments; // dictated after it
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a voice note after the last line", QStringLiteral("MIT License"), 11, voiceNote, {},
+         QStringLiteral("MIT License\n\n") + voiceNote},
+        {"a transcript inside a line, then dictation", QStringLiteral("Intro text. Outro text."), 12, transcript,
+         {QStringLiteral(" One"), QStringLiteral(" two.")},
+         QStringLiteral("Intro text.\n\n") + voiceNote
+             + QStringLiteral("\n\n> Heard words.\n\nOne two.\n\nOutro text.")},
+        {"a transcript at the end, then dictation", QStringLiteral("MIT License"), 11, transcript,
+         {QStringLiteral(" One"), QStringLiteral(" two.")},
+         QStringLiteral("MIT License\n\n") + transcript + QStringLiteral("\nOne two.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto view = window(c.note);
+        DrivenRecorder recorder;
+        VoiceCapture capture(recorder, *view->state(), [] { return true; });
+        select(*view, c.caret, c.caret);
+        capture.handleVoiceTranscriptionComplete(QVariant::fromValue(VoiceText{c.transcript, &recorder}));
+        recorder.setIsRecording(true);
+        for (const QString &segment : c.segments)
+            capture.handleLiveDictationSegment(QVariant::fromValue(VoiceText{segment, &recorder}));
+        EXPECT_EQ(view->text(), c.expected);
+        view->editorCoordinator()->undoAIInsertion();
+        if (c.segments.isEmpty()) {
+            EXPECT_EQ(view->text(), c.note);
+        }
+        view->state()->setHasUnsavedChanges(false);
+    }
 }
 
 TEST(WindowHandlersTest, DictationBeginsALineWithoutASpace)
