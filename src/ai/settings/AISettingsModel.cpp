@@ -253,7 +253,7 @@ void AISettingsModel::fetchModels()
     m_discovery.fetchModels(url, key).then(this, [this, key, url, generation](const QStringList &models) {
         if (generation == m_fetchGeneration) {
             m_loadingModels = false;
-            m_availableModels = models;
+            takeAvailableModels(models);
             Q_EMIT changed();
         }
         if (!models.isEmpty())
@@ -404,10 +404,20 @@ void AISettingsModel::setStatus(std::optional<QString> message, bool success, bo
 
 void AISettingsModel::setAvailableModels(const QStringList &models)
 {
+    if (takeAvailableModels(models))
+        Q_EMIT changed();
+}
+
+bool AISettingsModel::takeAvailableModels(const QStringList &models)
+{
     if (models == m_availableModels)
-        return;
+        return false;
     m_availableModels = models;
-    Q_EMIT changed();
+    // A list to pick from and no model named yet: the first one is taken, as
+    // choosing a provider does, instead of a blank field that saves no model.
+    if (m_modelName.isEmpty() && !models.isEmpty())
+        m_modelName = models.first();
+    return true;
 }
 
 QStringList AISettingsModel::modelPickerRows() const

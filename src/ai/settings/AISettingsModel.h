@@ -108,6 +108,8 @@ private:
     void readStoredKey();
     void setStatus(std::optional<QString> message, bool success, bool notice = false);
     void setAvailableModels(const QStringList &models);
+    // Sets the list without telling; true when it changed.
+    bool takeAvailableModels(const QStringList &models);
     std::optional<QString> keyForRequests() const;
     void finishSave(const KeyringResult &keys);
     void addConfigIfNew(const KeyringResult &keySaved);

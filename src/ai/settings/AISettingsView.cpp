@@ -6,10 +6,12 @@
 #include "platform/Icons.h"
 #include "platform/PlainTextEdit.h"
 #include "settings/SegmentedPicker.h"
+#include "settings/SettingsComboBox.h"
 #include "settings/SettingsContainers.h"
 #include "style/StyleKit.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,10 +20,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -305,7 +309,7 @@ QWidget *AISettingsView::connectionSection()
     auto *savedLine = new QHBoxLayout;
     savedLine->setSpacing(8);
     savedLine->addWidget(settingsLabel(tr("Saved:"), 12, QFont::Normal, muted()));
-    m_savedPicker = new QComboBox;
+    m_savedPicker = new SettingsComboBox;
     m_savedPicker->setAccessibleName(tr("Saved Configuration"));
     m_savedPicker->setMinimumWidth(240);
     connect(m_savedPicker, &QComboBox::activated, this, [this](int index) {
@@ -342,7 +346,7 @@ QWidget *AISettingsView::connectionSection()
     m_modelField->setPlaceholderText(QStringLiteral("model-name"));
     m_modelField->setAccessibleName(tr("Model"));
     connect(m_modelField, &QLineEdit::textEdited, &m_model, &AISettingsModel::setModelName);
-    m_modelPicker = new QComboBox;
+    m_modelPicker = new SettingsComboBox;
     m_modelPicker->setAccessibleName(tr("Model"));
     connect(m_modelPicker, &QComboBox::activated, this,
             [this](int index) { m_model.setModelName(m_modelPicker->itemText(index)); });
@@ -434,7 +438,7 @@ QWidget *AISettingsView::systemPromptSection()
 QWidget *AISettingsView::contextSection()
 {
     auto *content = column(14);
-    m_presetPicker = new QComboBox;
+    m_presetPicker = new SettingsComboBox;
     m_presetPicker->setFixedWidth(140);
     m_presetPicker->setAccessibleName(tr("Document Context Limit"));
     for (ContextLimitPreset preset : allCases<ContextLimitPreset>())
@@ -492,6 +496,23 @@ QWidget *AISettingsView::panelSection()
                            tr("Which side of the editor the AI panel appears"), m_panelSide);
 }
 
+// A status answers a button just above it, but what else the answer
+// changes (the "Saved:" row a first Save adds above the fields) can push it
+// below the bottom of the page: the page scrolls to show it.
+void AISettingsView::revealStatus()
+{
+    if (m_statusLine->isHidden())
+        return;
+    for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(ancestor)) {
+            // The rows shown or hidden with the status take their places first.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            area->ensureWidgetVisible(m_statusLine);
+            return;
+        }
+    }
+}
+
 void AISettingsView::refresh()
 {
     // Saved configurations.
@@ -534,6 +555,7 @@ void AISettingsView::refresh()
     m_test->setEnabled(!m_model.isTestingConnection());
 
     const std::optional<QString> status = m_model.testResultMessage();
+    const bool newStatus = status && (m_statusLine->isHidden() || m_statusText->text() != *status);
     m_statusLine->setVisible(status.has_value());
     if (status) {
         const bool notice = m_model.testResultIsNotice();
@@ -549,6 +571,8 @@ void AISettingsView::refresh()
         palette.setColor(QPalette::WindowText, colour);
         m_statusText->setPalette(palette);
     }
+    if (newStatus)
+        QTimer::singleShot(0, this, &AISettingsView::revealStatus);
 
     if (m_prompt->toPlainText() != m_model.systemPrompt()) {
         const QSignalBlocker block(m_prompt);

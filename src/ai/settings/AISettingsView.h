@@ -38,6 +38,7 @@ private:
     QWidget *panelSection();
     void refresh();
     void refreshLocalRows();
+    void revealStatus();
 
     AISettingsModel &m_model;
 

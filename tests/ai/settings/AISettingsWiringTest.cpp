@@ -11,13 +11,16 @@
 #include "QStringPrinter.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -101,6 +104,16 @@ TEST_F(AISettingsWiringTest, FetchTestSaveAndReadBack)
     ASSERT_TRUE(waitUntil([&] { return named<QComboBox>(page(), QStringLiteral("Model")) != nullptr; }, 30000));
     auto *picker = named<QComboBox>(page(), QStringLiteral("Model"));
     ASSERT_EQ(picker->count(), 2);
+    // No model was named: the list's first one is, instead of a blank field.
+    EXPECT_EQ(picker->currentText(), QStringLiteral("m1"));
+    // The wheel over the list is left to the page that scrolls, until the
+    // list is clicked.
+    const QPoint centre = picker->rect().center();
+    QWheelEvent wheel(centre, picker->mapToGlobal(centre), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(picker, &wheel);
+    EXPECT_FALSE(wheel.isAccepted());
+    EXPECT_EQ(picker->currentText(), QStringLiteral("m1"));
     picker->setFocus();
     QTest::keyClick(picker, Qt::Key_Down);
     QTest::keyClick(picker, Qt::Key_Up);
@@ -115,8 +128,23 @@ TEST_F(AISettingsWiringTest, FetchTestSaveAndReadBack)
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->echoMode(), QLineEdit::Password);
     QTest::keyClicks(key, QStringLiteral("sk-wired"));
-    click(button(page(), QStringLiteral("Save")));
+    // Save at the foot of the page: the row of saved configurations a first
+    // Save adds above it must not push the answer out of sight.
+    QPushButton *save = button(page(), QStringLiteral("Save"));
+    ASSERT_NE(save, nullptr);
+    auto *scroll = window.findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(save, 0, 0);
+    click(save);
     ASSERT_TRUE(waitUntil([&] { return showsLabel(page(), QStringLiteral("Settings saved")); }, 30000));
+    QLabel *saved = nullptr;
+    for (QLabel *label : page()->findChildren<QLabel *>())
+        saved = label->text() == QStringLiteral("Settings saved") ? label : saved;
+    ASSERT_NE(saved, nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        const QRect shown(saved->mapTo(scroll->viewport(), QPoint(0, 0)), saved->size());
+        return scroll->viewport()->rect().contains(shown);
+    }));
 
     LLMSettings settings(store);
     EXPECT_EQ(settings.baseURL(), server.origin() + QStringLiteral("/v1"));
