@@ -254,8 +254,14 @@ ChatInputBar::ChatInputBar(AIChatViewModel &chat, VaultEmbeddingsService &embedd
 
 void ChatInputBar::refreshPlaceholder()
 {
-    m_prompt->setPlaceholderText(AIPanelRules::placeholderText(m_store.stringValue(LLMSettings::modelNameKey),
-                                                               LLMService::isAppleIntelligenceAvailable()));
+    const QString placeholder = AIPanelRules::placeholderText(m_store.stringValue(LLMSettings::modelNameKey),
+                                                              LLMService::isAppleIntelligenceAvailable());
+    if (placeholder == m_prompt->placeholderText())
+        return;
+    m_prompt->setPlaceholderText(placeholder);
+    // The editor repaints only when its text turns empty or not: a new
+    // placeholder over a prompt that stays empty would wait for a click.
+    m_prompt->viewport()->update();
 }
 
 void ChatInputBar::refreshContextRow()

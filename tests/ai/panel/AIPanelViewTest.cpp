@@ -20,6 +20,7 @@
 
 #include "ChatFixture.h"
 #include "FullDisk.h"
+#include "RepaintProbe.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>
@@ -105,6 +106,13 @@ TEST(AIPanelViewTest, NotConfiguredNoticeFollowsTheModelNameAndOpensTheAITab)
     f.store.setValue(LLMSettings::modelNameKey, QStringLiteral("llama3"));
     EXPECT_FALSE(f.panel->notConfiguredNotice()->isVisible());
     EXPECT_EQ(f.bar().prompt()->placeholderText(), QStringLiteral("Ask llama3..."));
+    // The empty prompt shows a new model's name at once, not at its next click.
+    settleRepaints();
+    RepaintedRegion painted;
+    f.bar().prompt()->viewport()->installEventFilter(&painted);
+    f.store.setValue(LLMSettings::modelNameKey, QStringLiteral("mistral"));
+    settleRepaints();
+    EXPECT_FALSE(painted.region.isEmpty());
 
     // An on-device model would replace the notice; Linux has none.
     f.store.setValue(LLMSettings::modelNameKey, QString());
