@@ -17,6 +17,8 @@
 #include "chrome/WindowChrome.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
+#include "window/DocumentAutoSave.h"
+#include "window/WindowState.h"
 
 #include "LoopbackHttpServer.h"
 #include "QStringPrinter.h"
@@ -79,6 +81,7 @@ struct AnswerWindow
     ShownDocumentWindow w;
     MainWindowView *view = nullptr;
     AIPanelView *panel = nullptr;
+    QString path;
 
     AnswerWindow(const QString &note, int caret)
     {
@@ -86,7 +89,7 @@ struct AnswerWindow
         LLMSettings(store).setBaseURL(server.origin() + QStringLiteral("/v1"));
         store.setValue(LLMSettings::modelNameKey, QStringLiteral("loopback-model"));
         store.setValue(AIChatViewModel::streamIntoEditorKey, true);
-        const QString path = notes.filePath(QStringLiteral("Garden.md"));
+        path = notes.filePath(QStringLiteral("Garden.md"));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(note.toUtf8());
@@ -101,6 +104,12 @@ struct AnswerWindow
 
     MarkdownEditorCoordinator *editor() const { return view->editorCoordinator(); }
     QString text() const { return editor()->textView()->documentText(); }
+    QString saved() const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    bool edited() const { return view->state()->hasUnsavedChanges(); }
     WindowAIUndoPill *pill() const { return view->findChild<WindowAIUndoPill *>(); }
 
     void ask(const QString &prompt)
@@ -175,6 +184,8 @@ TEST(AIAnswerLandingWiringTest, UndoTakesOutExactlyTheAnswerAfterAStopAFailureOr
         if (c.end == End::complete && c.marked)
             pieces << QStringLiteral("```\n");
         a.server.route("/v1/chat/completions", answer(pieces, c.end, c.marked));
+        if (c.clickInEditor)
+            a.view->autoSave()->setPauseMs(200);
         a.ask(QStringLiteral("Show code"));
         if (c.stop) {
             ASSERT_TRUE(waitUntil([&] { return a.text().contains(QStringLiteral("print(1)")); }, 30000));
@@ -213,9 +224,12 @@ TEST(AIAnswerLandingWiringTest, UndoTakesOutExactlyTheAnswerAfterAStopAFailureOr
             outro.setPosition(int(a.text().indexOf(QStringLiteral("Outro"))) + 2);
             QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, text->cursorRect(outro).center());
             ASSERT_EQ(a.editor()->selectedRange().location, outro.position());
-            // Reading an answer takes a while; the pill waits for the user.
-            if (!c.typeElsewhere)
+            // Reading an answer takes a while; the pill waits for the user,
+            // also after the note saved itself meanwhile.
+            if (!c.typeElsewhere) {
                 QTest::qWait(11000);
+                EXPECT_TRUE(waitUntil([&] { return a.saved() == c.landed && !a.edited(); }));
+            }
             ASSERT_TRUE(a.pill()->isVisible());
         }
         if (c.typeElsewhere) {
@@ -230,6 +244,12 @@ TEST(AIAnswerLandingWiringTest, UndoTakesOutExactlyTheAnswerAfterAStopAFailureOr
         QTest::mouseClick(a.pill()->undoButton(), Qt::LeftButton);
         EXPECT_EQ(a.text(), expected);
         EXPECT_TRUE(waitUntil([&] { return !a.pill()->isVisible(); }));
+        // Taken out after a save, the answer is an edit like any other: the
+        // note is marked edited until it saves itself again.
+        if (c.clickInEditor && !c.typeElsewhere) {
+            EXPECT_TRUE(a.edited());
+            EXPECT_TRUE(waitUntil([&] { return a.saved() == expected && !a.edited(); }));
+        }
         // One step: Undo in the editor brings the answer back whole.
         a.editor()->textView()->undo();
         EXPECT_EQ(a.text().size(), expected.size() + c.landed.size() - note.size());
