@@ -77,6 +77,7 @@ void MarkdownEditorCoordinator::insertAIText(const QString &text, AIInsertionKin
     preAIInsertionSnapshot = AIInsertionSnapshot{view->documentText(), selection};
     m_snapshotWasUnmodified = !view->document()->isModified();
     m_replacedByInsertion = view->documentText().mid(selection.location, selection.length);
+    m_replacedAt = selection.location;
     isAIInserting = true;
     if (!view->isReadOnly()) {
         replaceText(selection, text);
@@ -155,6 +156,7 @@ TextRange MarkdownEditorCoordinator::endAnswer()
         m_replacedByInsertion = preAIInsertionSnapshot
             ? preAIInsertionSnapshot->text.mid(replaced.location, replaced.length)
             : QString();
+        m_replacedAt = replaced.location;
     }
     m_answer.reset();
     streamInsertStartLocation.reset();
@@ -214,7 +216,15 @@ void MarkdownEditorCoordinator::undoAIInsertion()
         return;
     const AIInsertionSnapshot snapshot = *preAIInsertionSnapshot;
     const TextRange inserted = aiInsertedRange->clampedTo(view->document()->characterCount() - 1);
-    const QString replaced = m_replacedByInsertion;
+    const QString replaced = EditorText::toEditor(m_replacedByInsertion);
+    // The selection of that moment, moved along with the text put back; the
+    // spaces an answer took with it around a selection stay unselected.
+    const int shift = inserted.location - m_replacedAt;
+    const int restoredEnd = inserted.location + int(replaced.size());
+    const int selectionStart = std::clamp(snapshot.selectedRange.location + shift, inserted.location, restoredEnd);
+    const TextRange movedSelection{selectionStart,
+                                   std::clamp(snapshot.selectedRange.end() + shift, selectionStart, restoredEnd)
+                                       - selectionStart};
     clearAIHighlight(true);
     isUpdating = true;
     isAIInserting = true;
@@ -222,10 +232,10 @@ void MarkdownEditorCoordinator::undoAIInsertion()
     cursor.setPosition(inserted.location);
     cursor.beginEditBlock();
     cursor.setPosition(inserted.end(), QTextCursor::KeepAnchor);
-    cursor.insertText(EditorText::toEditor(replaced));
+    cursor.insertText(replaced);
     cursor.endEditBlock();
     const bool restoredWhole = view->documentText() == snapshot.text;
-    setSelectedRange(restoredWhole ? snapshot.selectedRange : TextRange{inserted.location, int(replaced.size())});
+    setSelectedRange(restoredWhole ? snapshot.selectedRange : movedSelection);
     if (restoredWhole && m_snapshotWasUnmodified)
         view->document()->setModified(false);
     isAIInserting = false;

@@ -200,8 +200,10 @@ private:
     TextRange endAnswer();
     void followEditForAIRange(int position, int removed, int added);
     std::unique_ptr<AIAnswerLanding> m_answer;
-    // What the latest insertion took out of the text: Undo puts it back.
+    // What the latest insertion took out of the text, and where it was in
+    // the snapshot: Undo puts it back.
     QString m_replacedByInsertion;
+    int m_replacedAt = 0;
     // The document was saved when the latest insertion began.
     bool m_snapshotWasUnmodified = false;
 };

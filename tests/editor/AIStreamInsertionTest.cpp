@@ -221,6 +221,17 @@ TEST(AIStreamInsertionTest, UndoAIInsertionAfterAStreamRestoresTextAndSelection)
     editor.coordinator().undoAIInsertion();
     EXPECT_EQ(editor.text(), QStringLiteral("keep this"));
     EXPECT_EQ(editor.selection(), (TextRange{5, 4}));
+
+    // After an edit elsewhere the selection comes back on the words it held,
+    // not on the spaces the answer took with it to lines of its own.
+    AIEditor split(QStringLiteral("Keep this start. REPLACE THIS PART. Keep this end."), {17, 18});
+    split.stream({QStringLiteral("One.\n\n"), QStringLiteral("Two.")});
+    ASSERT_EQ(split.text(), QStringLiteral("Keep this start.\n\nOne.\n\nTwo.\n\nKeep this end."));
+    split.textView().moveCursor(QTextCursor::Start);
+    QTest::keyClicks(&split.textView(), QStringLiteral(">"));
+    split.coordinator().undoAIInsertion();
+    EXPECT_EQ(split.text(), QStringLiteral(">Keep this start. REPLACE THIS PART. Keep this end."));
+    EXPECT_EQ(split.selection(), (TextRange{18, 18}));
 }
 
 TEST(AIStreamInsertionTest, TypingAfterAnInsertionEndsTheAIState)
