@@ -1,7 +1,7 @@
 """A running program's process tree as /proc shows it, and the processor time
 it has used: what the end-to-end scripts (bench/window/startup_e2e.sh,
 bench/preview/typing_e2e.sh) measure. Processes that end while they are read
-are left out."""
+are left out of the tree; their processor time stays in the sums."""
 import os
 
 TICK = os.sysconf("SC_CLK_TCK")
@@ -36,15 +36,25 @@ def stat_ticks(path):
     return int(fields[11]) + int(fields[12])
 
 
+# The ticks each process of a tree was last seen with, by the tree's root, the
+# process and its start time (process ids are used again).
+_seen = {}
+
+
 def cpu_seconds(pid):
-    """Processor seconds the whole tree below `pid` has used."""
-    total = 0
+    """Processor seconds the whole tree below `pid` has used. A process that
+    ended since an earlier call keeps counting with the time it was last seen
+    with: a WebEngine helper that goes away must not take its time out of the
+    sum (a sum that falls looks like a quiet tree)."""
+    seen = _seen.setdefault(pid, {})
     for p in tree(pid):
         try:
-            total += stat_ticks(f"/proc/{p}/stat")
+            with open(f"/proc/{p}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
         except OSError:
-            pass
-    return total / TICK
+            continue
+        seen[(p, fields[19])] = int(fields[11]) + int(fields[12])
+    return sum(seen.values()) / TICK
 
 
 def process_kind(pid, root):

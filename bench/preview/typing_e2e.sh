@@ -7,14 +7,23 @@
 # processor time spent per key, split by process and by thread. Typed slowly,
 # the main thread's share of a key is about how long the key waits.
 #
+# The keys are typed through XTEST on an exact clock (bench/xtest_typer.py):
+# key n goes at start + n / rate, and the rate measured is printed beside the
+# figures. Each key's time until the editor's half of the screen showed it is
+# measured too ("on screen"); keys that come faster than the editor shows them
+# are counted from when each was sent.
+#
 # The "one-line" shape is one unbroken line of words with emphasis, code and
-# links, without a line end: the keys go to the end of that line.
+# links, without a line end: the keys go to the end of that line. The "words"
+# shape is one unbroken line of plain words.
 #
 # The idle rate (a blinking caret costs a little) is measured before typing,
 # so it is neither counted as backlog nor charged to the keys.
 #
 # Usage: bench/preview/typing_e2e.sh [BUILD_DIR] [DOCUMENT_BYTES] [KEYS_PER_SECOND] [SHAPE] [KEYS]
-#   SHAPE: "sections" (the default) or "one-line"; KEYS: 200 unless told.
+#   SHAPE: "sections" (the default), "one-line" or "words"; KEYS: 200 unless told.
+#   VIEW=editor types with the editor alone on screen (Ctrl+1), the preview
+#   hidden, to compare with.
 # Needs Xvfb, xdotool and python3. Prints figures; never fails on them.
 set -euo pipefail
 
@@ -41,9 +50,11 @@ trap cleanup EXIT
 python3 - "$work/doc.md" "$bytes" "$shape" <<'PY'
 import random, sys
 path, size, shape = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-if shape == "one-line":
+if shape in ("one-line", "words"):
     words = ("the quick brown fox jumps over lazy dog markdown editor preview *emphasis* **strong** `code` "
              "[link](https://example.com) lorem ipsum dolor sit amet").split()
+    if shape == "words":
+        words = [w for w in words if w.isalpha()]
     pick = random.Random(7).choice
     out, total = [], 0
     while total < size:
@@ -87,19 +98,21 @@ app_pid=$!
 # The characters typed, at the document's end.
 text=$(python3 -c "import sys; s='Typing a sentence at the end of the document, word after word. '; print((s*(1+$keys//60))[:$keys], end='')")
 
-python3 - "$(dirname "$0")/.." "$app_pid" "$text" "$rate" "$shape" <<'PY'
-import collections, os, subprocess, sys, time
+python3 - "$(dirname "$0")/.." "$app_pid" "$text" "$rate" "$shape" "${VIEW:-}" <<'PY'
+import collections, os, statistics, subprocess, sys, time
 
 # The shared helpers of bench/, read without leaving compiled files there.
 sys.dont_write_bytecode = True
 sys.path.insert(0, sys.argv.pop(1))
 from process_tree import TICK as tick, cpu_seconds as tree_cpu_seconds, stat_ticks, tree
+from xtest_typer import Typer
 
 launched = time.monotonic()
 root = int(sys.argv[1])
 text = sys.argv[2]
 rate = float(sys.argv[3])
 shape = sys.argv[4]
+view = sys.argv[5]
 
 def cpu_seconds():
     return tree_cpu_seconds(root)
@@ -183,41 +196,57 @@ else:
 # Into the editor (left half), at the end, one warm-up key so the measured
 # typing starts from an editor that has already handled an edit, then settle.
 xdotool("mousemove", "300", "400", "click", "1")
+if view == "editor":
+    xdotool("key", "ctrl+1")
 xdotool("key", "ctrl+End")
-# A line end would leave the long line of the one-line shape behind.
-xdotool("key", "space" if shape == "one-line" else "Return")
+# A line end would leave the long line of the one-line shapes behind.
+xdotool("key", "Return" if shape == "sections" else "space")
 # A pause in a large document is followed, two seconds on, by the program
 # giving memory back: that is not what an idle caret costs.
 time.sleep(3.5)
 wait_idle(0.0, quiet_window=1.0, margin=0.15)
 baseline = idle_rate(3.0)
 
+# The editor's text, below its bar, left of the middle: where a key shows.
+editor_box = (40, 140, 700, 760)
+typer = Typer()
 before = cpu_seconds()
 before_split = split()
 t_start = time.monotonic()
-xdotool("type", "--delay", str(int(round(1000 / rate))), text)
-t_last_key = time.monotonic()
-backlog = wait_idle(baseline)
+sent, shown = typer.type(text, rate, watch=editor_box)
+t_last_key = sent[-1]
+typer.close()
+backlog = wait_idle(baseline, start=t_last_key)
 t_end = time.monotonic()
 after = cpu_seconds()
 after_split = split()
-typing_seconds = t_last_key - t_start
 keys = len(text)
-print(f"keys: {keys} in {typing_seconds:.2f} s ({keys / typing_seconds:.1f} per second)")
+measured = (keys - 1) / (sent[-1] - sent[0]) if keys > 1 else float("nan")
+pace = f"[{measured:.2f} keys/s]"
+print(f"keys: {keys} in {sent[-1] - sent[0]:.2f} s: {measured:.2f} per second measured, {rate:g} asked"
+      + (", the preview hidden" if view == "editor" else ""))
 print(f"idle rate before typing: {baseline * 1000:.1f} ms of processor time per second")
-if backlog is None:
-    print("the process tree did not get back to its idle rate within 120 s")
+seen = sorted(s for s in shown if s is not None)
+if seen:
+    def at(q):
+        return seen[min(len(seen) - 1, int(q * len(seen)))] * 1000
+    print(f"key on screen: median {statistics.median(seen) * 1000:.1f} ms, p90 {at(0.9):.1f} ms, "
+          f"max {seen[-1] * 1000:.1f} ms ({len(seen)} of {keys} keys seen) {pace}")
 else:
-    print(f"backlog after the last key: {backlog:.2f} s")
+    print(f"key on screen: no key seen {pace}")
+if backlog is None:
+    print(f"the process tree did not get back to its idle rate within 120 s {pace}")
+else:
+    print(f"backlog after the last key: {backlog:.2f} s {pace}")
 spent = after - before
 idle_share = baseline * (t_end - t_start)
 print(f"processor time per key (whole tree): {spent * 1000 / keys:.1f} ms, "
-      f"{(spent - idle_share) * 1000 / keys:.1f} ms above the idle rate")
+      f"{(spent - idle_share) * 1000 / keys:.1f} ms above the idle rate {pace}")
 delta = after_split - before_split
 by_process = collections.Counter()
 for (pname, _), t in delta.items():
     by_process[pname] += t
-print("per key by process:")
+print(f"per key by process {pace}:")
 for pname, t in by_process.most_common():
     print(f"  {t / tick * 1000 / keys:6.1f} ms  {pname}")
 print("peak memory by process (resident, MB):")
@@ -243,7 +272,7 @@ for p in tree(root):
     except (OSError, StopIteration):
         continue
 print(f"  {proportional / 1024:7.0f}  proportional size of the tree after typing (shared pages split)")
-print("per key by thread (0.2 ms and up):")
+print(f"per key by thread (0.2 ms and up) {pace}:")
 for (pname, tname), t in delta.most_common():
     ms = t / tick * 1000 / keys
     if ms >= 0.2:

@@ -14,9 +14,11 @@
 # twentieth of a core.
 #
 # Usage: bench/window/startup_e2e.sh [BUILD_DIR] [RUNS] [DOCUMENT]
-#   DOCUMENT: "note" (default; headings, lists, a table, code) or "mermaid N"
-#   (N Mermaid diagrams, 50 unless given, to measure how long they take to
-#   settle in the preview).
+#   DOCUMENT: "note" (default; headings, lists, a table, code), "mermaid N"
+#   (N Mermaid diagrams, 50 unless given, flowcharts and sequences, to measure
+#   how long they take to settle in the preview) or "diagrams N" (N diagrams of
+#   five kinds in turn: flowchart, sequence, class, state and pie; 50 unless
+#   given, about 14 KB).
 # Each run starts on a fresh configuration, as a first launch (which also
 # installs the example vault); RETURNING=1 measures the start after one on the
 # same configuration instead (the example vault restored, the window as left).
@@ -56,6 +58,35 @@ if kind[0] == "mermaid":
         else:
             parts.append(f"## Flow {n}\n\n```mermaid\ngraph TD\n  A{n}[Start] --> B{{Ready?}}\n"
                          f"  B -->|yes| C[Done {n}]\n  B -->|no| A{n}\n```\n\n")
+    text = "".join(parts)
+elif kind[0] == "diagrams":
+    count = int(kind[1]) if len(kind) > 1 else 50
+    kinds = [
+        lambda n: (f"flowchart TD\n  A{n}[Start {n}] --> B{{Ready?}}\n  B -->|yes| C[Build the page]\n"
+                   f"  B -->|no| D[Wait a moment]\n  D --> B\n  C --> E[Run the tests]\n  E --> G{{Green?}}\n"
+                   f"  G -->|yes| H[Land on main]\n  G -->|no| I[Mend the fault]\n  I --> C\n"
+                   f"  H --> F((Done {n}))\n"),
+        lambda n: (f"sequenceDiagram\n  participant U as User\n  participant E as Editor\n"
+                   f"  participant M as Model\n  participant P as Preview\n  U->>E: types key {n}\n"
+                   f"  E->>M: text changed\n  M->>M: waits for a pause\n  M->>P: rendered page\n"
+                   f"  P-->>M: patched\n  E-->>U: shows the key\n  Note over M,P: after a pause\n"
+                   f"  U->>E: saves\n  E-->>U: saved\n"),
+        lambda n: (f"classDiagram\n  class Note{n} {{\n    +String title\n    +String body\n    +List tags\n"
+                   f"    +save() bool\n    +rename(String name)\n  }}\n  class Vault {{\n    +List notes\n"
+                   f"    +String folder\n    +scan()\n    +open(String path) Note{n}\n  }}\n"
+                   f"  class Journal {{\n    +Date day\n  }}\n  Vault \"1\" --> \"*\" Note{n}\n"
+                   f"  Note{n} <|-- Journal\n"),
+        lambda n: (f"stateDiagram-v2\n  [*] --> Idle\n  Idle --> Typing: key {n}\n  Typing --> Waiting: pause\n"
+                   f"  Waiting --> Rendering: quiet\n  Rendering --> Patching: page\n  Patching --> Idle: shown\n"
+                   f"  Typing --> Typing: key\n  Waiting --> Typing: key\n  Idle --> Saving: save\n"
+                   f"  Saving --> Idle: written\n  Idle --> [*]\n"),
+        lambda n: (f"pie title Time spent {n}\n  \"Parsing\" : {10 + n % 7}\n  \"Rendering\" : 25\n"
+                   f"  \"Layout\" : 30\n  \"Painting\" : 15\n  \"Scripts\" : 12\n  \"Waiting\" : 8\n"),
+    ]
+    names = ["Flowchart", "Sequence", "Class", "State", "Pie"]
+    parts = ["# Diagrams\n\nA note with diagrams of five kinds.\n\n"]
+    for n in range(count):
+        parts.append(f"## {names[n % 5]} {n}\n\n```mermaid\n{kinds[n % 5](n)}```\n\n")
     text = "".join(parts)
 else:
     lines = ["# Start-up note", "",
