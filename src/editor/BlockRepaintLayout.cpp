@@ -1,5 +1,8 @@
 #include "editor/BlockRepaintLayout.h"
 
+#include "platform/MemoryRelease.h"
+
+#include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -9,6 +12,10 @@ namespace {
 // Longer blocks keep their layout's work: a few times the block's length in
 // memory, against working a megabyte line out four times per key.
 constexpr int kLongBlock = 10000;
+// Laying out a block this long takes buffers larger than any the C library
+// keeps for reuse by default (about 35 bytes per character): each layout,
+// that is each key, would have them mapped and filled in afresh.
+constexpr int kHugeBlock = 500000;
 
 bool isLongBlockFace(const QTextLayout::FormatRange &range)
 {
@@ -19,6 +26,8 @@ void keepLayoutWorkOfLongBlock(const QTextBlock &block)
 {
     if (!block.isValid() || block.length() <= kLongBlock)
         return;
+    if (block.length() > kHugeBlock)
+        MemoryRelease::keepLargeAllocationsInHeap();
     QTextLayout *layout = block.layout();
     if (!layout->cacheEnabled())
         layout->setCacheEnabled(true);
@@ -50,9 +59,45 @@ BlockRepaintLayout::BlockRepaintLayout(QTextDocument *document)
 {
 }
 
+void BlockRepaintLayout::setHoldHugeBlocks(bool hold)
+{
+    if (m_holdHugeBlocks == hold)
+        return;
+    m_holdHugeBlocks = hold;
+    // Laid out where they are next measured or drawn, at the width then.
+    if (!hold)
+        Q_EMIT update();
+}
+
+bool BlockRepaintLayout::isHeldBlock(const QTextBlock &block)
+{
+    return block.isValid() && block.isVisible() && block.length() > kHugeBlock && block.layout()->lineCount() == 0;
+}
+
+QRectF BlockRepaintLayout::heldBlockRect(const QTextBlock &block) const
+{
+    // About as many lines as the characters take in a wide view: far more
+    // than any view shows, so the scroll bar the view will need is there
+    // before the block is laid out.
+    constexpr int charactersPerLine = 120;
+    const int lines = block.length() / charactersPerLine + 1;
+    if (block.lineCount() != lines) {
+        const int before = document()->lineCount();
+        const_cast<QTextBlock &>(block).setLineCount(lines);
+        if (document()->lineCount() != before)
+            Q_EMIT const_cast<BlockRepaintLayout *>(this)->documentSizeChanged(documentSize());
+    }
+    QRectF rect(0, 0, documentSize().width(), lines * QFontMetricsF(document()->defaultFont()).lineSpacing());
+    if (!block.next().isValid())
+        rect.adjust(0, 0, 0, document()->documentMargin());
+    return rect;
+}
+
 QRectF BlockRepaintLayout::blockBoundingRect(const QTextBlock &block) const
 {
     keepLayoutWorkOfLongBlock(block);
+    if (m_holdHugeBlocks && isHeldBlock(block))
+        return heldBlockRect(block);
     return QPlainTextDocumentLayout::blockBoundingRect(block);
 }
 
@@ -73,6 +118,12 @@ void BlockRepaintLayout::documentChanged(int from, int charsRemoved, int charsAd
     m_blockCount = blockCount;
     if (!withinBlock || !nextKept) {
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+        return;
+    }
+    if (m_holdHugeBlocks && block.length() > kHugeBlock) {
+        block.layout()->clearLayout();
+        heldBlockRect(block);
+        Q_EMIT update();
         return;
     }
     if (block.length() > kLongBlock) {

@@ -30,9 +30,21 @@ public:
 
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
+    // While held, a block of hundreds of thousands of characters is not laid
+    // out but given the height its characters would about take: a view not
+    // yet shown has no width of its own, and each layout of such a block
+    // before the view's final width (the view's first size, then its size
+    // with the scroll bar the text needs) costs seconds for nothing.
+    void setHoldHugeBlocks(bool hold);
+    bool holdsHugeBlocks() const { return m_holdHugeBlocks; }
+
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
+    static bool isHeldBlock(const QTextBlock &block);
+    QRectF heldBlockRect(const QTextBlock &block) const;
+
     int m_blockCount;
+    bool m_holdHugeBlocks = false;
 };

@@ -48,7 +48,11 @@ QTextDocument *HighlightingTextView::adoptBlockRepaintDocument()
 {
     auto *text = new QTextDocument(this);
     text->setDefaultFont(document()->defaultFont());
-    text->setDocumentLayout(new BlockRepaintLayout(text));
+    auto *layout = new BlockRepaintLayout(text);
+    // A line of hundreds of thousands of characters waits for the view's
+    // first paint: by then the view has its width and its scroll bar.
+    layout->setHoldHugeBlocks(true);
+    text->setDocumentLayout(layout);
     setDocument(text);
     return text;
 }
@@ -149,6 +153,8 @@ void HighlightingTextView::setEditorColors(const QColor &background, const QColo
 // colour goes over it, in the same place and only while it blinks on.
 void HighlightingTextView::paintEvent(QPaintEvent *event)
 {
+    if (auto *layout = qobject_cast<BlockRepaintLayout *>(document()->documentLayout()))
+        layout->setHoldHugeBlocks(false);
     QPlainTextEdit::paintEvent(event);
     if (!m_caretColor.isValid() || overwriteMode())
         return;

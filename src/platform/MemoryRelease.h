@@ -16,4 +16,14 @@ void releaseFreeMemory();
 // run is folded into it.
 void releaseFreeMemorySoon();
 
+// From now on, allocations of any size come from the allocator's heap, and
+// what is freed stays there for the next ones until releaseFreeMemory() hands
+// it back. By default the C library maps each allocation of tens of megabytes
+// afresh and unmaps it when freed, so that every new one is filled in by the
+// system page by page: laying out a line of megabytes allocates and clears
+// about a hundred megabytes for each key typed, and those faults cost more
+// than the layout itself. Called once such work begins; a no-op where the C
+// library offers no such choice. Safe from any thread, any number of times.
+void keepLargeAllocationsInHeap();
+
 } // namespace MemoryRelease

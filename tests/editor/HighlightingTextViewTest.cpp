@@ -1,8 +1,13 @@
+#include "document/MarkdownDocument.h"
 #include "editor/BlockFormatLayers.h"
 #include "editor/HighlightingTextView.h"
 
+#include "TestSupport.h"
+
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -270,4 +275,50 @@ TEST(HighlightingTextViewTest, PastingAClipboardThatHoldsNothingChangesNothing)
     QApplication::clipboard()->setText(QStringLiteral(" and pasted"));
     press(&view, Qt::Key_V, {}, Qt::ControlModifier);
     EXPECT_EQ(view.documentText(), QStringLiteral("kept and pasted"));
+}
+
+// A line of megabytes (a paragraph never broken) is laid out once the view is
+// painted, at its own width with the scroll bar it needs, not before at the
+// width of a view not yet shown; its text comes back byte for byte after
+// typing and undoing, written to a file as it was read.
+TEST(HighlightingTextViewTest, AHugeLineWaitsForTheFirstPaintAndItsFileRoundTripsByteForByte)
+{
+    QByteArray bytes;
+    const QByteArray words[] = {"the ", "quick ", "brown ", "fox ", "\xc3\xa9t\xc3\xa9 ", "*jumps* ", "`over` ", "\xf0\x9f\x98\x80 "};
+    for (int i = 0; bytes.size() < 3000000; ++i)
+        bytes += words[(i * 7 + i / 3) % std::size(words)];
+    // Cut after a word: a character's bytes stay whole.
+    bytes.truncate(bytes.lastIndexOf(' ', 3000000));
+    const auto document = MarkdownDocument::fromData(bytes);
+    ASSERT_TRUE(std::holds_alternative<MarkdownDocument>(document));
+    const QString text = std::get<MarkdownDocument>(document).content;
+
+    HighlightingTextView view;
+    view.resize(500, 400);
+    view.setDocumentText(text);
+    const QTextBlock line = view.document()->firstBlock();
+    EXPECT_EQ(line.layout()->lineCount(), 0) << "laid out before the view was shown";
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return line.layout()->lineCount() > 0; }, 60000));
+    EXPECT_EQ(line.lineCount(), line.layout()->lineCount());
+    EXPECT_TRUE(view.verticalScrollBar()->isVisible());
+    EXPECT_LE(line.layout()->boundingRect().width(), view.viewport()->width());
+
+    QTextCursor cursor(view.document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("x"));
+    cursor.deletePreviousChar();
+    view.document()->undo();
+    view.document()->undo();
+    view.document()->redo();
+    view.document()->redo();
+    ASSERT_TRUE(view.documentText() == text);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("line.md"));
+    MarkdownDocument written = std::get<MarkdownDocument>(document);
+    written.content = view.documentText();
+    ASSERT_FALSE(written.write(path).has_value());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == bytes);
 }
