@@ -3,6 +3,7 @@
 #include "document/HTMLRenderer.h"
 #include "document/HTMLRenderingOptions.h"
 #include "document/MarkdownParser.h"
+#include "preview/LongParagraphs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -325,6 +326,7 @@ QString IncrementalPageRender::emitBlock(const MarkdownNode &node, const Markdow
 
 void IncrementalPageRender::setFinishedHTML(Block &block, QString html)
 {
+    html = LongParagraphs::blockInPieces(html);
     block.traits = HTMLPageWrapper::bodyTraits(html);
     block.elements = PreviewBlockDiff::elementsOf(html);
     block.htmlSize = html.size();
@@ -545,8 +547,8 @@ MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &pars
         // Some block needs the whole body around it: the passes run over the
         // whole body, as in any render.
         const auto wholePage = [&](const QString &body) -> MarkdownPageResult {
-            return {unwrapDisplayMath(m_renderer->wrapPage(m_renderer->postProcessBlock(body, request.theme),
-                                                           request.theme)),
+            return {LongParagraphs::pageInPieces(unwrapDisplayMath(
+                        m_renderer->wrapPage(m_renderer->postProcessBlock(body, request.theme), request.theme))),
                     false};
         };
         if (!alone || m_renderer->hasFootnotes())

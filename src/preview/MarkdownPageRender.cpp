@@ -3,6 +3,7 @@
 #include "document/HTMLRenderer.h"
 #include "document/HTMLRenderingOptions.h"
 #include "document/MarkdownParser.h"
+#include "preview/LongParagraphs.h"
 
 #include <QRegularExpression>
 
@@ -35,7 +36,7 @@ MarkdownPageResult renderMarkdownPage(const MarkdownParsing &parser, const Markd
     renderer.folderBookmarkData = request.folderBookmarkData;
     try {
         QString page = renderer.render(parser.parse(request.text), request.theme);
-        return {request.forBrowser ? page : unwrapDisplayMath(std::move(page)), false};
+        return {request.forBrowser ? page : LongParagraphs::pageInPieces(unwrapDisplayMath(std::move(page))), false};
     } catch (const std::exception &error) {
         // The message goes into the page as text, never as markup.
         return {QStringLiteral("<html><body><p>Error: ")

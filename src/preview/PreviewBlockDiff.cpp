@@ -188,13 +188,24 @@ std::optional<BlockPatch> diff(const PageBlocks &shown, const PageBlocks &next)
             || change.start + change.removeCount > oldCount || change.start + change.insertCount > newCount
             || oldCount - change.removeCount != newCount - change.insertCount)
             return std::nullopt;
+        // Blocks at the edges of the change that came out the same (the
+        // pieces of a long paragraph away from the edit) stay.
+        qsizetype start = change.start;
+        qsizetype removeEnd = change.start + change.removeCount;
+        qsizetype insertEnd = change.start + change.insertCount;
+        while (start < removeEnd && start < insertEnd && shown.block(start) == next.block(start))
+            ++start;
+        while (removeEnd > start && insertEnd > start && shown.block(removeEnd - 1) == next.block(insertEnd - 1)) {
+            --removeEnd;
+            --insertEnd;
+        }
         BlockPatch patch;
-        patch.start = int(change.start);
+        patch.start = int(start);
         patch.oldCount = int(oldCount);
-        patch.removeCount = int(change.removeCount);
-        if (change.insertCount > 0) {
-            const qsizetype from = next.blocks[change.start].first;
-            patch.html = next.page.mid(from, next.blocks[change.start + change.insertCount - 1].second - from);
+        patch.removeCount = int(removeEnd - start);
+        if (insertEnd > start) {
+            const qsizetype from = next.blocks[start].first;
+            patch.html = next.page.mid(from, next.blocks[insertEnd - 1].second - from);
         }
         return patch;
     }

@@ -69,6 +69,9 @@ QString injectedBlock(bool scrollPastEnd)
     block += styleElement(QLatin1StringView("preview-scrollbars.css"));
     // The runs a long article's blocks are grouped in (see the update script).
     block += styleElement(QLatin1StringView("preview-block-runs.css"));
+    // The pieces a long paragraph is shown in (see LongParagraphs): laid out
+    // only near the view, a little room at their sides for what overhangs.
+    block += styleElement(QLatin1StringView("preview-long-paragraphs.css"));
     // Scroll synchronisation both ways and the in-place body update.
     block += PageAssets::filled(scriptElement(QLatin1StringView("preview-update.js")),
                                 {{QLatin1StringView("RUN_MIN_BLOCKS"), QString::number(LongArticleBlocks)},

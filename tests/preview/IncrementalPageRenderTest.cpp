@@ -3,6 +3,7 @@
 #include "document/DocumentTheme.h"
 #include "document/MarkdownParser.h"
 #include "document/ThemeManager.h"
+#include "preview/LongParagraphs.h"
 
 #include "QStringPrinter.h"
 
@@ -124,13 +125,24 @@ void expectChangeTold(const std::optional<PreviewBlockDiff::PageBlocks> &before,
     const std::optional<PreviewBlockDiff::BlockPatch> patch = PreviewBlockDiff::diff(*before, *result.blocks);
     if (!patch)
         return; // the page's head changed: it is loaded whole
-    EXPECT_EQ(patch->start, change.start) << "edit " << step;
     QStringList patched = blockTexts(*before, 0, before->blocks.size());
     patched.remove(change.start, change.removeCount);
     const QStringList inserted = blockTexts(*result.blocks, change.start, change.insertCount);
     for (qsizetype i = 0; i < inserted.size(); ++i)
         patched.insert(change.start + i, inserted.at(i));
-    EXPECT_EQ(patched, blockTexts(*result.blocks, 0, result.blocks->blocks.size())) << "edit " << step;
+    const QStringList after = blockTexts(*result.blocks, 0, result.blocks->blocks.size());
+    EXPECT_EQ(patched, after) << "edit " << step;
+    // The patch sent lies within the change and gives the same blocks (it
+    // leaves out blocks at the change's edges that came out the same).
+    EXPECT_GE(patch->start, change.start) << "edit " << step;
+    EXPECT_LE(patch->start + patch->removeCount, change.start + change.removeCount) << "edit " << step;
+    QStringList sent = blockTexts(*before, 0, before->blocks.size());
+    sent.remove(patch->start, patch->removeCount);
+    const auto elements = PreviewBlockDiff::elementsOf(patch->html);
+    ASSERT_TRUE(elements) << "edit " << step;
+    for (qsizetype i = 0; i < elements->size(); ++i)
+        sent.insert(patch->start + i, patch->html.mid(elements->at(i).first, elements->at(i).second - elements->at(i).first));
+    EXPECT_EQ(sent, after) << "edit " << step;
 }
 
 // Renders each edited text incrementally and checks it against a render of
@@ -303,4 +315,42 @@ TEST(IncrementalPageRenderTest, EditsThatReachOtherBlocksRenderTheWholeText)
     const QString typed = QString(base).insert(middle, QStringLiteral("word "));
     EXPECT_EQ(pages.render(parser, requestFor(typed)).page, wholePage(typed));
     EXPECT_EQ(pages.lastKind(), IncrementalPageRender::Kind::incremental);
+}
+
+// A paragraph of hundreds of thousands of characters is shown in pieces:
+// typing into it, at its end or in its middle, renders the whole render's page,
+// and the preview is sent the piece or two around the edit, not the paragraph.
+TEST(IncrementalPageRenderTest, TypingIntoAHugeParagraphSendsThePiecesAroundTheEdit)
+{
+    QString paragraph;
+    const QStringList words = QStringLiteral("the quick *brown* fox `jumps` over [a](https://example.com) lazy dog")
+                                  .split(QLatin1Char(' '));
+    QRandomGenerator random(20261215);
+    while (paragraph.size() < 400 * 1000)
+        paragraph += words.at(random.bounded(int(words.size()))) + QLatin1Char(' ');
+    QString text = QStringLiteral("# Title\n\n") + paragraph + QStringLiteral("\n\nAfter.\n");
+    EditedPages pages;
+    pages.start(text);
+    ASSERT_TRUE(pages.before);
+    EXPECT_GT(pages.before->blocks.size(), 10);
+    const qsizetype middle = text.indexOf(QStringLiteral(" fox "), text.size() / 2) + 1;
+    const struct
+    {
+        const char *what;
+        qsizetype at;
+        QString typed;
+    } edits[] = {{"a word in the middle", middle, QStringLiteral("red ")},
+                 {"a letter at the paragraph's end", text.indexOf(QStringLiteral("\n\nAfter")), QStringLiteral("s")}};
+    int step = 0;
+    for (const auto &edit : edits) {
+        const std::optional<PreviewBlockDiff::PageBlocks> before = pages.before;
+        text.insert(edit.at, edit.typed);
+        ASSERT_TRUE(pages.renderAndCheck(text, ++step)) << edit.what;
+        EXPECT_EQ(pages.pages.lastKind(), IncrementalPageRender::Kind::incremental) << edit.what;
+        ASSERT_TRUE(before && pages.before) << edit.what;
+        const auto patch = PreviewBlockDiff::diff(*before, *pages.before);
+        ASSERT_TRUE(patch) << edit.what;
+        EXPECT_LE(patch->removeCount, 2) << edit.what;
+        EXPECT_LT(patch->html.size(), 2 * LongParagraphs::longestPiece) << edit.what;
+    }
 }

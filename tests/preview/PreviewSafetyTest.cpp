@@ -4,8 +4,10 @@
 // parsed again, in the page's parked runs and out of the sanitizer; the
 // exported page opened in a browser.
 #include "preview/HoverPreview.h"
+#include "preview/LongParagraphs.h"
 #include "preview/MarkdownPageRender.h"
 #include "preview/PreviewPaneCoordinator.h"
+#include "preview/PreviewBlockDiff.h"
 #include "preview/PreviewPaneView.h"
 
 #include "document/HTMLRenderer.h"
@@ -603,4 +605,57 @@ TEST(ExportedPagePolicyTest, OpenedInABrowserItLoadsNothingButImagesFromTheNetwo
     EXPECT_EQ(evaluate("String(window.__pwned)").toString(), QStringLiteral("undefined"));
     EXPECT_EQ(counter.requested, QStringList{QStringLiteral("/badge.png")});
     EXPECT_EQ(browser.url(), QUrl::fromLocalFile(file.fileName()));
+}
+
+// A paragraph long enough to be shown in pieces, with the hostile notes that
+// can stand inside a paragraph among its words: the page is cut between
+// elements only, carries the wrapper's scripts alone and none of the notes'
+// faults, and neither loaded nor patched (a word typed into it, the pieces
+// around the edit sent to the page) does it run anything or post anything.
+TEST_F(PreviewSafetyTest, HostileNotesInAParagraphShownInPieces)
+{
+    // Notes of blocks (a division, a drawing, an embed) keep a paragraph
+    // whole, and formulas make pages the preview does not patch: those are
+    // left out.
+    QStringList inline_;
+    for (const QString &note : hostileNotes()) {
+        if (!note.startsWith(QLatin1String("<div")) && !note.contains(QLatin1String("<svg"))
+            && !note.startsWith(QLatin1String("<details")) && !note.contains(QLatin1String("![["))
+            && !note.contains(QLatin1Char('$')))
+            inline_ << note;
+    }
+    QString paragraph;
+    for (int i = 0; paragraph.size() < 300 * 1000; ++i) {
+        paragraph += QStringLiteral("words between the hostile notes, number %1 of many ").arg(i);
+        if (i % 40 == 0)
+            paragraph += inline_.at((i / 40) % inline_.size()) + QLatin1Char(' ');
+    }
+    const QString text = QStringLiteral("# Title\n\n") + paragraph + QStringLiteral("\n");
+    const QStringList wrapperScripts = scriptsOf(previewPage(QStringLiteral("plain")));
+    const QString page = previewPage(text);
+    ASSERT_GT(page.count(QStringLiteral("class=\"tp-piece")), 5) << "the paragraph was not cut";
+    EXPECT_EQ(scriptsOf(page), wrapperScripts);
+    EXPECT_EQ(faultsOf(withoutScripts(page)), QStringList());
+
+    // A word typed in the middle of the paragraph, between two words.
+    const qsizetype middle = text.indexOf(QStringLiteral(" of many "), text.size() / 2);
+    const QString edited = previewPage(QString(text).insert(middle, QStringLiteral(" typed")));
+    const auto before = PreviewBlockDiff::split(page);
+    const auto after = PreviewBlockDiff::split(edited);
+    ASSERT_TRUE(before && after);
+    const auto patch = PreviewBlockDiff::diff(*before, *after);
+    ASSERT_TRUE(patch);
+    EXPECT_LT(patch->html.size(), 3 * LongParagraphs::longestPiece) << "more than the pieces around the edit went";
+
+    ListeningPane pane;
+    ASSERT_TRUE(pane.load(page));
+    QSignalSpy patched(&pane.coordinator, &PreviewPaneCoordinator::pagePatched);
+    pane.coordinator.updateHTML(edited);
+    ASSERT_TRUE(waitUntil([&] { return !patched.isEmpty(); }, 60000));
+    EXPECT_TRUE(pane.evaluate("document.body.textContent.indexOf(' typed') >= 0").toBool());
+    EXPECT_GT(pane.evaluate("document.querySelectorAll('.tp-piece').length").toInt(), 5);
+    ASSERT_TRUE(pane.settle());
+    EXPECT_EQ(pane.evaluate("String(window.__pwned)").toString(), QStringLiteral("undefined"));
+    EXPECT_EQ(pane.evaluate("document.querySelectorAll('[onerror],[onload],[onmouseover],[ontoggle]').length").toInt(), 0);
+    EXPECT_EQ(pane.heard, QStringList());
 }
