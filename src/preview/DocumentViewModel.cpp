@@ -93,6 +93,7 @@ DocumentViewModel::DocumentViewModel(std::unique_ptr<MarkdownParsing> parser, st
     , m_statisticsDebouncer(std::make_unique<Debouncer>(StatisticsDelayMs))
     , m_memoryReleaseDebouncer(std::make_unique<Debouncer>(SettledMemoryReleaseMs))
 {
+    m_paceClock.start();
     m_incrementalPages = std::make_shared<IncrementalPageRender>();
     m_renderThread.setMaxThreadCount(1);
     m_renderThread.setExpiryTimeout(-1);
@@ -459,6 +460,7 @@ void DocumentViewModel::contentDidChange()
     if (!m_contentSource)
         return;
     m_contentIsStale = true;
+    m_renderPace.noteEdit(m_paceClock.elapsed());
     Q_EMIT currentContentChanged();
     assignObserved(this, m_isDirty, true, &DocumentViewModel::isDirtyChanged);
     restartStatistics();
@@ -489,6 +491,7 @@ void DocumentViewModel::updateLivePreviewPause(const QString &text)
 
 void DocumentViewModel::scheduleRender()
 {
+    m_renderDebouncer->setDelay(m_renderPace.renderDelay(m_paceClock.elapsed()));
     m_renderDebouncer->schedule([this] {
         refreshSuggestedDocumentType();
         render();
@@ -569,6 +572,7 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
         bool unchanged = false;
         bool large = false; // of a large text
         bool whole = false;
+        qint64 costMs = 0;
     };
     using Finished = std::optional<Rendered>;
     const auto job = [parser, request, shownPage, generation, newest = m_renderGeneration,
@@ -576,32 +580,53 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
         // A newer render was asked for while this one waited for the thread.
         if (generation != newest->load())
             return std::nullopt;
+        QElapsedTimer took;
+        took.start();
         MarkdownPageResult result = pages->render(*parser, request);
         const bool unchanged = result.page == shownPage;
         const bool large = request.text.size() >= LargeRenderCharacters;
         const bool whole = pages->lastKind() == IncrementalPageRender::Kind::whole;
-        return Rendered{std::move(result), unchanged, large, whole};
+        return Rendered{std::move(result), unchanged, large, whole, took.elapsed()};
     };
     whenFinished(this, QtConcurrent::run(&m_renderThread, job), [this, generation, shownPage](const Finished &finished) {
-        if (finished && finished->large)
-            releaseMemoryAfterLargeRender(finished->whole);
+        if (finished) {
+            m_renderPace.noteRenderCost(finished->costMs);
+            if (finished->large)
+                releaseMemoryAfterLargeRender(finished->whole);
+        }
         // A page newer than the one shown is shown even when a newer render
         // has been asked for meanwhile: while typing outpaces rendering, the
         // preview moves on render by render instead of waiting for a pause.
         // A page older than the one shown is dropped.
         if (finished && generation > m_shownRenderGeneration) {
             m_shownRenderGeneration = generation;
-            const auto &[result, unchanged, large, whole] = *finished;
+            const auto &[result, unchanged, large, whole, costMs] = *finished;
             if (m_renderedHTML.constData() != shownPage.constData() || !m_renderedHTMLIsProgramPage) {
+                m_renderPace.notePageHandedOver(m_paceClock.elapsed());
                 setRenderedHTML(result.page, true, result.blocks);
             } else if (!unchanged) {
+                m_renderPace.notePageHandedOver(m_paceClock.elapsed());
                 m_renderedHTML = result.page;
                 m_renderedPageBlocks = result.blocks;
                 Q_EMIT renderedHTMLChanged();
             }
         }
+        // While the user types and updates cost more than the pauses between
+        // keys, the text that came meanwhile waits for typing to stop instead
+        // of starting at once.
+        if (m_renderQueue.hasWaiting() && m_renderPace.holdsForTyping(m_paceClock.elapsed())) {
+            m_renderQueue.dropWaiting();
+            m_renderQueue.finished();
+            scheduleRender();
+            return;
+        }
         m_renderQueue.finished();
     });
+}
+
+void DocumentViewModel::notePageUpdated(qint64 costMs)
+{
+    m_renderPace.notePageCost(m_paceClock.elapsed(), costMs);
 }
 
 void DocumentViewModel::releaseMemoryAfterLargeRender(bool whole)

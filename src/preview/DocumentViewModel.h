@@ -8,8 +8,10 @@
 #include "preview/ImageReferences.h"
 #include "preview/MarkdownPageRender.h"
 #include "preview/PastedImages.h"
+#include "preview/RenderPace.h"
 #include "preview/WrittenImages.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -36,7 +38,9 @@ class MarkdownParsing;
 // the newest text, and a job whose text has been superseded by the time it
 // starts does not run. A finished render newer than the page shown is shown,
 // even if a newer one is already asked for; an older one is dropped, so the
-// page keeps up with typing and always ends on the newest text.
+// page keeps up with typing and always ends on the newest text. Where an
+// update (the render and the page's own work) costs more than the pauses
+// between the user's keys, renders wait until typing stops (see RenderPace).
 class DocumentViewModel : public QObject
 {
     Q_OBJECT
@@ -214,6 +218,10 @@ public:
     void revealLastExport();
 
     int renderDebounceMs() const { return 25; }
+    // The preview took `costMs` to show the last page handed to it (laid out
+    // in place or loaded); the pace of the next renders follows.
+    void notePageUpdated(qint64 costMs);
+    const RenderPace &renderPace() const { return m_renderPace; }
 
     // Runs a pending debounced render or statistics update at once (tests and
     // benchmarks; the window never needs them).
@@ -319,6 +327,10 @@ private:
     std::optional<QUrl> m_documentBaseURL;
     std::optional<QByteArray> m_folderBookmarkData;
 
+    // How soon renders follow edits, from what updates cost; times from
+    // m_paceClock.
+    RenderPace m_renderPace{renderDebounceMs()};
+    QElapsedTimer m_paceClock;
     std::unique_ptr<Debouncer> m_renderDebouncer;
     std::unique_ptr<Debouncer> m_statisticsDebouncer;
     std::unique_ptr<Debouncer> m_memoryReleaseDebouncer;

@@ -313,6 +313,7 @@ void PreviewPaneCoordinator::patchInPlace(const QString &html,
         return;
     }
     m_patchInFlight = true;
+    m_updateClock.start();
     // Most edits change a block or two: those blocks alone go to the page,
     // which spares it parsing and comparing the whole body.
     const bool blocksOfPage = blocks && blocks->page.constData() == html.constData();
@@ -349,8 +350,10 @@ void PreviewPaneCoordinator::runPatch(const QString &html, const QString &blockS
         }
         self->m_patchInFlight = false;
         // A full load started meanwhile carries a newer page than this patch.
-        if (!reloaded)
+        if (!reloaded) {
+            Q_EMIT self->pageUpdated(self->m_updateClock.elapsed());
             Q_EMIT self->pagePatched();
+        }
         // The newest page waiting is never dropped: it is patched in, or
         // loaded in full when the page can no longer take a patch.
         const QString next = std::exchange(self->m_pendingPatch, QString());
@@ -443,6 +446,7 @@ void PreviewPaneCoordinator::loadFullDocument(const QString &html)
                                                                         : PageKind::programPage);
     m_loadedProgramPage = programPage;
     m_loadedDocumentHTML = !programPage;
+    m_updateClock.start();
     // A document's own HTML reads the files of its own folder only, never
     // the rest of the vault.
     startLoad(programPage ? m_schemeHandler->setPage(page, baseFolder())
@@ -619,6 +623,8 @@ void PreviewPaneCoordinator::handleMessage(const QString &channel, const QJsonVa
 void PreviewPaneCoordinator::loadFinished(bool ok)
 {
     m_isLoadingContent = false;
+    if (ok && m_updateClock.isValid() && (m_loadedProgramPage || m_loadedDocumentHTML))
+        Q_EMIT pageUpdated(m_updateClock.elapsed());
     if (ok) {
         if (m_page->zoomFactor() != m_zoomLevel)
             m_page->setZoomFactor(m_zoomLevel);

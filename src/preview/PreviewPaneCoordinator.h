@@ -4,6 +4,7 @@
 #include "preview/PreviewFileActions.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QJsonValue>
 #include <QObject>
 #include <QPointF>
@@ -105,6 +106,9 @@ Q_SIGNALS:
     void pageLoadFinished(bool ok);
     // The page finished an in-place update.
     void pagePatched();
+    // A page of the document reached the view, laid out in place or loaded,
+    // `costMs` after it was sent.
+    void pageUpdated(qint64 costMs);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -168,6 +172,8 @@ private:
     bool m_parked = false;
     size_t m_lastStyleHash = 0;
     bool m_patchInFlight = false;
+    // Since the patch in flight or the load of a document page was sent.
+    QElapsedTimer m_updateClock;
     // Counts full loads, so that a patch's answer from a page since replaced
     // is known as such.
     quint64 m_loadSerial = 0;

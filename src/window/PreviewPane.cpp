@@ -1,6 +1,7 @@
 #include "window/PreviewPane.h"
 
 #include "preview/DocumentViewModel.h"
+#include "preview/PreviewPaneCoordinator.h"
 #include "style/StyleKit.h"
 #include "vault/VaultManager.h"
 #include "window/DocumentTypeSuggestionChip.h"
@@ -115,6 +116,9 @@ void PreviewPane::makeWebPreview()
     }
     box->setStretchFactor(fresh, 1);
     m_webPreview = fresh;
+    // What the page takes to show a new page sets the pace of the renders.
+    connect(fresh->coordinator(), &PreviewPaneCoordinator::pageUpdated, m_window.viewModel,
+            &DocumentViewModel::notePageUpdated);
     // Known at once too, so scroll sync reaches the new page before the
     // ready call.
     m_window.state->setPreviewCoordinator(fresh->coordinator());

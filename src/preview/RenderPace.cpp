@@ -1,0 +1,60 @@
+#include "preview/RenderPace.h"
+
+#include <algorithm>
+
+RenderPace::RenderPace(int followDelayMs)
+    : m_followDelay(followDelayMs)
+{
+}
+
+void RenderPace::noteEdit(qint64 now)
+{
+    if (m_lastEdit >= 0) {
+        const qint64 gap = now - m_lastEdit;
+        // Gaps of one burst of typing only; the first gap of a burst sets the
+        // average, later ones move it a quarter of the way.
+        if (gap >= 0 && gap < stopPause())
+            m_typingGap = m_typingGap > 0 ? (3 * m_typingGap + gap) / 4 : std::max<qint64>(gap, 1);
+    }
+    m_lastEdit = now;
+}
+
+void RenderPace::noteRenderCost(qint64 ms)
+{
+    m_renderCost = std::max<qint64>(ms, 0);
+}
+
+void RenderPace::notePageHandedOver(qint64 now)
+{
+    m_restUntil = std::max(m_restUntil, now + 2 * m_pageCost);
+}
+
+void RenderPace::notePageCost(qint64 now, qint64 ms)
+{
+    m_pageCost = std::max<qint64>(ms, 0);
+    m_restUntil = now + m_pageCost;
+}
+
+bool RenderPace::waitsForPause() const
+{
+    return updateCost() > std::max(m_typingGap, alwaysFollowMs);
+}
+
+qint64 RenderPace::stopPause() const
+{
+    return std::clamp<qint64>(updateCost() / 10, stopPauseMs, longestStopPauseMs);
+}
+
+bool RenderPace::holdsForTyping(qint64 now) const
+{
+    return waitsForPause() && m_lastEdit >= 0 && now - m_lastEdit < stopPause();
+}
+
+int RenderPace::renderDelay(qint64 now) const
+{
+    qint64 start = now + m_followDelay;
+    if (m_lastEdit >= 0 && waitsForPause())
+        start = std::max(start, m_lastEdit + stopPause());
+    start = std::max(start, m_restUntil);
+    return int(std::min<qint64>(start - now, 24 * 3600 * 1000));
+}

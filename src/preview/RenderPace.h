@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QtGlobal>
+
+// How soon the preview renders after an edit, from what its updates cost.
+//
+// An update is cheap while rendering the text and showing the page take less
+// than the pauses between the user's keys (and never less than a tenth of a
+// second or so, which keeps the preview following a person's typing key by
+// key): it starts the usual short delay after the last edit. An update that
+// costs more would finish long after the next key, and each key would start
+// the whole work again (a paragraph of megabytes takes seconds to parse and
+// to lay out): it waits until typing stops, and the page keeps what it shows
+// meanwhile. After an update, the next one does not start before the page has
+// had as long again as it took, so that rendering the next text and laying
+// out the last one never keep more than about one core busy between them.
+//
+// Plain values in, plain values out: times are milliseconds of one monotonic
+// clock, given by the caller, so the rules can be driven without waiting.
+class RenderPace
+{
+public:
+    // `followDelayMs`: the delay after an edit while updates are cheap.
+    explicit RenderPace(int followDelayMs);
+
+    // Updates costing up to this much always follow the typing.
+    static constexpr qint64 alwaysFollowMs = 150;
+    // No key for this long and typing has stopped: updates that wait for a
+    // pause start then. A person leaves far shorter gaps between the keys of
+    // a word and between words.
+    static constexpr qint64 stopPauseMs = 600;
+    // An update of many seconds waits for a longer pause, a tenth of what it
+    // costs up to this: started by a slow typist's gap, it would keep a core
+    // busy long after the next key, and then run again for that key.
+    static constexpr qint64 longestStopPauseMs = 2000;
+
+    // The user edited the text at `now`.
+    void noteEdit(qint64 now);
+    // A render of the text took `ms` (on the render thread).
+    void noteRenderCost(qint64 ms);
+    // A new page went to the preview at `now`: until the page reports what
+    // it took, it is taken to be as busy as last time.
+    void notePageHandedOver(qint64 now);
+    // The page took `ms` to take a new page, done at `now`.
+    void notePageCost(qint64 now, qint64 ms);
+
+    // The pause between keys while the user types: the recent gaps shorter
+    // than a stop, averaged; 0 before any.
+    qint64 typingGap() const { return m_typingGap; }
+    // What one update costs, render and page, as last measured.
+    qint64 updateCost() const { return m_renderCost + m_pageCost; }
+    // Whether updates now wait until typing stops.
+    bool waitsForPause() const;
+    // How long without a key counts as typing having stopped.
+    qint64 stopPause() const;
+    // Whether, at `now`, updates wait for typing that has not stopped yet.
+    bool holdsForTyping(qint64 now) const;
+
+    // How long after `now` the render of the newest text should start.
+    int renderDelay(qint64 now) const;
+
+private:
+    int m_followDelay;
+    qint64 m_lastEdit = -1;
+    qint64 m_typingGap = 0;
+    qint64 m_renderCost = 0;
+    qint64 m_pageCost = 0;
+    // No render starts before this time (the page's rest); -1 for none.
+    qint64 m_restUntil = -1;
+};

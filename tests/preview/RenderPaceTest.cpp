@@ -1,0 +1,131 @@
+#include "preview/RenderPace.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int followDelay = 25;
+
+// Keys `gap` ms apart from `start`, `count` of them; the time of the last.
+qint64 typeKeys(RenderPace &pace, qint64 start, qint64 gap, int count)
+{
+    qint64 at = start;
+    for (int i = 0; i < count; ++i, at += gap)
+        pace.noteEdit(at);
+    return at - gap;
+}
+
+} // namespace
+
+TEST(RenderPaceTest, TheDelayFollowsWhatAnUpdateCostsAgainstTheTypingPause)
+{
+    struct Case
+    {
+        const char *what;
+        qint64 keyGap;     // between the keys typed
+        qint64 renderCost; // ms on the render thread
+        qint64 pageCost;   // ms in the page
+        int delayAtKey;    // the delay asked right after the last key
+    };
+    const Case cases[] = {
+        {"a small note at a person's pace follows every key", 143, 4, 6, followDelay},
+        {"fast typing with cheap updates still follows", 20, 5, 10, followDelay},
+        {"an update under the floor follows fast typing too", 20, 60, 80, followDelay},
+        {"a slow typist's pauses cover a dearer update", 400, 250, 100, followDelay},
+        {"an update dearer than the pauses waits for a stop", 143, 120, 200, int(RenderPace::stopPauseMs)},
+        {"seconds of render wait for a longer stop", 143, 26000, 1500, int(RenderPace::longestStopPauseMs)},
+        {"seconds of page layout wait for a stop", 143, 40, 3000, int(RenderPace::stopPauseMs)},
+    };
+    for (const Case &c : cases) {
+        RenderPace pace(followDelay);
+        pace.noteRenderCost(c.renderCost);
+        // The page's rest has long passed by the time of the keys.
+        pace.notePageCost(0, c.pageCost);
+        const qint64 last = typeKeys(pace, 100000, c.keyGap, 10);
+        EXPECT_EQ(pace.typingGap(), c.keyGap) << c.what;
+        EXPECT_EQ(pace.renderDelay(last), c.delayAtKey) << c.what;
+    }
+}
+
+TEST(RenderPaceTest, AnUpdateThatWaitsStartsOnceTypingStopsAndNotWhileItGoesOn)
+{
+    RenderPace pace(followDelay);
+    pace.noteRenderCost(3000);
+    const qint64 last = typeKeys(pace, 1000, 150, 20);
+    EXPECT_TRUE(pace.waitsForPause());
+    EXPECT_TRUE(pace.holdsForTyping(last + 100));
+    // Asked again part of the way into the pause, it waits for the rest.
+    EXPECT_EQ(pace.renderDelay(last + 400), int(RenderPace::stopPauseMs) - 400);
+    // Past the pause, typing has stopped: only the short delay is left.
+    EXPECT_FALSE(pace.holdsForTyping(last + RenderPace::stopPauseMs));
+    EXPECT_EQ(pace.renderDelay(last + 5000), followDelay);
+
+    // A cheap update never holds anything back for typing.
+    RenderPace cheap(followDelay);
+    cheap.noteRenderCost(3);
+    typeKeys(cheap, 1000, 150, 3);
+    EXPECT_FALSE(cheap.waitsForPause());
+    EXPECT_FALSE(cheap.holdsForTyping(1301));
+}
+
+// A render of many seconds waits for a pause longer than a slow typist's
+// gaps: keys a second apart are still typing, and only one render follows.
+TEST(RenderPaceTest, ARenderOfManySecondsWaitsForALongerStop)
+{
+    struct Case
+    {
+        qint64 cost;
+        qint64 pause;
+    };
+    const Case cases[] = {{1000, RenderPace::stopPauseMs},
+                          {9000, 900},
+                          {50000, RenderPace::longestStopPauseMs}};
+    for (const Case &c : cases) {
+        RenderPace pace(followDelay);
+        pace.noteRenderCost(c.cost);
+        EXPECT_EQ(pace.stopPause(), c.pause) << c.cost;
+    }
+
+    RenderPace pace(followDelay);
+    pace.noteRenderCost(50000);
+    const qint64 last = typeKeys(pace, 1000, 1000, 3);
+    EXPECT_EQ(pace.typingGap(), 1000);
+    EXPECT_TRUE(pace.holdsForTyping(last + 1000));
+    EXPECT_EQ(pace.renderDelay(last), int(RenderPace::longestStopPauseMs));
+    EXPECT_FALSE(pace.holdsForTyping(last + RenderPace::longestStopPauseMs));
+}
+
+TEST(RenderPaceTest, TheNextRenderLeavesThePageAsLongAgainAsItTook)
+{
+    RenderPace pace(followDelay);
+    pace.noteRenderCost(10);
+    // The page reports 100 ms, done at 1000: nothing starts before 1100.
+    pace.notePageCost(1000, 100);
+    pace.noteEdit(1010);
+    EXPECT_EQ(pace.renderDelay(1010), 90);
+    EXPECT_EQ(pace.renderDelay(1090), followDelay);
+
+    // Handed a new page, the page is taken to be as busy as last time, then
+    // to rest as long, until it reports.
+    pace.notePageHandedOver(2000);
+    pace.noteEdit(2000);
+    EXPECT_EQ(pace.renderDelay(2000), 200);
+    pace.notePageCost(2050, 20);
+    EXPECT_EQ(pace.renderDelay(2050), followDelay);
+}
+
+TEST(RenderPaceTest, OnlyGapsWithinABurstOfTypingMakeThePause)
+{
+    RenderPace pace(followDelay);
+    EXPECT_EQ(pace.typingGap(), 0);
+    pace.noteEdit(0);
+    pace.noteEdit(100000); // a pause, not a typing gap
+    EXPECT_EQ(pace.typingGap(), 0);
+    typeKeys(pace, 200000, 200, 2);
+    EXPECT_EQ(pace.typingGap(), 200);
+    // Later gaps move the average a quarter of the way.
+    pace.noteEdit(200200 + 100);
+    EXPECT_EQ(pace.typingGap(), 175);
+    pace.noteEdit(500000);
+    EXPECT_EQ(pace.typingGap(), 175);
+}
