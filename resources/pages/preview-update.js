@@ -163,26 +163,58 @@
     });
     return found;
   }
+  // Draws the diagrams given; once they are drawn, the page goes back to `y`
+  // when one is given. The promise settles when they are drawn or failed.
+  var diagramSerial = 0;
+  function drawDiagrams(nodes, y) {
+    if (!nodes.length) return Promise.resolve();
+    nodes.forEach(function(e) {
+      e.id = 'mermaid-' + (++diagramSerial);
+      e.removeAttribute('data-processed');
+      if (!e.hasAttribute('data-original')) e.setAttribute('data-original', e.textContent);
+    });
+    try {
+      return Promise.resolve(mermaid.run({ nodes: nodes })).then(function() {
+        if (y != null) window.scrollTo(0, y);
+      }, function() {});
+    } catch (e) {
+      return Promise.resolve();
+    }
+  }
+  function isUndrawnDiagram(e) {
+    return e.isConnected && !e.querySelector('svg') && !e.hasAttribute('data-processed');
+  }
+  // A page's diagrams are drawn as they near the view, not all by Mermaid as
+  // the page loads: fifty diagrams take seconds, of which the view shows two
+  // or three, and a diagram far down may never be looked at. A diagram is
+  // drawn once it comes within a view's height of the view (as the blocks of
+  // a long article's runs come back), those that come together in one go.
+  if (typeof mermaid !== 'undefined') {
+    mermaid.startOnLoad = false;
+    var diagramWatch = null;
+    window.addEventListener('load', function() {
+      // What Mermaid itself would have drawn on load.
+      var undrawn = Array.prototype.filter.call(document.querySelectorAll('.mermaid'), isUndrawnDiagram);
+      if (!undrawn.length) return;
+      if (typeof IntersectionObserver === 'undefined') { drawDiagrams(undrawn); return; }
+      diagramWatch = new IntersectionObserver(function(entries) {
+        var near = [];
+        entries.forEach(function(entry) {
+          if (!entry.isIntersecting) return;
+          diagramWatch.unobserve(entry.target);
+          if (isUndrawnDiagram(entry.target)) near.push(entry.target);
+        });
+        drawDiagrams(near);
+      }, { rootMargin: NEAR_MARGIN });
+      undrawn.forEach(function(e) { diagramWatch.observe(e); });
+    });
+  }
   // Diagrams and formulas that came in with an update (under `roots`);
   // rendered ones stay. Once the diagrams are drawn, the page goes back to
   // `y` when one is given.
-  var diagramSerial = 0;
   function renderNewDiagramsAndMath(y, roots) {
-    if (typeof mermaid !== 'undefined') {
-      var pending = within(roots, 'pre.mermaid').filter(function(e) { return !e.querySelector('svg'); });
-      if (pending.length) {
-        pending.forEach(function(e) {
-          e.id = 'mermaid-' + (++diagramSerial);
-          e.removeAttribute('data-processed');
-          if (!e.hasAttribute('data-original')) e.setAttribute('data-original', e.textContent);
-        });
-        try {
-          Promise.resolve(mermaid.run({ nodes: pending })).then(function() {
-            if (y != null) window.scrollTo(0, y);
-          }, function() {});
-        } catch (e) {}
-      }
-    }
+    if (typeof mermaid !== 'undefined')
+      drawDiagrams(within(roots, 'pre.mermaid').filter(function(e) { return !e.querySelector('svg'); }), y);
     if (typeof katex !== 'undefined') {
       within(roots, '.math-display').forEach(function(e) {
         if (!e.querySelector('.katex')) window._renderMath(e, true);

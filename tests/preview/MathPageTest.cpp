@@ -135,4 +135,33 @@ TEST(MathPageTest, OnlyPagesWithDiagramsGetTheDiagramLibrary)
                           TimeoutMs));
 }
 
+
+// A page's diagrams are drawn as they come near the view, not all as the page
+// loads: the one at the top at once, the one far below once scrolled to.
+TEST(MathPageTest, DiagramsAreDrawnWhereTheReaderLooks)
+{
+    if (!installed("mermaid.min", ""))
+        GTEST_SKIP() << "Mermaid is not installed";
+    QString text;
+    for (int i = 1; i <= 6; ++i) {
+        text += QStringLiteral("```mermaid\ngraph TD\n  A%1 --> B%1\n```\n\n").arg(i);
+        for (int line = 0; i < 6 && line < 60; ++line)
+            text += QStringLiteral("Paragraph %1.%2 between the diagrams.\n\n").arg(i).arg(line);
+    }
+    MarkdownPreview preview;
+    ASSERT_TRUE(preview.show(text));
+    const auto drawn = [&] {
+        return preview
+            .evaluate("Array.prototype.map.call(document.querySelectorAll('pre.mermaid'), function(e) {"
+                      "  return e.querySelector('svg') ? 'd' : '-'; }).join('')")
+            .toString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return drawn().startsWith(QLatin1Char('d')); }, TimeoutMs)) << drawn().toStdString();
+    EXPECT_EQ(drawn().size(), 6);
+    EXPECT_TRUE(drawn().endsWith(QLatin1Char('-'))) << drawn().toStdString();
+
+    preview.evaluate("window.scrollTo(0, document.documentElement.scrollHeight)");
+    ASSERT_TRUE(waitUntil([&] { return drawn().endsWith(QLatin1Char('d')); }, TimeoutMs)) << drawn().toStdString();
+}
+
 } // namespace
