@@ -12,38 +12,19 @@ import ctypes
 import ctypes.util
 import time
 
-_x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+from screen_grab import grab, x11 as _x11
+
 _xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
-_x11.XOpenDisplay.restype = ctypes.c_void_p
-_x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
 _x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
 _x11.XFlush.argtypes = [ctypes.c_void_p]
-_x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 _x11.XKeysymToKeycode.restype = ctypes.c_ubyte
 _x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 _x11.XKeycodeToKeysym.restype = ctypes.c_ulong
 _x11.XKeycodeToKeysym.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int]
-_x11.XDefaultRootWindow.restype = ctypes.c_ulong
-_x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-_x11.XGetImage.restype = ctypes.c_void_p
-_x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                           ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
 _xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
 _SHIFT_L = 0xFFE1
 _RETURN = 0xFF0D
-_ZPIXMAP = 2
-
-
-class _XImage(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
-                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
-                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
-                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
-                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
-                ("obdata", ctypes.c_void_p), ("create_image", ctypes.c_void_p),
-                ("destroy_image", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p))]
 
 
 class Typer:
@@ -80,13 +61,7 @@ class Typer:
         _x11.XFlush(self.display)
 
     def grab(self, box):
-        left, top, width, height = box
-        pointer = _x11.XGetImage(self.display, self.root, left, top, width, height, 0xFFFFFFFF, _ZPIXMAP)
-        image = ctypes.cast(pointer, ctypes.POINTER(_XImage)).contents
-        data = ctypes.string_at(image.data, image.bytes_per_line * image.height)
-        stride = image.bytes_per_line
-        image.destroy_image(pointer)
-        return data, stride
+        return grab(self.display, self.root, *box)
 
     @staticmethod
     def _changed_width(before, after, stride):

@@ -108,12 +108,13 @@ source "$(dirname "$0")/../xvfb.sh"
 start_xvfb "$work" -br
 
 python3 - "$(dirname "$0")/.." "$work" "$runs" "$START_COMMAND" <<'PY'
-import ctypes, ctypes.util, os, shlex, signal, statistics, subprocess, sys, time, zlib
+import os, shlex, signal, statistics, subprocess, sys, time, zlib
 
 # The shared helpers of bench/, read without leaving compiled files there.
 sys.dont_write_bytecode = True
 sys.path.insert(0, sys.argv.pop(1))
 from process_tree import TICK, cpu_seconds, stat_ticks
+from screen_grab import grab as grab_box, x11
 
 work, runs, command = sys.argv[1], int(sys.argv[2]), shlex.split(sys.argv[3])
 returning = os.environ.get("RETURNING") == "1"
@@ -121,40 +122,13 @@ returning = os.environ.get("RETURNING") == "1"
 version = subprocess.run(command + ["--version"], capture_output=True, text=True).stdout.split()
 seen_version = ".".join(version[-1].split(".")[:2]) if version else ""
 
-x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XDefaultRootWindow.restype = ctypes.c_ulong
-x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-x11.XGetImage.restype = ctypes.c_void_p
-x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                          ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-x11.XDestroyImage = None  # a macro; the image's own destroy function is called instead
-
-
-class XImage(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
-                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
-                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
-                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
-                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
-                ("obdata", ctypes.c_void_p), ("create_image", ctypes.c_void_p),
-                ("destroy_image", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p))]
-
-
 display = x11.XOpenDisplay(None)
 root = x11.XDefaultRootWindow(display)
-WIDTH, HEIGHT, ZPIXMAP, ALL_PLANES = 1600, 1000, 2, 0xFFFFFFFF
+WIDTH, HEIGHT = 1600, 1000
 
 
 def grab():
-    pointer = x11.XGetImage(display, root, 0, 0, WIDTH, HEIGHT, ALL_PLANES, ZPIXMAP)
-    image = ctypes.cast(pointer, ctypes.POINTER(XImage)).contents
-    data = ctypes.string_at(image.data, image.bytes_per_line * image.height)
-    stride = image.bytes_per_line
-    image.destroy_image(pointer)
-    return data, stride
+    return grab_box(display, root, 0, 0, WIDTH, HEIGHT)
 
 
 def main_thread_seconds(pid):
