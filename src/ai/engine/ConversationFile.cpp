@@ -51,16 +51,9 @@ Loaded load(const QString &folder)
         loaded.problem = file.errorString();
         return loaded;
     }
-    // The history runs to tens of megabytes. Read where the system already
-    // holds the file instead of copied into memory of our own, it costs no
-    // fresh pages: filling those, page by page, took longer than reading the
-    // whole history. Our saves replace the file by renaming a new one over it,
-    // so the bytes mapped never change while they are read. A file that cannot
-    // be mapped is read as before.
-    const qint64 size = file.size();
-    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
-    const QByteArray copy = mapped ? QByteArray() : file.readAll();
-    const QByteArrayView bytes = mapped ? QByteArrayView(mapped, size) : QByteArrayView(copy);
+    // Read into memory of our own rather than mapping the file: another
+    // program that shortened the file while it was mapped would end ours.
+    const QByteArray bytes = file.readAll();
 
     StrictJsonReader in(bytes);
     ChatJson::Fault firstFault;
