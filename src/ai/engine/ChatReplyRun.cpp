@@ -168,7 +168,9 @@ void ChatReplyRun::stop()
         return;
     Outcome outcome;
     outcome.kind = Outcome::Kind::Stopped;
-    const QString kept = m_toEditor ? m_accumulated.left(m_typedLength) : m_shown;
+    // What the user saw: the text typed into the note, or the chat's when the
+    // note's window closed during the answer and the rest went to the chat.
+    const QString kept = m_toEditor ? m_accumulated.left(std::max<qsizetype>(m_typedLength, m_shown.size())) : m_shown;
     if (!kept.isEmpty()) {
         writeContent(kept + cancelledMarker);
         outcome.lastResponse = kept;

@@ -161,6 +161,25 @@ TEST(ChatReplyRunTest, StopEndsAtOnceAndNothingWritesAfterIt)
     EXPECT_EQ(f.outcomes.size(), 1);
 }
 
+TEST(ChatReplyRunTest, StopKeepsWhatTheChatShowedAfterTheEditorClosed)
+{
+    auto view = std::make_unique<MarkdownEditorView>(MarkdownEditorView::Configuration{}, MarkdownEditorView::Callbacks{});
+    view->setContent(QStringLiteral("Start. "));
+    view->coordinator()->setSelectedRange({7, 0});
+    RunFixture f;
+    auto run = f.run(view->coordinator());
+    f.chunk(QStringLiteral("One "), 100.2);
+    ASSERT_TRUE(waitUntil([&] { return view->textView()->documentText() == QStringLiteral("Start.\n\nOne "); }));
+    // The note's window goes while the answer streams: the rest is shown in
+    // the chat only, and a Stop keeps all that was shown there.
+    view.reset();
+    f.chunk(QStringLiteral("two."), f.now + 10);
+    ASSERT_FALSE(f.shown.isEmpty());
+    EXPECT_EQ(f.shown.last(), QStringLiteral("One two."));
+    run->stop();
+    EXPECT_EQ(f.stored().content, QStringLiteral("One two.") + ChatReplyRun::cancelledMarker);
+}
+
 TEST(ChatReplyRunTest, StreamsIntoTheEditorAsOneUndoStepAndUnlocksOnStop)
 {
     MarkdownEditorView view(MarkdownEditorView::Configuration{}, {});
