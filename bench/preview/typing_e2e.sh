@@ -104,7 +104,7 @@ import collections, os, statistics, subprocess, sys, time
 # The shared helpers of bench/, read without leaving compiled files there.
 sys.dont_write_bytecode = True
 sys.path.insert(0, sys.argv.pop(1))
-from process_tree import TICK as tick, cpu_seconds as tree_cpu_seconds, stat_ticks, tree
+from process_tree import TICK as tick, cpu_seconds as tree_cpu_seconds, process_kind, stat_ticks, tree
 from xtest_typer import Typer
 
 launched = time.monotonic()
@@ -118,16 +118,7 @@ def cpu_seconds():
     return tree_cpu_seconds(root)
 
 def process_name(pid):
-    if pid == root:
-        return "tallowpress"
-    try:
-        with open(f"/proc/{pid}/cmdline", "rb") as f:
-            args = f.read().split(b"\0")
-    except OSError:
-        return "?"
-    kind = next((a[7:].decode() for a in args if a.startswith(b"--type=")), "")
-    name = os.path.basename(args[0].decode(errors="replace")) if args and args[0] else "?"
-    return f"{name} {kind}".strip()
+    return process_kind(pid, root)
 
 def thread_name(pid, tid):
     try:

@@ -31,7 +31,7 @@
       if (element.classList.contains('tp-video-card') && element.hasAttribute('data-url'))
         return { element: element, url: element.getAttribute('data-url'), card: true };
     }
-    return CANVAS;
+    return null;
   }
 
   function rgba(colour) {
@@ -90,7 +90,7 @@
         if (containsPoint(range.getClientRects(), x, y, 0)) return { node: node, index: i };
       }
     }
-    return CANVAS;
+    return null;
   }
   function containsPoint(rects, x, y, margin) {
     for (var i = 0; i < rects.length; i++) {

@@ -110,7 +110,6 @@ void MarkdownEditorCoordinator::beginAnswer(const QString &documentText, TextRan
     preAIInsertionSnapshot = AIInsertionSnapshot{documentText, selection};
     m_snapshotWasUnmodified = m_textView && !m_textView->document()->isModified();
     m_answer = std::make_unique<AIAnswerLanding>(documentText, selection);
-    streamInsertStartLocation = m_answer->landed().location;
     m_streamUndoGroupOpen = false;
 }
 
@@ -137,7 +136,6 @@ void MarkdownEditorCoordinator::typeAnswerEdits(const QList<AIAnswerLanding::Edi
     }
     cursor.endEditBlock();
     m_streamUndoGroupOpen = true;
-    streamInsertStartLocation = m_answer->landed().location;
     setSelectedRange({m_answer->caret(), 0});
     if (!editorAutoScrollPaused) {
         view->ensureCursorVisible();
@@ -159,7 +157,6 @@ TextRange MarkdownEditorCoordinator::endAnswer()
         m_replacedAt = replaced.location;
     }
     m_answer.reset();
-    streamInsertStartLocation.reset();
     m_streamUndoGroupOpen = false;
     return inserted;
 }

@@ -36,7 +36,6 @@ public:
     // before the view's final width (the view's first size, then its size
     // with the scroll bar the text needs) costs seconds for nothing.
     void setHoldHugeBlocks(bool hold);
-    bool holdsHugeBlocks() const { return m_holdHugeBlocks; }
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;

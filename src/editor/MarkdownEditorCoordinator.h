@@ -136,7 +136,6 @@ public:
     void streamInsertChunk(const QString &chunk);
     void finishStreamInsert(bool cutOff = false);
     bool isAIInserting = false;
-    std::optional<int> streamInsertStartLocation;
     std::optional<TextRange> aiInsertedRange;
     std::optional<AIInsertionSnapshot> preAIInsertionSnapshot;
     // The kind of the latest insertion (a stream is AI text, or a cut-off

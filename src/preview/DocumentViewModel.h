@@ -221,7 +221,6 @@ public:
     // The preview took `costMs` to show the last page handed to it (laid out
     // in place or loaded); the pace of the next renders follows.
     void notePageUpdated(qint64 costMs);
-    const RenderPace &renderPace() const { return m_renderPace; }
 
     // Runs a pending debounced render or statistics update at once (tests and
     // benchmarks; the window never needs them).

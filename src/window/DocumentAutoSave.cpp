@@ -208,11 +208,6 @@ void DocumentAutoSave::noteSettledByWindow()
     m_again = false;
 }
 
-void DocumentAutoSave::hold()
-{
-    m_held = true;
-}
-
 DocumentAutoSave::Result DocumentAutoSave::run(Result job, const FileStamp &expected)
 {
     MarkdownDocument document = MarkdownDocument::makeEmpty();

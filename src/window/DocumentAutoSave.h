@@ -73,7 +73,6 @@ public:
 
     // Where an untitled text is kept (empty: nowhere).
     void setRecoveryPath(const QString &path);
-    QString recoveryPath() const { return m_recoveryPath; }
     // Removes the recovery copy (the text was saved to a file or given up).
     void removeRecoveryCopy();
 
@@ -84,7 +83,6 @@ public:
     static void setPauseOfNewSaversForTests(int ms);
     // Off: nothing is saved on its own (a benchmark compares).
     void setEnabled(bool enabled);
-    bool isEnabled() const { return m_enabled; }
 
     // Every change of the document's text.
     void textChanged();
@@ -106,9 +104,6 @@ public:
     // The window wrote or read the file itself: whatever was held, failed
     // or pending is settled.
     void noteSettledByWindow();
-    // The window would not overwrite another program's change: nothing is
-    // written on its own until the window saves or reads the file again.
-    void hold();
     bool isHeld() const { return m_held; }
 
     // The job a worker runs (public for tests): checks the file against

@@ -34,7 +34,6 @@ public:
     // Why the document could not be saved on its own: shown at the top until
     // dismissed or until a save succeeds (none clears it).
     void setSaveProblem(const std::optional<QString> &message);
-    std::optional<QString> saveProblem() const { return m_saveProblem; }
 
     // The shown notices; null while absent (tests and the tour look at them).
     NotificationBanner *exportErrorBanner() const { return m_exportErrorBanner; }

@@ -50,7 +50,6 @@ public:
     // edge, the context-size banner), so nothing of the conversation hides
     // under it.
     void setTopInset(int inset);
-    int topInset() const { return m_topInset; }
 
     void scrollToEnd();
     // Measures every row now (benchmarks; the list itself measures in slices).
