@@ -8,6 +8,10 @@
 #include <charconv>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int MaxSkippedDepth = 64;
@@ -36,6 +40,32 @@ void appendUtf8(std::string &out, char32_t c)
         out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
         out.push_back(char(0x80 | (c & 0x3F)));
     }
+}
+
+// The first byte from p on that ends a run of plain string bytes: a quote, a
+// backslash or a control character. Chat histories are mostly long message texts,
+// so the scan goes sixteen bytes at a time where the processor allows.
+const char *plainRunEnd(const char *p, const char *end)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i signFlip = _mm_set1_epi8(char(0x80));
+    // Unsigned c < 0x20 is signed (c ^ 0x80) < (0x20 ^ 0x80).
+    const __m128i controlLimit = _mm_set1_epi8(char(0x20 ^ 0x80));
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+            _mm_cmplt_epi8(_mm_xor_si128(bytes, signFlip), controlLimit));
+        if (const int mask = _mm_movemask_epi8(special))
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p != end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+        ++p;
+    return p;
 }
 
 } // namespace
@@ -107,8 +137,7 @@ bool StrictJsonReader::rawString(std::string &scratch, std::string_view &out)
         return false;
     ++m_p;
     const char *start = m_p;
-    while (m_p != m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20)
-        ++m_p;
+    m_p = plainRunEnd(m_p, m_end);
     if (m_p != m_end && *m_p == '"') {
         out = std::string_view(start, std::size_t(m_p - start));
         ++m_p;
@@ -116,17 +145,16 @@ bool StrictJsonReader::rawString(std::string &scratch, std::string_view &out)
     }
     scratch.assign(start, std::size_t(m_p - start));
     while (true) {
+        const char *run = m_p;
+        m_p = plainRunEnd(m_p, m_end);
+        scratch.append(run, std::size_t(m_p - run));
         if (m_p == m_end)
             return false;
         const char c = *m_p++;
         if (c == '"')
             break;
-        if (static_cast<unsigned char>(c) < 0x20)
-            return false;
-        if (c != '\\') {
-            scratch.push_back(c);
-            continue;
-        }
+        if (c != '\\')
+            return false; // a control character
         if (m_p == m_end)
             return false;
         switch (*m_p++) {
