@@ -5,6 +5,10 @@
 #include <QHash>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QSvgRenderer>
+
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -288,9 +292,38 @@ QString svgPath(const QString &symbolName)
 
 QIcon icon(const QString &symbolName)
 {
+    // One icon per symbol for the whole program: an icon made afresh parses its
+    // SVG file again for every size and state it is drawn in, and a window asks
+    // for a couple of hundred symbols while it starts.
+    static QHash<QString, QIcon> made;
+    if (const auto found = made.constFind(symbolName); found != made.constEnd())
+        return *found;
     const QString path = svgPath(symbolName);
-    return path.isEmpty() ? QIcon() : QIcon(path);
+    const QIcon drawn = path.isEmpty() ? QIcon() : QIcon(path);
+    made.insert(symbolName, drawn);
+    return drawn;
 }
+
+namespace {
+
+// Each symbol's drawing, parsed once: drawing it in another size or colour
+// draws the parsed picture again instead of reading and parsing its file.
+// Null for a symbol whose file does not parse.
+QSvgRenderer *parsedSymbol(const QString &symbolName)
+{
+    static std::map<QString, std::unique_ptr<QSvgRenderer>> parsed;
+    auto found = parsed.find(symbolName);
+    if (found == parsed.end()) {
+        const QString path = svgPath(symbolName);
+        auto renderer = path.isEmpty() ? nullptr : std::make_unique<QSvgRenderer>(path);
+        if (renderer && !renderer->isValid())
+            renderer.reset();
+        found = parsed.emplace(symbolName, std::move(renderer)).first;
+    }
+    return found->second.get();
+}
+
+} // namespace
 
 QPixmap pixmap(const QString &symbolName, int size, const QBrush &fill, qreal devicePixelRatio)
 {
@@ -303,10 +336,15 @@ QPixmap pixmap(const QString &symbolName, int size, const QBrush &fill, qreal de
     QPixmap drawn;
     if (plainColour && QPixmapCache::find(key, &drawn))
         return drawn;
-    drawn = icon(symbolName).pixmap(QSize(size, size), devicePixelRatio);
-    if (drawn.isNull())
-        return drawn;
+    QSvgRenderer *symbol = parsedSymbol(symbolName);
+    if (!symbol || size <= 0)
+        return {};
+    const int side = qRound(size * devicePixelRatio);
+    drawn = QPixmap(side, side);
+    drawn.setDevicePixelRatio(devicePixelRatio);
+    drawn.fill(Qt::transparent);
     QPainter painter(&drawn);
+    symbol->render(&painter, QRectF(0, 0, size, size));
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRectF(0, 0, size, size), fill);
     painter.end();
