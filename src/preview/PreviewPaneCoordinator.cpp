@@ -184,19 +184,31 @@ bool PreviewPaneCoordinator::eventFilter(QObject *watched, QEvent *event)
             m_parkTimer->start();
         } else if (event->type() == QEvent::Show) {
             m_parkTimer->stop();
+            m_parkWhenSettled = false;
             unpark();
         }
     }
     return QObject::eventFilter(watched, event);
 }
 
+bool PreviewPaneCoordinator::isHidden() const
+{
+    return m_view && !m_view->isVisible() && !m_page->isVisible();
+}
+
 void PreviewPaneCoordinator::park()
 {
-    // Only a document page at rest: one loading or being patched, or the
-    // PDF grid (which keeps no page to build again), stays as it is.
-    if (m_parked || !m_view || m_view->isVisible() || m_page->isVisible() || m_isLoadingContent || m_patchInFlight
-        || m_lastHTML.isEmpty())
+    if (m_parked || !isHidden() || m_lastHTML.isEmpty())
         return;
+    // Only a document page at rest is let go: one loading or being patched
+    // (a hidden preview is still patched as the text changes) is let go once
+    // it is done, or it would keep its renderer until shown again.
+    if (m_isLoadingContent || m_patchInFlight) {
+        m_parkWhenSettled = true;
+        return;
+    }
+    m_parkWhenSettled = false;
+    // The PDF grid keeps no page to build again: it stays as it is.
     const bool programPage = isShowingProgramPage();
     if (!programPage && !isShowingDocumentHTML())
         return;
@@ -206,10 +218,15 @@ void PreviewPaneCoordinator::park()
     QPointer<PreviewPaneCoordinator> self(this);
     const quint64 load = m_loadSerial;
     m_page->runJavaScript(PreviewPageScripts::scrollPositionScript(), world, [self, load](const QVariant &result) {
-        // Shown again, or another page on its way, meanwhile: it stays.
-        if (!self || !self->m_page || load != self->m_loadSerial || self->m_parked || self->m_view->isVisible()
-            || self->m_page->isVisible() || self->m_isLoadingContent || self->m_patchInFlight)
+        // Shown again meanwhile: it stays.
+        if (!self || !self->m_page || self->m_parked || !self->isHidden())
             return;
+        // Another page on its way: its position is read once it is there.
+        if (load != self->m_loadSerial || self->m_isLoadingContent || self->m_patchInFlight) {
+            self->m_parkWhenSettled = true;
+            self->parkIfSettled();
+            return;
+        }
         bool isNumber = false;
         const double fraction = result.toDouble(&isNumber);
         self->m_savedScrollPercentage = isNumber && result.isValid() ? fraction : 0;
@@ -217,6 +234,12 @@ void PreviewPaneCoordinator::park()
         self->m_shownBlocks.reset();
         self->m_page->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
     });
+}
+
+void PreviewPaneCoordinator::parkIfSettled()
+{
+    if (m_parkWhenSettled && !m_isLoadingContent && !m_patchInFlight)
+        park();
 }
 
 void PreviewPaneCoordinator::unpark()
@@ -358,8 +381,10 @@ void PreviewPaneCoordinator::runPatch(const QString &html, const QString &blockS
         // loaded in full when the page can no longer take a patch.
         const QString next = std::exchange(self->m_pendingPatch, QString());
         const std::optional<PreviewBlockDiff::PageBlocks> nextBlocks = std::exchange(self->m_pendingBlocks, {});
-        if (next.isEmpty())
+        if (next.isEmpty()) {
+            self->parkIfSettled();
             return;
+        }
         if (!self->m_isLoadingContent && self->isShowingProgramPage())
             self->patchInPlace(next, nextBlocks);
         else
@@ -651,6 +676,7 @@ void PreviewPaneCoordinator::loadFinished(bool ok)
     Q_EMIT pageLoadFinished(ok);
     if (!next.isEmpty() && !m_isLoadingContent)
         updateHTML(next, nextBlocks);
+    parkIfSettled();
 }
 
 void PreviewPaneCoordinator::dropWaitingPages()

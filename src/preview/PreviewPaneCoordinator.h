@@ -115,7 +115,11 @@ protected:
 
 private:
     void park();
+    // Parks the page asked to park while it was busy, once it is at rest.
+    void parkIfSettled();
     void unpark();
+    // Neither the view nor the page is shown.
+    bool isHidden() const;
     void patchInPlace(const QString &html, const std::optional<PreviewBlockDiff::PageBlocks> &blocks);
     // Sends `blockScript`, or the whole page when it is empty or the page
     // refuses the blocks.
@@ -170,6 +174,8 @@ private:
     bool m_rendererGone = false;
     QTimer *m_parkTimer;
     bool m_parked = false;
+    // The page was due to park while loading or being patched.
+    bool m_parkWhenSettled = false;
     size_t m_lastStyleHash = 0;
     bool m_patchInFlight = false;
     // Since the patch in flight or the load of a document page was sent.

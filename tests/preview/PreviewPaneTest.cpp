@@ -228,6 +228,27 @@ TEST(PreviewPaneTest, AHiddenPageIsLetGoAndBuiltAgainFromTheNewestPageAtItsScrol
     EXPECT_TRUE(pane.evaluate("document.getElementById('v4') !== null").toBool());
 }
 
+TEST(PreviewPaneTest, AHiddenPageBeingPatchedWhenItsTimeComesIsLetGoOnceThePatchIsIn)
+{
+    // A preview hidden while its note is typed into is still patched; one
+    // busy when its time came kept its renderer until shown again.
+    Pane pane;
+    const QString style = "body { margin: 0; }";
+    ASSERT_TRUE(pane.loadAndWait(tallPage(style, 1)));
+    pane.coordinator.setParkDelay(0);
+    QSignalSpy patched(&pane.coordinator, &PreviewPaneCoordinator::pagePatched);
+    pane.view.hide();
+    pane.coordinator.updateHTML(tallPage(style, 2));
+    ASSERT_TRUE(waitUntil([&] { return pane.coordinator.isParked(); }, LoadTimeoutMs));
+    EXPECT_EQ(patched.size(), 1);
+    EXPECT_EQ(pane.coordinator.page()->lifecycleState(), QWebEnginePage::LifecycleState::Discarded);
+
+    QSignalSpy finished(&pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished);
+    pane.view.show();
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, LoadTimeoutMs));
+    EXPECT_TRUE(pane.evaluate("document.getElementById('v2') !== null").toBool());
+}
+
 TEST(PreviewPaneTest, APageShownAgainBeforeItsTimeIsKept)
 {
     Pane pane;
