@@ -10,14 +10,25 @@
 # proportional size (shared pages split between all processes mapping them,
 # other programs' too), its resident size, the main process's, and the
 # WebEngine processes' by kind. At the end it prints how much each grew after
-# the first five minutes.
+# the first five minutes: from minute 5 to the end, and from minute 5 to the
+# last reading at the same point of the switching cycle. The windows show and
+# hide their previews alike again every ten minutes (a preview hidden for 30 s
+# lets its renderer go), so only readings ten minutes apart compare like with
+# like: minute 5 falls after all three previews were hidden, minute 30 while
+# all three are shown, and between those two come back a renderer of some
+# 25 MiB a preview that are no growth.
 #
 # Usage: bench/window/soak.sh [MINUTES] [BUILD_DIR]
 #   MINUTES: how long to type and switch (30 unless told); BUILD_DIR:
 #   build-rel unless told (a Release build).
 # Starts on a fresh configuration of its own, as a returning user (no
 # welcome, no first-run AI panel). KEEP=DIR keeps the notes and the log there;
-# SHOTS=DIR saves a picture of the screen after each switch there.
+# SHOTS=DIR saves a picture of the screen after each switch there. PAGES=1
+# also prints, after each minute's reading, what each page holds as its engine
+# counts it once its garbage is collected (bench/page_memory.py: JavaScript
+# heap, DOM nodes, documents, listeners), through the DevTools protocol on a
+# free loopback port; attaching it costs each page memory of its own, so the
+# process figures of such a run do not compare with those of a run without.
 # Needs Xvfb, xdotool and python3. Prints figures; never fails on them.
 set -euo pipefail
 
@@ -75,11 +86,17 @@ mkdir -p "$XDG_CONFIG_HOME/tallowPress/tallowPress"
 printf '[General]\nhasCompletedOnboarding=true\nwhatsNewSeenVersion=%s\n' "$version" \
     >"$XDG_CONFIG_HOME/tallowPress/tallowPress/settings.ini"
 
+debug_port=""
+if [[ -n "${PAGES:-}" ]]; then
+    debug_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    export QTWEBENGINE_REMOTE_DEBUGGING="127.0.0.1:$debug_port"
+fi
+
 notes=("$work"/notes/note*.md)
 "$app" "${notes[@]:0:5}" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-python3 - "$(dirname "$0")/.." "$app_pid" "$app" "$work/notes" "$minutes" <<'PY'
+python3 - "$(dirname "$0")/.." "$app_pid" "$app" "$work/notes" "$minutes" "$debug_port" <<'PY'
 import collections, os, subprocess, sys, time
 
 # The shared helpers of bench/, read without leaving compiled files there.
@@ -88,9 +105,14 @@ sys.path.insert(0, sys.argv.pop(1))
 from process_tree import memory_kib, process_kind, tree
 from xtest_typer import Typer
 
-root, app, notes, minutes = int(sys.argv[1]), sys.argv[2], sys.argv[3], float(sys.argv[4])
+root, app, notes, minutes, debug_port = int(sys.argv[1]), sys.argv[2], sys.argv[3], float(sys.argv[4]), sys.argv[5]
+bench = sys.path[0]
 RATE = 11.0          # keys a second
 ACTION_EVERY = 25.0  # seconds between two switches
+# Each window in turn gets a tab, a preview and an AI panel switch, then the
+# next window comes: the windows show and hide their previews alike again
+# once each has hidden and shown its preview.
+CYCLE_MINUTES = 2 * 3 * 4 * ACTION_EVERY / 60
 notes = sorted(os.path.join(notes, n) for n in os.listdir(notes))
 
 
@@ -175,7 +197,10 @@ def report(minute, by_kind):
     print(f"{minute:5.1f} min  tree private {mib(total(by_kind, 2)):7.1f} MiB  PSS {mib(total(by_kind, 1)):7.1f}  "
           f"RSS {mib(total(by_kind, 0)):7.1f}  main private {mib(main[2]):6.1f} RSS {mib(main[0]):6.1f}  "
           f"web engine private {mib(total(engine, 2)):7.1f} ({parts})", flush=True)
-    return total(by_kind, 2), total(by_kind, 1), total(by_kind, 0), main[2], total(engine, 2)
+    if debug_port:
+        subprocess.run([sys.executable, os.path.join(bench, "page_memory.py"), debug_port, "--gc"], check=False)
+    renderers = sum(v[3] for k, v in engine.items() if k.endswith("renderer"))
+    return total(by_kind, 2), total(by_kind, 1), total(by_kind, 0), main[2], total(engine, 2), renderers
 
 
 # Three windows: the first launch opens five notes as tabs; a tab moved to a
@@ -235,14 +260,16 @@ typer = Typer()
 actions = ["tab", "preview", "ai", "window"]
 started = time.monotonic()
 end = started + minutes * 60
-figures = []  # (minute, tree private, tree pss, tree rss, main private, engine private)
+figures = []  # (minute, tree private, tree pss, tree rss, main private, engine private, renderers)
 figures.append((0.0, *report(0.0, sample())))
 next_sample = started + 60
 typed = 0
 step = 0
 while time.monotonic() < end:
     # Typed up to the next switch, stopping on the minute to read the memory.
-    switch_at = min(time.monotonic() + ACTION_EVERY, end)
+    # The switches keep their own clock, whatever time each one took: the
+    # cycle stays in step with the minutes.
+    switch_at = min(started + ACTION_EVERY * (step + 1), end)
     while True:
         now = time.monotonic()
         if now >= next_sample:
@@ -286,12 +313,23 @@ minute = (time.monotonic() - started) / 60
 figures.append((minute, *report(minute, sample())))
 print(f"typed {typed} characters in {minute:.1f} min, {step} switches")
 after_five = [f for f in figures if f[0] >= 5.0]
-if len(after_five) >= 2:
-    first_f, last_f = after_five[0], after_five[-1]
+
+
+def growth(first_f, last_f, label):
     span = last_f[0] - first_f[0]
     grow = lambda i: (last_f[i] - first_f[i]) / 1024
-    print(f"from minute {first_f[0]:.1f} to {last_f[0]:.1f} ({span:.1f} min): tree private {grow(1):+.1f} MiB, "
-          f"PSS {grow(2):+.1f}, RSS {grow(3):+.1f}; main private {grow(4):+.1f}; web engine private {grow(5):+.1f}")
+    print(f"{label}: from minute {first_f[0]:.1f} to {last_f[0]:.1f} ({span:.1f} min): tree private {grow(1):+.1f} MiB, "
+          f"PSS {grow(2):+.1f}, RSS {grow(3):+.1f}; main private {grow(4):+.1f}; web engine private {grow(5):+.1f}; "
+          f"renderers {first_f[6]} then {last_f[6]}")
+
+
+if len(after_five) >= 2:
+    growth(after_five[0], after_five[-1], "to the end")
+    # The readings a whole number of cycles after the first one of minute 5.
+    in_step = [f for f in after_five[1:]
+               if abs((f[0] - after_five[0][0]) / CYCLE_MINUTES - round((f[0] - after_five[0][0]) / CYCLE_MINUTES)) < 0.05]
+    if in_step:
+        growth(after_five[0], in_step[-1], "same point of the cycle")
 PY
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "load average at the end: $load"
