@@ -87,7 +87,7 @@ AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent, const QString 
         connect(view, &MainWindowView::newDocumentRequested, this, &AppDelegate::openUntitled);
         // An untitled text is kept safe until it is saved or given up.
         if (view->filePath().isEmpty())
-            view->setRecoveryCopyPath(m_recovery->newCopyPath());
+            view->setRecoveryCopy([this] { return m_recovery->newCopyPath(); });
     });
     m_recordTimer.setInterval(recordIntervalMs);
     connect(&m_recordTimer, &QTimer::timeout, this, &AppDelegate::saveOpenDocumentState);
@@ -243,7 +243,7 @@ QList<MainWindowView *> AppDelegate::restoreRecoveredTexts()
         view->editorPane()->setText(copy.text);
         // Unsaved as it was: closing asks, and the copy stays its own.
         view->state()->setHasUnsavedChanges(true);
-        view->setRecoveryCopyPath(copy.path);
+        view->adoptRecoveryCopy(copy.path);
         view->showVaultNotification(tr("Recovered unsaved text from when tallowPress last ended unexpectedly"));
         restored.append(view);
     }

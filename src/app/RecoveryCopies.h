@@ -25,7 +25,8 @@ public:
     static QString defaultRoot();
 
     // A path for a new copy in this run's folder; nothing is written yet.
-    // Empty when the folder cannot be made.
+    // The first makes the folder and takes its lock (a run that keeps no
+    // copy makes neither). Empty when the folder cannot be made.
     QString newCopyPath();
 
     struct Recovered

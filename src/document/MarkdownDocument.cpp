@@ -89,8 +89,17 @@ std::optional<DocumentError> MarkdownDocument::write(const QString &filePath,
     const auto encoded = data();
     if (const auto *error = std::get_if<DocumentError>(&encoded))
         return *error;
-    const QByteArray &bytes = std::get<QByteArray>(encoded);
+    return writeData(filePath, std::get<QByteArray>(encoded), debouncer);
+}
 
+std::optional<DocumentError> MarkdownDocument::write(const QString &filePath) const
+{
+    return write(filePath, SaveNotificationDebouncer::shared());
+}
+
+std::optional<DocumentError> MarkdownDocument::writeData(const QString &filePath, QByteArrayView bytes,
+                                                         SaveNotificationDebouncer &debouncer)
+{
     if (const int error = AtomicFileWrite::write(filePath, bytes))
         return writeError(error, filePath);
 
@@ -98,9 +107,9 @@ std::optional<DocumentError> MarkdownDocument::write(const QString &filePath,
     return std::nullopt;
 }
 
-std::optional<DocumentError> MarkdownDocument::write(const QString &filePath) const
+std::optional<DocumentError> MarkdownDocument::writeData(const QString &filePath, QByteArrayView bytes)
 {
-    return write(filePath, SaveNotificationDebouncer::shared());
+    return writeData(filePath, bytes, SaveNotificationDebouncer::shared());
 }
 
 const QMimeType &MarkdownDocument::markdownContentType()

@@ -40,6 +40,11 @@ struct MarkdownDocument
     // fails) and only then schedules the save notification on `debouncer`.
     std::optional<DocumentError> write(const QString &filePath, SaveNotificationDebouncer &debouncer) const;
     std::optional<DocumentError> write(const QString &filePath) const;
+    // The same for bytes data() has already given, so they are not encoded
+    // again.
+    static std::optional<DocumentError> writeData(const QString &filePath, QByteArrayView bytes,
+                                                  SaveNotificationDebouncer &debouncer);
+    static std::optional<DocumentError> writeData(const QString &filePath, QByteArrayView bytes);
 
     // text/markdown (text/plain where the system knows no Markdown type).
     static const QMimeType &markdownContentType();

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -55,9 +56,18 @@ DocumentAutoSave::~DocumentAutoSave()
         m_running.waitForFinished();
 }
 
-void DocumentAutoSave::setRecoveryPath(const QString &path)
+void DocumentAutoSave::setRecoveryPath(std::function<QString()> makePath)
+{
+    m_recoveryPath.clear();
+    m_makeRecoveryPath = std::move(makePath);
+}
+
+void DocumentAutoSave::adoptRecoveryCopy(const QString &path)
 {
     m_recoveryPath = path;
+    m_makeRecoveryPath = nullptr;
+    m_pause.stop();
+    m_pending = false;
 }
 
 void DocumentAutoSave::removeRecoveryCopy()
@@ -87,7 +97,7 @@ bool DocumentAutoSave::wantsSave() const
     if (!m_pending)
         return false;
     if (m_document.filePath().isEmpty())
-        return !m_recoveryPath.isEmpty();
+        return !m_recoveryPath.isEmpty() || m_makeRecoveryPath;
     return !m_held && m_document.mayWriteFile();
 }
 
@@ -132,6 +142,17 @@ void DocumentAutoSave::start(bool wait)
     // nothing, is no text to recover: its copy goes.
     if (job.recoveryCopy && !m_document.isEdited())
         job.text.clear();
+    if (job.recoveryCopy && job.path.isEmpty()) {
+        // The copy is named when there is first text to keep; a copy
+        // never made needs no removing.
+        if (!job.text.isEmpty() && m_makeRecoveryPath)
+            m_recoveryPath = std::exchange(m_makeRecoveryPath, nullptr)();
+        job.path = m_recoveryPath;
+        if (job.path.isEmpty()) {
+            m_pending = false;
+            return;
+        }
+    }
     job.revision = m_revision;
     const FileStamp expected = job.recoveryCopy ? FileStamp() : m_document.diskStamp();
     m_pending = false;
@@ -243,8 +264,8 @@ DocumentAutoSave::Result DocumentAutoSave::run(Result job, const FileStamp &expe
         return job;
     }
     const QByteArray &bytes = std::get<QByteArray>(encoded);
-    if (!onDisk.hash.isEmpty() && onDisk.size == bytes.size()
-        && QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) == onDisk.hash) {
+    const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    if (!onDisk.hash.isEmpty() && onDisk.size == bytes.size() && hash == onDisk.hash) {
         job.outcome = Outcome::unchanged;
         job.stamp = onDisk;
         return job;
@@ -252,11 +273,11 @@ DocumentAutoSave::Result DocumentAutoSave::run(Result job, const FileStamp &expe
     // What an interrupted earlier save left beside the file goes first (it
     // may be what filled the disk), as before a Save.
     AtomicFileWrite::removeLeftovers(job.path);
-    if (const std::optional<DocumentError> error = document.write(job.path)) {
+    if (const std::optional<DocumentError> error = MarkdownDocument::writeData(job.path, bytes)) {
         job.errorNumber = error->errorNumber != 0 ? error->errorNumber : EIO;
         return job;
     }
     job.outcome = Outcome::written;
-    job.stamp = FileStamp::of(job.path);
+    job.stamp = FileStamp::ofWritten(job.path, hash);
     return job;
 }

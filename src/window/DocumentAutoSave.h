@@ -71,8 +71,13 @@ public:
     // Waits for its write under way; what is not saved yet stays unsaved.
     ~DocumentAutoSave() override;
 
-    // Where an untitled text is kept (empty: nowhere).
-    void setRecoveryPath(const QString &path);
+    // Where an untitled text is kept: `makePath` names its copy the first
+    // time there is text to keep, so a document never typed into makes
+    // nothing on disk (none, or an empty name: nowhere).
+    void setRecoveryPath(std::function<QString()> makePath);
+    // The copy at `path` holds the text as it is now (recovered from an
+    // earlier run): it is written again only after the next edit.
+    void adoptRecoveryCopy(const QString &path);
     // Removes the recovery copy (the text was saved to a file or given up).
     void removeRecoveryCopy();
 
@@ -127,6 +132,7 @@ private:
 
     Document m_document;
     QString m_recoveryPath;
+    std::function<QString()> m_makeRecoveryPath;
     QTimer m_pause;
     QFuture<Result> m_running;
     bool m_runningDone = true;

@@ -3,9 +3,20 @@
 #include "platform/PathSafety.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
+
+namespace {
+
+QDateTime modifiedOf(const struct stat &info)
+{
+    const qint64 ms = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
+} // namespace
 
 FileStamp FileStamp::of(const QString &path)
 {
@@ -27,9 +38,21 @@ FileStamp FileStamp::of(const QString &path)
         return stamp;
     }
     stamp.exists = true;
-    const qint64 ms = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
-    stamp.modified = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    stamp.modified = modifiedOf(info);
     stamp.size = bytes->size();
     stamp.hash = QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
+    return stamp;
+}
+
+FileStamp FileStamp::ofWritten(const QString &path, const QByteArray &hash)
+{
+    FileStamp stamp;
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return stamp;
+    stamp.exists = true;
+    stamp.modified = modifiedOf(info);
+    stamp.size = info.st_size;
+    stamp.hash = hash;
     return stamp;
 }

@@ -18,6 +18,11 @@ struct FileStamp
     // The stamp of the file as it is now. A missing file, and anything but a
     // regular file in its place (a named pipe, a device), gives exists false.
     static FileStamp of(const QString &path);
+    // The stamp of the file this program has just put in place with bytes
+    // whose hash is `hash`, without reading them back: time and size from
+    // the file system. Had another program changed the file meanwhile, its
+    // bytes would not match the hash, so the change is still noticed.
+    static FileStamp ofWritten(const QString &path, const QByteArray &hash);
 
     bool operator==(const FileStamp &) const = default;
 };

@@ -67,6 +67,7 @@
 #include "document/MarkdownDocument.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QScopedValueRollback>
 #include <QFileDialog>
@@ -792,7 +793,7 @@ bool MainWindowView::writeDocument(bool askForPath, const QString &target, bool 
     m_diskStamp = FileStamp::of(m_filePath);
     m_autoSave->noteSettledByWindow();
     m_notices->setSaveProblem(std::nullopt);
-    noteTextOnDisk(savedText);
+    noteTextOnDisk();
     watchFile();
     m_state->setHasUnsavedChanges(false);
     if (fileChanged)
@@ -810,7 +811,7 @@ bool MainWindowView::reloadFromDisk()
     m_diskStamp = FileStamp::of(m_filePath);
     m_editorPane->setText(content);
     m_autoSave->noteSettledByWindow();
-    noteTextOnDisk(content);
+    noteTextOnDisk();
     m_state->setHasUnsavedChanges(false);
     return true;
 }
@@ -892,9 +893,14 @@ bool MainWindowView::askAboutUnsavedChanges()
     return false;
 }
 
-void MainWindowView::setRecoveryCopyPath(const QString &path)
+void MainWindowView::setRecoveryCopy(std::function<QString()> makePath)
 {
-    m_autoSave->setRecoveryPath(path);
+    m_autoSave->setRecoveryPath(std::move(makePath));
+}
+
+void MainWindowView::adoptRecoveryCopy(const QString &path)
+{
+    m_autoSave->adoptRecoveryCopy(path);
 }
 
 void MainWindowView::wireAutoSave()
@@ -912,7 +918,7 @@ void MainWindowView::wireAutoSave()
     connect(m_autoSave, &DocumentAutoSave::failedFirstTime, this,
             [this](const QString &message) { m_notices->setSaveProblem(message); });
     if (!m_filePath.isEmpty())
-        noteTextOnDisk(text());
+        noteTextOnDisk();
 }
 
 void MainWindowView::autoSaveFinished(const AutoSaveResult &result)
@@ -930,7 +936,7 @@ void MainWindowView::autoSaveFinished(const AutoSaveResult &result)
         // compares against the saved state of its start).
         const bool newest = result.revision == m_autoSave->revision();
         if (newest)
-            noteTextOnDisk(result.text);
+            noteTextOnDisk();
         else
             m_characterCountOnDisk = -1;
         if (newest && !m_state->isAIStreamingIntoEditor()) {
@@ -994,9 +1000,8 @@ void MainWindowView::askAboutAutoSaveConflict()
     m_askingAboutDisk = false;
 }
 
-void MainWindowView::noteTextOnDisk(const QString &text)
+void MainWindowView::noteTextOnDisk()
 {
-    m_textOnDisk = text;
     const MarkdownEditorView *view = editor();
     m_characterCountOnDisk = view ? view->textView()->document()->characterCount() : -1;
 }
@@ -1005,13 +1010,19 @@ void MainWindowView::clearMarkWhenBackToSaved()
 {
     // Typing that ends where the file is (a word typed and deleted, an undo
     // past where the editor's own history can tell) is no change. The count
-    // is free to read; the texts are compared only when it matches.
+    // is free to read; the text is compared with the file's size and hash
+    // (as last read or written) only when it matches.
     if (!m_state->hasUnsavedChanges() || m_filePath.isEmpty() || m_characterCountOnDisk < 0
-        || m_state->isAIStreamingIntoEditor())
+        || m_state->isAIStreamingIntoEditor() || m_diskStamp.hash.isEmpty())
         return;
     if (editor()->textView()->document()->characterCount() != m_characterCountOnDisk)
         return;
-    if (text() == m_textOnDisk)
+    MarkdownDocument current;
+    current.content = text();
+    const auto encoded = current.data();
+    const QByteArray *bytes = std::get_if<QByteArray>(&encoded);
+    if (bytes && bytes->size() == m_diskStamp.size
+        && QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256) == m_diskStamp.hash)
         m_state->setHasUnsavedChanges(false);
 }
 

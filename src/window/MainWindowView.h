@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class AIChatViewModel;
@@ -218,8 +219,11 @@ public:
     // Saves the document on its own: after a pause in typing, when the
     // window loses focus, and (through saveBeforeClosing) before it closes.
     DocumentAutoSave *autoSave() const { return m_autoSave; }
-    // Where an untitled text is kept until it is saved or given up.
-    void setRecoveryCopyPath(const QString &path);
+    // Where an untitled text is kept until it is saved or given up:
+    // `makePath` names the copy when there is first text to keep.
+    void setRecoveryCopy(std::function<QString()> makePath);
+    // The window shows a text recovered from `path`, which holds it already.
+    void adoptRecoveryCopy(const QString &path);
 
     // The window's settings, to store under its file.
     WindowSettings windowSettings() const;
@@ -289,9 +293,10 @@ private:
     // Another program changed or removed the file an auto-save was about to
     // write: asked now while the window is active, else when it is again.
     void askAboutAutoSaveConflict();
-    // The text the file holds now (read, saved or auto-saved), so an edit
-    // that brings the text back to it clears the edited mark.
-    void noteTextOnDisk(const QString &text);
+    // The file holds the editor's text now (read, saved or auto-saved; its
+    // size and hash are in the disk stamp), so an edit that brings the text
+    // back to it clears the edited mark.
+    void noteTextOnDisk();
     void clearMarkWhenBackToSaved();
     void refreshTitle();
     void markEdited(bool edited);
@@ -334,8 +339,7 @@ private:
     QString m_displayNamePath; // the file the display name was given for
     FileStamp m_diskStamp; // the file as this window last read or wrote it
     DocumentAutoSave *m_autoSave = nullptr;
-    QString m_textOnDisk;            // what the file holds, while known
-    int m_characterCountOnDisk = -1; // the editor's count for it; -1 unknown
+    int m_characterCountOnDisk = -1; // the editor's count for the file's text; -1 unknown
     bool m_conflictPending = false;  // an auto-save found another program's change
     bool m_askingAboutDisk = false;
     bool m_writingItself = false;    // Save is under way: it asks its own questions

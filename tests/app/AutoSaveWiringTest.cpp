@@ -225,6 +225,10 @@ TEST(AutoSaveWiringTest, DISABLED_RecoveryChildTypesAndWaits)
     MainWindowView *view = delegate.openUntitled();
     delegate.windows().constFirst()->show();
     ASSERT_TRUE(waitUntil([&] { return view->editorCoordinator() != nullptr; }));
+    // Nothing is made on disk for a text not typed into.
+    ASSERT_TRUE(QDir(root).isEmpty()) << QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                                             .join(QLatin1Char(' '))
+                                             .toStdString();
     HighlightingTextView *text = view->editor()->textView();
     text->setFocus();
     QTest::keyClicks(text, QStringLiteral("A draft never saved"));

@@ -206,15 +206,26 @@ TEST(DocumentAutoSaveTest, TextTypedDuringAWriteIsSavedNextInOrder)
     EXPECT_EQ(bytesOfFile(document.path), QByteArray("abc"));
 }
 
-// An untitled text is kept in its recovery copy, the user's alone to read;
-// taken back to nothing, or never edited, it has no copy.
+// An untitled text is kept in its recovery copy, the user's alone to read,
+// named only once there is text to keep; taken back to nothing, or never
+// edited, it has no copy.
 TEST(DocumentAutoSaveTest, AnUntitledTextIsKeptInItsRecoveryCopy)
 {
     QTemporaryDir folder;
     FakeDocument document;
     DocumentAutoSave saver(document.handle());
     const QString copy = folder.filePath(QStringLiteral("copy.md"));
-    saver.setRecoveryPath(copy);
+    int named = 0;
+    saver.setRecoveryPath([&] {
+        ++named;
+        return copy;
+    });
+
+    // A text put in that is no edit of the user's (a template) keeps nothing.
+    saver.textChanged();
+    saver.saveSoon();
+    EXPECT_FALSE(saver.isWriting());
+    EXPECT_EQ(named, 0);
 
     document.type(saver, QStringLiteral("draft"));
     EXPECT_TRUE(saveAndWaitForResult(saver).recoveryCopy);
@@ -227,4 +238,26 @@ TEST(DocumentAutoSaveTest, AnUntitledTextIsKeptInItsRecoveryCopy)
     saver.textChanged();
     saveAndWaitForResult(saver);
     EXPECT_FALSE(QFileInfo::exists(copy));
+}
+
+// A copy recovered from an earlier run holds the text shown already: it is
+// written again only after the next edit.
+TEST(DocumentAutoSaveTest, ARecoveredCopyIsNotWrittenAgainUntilAnEdit)
+{
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("copy.md"));
+    ASSERT_TRUE(putFileBytes(copy, "recovered"));
+    FakeDocument document;
+    DocumentAutoSave saver(document.handle());
+    // The window puts the text in (a change) and then takes the copy.
+    document.type(saver, QStringLiteral("recovered"));
+    saver.adoptRecoveryCopy(copy);
+    const ino_t inode = inodeOf(copy);
+    saver.saveSoon();
+    EXPECT_FALSE(saver.isWriting());
+    EXPECT_EQ(inodeOf(copy), inode);
+
+    document.type(saver, QStringLiteral("recovered, edited"));
+    EXPECT_EQ(saveAndWaitForResult(saver).path, copy);
+    EXPECT_EQ(bytesOfFile(copy), QByteArray("recovered, edited"));
 }
