@@ -141,7 +141,7 @@ int AIAnswerLanding::caret() const
 
 TextRange AIAnswerLanding::landed() const
 {
-    if (!m_started)
+    if (m_typed == 0)
         return {m_place.target.location, 0};
     return {m_place.target.location, int(m_place.before.size() + m_place.after.size()) + m_typed};
 }
@@ -150,8 +150,7 @@ QList<AIAnswerLanding::Edit> AIAnswerLanding::type(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    if (!m_started) {
-        m_started = true;
+    if (m_typed == 0) {
         m_typed = int(text.size());
         return {{m_place.target, m_place.before + text + m_place.after}};
     }
@@ -166,7 +165,7 @@ QList<AIAnswerLanding::Edit> AIAnswerLanding::moveToLinesOfItsOwn()
 {
     QList<Edit> edits;
     const Place own = m_ownLines;
-    if (m_started) {
+    if (m_typed > 0) {
         const int start = own.target.location;
         edits.append({{start, m_place.target.location - start + m_inlineLeading}, own.before});
         m_typed -= m_inlineLeading;

@@ -92,7 +92,7 @@ private:
     bool m_inline = false;
     // The line feeds that ended the selection: a one-line answer ends with them.
     QString m_selectionFeeds;
-    bool m_started = false;
+    // The answer's characters in the text so far; none until its first text.
     int m_typed = 0;
     // White space an inline answer began with, typed as it came.
     int m_inlineLeading = 0;

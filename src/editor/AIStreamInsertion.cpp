@@ -76,8 +76,7 @@ void MarkdownEditorCoordinator::insertAIText(const QString &text, AIInsertionKin
     const TextRange selection = selectedRange();
     preAIInsertionSnapshot = AIInsertionSnapshot{view->documentText(), selection};
     m_snapshotWasUnmodified = !view->document()->isModified();
-    m_replacedByInsertion = view->documentText().mid(selection.location, selection.length);
-    m_replacedAt = selection.location;
+    m_replacedByInsertion = selection;
     isAIInserting = true;
     if (!view->isReadOnly()) {
         replaceText(selection, text);
@@ -150,11 +149,7 @@ TextRange MarkdownEditorCoordinator::endAnswer()
     TextRange inserted;
     if (m_streamUndoGroupOpen && m_answer) {
         inserted = m_answer->landed();
-        const TextRange replaced = m_answer->replaced();
-        m_replacedByInsertion = preAIInsertionSnapshot
-            ? preAIInsertionSnapshot->text.mid(replaced.location, replaced.length)
-            : QString();
-        m_replacedAt = replaced.location;
+        m_replacedByInsertion = m_answer->replaced();
     }
     m_answer.reset();
     m_streamUndoGroupOpen = false;
@@ -213,10 +208,11 @@ void MarkdownEditorCoordinator::undoAIInsertion()
         return;
     const AIInsertionSnapshot snapshot = *preAIInsertionSnapshot;
     const TextRange inserted = aiInsertedRange->clampedTo(view->document()->characterCount() - 1);
-    const QString replaced = EditorText::toEditor(m_replacedByInsertion);
+    const QString replaced = EditorText::toEditor(
+        snapshot.text.mid(m_replacedByInsertion.location, m_replacedByInsertion.length));
     // The selection of that moment, moved along with the text put back; the
     // spaces an answer took with it around a selection stay unselected.
-    const int shift = inserted.location - m_replacedAt;
+    const int shift = inserted.location - m_replacedByInsertion.location;
     const int restoredEnd = inserted.location + int(replaced.size());
     const int selectionStart = std::clamp(snapshot.selectedRange.location + shift, inserted.location, restoredEnd);
     const TextRange movedSelection{selectionStart,

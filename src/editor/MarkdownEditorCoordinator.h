@@ -199,10 +199,9 @@ private:
     TextRange endAnswer();
     void followEditForAIRange(int position, int removed, int added);
     std::unique_ptr<AIAnswerLanding> m_answer;
-    // What the latest insertion took out of the text, and where it was in
-    // the snapshot: Undo puts it back.
-    QString m_replacedByInsertion;
-    int m_replacedAt = 0;
+    // Where the latest insertion took text out of the snapshot's text: Undo
+    // puts it back.
+    TextRange m_replacedByInsertion;
     // The document was saved when the latest insertion began.
     bool m_snapshotWasUnmodified = false;
 };

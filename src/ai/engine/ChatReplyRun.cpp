@@ -152,7 +152,7 @@ void ChatReplyRun::fail(const LLMError &error)
     Outcome outcome;
     outcome.kind = Outcome::Kind::Failed;
     outcome.errorMessage = description;
-    const QString marker = QStringLiteral("[Error: ") + description + QLatin1Char(']');
+    const QString marker = errorMarkerStart + description + QLatin1Char(']');
     if (m_accumulated.isEmpty()) {
         writeContent(marker);
     } else {

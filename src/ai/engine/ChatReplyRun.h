@@ -78,6 +78,9 @@ public:
     static constexpr double editorInterval = 0.15;
 
     static inline const QString cancelledMarker = QStringLiteral("\n\n[Cancelled]");
+    // A failed reply ends with this, the error's description and "]", a
+    // blank line after the text that came (alone when none did).
+    static inline const QString errorMarkerStart = QStringLiteral("[Error: ");
 
 Q_SIGNALS:
     void shownTextChanged(const QString &text);

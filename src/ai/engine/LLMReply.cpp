@@ -187,13 +187,14 @@ void LLMReply::onNetworkFinished()
     }
     if (!checkStatus())
         return;
-    // Whether the body is whole is read from the body itself: a close in the
-    // middle of a line, or before the provider's end marker, leaves a short
-    // answer that must not pass for a whole one, and Qt reports such a close
-    // as an error or as a clean end depending on how it came (FIN or RST,
-    // chunked or not).
-    const bool endedInsideLine = m_parser.endsInsideLine();
-    if (!endedInsideLine) {
+    // Whether the body is whole is read from the body itself: a close before
+    // the provider's end marker, in the middle of a line or not, leaves a
+    // short answer that must not pass for a whole one, and Qt reports such a
+    // close as an error or as a clean end depending on how it came (FIN or
+    // RST, chunked or not). Once a whole event carried the end, the answer
+    // is whole: a line cut off after it (a "[DONE]" that follows a finish
+    // reason) is left unread.
+    if (!m_parser.endsInsideLine()) {
         if (!m_parser.finish(m_events)) {
             fail(LLMError::of(LLMError::Kind::invalidResponse));
             return;
@@ -205,7 +206,7 @@ void LLMReply::onNetworkFinished()
         fail(transferFailed ? transportFailure() : LLMError::of(LLMError::Kind::invalidResponse));
         return;
     }
-    if (endedInsideLine || !m_complete) {
+    if (!m_complete) {
         fail(LLMError::of(LLMError::Kind::replyCutOff));
         return;
     }

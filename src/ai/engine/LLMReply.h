@@ -28,8 +28,9 @@ struct LLMTimeLimits {
 // then exactly one of finished() or failed(); after cancel() it emits
 // nothing more and its connection is closed. Signals always come from the
 // event loop, never from inside the call that made the reply. It finishes
-// only when the provider marked the answer complete before the connection
-// closed; any other end is a failure (replyCutOff) after the text so far.
+// only when a whole event of the provider's marked the answer complete before
+// the connection closed (what follows such an event may be cut off); any
+// other end is a failure (replyCutOff) after the text so far.
 //
 // A reply is bounded: past maxReplyCharacters of text, a run of more than
 // maxUnbrokenRun characters with no white space in it (no answer has one;

@@ -73,7 +73,7 @@ qsizetype markerStart(const QString &content)
         return content.size() - ChatReplyRun::cancelledMarker.size();
     if (!content.endsWith(QLatin1Char(']')))
         return -1;
-    const QString errorStart = QStringLiteral("[Error: ");
+    const QString &errorStart = ChatReplyRun::errorMarkerStart;
     if (content.startsWith(errorStart) && !content.contains(QLatin1Char('\n')))
         return 0;
     const qsizetype at = content.lastIndexOf(QStringLiteral("\n\n") + errorStart);

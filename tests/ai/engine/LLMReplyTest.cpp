@@ -199,8 +199,9 @@ TEST(LLMReplyTest, TransportFailures)
 }
 
 // Whether a reply is whole is read from its body, whatever the close looked
-// like to the transport: it must end on a complete line and, as every
-// provider spoken here ends its stream with a marker, after that marker.
+// like to the transport: as every provider spoken here ends its stream with
+// a marker, a whole event must have carried that marker; what follows it may
+// be cut off.
 TEST(LLMReplyTest, AReplyThatEndsEarlyIsCutOffHoweverTheConnectionCloses)
 {
     const QByteArray finishEvent
@@ -221,6 +222,8 @@ TEST(LLMReplyTest, AReplyThatEndsEarlyIsCutOffHoweverTheConnectionCloses)
     untilClose.untilClose = true;
     Script untilCloseWithoutMarker = stream({openAIEvent("a"), openAIEvent("b")});
     untilCloseWithoutMarker.untilClose = true;
+    Script finishedUntilClose = stream({openAIEvent("a"), finishEvent, "data: {\"choi"}, Script::End::drop);
+    finishedUntilClose.untilClose = true;
     const Row rows[] = {
         {"mid-event, chunked body broken off", false, stream({openAIEvent("a"), "data: {\"choi"}, Script::End::drop), "a", false},
         {"mid-event, body until the close", false, untilClose, "a", false},
@@ -229,9 +232,12 @@ TEST(LLMReplyTest, AReplyThatEndsEarlyIsCutOffHoweverTheConnectionCloses)
         {"no [DONE], body until the close", false, untilCloseWithoutMarker, "ab", false},
         {"a finish reason and no [DONE]", false, stream({openAIEvent("a"), openAIEvent("b"), finishEvent}), "ab", true},
         {"[DONE] on its last line without a blank line", false, stream({openAIEvent("a"), openAIEvent("b"), "data: [DONE]\n"}), "ab", true},
+        {"a finish reason, then cut in the line of [DONE]", false, stream({openAIEvent("a"), finishEvent, "data: [DO"}, Script::End::drop), "a", true},
+        {"a finish reason, then cut in an event, body until the close", false, finishedUntilClose, "a", true},
         {"Anthropic without message_stop", true, stream({anthropicDelta("a"), anthropicDelta("b")}), "ab", false},
         {"Anthropic cut in an event", true, stream({anthropicDelta("a"), anthropicDelta("b").first(30)}, Script::End::drop), "a", false},
         {"Anthropic with message_stop", true, stream({anthropicDelta("a"), anthropicDelta("b"), messageStop}), "ab", true},
+        {"Anthropic cut in a line after message_stop", true, stream({anthropicDelta("a"), messageStop, "event: pi"}, Script::End::drop), "a", true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
