@@ -5,9 +5,10 @@ half of D between keys, so it types about twice the rate asked for; here key
 n is pressed at start + n / rate, whatever the time each key took to send.
 
 With `watch`, the screen's box (left, top, width, height) is read between
-keys, and each key's time until the screen first showed a change after it is
-kept: the key on screen. A change only one or two pixels wide (the caret
-blinking) is not counted as a key shown."""
+keys, once every GRAB_TICK seconds, and each key's time until the screen first
+showed a change after it is kept: the key on screen, to within a tick. A
+change only one or two pixels wide (the caret blinking) is not counted as a
+key shown."""
 import ctypes
 import ctypes.util
 import time
@@ -25,6 +26,11 @@ _xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int
 
 _SHIFT_L = 0xFFE1
 _RETURN = 0xFF0D
+
+# Between the starts of two reads of the watched box: half a 60 Hz frame,
+# fine enough for the keys' times, where reading the screen all along took a
+# core (and the X server's time) from the program being measured.
+GRAB_TICK = 0.008
 
 
 class Typer:
@@ -86,37 +92,42 @@ class Typer:
         was sent, and with `watch` each key's seconds until it was on screen
         (None for a key never seen before the next one went and after)."""
         sent, shown = [], [None] * len(text)
-        last_picture = self.grab(watch)[0] if watch else None
-        start = time.monotonic()
         waiting = []  # keys sent, not seen on screen yet
+        last_picture = self.grab(watch)[0] if watch else None
+
+        def look():
+            """Reads the box; a change shows the keys waiting."""
+            nonlocal last_picture, waiting
+            picture, stride = self.grab(watch)
+            seen = time.monotonic()
+            if self._changed_width(last_picture, picture, stride) > 2 and waiting:
+                for k in waiting:
+                    shown[k] = seen - sent[k]
+                waiting = []
+            last_picture = picture
+
+        start = time.monotonic()
+        next_look = start
         for n, character in enumerate(text):
             due = start + n / rate
             while True:
                 now = time.monotonic()
                 if now >= due:
                     break
-                if watch:
-                    # Read all along, so that the picture before a key is fresh.
-                    picture, stride = self.grab(watch)
-                    seen = time.monotonic()
-                    if self._changed_width(last_picture, picture, stride) > 2 and waiting:
-                        for k in waiting:
-                            shown[k] = seen - sent[k]
-                        waiting = []
-                    last_picture = picture
-                else:
-                    time.sleep(min(due - now, 0.002))
+                if watch and now >= next_look:
+                    look()
+                    # A read that took longer than a tick is not caught up with.
+                    next_look = max(next_look + GRAB_TICK, time.monotonic())
+                    continue
+                wake = min(due, next_look) if watch else min(due, now + 0.002)
+                time.sleep(max(0.0, wake - now))
             self.press(character)
             sent.append(time.monotonic())
             waiting.append(n)
         # The last keys are watched for up to ten seconds more.
         end = time.monotonic() + 10
         while watch and waiting and time.monotonic() < end:
-            picture, stride = self.grab(watch)
-            seen = time.monotonic()
-            if self._changed_width(last_picture, picture, stride) > 2:
-                for k in waiting:
-                    shown[k] = seen - sent[k]
-                waiting = []
-            last_picture = picture
+            look()
+            next_look = max(next_look + GRAB_TICK, time.monotonic())
+            time.sleep(max(0.0, next_look - time.monotonic()))
         return sent, shown

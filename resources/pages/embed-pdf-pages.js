@@ -72,16 +72,20 @@
 
   document.querySelectorAll('.embed-pdf').forEach(watch);
   new MutationObserver(function(records) {
+    // Each box whose pages' addresses changed is looked at once per batch,
+    // however many of its pages changed.
+    var touched = new Set();
     records.forEach(function(record) {
       if (record.type === 'attributes') {
         // A page whose address was taken away from outside gets it back
         // while it is near.
         var box = record.target.closest('.embed-pdf');
-        if (box) update(box);
+        if (box) touched.add(box);
         return;
       }
       record.removedNodes.forEach(function(node) { eachBox(node, forget); });
       record.addedNodes.forEach(function(node) { eachBox(node, watch); });
     });
+    touched.forEach(update);
   }).observe(document.body, {childList: true, subtree: true, attributes: true, attributeFilter: ['src']});
 })();

@@ -83,8 +83,7 @@ FeedbackDestination FeedbackDestination::thisBuild()
 
 bool FeedbackReport::isValid() const
 {
-    return !trimSpacesAndTabs(name).isEmpty() && !trimSpacesAndTabs(email).isEmpty()
-           && email.contains(QLatin1Char('@')) && !trimSpacesAndTabs(message).isEmpty();
+    return missingParts().isEmpty();
 }
 
 QStringList FeedbackReport::missingParts() const
@@ -233,14 +232,9 @@ ContactFormView::ContactFormView(std::function<void()> dismiss, FeedbackDestinat
                                   devicePixelRatioF()));
     m_compose->setVisible(hasMail);
     m_send->setVisible(hasForm);
-    m_sendingTurn = new QVariantAnimation(this);
-    m_sendingTurn->setStartValue(0.0);
-    m_sendingTurn->setEndValue(360.0);
-    m_sendingTurn->setDuration(Spinner::turnMs);
-    m_sendingTurn->setLoopCount(-1);
-    connect(m_sendingTurn, &QVariantAnimation::valueChanged, this, [this](const QVariant &angle) {
+    m_sendingTurn = Spinner::makeTurn(this, [this](qreal angle) {
         // The spinner stands where the paper plane was, a little smaller.
-        m_send->setIcon(Spinner::pixmap(16, 0.7, angle.toReal(), StyleKit::styleTextPrimary(), devicePixelRatioF()));
+        m_send->setIcon(Spinner::pixmap(16, 0.7, angle, StyleKit::styleTextPrimary(), devicePixelRatioF()));
     });
     // Return in a field must not send anything: no button is the default.
     for (QPushButton *button : {m_copy, m_compose, m_send})

@@ -1,6 +1,7 @@
 #include "settings/CustomThemeEditor.h"
 
 #include "platform/HexColor.h"
+#include "settings/SettingsComboBox.h"
 #include "settings/SettingsContainers.h"
 #include "settings/ThemeCards.h"
 #include "style/StyleKit.h"
@@ -68,7 +69,7 @@ QLabel *caption(const QString &text)
 
 QComboBox *fontCombo(const QString &name, const QList<CustomThemeEditorModel::FontOption> &options)
 {
-    auto *combo = new QComboBox;
+    auto *combo = new SettingsComboBox;
     combo->setFixedWidth(160);
     combo->setAccessibleName(name);
     for (const auto &option : options)
@@ -76,15 +77,18 @@ QComboBox *fontCombo(const QString &name, const QList<CustomThemeEditorModel::Fo
     return combo;
 }
 
-// Shows the theme's stack in its box. A stack none of the options stands for
-// (a theme made elsewhere) gets an item of its own, named by its first
-// family, rather than leave the box blank.
-void showFont(QComboBox &combo, const QString &stack)
+// Shows the theme's stack in its box, which lists `options` first. A stack
+// none of the options stands for (a theme made elsewhere) gets an item of its
+// own, named by its first family, rather than leave the box blank.
+void showFont(QComboBox &combo, const QList<CustomThemeEditorModel::FontOption> &options, const QString &stack)
 {
-    QList<CustomThemeEditorModel::FontOption> options;
-    for (int i = 0; i < combo.count(); ++i)
-        options.append({combo.itemData(i).toString(), combo.itemText(i)});
+    // Every change of the theme comes here, mostly with the font as shown.
+    if (combo.currentIndex() >= 0 && combo.currentData().toString() == stack)
+        return;
     int index = CustomThemeEditorModel::fontOptionIndex(options, stack);
+    // One added before: its stack matched none of the options then either.
+    if (index < 0)
+        index = combo.findData(stack);
     if (index < 0 && !stack.trimmed().isEmpty()) {
         combo.addItem(CustomThemeEditorModel::firstFontFamily(stack), stack);
         index = combo.count() - 1;
@@ -178,15 +182,14 @@ CustomThemeEditor::CustomThemeEditor(const DocumentTheme &theme, std::function<v
 
     auto *type = new QHBoxLayout;
     type->setSpacing(16);
-    const QList<CustomThemeEditorModel::FontOption> fonts =
-        CustomThemeEditorModel::fontOptions(QFontDatabase::families());
+    m_fontOptions = CustomThemeEditorModel::fontOptions(QFontDatabase::families());
     auto *body = stack(4);
     body->addWidget(caption(tr("Body Font")));
-    m_bodyFont = fontCombo(tr("Body Font"), fonts);
+    m_bodyFont = fontCombo(tr("Body Font"), m_fontOptions);
     body->addWidget(m_bodyFont);
     auto *heading = stack(4);
     heading->addWidget(caption(tr("Heading Font")));
-    m_headingFont = fontCombo(tr("Heading Font"), fonts);
+    m_headingFont = fontCombo(tr("Heading Font"), m_fontOptions);
     heading->addWidget(m_headingFont);
     auto *size = stack(4);
     m_sizeCaption = caption(QString());
@@ -293,9 +296,9 @@ void CustomThemeEditor::refresh()
     }
     {
         const QSignalBlocker blockBody(m_bodyFont);
-        showFont(*m_bodyFont, m_model.bodyFont());
+        showFont(*m_bodyFont, m_fontOptions, m_model.bodyFont());
         const QSignalBlocker blockHeading(m_headingFont);
-        showFont(*m_headingFont, m_model.headingFont());
+        showFont(*m_headingFont, m_fontOptions, m_model.headingFont());
         const QSignalBlocker blockSize(m_size);
         m_size->setValue(m_model.baseFontSize());
     }

@@ -56,6 +56,9 @@ private:
     void refresh();
 
     CustomThemeEditorModel m_model;
+    // What both font boxes list first (a stack none of them stands for is
+    // added after them).
+    QList<CustomThemeEditorModel::FontOption> m_fontOptions;
     QLineEdit *m_name = nullptr;
     std::array<ColorRow, 6> m_rows;
     QComboBox *m_bodyFont = nullptr;

@@ -1,6 +1,7 @@
 #include "settings/EditorFontCombo.h"
 
 #include "editor/EditorFontChoices.h"
+#include "settings/SettingsComboBox.h"
 
 #include <QComboBox>
 
@@ -8,7 +9,7 @@ namespace EditorFontCombo {
 
 QComboBox *make(const QString &selection, std::function<void(const QString &)> setSelection, QWidget *parent)
 {
-    auto *combo = new QComboBox(parent);
+    auto *combo = new SettingsComboBox(parent);
     for (const EditorFontChoice &choice : EditorFontChoices::all()) {
         if (choice.isSeparator)
             combo->insertSeparator(combo->count());

@@ -2,6 +2,7 @@
 
 #include "settings/ExportSettingsPageModel.h"
 #include "settings/SegmentedPicker.h"
+#include "settings/SettingsComboBox.h"
 #include "settings/SettingsContainers.h"
 #include "style/StyleKit.h"
 
@@ -18,7 +19,7 @@ ExportSettingsView::ExportSettingsView(ExportSettingsPageModel &model, QWidget *
 {
     const QColor iconColour = StyleKit::styleIconMuted();
 
-    m_paper = new QComboBox;
+    m_paper = new SettingsComboBox;
     // Wide enough for the longest name with its dimensions, so none is cut.
     m_paper->setFixedWidth(210);
     m_paper->setAccessibleName(tr("Paper Size"));

@@ -7,6 +7,7 @@
 #include "settings/EditorFontCombo.h"
 #include "settings/GeneralSettingsModel.h"
 #include "settings/SegmentedPicker.h"
+#include "settings/SettingsComboBox.h"
 #include "settings/SettingsContainers.h"
 #include "style/StyleKit.h"
 
@@ -42,7 +43,7 @@ QToolButton *stepButton(const QString &symbol, const QString &name, QWidget *par
 // which cannot be chosen; each theme stores its raw value.
 QComboBox *editorThemeCombo(QWidget *parent)
 {
-    auto *combo = new QComboBox(parent);
+    auto *combo = new SettingsComboBox(parent);
     for (const EditorThemeMenuEntry &entry : EditorThemeMenu::entries(EditorTheme::system)) {
         switch (entry.kind) {
         case EditorThemeMenuEntry::Kind::separator:

@@ -2,9 +2,10 @@
 
 #include <QComboBox>
 
-// A pop-up list on a scrolling settings page: the mouse wheel scrolls the
-// page past it, and changes its choice only once the list has the keyboard
-// focus (clicked or reached with Tab), so scrolling never picks by accident.
+// Every pop-up list on the scrolling settings pages: the mouse wheel scrolls
+// the page past it, and changes its choice only once the list has the
+// keyboard focus (clicked or reached with Tab), so scrolling never picks by
+// accident.
 class SettingsComboBox : public QComboBox
 {
     Q_OBJECT

@@ -8,17 +8,24 @@ Spinner::Spinner(int size, QWidget *parent)
     : QWidget(parent)
     , m_size(size)
     , m_color(0xc4, 0xc6, 0xd0)
-    , m_turn(new QVariantAnimation(this))
+    , m_turn(makeTurn(this, [this](qreal angle) {
+        m_angle = angle;
+        update();
+    }))
 {
     setFixedSize(size, size);
-    m_turn->setStartValue(0.0);
-    m_turn->setEndValue(360.0);
-    m_turn->setDuration(turnMs);
-    m_turn->setLoopCount(-1);
-    connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_angle = value.toReal();
-        update();
-    });
+}
+
+QVariantAnimation *Spinner::makeTurn(QObject *owner, std::function<void(qreal angle)> onAngle)
+{
+    auto *turn = new QVariantAnimation(owner);
+    turn->setStartValue(0.0);
+    turn->setEndValue(360.0);
+    turn->setDuration(turnMs);
+    turn->setLoopCount(-1);
+    QObject::connect(turn, &QVariantAnimation::valueChanged, owner,
+                     [onAngle = std::move(onAngle)](const QVariant &value) { onAngle(value.toReal()); });
+    return turn;
 }
 
 void Spinner::setColor(const QColor &color)

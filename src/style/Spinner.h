@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
+
 class QPainter;
 class QPixmap;
 class QVariantAnimation;
@@ -27,6 +29,9 @@ public:
     // The same as a picture (for a button's icon), the spinner filling
     // `scale` of a `size` square.
     static QPixmap pixmap(int size, qreal scale, qreal angle, const QColor &color, qreal devicePixelRatio);
+    // The turn of every spinner, for one drawn as such a picture: owned by
+    // `owner`, it hands `onAngle` each angle from start() until stop().
+    static QVariantAnimation *makeTurn(QObject *owner, std::function<void(qreal angle)> onAngle);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
