@@ -10,13 +10,13 @@
 # proportional size (shared pages split between all processes mapping them,
 # other programs' too), its resident size, the main process's, and the
 # WebEngine processes' by kind. At the end it prints how much each grew after
-# the first five minutes: from minute 5 to the end, and from minute 5 to the
-# last reading at the same point of the switching cycle. The windows show and
-# hide their previews alike again every ten minutes (a preview hidden for 30 s
-# lets its renderer go), so only readings ten minutes apart compare like with
-# like: minute 5 falls after all three previews were hidden, minute 30 while
-# all three are shown, and between those two come back a renderer of some
-# 25 MiB a preview that are no growth.
+# the first five minutes, with the number of renderers at both readings and
+# their private size each. A preview hidden for 30 s lets its renderer go, and
+# whether a preview shows is the tab's own (each tab keeps its own view): the
+# number of previews shown at a reading follows the tabs that happen to be
+# up, and each one shown holds a renderer of some 20 to 30 MiB that is no
+# growth. What grows with use shows in the main process and in the size of
+# a renderer.
 #
 # Usage: bench/window/soak.sh [MINUTES] [BUILD_DIR]
 #   MINUTES: how long to type and switch (30 unless told); BUILD_DIR:
@@ -109,10 +109,6 @@ root, app, notes, minutes, debug_port = int(sys.argv[1]), sys.argv[2], sys.argv[
 bench = sys.path[0]
 RATE = 11.0          # keys a second
 ACTION_EVERY = 25.0  # seconds between two switches
-# Each window in turn gets a tab, a preview and an AI panel switch, then the
-# next window comes: the windows show and hide their previews alike again
-# once each has hidden and shown its preview.
-CYCLE_MINUTES = 2 * 3 * 4 * ACTION_EVERY / 60
 notes = sorted(os.path.join(notes, n) for n in os.listdir(notes))
 
 
@@ -188,7 +184,8 @@ def sample():
 
 def report(minute, by_kind):
     """Prints one line; gives (tree private, tree pss, tree rss, main private,
-    web engine private) in KiB."""
+    web engine private) in KiB, the number of renderers and their private
+    size in KiB."""
     mib = lambda kib: kib / 1024
     total = lambda kinds, n: sum(v[n] for v in kinds.values())
     main = by_kind.get("main", [0, 0, 0, 0])
@@ -199,8 +196,9 @@ def report(minute, by_kind):
           f"web engine private {mib(total(engine, 2)):7.1f} ({parts})", flush=True)
     if debug_port:
         subprocess.run([sys.executable, os.path.join(bench, "page_memory.py"), debug_port, "--gc"], check=False)
-    renderers = sum(v[3] for k, v in engine.items() if k.endswith("renderer"))
-    return total(by_kind, 2), total(by_kind, 1), total(by_kind, 0), main[2], total(engine, 2), renderers
+    renderers = {k: v for k, v in engine.items() if k.endswith("renderer")}
+    return (total(by_kind, 2), total(by_kind, 1), total(by_kind, 0), main[2], total(engine, 2),
+            sum(v[3] for v in renderers.values()), total(renderers, 2))
 
 
 # Three windows: the first launch opens five notes as tabs; a tab moved to a
@@ -260,7 +258,8 @@ typer = Typer()
 actions = ["tab", "preview", "ai", "window"]
 started = time.monotonic()
 end = started + minutes * 60
-figures = []  # (minute, tree private, tree pss, tree rss, main private, engine private, renderers)
+# (minute, tree private, tree pss, tree rss, main private, engine private, renderers, renderers' private)
+figures = []
 figures.append((0.0, *report(0.0, sample())))
 next_sample = started + 60
 typed = 0
@@ -313,23 +312,14 @@ minute = (time.monotonic() - started) / 60
 figures.append((minute, *report(minute, sample())))
 print(f"typed {typed} characters in {minute:.1f} min, {step} switches")
 after_five = [f for f in figures if f[0] >= 5.0]
-
-
-def growth(first_f, last_f, label):
+if len(after_five) >= 2:
+    first_f, last_f = after_five[0], after_five[-1]
     span = last_f[0] - first_f[0]
     grow = lambda i: (last_f[i] - first_f[i]) / 1024
-    print(f"{label}: from minute {first_f[0]:.1f} to {last_f[0]:.1f} ({span:.1f} min): tree private {grow(1):+.1f} MiB, "
+    each = lambda f: f"{f[7] / 1024 / f[6]:.1f}" if f[6] else "-"
+    print(f"from minute {first_f[0]:.1f} to {last_f[0]:.1f} ({span:.1f} min): tree private {grow(1):+.1f} MiB, "
           f"PSS {grow(2):+.1f}, RSS {grow(3):+.1f}; main private {grow(4):+.1f}; web engine private {grow(5):+.1f}; "
-          f"renderers {first_f[6]} then {last_f[6]}")
-
-
-if len(after_five) >= 2:
-    growth(after_five[0], after_five[-1], "to the end")
-    # The readings a whole number of cycles after the first one of minute 5.
-    in_step = [f for f in after_five[1:]
-               if abs((f[0] - after_five[0][0]) / CYCLE_MINUTES - round((f[0] - after_five[0][0]) / CYCLE_MINUTES)) < 0.05]
-    if in_step:
-        growth(after_five[0], in_step[-1], "same point of the cycle")
+          f"renderers {first_f[6]} then {last_f[6]}, MiB a renderer {each(first_f)} then {each(last_f)}")
 PY
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "load average at the end: $load"
