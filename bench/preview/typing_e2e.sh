@@ -20,6 +20,11 @@
 # The idle rate (a blinking caret costs a little) is measured before typing,
 # so it is neither counted as backlog nor charged to the keys.
 #
+# The preview's updates while the keys came are counted from the program's
+# log of them, with what each cost: a preview that held still until typing
+# stopped costs little per key but updates once, after the last key, and
+# must not pass for a cheap one.
+#
 # Usage: bench/preview/typing_e2e.sh [BUILD_DIR] [DOCUMENT_BYTES] [KEYS_PER_SECOND] [SHAPE] [KEYS]
 #   SHAPE: "sections" (the default), "one-line" or "words"; KEYS: 200 unless told.
 #   VIEW=editor types with the editor alone on screen (Ctrl+1), the preview
@@ -92,14 +97,16 @@ mkdir -p "$XDG_CONFIG_HOME/tallowPress/tallowPress"
 printf '[General]\nhasCompletedOnboarding=true\nwhatsNewSeenVersion=%s\n' "$version" \
     >"$XDG_CONFIG_HOME/tallowPress/tallowPress/settings.ini"
 
-"$app" "$work/doc.md" >"$work/app.log" 2>&1 &
+# The program logs each preview update (the page took a new page, and what
+# it cost), so a preview that held still while the keys came is seen.
+QT_LOGGING_RULES="tallowpress.preview.debug=true" "$app" "$work/doc.md" >"$work/app.log" 2>&1 &
 app_pid=$!
 
 # The characters typed, at the document's end.
 text=$(python3 -c "import sys; s='Typing a sentence at the end of the document, word after word. '; print((s*(1+$keys//60))[:$keys], end='')")
 
-python3 - "$(dirname "$0")/.." "$app_pid" "$text" "$rate" "$shape" "${VIEW:-}" <<'PY'
-import collections, os, statistics, subprocess, sys, time
+python3 - "$(dirname "$0")/.." "$app_pid" "$text" "$rate" "$shape" "${VIEW:-}" "$work/app.log" <<'PY'
+import collections, os, re, statistics, subprocess, sys, time
 
 # The shared helpers of bench/, read without leaving compiled files there.
 sys.dont_write_bytecode = True
@@ -113,6 +120,21 @@ text = sys.argv[2]
 rate = float(sys.argv[3])
 shape = sys.argv[4]
 view = sys.argv[5]
+app_log = sys.argv[6]
+
+def preview_updates():
+    """The costs in ms of the preview's page updates logged so far, and of
+    its renders."""
+    pages, renders = [], []
+    try:
+        with open(app_log, errors="replace") as f:
+            for line in f:
+                found = re.search(r"tallowpress\.preview: (page updated|rendered) in (\d+) ms", line)
+                if found:
+                    (pages if found.group(1) == "page updated" else renders).append(int(found.group(2)))
+    except OSError:
+        pass
+    return pages, renders
 
 def cpu_seconds():
     return tree_cpu_seconds(root)
@@ -144,11 +166,20 @@ def split():
                 pass
     return ticks
 
+idle_seconds = []
+
 def idle_rate(seconds):
-    """Cores the tree uses while nothing happens (the caret blinks)."""
-    t0, c0 = time.monotonic(), cpu_seconds()
-    time.sleep(seconds)
-    return (cpu_seconds() - c0) / (time.monotonic() - t0)
+    """Cores the tree uses while nothing happens (the caret blinks): the
+    median of each second's rate (kept in idle_seconds), so that the last of
+    the warm-up key's work (a collection in the page, memory given back)
+    does not pass for what the caret costs."""
+    t, c = time.monotonic(), cpu_seconds()
+    for _ in range(int(seconds)):
+        time.sleep(1)
+        t1, c1 = time.monotonic(), cpu_seconds()
+        idle_seconds.append((c1 - c) / (t1 - t))
+        t, c = t1, c1
+    return statistics.median(idle_seconds)
 
 def wait_idle(baseline, quiet_window=0.3, margin=0.05, limit=120, start=None):
     """Time until the tree used no more than its idle rate (plus a margin)
@@ -193,21 +224,26 @@ xdotool("key", "ctrl+End")
 # A line end would leave the long line of the one-line shapes behind.
 xdotool("key", "Return" if shape == "sections" else "space")
 # A pause in a large document is followed, two seconds on, by the program
-# giving memory back: that is not what an idle caret costs.
+# giving memory back, and the warm-up key's update may still be on its way:
+# that is not what an idle caret costs. The idle rate is taken once the tree
+# has used less than 5 % of a core for a second, second by second over five.
 time.sleep(3.5)
-wait_idle(0.0, quiet_window=1.0, margin=0.15)
-baseline = idle_rate(3.0)
+wait_idle(0.0, quiet_window=1.0, margin=0.05)
+baseline = idle_rate(5.0)
 
 # The editor's text, below its bar, left of the middle: where a key shows.
 editor_box = (40, 140, 700, 760)
 typer = Typer()
 before = cpu_seconds()
 before_split = split()
+pages_before, renders_before = preview_updates()
 t_start = time.monotonic()
 sent, shown = typer.type(text, rate, watch=editor_box)
 t_last_key = sent[-1]
+pages_typing, renders_typing = preview_updates()
 typer.close()
 backlog = wait_idle(baseline, start=t_last_key)
+pages_after, renders_after = preview_updates()
 t_end = time.monotonic()
 after = cpu_seconds()
 after_split = split()
@@ -216,7 +252,8 @@ measured = (keys - 1) / (sent[-1] - sent[0]) if keys > 1 else float("nan")
 pace = f"[{measured:.2f} keys/s]"
 print(f"keys: {keys} in {sent[-1] - sent[0]:.2f} s: {measured:.2f} per second measured, {rate:g} asked"
       + (", the preview hidden" if view == "editor" else ""))
-print(f"idle rate before typing: {baseline * 1000:.1f} ms of processor time per second")
+print(f"idle rate before typing: {baseline * 1000:.1f} ms of processor time per second "
+      f"(the median of {', '.join(f'{r * 1000:.0f}' for r in idle_seconds)})")
 seen = sorted(s for s in shown if s is not None)
 if seen:
     def at(q):
@@ -225,6 +262,16 @@ if seen:
           f"max {seen[-1] * 1000:.1f} ms ({len(seen)} of {keys} keys seen) {pace}")
 else:
     print(f"key on screen: no key seen {pace}")
+typing_pages = pages_typing[len(pages_before):]
+typing_renders = renders_typing[len(renders_before):]
+if view != "editor":
+    # A preview that follows the typing updates many times while the keys
+    # come; one that held still updates once, after the last key.
+    print(f"preview updates while typing: {len(typing_pages)} for {keys} keys "
+          f"({len(typing_renders)} renders), {len(pages_after) - len(pages_typing)} after the last key"
+          + (f"; cost per update: page median {statistics.median(typing_pages):.0f} ms, "
+             f"render median {statistics.median(typing_renders):.0f} ms" if typing_pages and typing_renders else "")
+          + f" {pace}")
 if backlog is None:
     print(f"the process tree did not get back to its idle rate within 120 s {pace}")
 else:

@@ -24,9 +24,15 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
+
+// What each preview update cost, render and page, for whoever watches the
+// preview's pace (QT_LOGGING_RULES="tallowpress.preview.debug=true"); silent
+// unless asked for.
+Q_LOGGING_CATEGORY(lcPreviewUpdates, "tallowpress.preview", QtInfoMsg)
 
 const QString SelectedThemeIdKey = QStringLiteral("selectedThemeId");
 const QString CustomThemesKey = QStringLiteral("customDocumentThemes");
@@ -590,6 +596,7 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
     };
     whenFinished(this, QtConcurrent::run(&m_renderThread, job), [this, generation, shownPage](const Finished &finished) {
         if (finished) {
+            qCDebug(lcPreviewUpdates, "rendered in %lld ms", qint64(finished->costMs));
             m_renderPace.noteRenderCost(finished->costMs);
             if (finished->large)
                 releaseMemoryAfterLargeRender(finished->whole);
@@ -626,6 +633,7 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
 
 void DocumentViewModel::notePageUpdated(qint64 costMs)
 {
+    qCDebug(lcPreviewUpdates, "page updated in %lld ms", qint64(costMs));
     m_renderPace.notePageCost(m_paceClock.elapsed(), costMs);
 }
 
