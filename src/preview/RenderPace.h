@@ -5,15 +5,16 @@
 // How soon the preview renders after an edit, from what its updates cost.
 //
 // An update is cheap while rendering the text and showing the page take less
-// than the pauses between the user's keys (and never less than a tenth of a
-// second or so, which keeps the preview following a person's typing key by
-// key): it starts the usual short delay after the last edit. An update that
-// costs more would finish long after the next key, and each key would start
-// the whole work again (a paragraph of megabytes takes seconds to parse and
-// to lay out): it waits until typing stops, and the page keeps what it shows
-// meanwhile. After an update, the next one does not start before the page has
-// had as long again as it took, so that rendering the next text and laying
-// out the last one never keep more than about one core busy between them.
+// than the pauses between the user's keys, or less than about a second
+// whatever the pauses: it starts the usual short delay after the last edit,
+// and the preview follows the typing, a few keys behind when an update costs
+// more than a key's pause. An update that costs seconds would finish long
+// after the next keys, and each key would start the whole work again (a
+// paragraph of megabytes takes seconds to parse and to lay out): it waits
+// until typing stops, and the page keeps what it shows meanwhile. After an
+// update, the next one does not start before the page has had as long again
+// as it took, so that rendering the next text and laying out the last one
+// never keep more than about one core busy between them.
 //
 // Plain values in, plain values out: times are milliseconds of one monotonic
 // clock, given by the caller, so the rules can be driven without waiting.
@@ -23,8 +24,11 @@ public:
     // `followDelayMs`: the delay after an edit while updates are cheap.
     explicit RenderPace(int followDelayMs);
 
-    // Updates costing up to this much always follow the typing.
-    static constexpr qint64 alwaysFollowMs = 150;
+    // Updates costing up to this much always follow the typing: a busy
+    // machine makes an ordinary update of a large note cost hundreds of
+    // milliseconds, and a preview standing still while the user types looks
+    // broken.
+    static constexpr qint64 alwaysFollowMs = 1000;
     // No key for this long and typing has stopped: updates that wait for a
     // pause start then. A person leaves far shorter gaps between the keys of
     // a word and between words.

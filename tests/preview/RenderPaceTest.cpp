@@ -32,7 +32,9 @@ TEST(RenderPaceTest, TheDelayFollowsWhatAnUpdateCostsAgainstTheTypingPause)
         {"fast typing with cheap updates still follows", 20, 5, 10, followDelay},
         {"an update under the floor follows fast typing too", 20, 60, 80, followDelay},
         {"a slow typist's pauses cover a dearer update", 400, 250, 100, followDelay},
-        {"an update dearer than the pauses waits for a stop", 143, 120, 200, int(RenderPace::stopPauseMs)},
+        {"an update of a loaded machine dearer than the pauses still follows", 143, 120, 200, followDelay},
+        {"an update of just under a second still follows", 143, 450, 540, followDelay},
+        {"an update of over a second waits for a stop", 143, 600, 500, int(RenderPace::stopPauseMs)},
         {"seconds of render wait for a longer stop", 143, 26000, 1500, int(RenderPace::longestStopPauseMs)},
         {"seconds of page layout wait for a stop", 143, 40, 3000, int(RenderPace::stopPauseMs)},
     };
@@ -60,12 +62,15 @@ TEST(RenderPaceTest, AnUpdateThatWaitsStartsOnceTypingStopsAndNotWhileItGoesOn)
     EXPECT_FALSE(pace.holdsForTyping(last + RenderPace::stopPauseMs));
     EXPECT_EQ(pace.renderDelay(last + 5000), followDelay);
 
-    // A cheap update never holds anything back for typing.
-    RenderPace cheap(followDelay);
-    cheap.noteRenderCost(3);
-    typeKeys(cheap, 1000, 150, 3);
-    EXPECT_FALSE(cheap.waitsForPause());
-    EXPECT_FALSE(cheap.holdsForTyping(1301));
+    // An update under a second never holds anything back for typing, a
+    // cheap one nor one a loaded machine makes dear.
+    for (const qint64 cost : {3, 900}) {
+        RenderPace following(followDelay);
+        following.noteRenderCost(cost);
+        typeKeys(following, 1000, 150, 3);
+        EXPECT_FALSE(following.waitsForPause()) << cost;
+        EXPECT_FALSE(following.holdsForTyping(1301)) << cost;
+    }
 }
 
 // A render of many seconds waits for a pause longer than a slow typist's
