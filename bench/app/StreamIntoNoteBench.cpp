@@ -24,7 +24,9 @@
 // the click is a real one through the X server; elsewhere a posted event.
 //
 // Run it on a display (QT_QPA_PLATFORM=xcb under Xvfb) to count what the
-// window's composition costs as well; offscreen leaves that out.
+// window's composition costs as well; offscreen leaves that out. The window
+// is composed as the program composes it on the machine: without a GPU, with
+// no OpenGL at all.
 #include "ai/engine/AIChatViewModel.h"
 #include "ai/engine/ChatReplyRun.h"
 #include "ai/engine/LLMSettings.h"
@@ -33,6 +35,7 @@
 #include "ai/panel/ChatPromptEditor.h"
 #include "app/AppDelegate.h"
 #include "app/DocumentWindow.h"
+#include "app/SceneGraphBackend.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "platform/UserDefaults.h"
@@ -70,6 +73,16 @@
 #include <unistd.h>
 
 namespace {
+
+// As the program does before its application object exists (the benchmarks'
+// main makes it): on a machine without a GPU the windows get no OpenGL, else
+// every frame of the whole window would be copied through a software
+// rasteriser, whose threads, one per core, cost several times what the
+// program itself does.
+[[maybe_unused]] const bool graphicsPrepared = [] {
+    SceneGraphBackend::prepareBeforeApplication();
+    return true;
+}();
 
 constexpr int chunksPerSecond = 50;
 constexpr int streamSeconds = 10;
@@ -329,6 +342,8 @@ struct StreamWindow
 
     StreamWindow(const LoopbackHttpServer::Script &script, int noteKB)
     {
+        // The web view's scene graph, as the program picks it for the machine.
+        SceneGraphBackend::chooseForThisMachine();
         server->route("/v1/chat/completions", script);
         server->moveToThread(&serverThread);
         QObject::connect(&serverThread, &QThread::finished, server, &QObject::deleteLater);
