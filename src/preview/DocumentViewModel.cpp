@@ -522,6 +522,7 @@ bool DocumentViewModel::hasPendingRender() const
 
 void DocumentViewModel::render()
 {
+    m_renderPace.noteRenderStarted(m_paceClock.elapsed());
     const quint64 generation = ++*m_renderGeneration;
     // Whatever was waiting is older than this render.
     m_renderQueue.dropWaiting();

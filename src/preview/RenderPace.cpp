@@ -9,14 +9,22 @@ RenderPace::RenderPace(int followDelayMs)
 
 void RenderPace::noteEdit(qint64 now)
 {
+    m_editWentOn = false;
     if (m_lastEdit >= 0) {
         const qint64 gap = now - m_lastEdit;
         // Gaps of one burst of typing only; the first gap of a burst sets the
         // average, later ones move it a quarter of the way.
-        if (gap >= 0 && gap < stopPause())
+        if (gap >= 0 && gap < stopPause()) {
             m_typingGap = m_typingGap > 0 ? (3 * m_typingGap + gap) / 4 : std::max<qint64>(gap, 1);
+            m_editWentOn = true;
+        }
     }
     m_lastEdit = now;
+}
+
+void RenderPace::noteRenderStarted(qint64 now)
+{
+    m_lastRenderStart = now;
 }
 
 void RenderPace::noteRenderCost(qint64 ms)
@@ -50,11 +58,18 @@ bool RenderPace::holdsForTyping(qint64 now) const
     return waitsForPause() && m_lastEdit >= 0 && now - m_lastEdit < stopPause();
 }
 
+bool RenderPace::typingGoesOn(qint64 now) const
+{
+    return m_editWentOn && now - m_lastEdit < stopPause();
+}
+
 int RenderPace::renderDelay(qint64 now) const
 {
     qint64 start = now + m_followDelay;
     if (m_lastEdit >= 0 && waitsForPause())
         start = std::max(start, m_lastEdit + stopPause());
+    else if (m_lastRenderStart >= 0 && typingGoesOn(now))
+        start = std::max(start, m_lastRenderStart + typingIntervalMs);
     start = std::max(start, m_restUntil);
     return int(std::min<qint64>(start - now, 24 * 3600 * 1000));
 }

@@ -11,7 +11,9 @@
 // more than a key's pause. An update that costs seconds would finish long
 // after the next keys, and each key would start the whole work again (a
 // paragraph of megabytes takes seconds to parse and to lay out): it waits
-// until typing stops, and the page keeps what it shows meanwhile. After an
+// until typing stops, and the page keeps what it shows meanwhile. While the
+// user types on, updates come at most every typingIntervalMs with the newest
+// text; the first key after a pause is shown after the short delay. After an
 // update, the next one does not start before the page has had as long again
 // as it took, so that rendering the next text and laying out the last one
 // never keep more than about one core busy between them.
@@ -37,9 +39,18 @@ public:
     // costs up to this: started by a slow typist's gap, it would keep a core
     // busy long after the next key, and then run again for that key.
     static constexpr qint64 longestStopPauseMs = 2000;
+    // While the user types on, an update starts at most this long after the
+    // one before. Each update of a long note sets the page's engine to work
+    // in three processes (script, layout, raster, composition) for several
+    // times what rendering the text costs, and a person at their pace types
+    // two or three keys in this time: the preview still moves with the text
+    // while the eyes are on the editor, at half the work.
+    static constexpr qint64 typingIntervalMs = 300;
 
     // The user edited the text at `now`.
     void noteEdit(qint64 now);
+    // A render of the newest text started at `now`.
+    void noteRenderStarted(qint64 now);
     // A render of the text took `ms` (on the render thread).
     void noteRenderCost(qint64 ms);
     // A new page went to the preview at `now`: until the page reports what
@@ -59,6 +70,9 @@ public:
     qint64 stopPause() const;
     // Whether, at `now`, updates wait for typing that has not stopped yet.
     bool holdsForTyping(qint64 now) const;
+    // Whether the last edit went on a burst of typing that has not stopped
+    // at `now`.
+    bool typingGoesOn(qint64 now) const;
 
     // How long after `now` the render of the newest text should start.
     int renderDelay(qint64 now) const;
@@ -66,6 +80,9 @@ public:
 private:
     int m_followDelay;
     qint64 m_lastEdit = -1;
+    // The last edit came within a stop's pause of the one before.
+    bool m_editWentOn = false;
+    qint64 m_lastRenderStart = -1;
     qint64 m_typingGap = 0;
     qint64 m_renderCost = 0;
     qint64 m_pageCost = 0;

@@ -100,6 +100,47 @@ TEST(RenderPaceTest, ARenderOfManySecondsWaitsForALongerStop)
     EXPECT_FALSE(pace.holdsForTyping(last + RenderPace::longestStopPauseMs));
 }
 
+// Typing on at a person's pace, the preview is updated every few keys with
+// the newest text, not at every key; the first key after a pause, and the
+// text once typing stops, follow after the short delay.
+TEST(RenderPaceTest, TypingOnUpdatesAtMostEveryTypingInterval)
+{
+    constexpr qint64 interval = RenderPace::typingIntervalMs;
+    RenderPace pace(followDelay);
+    pace.noteRenderCost(2);
+    pace.notePageCost(0, 4);
+
+    // The first key after a pause: the short delay, whenever the last render was.
+    pace.noteRenderStarted(9950);
+    pace.noteEdit(10000);
+    EXPECT_EQ(pace.renderDelay(10000), followDelay);
+    pace.noteRenderStarted(10000 + followDelay);
+
+    // The keys that follow within the interval wait for its end, each asking
+    // for the same moment.
+    const qint64 renderAt = 10000 + followDelay + interval;
+    for (const qint64 key : {10143, 10286}) {
+        pace.noteEdit(key);
+        EXPECT_TRUE(pace.typingGoesOn(key));
+        EXPECT_EQ(key + pace.renderDelay(key), renderAt) << key;
+    }
+    // A key past the interval is rendered after the short delay.
+    pace.noteRenderStarted(renderAt);
+    pace.noteEdit(renderAt + interval + 10);
+    EXPECT_EQ(pace.renderDelay(renderAt + interval + 10), followDelay);
+
+    // Once typing stops (no key for a stop's pause), only the short delay.
+    pace.noteEdit(20000);
+    pace.noteEdit(20100);
+    pace.noteRenderStarted(20150);
+    EXPECT_TRUE(pace.typingGoesOn(20200));
+    EXPECT_EQ(pace.renderDelay(20200), int(20150 + interval - 20200));
+    const qint64 stopped = 20100 + RenderPace::stopPauseMs;
+    pace.noteRenderStarted(stopped - 50);
+    EXPECT_FALSE(pace.typingGoesOn(stopped));
+    EXPECT_EQ(pace.renderDelay(stopped), followDelay);
+}
+
 TEST(RenderPaceTest, TheNextRenderLeavesThePageAsLongAgainAsItTook)
 {
     RenderPace pace(followDelay);
