@@ -13,6 +13,9 @@
 
 namespace {
 
+// Set on a document while a view lays it out at its width.
+constexpr char fittingProperty[] = "tpFittingWidth";
+
 const MarkdownParser &replyParser()
 {
     static const MarkdownParser parser; // GFM and smart punctuation, no autolinks
@@ -120,9 +123,18 @@ QSize ChatMarkdownView::sizeHint() const
 
 void ChatMarkdownView::fitHeight()
 {
+    // Two views can show one rendering for a moment (a row bound to a message
+    // while another row still shows it). Each lays the document out at its own
+    // width, and the layout's size signal reaches the other view: answering it
+    // with a layout at the other width would go back and forth without end.
+    QTextDocument *shown = document();
+    if (shown->property(fittingProperty).toBool())
+        return;
+    shown->setProperty(fittingProperty, true);
     // Setting the width lays the whole document out again, even unchanged.
-    if (document()->textWidth() != viewport()->width())
-        document()->setTextWidth(viewport()->width());
+    if (shown->textWidth() != viewport()->width())
+        shown->setTextWidth(viewport()->width());
+    shown->setProperty(fittingProperty, false);
     const int height = int(std::ceil(document()->size().height())) + contentsMargins().top()
                        + contentsMargins().bottom();
     if (height != this->height())

@@ -214,3 +214,26 @@ TEST(ChatMarkdownView, LongCodeLinesWrapWithinTheView)
             EXPECT_LE(bounds.left() + layout->lineAt(i).naturalTextRect().right(), width) << line.toStdString();
     }
 }
+
+// Two views can show one rendering for a moment (a row bound to a message while
+// another still shows it) at different widths: each lays the document out at its
+// own width, and neither may answer the other's layout with one of its own.
+TEST(ChatMarkdownView, TwoViewsOfOneDocumentAtDifferentWidths)
+{
+    ChatMarkdownBuilder::ReplyDocument shared;
+    ChatMarkdownView::renderInto(shared, QStringLiteral("A reply long enough to wrap at either width, and then some more "
+                                                        "words so that its height depends on the width it is laid out at."),
+                                 nullptr);
+    ChatMarkdownView narrow;
+    ChatMarkdownView wide;
+    narrow.resize(120, 40);
+    wide.resize(420, 40);
+    narrow.showDocument(&shared);
+    wide.showDocument(&shared);
+    narrow.resize(160, 40);
+    wide.resize(380, 40);
+    QTextCursor(&shared).insertText(QStringLiteral("More text as the answer grows. "));
+    EXPECT_GT(shared.size().height(), 0);
+    narrow.showDocument(nullptr);
+    wide.showDocument(nullptr);
+}
