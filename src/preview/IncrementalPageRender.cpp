@@ -326,11 +326,11 @@ QString IncrementalPageRender::emitBlock(const MarkdownNode &node, const Markdow
 
 void IncrementalPageRender::setFinishedHTML(Block &block, QString html)
 {
-    html = LongParagraphs::blockInPieces(html);
-    block.traits = HTMLPageWrapper::bodyTraits(html);
-    block.elements = PreviewBlockDiff::elementsOf(html);
-    block.htmlSize = html.size();
-    block.html = std::move(html);
+    LongParagraphs::Block pieced = LongParagraphs::blockInPieces(html);
+    block.traits = HTMLPageWrapper::bodyTraits(pieced.html);
+    block.elements = std::move(pieced.elements);
+    block.htmlSize = pieced.html.size();
+    block.html = std::move(pieced.html);
     block.pageOffset = -1;
 }
 
@@ -547,9 +547,9 @@ MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &pars
         // Some block needs the whole body around it: the passes run over the
         // whole body, as in any render.
         const auto wholePage = [&](const QString &body) -> MarkdownPageResult {
-            return {LongParagraphs::pageInPieces(unwrapDisplayMath(
-                        m_renderer->wrapPage(m_renderer->postProcessBlock(body, request.theme), request.theme))),
-                    false};
+            LongParagraphs::Page page = LongParagraphs::pageInPieces(unwrapDisplayMath(
+                m_renderer->wrapPage(m_renderer->postProcessBlock(body, request.theme), request.theme)));
+            return {std::move(page.page), false, std::move(page.blocks)};
         };
         if (!alone || m_renderer->hasFootnotes())
             return wholePage(emitted.join(QString()) + m_renderer->renderFootnotes());

@@ -149,9 +149,15 @@ qsizetype paragraphStartTag(QStringView html)
     return at + 2;
 }
 
-// A paragraph element (no white space around it) in pieces; empty when it
-// stays whole.
-QString paragraphInPieces(QStringView element)
+// A paragraph element (no white space around it) in pieces, and each piece's
+// [start, end) in them; empty when it stays whole.
+struct Pieces
+{
+    QString html;
+    QList<PreviewBlockDiff::Range> elements;
+};
+
+Pieces paragraphInPieces(QStringView element)
 {
     if (element.size() <= longestWhole || !element.endsWith(ParagraphEnd))
         return {};
@@ -162,16 +168,21 @@ QString paragraphInPieces(QStringView element)
     const std::optional<QList<qsizetype>> cuts = cutsIn(inner);
     if (!cuts || cuts->isEmpty())
         return {};
-    QString out;
+    Pieces pieces;
+    QString &out = pieces.html;
     out.reserve(element.size() + (cuts->size() + 1) * (LastPieceClass.size() + 8));
+    pieces.elements.reserve(cuts->size() + 1);
     // The first piece keeps the paragraph's own attributes.
     out += element.left(startTag - 1);
     out += PieceClass;
     out += u'>';
     qsizetype from = 0;
+    qsizetype pieceStart = 0;
     for (qsizetype cut : *cuts) {
         out += inner.mid(from, cut - from);
         out += ParagraphEnd;
+        pieces.elements.append({pieceStart, out.size()});
+        pieceStart = out.size();
         out += QLatin1String("<p");
         out += cut == cuts->constLast() ? LastPieceClass : PieceClass;
         out += u'>';
@@ -179,53 +190,60 @@ QString paragraphInPieces(QStringView element)
     }
     out += inner.mid(from);
     out += ParagraphEnd;
-    return out;
+    pieces.elements.append({pieceStart, out.size()});
+    return pieces;
 }
 
 } // namespace
 
-QString blockInPieces(const QString &html)
+Block blockInPieces(const QString &html)
 {
-    if (html.size() <= longestWhole)
-        return html;
-    // The block is one paragraph, with white space after it at most.
-    const std::optional<QList<PreviewBlockDiff::Range>> elements = PreviewBlockDiff::elementsOf(html);
-    if (!elements || elements->size() != 1 || elements->first().first != 0)
-        return html;
+    std::optional<QList<PreviewBlockDiff::Range>> elements = PreviewBlockDiff::elementsOf(html);
+    // A long block of one paragraph, with white space after it at most.
+    if (html.size() <= longestWhole || !elements || elements->size() != 1 || elements->first().first != 0)
+        return {html, std::move(elements)};
     const qsizetype end = elements->first().second;
-    const QString pieces = paragraphInPieces(QStringView(html).left(end));
-    if (pieces.isEmpty())
-        return html;
-    QString out = pieces;
-    out += QStringView(html).mid(end);
-    return out;
+    Pieces pieces = paragraphInPieces(QStringView(html).left(end));
+    if (pieces.html.isEmpty())
+        return {html, std::move(elements)};
+    pieces.html += QStringView(html).mid(end);
+    return {std::move(pieces.html), std::move(pieces.elements)};
 }
 
-QString pageInPieces(const QString &page)
+Page pageInPieces(const QString &page)
 {
-    if (page.size() <= longestWhole)
-        return page;
-    const std::optional<PreviewBlockDiff::PageBlocks> blocks = PreviewBlockDiff::split(page);
-    if (!blocks)
-        return page;
+    std::optional<PreviewBlockDiff::PageBlocks> blocks = PreviewBlockDiff::split(page);
+    if (page.size() <= longestWhole || !blocks)
+        return {page, std::move(blocks)};
     QString out;
+    // The blocks of `out`: a block left whole is moved by what the pieces
+    // before it added; a paragraph cut gives way to its pieces.
+    QList<PreviewBlockDiff::Range> outBlocks;
     qsizetype copied = 0;
-    for (const PreviewBlockDiff::Range &block : blocks->blocks) {
-        if (block.second - block.first <= longestWhole)
+    for (const PreviewBlockDiff::Range &block : std::as_const(blocks->blocks)) {
+        const Pieces pieces = block.second - block.first <= longestWhole
+                                  ? Pieces{}
+                                  : paragraphInPieces(QStringView(page).mid(block.first, block.second - block.first));
+        const qsizetype shift = out.size() - copied;
+        if (pieces.html.isEmpty()) {
+            outBlocks.append({block.first + shift, block.second + shift});
             continue;
-        const QString pieces = paragraphInPieces(QStringView(page).mid(block.first, block.second - block.first));
-        if (pieces.isEmpty())
-            continue;
+        }
         if (out.isEmpty())
             out.reserve(page.size() + page.size() / 256);
         out += QStringView(page).mid(copied, block.first - copied);
-        out += pieces;
+        for (const PreviewBlockDiff::Range &piece : pieces.elements)
+            outBlocks.append({out.size() + piece.first, out.size() + piece.second});
+        out += pieces.html;
         copied = block.second;
     }
     if (copied == 0)
-        return page;
+        return {page, std::move(blocks)};
+    blocks->contentEnd += out.size() - copied;
     out += QStringView(page).mid(copied);
-    return out;
+    blocks->blocks = std::move(outBlocks);
+    blocks->page = out;
+    return {std::move(out), std::move(blocks)};
 }
 
 } // namespace LongParagraphs

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "preview/PreviewBlockDiff.h"
+
 #include <QString>
 #include <QStringView>
+
+#include <optional>
 
 // The preview shows a paragraph of tens of thousands of characters (a text
 // never broken into lines) in pieces, each a paragraph of its own that the
@@ -27,12 +31,27 @@ constexpr qsizetype longestWhole = 64 * 1024;
 constexpr qsizetype shortestPiece = 16 * 1024;
 constexpr qsizetype longestPiece = 48 * 1024;
 
-// The HTML of one top-level block of the preview's article: a long paragraph
-// in pieces, anything else as it is.
-QString blockInPieces(const QString &html);
+// The HTML of one top-level block of the preview's article (a long paragraph
+// in pieces, anything else as it is) and its top-level elements as
+// PreviewBlockDiff::elementsOf() finds them (none when it cannot follow
+// them): the scan that finds a long paragraph already knows them.
+struct Block
+{
+    QString html;
+    std::optional<QList<PreviewBlockDiff::Range>> elements;
+};
+Block blockInPieces(const QString &html);
 
 // The preview page with each long paragraph of its article's top level in
-// pieces; as it is when there is none or its article cannot be followed.
-QString pageInPieces(const QString &page);
+// pieces (as it is when there is none or its article cannot be followed),
+// and its blocks as PreviewBlockDiff::split() finds them, worked out with the
+// cutting instead of by a second scan of the page (none when it has no
+// article the scan can follow).
+struct Page
+{
+    QString page;
+    std::optional<PreviewBlockDiff::PageBlocks> blocks;
+};
+Page pageInPieces(const QString &page);
 
 } // namespace LongParagraphs

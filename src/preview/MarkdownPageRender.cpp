@@ -36,7 +36,10 @@ MarkdownPageResult renderMarkdownPage(const MarkdownParsing &parser, const Markd
     renderer.folderBookmarkData = request.folderBookmarkData;
     try {
         QString page = renderer.render(parser.parse(request.text), request.theme);
-        return {request.forBrowser ? page : LongParagraphs::pageInPieces(unwrapDisplayMath(std::move(page))), false};
+        if (request.forBrowser)
+            return {page, false};
+        LongParagraphs::Page pieced = LongParagraphs::pageInPieces(unwrapDisplayMath(std::move(page)));
+        return {std::move(pieced.page), false, std::move(pieced.blocks)};
     } catch (const std::exception &error) {
         // The message goes into the page as text, never as markup.
         return {QStringLiteral("<html><body><p>Error: ")

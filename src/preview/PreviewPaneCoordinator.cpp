@@ -304,7 +304,7 @@ void PreviewPaneCoordinator::updateHTML(const QString &html,
         return;
     if (!m_hasLoadedInitialContent) {
         m_isLoadingContent = true;
-        loadFullDocument(html);
+        loadFullDocument(html, blocks);
         return;
     }
     // A load in flight is let finish: starting it again for every newer page
@@ -322,7 +322,17 @@ void PreviewPaneCoordinator::updateHTML(const QString &html,
     }
     m_lastStyleHash = hash;
     m_isLoadingContent = true;
-    saveScrollAndReload(html);
+    saveScrollAndReload(html, blocks);
+}
+
+std::optional<PreviewBlockDiff::PageBlocks>
+PreviewPaneCoordinator::blocksOf(const QString &html, const std::optional<PreviewBlockDiff::PageBlocks> &blocks)
+{
+    // The render split the page it made; a page of megabytes is not split
+    // again here, on the thread that draws the window.
+    if (blocks && blocks->page.constData() == html.constData())
+        return blocks;
+    return PreviewBlockDiff::split(html);
 }
 
 void PreviewPaneCoordinator::patchInPlace(const QString &html,
@@ -339,8 +349,7 @@ void PreviewPaneCoordinator::patchInPlace(const QString &html,
     m_updateClock.start();
     // Most edits change a block or two: those blocks alone go to the page,
     // which spares it parsing and comparing the whole body.
-    const bool blocksOfPage = blocks && blocks->page.constData() == html.constData();
-    std::optional<PreviewBlockDiff::PageBlocks> next = blocksOfPage ? blocks : PreviewBlockDiff::split(html);
+    std::optional<PreviewBlockDiff::PageBlocks> next = blocksOf(html, blocks);
     std::optional<PreviewBlockDiff::BlockPatch> patch;
     if (next && m_shownBlocks)
         patch = PreviewBlockDiff::diff(*m_shownBlocks, *next);
@@ -416,11 +425,12 @@ bool PreviewPaneCoordinator::isShowingDocumentHTML() const
         && m_page->url().adjusted(QUrl::RemoveFragment) == m_schemeHandler->pageURL();
 }
 
-void PreviewPaneCoordinator::saveScrollAndReload(const QString &html)
+void PreviewPaneCoordinator::saveScrollAndReload(const QString &html,
+                                                 const std::optional<PreviewBlockDiff::PageBlocks> &blocks)
 {
     const bool programPage = isShowingProgramPage();
     if (!programPage && !isShowingDocumentHTML()) {
-        loadFullDocument(html);
+        loadFullDocument(html, blocks);
         return;
     }
     // A document's own HTML is reloaded on every edit too; its scroll position
@@ -429,7 +439,7 @@ void PreviewPaneCoordinator::saveScrollAndReload(const QString &html)
     const quint32 world = programPage ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld;
     QPointer<PreviewPaneCoordinator> self(this);
     const quint64 standalone = m_standaloneSerial;
-    m_page->runJavaScript(PreviewPageScripts::scrollPositionScript(), world, [self, html, standalone](const QVariant &result) {
+    m_page->runJavaScript(PreviewPageScripts::scrollPositionScript(), world, [self, html, blocks, standalone](const QVariant &result) {
         // A page of the program's own asked for meanwhile (the PDF grid)
         // replaces this document page; it is not loaded over it.
         if (!self || !self->m_page || standalone != self->m_standaloneSerial)
@@ -440,11 +450,12 @@ void PreviewPaneCoordinator::saveScrollAndReload(const QString &html)
             self->m_savedScrollPercentage = fraction;
             self->m_shouldRestoreScroll = true;
         }
-        self->loadFullDocument(html);
+        self->loadFullDocument(html, blocks);
     });
 }
 
-void PreviewPaneCoordinator::loadFullDocument(const QString &html)
+void PreviewPaneCoordinator::loadFullDocument(const QString &html,
+                                              const std::optional<PreviewBlockDiff::PageBlocks> &blocks)
 {
     // The full load carries the newest page; a waiting patch is older, and a
     // patch still in flight answers for a page that is going away.
@@ -452,7 +463,7 @@ void PreviewPaneCoordinator::loadFullDocument(const QString &html)
     m_pendingBlocks.reset();
     ++m_loadSerial;
     const bool programPage = m_programPage;
-    m_shownBlocks = programPage ? PreviewBlockDiff::split(html) : std::nullopt;
+    m_shownBlocks = programPage ? blocksOf(html, blocks) : std::nullopt;
     // The page about to show has this style, so the first edit after opening
     // patches it in place instead of loading it all again.
     m_lastStyleHash = PreviewPageScripts::styleHash(html);

@@ -124,8 +124,12 @@ private:
     // Sends `blockScript`, or the whole page when it is empty or the page
     // refuses the blocks.
     void runPatch(const QString &html, const QString &blockScript);
-    void saveScrollAndReload(const QString &html);
-    void loadFullDocument(const QString &html);
+    // `blocks`, when known, as for updateHTML().
+    void saveScrollAndReload(const QString &html, const std::optional<PreviewBlockDiff::PageBlocks> &blocks = std::nullopt);
+    void loadFullDocument(const QString &html, const std::optional<PreviewBlockDiff::PageBlocks> &blocks = std::nullopt);
+    // `blocks` when they are those of `html`, else `html` split here.
+    static std::optional<PreviewBlockDiff::PageBlocks> blocksOf(const QString &html,
+                                                                const std::optional<PreviewBlockDiff::PageBlocks> &blocks);
     enum class PageKind { documentHTML, standalonePage, programPage, programPageWithDiagrams };
     void applyPageKind(PageKind kind);
     // Makes the page shown one with scripting on or off, a new one when the

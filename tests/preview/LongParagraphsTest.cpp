@@ -56,7 +56,7 @@ QString innerOf(const QString &piece)
 TEST(LongParagraphsTest, ALongParagraphComesInPiecesThatHoldItAll)
 {
     const QString content = paragraphContent(300 * 1000);
-    const QStringList pieces = piecesOf(LongParagraphs::blockInPieces(paragraph(content)));
+    const QStringList pieces = piecesOf(LongParagraphs::blockInPieces(paragraph(content)).html);
     ASSERT_GT(pieces.size(), 5);
     QString joined;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
@@ -80,7 +80,7 @@ TEST(LongParagraphsTest, ALongParagraphComesInPiecesThatHoldItAll)
 TEST(LongParagraphsTest, AnEditChangesThePiecesAroundItOnly)
 {
     const QString content = paragraphContent(400 * 1000, 11);
-    const QStringList before = piecesOf(LongParagraphs::blockInPieces(paragraph(content)));
+    const QStringList before = piecesOf(LongParagraphs::blockInPieces(paragraph(content)).html);
     ASSERT_GT(before.size(), 8);
     struct Edit
     {
@@ -99,7 +99,7 @@ TEST(LongParagraphsTest, AnEditChangesThePiecesAroundItOnly)
     };
     for (const Edit &edit : edits) {
         const QString edited = QString(content).replace(edit.at, edit.removed, edit.inserted);
-        const QStringList after = piecesOf(LongParagraphs::blockInPieces(paragraph(edited)));
+        const QStringList after = piecesOf(LongParagraphs::blockInPieces(paragraph(edited)).html);
         qsizetype same = 0;
         for (const QString &piece : after)
             same += before.contains(piece) ? 1 : 0;
@@ -130,7 +130,7 @@ TEST(LongParagraphsTest, WhatCannotBeCutSafelyStaysWhole)
     };
     // (Compared as truth values: the texts are too long to print.)
     for (const auto &c : cases)
-        EXPECT_TRUE(LongParagraphs::blockInPieces(c.html) == c.html) << c.what;
+        EXPECT_TRUE(LongParagraphs::blockInPieces(c.html).html == c.html) << c.what;
 }
 
 TEST(LongParagraphsTest, APageIsCutAsItsBlocksAreAndCuttingTwiceChangesNothing)
@@ -140,13 +140,49 @@ TEST(LongParagraphsTest, APageIsCutAsItsBlocksAreAndCuttingTwiceChangesNothing)
     const QString head = QStringLiteral("<html><head><style>p{}</style></head><body><article class=\"markdown-body\">\n");
     const QString tail = QStringLiteral("</article></body></html>");
     const QString page = head + shortBlock + longBlock + shortBlock + longBlock + tail;
-    const QString pieced = LongParagraphs::blockInPieces(longBlock);
+    const QString pieced = LongParagraphs::blockInPieces(longBlock).html;
     ASSERT_NE(pieced, longBlock);
     // (Compared as truth values: the texts are too long to print.)
-    EXPECT_TRUE(LongParagraphs::pageInPieces(page) == head + shortBlock + pieced + shortBlock + pieced + tail);
-    EXPECT_TRUE(LongParagraphs::blockInPieces(pieced) == pieced);
-    EXPECT_TRUE(LongParagraphs::pageInPieces(LongParagraphs::pageInPieces(page)) == LongParagraphs::pageInPieces(page));
+    EXPECT_TRUE(LongParagraphs::pageInPieces(page).page == head + shortBlock + pieced + shortBlock + pieced + tail);
+    EXPECT_TRUE(LongParagraphs::blockInPieces(pieced).html == pieced);
+    EXPECT_TRUE(LongParagraphs::pageInPieces(LongParagraphs::pageInPieces(page).page).page
+                == LongParagraphs::pageInPieces(page).page);
     // A page whose article cannot be followed stays as it is.
     const QString broken = head + QStringLiteral("<div>") + longBlock + tail;
-    EXPECT_TRUE(LongParagraphs::pageInPieces(broken) == broken);
+    EXPECT_TRUE(LongParagraphs::pageInPieces(broken).page == broken);
+    EXPECT_FALSE(LongParagraphs::pageInPieces(broken).blocks.has_value());
+}
+
+// The elements and blocks that come with the pieces are those a scan of the
+// result finds, so that no one needs to scan it again.
+TEST(LongParagraphsTest, ThePiecesComeWithTheElementsAndBlocksAScanOfThemFinds)
+{
+    const QString longBlock = paragraph(paragraphContent(200 * 1000, 5));
+    const QString longCode = QStringLiteral("<pre><code>") + QString(100 * 1000, QLatin1Char('x')) + QStringLiteral("</code></pre>\n");
+    const QString shortBlock = paragraph(QStringLiteral("A short one."));
+    const QString blocks[] = {longBlock, longCode, shortBlock, shortBlock + longBlock,
+                              QStringLiteral("<span>") + longBlock};
+    for (const QString &html : blocks) {
+        const LongParagraphs::Block pieced = LongParagraphs::blockInPieces(html);
+        EXPECT_TRUE(pieced.elements == PreviewBlockDiff::elementsOf(pieced.html)) << html.left(40).toStdString();
+    }
+
+    const QString head = QStringLiteral("<html><head><style>p{}</style></head><body><article class=\"markdown-body\">\n");
+    const QString tail = QStringLiteral("</article><footer>after</footer></body></html>");
+    const QString pages[] = {
+        head + shortBlock + longBlock + shortBlock + longCode + QStringLiteral("\n  ") + longBlock + tail,
+        head + longBlock + tail,
+        head + shortBlock + tail,
+        head + shortBlock + longCode + tail,
+    };
+    for (const QString &page : pages) {
+        const LongParagraphs::Page pieced = LongParagraphs::pageInPieces(page);
+        const std::optional<PreviewBlockDiff::PageBlocks> scanned = PreviewBlockDiff::split(pieced.page);
+        ASSERT_TRUE(pieced.blocks && scanned);
+        EXPECT_TRUE(pieced.blocks->page.constData() == pieced.page.constData());
+        EXPECT_EQ(pieced.blocks->contentStart, scanned->contentStart);
+        EXPECT_EQ(pieced.blocks->contentEnd, scanned->contentEnd);
+        EXPECT_TRUE(pieced.blocks->blocks == scanned->blocks);
+        EXPECT_FALSE(pieced.blocks->blocks.isEmpty());
+    }
 }

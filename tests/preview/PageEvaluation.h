@@ -22,14 +22,19 @@
 
 // The preview page a note makes in the default theme, its links, pictures and
 // embeds read against `folder` (against none when empty).
-inline QString notePage(const QString &markdown, const QString &folder = {})
+inline MarkdownPageResult notePageResult(const QString &markdown, const QString &folder = {})
 {
     MarkdownPageRequest request;
     request.text = markdown;
     request.theme = ThemeManager::defaultTheme();
     if (!folder.isEmpty())
         request.documentBaseURL = QUrl::fromLocalFile(folder);
-    return renderMarkdownPage(MarkdownParser(), request).page;
+    return renderMarkdownPage(MarkdownParser(), request);
+}
+
+inline QString notePage(const QString &markdown, const QString &folder = {})
+{
+    return notePageResult(markdown, folder).page;
 }
 
 // Runs a script in the coordinator's page (in the page's own world unless

@@ -637,11 +637,14 @@ TEST_F(PreviewSafetyTest, HostileNotesInAParagraphShownInPieces)
     EXPECT_EQ(scriptsOf(page), wrapperScripts);
     EXPECT_EQ(faultsOf(withoutScripts(page)), QStringList());
 
-    // A word typed in the middle of the paragraph, between two words.
+    // A word typed in the middle of the paragraph, between two words. The
+    // page comes with the blocks the render cut it into, as the view model
+    // hands it over.
     const qsizetype middle = text.indexOf(QStringLiteral(" of many "), text.size() / 2);
-    const QString edited = previewPage(QString(text).insert(middle, QStringLiteral(" typed")));
+    const MarkdownPageResult rendered = notePageResult(QString(text).insert(middle, QStringLiteral(" typed")), root);
+    const QString &edited = rendered.page;
     const auto before = PreviewBlockDiff::split(page);
-    const auto after = PreviewBlockDiff::split(edited);
+    const auto &after = rendered.blocks;
     ASSERT_TRUE(before && after);
     const auto patch = PreviewBlockDiff::diff(*before, *after);
     ASSERT_TRUE(patch);
@@ -650,7 +653,7 @@ TEST_F(PreviewSafetyTest, HostileNotesInAParagraphShownInPieces)
     ListeningPane pane;
     ASSERT_TRUE(pane.load(page));
     QSignalSpy patched(&pane.coordinator, &PreviewPaneCoordinator::pagePatched);
-    pane.coordinator.updateHTML(edited);
+    pane.coordinator.updateHTML(edited, rendered.blocks);
     ASSERT_TRUE(waitUntil([&] { return !patched.isEmpty(); }, 60000));
     EXPECT_TRUE(pane.evaluate("document.body.textContent.indexOf(' typed') >= 0").toBool());
     EXPECT_GT(pane.evaluate("document.querySelectorAll('.tp-piece').length").toInt(), 5);
