@@ -73,9 +73,15 @@ bool MarkdownEditorView::contentIsBlank() const
 {
     if (!m_contentIsStale)
         return isBlank(m_content);
-    // Line by line: the editor's lines are the text's, and a line break is blank.
-    for (QTextBlock block = m_textView->document()->begin(); block.isValid(); block = block.next()) {
-        if (!isBlank(EditorText::fromEditor(block.text())))
+    // Read where the characters stand, up to the first that is not white
+    // space: asked after every edit, a line of megabytes was copied for it.
+    // The editor's marks stand for a carriage return and a paragraph
+    // separator, both white space.
+    const QTextDocument *document = m_textView->document();
+    const int length = document->characterCount() - 1;
+    for (int i = 0; i < length; ++i) {
+        const QChar c = document->characterAt(i);
+        if (!c.isSpace() && c != EditorText::carriageReturnMark && c != EditorText::paragraphSeparatorMark)
             return false;
     }
     return true;

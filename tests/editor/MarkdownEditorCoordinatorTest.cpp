@@ -1,3 +1,4 @@
+#include "editor/EditorText.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
@@ -124,4 +125,37 @@ TEST(MarkdownEditorCoordinatorTest, SettingsAreFollowedLive)
     EXPECT_EQ(editor.textView().textDirection(), Qt::RightToLeft);
     defaults.setValue(EditorSettingKeys::editorFontSize, 20);
     EXPECT_EQ(editor.textView().font().pointSizeF(), 20);
+}
+
+// Whether the editor holds only white space is read from the editor itself
+// after an edit (the template picker asks on every key), the editor's marks
+// for a carriage return and a paragraph separator counting as white space.
+TEST(MarkdownEditorCoordinatorTest, BlankContentIsToldFromTheEditorAfterAnEdit)
+{
+    const struct
+    {
+        QString text;
+        bool blank;
+    } cases[] = {
+        {QString(), true},
+        {QStringLiteral("   "), true},
+        {QStringLiteral(" \n\t\n "), true},
+        {QStringLiteral("\r\n \r\n"), true},
+        {QStringLiteral(" ") + QChar(QChar::ParagraphSeparator) + QStringLiteral(" "), true},
+        {QStringLiteral("  x"), false},
+        {QStringLiteral("\r\n\r\n  a\r\n"), false},
+        {QString(100000, QLatin1Char(' ')) + QStringLiteral("end"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.left(20).toStdString());
+        MarkdownEditorView view(MarkdownEditorView::Configuration{}, MarkdownEditorView::Callbacks{});
+        view.setContent(QStringLiteral("x"));
+        // Typed over, as the user would: the view's copy of the text is now behind the editor's.
+        QTextCursor all(view.textView()->document());
+        all.select(QTextCursor::Document);
+        all.insertText(EditorText::toEditor(c.text));
+        EXPECT_EQ(view.contentIsBlank(), c.blank);
+        EXPECT_EQ(view.content(), c.text);
+        EXPECT_EQ(view.contentIsBlank(), c.blank);
+    }
 }
