@@ -69,9 +69,14 @@ void BlockRepaintLayout::setHoldHugeBlocks(bool hold)
         Q_EMIT update();
 }
 
+bool BlockRepaintLayout::isHugeBlock(const QTextBlock &block)
+{
+    return block.isValid() && block.length() > kHugeBlock;
+}
+
 bool BlockRepaintLayout::isHeldBlock(const QTextBlock &block)
 {
-    return block.isValid() && block.isVisible() && block.length() > kHugeBlock && block.layout()->lineCount() == 0;
+    return isHugeBlock(block) && block.isVisible() && block.layout()->lineCount() == 0;
 }
 
 QRectF BlockRepaintLayout::heldBlockRect(const QTextBlock &block) const

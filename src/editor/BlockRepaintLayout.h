@@ -30,6 +30,10 @@ public:
 
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
+    // A block so long that laying it out takes the better part of a second
+    // (hundreds of thousands of characters).
+    static bool isHugeBlock(const QTextBlock &block);
+
     // While held, a block of hundreds of thousands of characters is not laid
     // out but given the height its characters would about take: a view not
     // yet shown has no width of its own, and each layout of such a block

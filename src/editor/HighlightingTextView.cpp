@@ -11,6 +11,7 @@
 #include "editor/SpellCheckLayer.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QMenu>
@@ -21,7 +22,9 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 QColor editorHighlightColor()
 {
@@ -308,12 +311,72 @@ int HighlightingTextView::topVisibleLine() const
     return block.isValid() ? block.blockNumber() + 1 : 1;
 }
 
+bool HighlightingTextView::batchesTypedKey(const QKeyEvent *event) const
+{
+    const Qt::KeyboardModifiers commandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const QString text = event->text();
+    if (text.isEmpty() || (event->modifiers() & commandModifiers) || isReadOnly() || overwriteMode()
+        || !BlockRepaintLayout::isHugeBlock(textCursor().block()))
+        return false;
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isPrint(); });
+}
+
+void HighlightingTextView::typeWaitingText()
+{
+    if (m_waitingText.isEmpty())
+        return;
+    qApp->removeEventFilter(this);
+    // Typed through the plain text view as one key, as it types any key: one
+    // undo step with the text typed around it, the caret shown and kept in view.
+    const QString text = std::exchange(m_waitingText, QString());
+    QKeyEvent typed(QEvent::KeyPress, m_waitingKey, m_waitingModifiers, text, false, quint16(text.size()));
+    QPlainTextEdit::keyPressEvent(&typed);
+}
+
+bool HighlightingTextView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Set only while typed text waits. A key reaches the window first, and
+    // from there the view with the focus.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+        if ((watched == this || QApplication::focusWidget() == this) && batchesTypedKey(static_cast<QKeyEvent *>(event)))
+            break;
+        [[fallthrough]];
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::InputMethod:
+    case QEvent::FocusAboutToChange:
+    case QEvent::FocusOut:
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+        typeWaitingText();
+        break;
+    default:
+        break;
+    }
+    return PlainTextEdit::eventFilter(watched, event);
+}
+
 void HighlightingTextView::keyPressEvent(QKeyEvent *event)
 {
     if (isStreamLocked) {
         event->accept();
         return;
     }
+    if (batchesTypedKey(event)) {
+        if (m_waitingText.isEmpty()) {
+            qApp->installEventFilter(this);
+            // Posted behind the events already queued.
+            QMetaObject::invokeMethod(this, &HighlightingTextView::typeWaitingText, Qt::QueuedConnection);
+        }
+        m_waitingText += event->text();
+        m_waitingKey = event->key();
+        m_waitingModifiers = event->modifiers();
+        event->accept();
+        return;
+    }
+    typeWaitingText();
     const Qt::KeyboardModifiers commandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     if (event->key() == Qt::Key_Tab && !(event->modifiers() & commandModifiers)) {
         // A typed tab becomes four spaces.

@@ -106,6 +106,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -126,6 +127,19 @@ private:
     bool deleteLineEndPair(bool backwards);
 
     void updateExtraSelections();
+
+    // Text typed into a line of hundreds of thousands of characters, where
+    // every edit lays the whole line out again, waits until the keys already
+    // queued behind it have come in and goes in with them as one edit:
+    // typed faster than the line is laid out, each key would otherwise wait
+    // for the layouts of all the keys before it. Anything else that reaches
+    // the program meanwhile (another key, a click, a shortcut) puts the
+    // waiting text in first, so that everything happens in the order typed.
+    bool batchesTypedKey(const QKeyEvent *event) const;
+    void typeWaitingText();
+    QString m_waitingText;
+    int m_waitingKey = 0;
+    Qt::KeyboardModifiers m_waitingModifiers;
 
     QMap<QString, QList<QTextEdit::ExtraSelection>> m_temporaryHighlights;
     // First, so that it follows every edit before anyone reads the text on it.

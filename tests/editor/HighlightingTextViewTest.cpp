@@ -11,7 +11,9 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextBlock>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -313,6 +315,13 @@ TEST(HighlightingTextViewTest, AHugeLineWaitsForTheFirstPaintAndItsFileRoundTrip
     view.document()->redo();
     view.document()->redo();
     ASSERT_TRUE(view.documentText() == text);
+    // Keys typed at its end, queued as fast typing queues them, and undone.
+    view.moveCursor(QTextCursor::End);
+    for (const QString &key : {QStringLiteral("t"), QStringLiteral("y"), QStringLiteral("p")})
+        QCoreApplication::postEvent(&view, new QKeyEvent(QEvent::KeyPress, Qt::Key_T, Qt::NoModifier, key));
+    ASSERT_TRUE(waitUntil([&] { return view.documentText().endsWith(QLatin1String("typ")); }, 60000));
+    view.document()->undo();
+    ASSERT_TRUE(view.documentText() == text);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("line.md"));
     MarkdownDocument written = std::get<MarkdownDocument>(document);
@@ -321,4 +330,54 @@ TEST(HighlightingTextViewTest, AHugeLineWaitsForTheFirstPaintAndItsFileRoundTrip
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == bytes);
+}
+
+// Keys that queue up while a line of hundreds of thousands of characters is
+// laid out go in together, each run of typed text as one edit, in the order
+// typed: what any other key does comes between the runs it falls between, and
+// the text and its undo steps come out as they do when the same keys are
+// typed one at a time into a short line.
+TEST(HighlightingTextViewTest, KeysQueuedInAHugeLineGoInTogetherInTheOrderTyped)
+{
+    QString words;
+    while (words.size() < 600000)
+        words += QStringLiteral("quick brown fox ");
+    const struct
+    {
+        int key;
+        QString text;
+    } keys[] = {{Qt::Key_A, QStringLiteral("a")}, {Qt::Key_B, QStringLiteral("b")}, {Qt::Key_Left, {}},
+                {Qt::Key_C, QStringLiteral("c")}, {Qt::Key_D, QStringLiteral("D")}, {Qt::Key_End, {}},
+                {Qt::Key_Space, QStringLiteral(" ")}, {Qt::Key_Backspace, {}}, {Qt::Key_E, QStringLiteral("e")}};
+    // The keys go to the window, which hands them to the view with the focus.
+    const auto typeQueued = [&](HighlightingTextView &view, const QString &start) {
+        view.resize(500, 400);
+        view.show();
+        view.activateWindow();
+        view.setFocus();
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &view; }, 10000));
+        view.setDocumentText(start);
+        view.moveCursor(QTextCursor::End);
+        QSignalSpy edits(view.document(), &QTextDocument::contentsChange);
+        for (const auto &key : keys)
+            QCoreApplication::postEvent(view.windowHandle(), new QKeyEvent(QEvent::KeyPress, key.key, Qt::NoModifier, key.text));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(waitUntil([&] { return view.documentText().endsWith(QLatin1String("acDbe")); }, 30000));
+        return edits.size();
+    };
+
+    HighlightingTextView huge;
+    const qsizetype hugeEdits = typeQueued(huge, words);
+    HighlightingTextView shortLine;
+    const qsizetype shortEdits = typeQueued(shortLine, QStringLiteral("quick brown fox "));
+
+    ASSERT_TRUE(huge.documentText() == words + QStringLiteral("acDbe"));
+    EXPECT_EQ(shortLine.documentText(), QStringLiteral("quick brown fox acDbe"));
+    // "ab", "cD", " ", the backspace and "e" against one edit a key.
+    EXPECT_EQ(hugeEdits, 5);
+    EXPECT_EQ(shortEdits, 7);
+    EXPECT_EQ(huge.document()->availableUndoSteps(), shortLine.document()->availableUndoSteps());
+    while (huge.document()->isUndoAvailable())
+        huge.undo();
+    EXPECT_TRUE(huge.documentText() == words);
 }
