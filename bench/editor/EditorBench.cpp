@@ -1,6 +1,7 @@
-// The editor under load: keystrokes in a 1 MB document with colouring on, the
-// whole-text colouring pass (worker part and the main-thread part that lays the
-// result over the text), 100 KB and 1 MB, and the colouring after one edit.
+// The editor under load: keystrokes in a 1 MB document with colouring on and
+// at the end of a 3 MB line, the whole-text colouring pass (worker part and
+// the main-thread part that lays the result over the text), 100 KB and 1 MB,
+// and the colouring after one edit.
 #include "BenchSupport.h"
 
 #include "editor/HighlightApplier.h"
@@ -15,9 +16,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <ctime>
+#include <iterator>
 
 #include <benchmark/benchmark.h>
 
@@ -69,6 +73,65 @@ void BM_KeystrokeIn1MBDocument(benchmark::State &state)
     state.counters["longest_key_ms"] = double(longestNs) / 1e6;
 }
 BENCHMARK(BM_KeystrokeIn1MBDocument)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// An editor showing a line of 3,000,000 characters of plain words (a text
+// never broken into lines), laid out at the view's width, the caret at its end
+// and one key handled.
+std::unique_ptr<MarkdownEditorView> shownEditorOf3MBLine()
+{
+    static const char *const words[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog",
+                                        "markdown", "editor", "preview", "lorem", "ipsum", "dolor", "sit", "amet"};
+    QString line;
+    line.reserve(3000000);
+    for (quint32 i = 0; line.size() < 3000000 - 10; ++i) {
+        line += QLatin1String(words[(i * 2654435761u >> 7) % std::size(words)]);
+        line += QLatin1Char(' ');
+    }
+    line += QLatin1Char('.');
+    auto view = std::make_unique<MarkdownEditorView>(MarkdownEditorView::Configuration{}, MarkdownEditorView::Callbacks{});
+    view->resize(1000, 800);
+    view->show();
+    view->setContent(line);
+    view->textView()->moveCursor(QTextCursor::End);
+    view->textView()->setFocus();
+    const QTextDocument *document = view->textView()->document();
+    waitFor([&] { return document->firstBlock().layout()->lineCount() > 0; });
+    const int length = document->characterCount();
+    typeCharacter(view->textView());
+    waitFor([&] { return document->characterCount() > length; });
+    QCoreApplication::processEvents();
+    return view;
+}
+
+// Main-thread time of keys typed at the end of a 3 MB line: the benchmark's
+// argument is how many keys wait in the queue together (1: each key has the
+// editor to itself), handled with the layout of the line and the painting,
+// until the loop is idle. Per key.
+void BM_KeysAtEndOf3MBLine(benchmark::State &state)
+{
+    auto view = shownEditorOf3MBLine();
+    QWidget *target = view->textView();
+    const QTextDocument *document = view->textView()->document();
+    const int queued = int(state.range(0));
+    qint64 cpuNs = 0;
+    qint64 longestNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 cpuStart = threadCpuNs();
+        const int length = document->characterCount();
+        for (int key = 0; key < queued; ++key)
+            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+        waitFor([&] { return document->characterCount() >= length + queued; });
+        QCoreApplication::processEvents();
+        cpuNs += threadCpuNs() - cpuStart;
+        longestNs = std::max(longestNs, timer.nsecsElapsed());
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9 / queued);
+    }
+    state.counters["cpu_ms_per_key"] = double(cpuNs) / 1e6 / double(state.iterations() * queued);
+    state.counters["longest_batch_ms"] = double(longestNs) / 1e6;
+}
+BENCHMARK(BM_KeysAtEndOf3MBLine)->Arg(1)->Arg(4)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Typing bursts with pauses long enough for recolouring, while a 1 ms probe
 // timer measures the longest time the main thread was not free.

@@ -29,6 +29,10 @@
 #   SHAPE: "sections" (the default), "one-line" or "words"; KEYS: 200 unless told.
 #   VIEW=editor types with the editor alone on screen (Ctrl+1), the preview
 #   hidden, to compare with.
+#   PERF_DATA=FILE records the main thread's call stacks while the keys are
+#   typed and until the tree is idle again (perf record -g, or PERF_ARGS, such
+#   as "--call-graph dwarf -F 250" where frame pointers are missing), for
+#   perf report.
 # Needs Xvfb, xdotool and python3. Prints figures; never fails on them.
 set -euo pipefail
 
@@ -105,8 +109,8 @@ app_pid=$!
 # The characters typed, at the document's end.
 text=$(python3 -c "import sys; s='Typing a sentence at the end of the document, word after word. '; print((s*(1+$keys//60))[:$keys], end='')")
 
-python3 - "$(dirname "$0")/.." "$app_pid" "$text" "$rate" "$shape" "${VIEW:-}" "$work/app.log" <<'PY'
-import collections, os, re, statistics, subprocess, sys, time
+python3 - "$(dirname "$0")/.." "$app_pid" "$text" "$rate" "$shape" "${VIEW:-}" "$work/app.log" "${PERF_DATA:-}" <<'PY'
+import collections, os, re, signal, statistics, subprocess, sys, time
 
 # The shared helpers of bench/, read without leaving compiled files there.
 sys.dont_write_bytecode = True
@@ -135,6 +139,8 @@ def preview_updates():
     except OSError:
         pass
     return pages, renders
+
+perf_data = sys.argv[7]
 
 def cpu_seconds():
     return tree_cpu_seconds(root)
@@ -234,6 +240,13 @@ baseline = idle_rate(5.0)
 # The editor's text, below its bar, left of the middle: where a key shows.
 editor_box = (40, 140, 700, 760)
 typer = Typer()
+perf = None
+if perf_data:
+    # The main thread alone (its thread id is the process's).
+    perf = subprocess.Popen(["perf", "record", *os.environ.get("PERF_ARGS", "-g").split(), "-t", str(root),
+                             "-o", perf_data],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(0.5)
 before = cpu_seconds()
 before_split = split()
 pages_before, renders_before = preview_updates()
@@ -245,6 +258,9 @@ typer.close()
 backlog = wait_idle(baseline, start=t_last_key)
 pages_after, renders_after = preview_updates()
 t_end = time.monotonic()
+if perf:
+    perf.send_signal(signal.SIGINT)
+    perf.wait()
 after = cpu_seconds()
 after_split = split()
 keys = len(text)
