@@ -51,24 +51,6 @@ bool isVoidPhrasingElement(QStringView name)
     return false;
 }
 
-// End of the tag that starts at `at` ('<'), quotes respected; -1 when open.
-qsizetype tagEnd(QStringView html, qsizetype at)
-{
-    QChar quote;
-    for (qsizetype i = at + 1; i < html.size(); ++i) {
-        const QChar c = html.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'>') {
-            return i + 1;
-        }
-    }
-    return -1;
-}
-
 // Decided by the characters before the space only, so that the same text cuts
 // at the same places wherever it stands.
 bool cutsHere(QStringView inner, qsizetype space)
@@ -91,7 +73,7 @@ std::optional<QList<qsizetype>> cutsIn(QStringView inner)
         if (c == u'<') {
             if (inner.mid(i, 2) == QLatin1String("<!") || inner.mid(i, 2) == QLatin1String("<?"))
                 return std::nullopt;
-            const qsizetype end = tagEnd(inner, i);
+            const qsizetype end = PreviewBlockDiff::tagEnd(inner, i);
             if (end < 0)
                 return std::nullopt;
             const bool closing = inner.mid(i, 2) == QLatin1String("</");

@@ -33,23 +33,6 @@ bool isNameChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char(':');
 }
 
-// End of the tag that starts at `at` ('<'), quotes respected; -1 when open.
-qsizetype tagEnd(QStringView page, qsizetype at)
-{
-    QChar quote;
-    for (qsizetype i = at + 1; i < page.size(); ++i) {
-        const QChar c = page.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            quote = c;
-        } else if (c == QLatin1Char('>')) {
-            return i + 1;
-        }
-    }
-    return -1;
-}
 
 // Scans `page` from `from` at the top level of the article's content,
 // appending each element's range to `blocks`, up to a top-level end tag of
@@ -123,6 +106,23 @@ qsizetype scanContent(QStringView page, qsizetype from, QList<Range> &blocks)
 }
 
 } // namespace
+
+qsizetype tagEnd(QStringView page, qsizetype at)
+{
+    QChar quote;
+    for (qsizetype i = at + 1; i < page.size(); ++i) {
+        const QChar c = page.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char('>')) {
+            return i + 1;
+        }
+    }
+    return -1;
+}
 
 std::optional<PageBlocks> split(const QString &page)
 {

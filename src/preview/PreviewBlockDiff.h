@@ -48,6 +48,9 @@ struct PageBlocks
 // A number no page had before, in this process.
 quint64 newPageNumber();
 
+// End of the tag that starts at `at` ('<'), quotes respected; -1 when open.
+qsizetype tagEnd(QStringView page, qsizetype at);
+
 // None when the page has no `<article class="markdown-body">`, text outside
 // any element at its top level, or tags the scanner cannot follow.
 std::optional<PageBlocks> split(const QString &page);
