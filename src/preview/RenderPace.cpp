@@ -39,8 +39,16 @@ void RenderPace::notePageHandedOver(qint64 now)
 
 void RenderPace::notePageCost(qint64 now, qint64 ms)
 {
+    m_previousPageCost = m_pageCostMeasured ? m_pageCost : -1;
+    m_pageCostMeasured = true;
     m_pageCost = std::max<qint64>(ms, 0);
     m_restUntil = now + m_pageCost;
+}
+
+qint64 RenderPace::updateCost() const
+{
+    const qint64 pageCost = m_previousPageCost >= 0 ? std::min(m_pageCost, m_previousPageCost) : m_pageCost;
+    return m_renderCost + pageCost;
 }
 
 bool RenderPace::waitsForPause() const

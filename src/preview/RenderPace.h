@@ -62,8 +62,13 @@ public:
     // The pause between keys while the user types: the recent gaps shorter
     // than a stop, averaged; 0 before any.
     qint64 typingGap() const { return m_typingGap; }
-    // What one update costs, render and page, as last measured.
-    qint64 updateCost() const { return m_renderCost + m_pageCost; }
+    // What one update costs, render and page, as the pace reckons it: the
+    // render as last measured, the page as the lesser of its last two costs.
+    // The page's cost is its wall time, which a moment of load or the first
+    // update after a load (scripts and layout still cold) can make many times
+    // the usual: one slow update alone does not hold the preview back while
+    // the user types, two in a row do.
+    qint64 updateCost() const;
     // Whether updates now wait until typing stops.
     bool waitsForPause() const;
     // How long without a key counts as typing having stopped.
@@ -86,6 +91,9 @@ private:
     qint64 m_typingGap = 0;
     qint64 m_renderCost = 0;
     qint64 m_pageCost = 0;
+    bool m_pageCostMeasured = false;
+    // The page's cost before the last one; -1 before there were two.
+    qint64 m_previousPageCost = -1;
     // No render starts before this time (the page's rest); -1 for none.
     qint64 m_restUntil = -1;
 };

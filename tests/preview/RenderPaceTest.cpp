@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 constexpr int followDelay = 25;
@@ -158,6 +160,36 @@ TEST(RenderPaceTest, TheNextRenderLeavesThePageAsLongAgainAsItTook)
     EXPECT_EQ(pace.renderDelay(2000), 200);
     pace.notePageCost(2050, 20);
     EXPECT_EQ(pace.renderDelay(2050), followDelay);
+}
+
+// The page's cost is wall time: the first patch after a page load, or one
+// caught by a busy moment, can take seconds where the others take a fraction
+// of one. Such an update alone leaves the preview following; two slow ones in
+// a row, or a first page that was slow to load, hold it until typing stops.
+TEST(RenderPaceTest, OneSlowPageUpdateAloneDoesNotHoldThePreview)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<qint64> pageCosts; // in the order reported
+        bool waits;
+    };
+    const Case cases[] = {
+        {"a first page slow to load", {3000}, true},
+        {"a slow first patch after a quick load", {300, 1500}, false},
+        {"a quick patch after a slow load", {3000, 40}, false},
+        {"two slow updates in a row", {300, 1500, 1400}, true},
+        {"a slow one between quick ones", {40, 2500, 50}, false},
+    };
+    for (const Case &c : cases) {
+        RenderPace pace(followDelay);
+        pace.noteRenderCost(20);
+        for (const qint64 cost : c.pageCosts)
+            pace.notePageCost(0, cost);
+        const qint64 last = typeKeys(pace, 100000, 143, 10);
+        EXPECT_EQ(pace.waitsForPause(), c.waits) << c.what;
+        EXPECT_EQ(pace.holdsForTyping(last + 100), c.waits) << c.what;
+    }
 }
 
 TEST(RenderPaceTest, OnlyGapsWithinABurstOfTypingMakeThePause)
