@@ -2,21 +2,30 @@
 # Memory over a long session as a user has one: three windows holding fifteen
 # notes between them, typed into at a person's pace (11 keys a second, on an
 # exact clock through XTEST, bench/xtest_typer.py) while every 25 seconds
-# the user does one of four things in turn: shows the window's next tab,
-# hides or shows the preview, opens or closes the AI panel, or goes to the
-# next window. Every minute it prints the memory of the process tree: the
-# private size of the whole tree (the pages its processes alone hold: what
-# grows when the program keeps more, whatever other programs run), its
-# proportional size (shared pages split between all processes mapping them,
-# other programs' too), its resident size, the main process's, and the
-# WebEngine processes' by kind. At the end it prints how much each grew after
-# the first five minutes, with the number of renderers at both readings and
-# their private size each. A preview hidden for 30 s lets its renderer go, and
-# whether a preview shows is the tab's own (each tab keeps its own view): the
-# number of previews shown at a reading follows the tabs that happen to be
-# up, and each one shown holds a renderer of some 20 to 30 MiB that is no
-# growth. What grows with use shows in the main process and in the size of
-# a renderer.
+# the user does one of four things: shows the window's next tab, hides or
+# shows the preview, opens or closes the AI panel, or goes to the next window.
+# Every minute it prints the memory of the process tree: the private size of
+# the whole tree (the pages its processes alone hold: what grows when the
+# program keeps more, whatever other programs run), its proportional size
+# (shared pages split between all processes mapping them, other programs'
+# too), its resident size, the main process's, and the WebEngine processes'
+# by kind, then what the user has up at that moment: each window's tab, the
+# tabs whose preview is hidden, whether its AI panel is open.
+#
+# Memory is only compared between readings where the user has the same
+# things up: a preview shown holds a renderer of some 20 to 30 MiB, a preview
+# hidden for 30 s lets it go, and an AI panel holds its widgets; none of that
+# is growth. The switching comes round every 25 minutes to where it was, with
+# the same switches in the same order before it: each window is visited five
+# times in those 25 minutes (four switches a visit, the last one going to the
+# next window), goes through its five tabs once, hides the preview of two of
+# them on one visit and shows it again on the next, and opens and closes its
+# AI panel an even number of times. The switches come halfway between two
+# readings, so that a reading never races one. At the end it prints how much
+# each figure grew from minute 5 to minute 30 (and between every later pair
+# of readings 25 minutes apart), with the number of renderers at both readings
+# and their private size each; it checks that the user had the same things up
+# at both, and that the window's title names the tab it should.
 #
 # Usage: bench/window/soak.sh [MINUTES] [BUILD_DIR]
 #   MINUTES: how long to type and switch (30 unless told); BUILD_DIR:
@@ -93,7 +102,7 @@ if [[ -n "${PAGES:-}" ]]; then
 fi
 
 notes=("$work"/notes/note*.md)
-"$app" "${notes[@]:0:5}" >"$work/app.log" 2>&1 &
+"$app" "${notes[@]:0:6}" >"$work/app.log" 2>&1 &
 app_pid=$!
 
 python3 - "$(dirname "$0")/.." "$app_pid" "$app" "$work/notes" "$minutes" "$debug_port" <<'PY'
@@ -182,10 +191,10 @@ def sample():
     return by_kind
 
 
-def report(minute, by_kind):
-    """Prints one line; gives (tree private, tree pss, tree rss, main private,
-    web engine private) in KiB, the number of renderers and their private
-    size in KiB."""
+def report(minute, by_kind, state):
+    """Prints one line, and what the user has up; gives (tree private, tree
+    pss, tree rss, main private, web engine private) in KiB, the number of
+    renderers and their private size in KiB."""
     mib = lambda kib: kib / 1024
     total = lambda kinds, n: sum(v[n] for v in kinds.values())
     main = by_kind.get("main", [0, 0, 0, 0])
@@ -194,6 +203,7 @@ def report(minute, by_kind):
     print(f"{minute:5.1f} min  tree private {mib(total(by_kind, 2)):7.1f} MiB  PSS {mib(total(by_kind, 1)):7.1f}  "
           f"RSS {mib(total(by_kind, 0)):7.1f}  main private {mib(main[2]):6.1f} RSS {mib(main[0]):6.1f}  "
           f"web engine private {mib(total(engine, 2)):7.1f} ({parts})", flush=True)
+    print(f"           up: {state}", flush=True)
     if debug_port:
         subprocess.run([sys.executable, os.path.join(bench, "page_memory.py"), debug_port, "--gc"], check=False)
     renderers = {k: v for k, v in engine.items() if k.endswith("renderer")}
@@ -201,29 +211,100 @@ def report(minute, by_kind):
             sum(v[3] for v in renderers.values()), total(renderers, 2))
 
 
-# Three windows: the first launch opens five notes as tabs; a tab moved to a
-# new window makes the next, which takes the next notes.
+def title(window):
+    return xdotool("getwindowname", str(window), check=False).strip()
+
+
+def tab_titles(window):
+    """The titles of a window's tabs, from the one shown on, in the order
+    Show Next Tab goes through them (which comes back to the first)."""
+    focus(window)
+    titles = [title(window)]
+    for _ in range(20):
+        xdotool("key", "ctrl+Tab")
+        time.sleep(0.5)
+        shown = title(window)
+        if shown == titles[0]:
+            return titles
+        titles.append(shown)
+    raise SystemExit(f"soak: the tabs of a window never came round: {titles}")
+
+
+# Three windows of five tabs: the first launch opens six notes as tabs; a tab
+# moved to a new window makes the next, which takes the next notes.
 wait_for(lambda: windows(), "the first window")
 time.sleep(3)
 first = windows()[0]
 focus(first)
 second = move_tab_to_new_window()
 focus(second)
-open_in_running(notes[5:10])
+open_in_running(notes[6:11])
 time.sleep(3)
 focus(second)
 third = move_tab_to_new_window()
 focus(third)
-open_in_running(notes[10:15])
+open_in_running(notes[11:15])
 time.sleep(3)
 order = [first, second, third]
 if len(windows()) != 3:
     raise SystemExit(f"soak: {len(windows())} windows instead of 3")
+TABS = 5
+titles = [tab_titles(w) for w in order]
+if [len(t) for t in titles] != [TABS] * 3:
+    raise SystemExit(f"soak: windows of {[len(t) for t in titles]} tabs instead of {TABS} each")
 # Let the fifteen pages load before the clock starts.
 time.sleep(10)
-current = 2
-focus(order[current])
-click_editor(order[current])
+
+
+class Session:
+    """What the user has up, as the switches left it: the window typed into,
+    each window's tab (an index into its titles), the tabs whose preview is
+    hidden and whether each window's AI panel is open. Every preview shows
+    and every AI panel is closed at the start."""
+
+    def __init__(self, current):
+        self.current = current
+        self.tab = [0] * len(order)
+        self.hidden = [set() for _ in order]
+        self.ai = [False] * len(order)
+
+    def key(self):
+        return (self.current, tuple(self.tab), tuple(frozenset(h) for h in self.hidden), tuple(self.ai))
+
+    def __str__(self):
+        def one(w):
+            mark = "*" if w == self.current else " "
+            hidden = ",".join(str(t) for t in sorted(self.hidden[w])) or "-"
+            name = titles[w][self.tab[w]].split()[0].replace("*", "")
+            return f"{mark}window {w + 1}: tab {self.tab[w]} ({name}), previews hidden {hidden}, " \
+                   f"AI {'open' if self.ai[w] else 'closed'}"
+        return "; ".join(one(w) for w in range(len(order)))
+
+
+# A visit to a window is four switches, the last going to the next window;
+# the three windows take turns, so a window's visits come every 300 s. Its
+# five visits in 25 minutes go through its five tabs once; the preview a
+# visit hides after showing a tab, the next visit shows again before leaving
+# it; the fifth opens and closes the AI panel, which makes an even number of
+# openings and closings in all. After the fifteen visits of 25 minutes every
+# window is back where it was, and so is the window typed into.
+VISITS = [
+    ("tab", "preview", "ai", "window"),
+    ("preview", "tab", "ai", "window"),
+    ("tab", "preview", "ai", "window"),
+    ("preview", "tab", "ai", "window"),
+    ("tab", "ai", "ai", "window"),
+]
+
+
+def action_of(step):
+    visit = step // 4
+    return VISITS[(visit // len(order)) % len(VISITS)][step % 4]
+
+
+session = Session(current=2)
+focus(order[session.current])
+click_editor(order[session.current])
 
 # The text typed: prose in paragraphs with now and then a heading or a list.
 words = ("the quick brown fox jumps over the lazy dog while the editor keeps the preview in step "
@@ -254,26 +335,43 @@ def next_text(count):
     return chunk
 
 
+def read(minute):
+    """A reading: the memory, what the user has up, and whether each
+    window's title names the tab the session says it shows."""
+    state = session.key()
+    for w in range(len(order)):
+        # A note typed into since it was read gets a mark in its title.
+        shown, expected = title(order[w]), titles[w][session.tab[w]]
+        if shown.replace("*", "") != expected.replace("*", ""):
+            print(f"           soak: window {w + 1} shows {shown!r} instead of {expected!r}", flush=True)
+    return (minute, *report(minute, sample(), session)), state
+
+
 typer = Typer()
-actions = ["tab", "preview", "ai", "window"]
+PERIOD = 25.0        # minutes after which the switching comes round
+OFFSET = ACTION_EVERY / 2
 started = time.monotonic()
 end = started + minutes * 60
 # (minute, tree private, tree pss, tree rss, main private, engine private, renderers, renderers' private)
-figures = []
-figures.append((0.0, *report(0.0, sample())))
+figures, states = [], []
+f, s = read(0.0)
+figures.append(f)
+states.append(s)
 next_sample = started + 60
 typed = 0
 step = 0
 while time.monotonic() < end:
     # Typed up to the next switch, stopping on the minute to read the memory.
     # The switches keep their own clock, whatever time each one took: the
-    # cycle stays in step with the minutes.
-    switch_at = min(started + ACTION_EVERY * (step + 1), end)
+    # cycle stays in step with the minutes, halfway between two readings.
+    switch_time = started + OFFSET + ACTION_EVERY * step
+    switch_at = min(switch_time, end)
     while True:
         now = time.monotonic()
         if now >= next_sample:
-            minute = (now - started) / 60
-            figures.append((minute, *report(minute, sample())))
+            f, s = read((now - started) / 60)
+            figures.append(f)
+            states.append(s)
             next_sample += 60
         count = int((min(switch_at, next_sample) - now) * RATE)
         if count <= 0:
@@ -286,40 +384,57 @@ while time.monotonic() < end:
         typer.type(next_text(count), RATE)
         time.sleep(1.0 / RATE)
         typed += count
-    if time.monotonic() >= end:
+    if switch_time >= end:
         break
-    action = actions[step % len(actions)]
+    action = action_of(step)
     step += 1
-    window = order[current]
+    w = session.current
     if action == "tab":
         xdotool("key", "ctrl+Tab")
+        session.tab[w] = (session.tab[w] + 1) % TABS
     elif action == "preview":
         xdotool("key", "ctrl+backslash")
+        session.hidden[w] ^= {session.tab[w]}
     elif action == "ai":
         xdotool("key", "ctrl+shift+a")
+        session.ai[w] = not session.ai[w]
     else:
-        current = (current + 1) % len(order)
-        window = order[current]
-        focus(window)
+        session.current = (w + 1) % len(order)
+        focus(order[session.current])
     time.sleep(0.3)
-    click_editor(window)
+    click_editor(order[session.current])
     if os.environ.get("SHOTS"):
         os.makedirs(os.environ["SHOTS"], exist_ok=True)
         subprocess.run(["import", "-window", "root", f"{os.environ['SHOTS']}/{step:04d}-{action}.png"], check=False)
 typer.close()
 
-minute = (time.monotonic() - started) / 60
-figures.append((minute, *report(minute, sample())))
-print(f"typed {typed} characters in {minute:.1f} min, {step} switches")
-after_five = [f for f in figures if f[0] >= 5.0]
-if len(after_five) >= 2:
-    first_f, last_f = after_five[0], after_five[-1]
-    span = last_f[0] - first_f[0]
+f, s = read((time.monotonic() - started) / 60)
+figures.append(f)
+states.append(s)
+print(f"typed {typed} characters in {f[0]:.1f} min, {step} switches")
+
+
+def growth(first_f, last_f, what):
     grow = lambda i: (last_f[i] - first_f[i]) / 1024
     each = lambda f: f"{f[7] / 1024 / f[6]:.1f}" if f[6] else "-"
-    print(f"from minute {first_f[0]:.1f} to {last_f[0]:.1f} ({span:.1f} min): tree private {grow(1):+.1f} MiB, "
+    print(f"{what}: from minute {first_f[0]:.1f} to {last_f[0]:.1f}: tree private {grow(1):+.1f} MiB, "
           f"PSS {grow(2):+.1f}, RSS {grow(3):+.1f}; main private {grow(4):+.1f}; web engine private {grow(5):+.1f}; "
           f"renderers {first_f[6]} then {last_f[6]}, MiB a renderer {each(first_f)} then {each(last_f)}")
+
+
+# The readings on the minute (the last one, at the end, may not be).
+on_minute = {round(f[0]): (f, s) for f, s in zip(figures, states) if abs(f[0] - round(f[0])) < 0.2}
+pairs = [(m, m + round(PERIOD)) for m in sorted(on_minute) if m >= 5 and m + round(PERIOD) in on_minute]
+for n, (m, later) in enumerate(pairs):
+    (a, state_a), (b, state_b) = on_minute[m], on_minute[later]
+    if state_a != state_b:
+        print(f"soak: the user had other things up at minute {m} than at minute {later}")
+        continue
+    growth(a, b, "the same things up" if n == 0 else "  and")
+if not pairs:
+    after_five = [f for f in figures if f[0] >= 5.0]
+    if len(after_five) >= 2:
+        growth(after_five[0], after_five[-1], f"shorter than {5 + PERIOD:.0f} min, so not the same things up")
 PY
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "load average at the end: $load"
