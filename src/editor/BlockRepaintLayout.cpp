@@ -1,11 +1,15 @@
 #include "editor/BlockRepaintLayout.h"
 
+#include "editor/DocumentTextMirror.h"
+
 #include "platform/MemoryRelease.h"
 
 #include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+
+#include <utility>
 
 namespace {
 
@@ -16,6 +20,8 @@ constexpr int kLongBlock = 10000;
 // keeps for reuse by default (about 35 bytes per character): each layout,
 // that is each key, would have them mapped and filled in afresh.
 constexpr int kHugeBlock = 500000;
+// How long typing pauses before a waiting block is laid out.
+constexpr int kLayoutPause = 1000;
 
 bool isLongBlockFace(const QTextLayout::FormatRange &range)
 {
@@ -57,6 +63,180 @@ BlockRepaintLayout::BlockRepaintLayout(QTextDocument *document)
     : QPlainTextDocumentLayout(document)
     , m_blockCount(document->blockCount())
 {
+    m_layoutTimer.setSingleShot(true);
+    m_layoutTimer.setInterval(kLayoutPause);
+    connect(&m_layoutTimer, &QTimer::timeout, this, &BlockRepaintLayout::layOutWaitingBlock);
+    connect(document, &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
+        m_edit = Edit{from, removed, added};
+    });
+}
+
+BlockRepaintLayout::TableScope::TableScope(const BlockRepaintLayout *layout, int topBlock, int topLine)
+    : m_layout(const_cast<BlockRepaintLayout *>(layout))
+{
+    if (!m_layout)
+        return;
+    ++m_layout->m_servingTable;
+    m_outerTopBlock = m_layout->m_servedTopBlock;
+    m_outerTopLine = m_layout->m_servedTopLine;
+    // A scope inside another keeps the outer one's view unless it has its own.
+    if (topBlock >= 0) {
+        m_layout->m_servedTopBlock = topBlock;
+        m_layout->m_servedTopLine = topLine;
+    }
+}
+
+BlockRepaintLayout::TableScope::~TableScope()
+{
+    if (!m_layout)
+        return;
+    --m_layout->m_servingTable;
+    m_layout->m_servedTopBlock = m_outerTopBlock;
+    m_layout->m_servedTopLine = m_outerTopLine;
+}
+
+qreal BlockRepaintLayout::viewWidth() const
+{
+    // The width the view gave; wrapped lines are never wider.
+    return frameBoundingRect(nullptr).width();
+}
+
+WrappedLineTable::Setup BlockRepaintLayout::lineSetup(const QTextBlock &block) const
+{
+    // As the plain text layout lays a block out.
+    QTextDocument *doc = document();
+    const qreal margin = doc->documentMargin();
+    WrappedLineTable::Setup setup;
+    setup.option = doc->defaultTextOption();
+    setup.font = doc->defaultFont();
+    setup.lineWidth = m_tableLineWidth;
+    setup.left = margin;
+    setup.formats = block.layout()->formats();
+    setup.text = [doc, position = block.position()](int start, int end) {
+        return DocumentTextMirror::range(doc, position + start, position + end);
+    };
+    return setup;
+}
+
+void BlockRepaintLayout::takeLines(const QTextBlock &block)
+{
+    m_table.take(*block.layout(), block.length() - 1);
+    m_tableBlock = block;
+    m_tableWidth = viewWidth();
+    m_tableLineWidth = block.layout()->lineAt(0).width();
+    m_tableFormats = block.layout()->formats();
+}
+
+void BlockRepaintLayout::dropTable()
+{
+    m_table.clear();
+    m_tableFormats.clear();
+    m_tableBlock = QTextBlock();
+    m_waiting = false;
+    m_layoutTimer.stop();
+}
+
+bool BlockRepaintLayout::tableIsCurrent(const QTextBlock &block) const
+{
+    return block == m_tableBlock && !m_table.isEmpty() && m_tableWidth == viewWidth()
+           && m_table.textLength() == block.length() - 1
+           && !(document()->defaultTextOption().flags() & QTextOption::AddSpaceForLineAndParagraphSeparators);
+}
+
+QRectF BlockRepaintLayout::tableRect(const QTextBlock &block) const
+{
+    if (!block.isVisible())
+        return QRectF();
+    qreal height = m_table.height();
+    if (block.blockNumber() == m_servedTopBlock && m_servedTopLine > 0)
+        height -= m_table.lineTop(std::min(m_servedTopLine, m_table.lineCount() - 1));
+    QRectF rect(0, 0, viewWidth(), height);
+    if (!block.next().isValid())
+        rect.adjust(0, 0, 0, document()->documentMargin());
+    return rect;
+}
+
+bool BlockRepaintLayout::followInTable(const QTextBlock &block, const Edit &edit)
+{
+    const int length = block.length() - 1;
+    if (m_holdHugeBlocks || !isHugeBlock(block) || block != m_tableBlock || m_table.isEmpty() || m_tableWidth != viewWidth())
+        return false;
+    // The text's own change (none for a change of formats), cut to the
+    // block's text: an edit is at times reported up to the separator after.
+    int from = 0;
+    int removed = 0;
+    int added = 0;
+    if (edit.from >= 0) {
+        from = edit.from - block.position();
+        removed = edit.removed;
+        added = edit.added;
+        const int beyond = from + removed - m_table.textLength();
+        if (beyond > 0 && added >= beyond) {
+            removed -= beyond;
+            added -= beyond;
+        }
+    }
+    if (from < 0 || removed < 0 || added < 0 || from + added > length || m_table.textLength() + added - removed != length)
+        return false;
+    const QList<QTextLayout::FormatRange> formats = block.layout()->formats();
+    const auto [formatFrom, formatTo] = WrappedLineTable::measuredFormatChange(m_tableFormats, formats, from, removed, added);
+    // The stretch to lay out again covers both, as text replaced by itself
+    // where only formats changed.
+    const int delta = added - removed;
+    int start = from;
+    int end = from + added;
+    if (formatTo > formatFrom) {
+        if (removed == 0 && added == 0) {
+            start = formatFrom;
+            end = formatTo;
+        } else {
+            start = std::min(start, formatFrom);
+            end = std::max(end, std::min(formatTo, length));
+        }
+    }
+    if ((removed > 0 || added > 0 || formatTo > formatFrom)
+        && !m_table.follow(start, end - start - delta, end - start, lineSetup(block))) {
+        dropTable();
+        return false;
+    }
+    m_tableFormats = formats;
+    // A change of formats alone leaves the block its old lines.
+    block.layout()->clearLayout();
+    m_waiting = true;
+    m_layoutTimer.start();
+    const int linesBefore = block.lineCount();
+    const_cast<QTextBlock &>(block).setLineCount(block.isVisible() ? m_table.lineCount() : 0);
+    TableScope scope(this);
+    if (block.lineCount() != linesBefore) {
+        Q_EMIT documentSizeChanged(documentSize());
+        Q_EMIT update();
+    } else {
+        Q_EMIT updateBlock(block);
+    }
+    return true;
+}
+
+void BlockRepaintLayout::layOutWaitingBlock()
+{
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    m_layoutTimer.stop();
+    const QTextBlock block = m_tableBlock;
+    if (!block.isValid())
+        return;
+    block.layout()->clearLayout();
+    blockBoundingRect(block);
+    // While it waited, the scroll range counted none of its lines as shown.
+    // Told once the caller is done: the layout is often asked for by the
+    // view in the middle of placing its lines.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            Q_EMIT documentSizeChanged(documentSize());
+            Q_EMIT update();
+        },
+        Qt::QueuedConnection);
 }
 
 void BlockRepaintLayout::setHoldHugeBlocks(bool hold)
@@ -100,14 +280,24 @@ QRectF BlockRepaintLayout::heldBlockRect(const QTextBlock &block) const
 
 QRectF BlockRepaintLayout::blockBoundingRect(const QTextBlock &block) const
 {
+    if (m_waiting && block == m_tableBlock) {
+        if (m_servingTable > 0 && tableIsCurrent(block))
+            return tableRect(block);
+        const_cast<BlockRepaintLayout *>(this)->layOutWaitingBlock();
+    }
     keepLayoutWorkOfLongBlock(block);
     if (m_holdHugeBlocks && isHeldBlock(block))
         return heldBlockRect(block);
-    return QPlainTextDocumentLayout::blockBoundingRect(block);
+    const bool laidOut = !block.isValid() || block.layout()->lineCount() > 0;
+    const QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
+    if (!laidOut && isHugeBlock(block) && block.layout()->lineCount() > 0)
+        const_cast<BlockRepaintLayout *>(this)->takeLines(block);
+    return rect;
 }
 
 void BlockRepaintLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
+    const Edit edit = std::exchange(m_edit, Edit());
     QTextDocument *doc = document();
     const int blockCount = doc->blockCount();
     const QTextBlock block = doc->findBlock(from);
@@ -121,6 +311,11 @@ void BlockRepaintLayout::documentChanged(int from, int charsRemoved, int charsAd
     const QTextBlock next = withinBlock ? block.next() : QTextBlock();
     const bool nextKept = !next.isValid() || (next.layout() && next.layout()->lineCount() > 0);
     m_blockCount = blockCount;
+    if (withinBlock && nextKept && followInTable(block, edit))
+        return;
+    // Any other change to the block of the table leaves its lines unknown.
+    if (m_tableBlock.isValid() && (!withinBlock || block == m_tableBlock))
+        dropTable();
     if (!withinBlock || !nextKept) {
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
         return;

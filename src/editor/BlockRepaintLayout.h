@@ -1,7 +1,11 @@
 #pragma once
 
+#include "editor/WrappedLineTable.h"
+
 #include <QPlainTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 
 // The plain text layout, but a change inside one block that keeps the block
 // count repaints only that block (or everything below it too when its number
@@ -16,6 +20,12 @@
 // every key, and each of those would work the whole block out again. Its
 // text is drawn without shaping (no ligatures or kerning), which halves what
 // laying it out costs; a change in it lays it out once instead of twice.
+//
+// A block of hundreds of thousands of characters keeps where its lines start
+// in a table. Typed into, it is not laid out again at every key: the table
+// follows the edit, and the view draws the lines it shows from it, until the
+// typing pauses. Everything else that asks for the block's geometry (the
+// caret's moves, a click, a scroll, Qt's own paths) has it laid out first.
 class BlockRepaintLayout : public QPlainTextDocumentLayout
 {
     Q_OBJECT
@@ -41,13 +51,70 @@ public:
     // with the scroll bar the text needs) costs seconds for nothing.
     void setHoldHugeBlocks(bool hold);
 
+    // The huge block whose layout waits while it is typed into (invalid when
+    // none), and its lines.
+    QTextBlock waitingBlock() const { return m_waiting ? m_tableBlock : QTextBlock(); }
+    const WrappedLineTable &waitingLines() const { return m_table; }
+    // How the block's lines are laid out (text, formats, width, options).
+    WrappedLineTable::Setup lineSetup(const QTextBlock &block) const;
+    // Lays the waiting block out now (a no-op when none waits).
+    void layOutWaitingBlock();
+
+    // While one lives, the waiting block's geometry comes from its table
+    // instead of a layout: for drawing the view and placing its caret and
+    // line numbers. With the view's top block and the first of its lines
+    // shown, a waiting block at the top measures from that line down, as the
+    // view places the blocks below it.
+    class TableScope
+    {
+    public:
+        explicit TableScope(const BlockRepaintLayout *layout, int topBlock = -1, int topLine = 0);
+        ~TableScope();
+        TableScope(const TableScope &) = delete;
+        TableScope &operator=(const TableScope &) = delete;
+
+    private:
+        BlockRepaintLayout *m_layout;
+        int m_outerTopBlock = -1;
+        int m_outerTopLine = 0;
+    };
+
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
+    struct Edit
+    {
+        int from = -1;
+        int removed = 0;
+        int added = 0;
+    };
+    bool followInTable(const QTextBlock &block, const Edit &edit);
+    bool tableIsCurrent(const QTextBlock &block) const;
+    QRectF tableRect(const QTextBlock &block) const;
+    void takeLines(const QTextBlock &block);
+    void dropTable();
+    qreal viewWidth() const;
+
     static bool isHeldBlock(const QTextBlock &block);
     QRectF heldBlockRect(const QTextBlock &block) const;
 
     int m_blockCount;
     bool m_holdHugeBlocks = false;
+
+    WrappedLineTable m_table;
+    QTextBlock m_tableBlock;
+    qreal m_tableWidth = 0;
+    qreal m_tableLineWidth = 0;
+    bool m_waiting = false;
+    int m_servingTable = 0;
+    int m_servedTopBlock = -1;
+    int m_servedTopLine = 0;
+    QTimer m_layoutTimer;
+    // The formats the table's lines were laid out with.
+    QList<QTextLayout::FormatRange> m_tableFormats;
+    // The edit the document reported last, as it was: the report that
+    // reaches the layout has the block's whole length added whenever a
+    // block's formats were set (which any edit of a coloured block does).
+    Edit m_edit;
 };

@@ -31,6 +31,21 @@ void DocumentTextMirror::followEdit(int position, int charsRemoved, int charsAdd
                                                          : std::max(m_changedTo, end);
 }
 
+QString DocumentTextMirror::range(const QTextDocument *document, int from, int to)
+{
+    constexpr int longestReadByCharacter = 65536;
+    if (to - from > longestReadByCharacter) {
+        QTextCursor range(const_cast<QTextDocument *>(document));
+        range.setPosition(from);
+        range.setPosition(to, QTextCursor::KeepAnchor);
+        return range.selectedText();
+    }
+    QString text(std::max(0, to - from), Qt::Uninitialized);
+    for (int i = from; i < to; ++i)
+        text[i - from] = document->characterAt(i);
+    return text;
+}
+
 const QString &DocumentTextMirror::text() const
 {
     const int length = m_document->characterCount() - 1;
@@ -44,10 +59,7 @@ const QString &DocumentTextMirror::text() const
         if (replaced < 0 || from + replaced > m_text.size()) {
             m_known = false;
         } else {
-            QTextCursor range(m_document);
-            range.setPosition(from);
-            range.setPosition(to, QTextCursor::KeepAnchor);
-            m_text.replace(from, replaced, EditorText::fromEditor(range.selectedText()));
+            m_text.replace(from, replaced, EditorText::fromEditor(range(m_document, from, to)));
         }
     }
     if (!m_known || m_text.size() != length) {

@@ -86,9 +86,228 @@ HighlightingTextView::HighlightingTextView(QWidget *parent)
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &HighlightingTextView::keepCaretBeforeCarriageReturn);
     m_ruler->updateLineCount();
     updateRulerGeometry();
+    // The caret blinks by repainting where the text control places it, which
+    // lays out a line waiting for typing to pause; the view draws the caret
+    // of such a line itself, steadily while typing goes on.
+    for (QObject *child : children()) {
+        if (qstrcmp(child->metaObject()->className(), "QPlainTextEditControl") == 0) {
+            m_textControl = child;
+            child->installEventFilter(this);
+        }
+    }
 }
 
 HighlightingTextView::~HighlightingTextView() = default;
+
+BlockRepaintLayout *HighlightingTextView::blockLayout() const
+{
+    return qobject_cast<BlockRepaintLayout *>(document()->documentLayout());
+}
+
+int HighlightingTextView::shownTopLine() const
+{
+    const QTextBlock top = firstVisibleBlock();
+    return top.isValid() ? std::max(0, verticalScrollBar()->value() - top.firstLineNumber()) : 0;
+}
+
+void HighlightingTextView::layOutWaitingLine()
+{
+    if (BlockRepaintLayout *layout = blockLayout())
+        layout->layOutWaitingBlock();
+}
+
+bool HighlightingTextView::typeIntoHugeLine(const QString &text)
+{
+    return editHugeLine(HugeLineEdit::Typing, [&](QTextCursor &cursor) { cursor.insertText(text); });
+}
+
+bool HighlightingTextView::erasesInHugeLine(const QKeyEvent *event) const
+{
+    const QTextCursor cursor = textCursor();
+    return event->key() == Qt::Key_Backspace && (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier
+           && !isReadOnly() && !cursor.hasSelection() && !cursor.atBlockStart() && BlockRepaintLayout::isHugeBlock(cursor.block());
+}
+
+bool HighlightingTextView::editHugeLine(HugeLineEdit kind, const std::function<void(QTextCursor &)> &edit)
+{
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection() || !BlockRepaintLayout::isHugeBlock(cursor.block()))
+        return false;
+    // Edited as the plain text view edits on a key, but inside an edit block:
+    // a cursor placed by an edit otherwise asks at once where it stands on its
+    // line, which lays the line out. An edit of the same kind that goes on
+    // where the last one ended, with nothing edited between, joins its undo
+    // step, as consecutive typing (or erasing) does.
+    QTextDocument *doc = document();
+    BlockRepaintLayout *layout = blockLayout();
+    const int position = cursor.position();
+    if (kind == HugeLineEdit::Erasing) {
+        // The edit block opens where the character erased starts, as the
+        // removal does: undo otherwise counts a move of the caret as a step
+        // of its own. Placed outside an edit block, the cursor asks where it
+        // stands on its line, which the line's table answers.
+        const bool pair = position >= 2 && doc->characterAt(position - 1).isLowSurrogate()
+                          && doc->characterAt(position - 2).isHighSurrogate();
+        const BlockRepaintLayout::TableScope scope(layout);
+        cursor.setPosition(position - (pair ? 2 : 1));
+    }
+    if (kind == m_hugeLineEdit && doc->revision() == m_editedRevision && doc->availableUndoSteps() == m_editedUndoSteps
+        && position == m_editedEnd)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    if (kind == HugeLineEdit::Erasing)
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+    edit(cursor);
+    cursor.endEditBlock();
+    m_hugeLineEdit = kind;
+    m_editedEnd = cursor.position();
+    m_editedRevision = doc->revision();
+    m_editedUndoSteps = doc->availableUndoSteps();
+    if (layout && layout->waitingBlock().isValid())
+        keepCaretInViewOfWaitingLine();
+    else
+        ensureCursorVisible();
+    return true;
+}
+
+void HighlightingTextView::forgetCaretColumnBeforeHugeLineEdit()
+{
+    // The text control moves its caret up and down at the column where it
+    // last placed it; text typed into a huge line went in past it (asking
+    // for the column lays the line out), so it is placed anew.
+    const QTextCursor caret = textCursor();
+    if (m_hugeLineEdit == HugeLineEdit::None || caret.hasSelection() || caret.position() != m_editedEnd
+        || document()->revision() != m_editedRevision)
+        return;
+    QTextCursor placed(document());
+    placed.setPosition(caret.position());
+    setTextCursor(placed);
+}
+
+std::optional<QRectF> HighlightingTextView::caretLineInWaitingLine() const
+{
+    BlockRepaintLayout *layout = blockLayout();
+    const QTextBlock block = layout ? layout->waitingBlock() : QTextBlock();
+    const int caret = textCursor().position() - block.position();
+    const QTextBlock top = firstVisibleBlock();
+    if (!block.isVisible() || caret < 0 || caret >= block.length() || !top.isValid() || block.blockNumber() < top.blockNumber())
+        return std::nullopt;
+    const WrappedLineTable &lines = layout->waitingLines();
+    const int caretLine = lines.lineAt(caret);
+    const int topLine = shownTopLine();
+    const BlockRepaintLayout::TableScope scope(layout, top.blockNumber(), topLine);
+    qreal blockTop = 0;
+    if (block == top)
+        blockTop = contentOffset().y() - lines.lineTop(std::min(topLine, lines.lineCount() - 1));
+    else
+        blockTop = blockBoundingGeometry(block).translated(contentOffset()).top();
+    return QRectF(0, blockTop + lines.lineTop(caretLine), viewport()->width(), lines.lineHeight(caretLine));
+}
+
+void HighlightingTextView::keepCaretInViewOfWaitingLine()
+{
+    BlockRepaintLayout *layout = blockLayout();
+    const QTextBlock block = layout->waitingBlock();
+    const auto caretLine = caretLineInWaitingLine();
+    const WrappedLineTable &lines = layout->waitingLines();
+    const int caret = textCursor().position() - block.position();
+    const qreal height = viewport()->height();
+    int first = -1;
+    if (!caretLine) {
+        // Above the top block: brought to the top.
+        if (block.isVisible() && caret >= 0 && caret < block.length())
+            first = lines.lineAt(caret);
+    } else if (caretLine->bottom() > height) {
+        // The caret's line at the bottom, with as many above it as fit.
+        first = lines.lineAt(caret);
+        qreal shown = lines.lineHeight(first);
+        while (first > 0 && shown + lines.lineHeight(first - 1) <= height) {
+            --first;
+            shown += lines.lineHeight(first);
+        }
+    } else if (caretLine->top() < 0) {
+        first = lines.lineAt(caret);
+    }
+    if (first < 0)
+        return;
+    const BlockRepaintLayout::TableScope scope(layout, firstVisibleBlock().blockNumber(), shownTopLine());
+    verticalScrollBar()->setValue(block.firstLineNumber() + first);
+    viewport()->update();
+}
+
+QVariant HighlightingTextView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // Where the caret stands for an input method's window, from the table of
+    // a line waiting to be laid out.
+    if (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) {
+        BlockRepaintLayout *layout = blockLayout();
+        if (layout && layout->waitingBlock().isValid() && !textCursor().hasSelection()) {
+            if (const auto line = caretLineInWaitingLine()) {
+                const QTextBlock block = layout->waitingBlock();
+                const WrappedLineTable &lines = layout->waitingLines();
+                const int caret = textCursor().position() - block.position();
+                QTextLayout text;
+                lines.layoutLine(text, lines.lineAt(caret), layout->lineSetup(block));
+                const qreal x = text.lineAt(0).cursorToX(caret - lines.lineStart(lines.lineAt(caret))) + contentOffset().x();
+                return QRectF(x, line->top(), cursorWidth(), line->height()).translated(viewport()->pos()).toRect();
+            }
+        }
+    }
+    return PlainTextEdit::inputMethodQuery(query);
+}
+
+void HighlightingTextView::paintWaitingLine(const QRect &exposed)
+{
+    BlockRepaintLayout *layout = blockLayout();
+    const QTextBlock block = layout->waitingBlock();
+    const QTextBlock top = firstVisibleBlock();
+    if (!block.isVisible() || !top.isValid() || block.blockNumber() < top.blockNumber())
+        return;
+    const WrappedLineTable &lines = layout->waitingLines();
+    const QPointF offset = contentOffset();
+    int line = 0;
+    qreal y = 0;
+    if (block == top) {
+        line = std::clamp(shownTopLine(), 0, lines.lineCount() - 1);
+        y = offset.y();
+    } else {
+        y = blockBoundingGeometry(block).translated(offset).top();
+    }
+    const qreal firstTop = lines.lineTop(line);
+    const WrappedLineTable::Setup setup = layout->lineSetup(block);
+    const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
+    const int caret = textCursor().position() - block.position();
+    const bool drawCaret = hasFocus() && !isReadOnly() && caret >= 0 && caret < block.length();
+    QPainter painter(viewport());
+    painter.setClipRect(exposed);
+    // From the line above the first shown: a glyph may reach below its line.
+    for (line = std::max(0, line - 1); line < lines.lineCount(); ++line) {
+        const qreal lineY = y + lines.lineTop(line) - firstTop;
+        if (lineY > exposed.bottom())
+            break;
+        if (lineY + 2 * lines.lineHeight(line) < exposed.top())
+            continue;
+        const int start = lines.lineStart(line);
+        const int end = lines.lineEnd(line);
+        QList<QTextLayout::FormatRange> selections;
+        for (const QAbstractTextDocumentLayout::Selection &selection : context.selections) {
+            const int from = std::max(selection.cursor.selectionStart() - block.position(), start);
+            const int to = std::min(selection.cursor.selectionEnd() - block.position(), end);
+            if (to > from)
+                selections << QTextLayout::FormatRange{from - start, to - from, selection.format};
+        }
+        QTextLayout text;
+        lines.layoutLine(text, line, setup);
+        const QPointF position(offset.x(), lineY);
+        painter.setPen(context.palette.text().color());
+        text.draw(&painter, position, selections, exposed);
+        if (drawCaret && caret >= start && (caret < end || line == lines.lineCount() - 1)) {
+            painter.setPen(m_caretColor.isValid() ? m_caretColor : context.palette.text().color());
+            text.drawCursor(&painter, position, caret - start, cursorWidth());
+        }
+    }
+}
 
 QString HighlightingTextView::documentText() const
 {
@@ -156,8 +375,15 @@ void HighlightingTextView::setEditorColors(const QColor &background, const QColo
 // colour goes over it, in the same place and only while it blinks on.
 void HighlightingTextView::paintEvent(QPaintEvent *event)
 {
-    if (auto *layout = qobject_cast<BlockRepaintLayout *>(document()->documentLayout()))
+    BlockRepaintLayout *layout = blockLayout();
+    if (layout)
         layout->setHoldHugeBlocks(false);
+    if (layout && layout->waitingBlock().isValid()) {
+        const BlockRepaintLayout::TableScope scope(layout, firstVisibleBlock().blockNumber(), shownTopLine());
+        QPlainTextEdit::paintEvent(event);
+        paintWaitingLine(event->rect());
+        return;
+    }
     QPlainTextEdit::paintEvent(event);
     if (!m_caretColor.isValid() || overwriteMode())
         return;
@@ -213,6 +439,14 @@ bool HighlightingTextView::event(QEvent *event)
         }
         QToolTip::hideText();
         event->ignore();
+        return true;
+    }
+    // A typed character is no shortcut (the text control says so for any of
+    // them); asking the control places the view's top line, which lays out a
+    // huge line waiting for typing to pause.
+    if (event->type() == QEvent::ShortcutOverride
+        && (batchesTypedKey(static_cast<QKeyEvent *>(event)) || erasesInHugeLine(static_cast<QKeyEvent *>(event)))) {
+        event->accept();
         return true;
     }
     return QPlainTextEdit::event(event);
@@ -287,13 +521,21 @@ QList<HighlightingTextView::VisibleLine> HighlightingTextView::visibleLineTops()
 {
     QList<VisibleLine> lines;
     QTextBlock block = firstVisibleBlock();
+    BlockRepaintLayout *layout = blockLayout();
+    const QTextBlock waiting = layout ? layout->waitingBlock() : QTextBlock();
+    const int topLine = shownTopLine();
+    const BlockRepaintLayout::TableScope scope(layout, block.blockNumber(), topLine);
     const QPointF offset = contentOffset();
     const qreal bottom = viewport()->height();
     while (block.isValid()) {
         const QRectF geometry = blockBoundingGeometry(block).translated(offset);
         if (geometry.top() > bottom)
             break;
-        if (block.isVisible()) {
+        if (block == waiting && block == firstVisibleBlock() && topLine > 0) {
+            // Measured from its first line shown: its own first line is above.
+            const WrappedLineTable &table = layout->waitingLines();
+            lines << VisibleLine{block.blockNumber() + 1, geometry.top() - table.lineTop(std::min(topLine, table.lineCount() - 1))};
+        } else if (block.isVisible()) {
             const QTextLayout *layout = block.layout();
             const qreal firstLineY = layout && layout->lineCount() > 0 ? layout->lineAt(0).y() : 0;
             lines << VisibleLine{block.blockNumber() + 1, geometry.top() + firstLineY};
@@ -329,12 +571,18 @@ void HighlightingTextView::typeWaitingText()
     // Typed through the plain text view as one key, as it types any key: one
     // undo step with the text typed around it, the caret shown and kept in view.
     const QString text = std::exchange(m_waitingText, QString());
+    if (typeIntoHugeLine(text))
+        return;
     QKeyEvent typed(QEvent::KeyPress, m_waitingKey, m_waitingModifiers, text, false, quint16(text.size()));
     QPlainTextEdit::keyPressEvent(&typed);
 }
 
 bool HighlightingTextView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_textControl && event->type() == QEvent::Timer) {
+        BlockRepaintLayout *layout = blockLayout();
+        return layout && layout->waitingBlock().isValid();
+    }
     // Set only while typed text waits. A key reaches the window first, and
     // from there the view with the focus.
     switch (event->type()) {
@@ -377,6 +625,16 @@ void HighlightingTextView::keyPressEvent(QKeyEvent *event)
         return;
     }
     typeWaitingText();
+    if (erasesInHugeLine(event)) {
+        // The character before the caret (both halves of a surrogate pair),
+        // removed as a backspace removes it.
+        editHugeLine(HugeLineEdit::Erasing, [](QTextCursor &cursor) { cursor.removeSelectedText(); });
+        event->accept();
+        return;
+    }
+    layOutWaitingLine();
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)
+        forgetCaretColumnBeforeHugeLineEdit();
     const Qt::KeyboardModifiers commandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     if (event->key() == Qt::Key_Tab && !(event->modifiers() & commandModifiers)) {
         // A typed tab becomes four spaces.
@@ -440,6 +698,7 @@ void HighlightingTextView::keepCaretBeforeCarriageReturn()
 
 void HighlightingTextView::mousePressEvent(QMouseEvent *event)
 {
+    layOutWaitingLine();
     if (isStreamLocked) {
         event->accept();
         return;
@@ -458,6 +717,7 @@ void HighlightingTextView::mousePressEvent(QMouseEvent *event)
 
 void HighlightingTextView::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    layOutWaitingLine();
     if (isStreamLocked) {
         event->accept();
         return;
@@ -467,6 +727,7 @@ void HighlightingTextView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void HighlightingTextView::wheelEvent(QWheelEvent *event)
 {
+    layOutWaitingLine();
     QPlainTextEdit::wheelEvent(event);
     if (isStreamLocked && event->angleDelta().y() != 0 && streamScrollCallback)
         streamScrollCallback();
@@ -483,6 +744,7 @@ bool HighlightingTextView::canInsertFromMimeData(const QMimeData *source) const
 
 void HighlightingTextView::dropEvent(QDropEvent *event)
 {
+    layOutWaitingLine();
     if (isStreamLocked) {
         event->ignore();
         return;
@@ -496,6 +758,7 @@ void HighlightingTextView::dropEvent(QDropEvent *event)
 
 void HighlightingTextView::inputMethodEvent(QInputMethodEvent *event)
 {
+    layOutWaitingLine();
     if (isStreamLocked) {
         event->accept();
         return;
@@ -554,6 +817,7 @@ bool HighlightingTextView::addSpellingSuggestions(QMenu *menu, const QPoint &vie
 
 void HighlightingTextView::contextMenuEvent(QContextMenuEvent *event)
 {
+    layOutWaitingLine();
     if (isStreamLocked) {
         event->accept();
         return;

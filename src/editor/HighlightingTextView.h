@@ -5,12 +5,14 @@
 #include <QColor>
 #include <QMap>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <functional>
 #include <optional>
 
 class BlockFormatLayers;
+class BlockRepaintLayout;
 class DocumentTextMirror;
 class LineNumberRuler;
 class QMenu;
@@ -104,6 +106,8 @@ public:
     // The 1-based source line at the top of the visible area.
     int topVisibleLine() const;
 
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -121,6 +125,23 @@ protected:
 
 private:
     QTextDocument *adoptBlockRepaintDocument();
+    BlockRepaintLayout *blockLayout() const;
+    // The first line of the top block the view shows.
+    int shownTopLine() const;
+    // A line of hundreds of thousands of characters typed into is not laid
+    // out again until typing pauses (BlockRepaintLayout): its lines are drawn
+    // from the layout's table of them, and the caret kept in view with it.
+    bool typeIntoHugeLine(const QString &text);
+    // A backspace there is erased the same way.
+    bool erasesInHugeLine(const QKeyEvent *event) const;
+    enum class HugeLineEdit { None, Typing, Erasing };
+    bool editHugeLine(HugeLineEdit kind, const std::function<void(QTextCursor &)> &edit);
+    void keepCaretInViewOfWaitingLine();
+    void forgetCaretColumnBeforeHugeLineEdit();
+    // The caret's line of a waiting line, across the viewport; none above the top block.
+    std::optional<QRectF> caretLineInWaitingLine() const;
+    void paintWaitingLine(const QRect &exposed);
+    void layOutWaitingLine();
     void updateRulerGeometry();
     void extendScrollRange(int minimum, int maximum);
     void keepCaretBeforeCarriageReturn();
@@ -138,6 +159,12 @@ private:
     bool batchesTypedKey(const QKeyEvent *event) const;
     void typeWaitingText();
     QString m_waitingText;
+    // What was last typed or erased in a huge line, where it ended, and the
+    // document's revision and undo steps then.
+    HugeLineEdit m_hugeLineEdit = HugeLineEdit::None;
+    int m_editedEnd = -1;
+    int m_editedRevision = -1;
+    int m_editedUndoSteps = -1;
     int m_waitingKey = 0;
     Qt::KeyboardModifiers m_waitingModifiers;
 
@@ -153,4 +180,6 @@ private:
     int m_lastCaretPosition = 0;
     Qt::LayoutDirection m_textDirection = Qt::LeftToRight;
     QColor m_caretColor; // invalid: the typing colour
+    // The plain text view's own text control, whose caret blinks on a timer.
+    QObject *m_textControl = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "editor/SpellCheckLayer.h"
 
 #include "editor/BlockFormatLayers.h"
+#include "editor/BlockRepaintLayout.h"
 
 #include <QPlainTextEdit>
 #include <QtConcurrent/QtConcurrentRun>
@@ -139,6 +140,9 @@ void SpellCheckLayer::checkVisibleBlocks()
 {
     if (!m_enabled)
         return;
+    // Where the lines lie is all it asks: a line waiting to be laid out
+    // while typed into keeps waiting.
+    const BlockRepaintLayout::TableScope scope(qobject_cast<BlockRepaintLayout *>(m_view->document()->documentLayout()));
     const QRect viewport = m_view->viewport()->rect();
     const QTextCharFormat format = misspellingFormat();
     QTextBlock block = m_view->cursorForPosition(QPoint(0, 0)).block();

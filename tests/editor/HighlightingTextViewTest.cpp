@@ -282,7 +282,8 @@ TEST(HighlightingTextViewTest, PastingAClipboardThatHoldsNothingChangesNothing)
 // A line of megabytes (a paragraph never broken) is laid out once the view is
 // painted, at its own width with the scroll bar it needs, not before at the
 // width of a view not yet shown; its text comes back byte for byte after
-// typing and undoing, written to a file as it was read.
+// typing (at its end and in its middle, with a backspace) and undoing,
+// written to a file as it was read.
 TEST(HighlightingTextViewTest, AHugeLineWaitsForTheFirstPaintAndItsFileRoundTripsByteForByte)
 {
     QByteArray bytes;
@@ -320,6 +321,19 @@ TEST(HighlightingTextViewTest, AHugeLineWaitsForTheFirstPaintAndItsFileRoundTrip
     for (const QString &key : {QStringLiteral("t"), QStringLiteral("y"), QStringLiteral("p")})
         QCoreApplication::postEvent(&view, new QKeyEvent(QEvent::KeyPress, Qt::Key_T, Qt::NoModifier, key));
     ASSERT_TRUE(waitUntil([&] { return view.documentText().endsWith(QLatin1String("typ")); }, 60000));
+    view.document()->undo();
+    ASSERT_TRUE(view.documentText() == text);
+    // And in its middle, after a word, with a backspace; each run undone.
+    QTextCursor middle = view.textCursor();
+    const int wordEnd = int(text.indexOf(QLatin1Char(' '), text.size() / 2)) + 1;
+    middle.setPosition(wordEnd);
+    view.setTextCursor(middle);
+    for (const QString &key : {QStringLiteral("m"), QStringLiteral("i"), QStringLiteral("d")})
+        QCoreApplication::postEvent(&view, new QKeyEvent(QEvent::KeyPress, Qt::Key_M, Qt::NoModifier, key));
+    QCoreApplication::postEvent(&view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier));
+    ASSERT_TRUE(waitUntil([&] { return view.documentText().size() == text.size() + 2; }, 60000));
+    ASSERT_TRUE(view.documentText() == text.left(wordEnd) + QStringLiteral("mi") + text.mid(wordEnd));
+    view.document()->undo();
     view.document()->undo();
     ASSERT_TRUE(view.documentText() == text);
     QTemporaryDir folder;

@@ -1,0 +1,218 @@
+#include "editor/BlockRepaintLayout.h"
+#include "editor/HighlightingTextView.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A view showing one line of hundreds of thousands of characters of words,
+// laid out at its width, with the focus; keys and clicks as a user gives
+// them. While typed into, the line waits to be laid out until typing pauses.
+class HugeLineEditingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static const char *const words[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "markdown", "extraordinarily"};
+        while (original.size() < 600000)
+            original += QLatin1String(words[(original.size() * 7 / 5) % std::size(words)]) + QLatin1Char(' ');
+        view.resize(500, 400);
+        view.setDocumentText(original);
+        view.show();
+        view.activateWindow();
+        view.setFocus();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &view; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return line().layout()->lineCount() > 0; }, 60000));
+        layout = qobject_cast<BlockRepaintLayout *>(view.document()->documentLayout());
+        ASSERT_TRUE(layout);
+        for (int i = 0; i < line().layout()->lineCount(); ++i)
+            originalStarts << line().layout()->lineAt(i).textStart();
+    }
+
+    QTextBlock line() const { return view.document()->firstBlock(); }
+    bool waiting() const { return layout->waitingBlock().isValid(); }
+
+    void key(int key, const QString &text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(&view, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(&view, &release);
+        QCoreApplication::processEvents();
+    }
+    void type(const QString &text)
+    {
+        for (QChar c : text)
+            key(c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A, QString(c));
+    }
+    void click(const QPoint &point, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QPointF global = view.viewport()->mapToGlobal(QPointF(point));
+        QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(view.viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, modifiers);
+        QApplication::sendEvent(view.viewport(), &release);
+        QCoreApplication::processEvents();
+    }
+    void placeCaret(int position)
+    {
+        QTextCursor cursor = view.textCursor();
+        cursor.setPosition(position);
+        view.setTextCursor(cursor);
+        QCoreApplication::processEvents();
+    }
+
+    // The lines' starts while the line waits (from the layout's table), then
+    // those Qt lays it out in.
+    QList<int> waitingStarts() const
+    {
+        QList<int> starts;
+        const WrappedLineTable &lines = layout->waitingLines();
+        for (int i = 0; i < lines.lineCount(); ++i)
+            starts << lines.lineStart(i);
+        return starts;
+    }
+    QList<int> laidOutStarts()
+    {
+        layout->layOutWaitingBlock();
+        QList<int> starts;
+        for (int i = 0; i < line().layout()->lineCount(); ++i)
+            starts << line().layout()->lineAt(i).textStart();
+        return starts;
+    }
+
+    QString original;
+    QList<int> originalStarts;
+    HighlightingTextView view;
+    BlockRepaintLayout *layout = nullptr;
+};
+
+} // namespace
+
+// Keys typed at the end and in the middle (letters, spaces, backspaces) go in
+// without the line being laid out again, its lines follow them as Qt would
+// lay them out, the view is drawn as it is once laid out, and each run of
+// typing undoes as one step.
+TEST_F(HugeLineEditingTest, TypingLeavesTheLineAsQtLaysItOut)
+{
+    // Without a caret drawn, the view is the same whoever draws it.
+    view.setCursorWidth(0);
+    view.moveCursor(QTextCursor::End);
+    type(QStringLiteral("typed at the end"));
+    ASSERT_TRUE(waiting());
+    EXPECT_EQ(line().layout()->lineCount(), 0) << "laid out again while typing";
+    EXPECT_EQ(view.documentText(), original + QStringLiteral("typed at the end"));
+    EXPECT_EQ(line().lineCount(), layout->waitingLines().lineCount());
+    // The caret's line is in view: the view scrolled with the new lines.
+    EXPECT_GT(view.verticalScrollBar()->value(), 0);
+    const QImage drawnWaiting = view.viewport()->grab().toImage();
+    ASSERT_TRUE(waiting()) << "drawing laid it out";
+    const QList<int> starts = waitingStarts();
+    EXPECT_EQ(starts, laidOutStarts());
+    EXPECT_EQ(view.viewport()->grab().toImage(), drawnWaiting);
+
+    const int middle = int(original.size()) / 2;
+    placeCaret(middle);
+    type(QStringLiteral("extraordinarily long words in the middle "));
+    for (int i = 0; i < 3; ++i)
+        key(Qt::Key_Backspace);
+    type(QStringLiteral("le"));
+    ASSERT_TRUE(waiting());
+    const QString edited = original.left(middle) + QStringLiteral("extraordinarily long words in the middle")
+                           + original.mid(middle) + QStringLiteral("typed at the end");
+    EXPECT_TRUE(view.documentText() == edited);
+    const QImage middleWaiting = view.viewport()->grab().toImage();
+    EXPECT_EQ(waitingStarts(), laidOutStarts());
+    EXPECT_EQ(view.viewport()->grab().toImage(), middleWaiting);
+
+    // "le", the backspaces, the words in the middle, then the text at the end.
+    for (const QString &text : {original.left(middle) + QStringLiteral("extraordinarily long words in the midd") + original.mid(middle) + QStringLiteral("typed at the end"),
+                                original.left(middle) + QStringLiteral("extraordinarily long words in the middle ") + original.mid(middle) + QStringLiteral("typed at the end"),
+                                original + QStringLiteral("typed at the end"), original}) {
+        view.undo();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view.documentText() == text);
+    }
+    if (waiting())
+        EXPECT_EQ(waitingStarts(), originalStarts);
+    EXPECT_EQ(laidOutStarts(), originalStarts);
+}
+
+// Once typed into, the caret moves by lines, goes to a line's start and end
+// and is placed by a click as it is in a line laid out all along.
+TEST_F(HugeLineEditingTest, TheCaretMovesAndIsPlacedAsInALaidOutLine)
+{
+    view.moveCursor(QTextCursor::End);
+    type(QStringLiteral("more words to wrap onto a line of their own at the end"));
+    ASSERT_TRUE(waiting());
+    const int caret = view.textCursor().position();
+    key(Qt::Key_Home);
+    ASSERT_FALSE(waiting());
+    const QTextLayout *laidOut = line().layout();
+    const QTextLine last = laidOut->lineForTextPosition(caret);
+    EXPECT_EQ(view.textCursor().position(), last.textStart());
+    key(Qt::Key_End);
+    EXPECT_EQ(view.textCursor().position(), caret);
+
+    type(QStringLiteral(" x"));
+    ASSERT_TRUE(waiting());
+    key(Qt::Key_Up);
+    const int up = view.textCursor().position();
+    EXPECT_EQ(line().layout()->lineForTextPosition(up).lineNumber(), line().layout()->lineForTextPosition(caret + 2).lineNumber() - 1);
+    key(Qt::Key_Down);
+    EXPECT_EQ(view.textCursor().position(), caret + 2);
+
+    // A click on a character of a line shown, after typing.
+    type(QStringLiteral("y"));
+    ASSERT_TRUE(waiting());
+    const int target = caret - 40;
+    QTextCursor at(view.document());
+    at.setPosition(target);
+    const QRect gap = view.cursorRect(at);
+    click(QPoint(gap.left() + 1, gap.center().y()));
+    EXPECT_EQ(view.textCursor().position(), target);
+}
+
+// A selection made with Shift and the arrows after typing copies what was
+// typed; the selection is drawn where it is once laid out.
+TEST_F(HugeLineEditingTest, AShiftSelectionAfterTypingCopiesWhatWasTyped)
+{
+    view.moveCursor(QTextCursor::End);
+    type(QStringLiteral("copied"));
+    ASSERT_TRUE(waiting());
+    for (int i = 0; i < 6; ++i)
+        key(Qt::Key_Left, {}, Qt::ShiftModifier);
+    key(Qt::Key_C, {}, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("copied"));
+    // Typed over, the selection goes; the line keeps its text.
+    type(QStringLiteral("pasted"));
+    EXPECT_TRUE(view.documentText() == original + QStringLiteral("pasted"));
+}
+
+// A view made narrower while the line waits wraps it at the new width.
+TEST_F(HugeLineEditingTest, ResizingReWrapsAWaitingLine)
+{
+    view.moveCursor(QTextCursor::End);
+    type(QStringLiteral("before the resize"));
+    ASSERT_TRUE(waiting());
+    const int linesBefore = line().lineCount();
+    view.resize(350, 400);
+    ASSERT_TRUE(waitUntil([&] { return line().layout()->lineCount() > linesBefore; }, 60000));
+    EXPECT_FALSE(waiting());
+    EXPECT_EQ(line().lineCount(), line().layout()->lineCount());
+    EXPECT_LE(line().layout()->boundingRect().width(), view.viewport()->width());
+    type(QStringLiteral(" and after"));
+    ASSERT_TRUE(waiting());
+    EXPECT_EQ(waitingStarts(), laidOutStarts());
+    EXPECT_TRUE(view.documentText() == original + QStringLiteral("before the resize and after"));
+}
