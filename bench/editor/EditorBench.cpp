@@ -107,10 +107,19 @@ std::unique_ptr<MarkdownEditorView> shownEditorOf3MBLine()
 // argument is how many keys wait in the queue together (1: each key has the
 // editor to itself), handled with the layout of the line and the painting,
 // until the loop is idle. Per key.
-void BM_KeysAtEndOf3MBLine(benchmark::State &state)
+void keysInto3MBLine(benchmark::State &state, bool middle)
 {
     auto view = shownEditorOf3MBLine();
     QWidget *target = view->textView();
+    if (middle) {
+        // After a word half way through, shown.
+        QTextCursor cursor = view->textView()->textCursor();
+        const QString text = view->textView()->documentText();
+        cursor.setPosition(int(text.indexOf(QLatin1Char(' '), text.size() / 2)) + 1);
+        view->textView()->setTextCursor(cursor);
+        view->textView()->ensureCursorVisible();
+        QCoreApplication::processEvents();
+    }
     const QTextDocument *document = view->textView()->document();
     const int queued = int(state.range(0));
     qint64 cpuNs = 0;
@@ -131,7 +140,18 @@ void BM_KeysAtEndOf3MBLine(benchmark::State &state)
     state.counters["cpu_ms_per_key"] = double(cpuNs) / 1e6 / double(state.iterations() * queued);
     state.counters["longest_batch_ms"] = double(longestNs) / 1e6;
 }
+void BM_KeysAtEndOf3MBLine(benchmark::State &state)
+{
+    keysInto3MBLine(state, false);
+}
 BENCHMARK(BM_KeysAtEndOf3MBLine)->Arg(1)->Arg(4)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The same, half way through the line, its middle shown.
+void BM_KeysInTheMiddleOf3MBLine(benchmark::State &state)
+{
+    keysInto3MBLine(state, true);
+}
+BENCHMARK(BM_KeysInTheMiddleOf3MBLine)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Typing bursts with pauses long enough for recolouring, while a 1 ms probe
 // timer measures the longest time the main thread was not free.
