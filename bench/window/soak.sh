@@ -19,8 +19,9 @@
 # the same switches in the same order before it: each window is visited five
 # times in those 25 minutes (four switches a visit, the last one going to the
 # next window), goes through its five tabs once, hides the preview of two of
-# them on one visit and shows it again on the next, and opens and closes its
-# AI panel an even number of times. The switches come halfway between two
+# them and shows it again on a later visit, and opens and closes its AI panel
+# an even number of times; each window shows its preview at minutes 5 and 30.
+# The switches come halfway between two
 # readings, so that a reading never races one. At the end it prints how much
 # each figure grew from minute 5 to minute 30 (and between every later pair
 # of readings 25 minutes apart), with the number of renderers at both readings
@@ -283,17 +284,19 @@ class Session:
 
 # A visit to a window is four switches, the last going to the next window;
 # the three windows take turns, so a window's visits come every 300 s. Its
-# five visits in 25 minutes go through its five tabs once; the preview a
-# visit hides after showing a tab, the next visit shows again before leaving
-# it; the fifth opens and closes the AI panel, which makes an even number of
-# openings and closings in all. After the fifteen visits of 25 minutes every
-# window is back where it was, and so is the window typed into.
+# five visits in 25 minutes go through its five tabs once; each preview a
+# visit hides, a later visit shows again on the same tab; one visit opens and
+# closes the AI panel, which makes an even number of openings and closings in
+# all. After the fifteen visits of 25 minutes every window is back where it
+# was, and so is the window typed into. In this order every window shows its
+# tab's preview at minutes 5 and 30: the renderers, and whatever grows in
+# them, are in both readings.
 VISITS = [
-    ("tab", "preview", "ai", "window"),
-    ("preview", "tab", "ai", "window"),
-    ("tab", "preview", "ai", "window"),
     ("preview", "tab", "ai", "window"),
     ("tab", "ai", "ai", "window"),
+    ("tab", "preview", "ai", "window"),
+    ("preview", "tab", "ai", "window"),
+    ("tab", "preview", "ai", "window"),
 ]
 
 
