@@ -2,6 +2,7 @@
 
 #include "document/PageSecurityPolicy.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "platform/PageLibraryScripts.h"
 #include "platform/PreviewRequestGuard.h"
 #include "platform/PreviewScheme.h"
@@ -29,6 +30,8 @@
 namespace {
 
 constexpr int ScrollRestoreDelayMs = 50;
+// After a page is let go, until what it held in this process is freed.
+constexpr int ReleaseAfterParkMs = 2000;
 // How often a new page is asked whether it runs scripts, and after how many
 // asks without the answer set a warning is logged.
 constexpr int ScriptingCheckIntervalMs = 10;
@@ -233,6 +236,11 @@ void PreviewPaneCoordinator::park()
         self->m_parked = true;
         self->m_shownBlocks.reset();
         self->m_page->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+        // The engine frees what it kept in this process for the page (its
+        // frames, its records of the renderer) over the next moments, into
+        // holes of the allocator's many arenas, where it would stay: it goes
+        // back to the system once freed.
+        QTimer::singleShot(ReleaseAfterParkMs, self, [] { MemoryRelease::releaseFreeMemorySoon(); });
     });
 }
 
