@@ -4,6 +4,7 @@
 #include "editor/BlockRepaintLayout.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -141,11 +142,17 @@ void SpellCheckLayer::checkVisibleBlocks()
     if (!m_enabled)
         return;
     // Where the lines lie is all it asks: a line waiting to be laid out
-    // while typed into keeps waiting.
-    const BlockRepaintLayout::TableScope scope(qobject_cast<BlockRepaintLayout *>(m_view->document()->documentLayout()));
+    // while typed into keeps waiting, and is not placed a caret in (which
+    // works its whole text out).
+    const auto *layout = qobject_cast<BlockRepaintLayout *>(m_view->document()->documentLayout());
+    const BlockRepaintLayout::TableScope scope(layout);
+    const QTextBlock waiting = layout ? layout->waitingBlock() : QTextBlock();
     const QRect viewport = m_view->viewport()->rect();
     const QTextCharFormat format = misspellingFormat();
-    QTextBlock block = m_view->cursorForPosition(QPoint(0, 0)).block();
+    // The view scrolls by lines: its scroll bar counts the line at its top.
+    QTextBlock block = m_view->document()->findBlockByLineNumber(m_view->verticalScrollBar()->value());
+    if (!block.isValid())
+        block = m_view->document()->lastBlock();
     // Fenced code and formulas are no prose: whether a line lies in one
     // depends on the lines above it, counted from the top once per check.
     LineState state;
@@ -180,9 +187,10 @@ void SpellCheckLayer::checkVisibleBlocks()
             if (hadRanges || !ranges.isEmpty())
                 m_layers->markDirty(block.position(), block.position() + block.length());
         }
-        // Blocks of this screen are those whose top lies above its bottom.
+        // Blocks of this screen are those whose top lies above its bottom;
+        // the lines below one waiting to be laid out are checked once it is.
         const QTextCursor cursor(block);
-        if (m_view->cursorRect(cursor).top() > viewport.bottom() || ++checked > 1000)
+        if (block == waiting || m_view->cursorRect(cursor).top() > viewport.bottom() || ++checked > 1000)
             break;
         block = block.next();
     }
