@@ -10,7 +10,8 @@
 # (shared pages split between all processes mapping them, other programs'
 # too), its resident size, the main process's, and the WebEngine processes'
 # by kind, then what the user has up at that moment: each window's tab, the
-# tabs whose preview is hidden, whether its AI panel is open.
+# tabs whose preview is hidden and those whose AI panel is open (each tab has
+# its own of both).
 #
 # Memory is only compared between readings where the user has the same
 # things up: a preview shown holds a renderer of some 20 to 30 MiB, a preview
@@ -18,15 +19,17 @@
 # is growth. The switching comes round every 25 minutes to where it was, with
 # the same switches in the same order before it: each window is visited five
 # times in those 25 minutes (four switches a visit, the last one going to the
-# next window), goes through its five tabs once, hides the preview of two of
-# them and shows it again on a later visit, and opens and closes its AI panel
-# an even number of times; each window shows its preview at minutes 5 and 30.
-# The switches come halfway between two
-# readings, so that a reading never races one. At the end it prints how much
-# each figure grew from minute 5 to minute 30 (and between every later pair
-# of readings 25 minutes apart), with the number of renderers at both readings
-# and their private size each; it checks that the user had the same things up
-# at both, and that the window's title names the tab it should.
+# next window) and goes through its five tabs once; a visit undoes on the tab
+# it finds what the visit before did there, shows the next tab and opens or
+# hides something on it, so that every tab's preview and AI panel are hidden
+# and shown, or opened and closed, an even number of times. At minutes 5 and
+# 30 every window shows its tab's preview and AI panel. The switches come
+# halfway between two readings, so that a reading never races one. At the end
+# it prints how much each figure grew from minute 5 to minute 30 (and between
+# every later pair of readings 25 minutes apart), with the number of renderers
+# at both readings and their private size each; it checks that the user had
+# the same things up at both, and that the window's title names the tab it
+# should.
 #
 # Usage: bench/window/soak.sh [MINUTES] [BUILD_DIR]
 #   MINUTES: how long to type and switch (30 unless told); BUILD_DIR:
@@ -259,44 +262,46 @@ time.sleep(10)
 
 class Session:
     """What the user has up, as the switches left it: the window typed into,
-    each window's tab (an index into its titles), the tabs whose preview is
-    hidden and whether each window's AI panel is open. Every preview shows
-    and every AI panel is closed at the start."""
+    each window's tab (an index into its titles), and of each window the tabs
+    whose preview is hidden and those whose AI panel is open. Every preview
+    shows and every AI panel is closed at the start."""
 
     def __init__(self, current):
         self.current = current
         self.tab = [0] * len(order)
         self.hidden = [set() for _ in order]
-        self.ai = [False] * len(order)
+        self.ai = [set() for _ in order]
 
     def key(self):
-        return (self.current, tuple(self.tab), tuple(frozenset(h) for h in self.hidden), tuple(self.ai))
+        return (self.current, tuple(self.tab), tuple(frozenset(h) for h in self.hidden),
+                tuple(frozenset(a) for a in self.ai))
 
     def __str__(self):
         def one(w):
             mark = "*" if w == self.current else " "
             hidden = ",".join(str(t) for t in sorted(self.hidden[w])) or "-"
+            ai = ",".join(str(t) for t in sorted(self.ai[w])) or "-"
             name = titles[w][self.tab[w]].split()[0].replace("*", "")
-            return f"{mark}window {w + 1}: tab {self.tab[w]} ({name}), previews hidden {hidden}, " \
-                   f"AI {'open' if self.ai[w] else 'closed'}"
+            return f"{mark}window {w + 1}: tab {self.tab[w]} ({name}), previews hidden {hidden}, AI open {ai}"
         return "; ".join(one(w) for w in range(len(order)))
 
 
 # A visit to a window is four switches, the last going to the next window;
 # the three windows take turns, so a window's visits come every 300 s. Its
-# five visits in 25 minutes go through its five tabs once; each preview a
-# visit hides, a later visit shows again on the same tab; one visit opens and
-# closes the AI panel, which makes an even number of openings and closings in
-# all. After the fifteen visits of 25 minutes every window is back where it
-# was, and so is the window typed into. In this order every window shows its
-# tab's preview at minutes 5 and 30: the renderers, and whatever grows in
-# them, are in both readings.
+# five visits in 25 minutes go through its five tabs once. Each visit closes
+# or shows again on the tab it finds what the visit before opened or hid
+# there, goes to the next tab and opens or hides something on it: every tab's
+# preview and AI panel change an even number of times. After the fifteen
+# visits of 25 minutes every window is back where it was, and so is the
+# window typed into. In this order every window shows its tab's preview and
+# AI panel at minutes 5 and 30: the renderers and the panels, and whatever
+# grows in them, are in both readings.
 VISITS = [
+    ("ai", "tab", "ai", "window"),
+    ("ai", "tab", "ai", "window"),
+    ("ai", "tab", "preview", "window"),
+    ("preview", "tab", "preview", "window"),
     ("preview", "tab", "ai", "window"),
-    ("tab", "ai", "ai", "window"),
-    ("tab", "preview", "ai", "window"),
-    ("preview", "tab", "ai", "window"),
-    ("tab", "preview", "ai", "window"),
 ]
 
 
@@ -400,7 +405,7 @@ while time.monotonic() < end:
         session.hidden[w] ^= {session.tab[w]}
     elif action == "ai":
         xdotool("key", "ctrl+shift+a")
-        session.ai[w] = not session.ai[w]
+        session.ai[w] ^= {session.tab[w]}
     else:
         session.current = (w + 1) % len(order)
         focus(order[session.current])
