@@ -118,10 +118,26 @@ WrappedLineTable::Setup BlockRepaintLayout::lineSetup(const QTextBlock &block) c
     return setup;
 }
 
+bool BlockRepaintLayout::tableSetupIsCurrent() const
+{
+    // A change of the font, the margin or how lines wrap reaches the layout
+    // as a change of no text: the lines are no longer those of the table.
+    const QTextDocument *doc = document();
+    const QTextOption option = doc->defaultTextOption();
+    return m_tableWidth == viewWidth() && m_tableFont == doc->defaultFont() && m_tableMargin == doc->documentMargin()
+           && m_tableOption.wrapMode() == option.wrapMode() && m_tableOption.alignment() == option.alignment()
+           && m_tableOption.textDirection() == option.textDirection() && m_tableOption.flags() == option.flags()
+           && m_tableOption.tabStopDistance() == option.tabStopDistance()
+           && !(option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators);
+}
+
 void BlockRepaintLayout::takeLines(const QTextBlock &block)
 {
     m_table.take(*block.layout(), block.length() - 1);
     m_tableBlock = block;
+    m_tableFont = document()->defaultFont();
+    m_tableOption = document()->defaultTextOption();
+    m_tableMargin = document()->documentMargin();
     m_tableWidth = viewWidth();
     m_tableLineWidth = block.layout()->lineAt(0).width();
     m_tableFormats = block.layout()->formats();
@@ -138,9 +154,7 @@ void BlockRepaintLayout::dropTable()
 
 bool BlockRepaintLayout::tableIsCurrent(const QTextBlock &block) const
 {
-    return block == m_tableBlock && !m_table.isEmpty() && m_tableWidth == viewWidth()
-           && m_table.textLength() == block.length() - 1
-           && !(document()->defaultTextOption().flags() & QTextOption::AddSpaceForLineAndParagraphSeparators);
+    return block == m_tableBlock && !m_table.isEmpty() && m_table.textLength() == block.length() - 1 && tableSetupIsCurrent();
 }
 
 QRectF BlockRepaintLayout::tableRect(const QTextBlock &block) const
@@ -159,7 +173,7 @@ QRectF BlockRepaintLayout::tableRect(const QTextBlock &block) const
 bool BlockRepaintLayout::followInTable(const QTextBlock &block, const Edit &edit)
 {
     const int length = block.length() - 1;
-    if (m_holdHugeBlocks || !isHugeBlock(block) || block != m_tableBlock || m_table.isEmpty() || m_tableWidth != viewWidth())
+    if (m_holdHugeBlocks || !isHugeBlock(block) || block != m_tableBlock || m_table.isEmpty() || !tableSetupIsCurrent())
         return false;
     // The text's own change (none for a change of formats), cut to the
     // block's text: an edit is at times reported up to the separator after.

@@ -2,6 +2,7 @@
 
 #include "editor/WrappedLineTable.h"
 
+#include <QFont>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -91,6 +92,7 @@ private:
     };
     bool followInTable(const QTextBlock &block, const Edit &edit);
     bool tableIsCurrent(const QTextBlock &block) const;
+    bool tableSetupIsCurrent() const;
     QRectF tableRect(const QTextBlock &block) const;
     void takeLines(const QTextBlock &block);
     void dropTable();
@@ -106,6 +108,9 @@ private:
     QTextBlock m_tableBlock;
     qreal m_tableWidth = 0;
     qreal m_tableLineWidth = 0;
+    QFont m_tableFont;
+    QTextOption m_tableOption;
+    qreal m_tableMargin = 0;
     bool m_waiting = false;
     int m_servingTable = 0;
     int m_servedTopBlock = -1;

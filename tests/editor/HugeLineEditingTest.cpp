@@ -199,7 +199,8 @@ TEST_F(HugeLineEditingTest, AShiftSelectionAfterTypingCopiesWhatWasTyped)
     EXPECT_TRUE(view.documentText() == original + QStringLiteral("pasted"));
 }
 
-// A view made narrower while the line waits wraps it at the new width.
+// A view made narrower while the line waits wraps it at the new width, and a
+// larger font wraps it anew.
 TEST_F(HugeLineEditingTest, ResizingReWrapsAWaitingLine)
 {
     view.moveCursor(QTextCursor::End);
@@ -215,4 +216,19 @@ TEST_F(HugeLineEditingTest, ResizingReWrapsAWaitingLine)
     ASSERT_TRUE(waiting());
     EXPECT_EQ(waitingStarts(), laidOutStarts());
     EXPECT_TRUE(view.documentText() == original + QStringLiteral("before the resize and after"));
+
+    // So does a larger font (which the document reports as a change of no text).
+    type(QStringLiteral("!"));
+    ASSERT_TRUE(waiting());
+    const int linesBeforeFont = line().lineCount();
+    QFont larger = view.font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    view.setFont(larger);
+    QCoreApplication::processEvents();
+    const QList<int> shown = waiting() ? waitingStarts() : QList<int>();
+    const QList<int> laidOut = laidOutStarts();
+    EXPECT_GT(laidOut.size(), linesBeforeFont);
+    if (!shown.isEmpty())
+        EXPECT_EQ(shown, laidOut);
+    EXPECT_EQ(line().lineCount(), line().layout()->lineCount());
 }
