@@ -449,6 +449,12 @@ bool HighlightingTextView::event(QEvent *event)
         event->accept();
         return true;
     }
+    // A modifier alone is no shortcut of the text control's either; left
+    // unaccepted, the window's shortcuts see it as before.
+    if (event->type() == QEvent::ShortcutOverride && isModifierWhileLineWaits(static_cast<QKeyEvent *>(event))) {
+        event->ignore();
+        return true;
+    }
     return QPlainTextEdit::event(event);
 }
 
@@ -553,6 +559,29 @@ int HighlightingTextView::topVisibleLine() const
     return block.isValid() ? block.blockNumber() + 1 : 1;
 }
 
+bool HighlightingTextView::isModifierWhileLineWaits(const QKeyEvent *event) const
+{
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+        break;
+    default:
+        return false;
+    }
+    const BlockRepaintLayout *layout = blockLayout();
+    return layout && layout->waitingBlock().isValid();
+}
+
 bool HighlightingTextView::batchesTypedKey(const QKeyEvent *event) const
 {
     const Qt::KeyboardModifiers commandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
@@ -630,6 +659,11 @@ void HighlightingTextView::keyPressEvent(QKeyEvent *event)
         // removed as a backspace removes it.
         editHugeLine(HugeLineEdit::Erasing, [](QTextCursor &cursor) { cursor.removeSelectedText(); });
         event->accept();
+        return;
+    }
+    if (isModifierWhileLineWaits(event)) {
+        // Ignored, as the text control ignores it, without laying the line out.
+        event->ignore();
         return;
     }
     layOutWaitingLine();

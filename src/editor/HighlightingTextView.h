@@ -134,6 +134,10 @@ private:
     bool typeIntoHugeLine(const QString &text);
     // A backspace there is erased the same way.
     bool erasesInHugeLine(const QKeyEvent *event) const;
+    // A modifier pressed or released alone (Shift before a capital) while a
+    // huge line waits: the text control has nothing to do with it but asks
+    // where the view's top line is, which would lay the line out.
+    bool isModifierWhileLineWaits(const QKeyEvent *event) const;
     enum class HugeLineEdit { None, Typing, Erasing };
     bool editHugeLine(HugeLineEdit kind, const std::function<void(QTextCursor &)> &edit);
     void keepCaretInViewOfWaitingLine();

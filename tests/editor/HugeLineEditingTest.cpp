@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,27 @@ TEST_F(HugeLineEditingTest, TypingLeavesTheLineAsQtLaysItOut)
     if (waiting())
         EXPECT_EQ(waitingStarts(), originalStarts);
     EXPECT_EQ(laidOutStarts(), originalStarts);
+}
+
+// Capitals come with Shift pressed and released around them: a modifier
+// alone, with its shortcut check, leaves the line waiting.
+TEST_F(HugeLineEditingTest, ShiftForCapitalsLeavesTheLineWaiting)
+{
+    view.moveCursor(QTextCursor::End);
+    type(QStringLiteral("a"));
+    ASSERT_TRUE(waiting());
+    for (const QChar c : QStringLiteral("HELLO")) {
+        QTest::keyPress(&view, Qt::Key_Shift);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waiting()) << "laid out at Shift before " << c.toLatin1();
+        QTest::keyClick(&view, c.toLatin1(), Qt::ShiftModifier);
+        QTest::keyRelease(&view, Qt::Key_Shift, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waiting()) << "laid out at " << c.toLatin1();
+    }
+    EXPECT_EQ(line().layout()->lineCount(), 0);
+    EXPECT_TRUE(view.documentText() == original + QStringLiteral("aHELLO"));
+    EXPECT_EQ(waitingStarts(), laidOutStarts());
 }
 
 // Once typed into, the caret moves by lines, goes to a line's start and end
