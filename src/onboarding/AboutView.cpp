@@ -27,9 +27,13 @@ namespace {
 const QColor accentBlue(0xa9, 0xc7, 0xff);
 const QColor accentPink(0xff, 0xaa, 0xf7);
 const QColor surfaceDark(0x10, 0x14, 0x1a);
-// The small print of the card: light enough to read at 4.5:1 or better where
-// the scan lines cross it and the grid glows behind it.
+// The small print of the card: light enough to read at 4.5:1 or better on its
+// shade, where the scan lines cross it.
 const QColor greetingsGrey(0xb8, 0xbb, 0xc2);
+// The shade behind the small print: whatever of the art passes behind it (a
+// star at full size and brightness, a raster bar, the grid) shows at a tenth
+// of its strength at most, so the words read the same wherever the art is.
+constexpr double smallPrintShade = 0.9;
 constexpr double featuresOpacity = 0.9;
 constexpr double makerOpacity = 0.65;
 
@@ -75,6 +79,27 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
+};
+
+// Small print: as wide as its words, on a shade of the card's own colour.
+class SmallPrint : public CardText
+{
+public:
+    SmallPrint(const QString &text, const QFont &font, const QColor &colour, QWidget *parent = nullptr)
+        : CardText(text, font, colour, parent)
+    {
+        setContentsMargins(6, 1, 6, 1);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), withOpacity(surfaceDark, smallPrintShade));
+        painter.end();
+        CardText::paintEvent(event);
+    }
 };
 
 // A slot of the column that draws with a function (the title, the scroller).
@@ -242,8 +267,9 @@ void AboutView::buildContent()
     column->addWidget(new CardText(tr("Plain Text, Beautifully Rendered"), monospace(14),
                                    withOpacity(accentPink, 0.9), m_content));
     column->addSpacing(4);
-    column->addWidget(new CardText(QStringLiteral("PDF · KaTeX · HTML · Mermaid · AI Workspace · Vault · Markdown"),
-                                   monospace(11), withOpacity(accentBlue, featuresOpacity), m_content));
+    column->addWidget(new SmallPrint(QStringLiteral("PDF · KaTeX · HTML · Mermaid · AI Workspace · Vault · Markdown"),
+                                     monospace(11), withOpacity(accentBlue, featuresOpacity), m_content),
+                      0, Qt::AlignHCenter);
     column->addSpacing(25);
 
     auto *panel = new AcknowledgementsPanel(m_content);
@@ -268,8 +294,9 @@ void AboutView::buildContent()
     }
     column->addWidget(panel, 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    column->addWidget(new CardText(tr("Thanks to everyone who writes in plain text · greetings to all note keepers"),
-                                   monospace(10), greetingsGrey, m_content));
+    column->addWidget(new SmallPrint(tr("Thanks to everyone who writes in plain text · greetings to all note keepers"),
+                                     monospace(10), greetingsGrey, m_content),
+                      0, Qt::AlignHCenter);
     column->addStretch(1);
 
     auto *links = new QHBoxLayout;
@@ -295,7 +322,9 @@ void AboutView::buildContent()
     links->addStretch(1);
     column->addLayout(links);
     column->addSpacing(8);
-    column->addWidget(new CardText(makerLine(), monospace(12, true), withOpacity(Qt::white, makerOpacity), m_content));
+    column->addWidget(
+        new SmallPrint(makerLine(), monospace(12, true), withOpacity(Qt::white, makerOpacity), m_content), 0,
+        Qt::AlignHCenter);
     column->addSpacing(20);
 
     m_scanLines = new ScanLines([this] { return roundedCorners(); }, this);
@@ -356,6 +385,12 @@ bool AboutView::roundedCorners() const
 {
     // Without a compositor a translucent window shows its corners black.
     return window() && window()->testAttribute(Qt::WA_TranslucentBackground);
+}
+
+void AboutView::setStars(QList<AboutStar> stars)
+{
+    m_stars = std::move(stars);
+    update();
 }
 
 void AboutView::setAnimationTime(double time)

@@ -43,6 +43,9 @@ public:
     bool isAppearing() const { return m_effect != nullptr; }
     double animationTime() const { return m_animationTime; }
     void setAnimationTime(double time);
+    // The sky behind the card (by default strewn from a fresh seed each time
+    // the card is made).
+    void setStars(QList<AboutStar> stars);
     const QTimer &clockTimer() const { return m_timer; }
     AboutMusicPlayer &musicPlayer() { return m_music; }
     // Opens the acknowledgement and link addresses (default: the desktop).

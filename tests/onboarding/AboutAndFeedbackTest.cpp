@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -204,25 +205,57 @@ TEST(AboutViewTest, TheSmallPrintReadsOnTheCardAsItMoves)
     card.ensurePolished();
     const QStringList lines{QStringLiteral("Thanks to everyone who writes in plain text"), QStringLiteral("PDF · KaTeX"),
                             QStringLiteral("tallowPress contributors")};
-    // The card's art moves behind the words; at each moment the words' own
-    // pixels (the middle of the strongest half, so that a star or a grid line
-    // passing by does not count) read at 4.5:1 on the commonest colour there.
-    for (const double time : {0.0, 0.9, 2.3, 4.1}) {
+    // Skies the card may strew (each card takes a fresh seed), and the worst
+    // one: stars of the largest size at full depth packed over the whole card,
+    // so that some shine at full brightness behind every word.
+    QList<QList<AboutStar>> skies;
+    for (quint32 seed = 1; seed <= 24; ++seed) {
+        QRandomGenerator random(seed);
+        skies.append(AboutStarfieldView::makeStars(random));
+    }
+    QList<AboutStar> bright;
+    for (int row = 0; row < 90; ++row) {
+        for (int column = 0; column < 94; ++column)
+            bright.append(AboutStar{column / 94.0, row / 90.0, 1.0, 6.0});
+    }
+    skies.append(bright);
+    QList<QLabel *> smallPrint;
+    for (const QString &line : lines) {
+        const QList<QLabel *> labels = card.findChildren<QLabel *>();
+        const auto found = std::find_if(labels.begin(), labels.end(),
+                                        [&line](QLabel *label) { return label->text().contains(line); });
+        ASSERT_NE(found, labels.end()) << line.toStdString();
+        smallPrint.append(*found);
+    }
+    const auto frame = [&card](double time) {
         QImage image(card.size(), QImage::Format_RGB32);
         image.fill(Qt::black);
         QPainter painter(&image);
         card.paintFrame(painter, time);
-        painter.end();
-        for (const QString &line : lines) {
-            SCOPED_TRACE(line.toStdString() + " at " + std::to_string(time));
-            const QList<QLabel *> labels = card.findChildren<QLabel *>();
-            const auto found = std::find_if(labels.begin(), labels.end(),
-                                            [&line](QLabel *label) { return label->text().contains(line); });
-            ASSERT_NE(found, labels.end());
-            const QList<double> contrasts =
-                drawnContrasts(image, QRect((*found)->mapTo(&card, QPoint(0, 0)), (*found)->size()));
-            ASSERT_FALSE(contrasts.isEmpty());
-            EXPECT_GE(contrasts.at(contrasts.size() * 3 / 4), ThemeColor::readableContrast);
+        return image;
+    };
+    for (qsizetype sky = 0; sky < skies.size(); ++sky) {
+        card.setStars(skies.at(sky));
+        // The card's art moves behind the words; at each moment the words'
+        // own pixels (the middle of the strongest half, so that the soft
+        // edges of the glyphs do not count) read at 4.5:1 on what is drawn
+        // right behind them.
+        for (const double time : {0.0, 0.9, 2.3, 4.1}) {
+            const QImage withWords = frame(time);
+            for (QLabel *label : smallPrint) {
+                SCOPED_TRACE(label->text().toStdString() + " at " + std::to_string(time) + " in sky "
+                             + std::to_string(sky));
+                const QPalette shown = label->palette();
+                QPalette hidden = shown;
+                hidden.setColor(QPalette::WindowText, Qt::transparent);
+                label->setPalette(hidden);
+                const QImage withoutWords = frame(time);
+                label->setPalette(shown);
+                const QList<double> contrasts =
+                    wordContrasts(withWords, withoutWords, QRect(label->mapTo(&card, QPoint(0, 0)), label->size()));
+                ASSERT_FALSE(contrasts.isEmpty());
+                ASSERT_GE(contrasts.at(contrasts.size() * 3 / 4), ThemeColor::readableContrast);
+            }
         }
     }
 }
