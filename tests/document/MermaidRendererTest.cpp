@@ -11,8 +11,11 @@
 
 namespace {
 
-// Longer than the longest render the waits allow (about 6 s plus evaluations).
-constexpr int renderBound = 20000;
+// Longer than the longest render the renderer's own waits allow: 25 checks of
+// up to 2.2 s each plus the first wait and the settling, about a minute on a
+// machine so busy that every evaluation runs into its time-out. A render that
+// is not done by then is stuck, not slow.
+constexpr int renderBound = 90000;
 
 struct RenderOutcome
 {

@@ -180,7 +180,9 @@ TEST(ExportedFiles, theDialogsHTMLKeepsThePageMarginsInABrowser)
     bool loaded = false;
     QObject::connect(view.page(), &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
     view.load(QUrl::fromLocalFile(path));
-    ASSERT_TRUE(waitUntil([&] { return loaded; }, 60000));
+    // A fresh profile starts its own page process: on a busy machine that alone
+    // can take most of a minute.
+    ASSERT_TRUE(waitUntil([&] { return loaded; }, 180000));
     std::optional<QVariant> box;
     view.page()->runJavaScript(QStringLiteral("(function () { var r = document.querySelector('h1').getBoundingClientRect();"
                                               " return [r.left, r.top, window.innerWidth - r.right]; })()"),

@@ -393,7 +393,9 @@ TEST_F(DocumentExportsTest, StandaloneHTMLOpensOfflineAnywhereWithItsFormulaAndD
     bool loaded = false;
     QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
     page.load(pageUrl);
-    ASSERT_TRUE(waitUntil([&] { return loaded; }, 60000));
+    // A fresh profile starts its own page process: on a busy machine that alone
+    // can take most of a minute.
+    ASSERT_TRUE(waitUntil([&] { return loaded; }, 180000));
 
     const auto evaluate = [&page](const QString &script) {
         auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
