@@ -1,7 +1,10 @@
 // Find and replace in a 1 MB document: the search that runs on every key in
 // the find field (a query found 10,000 times, capped at 500 results, and a
 // query found nowhere, which scans the whole text), replace-all of 500 matches
-// in the window's editor, and opening the 500-row list of matches.
+// in the window's editor, and opening the 500-row list of matches. Also a key
+// typed into the find field of a window, with its repaint, in a 3 MB note of
+// one line and in a 1 MB note of ordinary lines: the main thread's processor
+// time and what the key added to the process's peak resident memory.
 #include "BenchSupport.h"
 
 #include "editor/HighlightingTextView.h"
@@ -13,10 +16,15 @@
 #include "window/WindowState.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListView>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
 
 
 namespace {
@@ -121,5 +129,71 @@ void BM_OpenResultsList500(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OpenResultsList500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// About 3 MB of Markdown on one line: paragraphs with links and emphasis
+// joined by spaces.
+const QString &oneLineText()
+{
+    static const QString text = QString::fromUtf8(makeGfmText(3'000'000)).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+// Argument 0: the 3 MB one-line note; 1: the 1 MB note of ordinary lines. Each
+// iteration types the letters of "needle" one by one into the emptied find
+// field; the time is the main thread's processor time per key (its search,
+// the editor's mark, the list and the repaint), and "peakAddedMB" the most
+// any key raised the process's peak resident memory above where it was.
+void BM_KeyInFindField(benchmark::State &state)
+{
+    const bool oneLine = state.range(0) == 0;
+    WindowSettings settings;
+    settings.viewModeRawValue = QStringLiteral("editor");
+    auto window = std::make_unique<MainWindowView>(
+        MainWindowView::Document{QString(), oneLine ? oneLineText() : documentText()}, settings);
+    window->resize(1200, 800);
+    window->show();
+    waitFor([&] { return window->editorCoordinator() != nullptr; });
+    FindReplace &find = *window->findReplace();
+    find.toggleFind();
+    auto *panel = window->findChild<FindPanel *>();
+    QLineEdit *field = panel->searchField();
+    field->setFocus();
+    // Let the editor lay the note out and colour it before measuring.
+    const qint64 settleUntil = QDateTime::currentMSecsSinceEpoch() + 3000;
+    waitFor([&] { return QDateTime::currentMSecsSinceEpoch() > settleUntil; });
+    window->repaint();
+
+    static const QString query = QStringLiteral("needle");
+    qint64 keys = 0, maxNs = 0;
+    long peakAddedKB = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        field->clear();
+        QCoreApplication::processEvents();
+        window->repaint();
+        state.ResumeTiming();
+        qint64 iterationNs = 0;
+        for (const QChar letter : query) {
+            resetPeakResident();
+            const long before = peakResidentKB();
+            const qint64 start = threadCpuNs();
+            sendTypedKey(field, letter);
+            QCoreApplication::sendPostedEvents();
+            window->repaint();
+            const qint64 ns = threadCpuNs() - start;
+            peakAddedKB = std::max(peakAddedKB, peakResidentKB() - before);
+            maxNs = std::max(maxNs, ns);
+            iterationNs += ns;
+            ++keys;
+        }
+        state.SetIterationTime(double(iterationNs) / 1e9 / double(query.size()));
+    }
+    state.counters["maxKeyMs"] = double(maxNs) / 1e6;
+    state.counters["peakAddedMB"] = double(peakAddedKB) / 1024.0;
+    state.counters["results"] = double(find.searchResults().size());
+    window.reset();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_KeyInFindField)->ArgNames({"ordinaryLines"})->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -28,25 +28,52 @@ QList<qsizetype> lineStartsUpTo(QStringView text, qsizetype last)
     return starts;
 }
 
-// The line that starts at `start`, without its break (a carriage return
-// before the line feed included), spaces and tabs trimmed from both ends;
-// `trimmedStart` gets where the trimmed line begins in `text`.
-QString lineAt(QStringView text, qsizetype start, qsizetype *trimmedStart)
+// The row text of a match at `at`, `length` long, on the line that starts at
+// `start`: the line without its break (a carriage return before the line feed
+// included), spaces and tabs trimmed from both ends. A line longer than
+// FindSearch::longestLineContent gives an excerpt around the match instead,
+// marked with an ellipsis where it was cut: a note of one line of megabytes
+// would otherwise be copied whole for each of its matches. `contentStart`
+// gets where the row's first character after any ellipsis stands in `text`,
+// `cutBefore` whether an ellipsis leads.
+QString lineContentAround(QStringView text, qsizetype start, qsizetype at, qsizetype length,
+                          qsizetype *contentStart, bool *cutBefore)
 {
-    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+    qsizetype end = text.indexOf(QLatin1Char('\n'), std::max(start, at));
     if (end < 0)
         end = text.size();
     if (end > start && text.at(end - 1) == QLatin1Char('\r'))
         --end;
-    QStringView line = text.mid(start, end - start);
-    qsizetype indent = 0;
-    while (indent < line.size() && isHorizontalSpace(line.at(indent)))
-        ++indent;
-    line = line.mid(indent);
-    while (!line.isEmpty() && isHorizontalSpace(line.back()))
-        line.chop(1);
-    *trimmedStart = start + indent;
-    return line.toString();
+    qsizetype first = start;
+    while (first < end && isHorizontalSpace(text.at(first)))
+        ++first;
+    qsizetype last = end;
+    while (last > first && isHorizontalSpace(text.at(last - 1)))
+        --last;
+    *cutBefore = false;
+    if (last - first <= FindSearch::longestLineContent) {
+        *contentStart = first;
+        return text.mid(first, last - first).toString();
+    }
+    qsizetype from = std::max(first, at - FindSearch::excerptContextBefore);
+    qsizetype to = std::min(last, std::max(at + length, from) + FindSearch::excerptContextAfter);
+    // Never half of a surrogate pair at a cut.
+    if (from > first && text.at(from).isLowSurrogate())
+        --from;
+    if (to < last && text.at(to).isLowSurrogate())
+        ++to;
+    const QChar ellipsis(0x2026);
+    QString content;
+    content.reserve(to - from + 2);
+    if (from > first) {
+        content += ellipsis;
+        *cutBefore = true;
+    }
+    content += text.mid(from, to - from);
+    if (to < last)
+        content += ellipsis;
+    *contentStart = from;
+    return content;
 }
 
 } // namespace
@@ -83,9 +110,11 @@ QList<SearchResult> performSearch(QStringView query, QStringView text, int limit
         const qsizetype index = std::max<qsizetype>(after - starts.cbegin(), 1);
         result.id = QUuid::createUuid();
         result.lineNumber = int(index);
-        qsizetype trimmedStart = 0;
-        result.lineContent = lineAt(text, starts.at(index - 1), &trimmedStart);
-        result.lineColumn = int(result.range.location - trimmedStart);
+        qsizetype contentStart = 0;
+        bool cutBefore = false;
+        result.lineContent = lineContentAround(text, starts.at(index - 1), result.range.location,
+                                               result.range.length, &contentStart, &cutBefore);
+        result.lineColumn = int(result.range.location - contentStart) + (cutBefore ? 1 : 0);
         result.matchText = text.mid(result.range.location, result.range.length).toString();
     }
     return results;

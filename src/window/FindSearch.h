@@ -15,7 +15,10 @@ struct SearchResult
     QUuid id;           // fresh for every result of every search
     TextRange range;
     int lineNumber = 0; // 1-based
-    QString lineContent; // the line without its break, spaces and tabs trimmed
+    // The line without its break, spaces and tabs trimmed; for a line longer
+    // than FindSearch::longestLineContent, the part around the match, with an
+    // ellipsis where the line goes on.
+    QString lineContent;
     QString matchText;
     // Where the match starts in lineContent (negative when it starts in the
     // trimmed indentation).
@@ -28,6 +31,13 @@ namespace FindSearch {
 
 // The most results one search keeps; it also bounds the list and replace-all.
 inline constexpr int maxSearchResults = 500;
+// Lines up to this long are a result's lineContent whole; of a longer line a
+// result keeps up to excerptContextBefore characters before its match and
+// excerptContextAfter after it: a row of the list shows some sixty to eighty
+// characters, shortened in the middle, and the match stays in its first half.
+inline constexpr int longestLineContent = 1000;
+inline constexpr int excerptContextBefore = 20;
+inline constexpr int excerptContextAfter = 50;
 
 // Every non-overlapping case-insensitive occurrence of `query` in `text`, in
 // text order, at most `limit`. Letter case is compared with Qt's case folding

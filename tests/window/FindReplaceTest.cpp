@@ -258,3 +258,42 @@ TEST(FindReplaceTest, TheBarsTextsAndReplaceRow)
     EXPECT_FALSE(w.find().showResultsList()) << "one result leaves the list as it was";
     EXPECT_TRUE(w.button(QStringLiteral("Replace all matches"))->isEnabled());
 }
+
+// In a note of one line of a few hundred thousand characters, each row shows
+// an excerpt around its match, and replacing one match and then all of them
+// changes exactly the matched characters.
+TEST(FindReplaceTest, FindAndReplaceInOneVeryLongLineStayExact)
+{
+    QString line;
+    for (int i = 0; i < 12000; ++i)
+        line += QStringLiteral("some words %1 and a Cat, ").arg(i);
+    FindWindow w(line);
+    w.find().toggleFindReplace();
+    w.type(QStringLiteral("cat"));
+    ASSERT_EQ(w.find().searchResults().size(), FindSearch::maxSearchResults);
+    const SearchResult second = w.find().searchResults().at(1);
+    EXPECT_EQ(second.lineNumber, 1);
+    EXPECT_LT(second.lineContent.size(), 100) << "an excerpt, not the line";
+    EXPECT_EQ(second.lineContent.mid(FindSearch::highlightInLine(second).location, 3), QStringLiteral("Cat"));
+    QListView *list = w.panel().resultsList();
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
+    list->repaint();
+
+    QString expected = line;
+    w.find().setReplaceText(QStringLiteral("dog"));
+    w.find().selectSearchResult(1);
+    w.find().replaceCurrentMatch();
+    expected.replace(second.range.location, second.range.length, QStringLiteral("dog"));
+    EXPECT_EQ(w.text(), expected);
+    ASSERT_TRUE(waitUntil([&] { return w.find().searchResults().at(1).range.location > second.range.location; }));
+
+    // Replace-all takes the first 500 matches, in one undo step.
+    w.find().replaceAllMatches();
+    int replaced = 0;
+    for (qsizetype at = expected.indexOf(QLatin1String("Cat")); at >= 0 && replaced < FindSearch::maxSearchResults;
+         at = expected.indexOf(QLatin1String("Cat"), at + 3), ++replaced)
+        expected.replace(at, 3, QStringLiteral("dog"));
+    EXPECT_EQ(w.text(), expected);
+    w.editor().textView()->undo();
+    EXPECT_EQ(w.text().count(QLatin1String("dog")), 1);
+}

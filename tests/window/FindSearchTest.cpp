@@ -118,3 +118,58 @@ TEST(FindSearchTest, ConfirmationAndRowHighlight)
     gone.lineContent = QStringLiteral("nothing here");
     EXPECT_EQ(FindSearch::highlightInLine(gone).length, 0);
 }
+
+// A result on a line of more than longestLineContent characters carries an
+// excerpt around its match, an ellipsis standing for each part left out; its
+// range, line number and matched text are those of the whole text.
+TEST(FindSearchTest, ALongLineGivesEachResultAnExcerptAroundItsMatch)
+{
+    const int before = FindSearch::excerptContextBefore;
+    const int after = FindSearch::excerptContextAfter;
+    const QString ellipsis(QChar(0x2026));
+    const QString a = QStringLiteral("a").repeated(5000);
+    const QString b = QStringLiteral("b").repeated(5000);
+    const QString pair = QString::fromUtf16(u"\U0001F600"); // two code units
+    struct Case
+    {
+        const char *what;
+        QString text;
+        QString query;
+        int line;
+        QString lineContent; // of the first result
+        int column;          // lineColumn of the first result
+    };
+    const Case cases[] = {
+        {"a match inside the line", "x\n" + a + "Key" + b + "\ny", "key", 2,
+         ellipsis + a.left(before) + "Key" + b.left(after) + ellipsis, before + 1},
+        {"a match near the line's start keeps it, without an ellipsis", "  \tKey" + b, "key", 1,
+         "Key" + b.left(after) + ellipsis, 0},
+        {"a match near the line's end keeps it", a + "Key  \r\n", "key", 1, ellipsis + a.left(before) + "Key",
+         before + 1},
+        {"a line of exactly the longest length is whole", QStringLiteral("k").repeated(FindSearch::longestLineContent),
+         "k", 1, QStringLiteral("k").repeated(FindSearch::longestLineContent), 0},
+        {"a cut never splits a surrogate pair", a + pair + QStringLiteral("x").repeated(before - 1) + "Key" + b, "key",
+         1, ellipsis + pair + QStringLiteral("x").repeated(before - 1) + "Key" + b.left(after) + ellipsis, before + 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<SearchResult> results = FindSearch::performSearch(c.query, c.text);
+        ASSERT_FALSE(results.isEmpty());
+        const SearchResult &result = results.constFirst();
+        EXPECT_EQ(result.lineNumber, c.line);
+        EXPECT_EQ(result.lineContent, c.lineContent);
+        EXPECT_EQ(result.lineColumn, c.column);
+        EXPECT_EQ(c.text.mid(result.range.location, result.range.length).compare(c.query, Qt::CaseInsensitive), 0);
+        const TextRange span = FindSearch::highlightInLine(result);
+        EXPECT_EQ(result.lineContent.mid(span.location, span.length), result.matchText);
+    }
+
+    // 500 matches on one line of megabytes hold their excerpts only.
+    const QString huge = QStringLiteral("word ").repeated(600000);
+    const QList<SearchResult> results = FindSearch::performSearch(u"word", huge);
+    ASSERT_EQ(results.size(), FindSearch::maxSearchResults);
+    for (const SearchResult &result : results) {
+        EXPECT_LE(result.lineContent.size(), before + after + 4 + 2);
+        EXPECT_EQ(FindSearch::highlightInLine(result).length, 4);
+    }
+}
