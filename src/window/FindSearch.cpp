@@ -28,49 +28,61 @@ QList<qsizetype> lineStartsUpTo(QStringView text, qsizetype last)
     return starts;
 }
 
-// The row text of a match at `at`, `length` long, on the line that starts at
-// `start`: the line without its break (a carriage return before the line feed
-// included), spaces and tabs trimmed from both ends. A line longer than
-// FindSearch::longestLineContent gives an excerpt around the match instead,
-// marked with an ellipsis where it was cut: a note of one line of megabytes
-// would otherwise be copied whole for each of its matches. `contentStart`
-// gets where the row's first character after any ellipsis stands in `text`,
-// `cutBefore` whether an ellipsis leads.
-QString lineContentAround(QStringView text, qsizetype start, qsizetype at, qsizetype length,
-                          qsizetype *contentStart, bool *cutBefore)
+// A line without its break (a carriage return before the line feed
+// included), spaces and tabs trimmed from both ends: [first, last).
+struct TrimmedLine
 {
-    qsizetype end = text.indexOf(QLatin1Char('\n'), std::max(start, at));
+    qsizetype first = 0;
+    qsizetype last = 0;
+};
+
+// The line that starts at `start`; `from` is a position on it (the line feed
+// is looked for from there).
+TrimmedLine trimmedLine(QStringView text, qsizetype start, qsizetype from)
+{
+    qsizetype end = text.indexOf(QLatin1Char('\n'), std::max(start, from));
     if (end < 0)
         end = text.size();
     if (end > start && text.at(end - 1) == QLatin1Char('\r'))
         --end;
-    qsizetype first = start;
-    while (first < end && isHorizontalSpace(text.at(first)))
-        ++first;
-    qsizetype last = end;
-    while (last > first && isHorizontalSpace(text.at(last - 1)))
-        --last;
+    TrimmedLine line{start, end};
+    while (line.first < end && isHorizontalSpace(text.at(line.first)))
+        ++line.first;
+    while (line.last > line.first && isHorizontalSpace(text.at(line.last - 1)))
+        --line.last;
+    return line;
+}
+
+// The row text of a match at `at`, `length` long, on `line`: the trimmed
+// line, or for a line longer than FindSearch::longestLineContent an excerpt
+// around the match, marked with an ellipsis where it was cut: a note of one
+// line of megabytes would otherwise be copied whole for each of its matches.
+// `contentStart` gets where the row's first character after any ellipsis
+// stands in `text`, `cutBefore` whether an ellipsis leads.
+QString lineContentAround(QStringView text, TrimmedLine line, qsizetype at, qsizetype length,
+                          qsizetype *contentStart, bool *cutBefore)
+{
     *cutBefore = false;
-    if (last - first <= FindSearch::longestLineContent) {
-        *contentStart = first;
-        return text.mid(first, last - first).toString();
+    if (line.last - line.first <= FindSearch::longestLineContent) {
+        *contentStart = line.first;
+        return text.mid(line.first, line.last - line.first).toString();
     }
-    qsizetype from = std::max(first, at - FindSearch::excerptContextBefore);
-    qsizetype to = std::min(last, std::max(at + length, from) + FindSearch::excerptContextAfter);
+    qsizetype from = std::max(line.first, at - FindSearch::excerptContextBefore);
+    qsizetype to = std::min(line.last, std::max(at + length, from) + FindSearch::excerptContextAfter);
     // Never half of a surrogate pair at a cut.
-    if (from > first && text.at(from).isLowSurrogate())
+    if (from > line.first && text.at(from).isLowSurrogate())
         --from;
-    if (to < last && text.at(to).isLowSurrogate())
+    if (to < line.last && text.at(to).isLowSurrogate())
         ++to;
     const QChar ellipsis(0x2026);
     QString content;
     content.reserve(to - from + 2);
-    if (from > first) {
+    if (from > line.first) {
         content += ellipsis;
         *cutBefore = true;
     }
     content += text.mid(from, to - from);
-    if (to < last)
+    if (to < line.last)
         content += ellipsis;
     *contentStart = from;
     return content;
@@ -105,15 +117,23 @@ QList<SearchResult> performSearch(QStringView query, QStringView text, int limit
     // One pass for the line starts, up to the last match only; each match's
     // line by binary search.
     const QList<qsizetype> starts = lineStartsUpTo(text, results.constLast().range.location);
+    // Matches on one line share its bounds: a line of megabytes is looked
+    // through once, not once per match.
+    qsizetype lineIndex = -1;
+    TrimmedLine line;
     for (SearchResult &result : results) {
         const auto after = std::upper_bound(starts.cbegin(), starts.cend(), qsizetype(result.range.location));
         const qsizetype index = std::max<qsizetype>(after - starts.cbegin(), 1);
         result.id = QUuid::createUuid();
         result.lineNumber = int(index);
+        if (index != lineIndex) {
+            lineIndex = index;
+            line = trimmedLine(text, starts.at(index - 1), result.range.location);
+        }
         qsizetype contentStart = 0;
         bool cutBefore = false;
-        result.lineContent = lineContentAround(text, starts.at(index - 1), result.range.location,
-                                               result.range.length, &contentStart, &cutBefore);
+        result.lineContent =
+            lineContentAround(text, line, result.range.location, result.range.length, &contentStart, &cutBefore);
         result.lineColumn = int(result.range.location - contentStart) + (cutBefore ? 1 : 0);
         result.matchText = text.mid(result.range.location, result.range.length).toString();
     }
