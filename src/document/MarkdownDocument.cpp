@@ -98,18 +98,20 @@ std::optional<DocumentError> MarkdownDocument::write(const QString &filePath) co
 }
 
 std::optional<DocumentError> MarkdownDocument::writeData(const QString &filePath, QByteArrayView bytes,
-                                                         SaveNotificationDebouncer &debouncer)
+                                                         SaveNotificationDebouncer &debouncer,
+                                                         const AtomicFileWrite::Options &options)
 {
-    if (const int error = AtomicFileWrite::write(filePath, bytes))
+    if (const int error = AtomicFileWrite::write(filePath, bytes, options))
         return writeError(error, filePath);
 
     debouncer.scheduleNotification(QFileInfo(filePath).absoluteFilePath());
     return std::nullopt;
 }
 
-std::optional<DocumentError> MarkdownDocument::writeData(const QString &filePath, QByteArrayView bytes)
+std::optional<DocumentError> MarkdownDocument::writeData(const QString &filePath, QByteArrayView bytes,
+                                                         const AtomicFileWrite::Options &options)
 {
-    return writeData(filePath, bytes, SaveNotificationDebouncer::shared());
+    return writeData(filePath, bytes, SaveNotificationDebouncer::shared(), options);
 }
 
 const QMimeType &MarkdownDocument::markdownContentType()

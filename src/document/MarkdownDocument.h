@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DocumentError.h"
+#include "platform/AtomicFileWrite.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -41,10 +42,12 @@ struct MarkdownDocument
     std::optional<DocumentError> write(const QString &filePath, SaveNotificationDebouncer &debouncer) const;
     std::optional<DocumentError> write(const QString &filePath) const;
     // The same for bytes data() has already given, so they are not encoded
-    // again.
+    // again, written with `options`.
     static std::optional<DocumentError> writeData(const QString &filePath, QByteArrayView bytes,
-                                                  SaveNotificationDebouncer &debouncer);
-    static std::optional<DocumentError> writeData(const QString &filePath, QByteArrayView bytes);
+                                                  SaveNotificationDebouncer &debouncer,
+                                                  const AtomicFileWrite::Options &options = {});
+    static std::optional<DocumentError> writeData(const QString &filePath, QByteArrayView bytes,
+                                                  const AtomicFileWrite::Options &options = {});
 
     // text/markdown (text/plain where the system knows no Markdown type).
     static const QMimeType &markdownContentType();

@@ -28,6 +28,12 @@ std::function<int(const QString &)> &beforeWriteHook()
     return hook;
 }
 
+std::function<void(const QString &)> &beforePlaceHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
 bool isRandomPart(QStringView text)
 {
     if (text.size() != randomLength)
@@ -122,6 +128,23 @@ int place(const QByteArray &temporary, const QByteArray &target, Placement place
 
 } // namespace
 
+std::optional<Identity> identityOf(const QString &path, bool followLinks)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info = {};
+    if ((followLinks ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0)
+        return std::nullopt;
+    Identity identity;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    identity.size = info.st_size;
+    identity.modifiedSeconds = info.st_mtim.tv_sec;
+    identity.modifiedNanoseconds = info.st_mtim.tv_nsec;
+    identity.changedSeconds = info.st_ctim.tv_sec;
+    identity.changedNanoseconds = info.st_ctim.tv_nsec;
+    return identity;
+}
+
 QString temporaryPrefix(const QString &path)
 {
     const QFileInfo info(path);
@@ -195,6 +218,12 @@ int write(const QString &path, const std::function<bool(QIODevice &out)> &produc
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
+    if (error == 0 && beforePlaceHook())
+        beforePlaceHook()(temporary);
+    // As late as can be: what another program wrote while the bytes were
+    // written is not replaced.
+    if (error == 0 && options.unchangedSince && identityOf(path, options.followLinks) != options.unchangedSince)
+        error = changedMeanwhile;
     if (error == 0)
         error = place(temporaryName, targetName, options.placement);
     if (error != 0)
@@ -205,6 +234,11 @@ int write(const QString &path, const std::function<bool(QIODevice &out)> &produc
 void setBeforeWriteHookForTests(std::function<int(const QString &temporaryPath)> hook)
 {
     beforeWriteHook() = std::move(hook);
+}
+
+void setBeforePlaceHookForTests(std::function<void(const QString &temporaryPath)> hook)
+{
+    beforePlaceHook() = std::move(hook);
 }
 
 FailureCause causeOf(int errorNumber)
@@ -225,6 +259,9 @@ FailureCause causeOf(int errorNumber)
 
 QString failureText(int errorNumber, const QString &fileName)
 {
+    if (errorNumber == changedMeanwhile)
+        return QObject::tr("“%1” was changed by another program while it was being saved, so it was not written.")
+            .arg(fileName);
     if (errorNumber == EDQUOT)
         return QObject::tr("Your disk quota is used up, so “%1” could not be written.").arg(fileName);
     switch (causeOf(errorNumber)) {

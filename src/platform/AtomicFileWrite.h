@@ -8,6 +8,8 @@ class QIODevice;
 #include <functional>
 #include <optional>
 
+#include <cerrno>
+
 #include <sys/types.h>
 
 // Whole-file writes that never leave a half-written file under the final
@@ -17,6 +19,31 @@ class QIODevice;
 // carry that marker, so removing them never touches a user's own
 // "NAME.Backup" or "NAME.BAK001".
 namespace AtomicFileWrite {
+
+// Which file is at a path and how it was when last changed: device and
+// inode, size, and the modification and status-change times to the
+// nanosecond. Another program's write or replace changes at least one.
+struct Identity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedSeconds = 0;
+    long modifiedNanoseconds = 0;
+    qint64 changedSeconds = 0;
+    long changedNanoseconds = 0;
+
+    bool operator==(const Identity &) const = default;
+};
+
+// The identity of the file at `path` (through a symbolic link when
+// `followLinks`); none when nothing is there.
+std::optional<Identity> identityOf(const QString &path, bool followLinks = true);
+
+// The error number of a write that found the file no longer the one it was
+// told to expect (Options::unchangedSince); no step of a write gives it
+// otherwise.
+inline constexpr int changedMeanwhile = ECANCELED;
 
 enum class Placement {
     // The finished file replaces whatever has the name (rename(2)).
@@ -36,6 +63,11 @@ struct Options
     // The new file's permission bits; by default a replaced file keeps its
     // own and a new one gets 0666 less the umask.
     std::optional<mode_t> permissions;
+    // When set, the file at the path must still be this one, unchanged, just
+    // before the new file is put in place; otherwise nothing is replaced and
+    // the write fails with `changedMeanwhile`. Another program's write that
+    // lands while the bytes are being written is then never lost.
+    std::optional<Identity> unchangedSince;
 };
 
 // Writes `bytes` to `path`. 0 on success, else the system's error number of
@@ -66,6 +98,10 @@ void removeLeftovers(const QString &path);
 // given); a non-zero result fails the write with that error number, as a full
 // disk or a kill would leave it.
 void setBeforeWriteHookForTests(std::function<int(const QString &temporaryPath)> hook);
+// Tests: runs when the temporary file is whole, just before the file's
+// identity is checked and the file put in place (another program's write
+// landing in that moment).
+void setBeforePlaceHookForTests(std::function<void(const QString &temporaryPath)> hook);
 
 // What the user reads when writing the file named `fileName` failed with
 // the system error `errorNumber`: the cause (a full disk or quota, a

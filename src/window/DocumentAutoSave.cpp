@@ -253,6 +253,11 @@ DocumentAutoSave::Result DocumentAutoSave::run(Result job, const FileStamp &expe
         return job;
     }
 
+    // Taken before the file is read: a write of another program's that
+    // lands after this is caught by the comparison or, while the new file
+    // is being written, just before it is put in place.
+    AtomicFileWrite::Options options;
+    options.unchangedSince = AtomicFileWrite::identityOf(job.path);
     const FileStamp onDisk = FileStamp::of(job.path);
     if (!(onDisk == expected)) {
         job.outcome = onDisk.exists ? Outcome::changedOnDisk : Outcome::deletedOnDisk;
@@ -273,7 +278,11 @@ DocumentAutoSave::Result DocumentAutoSave::run(Result job, const FileStamp &expe
     // What an interrupted earlier save left beside the file goes first (it
     // may be what filled the disk), as before a Save.
     AtomicFileWrite::removeLeftovers(job.path);
-    if (const std::optional<DocumentError> error = MarkdownDocument::writeData(job.path, bytes)) {
+    if (const std::optional<DocumentError> error = MarkdownDocument::writeData(job.path, bytes, options)) {
+        if (error->errorNumber == AtomicFileWrite::changedMeanwhile) {
+            job.outcome = Outcome::changedOnDisk;
+            return job;
+        }
         job.errorNumber = error->errorNumber != 0 ? error->errorNumber : EIO;
         return job;
     }

@@ -2,6 +2,7 @@
 #include "app/DocumentWindow.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorView.h"
+#include "platform/AtomicFileWrite.h"
 #include "platform/UserDefaults.h"
 #include "window/DocumentAutoSave.h"
 #include "window/MainWindowView.h"
@@ -27,6 +28,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -160,6 +162,33 @@ TEST(AutoSaveWiringTest, AFileChangedOnDiskIsNotWrittenAndTheWindowAsks)
     EXPECT_TRUE(s.window->closeDocument(s.view));
     EXPECT_EQ(questions.asked(), 1);
     EXPECT_EQ(bytesOfFile(s.path), QByteArray("theirs"));
+}
+
+// Another program writes the file while an auto-save writes its new bytes:
+// its text stays, and the window asks as for any change on disk.
+TEST(AutoSaveWiringTest, AWriteLandingWhileAnAutoSaveWritesIsNotOverwritten)
+{
+    NoteSession s;
+    ASSERT_TRUE(s.view);
+    s.type(QStringLiteral("mine "));
+    bool wrote = false;
+    AtomicFileWrite::setBeforePlaceHookForTests([&](const QString &) {
+        if (!std::exchange(wrote, true))
+            putFileBytes(s.path, "theirs");
+    });
+    {
+        ModalQuestions questions({QStringLiteral("Cancel")});
+        s.view->autoSave()->saveSoon();
+        const bool asked = waitUntil([&] { return questions.asked() == 1; }, 10000);
+        AtomicFileWrite::setBeforePlaceHookForTests({});
+        ASSERT_TRUE(asked);
+        EXPECT_TRUE(questions.questions().constFirst().contains(QStringLiteral("changed by another application")));
+    }
+    EXPECT_TRUE(wrote);
+    EXPECT_EQ(bytesOfFile(s.path), QByteArray("theirs"));
+    EXPECT_TRUE(s.view->state()->hasUnsavedChanges());
+    EXPECT_EQ(s.view->text(), QStringLiteral("mine note"));
+    EXPECT_EQ(QDir(s.dir.path()).entryList({QStringLiteral(".note.md*")}, QDir::Files | QDir::Hidden).size(), 0);
 }
 
 // A write that fails (here: no space left) keeps the file whole, says why

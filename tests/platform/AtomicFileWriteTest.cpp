@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -38,7 +39,11 @@ mode_t permissionsOf(const QString &path)
 
 struct HookReset
 {
-    ~HookReset() { AtomicFileWrite::setBeforeWriteHookForTests({}); }
+    ~HookReset()
+    {
+        AtomicFileWrite::setBeforeWriteHookForTests({});
+        AtomicFileWrite::setBeforePlaceHookForTests({});
+    }
 };
 
 } // namespace
@@ -108,6 +113,50 @@ TEST(AtomicFileWriteTest, AFailedWriteLeavesTheOldFileAndNoTemporary)
         EXPECT_TRUE(AtomicFileWrite::isTemporaryOf(QFileInfo(temporary).fileName(), QStringLiteral("doc.md")))
             << temporary.toStdString();
     }
+}
+
+// Another program's write that lands while the new bytes are being written
+// (here: just before they are put in place) is never replaced when the write
+// was told which file to expect; the temporary file goes.
+TEST(AtomicFileWriteTest, AWriteLandingWhileWritingIsNeverReplaced)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &path)> meanwhile;
+        int error;
+        QByteArray bytesAfter;
+    } cases[] = {
+        {"nothing", [](const QString &) {}, 0, "new"},
+        {"rewritten in place", [](const QString &path) { writeFile(path, "theirs, longer"); },
+         AtomicFileWrite::changedMeanwhile, "theirs, longer"},
+        {"replaced by a file of the same size",
+         [](const QString &path) {
+             writeFile(path + QStringLiteral(".other"), "xyz");
+             ::rename(QFile::encodeName(path + QStringLiteral(".other")).constData(),
+                      QFile::encodeName(path).constData());
+         },
+         AtomicFileWrite::changedMeanwhile, "xyz"},
+        {"deleted", [](const QString &path) { QFile::remove(path); }, AtomicFileWrite::changedMeanwhile,
+         ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HookReset reset;
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("doc.md"));
+        ASSERT_TRUE(writeFile(path, "old"));
+        AtomicFileWrite::Options options;
+        options.unchangedSince = AtomicFileWrite::identityOf(path);
+        ASSERT_TRUE(options.unchangedSince);
+        AtomicFileWrite::setBeforePlaceHookForTests([&](const QString &) { c.meanwhile(path); });
+        EXPECT_EQ(AtomicFileWrite::write(path, "new", options), c.error);
+        EXPECT_EQ(fileBytes(path), c.bytesAfter);
+        const QStringList left = c.bytesAfter.isEmpty() ? QStringList() : QStringList{QStringLiteral("doc.md")};
+        EXPECT_EQ(namesIn(folder.path()), left);
+    }
+    EXPECT_TRUE(AtomicFileWrite::failureText(AtomicFileWrite::changedMeanwhile, QStringLiteral("doc.md"))
+                    .contains(QStringLiteral("changed by another program")));
 }
 
 TEST(AtomicFileWriteTest, FailureTextsNameTheCauseAndTheFile)

@@ -73,7 +73,11 @@ DocumentAutoSave::Result saveAndWaitForResult(DocumentAutoSave &saver)
 
 struct HookReset
 {
-    ~HookReset() { AtomicFileWrite::setBeforeWriteHookForTests({}); }
+    ~HookReset()
+    {
+        AtomicFileWrite::setBeforeWriteHookForTests({});
+        AtomicFileWrite::setBeforePlaceHookForTests({});
+    }
 };
 
 } // namespace
@@ -83,7 +87,9 @@ struct HookReset
 TEST(DocumentAutoSaveTest, WritesTheFileOnlyWhileItIsAsTheWindowLeftIt)
 {
     using Outcome = DocumentAutoSave::Outcome;
-    enum class Meanwhile { nothing, changed, deleted };
+    // `whileWriting`: another program writes while the save writes its
+    // temporary file, after the save compared the file.
+    enum class Meanwhile { nothing, changed, deleted, changedWhileWriting, deletedWhileWriting };
     const struct
     {
         const char *name;
@@ -98,6 +104,10 @@ TEST(DocumentAutoSaveTest, WritesTheFileOnlyWhileItIsAsTheWindowLeftIt)
          "theirs"},
         {"deleted by another program", Meanwhile::deleted, QStringLiteral("mine, edited"), Outcome::deletedOnDisk,
          "<missing>"},
+        {"changed while the save writes", Meanwhile::changedWhileWriting, QStringLiteral("mine, edited"),
+         Outcome::changedOnDisk, "theirs"},
+        {"deleted while the save writes", Meanwhile::deletedWhileWriting, QStringLiteral("mine, edited"),
+         Outcome::changedOnDisk, "<missing>"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,6 +122,13 @@ TEST(DocumentAutoSaveTest, WritesTheFileOnlyWhileItIsAsTheWindowLeftIt)
         if (c.meanwhile == Meanwhile::deleted) {
             ASSERT_TRUE(QFile::remove(path));
         }
+        const HookReset reset;
+        AtomicFileWrite::setBeforePlaceHookForTests([&](const QString &) {
+            if (c.meanwhile == Meanwhile::changedWhileWriting)
+                putFileBytes(path, "theirs");
+            if (c.meanwhile == Meanwhile::deletedWhileWriting)
+                QFile::remove(path);
+        });
 
         DocumentAutoSave::Result job;
         job.path = path;
@@ -125,6 +142,7 @@ TEST(DocumentAutoSaveTest, WritesTheFileOnlyWhileItIsAsTheWindowLeftIt)
         if (c.outcome == Outcome::written || c.outcome == Outcome::unchanged) {
             EXPECT_EQ(result.stamp, FileStamp::of(path));
         }
+        EXPECT_LE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
     }
 }
 
