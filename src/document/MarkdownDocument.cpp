@@ -92,9 +92,13 @@ std::optional<DocumentError> MarkdownDocument::write(const QString &filePath,
     return writeData(filePath, std::get<QByteArray>(encoded), debouncer);
 }
 
-std::optional<DocumentError> MarkdownDocument::write(const QString &filePath) const
+std::optional<DocumentError> MarkdownDocument::write(const QString &filePath,
+                                                     const AtomicFileWrite::Options &options) const
 {
-    return write(filePath, SaveNotificationDebouncer::shared());
+    const auto encoded = data();
+    if (const auto *error = std::get_if<DocumentError>(&encoded))
+        return *error;
+    return writeData(filePath, std::get<QByteArray>(encoded), SaveNotificationDebouncer::shared(), options);
 }
 
 std::optional<DocumentError> MarkdownDocument::writeData(const QString &filePath, QByteArrayView bytes,

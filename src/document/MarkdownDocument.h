@@ -40,7 +40,7 @@ struct MarkdownDocument
     // Replaces the file atomically (the old file stays whole when anything
     // fails) and only then schedules the save notification on `debouncer`.
     std::optional<DocumentError> write(const QString &filePath, SaveNotificationDebouncer &debouncer) const;
-    std::optional<DocumentError> write(const QString &filePath) const;
+    std::optional<DocumentError> write(const QString &filePath, const AtomicFileWrite::Options &options = {}) const;
     // The same for bytes data() has already given, so they are not encoded
     // again, written with `options`.
     static std::optional<DocumentError> writeData(const QString &filePath, QByteArrayView bytes,

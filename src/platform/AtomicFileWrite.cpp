@@ -126,6 +126,49 @@ int place(const QByteArray &temporary, const QByteArray &target, Placement place
     return errno == EINVAL || errno == ENOSYS ? linkError : errno;
 }
 
+// Gives the new file the owner and group of the file it replaces; false
+// when the system does not let this user do so.
+bool takeOwner(int fd, const struct stat &existing)
+{
+    struct stat made = {};
+    if (::fstat(fd, &made) != 0)
+        return false;
+    if (made.st_uid == existing.st_uid && made.st_gid == existing.st_gid)
+        return true;
+    return ::fchown(fd, existing.st_uid, existing.st_gid) == 0;
+}
+
+// Copies the whole finished temporary file over the file at `target`, the
+// same file (inode) afterwards, and flushes it to disk.
+int copyInPlace(int from, const QByteArray &target)
+{
+    const int to = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (to < 0)
+        return errno;
+    int error = ::lseek(from, 0, SEEK_SET) == 0 ? 0 : errno;
+    off_t size = 0;
+    char buffer[64 * 1024];
+    while (error == 0) {
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno != EINTR)
+                error = errno;
+            continue;
+        }
+        if (n == 0)
+            break;
+        error = writeAll(to, QByteArrayView(buffer, n));
+        size += n;
+    }
+    if (error == 0 && ::ftruncate(to, size) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(to) != 0)
+        error = errno;
+    if (::close(to) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
 } // namespace
 
 std::optional<Identity> identityOf(const QString &path, bool followLinks)
@@ -176,14 +219,16 @@ int write(const QString &path, QByteArrayView bytes, const Options &options)
 
 int write(const QString &path, const std::function<bool(QIODevice &out)> &produce, const Options &options)
 {
-    const QString target = finalPath(path, options.followLinks && options.placement == Placement::replace);
+    const bool followLinks = options.followLinks && options.placement == Placement::replace;
+    const QString target = finalPath(path, followLinks);
     const QByteArray targetName = QFile::encodeName(target);
 
-    // A replaced file keeps its permissions; until they are set the
-    // temporary file is the owner's alone.
+    // A replaced file keeps its permissions, owner and group; until they are
+    // set the temporary file is the owner's alone. A link that is itself
+    // replaced is no file to keep anything of.
     struct stat existing = {};
-    const bool replacing = options.placement == Placement::replace && ::stat(targetName.constData(), &existing) == 0
-        && S_ISREG(existing.st_mode);
+    const int found = followLinks ? ::stat(targetName.constData(), &existing) : ::lstat(targetName.constData(), &existing);
+    const bool replacing = options.placement == Placement::replace && found == 0 && S_ISREG(existing.st_mode);
     // A file the user made read-only is not replaced behind that protection,
     // though the folder would allow the rename.
     if (replacing && ::access(targetName.constData(), W_OK) != 0)
@@ -198,7 +243,7 @@ int write(const QString &path, const std::function<bool(QIODevice &out)> &produc
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = temporaryPrefix(target) + randomPart();
         temporaryName = QFile::encodeName(temporary);
-        fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+        fd = ::open(temporaryName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                     mode ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST)
             return errno;
@@ -214,9 +259,12 @@ int write(const QString &path, const std::function<bool(QIODevice &out)> &produc
     }
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
-    if (error == 0 && mode && ::fchmod(fd, *mode) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
+    // A file with other names (hard links), or one whose owner or group a
+    // new file cannot take, is written in place, or its other names would
+    // keep the old text and its owner lose it. The whole new text is on
+    // disk beside it first.
+    const bool inPlace = error == 0 && replacing && (existing.st_nlink > 1 || !takeOwner(fd, existing));
+    if (error == 0 && !inPlace && mode && ::fchmod(fd, *mode) != 0)
         error = errno;
     if (error == 0 && beforePlaceHook())
         beforePlaceHook()(temporary);
@@ -224,6 +272,18 @@ int write(const QString &path, const std::function<bool(QIODevice &out)> &produc
     // written is not replaced.
     if (error == 0 && options.unchangedSince && identityOf(path, options.followLinks) != options.unchangedSince)
         error = changedMeanwhile;
+    if (error == 0 && inPlace) {
+        error = copyInPlace(fd, targetName);
+        ::close(fd);
+        // Written in place or not, the old text is gone only once the new
+        // one is whole in the file: the temporary copy stays when that
+        // failed half-way (removed with the next save's leftovers).
+        if (error == 0 || error == changedMeanwhile)
+            ::unlink(temporaryName.constData());
+        return error;
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
     if (error == 0)
         error = place(temporaryName, targetName, options.placement);
     if (error != 0)

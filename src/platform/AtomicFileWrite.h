@@ -18,6 +18,13 @@ class QIODevice;
 // and only then put in place. Leftovers of a write that was killed half-way
 // carry that marker, so removing them never touches a user's own
 // "NAME.Backup" or "NAME.BAK001".
+//
+// A replaced file keeps its permissions, owner and group. Where a new file
+// cannot keep them (the system refuses this user the owner or group), or
+// the file has other names (hard links) that must go on showing the same
+// text, the finished temporary file is copied into the file itself and
+// flushed, and removed only then: a write killed half-way leaves the whole
+// new text beside the file.
 namespace AtomicFileWrite {
 
 // Which file is at a path and how it was when last changed: device and
@@ -72,7 +79,8 @@ struct Options
 
 // Writes `bytes` to `path`. 0 on success, else the system's error number of
 // the step that failed; the temporary file is then gone and the old file, if
-// any, is whole.
+// any, is whole (but for a copy in place that failed half-way: the
+// temporary file then stays, holding the whole new text).
 int write(const QString &path, QByteArrayView bytes, const Options &options = {});
 
 // The same for a file too large to be held in memory twice: `produce` writes

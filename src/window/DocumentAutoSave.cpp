@@ -195,8 +195,8 @@ void DocumentAutoSave::take(const Result &result, bool waited)
     case Outcome::changedOnDisk:
     case Outcome::deletedOnDisk:
         // Until the window has asked and settled it, nothing more is written.
-        m_held = true;
         m_pending = true;
+        setHeld(true);
         break;
     case Outcome::failed:
         // Tried again after the next edit.
@@ -223,10 +223,18 @@ void DocumentAutoSave::noteSettledByWindow()
 {
     finishWriting();
     m_pause.stop();
-    m_held = false;
     m_failing = false;
     m_pending = false;
     m_again = false;
+    setHeld(false);
+}
+
+void DocumentAutoSave::setHeld(bool held)
+{
+    if (m_held == held)
+        return;
+    m_held = held;
+    Q_EMIT heldChanged(held);
 }
 
 DocumentAutoSave::Result DocumentAutoSave::run(Result job, const FileStamp &expected)

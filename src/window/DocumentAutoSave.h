@@ -122,6 +122,8 @@ Q_SIGNALS:
     void finished(const AutoSaveResult &result);
     // The first failure after a success (or since the start): the window says so.
     void failedFirstTime(const QString &message);
+    // Saving stopped for a change on disk, or went on once it was settled.
+    void heldChanged(bool held);
 
 private:
     void start(bool wait);
@@ -129,6 +131,7 @@ private:
     // save starts from here, and a change on disk is left to that caller.
     void take(const Result &result, bool waited);
     bool wantsSave() const;
+    void setHeld(bool held);
 
     Document m_document;
     QString m_recoveryPath;

@@ -16,11 +16,21 @@ QDateTime modifiedOf(const struct stat &info)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
+QString linkTargetOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return {};
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+}
+
 } // namespace
 
 FileStamp FileStamp::of(const QString &path)
 {
     FileStamp stamp;
+    stamp.linkTarget = linkTargetOf(path);
     // Opened without blocking and checked once open: a named pipe or a device
     // put in the file's place would otherwise hang the window for good. Such
     // a file counts as the document's file deleted or replaced.
@@ -47,6 +57,7 @@ FileStamp FileStamp::of(const QString &path)
 FileStamp FileStamp::ofWritten(const QString &path, const QByteArray &hash)
 {
     FileStamp stamp;
+    stamp.linkTarget = linkTargetOf(path);
     struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return stamp;

@@ -14,6 +14,10 @@ struct FileStamp
     QDateTime modified;
     qint64 size = -1;
     QByteArray hash;
+    // When the document's path is a symbolic link: the file it leads to
+    // (empty for a regular file). A path replaced by a link, or a link led
+    // elsewhere, is a change even when the bytes are the same.
+    QString linkTarget;
 
     // The stamp of the file as it is now. A missing file, and anything but a
     // regular file in its place (a named pipe, a device), gives exists false.

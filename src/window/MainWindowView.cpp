@@ -2,6 +2,7 @@
 
 #include "ai/engine/AIChatViewModel.h"
 #include "document/HTMLRenderer.h"
+#include "document/LineEnds.h"
 #include "document/MarkdownParser.h"
 #include "document/templates/UserTemplateManager.h"
 #include "editor/HighlightingTextView.h"
@@ -130,8 +131,10 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     if (m_filePath.isEmpty() && type == DocumentType::plainText)
         type = DocumentType::markdown;
     m_model->setDocumentType(type);
-    if (!m_filePath.isEmpty())
+    if (!m_filePath.isEmpty()) {
         m_model->setDocumentFileURL(QUrl::fromLocalFile(m_filePath));
+        m_lineEnds = LineEnds::of(document.content);
+    }
 
     m_editorPane = new EditorPane(
         slotContext(), document.content, m_filePath,
@@ -659,6 +662,11 @@ QString MainWindowView::text() const
     return m_editorPane->editor()->content();
 }
 
+QString MainWindowView::textForFile() const
+{
+    return LineEnds::forFile(text(), m_lineEnds);
+}
+
 QString MainWindowView::documentTitle(const QString &filePath, const QString &text)
 {
     if (!filePath.isEmpty())
@@ -755,7 +763,7 @@ bool MainWindowView::writeDocument(bool askForPath, const QString &target, bool 
     if (!m_filePath.isEmpty() && !askForPath && sameFile && !overwrite) {
         const FileStamp onDisk = FileStamp::of(m_filePath);
         if (onDisk != m_diskStamp) {
-            switch (m_documentFlow->askAboutOutsideChange(QFileInfo(m_filePath).fileName(), !onDisk.exists)) {
+            switch (m_documentFlow->askAboutOutsideChange(QFileInfo(m_filePath).fileName(), m_diskStamp, onDisk)) {
             case WindowDocumentFlow::OutsideChange::overwrite:
                 break;
             case WindowDocumentFlow::OutsideChange::reload:
@@ -770,9 +778,14 @@ bool MainWindowView::writeDocument(bool askForPath, const QString &target, bool 
     // may be what filled the disk); only files carrying our marker.
     if (!askForPath && !(target.isEmpty() ? m_filePath : target).isEmpty())
         AtomicFileWrite::removeLeftovers(target.isEmpty() ? m_filePath : target);
-    const QString savedText = text();
+    const QString savedText = textForFile();
+    // The document's own file: a link put in its place since it was read
+    // is replaced, never written through.
+    AtomicFileWrite::Options options;
+    if (sameFile && !m_filePath.isEmpty())
+        options.followLinks = WindowDocumentFlow::followsLink(m_diskStamp);
     const std::optional<QString> written =
-        m_documentFlow->save(target.isEmpty() ? m_filePath : target, savedText, askForPath);
+        m_documentFlow->save(target.isEmpty() ? m_filePath : target, savedText, askForPath, options);
     if (!written)
         return false;
     m_modifiers->noteSaved();
@@ -808,6 +821,7 @@ bool MainWindowView::reloadFromDisk()
     if (!std::holds_alternative<MarkdownDocument>(read))
         return false;
     const QString content = std::get<MarkdownDocument>(read).content;
+    m_lineEnds = LineEnds::of(content);
     m_diskStamp = FileStamp::of(m_filePath);
     m_editorPane->setText(content);
     m_autoSave->noteSettledByWindow();
@@ -880,9 +894,20 @@ bool MainWindowView::settleUnsavedChanges()
 
 bool MainWindowView::askAboutUnsavedChanges()
 {
-    switch (m_documentFlow->askToSaveChanges(m_filePath.isEmpty() ? documentTitle() : QFileInfo(m_filePath).fileName())) {
+    // The question names another program's change: Save overwrites it.
+    using Conflict = WindowDocumentFlow::DiskConflict;
+    Conflict conflict = Conflict::none;
+    if (!m_filePath.isEmpty() && !m_readOnly) {
+        m_autoSave->finishWriting();
+        const FileStamp onDisk = FileStamp::of(m_filePath);
+        if (onDisk != m_diskStamp)
+            conflict = onDisk.exists ? Conflict::changed : Conflict::deleted;
+    }
+    switch (m_documentFlow->askToSaveChanges(m_filePath.isEmpty() ? documentTitle() : QFileInfo(m_filePath).fileName(),
+                                             conflict)) {
     case WindowDocumentFlow::Settle::save:
-        return save();
+        // Asked once, with the change named: not asked again.
+        return conflict == Conflict::none ? save() : writeDocument(false, {}, true);
     case WindowDocumentFlow::Settle::discard:
         // Given up: nothing of it is offered back at the next start.
         m_autoSave->removeRecoveryCopy();
@@ -907,7 +932,7 @@ void MainWindowView::wireAutoSave()
 {
     DocumentAutoSave::Document document;
     document.filePath = [this] { return m_filePath; };
-    document.text = [this] { return text(); };
+    document.text = [this] { return textForFile(); };
     document.diskStamp = [this] { return m_diskStamp; };
     document.isEdited = [this] { return m_state->hasUnsavedChanges(); };
     document.mayWriteFile = [this] { return !m_readOnly; };
@@ -917,6 +942,13 @@ void MainWindowView::wireAutoSave()
     connect(m_autoSave, &DocumentAutoSave::finished, this, &MainWindowView::autoSaveFinished);
     connect(m_autoSave, &DocumentAutoSave::failedFirstTime, this,
             [this](const QString &message) { m_notices->setSaveProblem(message); });
+    // Saved, reloaded or found back as it was: saving goes on, the notice goes.
+    connect(m_autoSave, &DocumentAutoSave::heldChanged, this, [this](bool held) {
+        if (!held)
+            m_notices->setDiskConflict(std::nullopt);
+    });
+    connect(m_notices, &WindowNotices::overwriteRequested, this, [this] { writeDocument(false, {}, true); });
+    connect(m_notices, &WindowNotices::reloadRequested, this, &MainWindowView::reloadAfterConflict);
     if (!m_filePath.isEmpty())
         noteTextOnDisk();
 }
@@ -983,7 +1015,7 @@ void MainWindowView::askAboutAutoSaveConflict()
         m_autoSave->noteSettledByWindow();
         m_autoSave->textChanged();
     } else {
-        switch (m_documentFlow->askAboutOutsideChange(QFileInfo(m_filePath).fileName(), !onDisk.exists)) {
+        switch (m_documentFlow->askAboutOutsideChange(QFileInfo(m_filePath).fileName(), m_diskStamp, onDisk)) {
         case WindowDocumentFlow::OutsideChange::overwrite:
             writeDocument(false, {}, true);
             break;
@@ -991,13 +1023,26 @@ void MainWindowView::askAboutAutoSaveConflict()
             reloadFromDisk();
             break;
         case WindowDocumentFlow::OutsideChange::cancel:
-            // Kept unsaved and held: Save, closing or quitting asks again.
+            // Kept unsaved and held: Save, closing or quitting asks again,
+            // and the notice says why it no longer saves itself.
             m_characterCountOnDisk = -1;
             m_state->setHasUnsavedChanges(true);
+            m_notices->setDiskConflict(onDisk.exists ? WindowNotices::DiskConflict::changed
+                                                     : WindowNotices::DiskConflict::deleted);
             break;
         }
     }
     m_askingAboutDisk = false;
+}
+
+void MainWindowView::reloadAfterConflict()
+{
+    if (reloadFromDisk())
+        return;
+    // Gone or unreadable since the notice came: it says so now.
+    m_notices->setDiskConflict(QFileInfo(m_filePath).isFile() ? WindowNotices::DiskConflict::changed
+                                                                : WindowNotices::DiskConflict::deleted);
+    showVaultNotification(tr("The file could not be read"));
 }
 
 void MainWindowView::noteTextOnDisk()
@@ -1018,7 +1063,7 @@ void MainWindowView::clearMarkWhenBackToSaved()
     if (editor()->textView()->document()->characterCount() != m_characterCountOnDisk)
         return;
     MarkdownDocument current;
-    current.content = text();
+    current.content = textForFile();
     const auto encoded = current.data();
     const QByteArray *bytes = std::get_if<QByteArray>(&encoded);
     if (bytes && bytes->size() == m_diskStamp.size

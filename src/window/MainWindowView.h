@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/LineEnds.h"
 #include "window/FileStamp.h"
 #include "window/WindowSettings.h"
 #include "window/WindowSlot.h"
@@ -181,6 +182,9 @@ public:
     // ---- the document -------------------------------------------------------
     QString filePath() const;
     QString text() const;
+    // The text as its file is written: new line breaks take the file's line
+    // ends.
+    QString textForFile() const;
     // The file's name without its last extension; untitled, the title of the
     // text (its first heading or line); "Untitled" for a blank text.
     QString documentTitle() const;
@@ -293,6 +297,8 @@ private:
     // Another program changed or removed the file an auto-save was about to
     // write: asked now while the window is active, else when it is again.
     void askAboutAutoSaveConflict();
+    // The disk-conflict notice's Reload.
+    void reloadAfterConflict();
     // The file holds the editor's text now (read, saved or auto-saved; its
     // size and hash are in the disk stamp), so an edit that brings the text
     // back to it clears the edited mark.
@@ -338,6 +344,8 @@ private:
     QString m_displayName;
     QString m_displayNamePath; // the file the display name was given for
     FileStamp m_diskStamp; // the file as this window last read or wrote it
+    // The line ends of the file as read: new breaks are written alike.
+    LineEnds::Style m_lineEnds = LineEnds::Style::lineFeed;
     DocumentAutoSave *m_autoSave = nullptr;
     int m_characterCountOnDisk = -1; // the editor's count for the file's text; -1 unknown
     bool m_conflictPending = false;  // an auto-save found another program's change

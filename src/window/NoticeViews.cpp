@@ -172,6 +172,33 @@ void NotificationBanner::setHovered(bool hovered)
                                            StyleKit::withAlpha(SecondaryLabel, hovered ? 1.0 : 0.6), devicePixelRatioF())));
 }
 
+// ---- DiskConflictBanner -----------------------------------------------------
+
+DiskConflictBanner::DiskConflictBanner(bool deleted, QWidget *parent)
+    : NoticeBox(560, true, parent)
+    , m_message(textLabel(deleted ? tr("Not saved automatically: the file was deleted or moved")
+                                  : tr("Not saved automatically: the file changed on disk"),
+                          styleFont(13), MainText))
+{
+    setObjectName(QStringLiteral("diskConflictBanner"));
+    auto *row = noticeRow(this);
+    row->addWidget(makeIcon(QStringLiteral("exclamationmark.triangle.fill"), Orange, 20));
+    row->addWidget(m_message, 1);
+    m_overwrite = noticeButton(deleted ? tr("Save Anyway") : tr("Overwrite"), secondaryButtonSheet, this);
+    row->addWidget(m_overwrite);
+    connect(m_overwrite, &QPushButton::clicked, this, &DiskConflictBanner::overwriteRequested);
+    if (!deleted) {
+        m_reload = noticeButton(tr("Reload"), secondaryButtonSheet, this);
+        row->addWidget(m_reload);
+        connect(m_reload, &QPushButton::clicked, this, &DiskConflictBanner::reloadRequested);
+    }
+}
+
+QString DiskConflictBanner::message() const
+{
+    return m_message->text();
+}
+
 // ---- toasts -------------------------------------------------------------------
 
 namespace {

@@ -56,6 +56,33 @@ private:
     bool m_isHovered = false;
 };
 
+// At the top, while a document's file was changed (or deleted) by another
+// program and the user chose not to settle it yet: a warning symbol, why the
+// document is not saved on its own, and the ways out: "Overwrite" and
+// "Reload" for a changed file, "Save Anyway" for a deleted one. No dismiss
+// button: it stays until the document is saved, reloaded or closed.
+class DiskConflictBanner : public NoticeBox
+{
+    Q_OBJECT
+
+public:
+    explicit DiskConflictBanner(bool deleted, QWidget *parent = nullptr);
+
+    QString message() const;
+    QPushButton *overwriteButton() const { return m_overwrite; }
+    // Null for a deleted file: there is nothing to reload.
+    QPushButton *reloadButton() const { return m_reload; }
+
+Q_SIGNALS:
+    void overwriteRequested();
+    void reloadRequested();
+
+private:
+    QLabel *m_message;
+    QPushButton *m_overwrite;
+    QPushButton *m_reload = nullptr;
+};
+
 // At the bottom: Markdown's image size suffix is not supported; an HTML image
 // tag with a width is.
 class ImageResizeSuggestionToast : public NoticeBox

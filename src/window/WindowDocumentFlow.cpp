@@ -22,7 +22,8 @@ WindowDocumentFlow::WindowDocumentFlow(QWidget *window, DocumentViewModel &model
 {
 }
 
-std::optional<QString> WindowDocumentFlow::save(const QString &path, const QString &text, bool askForPath)
+std::optional<QString> WindowDocumentFlow::save(const QString &path, const QString &text, bool askForPath,
+                                               const AtomicFileWrite::Options &options)
 {
     QString target = path;
     if (target.isEmpty() || askForPath) {
@@ -35,7 +36,7 @@ std::optional<QString> WindowDocumentFlow::save(const QString &path, const QStri
     }
     MarkdownDocument document = MarkdownDocument::makeEmpty();
     document.content = text;
-    if (const auto error = document.write(target)) {
+    if (const auto error = document.write(target, askForPath ? AtomicFileWrite::Options() : options)) {
         QMessageBox box(QMessageBox::Warning, QObject::tr("Cannot Save File"),
                         QObject::tr("The document “%1” could not be saved.").arg(QFileInfo(target).fileName()),
                         QMessageBox::Ok, m_window);
@@ -47,28 +48,55 @@ std::optional<QString> WindowDocumentFlow::save(const QString &path, const QStri
     return QFileInfo(target).absoluteFilePath();
 }
 
-WindowDocumentFlow::Settle WindowDocumentFlow::askToSaveChanges(const QString &name)
+WindowDocumentFlow::Settle WindowDocumentFlow::askToSaveChanges(const QString &name, DiskConflict conflict)
 {
-    QMessageBox box(QMessageBox::Warning, QString(),
-                    QObject::tr("Do you want to save the changes you made to “%1”?").arg(name), QMessageBox::NoButton,
-                    m_window);
+    QString text = QObject::tr("Do you want to save the changes you made to “%1”?").arg(name);
+    QString informative = QObject::tr("Your changes will be lost if you don't save them.");
+    if (conflict == DiskConflict::changed) {
+        text = QObject::tr("Another application changed “%1” on disk. Do you want to save your changes over it?")
+                   .arg(name);
+        informative = QObject::tr("Save overwrites the other application's change with your version. "
+                                  "Your changes will be lost if you don't save them.");
+    } else if (conflict == DiskConflict::deleted) {
+        text = QObject::tr("The file of “%1” was deleted or moved by another application. Do you want to save "
+                           "your changes to it again?")
+                   .arg(name);
+        informative = QObject::tr("Save writes your version where the file was. "
+                                  "Your changes will be lost if you don't save them.");
+    }
+    QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::NoButton, m_window);
     box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(QObject::tr("Your changes will be lost if you don't save them."));
+    box.setInformativeText(informative);
     QPushButton *saveButton = box.addButton(QObject::tr("Save"), QMessageBox::AcceptRole);
     QPushButton *discardButton = box.addButton(QObject::tr("Don't Save"), QMessageBox::DestructiveRole);
-    box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(saveButton);
+    QPushButton *cancelButton = box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    // Over another program's change both Save and Don't Save throw someone's
+    // text away: Enter does neither.
+    box.setDefaultButton(conflict == DiskConflict::changed ? cancelButton : saveButton);
     box.exec();
     if (box.clickedButton() == saveButton)
         return Settle::save;
     return box.clickedButton() == discardButton ? Settle::discard : Settle::cancel;
 }
 
-WindowDocumentFlow::OutsideChange WindowDocumentFlow::askAboutOutsideChange(const QString &name, bool deleted)
+WindowDocumentFlow::OutsideChange WindowDocumentFlow::askAboutOutsideChange(const QString &name,
+                                                                           const FileStamp &read,
+                                                                           const FileStamp &onDisk)
 {
-    const QString text = deleted
+    const bool deleted = !onDisk.exists;
+    QString text = deleted
         ? QObject::tr("The file for the document “%1” has been deleted or moved by another application.").arg(name)
         : QObject::tr("The file for the document “%1” has been changed by another application.").arg(name);
+    // The file a link leads to is named: Overwrite must not write into a
+    // file the question does not show.
+    if (!onDisk.linkTarget.isEmpty() && onDisk.linkTarget != read.linkTarget) {
+        text += QLatin1Char(' ');
+        text += followsLink(read)
+            ? QObject::tr("It now leads to “%1”: Overwrite writes your version into that file.").arg(onDisk.linkTarget)
+            : QObject::tr("It is now a link to “%1”: Overwrite replaces the link with your note and leaves that "
+                          "file as it is.")
+                  .arg(onDisk.linkTarget);
+    }
     QMessageBox box(QMessageBox::Warning, QObject::tr("Document Changed"), text, QMessageBox::NoButton, m_window);
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(deleted ? QObject::tr("Do you want to save your version anyway?")

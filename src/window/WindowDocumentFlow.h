@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/AtomicFileWrite.h"
 #include "preview/PastedImages.h"
+#include "window/FileStamp.h"
 
 #include <QMessageBox>
 #include <QString>
@@ -24,17 +26,31 @@ public:
     // Writes `text` to `path` (asks for a path when empty; a name typed
     // without an extension gets ".md"). The path written, or none when the
     // user cancelled or the write failed (the failure is shown).
-    std::optional<QString> save(const QString &path, const QString &text, bool askForPath);
+    std::optional<QString> save(const QString &path, const QString &text, bool askForPath,
+                                const AtomicFileWrite::Options &options = {});
 
     enum class Settle { save, discard, cancel };
-    // Save / Don't Save / Cancel for the document named `name`.
-    Settle askToSaveChanges(const QString &name);
+    // Whether another program changed or deleted the file since the window
+    // read or saved it.
+    enum class DiskConflict { none, changed, deleted };
+    // Save / Don't Save / Cancel for the document named `name`. With a
+    // conflict the question says what Save does to the file on disk; over
+    // another program's change Enter is Cancel.
+    Settle askToSaveChanges(const QString &name, DiskConflict conflict = DiskConflict::none);
 
     enum class OutsideChange { overwrite, reload, cancel };
     // Another program changed (or deleted) the file since the window read or
-    // saved it: overwrite it, reload it and lose the edits, or cancel (the
-    // default button, so Enter discards nobody's text).
-    OutsideChange askAboutOutsideChange(const QString &name, bool deleted);
+    // saved it (`read`: as the window left it; `onDisk`: as it is now):
+    // overwrite it, reload it and lose the edits, or cancel (the default
+    // button, so Enter discards nobody's text). A path that has become a
+    // link is named with the file it leads to and what Overwrite does there.
+    OutsideChange askAboutOutsideChange(const QString &name, const FileStamp &read, const FileStamp &onDisk);
+
+    // What a save of the document's own file does with a symbolic link in
+    // its place: the window's own link (one it read through) is written
+    // through; a link put there since is replaced by the note, never written
+    // through into a file the user did not open.
+    static bool followsLink(const FileStamp &read) { return !read.linkTarget.isEmpty(); }
 
     // Saves a pasted image beside the document, asking for folder access once
     // when needed; the Markdown that shows it, or none.

@@ -206,12 +206,21 @@ void WindowNotices::setSaveProblem(const std::optional<QString> &message)
     rebuildTop();
 }
 
+void WindowNotices::setDiskConflict(std::optional<DiskConflict> conflict)
+{
+    if (m_diskConflict == conflict)
+        return;
+    m_diskConflict = conflict;
+    rebuildTop();
+}
+
 void WindowNotices::rebuildTop()
 {
     delete m_topLayer.data();
     DocumentViewModel *model = m_window.viewModel();
     WindowState *state = m_window.state();
-    if (!model->exportError() && !m_saveProblem && !state->vaultNotification() && !state->embeddingsProgressText())
+    if (!model->exportError() && !m_saveProblem && !m_diskConflict && !state->vaultNotification()
+        && !state->embeddingsProgressText())
         return;
 
     auto *layer = new NoticeLayer(false);
@@ -230,6 +239,15 @@ void WindowNotices::rebuildTop()
         connect(m_saveProblemBanner, &NotificationBanner::dismissed, this,
                 [this] { setSaveProblem(std::nullopt); }, Qt::QueuedConnection);
         layer->addNotice(m_saveProblemBanner);
+    }
+    if (m_diskConflict) {
+        m_diskConflictBanner = new DiskConflictBanner(*m_diskConflict == DiskConflict::deleted);
+        // Queued: either answer rebuilds these notices.
+        connect(m_diskConflictBanner, &DiskConflictBanner::overwriteRequested, this,
+                &WindowNotices::overwriteRequested, Qt::QueuedConnection);
+        connect(m_diskConflictBanner, &DiskConflictBanner::reloadRequested, this, &WindowNotices::reloadRequested,
+                Qt::QueuedConnection);
+        layer->addNotice(m_diskConflictBanner);
     }
     if (const std::optional<QString> message = state->vaultNotification()) {
         m_vaultBanner = new NotificationBanner(*message);

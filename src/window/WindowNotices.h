@@ -35,10 +35,19 @@ public:
     // dismissed or until a save succeeds (none clears it).
     void setSaveProblem(const std::optional<QString> &message);
 
+    // The document's file was changed (or deleted) by another program and
+    // the document is not saved on its own until the user settles it: shown
+    // at the top until cleared (none). Its buttons ask through
+    // overwriteRequested and reloadRequested.
+    enum class DiskConflict { changed, deleted };
+    void setDiskConflict(std::optional<DiskConflict> conflict);
+    std::optional<DiskConflict> diskConflict() const { return m_diskConflict; }
+
     // The shown notices; null while absent (tests and the tour look at them).
     NotificationBanner *exportErrorBanner() const { return m_exportErrorBanner; }
     NotificationBanner *vaultBanner() const { return m_vaultBanner; }
     NotificationBanner *saveProblemBanner() const { return m_saveProblemBanner; }
+    DiskConflictBanner *diskConflictBanner() const { return m_diskConflictBanner; }
     EmbeddingsProgressBanner *embeddingsBanner() const { return m_embeddingsBanner; }
     ImageResizeSuggestionToast *imageResizeToast() const { return m_imageToast; }
     FolderAccessToast *folderAccessToast() const { return m_folderToast; }
@@ -61,6 +70,11 @@ public:
     static void showSavePanel(QWidget *parent, const DocumentExports::SaveRequest &request,
                               const QString &startFolder, DocumentExports::SaveAnswer answer);
 
+Q_SIGNALS:
+    // The disk-conflict notice's buttons.
+    void overwriteRequested();
+    void reloadRequested();
+
 private:
     void installSavePanel();
     void refreshErrorAlert();
@@ -77,6 +91,8 @@ private:
     QPointer<NotificationBanner> m_vaultBanner;
     QPointer<NotificationBanner> m_saveProblemBanner;
     std::optional<QString> m_saveProblem;
+    QPointer<DiskConflictBanner> m_diskConflictBanner;
+    std::optional<DiskConflict> m_diskConflict;
     QPointer<EmbeddingsProgressBanner> m_embeddingsBanner;
     QPointer<ImageResizeSuggestionToast> m_imageToast;
     QPointer<FolderAccessToast> m_folderToast;

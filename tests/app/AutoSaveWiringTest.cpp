@@ -17,9 +17,11 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,9 +47,9 @@ struct NoteSession
     QPointer<MainWindowView> view;
     QPointer<DocumentWindow> window;
 
-    NoteSession()
+    explicit NoteSession(const QByteArray &bytes = "note")
     {
-        EXPECT_TRUE(putFileBytes(path, "note"));
+        EXPECT_TRUE(putFileBytes(path, bytes));
         view = delegate.openFile(path);
         window = delegate.windows().value(0);
         if (!view || !window)
@@ -189,6 +191,115 @@ TEST(AutoSaveWiringTest, AWriteLandingWhileAnAutoSaveWritesIsNotOverwritten)
     EXPECT_TRUE(s.view->state()->hasUnsavedChanges());
     EXPECT_EQ(s.view->text(), QStringLiteral("mine note"));
     EXPECT_EQ(QDir(s.dir.path()).entryList({QStringLiteral(".note.md*")}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+// After Cancel in "Document Changed" the document does not save itself: a
+// notice says so until the user settles it, with Overwrite and Reload, and
+// closing the document asks naming the other program's change.
+TEST(AutoSaveWiringTest, ACancelledConflictKeepsANoticeUntilSettled)
+{
+    NoteSession s;
+    ASSERT_TRUE(s.view);
+    WindowNotices *notices = s.view->notices();
+    // Another program's change, an auto-save finding it, and Cancel.
+    const auto conflict = [&](const QByteArray &theirs) {
+        // The question is asked in the active window (the closed question
+        // before hands the keys to no window on a desktop without a manager).
+        s.window->activateWindow();
+        EXPECT_TRUE(waitUntil([&] { return s.window->isActiveWindow(); }));
+        s.type(QStringLiteral("mine "));
+        putFileBytes(s.path, theirs);
+        ModalQuestions questions({QStringLiteral("Cancel")});
+        s.view->autoSave()->saveSoon();
+        EXPECT_TRUE(waitUntil([&] { return questions.asked() == 1; }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return notices->diskConflictBanner() != nullptr; }));
+    };
+
+    conflict("theirs");
+    ASSERT_TRUE(notices->diskConflictBanner());
+    EXPECT_EQ(notices->diskConflictBanner()->message(),
+              QStringLiteral("Not saved automatically: the file changed on disk"));
+    ASSERT_TRUE(notices->diskConflictBanner()->reloadButton());
+    // More typing keeps it and writes nothing.
+    s.type(QStringLiteral("more "));
+    s.view->autoSave()->saveSoon();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(notices->diskConflictBanner());
+    EXPECT_EQ(bytesOfFile(s.path), QByteArray("theirs"));
+
+    // Reload: the other program's text, saving again, no notice.
+    QTest::mouseClick(notices->diskConflictBanner()->reloadButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return notices->diskConflictBanner() == nullptr; }));
+    EXPECT_EQ(s.view->text(), QStringLiteral("theirs"));
+    EXPECT_FALSE(s.view->state()->hasUnsavedChanges());
+
+    // Overwrite: the user's text, without another question.
+    conflict("theirs again");
+    {
+        const ModalQuestions none({});
+        QTest::mouseClick(notices->diskConflictBanner()->overwriteButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return notices->diskConflictBanner() == nullptr; }));
+        EXPECT_EQ(none.asked(), 0);
+    }
+    EXPECT_EQ(bytesOfFile(s.path), QByteArray("mine theirs"));
+    s.type(QStringLiteral("saved "));
+    s.view->autoSave()->saveSoon();
+    EXPECT_TRUE(waitUntil([&] { return bytesOfFile(s.path) == QByteArray("saved mine theirs"); }, 10000));
+
+    // Closing asks once, naming the change; Save then overwrites it.
+    conflict("a third text");
+    {
+        ModalQuestions questions({QStringLiteral("Save")});
+        EXPECT_TRUE(s.window->closeDocument(s.view));
+        ASSERT_EQ(questions.asked(), 1);
+        EXPECT_TRUE(questions.questions().constFirst().contains(QStringLiteral("Another application changed “note.md”")))
+            << questions.questions().constFirst().toStdString();
+    }
+    EXPECT_EQ(bytesOfFile(s.path), QByteArray("mine saved mine theirs"));
+}
+
+// A note whose path another program replaced by a link to another file:
+// the question names that file, and Overwrite puts the note back in the
+// link's place, leaving the other file as it was.
+TEST(AutoSaveWiringTest, OverwritingANoteReplacedByALinkLeavesTheLinkedFile)
+{
+    NoteSession s;
+    ASSERT_TRUE(s.view);
+    const QString elsewhere = s.dir.filePath(QStringLiteral("elsewhere.txt"));
+    ASSERT_TRUE(putFileBytes(elsewhere, "not the note"));
+    s.type(QStringLiteral("mine "));
+    ASSERT_TRUE(QFile::remove(s.path));
+    ASSERT_TRUE(QFile::link(elsewhere, s.path));
+    ModalQuestions questions({QStringLiteral("Overwrite")});
+    s.view->autoSave()->saveSoon();
+    ASSERT_TRUE(waitUntil([&] { return questions.asked() == 1; }, 10000));
+    EXPECT_TRUE(questions.questions().constFirst().contains(elsewhere)) << questions.questions().constFirst().toStdString();
+    EXPECT_TRUE(questions.questions().constFirst().contains(QStringLiteral("replaces the link with your note")));
+    ASSERT_TRUE(waitUntil([&] { return !QFileInfo(s.path).isSymLink(); }));
+    EXPECT_EQ(bytesOfFile(s.path), QByteArray("mine note"));
+    EXPECT_EQ(bytesOfFile(elsewhere), QByteArray("not the note"));
+}
+
+// A note with "\r\n" line ends keeps them for the breaks the user types;
+// one that mixes them is written back byte for byte when untouched.
+TEST(AutoSaveWiringTest, NewLineBreaksTakeTheFilesLineEnds)
+{
+    {
+        NoteSession s("first\r\nsecond\r\n");
+        ASSERT_TRUE(s.view);
+        s.type(QStringLiteral("top"));
+        QTest::keyClick(s.view->editor()->textView(), Qt::Key_Return);
+        s.view->autoSave()->saveSoon();
+        EXPECT_TRUE(waitUntil([&] { return bytesOfFile(s.path) == QByteArray("top\r\nfirst\r\nsecond\r\n"); }, 10000))
+            << bytesOfFile(s.path).toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !s.view->state()->hasUnsavedChanges(); }));
+    }
+    for (const QByteArray &bytes : {QByteArray("a\r\nb\nc\rd\r\n"), QByteArray("only\r\ncrlf\r\n")}) {
+        NoteSession s(bytes);
+        ASSERT_TRUE(s.view);
+        ASSERT_TRUE(s.view->save());
+        EXPECT_EQ(bytesOfFile(s.path), bytes);
+    }
 }
 
 // A write that fails (here: no space left) keeps the file whole, says why

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +31,13 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 QStringList namesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat st = {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
 }
 
 mode_t permissionsOf(const QString &path)
@@ -157,6 +167,113 @@ TEST(AtomicFileWriteTest, AWriteLandingWhileWritingIsNeverReplaced)
     }
     EXPECT_TRUE(AtomicFileWrite::failureText(AtomicFileWrite::changedMeanwhile, QStringLiteral("doc.md"))
                     .contains(QStringLiteral("changed by another program")));
+}
+
+// A file with a second name (a hard link) is written in place: both names
+// show the new text, the file stays the same one, and no temporary file is
+// left. A kill half-way would leave the whole new text beside it.
+TEST(AtomicFileWriteTest, AHardLinkedFileIsWrittenInPlace)
+{
+    HookReset reset;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("doc.md"));
+    const QString other = folder.filePath(QStringLiteral("other.md"));
+    ASSERT_TRUE(writeFile(path, "old text, longer than the new"));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const ino_t inode = statOf(path).st_ino;
+
+    QByteArray besideWhileCopying;
+    AtomicFileWrite::setBeforePlaceHookForTests(
+        [&](const QString &temporary) { besideWhileCopying = fileBytes(temporary); });
+    EXPECT_EQ(AtomicFileWrite::write(path, "new"), 0);
+    EXPECT_EQ(besideWhileCopying, QByteArray("new"));
+    EXPECT_EQ(fileBytes(path), QByteArray("new"));
+    EXPECT_EQ(fileBytes(other), QByteArray("new"));
+    EXPECT_EQ(statOf(path).st_ino, inode);
+    EXPECT_EQ(statOf(path).st_nlink, nlink_t(2));
+    EXPECT_EQ(permissionsOf(path), mode_t(0640));
+    EXPECT_EQ(namesIn(folder.path()), (QStringList{QStringLiteral("doc.md"), QStringLiteral("other.md")}));
+
+    // Another program's write meanwhile is not overwritten in place either.
+    AtomicFileWrite::Options options;
+    options.unchangedSince = AtomicFileWrite::identityOf(path);
+    AtomicFileWrite::setBeforePlaceHookForTests([&](const QString &) { writeFile(other, "theirs, longer"); });
+    EXPECT_EQ(AtomicFileWrite::write(path, "mine", options), AtomicFileWrite::changedMeanwhile);
+    EXPECT_EQ(fileBytes(path), QByteArray("theirs, longer"));
+    EXPECT_EQ(namesIn(folder.path()), (QStringList{QStringLiteral("doc.md"), QStringLiteral("other.md")}));
+}
+
+// A file of another owner and group keeps both: the new file takes them
+// where the system lets this user (here as the superuser), and a user it
+// does not let writes the file in place. Only the superuser can make a file
+// of another owner to try this with.
+TEST(AtomicFileWriteTest, AReplacedFileKeepsItsOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a file of another owner, which only the superuser can make";
+    QTemporaryDir folder;
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
+    const QString path = folder.filePath(QStringLiteral("doc.md"));
+    ASSERT_TRUE(writeFile(path, "old"));
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 12345, 12346), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+
+    const ino_t before = statOf(path).st_ino;
+    EXPECT_EQ(AtomicFileWrite::write(path, "by the superuser"), 0);
+    EXPECT_EQ(fileBytes(path), QByteArray("by the superuser"));
+    EXPECT_NE(statOf(path).st_ino, before) << "replaced as a new file";
+    EXPECT_EQ(statOf(path).st_uid, uid_t(12345));
+    EXPECT_EQ(statOf(path).st_gid, gid_t(12346));
+    EXPECT_EQ(permissionsOf(path), mode_t(0666));
+
+    // A user who may write the file but not give a file its owner: this
+    // binary again, as "nobody".
+    const ino_t inode = statOf(path).st_ino;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TP_WRITE_AS_ANOTHER_USER"), path);
+    child.setProcessEnvironment(environment);
+    child.setChildProcessModifier([] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+    });
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=AtomicFileWriteTest.DISABLED_WriteAsAnotherUser")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    EXPECT_EQ(fileBytes(path), QByteArray("by another user"));
+    EXPECT_EQ(statOf(path).st_ino, inode) << "written in place";
+    EXPECT_EQ(statOf(path).st_uid, uid_t(12345));
+    EXPECT_EQ(statOf(path).st_gid, gid_t(12346));
+    EXPECT_EQ(namesIn(folder.path()), QStringList{QStringLiteral("doc.md")});
+}
+
+// The child of the test above.
+TEST(AtomicFileWriteTest, DISABLED_WriteAsAnotherUser)
+{
+    const QString path = qEnvironmentVariable("TP_WRITE_AS_ANOTHER_USER");
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_NE(::geteuid(), uid_t(0));
+    EXPECT_EQ(AtomicFileWrite::write(path, "by another user"), 0);
+}
+
+// Replacing a link itself: the file it leads to is neither written nor
+// asked about, whatever its permissions.
+TEST(AtomicFileWriteTest, AReplacedLinkLeavesItsTargetAsItIs)
+{
+    QTemporaryDir folder;
+    const QString elsewhere = folder.filePath(QStringLiteral("elsewhere.txt"));
+    const QString path = folder.filePath(QStringLiteral("doc.md"));
+    ASSERT_TRUE(writeFile(elsewhere, "not mine"));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0444), 0);
+    ASSERT_TRUE(QFile::link(elsewhere, path));
+    EXPECT_EQ(AtomicFileWrite::write(path, "mine", {.followLinks = false}), 0);
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(fileBytes(path), QByteArray("mine"));
+    EXPECT_EQ(fileBytes(elsewhere), QByteArray("not mine"));
+    EXPECT_EQ(permissionsOf(elsewhere), mode_t(0444));
 }
 
 TEST(AtomicFileWriteTest, FailureTextsNameTheCauseAndTheFile)
