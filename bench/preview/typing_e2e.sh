@@ -29,6 +29,8 @@
 #   SHAPE: "sections" (the default), "one-line" or "words"; KEYS: 200 unless told.
 #   VIEW=editor types with the editor alone on screen (Ctrl+1), the preview
 #   hidden, to compare with.
+#   WARMUP=0 types no warm-up key: the keys are the first edit after the
+#   document opened, as when a user opens a note and starts typing.
 #   PERF_DATA=FILE records the main thread's call stacks while the keys are
 #   typed and until the tree is idle again (perf record -g, or PERF_ARGS, such
 #   as "--call-graph dwarf -F 250" where frame pointers are missing), for
@@ -109,7 +111,7 @@ app_pid=$!
 # The characters typed, at the document's end.
 text=$(python3 -c "import sys; s='Typing a sentence at the end of the document, word after word. '; print((s*(1+$keys//60))[:$keys], end='')")
 
-python3 - "$(dirname "$0")/.." "$app_pid" "$text" "$rate" "$shape" "${VIEW:-}" "$work/app.log" "${PERF_DATA:-}" <<'PY'
+python3 - "$(dirname "$0")/.." "$app_pid" "$text" "$rate" "$shape" "${VIEW:-}" "$work/app.log" "${PERF_DATA:-}" "${WARMUP:-1}" <<'PY'
 import collections, os, re, signal, statistics, subprocess, sys, time
 
 # The shared helpers of bench/, read without leaving compiled files there.
@@ -141,6 +143,7 @@ def preview_updates():
     return pages, renders
 
 perf_data = sys.argv[7]
+warm_up = sys.argv[8] != "0"
 
 def cpu_seconds():
     return tree_cpu_seconds(root)
@@ -228,7 +231,8 @@ if view == "editor":
     xdotool("key", "ctrl+1")
 xdotool("key", "ctrl+End")
 # A line end would leave the long line of the one-line shapes behind.
-xdotool("key", "Return" if shape == "sections" else "space")
+if warm_up:
+    xdotool("key", "Return" if shape == "sections" else "space")
 # A pause in a large document is followed, two seconds on, by the program
 # giving memory back, and the warm-up key's update may still be on its way:
 # that is not what an idle caret costs. The idle rate is taken once the tree

@@ -20,16 +20,21 @@ void RenderPace::noteEdit(qint64 now)
         }
     }
     m_lastEdit = now;
+    if (m_firstUnrenderedEdit < 0)
+        m_firstUnrenderedEdit = now;
 }
 
 void RenderPace::noteRenderStarted(qint64 now)
 {
     m_lastRenderStart = now;
+    m_firstUnrenderedEdit = -1;
 }
 
 void RenderPace::noteRenderCost(qint64 ms)
 {
+    m_previousRenderCost = m_renderCosts > 0 ? m_renderCost : -1;
     m_renderCost = std::max<qint64>(ms, 0);
+    ++m_renderCosts;
 }
 
 void RenderPace::notePageHandedOver(qint64 now)
@@ -45,10 +50,15 @@ void RenderPace::notePageCost(qint64 now, qint64 ms)
     m_restUntil = now + m_pageCost;
 }
 
+qint64 RenderPace::renderCost() const
+{
+    return m_previousRenderCost >= 0 ? std::min(m_renderCost, m_previousRenderCost) : 0;
+}
+
 qint64 RenderPace::updateCost() const
 {
     const qint64 pageCost = m_previousPageCost >= 0 ? std::min(m_pageCost, m_previousPageCost) : m_pageCost;
-    return m_renderCost + pageCost;
+    return renderCost() + pageCost;
 }
 
 bool RenderPace::waitsForPause() const
@@ -76,8 +86,15 @@ int RenderPace::renderDelay(qint64 now) const
     qint64 start = now + m_followDelay;
     if (m_lastEdit >= 0 && waitsForPause())
         start = std::max(start, m_lastEdit + stopPause());
-    else if (m_lastRenderStart >= 0 && typingGoesOn(now))
-        start = std::max(start, m_lastRenderStart + typingIntervalMs);
+    else if (typingGoesOn(now)) {
+        // Keys closer together than the short delay would each put the
+        // render off again: the text typed since the last render is shown
+        // within an interval of its first key.
+        if (m_firstUnrenderedEdit >= 0)
+            start = std::max(now, std::min(start, m_firstUnrenderedEdit + typingIntervalMs));
+        if (m_lastRenderStart >= 0)
+            start = std::max(start, m_lastRenderStart + typingIntervalMs);
+    }
     start = std::max(start, m_restUntil);
     return int(std::min<qint64>(start - now, 24 * 3600 * 1000));
 }

@@ -12,8 +12,9 @@
 // after the next keys, and each key would start the whole work again (a
 // paragraph of megabytes takes seconds to parse and to lay out): it waits
 // until typing stops, and the page keeps what it shows meanwhile. While the
-// user types on, updates come at most every typingIntervalMs with the newest
-// text; the first key after a pause is shown after the short delay. After an
+// user types on, an update comes every typingIntervalMs with the newest text,
+// however close together the keys come; the first key after a pause is shown
+// after the short delay. After an
 // update, the next one does not start before the page has had as long again
 // as it took, so that rendering the next text and laying out the last one
 // never keep more than about one core busy between them.
@@ -62,13 +63,17 @@ public:
     // The pause between keys while the user types: the recent gaps shorter
     // than a stop, averaged; 0 before any.
     qint64 typingGap() const { return m_typingGap; }
-    // What one update costs, render and page, as the pace reckons it: the
-    // render as last measured, the page as the lesser of its last two costs.
-    // The page's cost is its wall time, which a moment of load or the first
-    // update after a load (scripts and layout still cold) can make many times
-    // the usual: one slow update alone does not hold the preview back while
-    // the user types, two in a row do.
+    // What one update costs, render and page, as the pace reckons it: each
+    // the lesser of its last two costs. Both are wall time, which a moment of
+    // load or the first update after a load (scripts and layout still cold)
+    // can make many times the usual: one slow update alone does not hold the
+    // preview back while the user types, two in a row do.
     qint64 updateCost() const;
+    // The render's part of it. The first render of a note is of the whole
+    // text, cold, where the renders of edits redo only the blocks they touch:
+    // it tells nothing of what those cost, and counts for nothing until a
+    // second render is measured.
+    qint64 renderCost() const;
     // Whether updates now wait until typing stops.
     bool waitsForPause() const;
     // How long without a key counts as typing having stopped.
@@ -90,6 +95,11 @@ private:
     qint64 m_lastRenderStart = -1;
     qint64 m_typingGap = 0;
     qint64 m_renderCost = 0;
+    // The render's cost before the last one; -1 before there were two.
+    qint64 m_previousRenderCost = -1;
+    int m_renderCosts = 0;
+    // The first edit since the last render started; -1 for none.
+    qint64 m_firstUnrenderedEdit = -1;
     qint64 m_pageCost = 0;
     bool m_pageCostMeasured = false;
     // The page's cost before the last one; -1 before there were two.

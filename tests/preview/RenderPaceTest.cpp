@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -15,6 +16,13 @@ qint64 typeKeys(RenderPace &pace, qint64 start, qint64 gap, int count)
     for (int i = 0; i < count; ++i, at += gap)
         pace.noteEdit(at);
     return at - gap;
+}
+
+// Two renders of edits that cost `ms` each: what the renders cost from then on.
+void renders(RenderPace &pace, qint64 ms)
+{
+    pace.noteRenderCost(ms);
+    pace.noteRenderCost(ms);
 }
 
 } // namespace
@@ -42,19 +50,31 @@ TEST(RenderPaceTest, TheDelayFollowsWhatAnUpdateCostsAgainstTheTypingPause)
     };
     for (const Case &c : cases) {
         RenderPace pace(followDelay);
-        pace.noteRenderCost(c.renderCost);
+        renders(pace, c.renderCost);
         // The page's rest has long passed by the time of the keys.
         pace.notePageCost(0, c.pageCost);
         const qint64 last = typeKeys(pace, 100000, c.keyGap, 10);
         EXPECT_EQ(pace.typingGap(), c.keyGap) << c.what;
-        EXPECT_EQ(pace.renderDelay(last), c.delayAtKey) << c.what;
+        // Nothing rendered since the first key: a preview that follows
+        // renders at the latest a typing interval after that key.
+        if (c.delayAtKey == followDelay)
+            EXPECT_EQ(pace.renderDelay(last),
+                      std::clamp<qint64>(100000 + RenderPace::typingIntervalMs - last, 0, followDelay))
+                << c.what;
+        else
+            EXPECT_EQ(pace.renderDelay(last), c.delayAtKey) << c.what;
+        // Right after a render, the short delay.
+        pace.noteRenderStarted(last - RenderPace::typingIntervalMs);
+        pace.noteEdit(last + c.keyGap);
+        if (c.delayAtKey == followDelay)
+            EXPECT_EQ(pace.renderDelay(last + c.keyGap), followDelay) << c.what;
     }
 }
 
 TEST(RenderPaceTest, AnUpdateThatWaitsStartsOnceTypingStopsAndNotWhileItGoesOn)
 {
     RenderPace pace(followDelay);
-    pace.noteRenderCost(3000);
+    renders(pace, 3000);
     const qint64 last = typeKeys(pace, 1000, 150, 20);
     EXPECT_TRUE(pace.waitsForPause());
     EXPECT_TRUE(pace.holdsForTyping(last + 100));
@@ -68,7 +88,7 @@ TEST(RenderPaceTest, AnUpdateThatWaitsStartsOnceTypingStopsAndNotWhileItGoesOn)
     // cheap one nor one a loaded machine makes dear.
     for (const qint64 cost : {3, 900}) {
         RenderPace following(followDelay);
-        following.noteRenderCost(cost);
+        renders(following, cost);
         typeKeys(following, 1000, 150, 3);
         EXPECT_FALSE(following.waitsForPause()) << cost;
         EXPECT_FALSE(following.holdsForTyping(1301)) << cost;
@@ -89,12 +109,12 @@ TEST(RenderPaceTest, ARenderOfManySecondsWaitsForALongerStop)
                           {50000, RenderPace::longestStopPauseMs}};
     for (const Case &c : cases) {
         RenderPace pace(followDelay);
-        pace.noteRenderCost(c.cost);
+        renders(pace, c.cost);
         EXPECT_EQ(pace.stopPause(), c.pause) << c.cost;
     }
 
     RenderPace pace(followDelay);
-    pace.noteRenderCost(50000);
+    renders(pace, 50000);
     const qint64 last = typeKeys(pace, 1000, 1000, 3);
     EXPECT_EQ(pace.typingGap(), 1000);
     EXPECT_TRUE(pace.holdsForTyping(last + 1000));
@@ -109,7 +129,7 @@ TEST(RenderPaceTest, TypingOnUpdatesAtMostEveryTypingInterval)
 {
     constexpr qint64 interval = RenderPace::typingIntervalMs;
     RenderPace pace(followDelay);
-    pace.noteRenderCost(2);
+    renders(pace, 2);
     pace.notePageCost(0, 4);
 
     // The first key after a pause: the short delay, whenever the last render was.
@@ -146,7 +166,7 @@ TEST(RenderPaceTest, TypingOnUpdatesAtMostEveryTypingInterval)
 TEST(RenderPaceTest, TheNextRenderLeavesThePageAsLongAgainAsItTook)
 {
     RenderPace pace(followDelay);
-    pace.noteRenderCost(10);
+    renders(pace, 10);
     // The page reports 100 ms, done at 1000: nothing starts before 1100.
     pace.notePageCost(1000, 100);
     pace.noteEdit(1010);
@@ -183,7 +203,7 @@ TEST(RenderPaceTest, OneSlowPageUpdateAloneDoesNotHoldThePreview)
     };
     for (const Case &c : cases) {
         RenderPace pace(followDelay);
-        pace.noteRenderCost(20);
+        renders(pace, 20);
         for (const qint64 cost : c.pageCosts)
             pace.notePageCost(0, cost);
         const qint64 last = typeKeys(pace, 100000, 143, 10);
@@ -206,4 +226,66 @@ TEST(RenderPaceTest, OnlyGapsWithinABurstOfTypingMakeThePause)
     EXPECT_EQ(pace.typingGap(), 175);
     pace.noteEdit(500000);
     EXPECT_EQ(pace.typingGap(), 175);
+}
+
+// The first render of a note renders all of it, cold; the renders of the
+// edits after it redo a block or two. It alone does not hold the preview
+// while the user types; what holds it is two slow renders in a row.
+TEST(RenderPaceTest, TheFirstRenderAloneDoesNotDecideThePace)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<qint64> renderCosts; // in the order measured
+        bool waits;
+    };
+    const Case cases[] = {
+        {"nothing measured yet", {}, false},
+        {"the whole note just after opening", {1130}, false},
+        {"a quick edit after a slow first render", {1130, 8}, false},
+        {"an edit as slow as the first render", {1130, 1080}, true},
+        {"one slow render between quick ones", {8, 1500, 9}, false},
+        {"two slow renders in a row", {8, 1500, 1400}, true},
+        {"renders of many seconds", {26000, 25000}, true},
+    };
+    for (const Case &c : cases) {
+        RenderPace pace(followDelay);
+        pace.notePageCost(0, 40);
+        for (const qint64 cost : c.renderCosts)
+            pace.noteRenderCost(cost);
+        const qint64 last = typeKeys(pace, 100000, 143, 10);
+        EXPECT_EQ(pace.waitsForPause(), c.waits) << c.what;
+        EXPECT_EQ(pace.holdsForTyping(last + 100), c.waits) << c.what;
+    }
+}
+
+// Keys closer together than the short delay: each key asks for the render
+// again, and the preview still follows every typing interval rather than
+// waiting for the user to pause.
+TEST(RenderPaceTest, KeysFasterThanTheShortDelayStillUpdateEveryInterval)
+{
+    for (const qint64 gap : {qint64(10), qint64(20), qint64(24), qint64(143)}) {
+        RenderPace pace(followDelay);
+        renders(pace, 30);
+        pace.notePageCost(0, 40);
+        // The render timer as the view model runs it: every edit sets it
+        // anew; it fires when no key comes before it.
+        qint64 due = -1;
+        std::vector<qint64> renderStarts;
+        for (qint64 key = 10000; key < 13000; key += gap) {
+            if (due >= 0 && due <= key) {
+                pace.noteRenderStarted(due);
+                renderStarts.push_back(due);
+            }
+            pace.noteEdit(key);
+            due = key + pace.renderDelay(key);
+        }
+        ASSERT_FALSE(renderStarts.empty()) << gap;
+        EXPECT_LE(renderStarts.front(), 10000 + RenderPace::typingIntervalMs) << gap;
+        for (size_t i = 1; i < renderStarts.size(); ++i) {
+            EXPECT_GE(renderStarts[i] - renderStarts[i - 1], RenderPace::typingIntervalMs) << gap;
+            EXPECT_LE(renderStarts[i] - renderStarts[i - 1], RenderPace::typingIntervalMs + gap) << gap;
+        }
+        EXPECT_GE(renderStarts.size(), size_t(3000 / (RenderPace::typingIntervalMs + gap))) << gap;
+    }
 }
