@@ -281,6 +281,30 @@ bool isAnimationValueAttribute(const QString &lowerName)
            || lowerName == QLatin1String("from") || lowerName == QLatin1String("by");
 }
 
+// SVG presentation attributes that take a URL or an image: each is a style
+// declaration of the same name written as an attribute, and loads what it
+// names as the declaration would.
+bool isPresentationAttributeWithAddress(const QString &lowerName)
+{
+    return isOneOf(lowerName, {"cursor", "fill", "stroke", "filter", "mask", "clip-path", "marker", "marker-start",
+                               "marker-mid", "marker-end", "color-profile"});
+}
+
+// Whether a presentation attribute's value, or a value SVG animation gives an
+// attribute, stays within what a document's styles may load. An animation's
+// value list is judged item by item, as the value of any property.
+bool isAllowedStyleValue(const QString &lowerName, QStringView value)
+{
+    if (isPresentationAttributeWithAddress(lowerName)) {
+        const QString declaration = lowerName + QLatin1Char(':') + value.toString();
+        return DocumentStyleFilter::filtered(declaration) == declaration;
+    }
+    QString items = value.toString();
+    items.replace(QLatin1Char(';'), QLatin1Char(','));
+    const QString declaration = QLatin1StringView("--value:") + items;
+    return DocumentStyleFilter::filtered(declaration) == declaration;
+}
+
 // Every data URL of a source set is an image.
 bool isImageSourceSet(const QString &normalized)
 {
@@ -319,6 +343,9 @@ bool isDangerousAttribute(const QString &lowerTagName, const Attribute &attribut
         return !(isImage && name == QLatin1String("src") && isImageDataURL(normalized));
     }
     if (isAnimationValueAttribute(name) && normalized.contains(QLatin1String("data:")))
+        return true;
+    if ((isPresentationAttributeWithAddress(name) || isAnimationValueAttribute(name))
+        && !isAllowedStyleValue(name, decodeReferences(attribute.value)))
         return true;
     return containsScriptScheme(normalized);
 }

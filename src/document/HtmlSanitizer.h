@@ -13,7 +13,10 @@
 // and every attribute that carries a javascript: or vbscript: URL is removed,
 // and so is every data URL that is not the image
 // of an img element. Style elements and style attributes keep only what
-// DocumentStyleFilter allows; linked style sheets go. Applied by the renderer
+// DocumentStyleFilter allows, and so do the SVG attributes that are style
+// declarations taking an address (cursor, fill, stroke, filter, mask,
+// clip-path, the markers) and the values SVG animation sets; linked style
+// sheets go. Applied by the renderer
 // itself, so the preview, hover cards and every export get the same result.
 //
 // Each raw HTML piece of a document is cleaned on its own, while a browser reads

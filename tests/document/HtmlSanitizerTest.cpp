@@ -197,3 +197,41 @@ TEST(HtmlSanitizer, DocumentStylesLayNothingOverThePage)
     for (const auto &c : cases)
         EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.input)).toStdString(), c.expected) << c.input;
 }
+
+TEST(HtmlSanitizer, SvgAttributesThatTakeAnAddressLoadWhatStylesMay)
+{
+    const struct
+    {
+        const char *input;
+        const char *expected;
+    } cases[] = {
+        {"<svg cursor=\"url(http://evil.example/c), auto\"></svg>", "<svg></svg>"},
+        {"<svg CURSOR='url(&quot;https://evil.example/c&quot;), auto'></svg>", "<svg></svg>"},
+        {"<svg cursor=\"&#x75;rl(//evil.example/c), auto\"></svg>", "<svg></svg>"},
+        {"<svg cursor=\"u\\72l(http://evil.example/c), auto\"></svg>", "<svg></svg>"},
+        {"<svg><rect fill=\"url(http://evil.example/f#g)\" width=\"4\"/></svg>", "<svg><rect width=\"4\" /></svg>"},
+        {"<svg><rect stroke=\"url(https://evil.example/s#g) red\"/></svg>", "<svg><rect /></svg>"},
+        {"<svg><g filter=\"url(http://evil.example/f#blur)\"></g></svg>", "<svg><g></g></svg>"},
+        {"<svg><g mask=\"url(http://evil.example/m#m)\"></g></svg>", "<svg><g></g></svg>"},
+        {"<svg><g clip-path=\"url(http://evil.example/c#c)\"></g></svg>", "<svg><g></g></svg>"},
+        {"<svg><path marker-start=\"url(http://evil.example/m#a)\" marker-mid=\"url(http://evil.example/m#b)\" "
+         "marker-end=\"url(http://evil.example/m#c)\" marker=\"url(http://evil.example/m#d)\"/></svg>",
+         "<svg><path /></svg>"},
+        {"<svg><rect fill=\"image-set(&quot;http://evil.example/i&quot; 1x)\"/></svg>", "<svg><rect /></svg>"},
+        {"<svg><rect fill=\"red; cursor: url(http://evil.example/x)\"/></svg>", "<svg><rect /></svg>"},
+        // Animation gives an attribute such a value: judged the same way.
+        {"<svg><set attributeName=\"cursor\" to=\"url(http://evil.example/t), auto\"/></svg>",
+         "<svg><set attributeName=\"cursor\" /></svg>"},
+        {"<svg><animate attributeName=\"fill\" values=\"red;url(http://evil.example/v#g)\"/></svg>",
+         "<svg><animate attributeName=\"fill\" /></svg>"},
+        // References within the page, relative ones, data URLs and plain values stay.
+        {"<svg><rect fill=\"url(#grad)\" stroke=\"red\" filter=\"url(#f)\" cursor=\"pointer\"/></svg>",
+         "<svg><rect fill=\"url(#grad)\" stroke=\"red\" filter=\"url(#f)\" cursor=\"pointer\"/></svg>"},
+        {"<svg cursor=\"url(pics/hand.png), auto\"></svg>", "<svg cursor=\"url(pics/hand.png), auto\"></svg>"},
+        {"<svg><animate attributeName=\"fill\" values=\"red;blue\"/></svg>",
+         "<svg><animate attributeName=\"fill\" values=\"red;blue\"/></svg>"},
+        {"<svg><path marker-end=\"url(#arrow)\"/></svg>", "<svg><path marker-end=\"url(#arrow)\"/></svg>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.input)).toStdString(), c.expected) << c.input;
+}
