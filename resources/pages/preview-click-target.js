@@ -14,10 +14,18 @@
   function parentOf(node) {
     return node.parentElement || (node.parentNode && node.parentNode.host) || null;
   }
-  function hitAt(x, y) {
-    var element = document.elementFromPoint(x, y);
-    if (card && element === card.host) element = card.root.elementFromPoint(x, y) || element;
+  // Into the hover card and the shadow roots embeds show in.
+  function innermost(element, inner) {
+    for (var depth = 0; element && depth < 32; ++depth) {
+      var root = card && element === card.host ? card.root : element.shadowRoot;
+      var next = root ? inner(root) : null;
+      if (!next || next === element) break;
+      element = next;
+    }
     return element;
+  }
+  function hitAt(x, y) {
+    return innermost(document.elementFromPoint(x, y), function(root) { return root.elementFromPoint(x, y); });
   }
   function absolute(href) {
     try { return new URL(href, document.baseURI).href; } catch (e) { return ''; }
@@ -285,14 +293,15 @@
   // The card's wikilinks open their notes as the page's do; the page's own
   // script cannot see a click inside the card.
   function answer(link) {
-    var inCard = card && link.element.getRootNode() === card.root;
+    var inCard = false;
+    for (var root = link.element.getRootNode(); card && root && !inCard; root = root.host ? root.host.getRootNode() : null)
+      inCard = root === card.root;
     var note = inCard && link.element.classList.contains('wikilink') ? link.element.getAttribute('href') : '';
     return { url: link.url, note: note || '' };
   }
   var nothing = { url: '', note: '' };
   if (focused) {
-    var active = document.activeElement;
-    if (card && active === card.host) active = card.root.activeElement || active;
+    var active = innermost(document.activeElement, function(root) { return root.activeElement; });
     var focusedLink = linkOf(active);
     return focusedLink && seenAnywhere(focusedLink) ? answer(focusedLink) : nothing;
   }

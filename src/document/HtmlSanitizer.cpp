@@ -170,9 +170,12 @@ bool isOneOf(const QString &lowerName, std::initializer_list<const char *> names
 // with its content. MathML glyph and alignment marks change namespace when
 // markup around them is parsed again. A base element would move every
 // relative address, plaintext would turn the rest of the page into text.
+// A template shows nothing, and the templates of a page are the program's:
+// what a note embeds travels in one, and the note's own markup may neither
+// end it nor make one the page's script would show.
 Treatment treatmentOf(const QString &lowerName)
 {
-    if (isOneOf(lowerName, {"script", "iframe", "noscript"}))
+    if (isOneOf(lowerName, {"script", "iframe", "noscript", "template"}))
         return Treatment::dropElement;
     if (isOneOf(lowerName, {"object", "embed", "form", "base", "plaintext", "mglyph", "malignmark"}))
         return Treatment::dropTag;

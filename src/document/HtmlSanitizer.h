@@ -6,8 +6,9 @@
 #include <functional>
 
 // Raw HTML written in a document keeps its markup (spans and divs with styles,
-// images, details, tables, kbd, …) but can never run script: script, iframe
-// and noscript elements are removed with their content; object, embed, form,
+// images, details, tables, kbd, …) but can never run script: script, iframe,
+// noscript and template elements are removed with their content (a page's
+// templates are the program's own); object, embed, form,
 // base and plaintext tags, MathML glyph marks and meta elements with
 // http-equiv (a refresh to another address) are removed; every on… attribute
 // and every attribute that carries a javascript: or vbscript: URL is removed,

@@ -193,6 +193,10 @@ TEST(HtmlSanitizer, DocumentStylesLayNothingOverThePage)
         {"<a class=\"WikiLink\" href=\"Secret\">w</a>", "<a class=\"\" href=\"Secret\">w</a>"},
         {"<a class=\"wiki&#108;ink\" href=\"Secret\">w</a>", "<a class=\"\" href=\"Secret\">w</a>"},
         {"<span class=\"tag\" style=\"color: red\">t</span>", "<span class=\"tag\" style=\"color: red\">t</span>"},
+        // A page's templates are the program's (what a note embeds travels
+        // in one): a note's own neither shows nor ends one.
+        {"<template class=\"tp-embed\"><a href=\"https://x.example/\">a</a></template>b", "b"},
+        {"a</template><p>b</p></TEMPLATE >", "a<p>b</p>"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.input)).toStdString(), c.expected) << c.input;
