@@ -118,21 +118,51 @@ QString withPolicy(const QString &html, const QString &policy)
     return withPolicyMetaAt(html, at, policy);
 }
 
+namespace {
+
+// Where a comment starting at `at` ("<!--") ends, as the browser's tokenizer
+// ends it: "<!-->" and "<!--->" are whole comments, and "--!>" ends one as
+// "-->" does. -1 when it runs to the end of the text.
+qsizetype commentEnd(const QString &html, qsizetype at)
+{
+    const QStringView rest = QStringView(html).mid(at + 4);
+    if (rest.startsWith(u'>'))
+        return at + 5;
+    if (rest.startsWith(QLatin1String("->")))
+        return at + 6;
+    const qsizetype plain = html.indexOf(QLatin1String("-->"), at + 4);
+    const qsizetype bang = html.indexOf(QLatin1String("--!>"), at + 4);
+    if (plain < 0 && bang < 0)
+        return -1;
+    if (bang < 0 || (plain >= 0 && plain < bang))
+        return plain + 3;
+    return bang + 4;
+}
+
+} // namespace
+
 QString withPolicyAtStart(const QString &html, const QString &policy)
 {
     // Past a byte order mark, blanks and comments, to a document type if one
-    // comes next: the page keeps its mode.
-    qsizetype at = 0;
+    // comes next: the page keeps its mode. Comments end where the browser
+    // ends them; without a document type after them the policy goes first of
+    // all, before the comments too.
+    // Only a byte order mark at the very start is no character of the page,
+    // and only ASCII blanks are passed over before the document type.
+    const auto isBlank = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+    };
+    qsizetype at = html.startsWith(QChar(0xFEFF)) ? 1 : 0;
     const qsizetype n = html.size();
     while (true) {
-        while (at < n && (html.at(at).isSpace() || html.at(at) == QChar(0xFEFF)))
+        while (at < n && isBlank(html.at(at)))
             ++at;
         if (!QStringView(html).mid(at).startsWith(QLatin1String("<!--")))
             break;
-        const qsizetype end = html.indexOf(QLatin1String("-->"), at + 4);
+        const qsizetype end = commentEnd(html, at);
         if (end < 0)
             break;
-        at = end + 3;
+        at = end;
     }
     qsizetype insertAt = 0;
     if (QStringView(html).mid(at).startsWith(QLatin1String("<!doctype"), Qt::CaseInsensitive)) {

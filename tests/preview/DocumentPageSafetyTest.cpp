@@ -334,6 +334,9 @@ TEST(DocumentPageSafetyTest, ADocumentsOwnHTMLRunsNoScriptAndReachesNothingWhate
         {"an end tag that is a bogus comment", "</ x><!DOCTYPE html>" + attack()},
         {"a processing instruction", "<?xml version=\"1.0\"?><!DOCTYPE html>" + attack()},
         {"a byte-order mark", QChar(0xFEFF) + QStringLiteral("<!-- c --><!DOCTYPE html>") + attack()},
+        {"a byte-order mark after a blank", QStringLiteral(" ") + QChar(0xFEFF) + "<!DOCTYPE html>" + attack()},
+        {"a blank that is no ASCII blank", QChar(0xA0) + QStringLiteral("<!-- c --><!DOCTYPE html>") + attack()},
+        {"a comment of four dashes", "<!---->" + textarea + attack()},
         {"an upper-case doctype", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">" + attack()},
         {"markup before <html>", "<p>before</p><html><head></head><body>" + attack() + "</body></html>"},
         {"nothing but a script",
@@ -353,9 +356,15 @@ TEST(DocumentPageSafetyTest, ADocumentsOwnHTMLRunsNoScriptAndReachesNothingWhate
         ASSERT_TRUE(finished.constFirst().at(0).toBool());
         const QUrl page = shown.coordinator->page()->url();
 
-        // Scripting is off in the page's own world, whatever the markup did
-        // to the policy.
+        // Scripting is off in the page's own world, and the program's
+        // policy stands in the head, read as a policy, not as text.
         EXPECT_EQ(shown.inOwnWorld(PreviewPageScripts::scriptingEnabledScript()).toString(), QStringLiteral("false"));
+        EXPECT_EQ(shown.inOwnWorld("(document.head && document.head.querySelector("
+                                   "'meta[http-equiv=\"Content-Security-Policy\"][content*=\"default-src\"]') ? 'head' : 'none')"
+                                   " + ' ' + Array.prototype.some.call(document.querySelectorAll('textarea, title'),"
+                                   " function (e) { return /Content-Security-Policy/.test(e.value || e.textContent); })")
+                      .toString(),
+                  QStringLiteral("head false"));
         // Every image has loaded or failed, and the refresh has been refused.
         ASSERT_TRUE(waitUntil([&] { return shown.inOwnWorld("Array.from(document.images).every(function (i) {"
                                                             " return i.complete; })").toBool(); },
