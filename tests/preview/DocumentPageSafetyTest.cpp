@@ -20,6 +20,7 @@
 #include "PageEvaluation.h"
 #include "QStringPrinter.h"
 #include "TestSupport.h"
+#include "WrittenVault.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,19 +35,11 @@ namespace {
 constexpr int LoadTimeoutMs = 60000;
 
 // A vault with a note holding a secret, a script and an image at its root,
-// and a folder of documents with an image of its own. The shared vault, as
-// embedded notes are found in it; closed again at the end.
-struct HostileVault
+// and a folder of documents with an image of its own.
+struct HostileVault : WrittenVault
 {
-    QTemporaryDir dir;
-    QString root;
-    VaultManager &vault = VaultManager::shared();
-
-    ~HostileVault() { vault.closeVault(); }
-
     HostileVault()
     {
-        root = QDir(dir.path()).canonicalPath();
         QDir(root).mkdir(QStringLiteral("docs"));
         write(QStringLiteral("Secret.md"), "Token: <span title=\"SECRET-TOKEN\">hidden</span> SECRET-TOKEN\n");
         write(QStringLiteral("vault.js"), "document.documentElement.setAttribute('data-ran', 'vault.js');\n");
@@ -54,15 +47,7 @@ struct HostileVault
         picture.fill(Qt::red);
         picture.save(root + QStringLiteral("/outside.png"));
         picture.save(root + QStringLiteral("/docs/pic.png"));
-        vault.openVault(QUrl::fromLocalFile(root));
-        waitUntil([&] { return !vault.isScanning(); }, LoadTimeoutMs);
-    }
-
-    void write(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(root + QLatin1Char('/') + name);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
+        open(LoadTimeoutMs);
     }
 };
 

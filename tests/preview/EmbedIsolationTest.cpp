@@ -18,6 +18,7 @@
 #include "PageEvaluation.h"
 #include "QStringPrinter.h"
 #include "TestSupport.h"
+#include "WrittenVault.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,31 +32,16 @@ namespace {
 constexpr int TimeoutMs = 60000;
 const QString Mark = QStringLiteral("rgb(1, 2, 3)");
 
-// A vault whose Secret note holds a bank link with a token; open as the
-// shared vault (embeds are found there) until the end.
-struct SecretVault
+// A vault whose Secret note holds a bank link with a token.
+struct SecretVault : WrittenVault
 {
-    QTemporaryDir dir;
-    QString root;
-    VaultManager &vault = VaultManager::shared();
-
     // With `reader` as Reader.md beside Secret.md when not empty.
     explicit SecretVault(const QString &reader = {})
     {
-        root = QDir(dir.path()).canonicalPath();
         write(QStringLiteral("Secret.md"), "Account\n\n[bank](https://bank.example/token=K7)\n");
         if (!reader.isEmpty())
             write(QStringLiteral("Reader.md"), reader.toUtf8());
-        vault.openVault(QUrl::fromLocalFile(root));
-        waitUntil([&] { return !vault.isScanning(); }, TimeoutMs);
-    }
-    ~SecretVault() { vault.closeVault(); }
-
-    void write(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(root + QLatin1Char('/') + name);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
+        open(TimeoutMs);
     }
 };
 
