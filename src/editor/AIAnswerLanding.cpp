@@ -1,9 +1,12 @@
 #include "editor/AIAnswerLanding.h"
 
+#include "editor/AnswerBlockContext.h"
+
 #include "document/MarkdownParser.h"
 #include "platform/TextTrim.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -23,6 +26,20 @@ int lineFeedsToText(QStringView text, qsizetype at, int step)
             ++feeds;
     }
     return -1;
+}
+
+// True when the note ends with a line feed that comes before `at`, with
+// nothing but spaces after `at`: an answer there would take its place as the
+// note's end.
+bool endsNoteAt(QStringView text, qsizetype at)
+{
+    if (!text.endsWith(QLatin1Char('\n')))
+        return false;
+    for (qsizetype i = at; i < text.size(); ++i) {
+        if (!text.at(i).isSpace() || text.at(i) == QLatin1Char('\n'))
+            return false;
+    }
+    return true;
 }
 
 // Line feeds that make a blank line next to text `feeds` line feeds away.
@@ -95,8 +112,10 @@ AIAnswerLanding::AIAnswerLanding(const QString &documentText, TextRange selectio
     if (target.length > 0) {
         m_inline = true;
         m_place.target = target;
-        m_ownLines = onLinesOfItsOwn(documentText, target);
+        m_ownLines = inItsBlock(documentText, target);
         const QStringView selected = QStringView(documentText).mid(target.location, target.length);
+        if (m_ownLines.keepsSelection)
+            m_selected = selected.toString();
         qsizetype feeds = selected.size();
         while (feeds > 0 && selected.at(feeds - 1) == QLatin1Char('\n'))
             --feeds;
@@ -104,7 +123,72 @@ AIAnswerLanding::AIAnswerLanding(const QString &documentText, TextRange selectio
         return;
     }
     const qsizetype body = MarkdownParser::splitFrontMatter(documentText).bodyOffset;
-    m_place = onLinesOfItsOwn(documentText, {std::max(target.location, int(body)), 0});
+    m_place = inItsBlock(documentText, {std::max(target.location, int(body)), 0});
+}
+
+AIAnswerLanding::Place AIAnswerLanding::inItsBlock(const QString &text, TextRange range)
+{
+    const AnswerBlockContext context = AnswerBlockContext::of(text, range);
+    if (context.kind == AnswerBlockContext::Kind::none)
+        return onLinesOfItsOwn(text, range);
+    const auto isSpaceOrTab = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    const auto lineEnd = [&text](int at) {
+        const qsizetype feed = text.indexOf(QLatin1Char('\n'), at);
+        return feed < 0 ? int(text.size()) : int(feed);
+    };
+    Place place;
+    place.prefix = context.prefix;
+    place.blankPrefix = context.blankPrefix();
+    const QString split = QLatin1Char('\n') + place.blankPrefix + QLatin1Char('\n') + place.prefix;
+    int from = range.location;
+    int to = range.end();
+    if (context.kind == AnswerBlockContext::Kind::after) {
+        // After the table or the heading; a selection in it stays.
+        place.keepsSelection = range.length > 0;
+        from = to = context.blockEnd;
+        while (from > 0 && isSpaceOrTab(text.at(from - 1)))
+            --from;
+        place.before = split;
+    } else if (isBlank(QStringView(text).mid(context.contentStart, from - context.contentStart))) {
+        // Nothing of the item before: the answer starts on the marker's line.
+        from = context.contentStart;
+    } else {
+        while (isSpaceOrTab(text.at(from - 1)))
+            --from;
+        place.before = split;
+    }
+    const int end = lineEnd(to);
+    if (!isBlank(QStringView(text).mid(to, end - to))) {
+        while (to < text.size() && isSpaceOrTab(text.at(to)))
+            ++to;
+        place.after = split;
+    } else {
+        to = end;
+        if (to < text.size() && !isBlank(QStringView(text).mid(to + 1, lineEnd(to + 1) - to - 1)))
+            place.after = QLatin1Char('\n') + place.blankPrefix;
+    }
+    place.target = {from, to - from};
+    place.textFollows = lineFeedsToText(text, to, 1) >= 0;
+    place.endsNote = endsNoteAt(text, to);
+    return place;
+}
+
+// Each line feed the answer adds inside a block is followed by the block's
+// prefix (a blank line by its prefix without trailing spaces); a line feed
+// that ends the text is left bare, as what follows it is not known yet.
+QString AIAnswerLanding::prefixed(const QString &text) const
+{
+    if (m_place.prefix.isEmpty() && m_place.blankPrefix.isEmpty())
+        return text;
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        result += text.at(i);
+        if (text.at(i) != QLatin1Char('\n') || i + 1 == text.size())
+            continue;
+        result += text.at(i + 1) == QLatin1Char('\n') ? m_place.blankPrefix : m_place.prefix;
+    }
+    return result;
 }
 
 AIAnswerLanding::Place AIAnswerLanding::onLinesOfItsOwn(const QString &text, TextRange range)
@@ -131,12 +215,14 @@ AIAnswerLanding::Place AIAnswerLanding::onLinesOfItsOwn(const QString &text, Tex
             ++to;
     }
     const int feedsAfter = lineFeedsToText(text, to, 1);
-    return {{from, to - from}, separator(lineFeedsToText(text, from, -1)), separator(feedsAfter), feedsAfter >= 0};
+    Place place{{from, to - from}, separator(lineFeedsToText(text, from, -1)), separator(feedsAfter), feedsAfter >= 0};
+    place.endsNote = endsNoteAt(text, to);
+    return place;
 }
 
 int AIAnswerLanding::caret() const
 {
-    return m_place.target.location + int(m_place.before.size()) + m_typed;
+    return m_place.target.location + int(m_place.before.size()) + m_typed - m_feedsAfterCaret;
 }
 
 TextRange AIAnswerLanding::landed() const
@@ -146,8 +232,9 @@ TextRange AIAnswerLanding::landed() const
     return {m_place.target.location, int(m_place.before.size() + m_place.after.size()) + m_typed};
 }
 
-QList<AIAnswerLanding::Edit> AIAnswerLanding::type(const QString &text)
+QList<AIAnswerLanding::Edit> AIAnswerLanding::type(const QString &piece)
 {
+    const QString text = prefixed(std::exchange(m_carried, QString()) + piece);
     if (text.isEmpty())
         return {};
     if (m_typed == 0) {
@@ -165,7 +252,16 @@ QList<AIAnswerLanding::Edit> AIAnswerLanding::moveToLinesOfItsOwn()
 {
     QList<Edit> edits;
     const Place own = m_ownLines;
-    if (m_typed > 0) {
+    if (own.keepsSelection) {
+        // The selection comes back as it was; what was typed in its place
+        // goes on with the answer.
+        if (m_typed > 0) {
+            edits.append({{m_place.target.location, m_typed}, m_selected});
+            m_carried = m_inlineText.mid(m_inlineLeading);
+        }
+        m_typed = 0;
+        m_inlineText.clear();
+    } else if (m_typed > 0) {
         const int start = own.target.location;
         edits.append({{start, m_place.target.location - start + m_inlineLeading}, own.before});
         m_typed -= m_inlineLeading;
@@ -207,8 +303,19 @@ QList<AIAnswerLanding::Edit> AIAnswerLanding::take(QStringView piece)
         --kept;
     m_held = text.mid(kept);
     text.truncate(kept);
-    if (m_inline && text.contains(QLatin1Char('\n')))
+    if (m_inline && text.contains(QLatin1Char('\n'))) {
+        const bool typedBefore = m_typed > 0;
         edits += moveToLinesOfItsOwn();
+        // White space the answer began with was kept for an inline answer.
+        if (!typedBefore) {
+            qsizetype start = 0;
+            while (start < text.size() && text.at(start).isSpace())
+                ++start;
+            text.remove(0, start);
+        }
+    }
+    if (m_inline)
+        m_inlineText += text;
     edits += type(text);
     return edits;
 }
@@ -229,8 +336,12 @@ QList<AIAnswerLanding::Edit> AIAnswerLanding::finish()
     if (closing)
         tail = QLatin1Char('\n') + *closing + (m_place.textFollows ? QString() : QStringLiteral("\n"));
     else if (!m_place.textFollows)
-        tail = m_held;
+        tail = m_held.isEmpty() && m_place.endsNote ? QStringLiteral("\n") : m_held;
     m_held.clear();
     edits += type(tail);
+    // The caret stays at the end of the answer's words, before the line
+    // feeds that end the note.
+    if (!closing)
+        m_feedsAfterCaret = int(tail.size());
     return edits;
 }

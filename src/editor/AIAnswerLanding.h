@@ -43,10 +43,14 @@ private:
 // selection it goes in as it comes while it is one line, ending with the
 // line feeds the selection ended with; at its first line break it moves to
 // lines of its own as at a caret, the text around the selection making way.
-// An answer that ends inside an open code fence gets the fence closed, so
-// the rest of the note is not read as code. Pure text decisions: it says
-// which edits to make, in the text as the earlier edits left it; the editor
-// makes them.
+// Lines of its own keep the block they are in whole (AnswerBlockContext):
+// inside a list item or a quote every line it adds carries the item's
+// indentation or the quote's markers (starting on the marker's line when
+// nothing of the item comes before it); in a table or a heading the answer
+// goes after the block and a selection there is left as it was. An answer
+// that ends inside an open code fence gets the fence closed, so the rest of
+// the note is not read as code. Pure text decisions: it says which edits to
+// make, in the text as the earlier edits left it; the editor makes them.
 class AIAnswerLanding
 {
 public:
@@ -81,8 +85,18 @@ private:
         QString before;
         QString after;
         bool textFollows = false;
+        // Nothing follows, and the note ended with a line feed before the
+        // answer came: it ends with one after it too.
+        bool endsNote = false;
+        // What starts each line the answer adds, and each blank one.
+        QString prefix;
+        QString blankPrefix;
+        // The answer goes elsewhere than the selection, which stays.
+        bool keepsSelection = false;
     };
     static Place onLinesOfItsOwn(const QString &text, TextRange range);
+    static Place inItsBlock(const QString &text, TextRange range);
+    QString prefixed(const QString &text) const;
     QList<Edit> moveToLinesOfItsOwn();
     QList<Edit> type(const QString &text);
 
@@ -92,10 +106,17 @@ private:
     bool m_inline = false;
     // The line feeds that ended the selection: a one-line answer ends with them.
     QString m_selectionFeeds;
+    // The selected text, and what an inline answer typed in its place: both
+    // are needed when the answer moves away from a selection that stays.
+    QString m_selected;
+    QString m_inlineText;
+    // Typed first when the answer next types: its inline part, moved.
+    QString m_carried;
     // The answer's characters in the text so far; none until its first text.
     int m_typed = 0;
     // White space an inline answer began with, typed as it came.
     int m_inlineLeading = 0;
     QString m_held;
+    int m_feedsAfterCaret = 0;
     CodeFenceTracker m_fences;
 };

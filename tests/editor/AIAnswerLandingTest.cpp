@@ -1,4 +1,5 @@
 #include "editor/AIAnswerLanding.h"
+#include "editor/AnswerBlockContext.h"
 
 #include "QStringPrinter.h"
 
@@ -57,6 +58,8 @@ TEST(AIAnswerLandingTest, AnswersLandOnLinesOfTheirOwnOutsideTheFrontMatterWithF
          QStringLiteral("a\n\nX\n\n    code\n")},
         {"caret after a line's feed, at the end", QStringLiteral("para\n"), {5, 0}, {QStringLiteral("Answer\n")},
          QStringLiteral("para\n\nAnswer\n")},
+        {"the empty last line of a note ending with a line feed", QStringLiteral("para\n"), {5, 0},
+         {QStringLiteral("Answer")}, QStringLiteral("para\n\nAnswer\n")},
         {"caret between blank lines", QStringLiteral("a\n\n\n\nb"), {3, 0}, {QStringLiteral("\nX\n\n")},
          QStringLiteral("a\n\nX\n\nb")},
         {"empty note", QString(), {0, 0}, {QStringLiteral("\n\n# T"), QStringLiteral("itle\n")}, QStringLiteral("# Title\n")},
@@ -93,5 +96,142 @@ TEST(AIAnswerLandingTest, AnswersLandOnLinesOfTheirOwnOutsideTheFrontMatterWithF
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(landed(c.text, c.selection, c.pieces), c.expected);
+    }
+}
+
+// An answer of several lines that would split a line of a list item, a quote,
+// a table or a heading keeps the block whole. Each note marks the selection
+// with [OLD] (or the caret with ^); each answer arrives whole and in pieces.
+TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
+{
+    struct Answer {
+        const char *what;
+        QStringList pieces;
+    };
+    const Answer one{"one line", {QStringLiteral("New "), QStringLiteral("words")}};
+    const Answer paragraphs{"paragraphs",
+                            {QStringLiteral("First para."), QStringLiteral("\n\nSecond"), QStringLiteral(" para.\n")}};
+    const Answer code{"code", {QStringLiteral("```sh\nma"), QStringLiteral("ke\n```\n")}};
+    struct Case {
+        const char *block;
+        QString note;
+        // The note after each answer: one line, paragraphs, code.
+        QString afterOne;
+        QString afterParagraphs;
+        QString afterCode;
+    };
+    const QString table = QStringLiteral("| h1 | h2 |\n| --- | --- |\n");
+    const Case cases[] = {
+        {"paragraph", QStringLiteral("Keep [OLD] here."), QStringLiteral("Keep New words here."),
+         QStringLiteral("Keep\n\nFirst para.\n\nSecond para.\n\nhere."),
+         QStringLiteral("Keep\n\n```sh\nmake\n```\n\nhere.")},
+        {"start of a list item", QStringLiteral("- [OLD] rest\n- next"), QStringLiteral("- New words rest\n- next"),
+         QStringLiteral("- First para.\n\n  Second para.\n\n  rest\n- next"),
+         QStringLiteral("- ```sh\n  make\n  ```\n\n  rest\n- next")},
+        {"middle of a list item", QStringLiteral("- keep [OLD] rest\n- next"),
+         QStringLiteral("- keep New words rest\n- next"),
+         QStringLiteral("- keep\n\n  First para.\n\n  Second para.\n\n  rest\n- next"),
+         QStringLiteral("- keep\n\n  ```sh\n  make\n  ```\n\n  rest\n- next")},
+        {"end of a task item", QStringLiteral("- [ ] keep [OLD]\n- [ ] next"),
+         QStringLiteral("- [ ] keep New words\n- [ ] next"),
+         QStringLiteral("- [ ] keep\n\n  First para.\n\n  Second para.\n\n- [ ] next"),
+         QStringLiteral("- [ ] keep\n\n  ```sh\n  make\n  ```\n\n- [ ] next")},
+        {"ordered list item", QStringLiteral("1. keep [OLD] rest\n2. next"),
+         QStringLiteral("1. keep New words rest\n2. next"),
+         QStringLiteral("1. keep\n\n   First para.\n\n   Second para.\n\n   rest\n2. next"),
+         QStringLiteral("1. keep\n\n   ```sh\n   make\n   ```\n\n   rest\n2. next")},
+        {"nested list item", QStringLiteral("- top\n  - inner [OLD] rest\n- next"),
+         QStringLiteral("- top\n  - inner New words rest\n- next"),
+         QStringLiteral("- top\n  - inner\n\n    First para.\n\n    Second para.\n\n    rest\n- next"),
+         QStringLiteral("- top\n  - inner\n\n    ```sh\n    make\n    ```\n\n    rest\n- next")},
+        {"block quote", QStringLiteral("> keep [OLD] rest\n> more"), QStringLiteral("> keep New words rest\n> more"),
+         QStringLiteral("> keep\n>\n> First para.\n>\n> Second para.\n>\n> rest\n> more"),
+         QStringLiteral("> keep\n>\n> ```sh\n> make\n> ```\n>\n> rest\n> more")},
+        {"start of a quote", QStringLiteral("> [OLD] rest"), QStringLiteral("> New words rest"),
+         QStringLiteral("> First para.\n>\n> Second para.\n>\n> rest"),
+         QStringLiteral("> ```sh\n> make\n> ```\n>\n> rest")},
+        {"lazy line of a quote", QStringLiteral("> first\nkeep [OLD]\n\nAfter"),
+         QStringLiteral("> first\nkeep New words\n\nAfter"),
+         QStringLiteral("> first\nkeep\n>\n> First para.\n>\n> Second para.\n\nAfter"),
+         QStringLiteral("> first\nkeep\n>\n> ```sh\n> make\n> ```\n\nAfter")},
+        {"table cell", table + QStringLiteral("| cell [OLD] | other |\n\nAfter"),
+         table + QStringLiteral("| cell New words | other |\n\nAfter"),
+         table + QStringLiteral("| cell OLD | other |\n\nFirst para.\n\nSecond para.\n\nAfter"),
+         table + QStringLiteral("| cell OLD | other |\n\n```sh\nmake\n```\n\nAfter")},
+        {"table cell, caret", table + QStringLiteral("| ce^ll | other |\n| x | y |\n\nAfter"),
+         table + QStringLiteral("| cell | other |\n| x | y |\n\nNew words\n\nAfter"),
+         table + QStringLiteral("| cell | other |\n| x | y |\n\nFirst para.\n\nSecond para.\n\nAfter"),
+         table + QStringLiteral("| cell | other |\n| x | y |\n\n```sh\nmake\n```\n\nAfter")},
+        {"table in a quote", QStringLiteral("> | h |\n> | - |\n> | [OLD] |"),
+         QStringLiteral("> | h |\n> | - |\n> | New words |"),
+         QStringLiteral("> | h |\n> | - |\n> | OLD |\n>\n> First para.\n>\n> Second para.\n"),
+         QStringLiteral("> | h |\n> | - |\n> | OLD |\n>\n> ```sh\n> make\n> ```\n")},
+        {"heading", QStringLiteral("## Title [OLD]\nBody"), QStringLiteral("## Title New words\nBody"),
+         QStringLiteral("## Title OLD\n\nFirst para.\n\nSecond para.\n\nBody"),
+         QStringLiteral("## Title OLD\n\n```sh\nmake\n```\n\nBody")},
+        {"setext heading, caret", QStringLiteral("Ti^tle\n=====\nBody"),
+         QStringLiteral("Title\n=====\n\nNew words\n\nBody"),
+         QStringLiteral("Title\n=====\n\nFirst para.\n\nSecond para.\n\nBody"),
+         QStringLiteral("Title\n=====\n\n```sh\nmake\n```\n\nBody")},
+        {"list item, caret", QStringLiteral("- keep^ rest"), QStringLiteral("- keep\n\n  New words\n\n  rest"),
+         QStringLiteral("- keep\n\n  First para.\n\n  Second para.\n\n  rest"),
+         QStringLiteral("- keep\n\n  ```sh\n  make\n  ```\n\n  rest")},
+    };
+    for (const Case &c : cases) {
+        QString text = c.note;
+        TextRange selection;
+        if (const qsizetype open = text.indexOf(QLatin1String("[OLD]")); open >= 0) {
+            text.replace(open, 5, QStringLiteral("OLD"));
+            selection = {int(open), 3};
+        } else {
+            const qsizetype caret = text.indexOf(QLatin1Char('^'));
+            text.remove(caret, 1);
+            selection = {int(caret), 0};
+        }
+        const std::pair<const Answer *, QString> answers[] = {
+            {&one, c.afterOne}, {&paragraphs, c.afterParagraphs}, {&code, c.afterCode}};
+        for (const auto &[answer, expected] : answers) {
+            SCOPED_TRACE(std::string(c.block) + ", " + answer->what);
+            EXPECT_EQ(landed(text, selection, answer->pieces), expected);
+            EXPECT_EQ(landed(text, selection, {answer->pieces.join(QString())}), expected);
+        }
+    }
+}
+
+TEST(AIAnswerLandingTest, TheBlockAroundAnAnswerIsToldFromTheLineAndItsNeighbours)
+{
+    using Kind = AnswerBlockContext::Kind;
+    struct Case {
+        const char *what;
+        QString text;
+        TextRange target;
+        Kind kind;
+        QString prefix;
+    };
+    const Case cases[] = {
+        {"a paragraph", QStringLiteral("one two three"), {4, 3}, Kind::none, {}},
+        {"a whole heading line", QStringLiteral("## Title\nx"), {0, 8}, Kind::none, {}},
+        {"a heading's words", QStringLiteral("## Title\nx"), {3, 5}, Kind::after, {}},
+        {"a caret at a heading's end", QStringLiteral("## Title\nx"), {8, 0}, Kind::none, {}},
+        {"a selection over a line feed", QStringLiteral("- a\n- b"), {2, 3}, Kind::none, {}},
+        {"a list item's marker", QStringLiteral("- item"), {0, 2}, Kind::none, {}},
+        {"a caret at an item's end", QStringLiteral("- item"), {6, 0}, Kind::none, {}},
+        {"an item's words", QStringLiteral("  * item"), {4, 4}, Kind::continues, QStringLiteral("    ")},
+        {"a quoted item", QStringLiteral("> 10. item"), {6, 4}, Kind::continues, QStringLiteral(">     ")},
+        {"nested quotes", QStringLiteral(">> deep"), {3, 4}, Kind::continues, QStringLiteral("> > ")},
+        {"an indented line of an item", QStringLiteral("- a\n\n  more"), {7, 4}, Kind::continues,
+         QStringLiteral("  ")},
+        {"a thematic break is no item", QStringLiteral("* * *"), {2, 1}, Kind::none, {}},
+        {"inside a code fence", QStringLiteral("```\n- keep OLD\n```"), {11, 3}, Kind::none, {}},
+        {"pipes without a delimiter row", QStringLiteral("a | b\nc | d"), {0, 1}, Kind::none, {}},
+        {"a caret at a table's start", QStringLiteral("| a |\n| - |"), {0, 0}, Kind::none, {}},
+        {"a caret at a table's end", QStringLiteral("| a |\n| - |"), {11, 0}, Kind::none, {}},
+        {"a caret in a table", QStringLiteral("| a |\n| - |"), {6, 0}, Kind::after, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const AnswerBlockContext context = AnswerBlockContext::of(c.text, c.target);
+        EXPECT_EQ(context.kind, c.kind);
+        EXPECT_EQ(context.prefix, c.prefix);
     }
 }
