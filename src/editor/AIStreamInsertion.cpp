@@ -183,16 +183,32 @@ void MarkdownEditorCoordinator::clearAIHighlight(bool dropSnapshot)
     }
 }
 
-// Edits elsewhere move the inserted text along; an edit that touches it (or
-// reaches right up to it) ends the chance to take it out whole.
+// Edits elsewhere move the inserted text along; an edit of the inserted text
+// itself ends the chance to take it out whole. The blank lines around an
+// answer belong to it, but typing (or Enter) at the end of the line just
+// before them, or at the start of the line just after them, is an edit of
+// that line: the text there grows away from the answer.
 void MarkdownEditorCoordinator::followEditForAIRange(int position, int removed, int added)
 {
     if (!aiInsertedRange || isAIInserting || isStreamingInsert)
         return;
     const TextRange range = *aiInsertedRange;
-    if (position + removed < range.location)
-        aiInsertedRange = TextRange{range.location + added - removed, range.length};
-    else if (position <= range.end())
+    QTextDocument *document = m_textView ? m_textView->document() : nullptr;
+    const auto isLineFeed = [document](int at) {
+        const QChar c = document ? document->characterAt(at) : QChar();
+        return c == QChar::ParagraphSeparator || c == QLatin1Char('\n');
+    };
+    const int shift = added - removed;
+    if (position + removed < range.location
+        || (position + removed == range.location && (removed > 0 || isLineFeed(range.location + shift))))
+        aiInsertedRange = TextRange{range.location + shift, range.length};
+    else if (position > range.end())
+        return;
+    else if (position == range.end() && removed == 0 && range.length > 0 && isLineFeed(range.end() - 1))
+        // The tint's end moved with the text typed at it: it goes back.
+        m_textView->setTemporaryHighlight(AIStreamInsertion::highlightKind(), {{range.location, range.length}},
+                                          AIStreamInsertion::tintColor());
+    else
         clearAIHighlight(true);
 }
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 #include "TestSupport.h"
 
@@ -326,5 +327,56 @@ TEST(FindMatchHighlightTest, ReplaceRangeReplacesOnlyAMatchThatFits)
             editor.undo();
             EXPECT_EQ(editor.text(), text);
         }
+    }
+}
+
+// The blank lines around an answer are its own, but typing at the end of the
+// paragraph above them (or Enter there) and at the start of the paragraph
+// below them edits those paragraphs: the tint and the undo stay until the
+// answer's own text is edited.
+TEST(AIStreamInsertionTest, TypingNextToTheBlankLinesAroundAnAnswerKeepsIt)
+{
+    const QString note = QStringLiteral("Above.\n\nBelow.");
+    struct Case {
+        const char *what;
+        int caret;
+        std::function<void(QWidget &)> keys;
+        bool kept;
+        QString afterUndo; // the note after the undo pill's Undo (when kept)
+    };
+    const Case cases[] = {
+        {"typing at the end of the paragraph above", 6,
+         [](QWidget &view) { QTest::keyClicks(&view, QStringLiteral(" More")); }, true,
+         QStringLiteral("Above. More\n\nBelow.")},
+        {"Enter at the end of the paragraph above", 6, [](QWidget &view) { QTest::keyClick(&view, Qt::Key_Return); },
+         true, QStringLiteral("Above.\n\n\nBelow.")},
+        {"Backspace at the end of the paragraph above", 6,
+         [](QWidget &view) { QTest::keyClick(&view, Qt::Key_Backspace); }, true, QStringLiteral("Above\n\nBelow.")},
+        {"typing at the start of the paragraph below", 16,
+         [](QWidget &view) { QTest::keyClicks(&view, QStringLiteral("So: ")); }, true,
+         QStringLiteral("Above.\n\nSo: Below.")},
+        {"typing at the end of the answer", 14, [](QWidget &view) { QTest::keyClicks(&view, QStringLiteral("!")); },
+         false, {}},
+        {"typing at the start of the answer", 8, [](QWidget &view) { QTest::keyClicks(&view, QStringLiteral("!")); },
+         false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AIEditor editor(note, {6, 0});
+        editor.stream({QStringLiteral("Answer")});
+        ASSERT_EQ(editor.text(), QStringLiteral("Above.\n\nAnswer\n\nBelow."));
+        ASSERT_EQ(editor.tint(), (QList<QPair<int, int>>{{6, 8}}));
+        editor.coordinator().setSelectedRange({c.caret, 0});
+        c.keys(editor.textView());
+        if (!c.kept) {
+            EXPECT_TRUE(editor.tint().isEmpty());
+            EXPECT_FALSE(editor.coordinator().preAIInsertionSnapshot);
+            continue;
+        }
+        const int shift = c.caret <= 6 ? int(editor.text().size() - note.size() - 8) : 0;
+        EXPECT_EQ(editor.tint(), (QList<QPair<int, int>>{{6 + shift, 8}}));
+        EXPECT_EQ(editor.coordinator().aiInsertedRange, (TextRange{6 + shift, 8}));
+        editor.coordinator().undoAIInsertion();
+        EXPECT_EQ(editor.text(), c.afterUndo);
     }
 }
