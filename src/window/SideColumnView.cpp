@@ -9,6 +9,8 @@
 #include "window/WindowState.h"
 
 #include <QAbstractButton>
+#include <QDragEnterEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,6 +33,15 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
         setFont(StyleKit::styleFont(11, QFont::Medium));
+        // A drag that rests on the tab opens it, as desktop tab bars do, so
+        // what is dragged can be dropped on the tab's content.
+        setAcceptDrops(true);
+        m_dragHover->setSingleShot(true);
+        m_dragHover->setInterval(SideColumnView::dragHoverSwitchMs);
+        connect(m_dragHover, &QTimer::timeout, this, [this] {
+            if (!isChecked())
+                click();
+        });
     }
 
     QSize sizeHint() const override
@@ -61,8 +72,26 @@ protected:
                          Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 
+    void dragEnterEvent(QDragEnterEvent *event) override
+    {
+        if (!isChecked())
+            m_dragHover->start();
+        // Taken, so the tab hears when the drag leaves it; the moves are
+        // refused, so nothing is dropped on the tab itself.
+        event->accept();
+    }
+
+    void dragMoveEvent(QDragMoveEvent *event) override { event->ignore(); }
+    void dragLeaveEvent(QDragLeaveEvent *) override { m_dragHover->stop(); }
+    void dropEvent(QDropEvent *event) override
+    {
+        m_dragHover->stop();
+        event->ignore();
+    }
+
 private:
     QString m_symbol;
+    QTimer *m_dragHover = new QTimer(this);
 };
 
 // The 6-wide strip on the column's inner edge; dragging it resizes the column.

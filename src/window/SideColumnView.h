@@ -13,7 +13,8 @@ class SideColumnController;
 class SlotHost;
 
 // The side column in the window's side-column slot: a header with the
-// "Files" and "AI" tab buttons over the chosen tab's content, and a 6-wide
+// "Files" and "AI" tab buttons (a drag resting on one opens it) over the
+// chosen tab's content, and a 6-wide
 // resize handle on the edge that faces the panes. The tabs are slots: "Files"
 // takes the vault sidebar, "AI" the AI panel; an empty tab shows one line
 // about what belongs there.
@@ -30,6 +31,8 @@ public:
     static constexpr int handleWidth = 6;
     static constexpr int headerHeight = 30;
     static constexpr int tabTransitionMs = 250;
+    // How long a drag rests on a tab button before the tab opens.
+    static constexpr int dragHoverSwitchMs = 500;
 
     explicit SideColumnView(QWidget *parent = nullptr);
 

@@ -19,6 +19,12 @@
 #include "TestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -381,4 +387,66 @@ TEST(SideColumnTest, ANewWindowTakesTheVaultFromItsOpener)
     // The captureSidebarState command stores the same.
     opened->windowActions()->captureSidebarState();
     EXPECT_EQ(SidebarStateRelay::pendingState()->tab, QStringLiteral("files"));
+}
+
+// A vault row dragged over the AI tab while the Files tab shows: resting on
+// the tab opens it (so the drop can reach the prompt); passing over it and
+// moving on opens nothing. The drag goes through the window as the system
+// hands it over, which finds the widget under it.
+TEST(SideColumnTest, ADragRestingOnATabOpensIt)
+{
+    Pending cleanup;
+    auto window = shownWindow();
+    window->sideColumn()->showSideColumn(SideColumnController::filesTab);
+    SideColumnView *column = window->sideColumnView();
+    ASSERT_TRUE(waitUntil([&] { return column->isVisible() && column->aiButton()->isVisible(); }));
+    QAbstractButton *ai = column->aiButton();
+    QTimer *hover = ai->findChild<QTimer *>();
+    ASSERT_TRUE(hover);
+    EXPECT_EQ(hover->interval(), SideColumnView::dragHoverSwitchMs);
+
+    QWindow *handle = window->window()->windowHandle();
+    ASSERT_TRUE(handle);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/vault/Garden.md"))});
+    const auto at = [&](QWidget *widget) { return widget->mapTo(window->window(), widget->rect().center()); };
+    const QPoint overTab = at(ai);
+    const QPoint overEditor = at(window->editorCoordinator()->textView());
+    const auto enter = [&](QPoint point) {
+        QDragEnterEvent event(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &event);
+    };
+    const auto move = [&](QPoint point) {
+        QDragMoveEvent event(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &event);
+    };
+    const auto leave = [&] {
+        QDragLeaveEvent event;
+        QApplication::sendEvent(handle, &event);
+    };
+
+    // Passing over the tab: the drag moves on to the editor.
+    enter(overTab);
+    EXPECT_TRUE(hover->isActive());
+    move(overEditor);
+    EXPECT_FALSE(hover->isActive());
+    // Out of the window from the tab.
+    move(overTab);
+    EXPECT_TRUE(hover->isActive());
+    leave();
+    EXPECT_FALSE(hover->isActive());
+    EXPECT_EQ(window->state()->activeSidebarTabRaw(), SideColumnController::filesTab);
+
+    // Resting on it.
+    enter(overTab);
+    move(overTab + QPoint(1, 0));
+    EXPECT_TRUE(waitUntil([&] { return window->state()->activeSidebarTabRaw() == SideColumnController::aiTab; }));
+    EXPECT_TRUE(ai->isChecked());
+    EXPECT_TRUE(window->sideColumn()->isSideColumnVisible());
+    leave();
+
+    // Resting on the tab already open changes nothing.
+    enter(overTab);
+    EXPECT_FALSE(hover->isActive());
+    leave();
 }
