@@ -158,6 +158,9 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     connect(m_overlays, &WindowOverlays::placed, m_editorPane, &EditorPane::placeOverlays);
     m_notices = new WindowNotices(*this);
     m_voice->setShowMessage([this](const QString &message) { m_notices->showVaultNotification(message); });
+    m_voice->setOfferVault([this](const QString &message) {
+        m_notices->offerVault(message, [this] { openVaultFolder(); });
+    });
     followEmbeddingsProgress(VaultEmbeddingsService::shared(), *m_state);
     m_modifiers = new MainWindowModifiers(*this);
     buildFocusAndPresentation();
@@ -1146,6 +1149,14 @@ void MainWindowView::setSideColumn(QWidget *column)
 void MainWindowView::setVaultSidebar(QWidget *sidebar)
 {
     m_sideColumnView->setFilesContent(sidebar);
+}
+
+void MainWindowView::openVaultFolder()
+{
+    // The Files tab shows the vault once it is open.
+    m_sideColumn->showSideColumn(SideColumnController::filesTab);
+    if (QWidget *files = m_sideColumnView->filesContent()->content())
+        QMetaObject::invokeMethod(files, "openVaultFolder");
 }
 
 void MainWindowView::setAIPanel(QWidget *panel)

@@ -104,6 +104,9 @@ public:
     // "AI" (the window's own SideColumnView holds them).
     void setVaultSidebar(QWidget *sidebar);
     void setAIPanel(QWidget *panel);
+    // Shows the Files tab and asks its vault sidebar for a folder to open as
+    // the vault (the sidebar's own "Open Vault" panel).
+    void openVaultFolder();
     // The outline, 200 wide, left of the editor while showOutlineSidebar
     // (never in preview-only mode).
     void setOutline(QWidget *outline);

@@ -154,6 +154,18 @@ void NotificationBanner::setMessage(const QString &message)
     m_message->setText(message);
 }
 
+void NotificationBanner::setAction(const QString &text)
+{
+    if (!m_action) {
+        m_action = noticeButton(text, primaryButtonSheet, this);
+        m_action->setObjectName(QStringLiteral("noticeAction"));
+        auto *row = static_cast<QBoxLayout *>(layout());
+        row->insertWidget(row->indexOf(m_dismiss), m_action);
+        connect(m_action, &QPushButton::clicked, this, &NotificationBanner::actionTriggered);
+    }
+    m_action->setText(text);
+}
+
 bool NotificationBanner::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_dismiss) {

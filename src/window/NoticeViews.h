@@ -41,9 +41,14 @@ public:
     QString message() const;
     void setMessage(const QString &message);
     bool isHovered() const { return m_isHovered; }
+    // A button before the dismiss cross, reporting actionTriggered; none
+    // until set.
+    void setAction(const QString &text);
+    QPushButton *actionButton() const { return m_action; }
 
 Q_SIGNALS:
     void dismissed();
+    void actionTriggered();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -53,6 +58,7 @@ private:
 
     QLabel *m_message;
     QToolButton *m_dismiss;
+    QPushButton *m_action = nullptr;
     bool m_isHovered = false;
 };
 

@@ -2,8 +2,11 @@
 
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
+#include "vault/VaultManager.h"
 #include "voice/VoiceRecorder.h"
 #include "voice/VoiceText.h"
+#include "window/DictationPlace.h"
+#include "platform/TextTrim.h"
 #include "window/WindowState.h"
 
 #include <QVariant>
@@ -26,6 +29,11 @@ void VoiceCapture::setShowMessage(std::function<void(const QString &)> showMessa
     m_showMessage = std::move(showMessage);
 }
 
+void VoiceCapture::setOfferVault(std::function<void(const QString &)> offerVault)
+{
+    m_offerVault = std::move(offerVault);
+}
+
 void VoiceCapture::toggle(VoiceRecordingMode mode)
 {
     if (m_recorder.isRecording()) {
@@ -35,11 +43,16 @@ void VoiceCapture::toggle(VoiceRecordingMode mode)
     m_recorder.setCurrentMode(mode);
     m_dictationEnd = QTextCursor();
     // A refused start leaves the recorder idle; a microphone that lets it
-    // down says so through recordingFailed, a missing vault says nothing.
-    if (mode == VoiceRecordingMode::liveDictation)
+    // down says so through recordingFailed. A voice note goes into the
+    // vault: without one the user learns why nothing starts.
+    if (mode == VoiceRecordingMode::liveDictation) {
         m_recorder.startLiveDictation();
-    else
+    } else if (VaultManager::shared().vaultURL().isEmpty()) {
+        if (m_offerVault)
+            m_offerVault(needsVaultMessage);
+    } else {
         m_recorder.startRecording();
+    }
 }
 
 void VoiceCapture::stopVoiceRecording()
@@ -115,11 +128,11 @@ QString VoiceCapture::fittedToPlace(const QString &text, QStringView before)
     return text.mid(start);
 }
 
-// A voice note, a transcript and the first words of a dictation go on lines
-// of their own, as an answer does; the dictation's later segments go on
-// where the one before it ended (also after what the user typed there), so
-// one dictation makes one paragraph. A segment after the caret moved away
-// starts a paragraph of its own again.
+// A voice note and a transcript go on lines of their own, as an answer does.
+// Dictation is typed at the caret, into the sentence there (DictationPlace),
+// and its later segments go on where the one before it ended (also after
+// what the user typed there); it starts a paragraph of its own only where
+// typed words would join a quote, a list item or a code block.
 void VoiceCapture::insert(const QString &text, AIInsertionKind kind)
 {
     MarkdownEditorCoordinator *coordinator = m_state.editorCoordinator();
@@ -128,19 +141,22 @@ void VoiceCapture::insert(const QString &text, AIInsertionKind kind)
         return;
     const QString document = view->documentText();
     const TextRange selection = coordinator->selectedRange();
-    const QString fitted = fittedToPlace(text, QStringView(document).left(selection.location));
+    const QStringView before = QStringView(document).left(selection.location);
+    const bool dictation = kind == AIInsertionKind::dictation;
+    const bool goesOn = dictation && !m_dictationEnd.isNull() && m_dictationEnd.document() == view->document()
+                        && selection.length == 0 && m_dictationEnd.position() == selection.location;
+    const bool atCaret = dictation && (goesOn || !DictationPlace::startsOwnParagraph(document, selection));
+    const QString fitted = atCaret ? DictationPlace::fitted(text, before, QStringView(document).mid(selection.end()))
+                                   : fittedToPlace(text, before);
     // Empty text would only delete the selection.
-    if (fitted.isEmpty())
+    if (isBlank(fitted))
         return;
-    const bool goesOn = kind == AIInsertionKind::dictation && !m_dictationEnd.isNull()
-                        && m_dictationEnd.document() == view->document() && selection.length == 0
-                        && m_dictationEnd.position() == selection.location;
-    if (goesOn)
+    if (atCaret)
         coordinator->insertAIText(fitted, kind);
     else
         coordinator->insertAIAnswer(fitted, kind);
     m_dictationEnd = QTextCursor();
-    if (kind == AIInsertionKind::dictation) {
+    if (dictation) {
         m_dictationEnd = QTextCursor(view->document());
         m_dictationEnd.setPosition(coordinator->selectedRange().location);
     }

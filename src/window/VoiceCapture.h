@@ -32,6 +32,11 @@ public:
     // Where the recorder's word on a microphone that let it down goes: the
     // window's top banner.
     void setShowMessage(std::function<void(const QString &)> showMessage);
+    // Where a voice note asked for without an open vault says why and offers
+    // to open one.
+    void setOfferVault(std::function<void(const QString &)> offerVault);
+    static inline const QString needsVaultMessage =
+        QStringLiteral("Voice notes are saved in the vault's audio folder. Open a vault to record one.");
 
     // Idle: starts a recording in `mode`. Recording: stops the running one,
     // whatever mode it was started in, and inserts its result.
@@ -62,6 +67,7 @@ private:
     WindowState &m_state;
     std::function<bool()> m_isKeyWindow;
     std::function<void(const QString &)> m_showMessage;
+    std::function<void(const QString &)> m_offerVault;
     // Where the latest dictation segment ended, moved along by edits before
     // it and by typing at it; none before a dictation's first segment.
     QTextCursor m_dictationEnd;

@@ -5,6 +5,7 @@
 #include "preview/DocumentExports.h"
 #include "preview/DocumentViewModel.h"
 #include "preview/FolderAccess.h"
+#include "vault/VaultManager.h"
 #include "window/MainWindowView.h"
 #include "window/NoticeViews.h"
 #include "window/WindowState.h"
@@ -102,6 +103,13 @@ WindowNotices::WindowNotices(MainWindowView &window)
             m_exportSuccessToast->setFileName(QFileInfo(model->lastExportedPath()).fileName());
     });
     connect(state, &WindowState::vaultNotificationChanged, this, &WindowNotices::rebuildTop);
+    // An offer to open a vault has served once one is open.
+    connect(&VaultManager::shared(), &VaultManager::vaultURLChanged, this, [this] {
+        if (m_vaultOffer && !VaultManager::shared().vaultURL().isEmpty()) {
+            m_vaultOffer.reset();
+            rebuildTop();
+        }
+    });
     connect(state, &WindowState::embeddingsProgressTextChanged, this, [this] {
         const std::optional<QString> text = m_window.state()->embeddingsProgressText();
         // The text changes in place while the index grows.
@@ -198,6 +206,12 @@ void WindowNotices::showVaultNotification(const QString &message)
     });
 }
 
+void WindowNotices::offerVault(const QString &message, std::function<void()> openVault)
+{
+    m_vaultOffer = VaultOffer{message, std::move(openVault)};
+    rebuildTop();
+}
+
 void WindowNotices::setSaveProblem(const std::optional<QString> &message)
 {
     if (m_saveProblem == message)
@@ -219,7 +233,7 @@ void WindowNotices::rebuildTop()
     delete m_topLayer.data();
     DocumentViewModel *model = m_window.viewModel();
     WindowState *state = m_window.state();
-    if (!model->exportError() && !m_saveProblem && !m_diskConflict && !state->vaultNotification()
+    if (!model->exportError() && !m_saveProblem && !m_diskConflict && !m_vaultOffer && !state->vaultNotification()
         && !state->embeddingsProgressText())
         return;
 
@@ -248,6 +262,23 @@ void WindowNotices::rebuildTop()
         connect(m_diskConflictBanner, &DiskConflictBanner::reloadRequested, this, &WindowNotices::reloadRequested,
                 Qt::QueuedConnection);
         layer->addNotice(m_diskConflictBanner);
+    }
+    if (m_vaultOffer) {
+        m_vaultOfferBanner = new NotificationBanner(m_vaultOffer->message);
+        m_vaultOfferBanner->setObjectName(QStringLiteral("vaultOfferBanner"));
+        m_vaultOfferBanner->setAction(openVaultActionText);
+        const auto withdraw = [this] {
+            m_vaultOffer.reset();
+            rebuildTop();
+        };
+        connect(m_vaultOfferBanner, &NotificationBanner::dismissed, this, withdraw, Qt::QueuedConnection);
+        connect(m_vaultOfferBanner, &NotificationBanner::actionTriggered, this, [this, withdraw] {
+            const std::function<void()> openVault = m_vaultOffer ? m_vaultOffer->openVault : nullptr;
+            QMetaObject::invokeMethod(this, withdraw, Qt::QueuedConnection);
+            if (openVault)
+                openVault();
+        });
+        layer->addNotice(m_vaultOfferBanner);
     }
     if (const std::optional<QString> message = state->vaultNotification()) {
         m_vaultBanner = new NotificationBanner(*message);

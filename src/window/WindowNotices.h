@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 class MainWindowView;
@@ -31,6 +33,12 @@ public:
     void showVaultNotification(const QString &message);
     static constexpr int VaultNotificationMs = 2500;
 
+    // A message whose cure is an open vault, with an "Open Vault…" button
+    // that runs `openVault`: shown at the top until dismissed, the button is
+    // clicked or a vault opens. A second offer replaces the first.
+    void offerVault(const QString &message, std::function<void()> openVault);
+    static inline const QString openVaultActionText = QStringLiteral("Open Vault…");
+
     // Why the document could not be saved on its own: shown at the top until
     // dismissed or until a save succeeds (none clears it).
     void setSaveProblem(const std::optional<QString> &message);
@@ -48,6 +56,7 @@ public:
     NotificationBanner *vaultBanner() const { return m_vaultBanner; }
     NotificationBanner *saveProblemBanner() const { return m_saveProblemBanner; }
     DiskConflictBanner *diskConflictBanner() const { return m_diskConflictBanner; }
+    NotificationBanner *vaultOfferBanner() const { return m_vaultOfferBanner; }
     EmbeddingsProgressBanner *embeddingsBanner() const { return m_embeddingsBanner; }
     ImageResizeSuggestionToast *imageResizeToast() const { return m_imageToast; }
     FolderAccessToast *folderAccessToast() const { return m_folderToast; }
@@ -90,6 +99,13 @@ private:
     QPointer<NotificationBanner> m_exportErrorBanner;
     QPointer<NotificationBanner> m_vaultBanner;
     QPointer<NotificationBanner> m_saveProblemBanner;
+    struct VaultOffer
+    {
+        QString message;
+        std::function<void()> openVault;
+    };
+    std::optional<VaultOffer> m_vaultOffer;
+    QPointer<NotificationBanner> m_vaultOfferBanner;
     std::optional<QString> m_saveProblem;
     QPointer<DiskConflictBanner> m_diskConflictBanner;
     std::optional<DiskConflict> m_diskConflict;

@@ -9,11 +9,15 @@
 #include "window/MainWindowView.h"
 #include "window/RecordingCapsule.h"
 #include "window/VoiceCapture.h"
+#include "window/NoticeViews.h"
+#include "window/SideColumnController.h"
 #include "window/WindowState.h"
+#include "vault/VaultManager.h"
 
 #include "TestSupport.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -163,7 +167,7 @@ TEST(WindowHandlersTest, RecorderTextGoesToTheRecordersWindow)
     EXPECT_EQ(recording->text(), landed);
     recorder.setIsRecording(true);
     capture.handleLiveDictationSegment(QVariant::fromValue(VoiceText{QStringLiteral(" Said"), &recorder}));
-    EXPECT_EQ(recording->text(), landed + QStringLiteral("\n\nSaid"));
+    EXPECT_EQ(recording->text(), landed + QStringLiteral(" Said"));
     EXPECT_EQ(key->text(), QStringLiteral("key window"));
     recording->state()->setHasUnsavedChanges(false);
 }
@@ -189,7 +193,7 @@ TEST(WindowHandlersTest, VoiceTextGoesOnLinesOfItsOwnAndADictationMakesOneParagr
              + QStringLiteral("\n\n> Heard words.\n\nOne two.\n\nOutro text.")},
         {"a transcript at the end, then dictation", QStringLiteral("MIT License"), 11, transcript,
          {QStringLiteral(" One"), QStringLiteral(" two.")},
-         QStringLiteral("MIT License\n\n") + transcript + QStringLiteral("\nOne two.")},
+         QStringLiteral("MIT License\n\n") + transcript + QStringLiteral("\nOne two.\n")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -272,3 +276,102 @@ TEST(WindowHandlersTest, CapsuleShowsTheStatusOrTheTranscription)
     if (!folder.isEmpty())
         capsule.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/capsule.png"));
 }
+
+// Dictation is typed at the caret, into the sentence there; it starts a
+// paragraph of its own only where typed words would join a quote, a list
+// item or a code block.
+TEST(WindowHandlersTest, DictationIsTypedAtTheCaretUnlessItWouldJoinAQuoteAListOrCode)
+{
+    struct Case {
+        const char *what;
+        QString note;
+        TextRange selection;
+        QStringList segments;
+        QString expected;
+    };
+    const QString sentence = QStringLiteral("I think we should go.");
+    const Case cases[] = {
+        {"inside a sentence", sentence, {8, 0}, {QStringLiteral(" go forward ten meters")},
+         QStringLiteral("I think go forward ten meters we should go.")},
+        {"inside a sentence, in two segments", sentence, {8, 0},
+         {QStringLiteral(" go forward"), QStringLiteral(" ten meters")},
+         QStringLiteral("I think go forward ten meters we should go.")},
+        {"before a space", sentence, {7, 0}, {QStringLiteral(" surely")},
+         QStringLiteral("I think surely we should go.")},
+        {"at the end of a sentence", sentence, {21, 0}, {QStringLiteral(" Then stop.")},
+         QStringLiteral("I think we should go. Then stop.")},
+        {"in place of a selection", QStringLiteral("keep this selection"), {5, 4}, {QStringLiteral(" that")},
+         QStringLiteral("keep that selection")},
+        {"inside a quote's words", QStringLiteral("> We go now."), {5, 0}, {QStringLiteral(" all")},
+         QStringLiteral("> We all go now.")},
+        {"at the end of a quote", QStringLiteral("> Quoted.\n\nNext."), {9, 0}, {QStringLiteral(" Said")},
+         QStringLiteral("> Quoted.\n\nSaid\n\nNext.")},
+        {"on the empty line below a quote", QStringLiteral("> Quoted.\n"), {10, 0},
+         {QStringLiteral(" Said"), QStringLiteral(" more")}, QStringLiteral("> Quoted.\n\nSaid more\n")},
+        {"on the empty line below a list item", QStringLiteral("- item\n"), {7, 0}, {QStringLiteral(" Said")},
+         QStringLiteral("- item\n\nSaid\n")},
+        {"after a list marker", QStringLiteral("1. "), {3, 0}, {QStringLiteral(" Said")},
+         QStringLiteral("1.\n\nSaid")},
+        {"inside a code fence", QStringLiteral("```\ncode\n```"), {8, 0}, {QStringLiteral(" Said")},
+         QStringLiteral("```\ncode\n\nSaid\n\n```")},
+        {"on an empty line between paragraphs", QStringLiteral("One.\n\n\nTwo."), {5, 0},
+         {QStringLiteral(" Said")}, QStringLiteral("One.\nSaid\n\nTwo.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto view = window(c.note);
+        DrivenRecorder recorder;
+        VoiceCapture capture(recorder, *view->state(), [] { return true; });
+        select(*view, c.selection.location, c.selection.end());
+        recorder.setIsRecording(true);
+        for (const QString &segment : c.segments)
+            capture.handleLiveDictationSegment(QVariant::fromValue(VoiceText{segment, &recorder}));
+        EXPECT_EQ(view->text(), c.expected);
+        view->state()->setHasUnsavedChanges(false);
+    }
+}
+
+namespace {
+
+// Stands for the vault sidebar: the window asks it by name to open a vault.
+class FakeVaultSidebar : public QLabel
+{
+    Q_OBJECT
+
+public:
+    FakeVaultSidebar()
+        : QLabel(QStringLiteral("vault sidebar"))
+    {
+    }
+    int openRequests = 0;
+    Q_INVOKABLE void openVaultFolder() { ++openRequests; }
+};
+
+} // namespace
+
+TEST(WindowHandlersTest, AVoiceNoteWithoutAVaultSaysWhyAndOffersToOpenOne)
+{
+    VaultManager::shared().closeVault();
+    for (const VoiceRecordingMode mode : {VoiceRecordingMode::voiceNote, VoiceRecordingMode::voiceNoteTranscribe}) {
+        auto view = window(QStringLiteral("text"));
+        auto *sidebar = new FakeVaultSidebar;
+        view->setVaultSidebar(sidebar);
+        view->state()->onRecordVoice()(mode);
+        EXPECT_FALSE(view->voiceRecorder()->isRecording());
+        NotificationBanner *banner = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            banner = view->findChild<NotificationBanner *>(QStringLiteral("vaultOfferBanner"));
+            return banner && banner->isVisible();
+        }));
+        EXPECT_EQ(banner->message(), VoiceCapture::needsVaultMessage);
+        ASSERT_TRUE(banner->actionButton());
+        EXPECT_EQ(banner->actionButton()->text(), QStringLiteral("Open Vault…"));
+        QTest::mouseClick(banner->actionButton(), Qt::LeftButton);
+        EXPECT_EQ(sidebar->openRequests, 1);
+        EXPECT_EQ(view->state()->activeSidebarTabRaw(), QStringLiteral("files"));
+        EXPECT_TRUE(view->sideColumn()->isSideColumnVisible());
+        EXPECT_TRUE(waitUntil([&] { return !view->findChild<NotificationBanner *>(QStringLiteral("vaultOfferBanner")); }));
+    }
+}
+
+#include "WindowHandlersTest.moc"

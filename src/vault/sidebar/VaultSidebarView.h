@@ -100,7 +100,9 @@ public:
     void rescanVault();
     // The panels of the no-vault view and the vault menu, window-modal.
     void createNewVault();
-    void openVaultFolder();
+    // Invokable by name: the document window offers it when a recording
+    // needs a vault, without knowing the sidebar's type.
+    Q_INVOKABLE void openVaultFolder();
     void openHistoryEntry(const VaultManager::VaultHistoryEntry &entry);
     void showVaultHelp();
 
