@@ -1,6 +1,7 @@
 #include "voice/VoiceNoteCapture.h"
 
 #include "platform/ThreadActivity.h"
+#include "voice/FinishingThreadGuard.h"
 
 #include <QAudioDevice>
 #include <QDir>
@@ -33,6 +34,9 @@ VoiceNoteCapture::Start VoiceNoteCapture::start(const QUrl &file)
     // The FFmpeg backend crashes when it records with no input device at all.
     if (QMediaDevices::audioInputs().isEmpty())
         return Start::noInput;
+    // The recorder finishes its file on a thread that must not be deleted
+    // while it runs; however this capture ends, the guard is there by then.
+    FinishingThreadGuard::ensureInstalled();
 
     m_session = std::make_unique<QMediaCaptureSession>();
     // Qt 6.4's FFmpeg input learns the device's format on a thread of its

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -140,6 +141,81 @@ TEST_F(VoiceNoteRecording, ARecorderClosedWhileRecordingLeavesAPlayableFile)
     ASSERT_TRUE(waitFor([&] { return closing->duration() >= 1.5; }));
     closing.reset();
     EXPECT_GE(decodedAudioSeconds(file), 1.4);
+}
+
+TEST_F(VoiceNoteRecording, StoppingAtAnyMomentEndsEveryThreadInOrderAndLeavesNoEmptyFile)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.start());
+    openVault();
+
+    // When each stop comes, as a user's hand might: before the input hears
+    // anything, as audio starts to come, and later; each with and without
+    // transcribing. The recorder finishes its file on threads of its own,
+    // and the program must outlive their ends in whatever order they come.
+    struct StopPoint {
+        const char *what;
+        bool waitForListener;
+        double feedSeconds;
+        double stopAfterSeconds; // of recorded audio; 0: at once
+        bool afterFeedEnds = false;
+    };
+    const StopPoint points[] = {
+        {"at once", false, 0, 0},
+        {"once the input listens", true, 0, 0},
+        {"as the first audio comes", true, 1.0, 0.01},
+        {"after a quarter second", true, 1.0, 0.25},
+        {"after half a second", true, 1.0, 0.5},
+        {"after the audio ended", true, 0.6, 0.2, true},
+    };
+    QStringList kept;
+    int rounds = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const StopPoint &point : points) {
+            for (const bool transcribe : {false, true}) {
+                SCOPED_TRACE(std::string(point.what) + (transcribe ? ", transcribed" : ""));
+                ++rounds;
+                QSignalSpy failed(&recorder, &VoiceRecorder::recordingFailed);
+                ASSERT_TRUE(recorder.startRecording());
+                const QString file = recorder.outputURL().toLocalFile();
+                if (point.waitForListener)
+                    ASSERT_TRUE(server.waitForListener());
+                if (point.feedSeconds > 0)
+                    server.feed(point.feedSeconds);
+                if (point.stopAfterSeconds > 0)
+                    ASSERT_TRUE(recordedAtLeast(point.stopAfterSeconds));
+                if (point.afterFeedEnds)
+                    server.waitFed();
+                const std::optional<QString> note = recorder.stopRecording(transcribe);
+                // A transcription posts the note later; either way the
+                // recorder comes back to idle.
+                ASSERT_TRUE(waitFor([&] { return !recorder.isRecording(); }));
+                server.waitFed();
+                // Whatever the recorder's threads still had to do is done.
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                const QFileInfo info(file);
+                if (info.exists()) {
+                    EXPECT_GT(info.size(), 0);
+                    EXPECT_GE(decodedAudioSeconds(file), 0.0);
+                    kept << info.fileName();
+                    if (!transcribe)
+                        EXPECT_TRUE(note.has_value());
+                } else {
+                    EXPECT_EQ(note, std::nullopt);
+                    ASSERT_GE(failed.count(), 1);
+                    EXPECT_EQ(failed.at(0).at(0).toString(), VoiceRecorder::nothingRecordedMessage);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(rounds, 24);
+    QStringList files = audioFiles(vault);
+    files.sort();
+    kept.sort();
+    EXPECT_EQ(files, kept);
+    // The recordings that heard audio for a while are among those kept.
+    EXPECT_GE(kept.size(), 12);
 }
 
 } // namespace
