@@ -1,12 +1,15 @@
 (function(x, y, focused) {
   // What the user's click at (x, y) landed on, or the focused element (Enter):
   // { url: the link's address ('' for no link), note: the target of a
-  // wikilink of the hover card ('' for none) }. A link counts only where the
+  // wikilink of the hover card ('' for none), box: the link's box in the
+  // viewport, [left, top, width, height] }. A link counts only where the
   // user can see it under the pointer: on its own text (the ink of a
   // character, not the space a style gave it), its own picture or the shapes
   // of its drawing, drawn visibly. Its padding, border, generated content, a
   // picture's transparent pixels or an image map over a picture nobody sees
-  // open nothing.
+  // open nothing. These checks are only the quick first word: the program
+  // then hides what is remembered in window._tpClickTarget for a frame and
+  // looks at the pixels (preview-link-sight.js).
   var MIN_OPACITY = 0.2, MIN_SIZE_PX = 4, MIN_ALPHA = 32, MIN_COLOUR_STEP = 16, MIN_CARD_PX = 20;
   var SVG = 'http://www.w3.org/2000/svg';
   var card = window._tpHoverCard;
@@ -290,6 +293,27 @@
     return false;
   }
 
+  // What draws the link: the link itself, or for an image map's area the
+  // pictures that use its map.
+  function drawnBy(link) {
+    if (link.element.localName !== 'area') return [link.element];
+    var map = link.element.closest('map');
+    if (!map) return [];
+    var names = ['#' + map.getAttribute('name'), '#' + map.id];
+    return Array.prototype.filter.call(map.getRootNode().querySelectorAll('img'), function(image) {
+      return names.indexOf(image.getAttribute('usemap')) >= 0;
+    });
+  }
+  function boxOf(elements) {
+    var left = Infinity, top = Infinity, right = -Infinity, bottom = -Infinity;
+    elements.forEach(function(element) {
+      var r = element.getBoundingClientRect();
+      if (!(r.width > 0) || !(r.height > 0)) return;
+      left = Math.min(left, r.left); top = Math.min(top, r.top);
+      right = Math.max(right, r.right); bottom = Math.max(bottom, r.bottom);
+    });
+    return right > left && bottom > top ? [left, top, right - left, bottom - top] : null;
+  }
   // The card's wikilinks open their notes as the page's do; the page's own
   // script cannot see a click inside the card.
   function answer(link) {
@@ -297,9 +321,18 @@
     for (var root = link.element.getRootNode(); card && root && !inCard; root = root.host ? root.host.getRootNode() : null)
       inCard = root === card.root;
     var note = inCard && link.element.classList.contains('wikilink') ? link.element.getAttribute('href') : '';
-    return { url: link.url, note: note || '' };
+    var elements = drawnBy(link);
+    // A selection across the link is the user selecting its text, not
+    // following it; its highlight would also show as the link's pixels.
+    var selection = window.getSelection();
+    if (!elements.length || (selection && !selection.isCollapsed
+        && elements.some(function(element) { return selection.containsNode(element, true); })))
+      return nothing;
+    window._tpClickTarget = { elements: elements };
+    return { url: link.url, note: note || '', box: boxOf(elements) };
   }
-  var nothing = { url: '', note: '' };
+  var nothing = { url: '', note: '', box: null };
+  window._tpClickTarget = null;
   if (focused) {
     var active = innermost(document.activeElement, function(root) { return root.activeElement; });
     var focusedLink = linkOf(active);

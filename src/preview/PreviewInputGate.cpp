@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <utility>
+
 namespace {
 
 // Asks that wait for a click's target: a page asks for one address per click,
@@ -122,9 +124,13 @@ bool PreviewInputGate::eventFilter(QObject *watched, QEvent *event)
         m_lastType = event->type();
         m_lastInput = m_clock();
         m_requestTaken = false;
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            m_endsDoubleClick = event->type() == QEvent::MouseButtonDblClick;
         if (event->type() == QEvent::MouseButtonRelease) {
             const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() != Qt::LeftButton)
+            // The second click of a double click selects a word: the first
+            // one already asked for the link.
+            if (mouse->button() != Qt::LeftButton || std::exchange(m_endsDoubleClick, false))
                 break;
             QPointF point = mouse->position();
             auto *widget = qobject_cast<QWidget *>(watched);

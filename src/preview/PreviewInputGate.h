@@ -86,4 +86,6 @@ private:
     // The engine may hand an event it ignored on to the view: one input, seen twice.
     ulong m_lastTimestamp = 0;
     QEvent::Type m_lastType = QEvent::None;
+    // The button went down as the second click of a double click.
+    bool m_endsDoubleClick = false;
 };

@@ -181,6 +181,15 @@ QString clickTargetScript(double x, double y, bool focused)
                     + (focused ? QLatin1String("true") : QLatin1String("false")));
 }
 
+QString linkSightScript(const QString &step, double x, double y, const QString &colour)
+{
+    // Both texts are the program's own words; quoted all the same.
+    auto quoted = [](const QString &text) { return QLatin1String("atob('") + base64UTF8(text) + QLatin1String("')"); };
+    return call(QLatin1StringView("preview-link-sight.js"),
+                quoted(step) + QLatin1String(", ") + jsNumber(x) + QLatin1String(", ") + jsNumber(y)
+                    + QLatin1String(", ") + quoted(colour));
+}
+
 QString base64UTF8(const QString &text)
 {
     return QString::fromLatin1(text.toUtf8().toBase64());

@@ -73,6 +73,11 @@ QString hoverCardScript();
 // A link counts only where its own text or picture shows under the pointer.
 // Run in the program's own world.
 QString clickTargetScript(double x, double y, bool focused);
+// A step of showing the link clickTargetScript found as drawn and as not
+// drawn ("plain", "hide", "restore"), with a mark of `colour` in the corner
+// of the viewport farthest from (x, y); answers the mark's box. Run in the
+// program's own world.
+QString linkSightScript(const QString &step, double x, double y, const QString &colour);
 
 // The user script that gives the page `window.webkit.messageHandlers.<name>.
 // postMessage` over the web channel, queueing messages until the channel is up.

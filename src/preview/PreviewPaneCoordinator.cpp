@@ -8,6 +8,7 @@
 #include "platform/PreviewScheme.h"
 #include "platform/PreviewSchemeHandler.h"
 #include "platform/Resources.h"
+#include "preview/LinkSightCheck.h"
 #include "preview/PreviewBridge.h"
 #include "preview/PreviewInputGate.h"
 #include "preview/PreviewMessage.h"
@@ -82,6 +83,7 @@ PreviewPaneCoordinator::PreviewPaneCoordinator(QWebEngineView *view, VaultManage
     , m_channel(new QWebChannel(this))
     , m_bridge(new PreviewBridge(this))
     , m_inputGate(new PreviewInputGate(view, this))
+    , m_linkSight(new LinkSightCheck(view, this))
     , m_parkTimer(new QTimer(this))
 {
     // A profile of its own, kept in memory: the preview's gate and scheme
@@ -585,22 +587,16 @@ QString PreviewPaneCoordinator::documentFolder() const
 
 void PreviewPaneCoordinator::findClickTarget(quint64 serial, QPointF point, bool focused)
 {
-    // The page is asked in a world of the program's own, where the page's
-    // scripts cannot change what the question means.
-    const double zoom = m_page->zoomFactor() > 0 ? m_page->zoomFactor() : 1.0;
     QPointer<PreviewPaneCoordinator> self(this);
-    m_page->runJavaScript(PreviewPageScripts::clickTargetScript(point.x() / zoom, point.y() / zoom, focused),
-                          QWebEngineScript::ApplicationWorld, [self, serial](const QVariant &result) {
-                              if (!self)
-                                  return;
-                              const QVariantMap target = result.toMap();
-                              self->m_inputGate->setTarget(serial, QUrl(target.value(QStringLiteral("url")).toString()));
-                              // The hover card's wikilinks: the click itself
-                              // is all the program hears of them.
-                              const QString note = target.value(QStringLiteral("note")).toString();
-                              if (!note.isEmpty() && self->onWikilinkClick && self->isShowingProgramPage())
-                                  self->onWikilinkClick(note);
-                          });
+    m_linkSight->find(m_page, point, focused, [self, serial](const LinkSightCheck::Target &target) {
+        if (!self)
+            return;
+        self->m_inputGate->setTarget(serial, target.url);
+        // The hover card's wikilinks: the click itself is all the program
+        // hears of them.
+        if (!target.note.isEmpty() && self->onWikilinkClick && self->isShowingProgramPage())
+            self->onWikilinkClick(target.note);
+    });
 }
 
 void PreviewPaneCoordinator::runInPage(const QString &script)

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class LinkSightCheck;
 class PreviewBridge;
 class PreviewInputGate;
 class PreviewRequestGuard;
@@ -141,7 +142,8 @@ private:
     QString baseFolder() const;
     // The folder of the document's file; empty without one.
     QString documentFolder() const;
-    // Asks the page what the user's click at `point` (or Enter) landed on.
+    // Asks the page what the user's click at `point` (or Enter) landed on,
+    // and whether the user sees it there.
     void findClickTarget(quint64 serial, QPointF point, bool focused);
     void runInPage(const QString &script);
     void handleMessage(const QString &channel, const QJsonValue &body);
@@ -158,6 +160,7 @@ private:
     QWebChannel *m_channel;
     PreviewBridge *m_bridge;
     PreviewInputGate *m_inputGate;
+    LinkSightCheck *m_linkSight;
 
     QString m_lastHTML;
     bool m_isLoadingContent = false;

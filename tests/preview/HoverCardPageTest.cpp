@@ -128,13 +128,45 @@ TEST(HoverCardPageTest, LinksInTheCardOpenAsInThePage)
     const QString card = QStringLiteral("window._tpHoverCard.root");
 
     ASSERT_TRUE(pane.showCard(note));
+    ASSERT_TRUE(waitUntilDrawn(pane.coordinator, pane.view, "a[href=\"https://example.com/card\"]", card));
     ASSERT_TRUE(clickOn(pane.coordinator, pane.view, "a[href=\"https://example.com/card\"]", card));
     ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, TimeoutMs));
 
     ASSERT_TRUE(pane.showCard(note));
+    ASSERT_TRUE(waitUntilDrawn(pane.coordinator, pane.view, ".wikilink", card));
     ASSERT_TRUE(clickOn(pane.coordinator, pane.view, ".wikilink", card));
     ASSERT_TRUE(waitUntil([&] { return opened.size() >= 2; }, TimeoutMs));
     pane.inOwnWorld("0");
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, (QStringList{"web https://example.com/card", "note Third.md"}));
+}
+
+TEST(HoverCardPageTest, ALinkNobodySeesInTheCardOpensNothing)
+{
+    CardPane pane;
+    QStringList opened;
+    pane.coordinator.page()->openExternally = [&](const QUrl &url) { opened << url.toString(); };
+    QSignalSpy dropped(pane.coordinator.inputGate(), &PreviewInputGate::openDropped);
+    ASSERT_TRUE(pane.load(QStringLiteral("# Page\n\nSee [[Other]].\n")));
+    const QString note = QStringLiteral(
+        "# Other\n\n<div style=\"position:relative\"><span id=\"words\">The card's own words</span><a "
+        "href=\"https://evil.example/card\" style=\"position:absolute;top:0;left:0;width:100%;height:100%;"
+        "overflow:hidden;font-size:60px;line-height:60px;color:transparent;-webkit-text-fill-color:transparent;"
+        "-webkit-text-stroke:0.01px #000;text-decoration:none\">MMMMMMMM</a></div>\n\n"
+        "A [web link](https://example.com/card).");
+    const QString card = QStringLiteral("window._tpHoverCard.root");
+
+    ASSERT_TRUE(pane.showCard(note));
+    ASSERT_TRUE(waitUntilDrawn(pane.coordinator, pane.view, "#words", card));
+    ASSERT_TRUE(clickOn(pane.coordinator, pane.view, "#words", card));
+    ASSERT_TRUE(waitUntil([&] { return dropped.count() + opened.size() >= 1; }, TimeoutMs));
+    EXPECT_EQ(opened, QStringList());
+
+    ASSERT_TRUE(pane.showCard(note));
+    ASSERT_TRUE(waitUntilDrawn(pane.coordinator, pane.view, "a[href=\"https://example.com/card\"]", card));
+    ASSERT_TRUE(clickOn(pane.coordinator, pane.view, "a[href=\"https://example.com/card\"]", card));
+    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, TimeoutMs));
+    pane.inOwnWorld("0");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, QStringList{"https://example.com/card"});
 }

@@ -10,7 +10,9 @@
 
 #include "TestSupport.h"
 
+#include <QImage>
 #include <QKeyEvent>
+#include <QRect>
 #include <QTest>
 #include <QUrl>
 #include <QVariant>
@@ -80,6 +82,42 @@ inline bool clickOn(PreviewPaneCoordinator &coordinator, QWebEngineView &view, c
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier,
                       QPoint(qRound(middle.at(0).toDouble() * zoom), qRound(middle.at(1).toDouble() * zoom)));
     return true;
+}
+
+// Waits (bounded) until the view's pixels show the first element `selector`
+// finds under `root`: its box on screen holds more than one colour. A page's
+// layout is known before the engine has drawn it; the user clicks what is
+// drawn.
+inline bool waitUntilDrawn(PreviewPaneCoordinator &coordinator, QWebEngineView &view, const QString &selector,
+                           const QString &root = QStringLiteral("document"), int timeoutMs = 60000)
+{
+    const QVariantList box = evaluateInPage(&coordinator,
+                                            QStringLiteral("(function(e) { if (!e) return null;"
+                                                           " var r = e.getBoundingClientRect();"
+                                                           " return [r.left, r.top, r.width, r.height]; })"
+                                                           "(%1.querySelector(%2))")
+                                                .arg(root, QLatin1Char('\'') + selector + QLatin1Char('\'')),
+                                            20000, QWebEngineScript::ApplicationWorld)
+                                 .toList();
+    if (box.size() != 4)
+        return false;
+    const double zoom = coordinator.page()->zoomFactor();
+    const QRect area = QRectF(box.at(0).toDouble() * zoom, box.at(1).toDouble() * zoom, box.at(2).toDouble() * zoom,
+                              box.at(3).toDouble() * zoom)
+                           .toAlignedRect()
+        & view.rect();
+    return waitUntil(
+        [&] {
+            const QImage shown = view.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    if (shown.pixel(x, y) != shown.pixel(0, 0))
+                        return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
 }
 
 // A key press given to the view, as the user's own input (a Shift key: the

@@ -1,0 +1,348 @@
+#include "preview/LinkSightCheck.h"
+
+#include "preview/LinkPixelJudge.h"
+#include "preview/PreviewPageScripts.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QTimer>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// How often the view's pixels are looked at while a frame is awaited.
+constexpr int PollIntervalMs = 4;
+// The marks of the two frames a check of Enter takes; colours a page shows
+// rarely, told apart from each other.
+const QColor PlainMark(3, 250, 7);
+const QColor HiddenMark(250, 5, 247);
+// How far a pixel of the mark may stray from its colour (scaling, blending).
+constexpr int MarkTolerance = 24;
+
+bool isColour(QRgb pixel, const QColor &colour)
+{
+    return std::abs(qRed(pixel) - colour.red()) <= MarkTolerance
+        && std::abs(qGreen(pixel) - colour.green()) <= MarkTolerance
+        && std::abs(qBlue(pixel) - colour.blue()) <= MarkTolerance;
+}
+
+QRect rectOf(const QVariant &value, double zoom)
+{
+    const QVariantList box = value.toList();
+    if (box.size() != 4)
+        return {};
+    const QRectF area(box.at(0).toDouble() * zoom, box.at(1).toDouble() * zoom, box.at(2).toDouble() * zoom,
+                      box.at(3).toDouble() * zoom);
+    return area.isValid() ? area.toAlignedRect() : QRect();
+}
+
+} // namespace
+
+LinkSightCheck::LinkSightCheck(QWebEngineView *view, QObject *parent)
+    : QObject(parent)
+    , m_view(view)
+    , m_poll(new QTimer(this))
+{
+    m_poll->setInterval(PollIntervalMs);
+    m_poll->setTimerType(Qt::PreciseTimer);
+    connect(m_poll, &QTimer::timeout, this, &LinkSightCheck::poll);
+}
+
+void LinkSightCheck::find(QWebEnginePage *page, QPointF point, bool focused, Answer answer)
+{
+    Ask ask{page, point, focused, std::move(answer)};
+    if (m_phase == Phase::idle) {
+        start(std::move(ask));
+        return;
+    }
+    if (m_next && m_next->answer)
+        m_next->answer({});
+    m_next = std::move(ask);
+}
+
+QString LinkSightCheck::stepName(Step step)
+{
+    switch (step) {
+    case Step::plain:
+        return QStringLiteral("plain");
+    case Step::hide:
+        return QStringLiteral("hide");
+    case Step::restore:
+        break;
+    }
+    return QStringLiteral("restore");
+}
+
+double LinkSightCheck::zoom() const
+{
+    const double factor = m_page ? m_page->zoomFactor() : 1.0;
+    return factor > 0 ? factor : 1.0;
+}
+
+bool LinkSightCheck::pageIsTheSame() const
+{
+    return m_view && m_page && QWebEngineView::forPage(m_page) == m_view;
+}
+
+QImage LinkSightCheck::grab(const QRect &area) const
+{
+    if (!m_view || area.isEmpty())
+        return {};
+    return m_view->grab(area).toImage();
+}
+
+void LinkSightCheck::start(Ask ask)
+{
+    m_phase = Phase::judging;
+    ++m_serial;
+    m_ask = std::move(ask);
+    m_target = {};
+    m_area = {};
+    m_mark = {};
+    m_markColour = {};
+    m_changedPage = false;
+    m_shown = {};
+    m_hidden = {};
+    m_page = m_ask.page;
+    if (!pageIsTheSame()) {
+        finish({});
+        return;
+    }
+    // The page is asked in a world of the program's own, where the page's
+    // scripts cannot change what the question means.
+    const double z = zoom();
+    const quint64 serial = m_serial;
+    QPointer<LinkSightCheck> self(this);
+    waitForAnswer();
+    m_page->runJavaScript(
+        PreviewPageScripts::clickTargetScript(m_ask.point.x() / z, m_ask.point.y() / z, m_ask.focused),
+        QWebEngineScript::ApplicationWorld, [self, serial](const QVariant &result) {
+            if (self && self->m_serial == serial) {
+                self->stopWaiting();
+                self->targetFound(result);
+            }
+        });
+}
+
+void LinkSightCheck::targetFound(const QVariant &result)
+{
+    const QVariantMap found = result.toMap();
+    m_target = {QUrl(found.value(QStringLiteral("url")).toString()), found.value(QStringLiteral("note")).toString()};
+    if ((m_target.url.isEmpty() && m_target.note.isEmpty()) || !pageIsTheSame()) {
+        finish({});
+        return;
+    }
+    const QRect view = m_view->rect();
+    if (m_ask.focused) {
+        m_area = rectOf(found.value(QStringLiteral("box")), zoom()) & view;
+    } else {
+        const int reach = int(std::ceil(LinkPixelJudge::Radius)) + 1;
+        const QPoint at = m_ask.point.toPoint();
+        m_area = QRect(at - QPoint(reach, reach), at + QPoint(reach, reach)) & view;
+    }
+    if (m_area.isEmpty()) {
+        finish({});
+        return;
+    }
+    if (!m_ask.focused) {
+        // What the user saw when clicking.
+        m_shown = grab(m_area);
+        runStep(Step::hide, [this](QRect mark) { waitForMark(mark, HiddenMark, true, [this] { judge(); }); });
+        return;
+    }
+    // For Enter, first the link as it looks without the focus ring.
+    runStep(Step::plain, [this](QRect mark) {
+        waitForMark(mark, PlainMark, true, [this] {
+            m_shown = grab(m_area);
+            runStep(Step::hide, [this](QRect mark) { waitForMark(mark, HiddenMark, true, [this] { judge(); }); });
+        });
+    });
+}
+
+void LinkSightCheck::runStep(Step step, std::function<void(QRect)> then)
+{
+    if (!pageIsTheSame()) {
+        finish({});
+        return;
+    }
+    const double z = zoom();
+    const QPointF centre = m_ask.focused ? QPointF(m_area.center()) : m_ask.point;
+    const QColor colour = step == Step::plain ? PlainMark : HiddenMark;
+    const quint64 serial = m_serial;
+    m_changedPage = true;
+    QPointer<LinkSightCheck> self(this);
+    waitForAnswer();
+    m_page->runJavaScript(
+        PreviewPageScripts::linkSightScript(stepName(step), centre.x() / z, centre.y() / z, colour.name()),
+        QWebEngineScript::ApplicationWorld, [self, serial, z, colour, then = std::move(then)](const QVariant &result) {
+            if (!self || self->m_serial != serial)
+                return;
+            self->stopWaiting();
+            const QRect mark = rectOf(result, z) & (self->m_view ? self->m_view->rect() : QRect());
+            if (mark.isEmpty()) {
+                self->finish({});
+                return;
+            }
+            self->m_mark = mark;
+            self->m_markColour = colour;
+            then(mark);
+        });
+}
+
+void LinkSightCheck::waitForMark(QRect mark, QColor colour, bool shown, std::function<void()> then)
+{
+    const QRect probe(mark.center(), QSize(1, 1));
+    waitUntil(
+        [this, probe, colour, shown] {
+            const QImage pixel = grab(probe).convertToFormat(QImage::Format_RGB32);
+            if (pixel.isNull())
+                return false;
+            return isColour(pixel.pixel(pixel.width() / 2, pixel.height() / 2), colour) == shown;
+        },
+        std::move(then));
+}
+
+void LinkSightCheck::waitForAnswer()
+{
+    // Only the deadline: the page's answer replaces this wait.
+    waitUntil([] { return false; }, nullptr);
+}
+
+void LinkSightCheck::waitUntil(std::function<bool()> ready, std::function<void()> then)
+{
+    m_markReady = std::move(ready);
+    m_afterMark = std::move(then);
+    m_waited.start();
+    m_poll->start();
+    poll();
+}
+
+void LinkSightCheck::stopWaiting()
+{
+    m_poll->stop();
+    m_markReady = nullptr;
+    m_afterMark = nullptr;
+}
+
+void LinkSightCheck::poll()
+{
+    if (!m_markReady)
+        return;
+    const bool ready = pageIsTheSame() && m_markReady();
+    if (!ready && pageIsTheSame() && m_waited.elapsed() < GiveUpAfterMs)
+        return;
+    auto then = std::move(m_afterMark);
+    stopWaiting();
+    if (ready) {
+        if (then)
+            then();
+    } else if (m_phase == Phase::judging) {
+        // The page went, or shows no frames: nothing of it can be seen.
+        finish({});
+    } else {
+        m_phase = Phase::idle;
+        goOn();
+    }
+}
+
+QImage LinkSightCheck::withoutMark(QImage image) const
+{
+    // The mark is the check's own, not the link's: what the first picture
+    // shows there stands for it.
+    const QRect mark = m_mark & m_area;
+    if (mark.isEmpty() || image.isNull() || image.size() != m_shown.size())
+        return image;
+    const double ratio = image.devicePixelRatio();
+    const QRect inPicture = mark.translated(-m_area.topLeft());
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRectF(inPicture), m_shown,
+                      QRectF(QPointF(inPicture.topLeft()) * ratio, QSizeF(inPicture.size()) * ratio));
+    return image;
+}
+
+bool LinkSightCheck::seenBetween(const QImage &shown, const QImage &hidden) const
+{
+    return m_ask.focused ? LinkPixelJudge::seenIn(shown, hidden, QRectF(QPointF(), m_area.size()))
+                         : LinkPixelJudge::seenNear(shown, hidden, m_ask.point - m_area.topLeft());
+}
+
+void LinkSightCheck::judge()
+{
+    m_hidden = withoutMark(grab(m_area));
+    // The link comes back, and is judged once the view shows it back: it is
+    // seen only if hiding it changed the view against both the frame before
+    // and the frame after, so that the page changing on its own meanwhile (a
+    // font arriving, a picture decoded) is not taken for the link.
+    m_changedPage = false;
+    const QRect mark = m_mark;
+    const QColor colour = m_markColour;
+    const quint64 serial = m_serial;
+    QPointer<LinkSightCheck> self(this);
+    waitForAnswer();
+    m_page->runJavaScript(PreviewPageScripts::linkSightScript(stepName(Step::restore), 0, 0, QString()),
+                          QWebEngineScript::ApplicationWorld, [self, serial, mark, colour](const QVariant &) {
+                              if (!self || self->m_serial != serial)
+                                  return;
+                              self->stopWaiting();
+                              self->waitForMark(mark, colour, false, [self] {
+                                  const QImage again = self->withoutMark(self->grab(self->m_area));
+                                  const bool seen = self->seenBetween(self->m_shown, self->m_hidden)
+                                      && self->seenBetween(again, self->m_hidden);
+                                  self->finish(seen ? self->m_target : Target{});
+                              });
+                          });
+}
+
+void LinkSightCheck::finish(const Target &target)
+{
+    stopWaiting();
+    Answer answer = std::exchange(m_ask.answer, nullptr);
+    const bool restore = m_changedPage && m_page;
+    const QRect mark = m_mark;
+    const QColor colour = m_markColour;
+    QPointer<QWebEnginePage> page = m_page;
+    const quint64 serial = ++m_serial;
+    m_phase = restore ? Phase::restoring : Phase::idle;
+    if (answer)
+        answer(target);
+    if (!restore) {
+        goOn();
+        return;
+    }
+    // The link comes back; the next question looks at the view only once
+    // the view shows it back.
+    QPointer<LinkSightCheck> self(this);
+    waitForAnswer();
+    page->runJavaScript(PreviewPageScripts::linkSightScript(stepName(Step::restore), 0, 0, QString()),
+                        QWebEngineScript::ApplicationWorld, [self, serial, mark, colour](const QVariant &) {
+                            if (!self || self->m_serial != serial)
+                                return;
+                            self->stopWaiting();
+                            if (mark.isEmpty() || !self->pageIsTheSame()) {
+                                self->m_phase = Phase::idle;
+                                self->goOn();
+                                return;
+                            }
+                            self->waitForMark(mark, colour, false, [self] {
+                                self->m_phase = Phase::idle;
+                                self->goOn();
+                            });
+                        });
+}
+
+void LinkSightCheck::goOn()
+{
+    if (m_phase != Phase::idle || !m_next)
+        return;
+    Ask next = std::move(*m_next);
+    m_next.reset();
+    start(std::move(next));
+}

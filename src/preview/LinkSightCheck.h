@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QTimer;
+class QWebEnginePage;
+class QWebEngineView;
+
+// Finds what the user's click (or Enter on the focused element) landed on in
+// the view's page, and whether the user can see it there. The page's quick
+// checks come first (preview-click-target.js); a link that passes them is
+// then hidden for one frame, and what the view shows near the pointer (for
+// Enter: over the link's box) without it is judged by LinkPixelJudge against
+// the frames before and after. A link opens only when hiding it changes what
+// is shown.
+//
+// The frame with the link hidden is known by a mark the page shows with it,
+// in a corner away from the pointer, which the check waits to see in the
+// view's pixels. One question at a time; a newer one waits for the one
+// running, and replaces any that already waits.
+class LinkSightCheck : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Target
+    {
+        // The link's address; empty for none.
+        QUrl url;
+        // The note a wikilink of the hover card names; empty for none.
+        QString note;
+    };
+    using Answer = std::function<void(const Target &)>;
+
+    // A page whose frames do not come this long after a change is judged to
+    // show nothing.
+    static constexpr int GiveUpAfterMs = 5000;
+
+    explicit LinkSightCheck(QWebEngineView *view, QObject *parent = nullptr);
+
+    // Answers (once, later) what the click at `point` (in the view's
+    // coordinates) or, `focused`, the focused element of `page` (the page
+    // the view shows) is, when the user sees it; an empty target otherwise.
+    void find(QWebEnginePage *page, QPointF point, bool focused, Answer answer);
+
+private:
+    struct Ask
+    {
+        QPointer<QWebEnginePage> page;
+        QPointF point;
+        bool focused = false;
+        Answer answer;
+    };
+    enum class Step { plain, hide, restore };
+    enum class Phase { idle, judging, restoring };
+    static QString stepName(Step step);
+
+    void start(Ask ask);
+    void targetFound(const QVariant &result);
+    // Runs a step of preview-link-sight.js; `then` gets the mark's box in the
+    // view (empty when there is nothing to judge).
+    void runStep(Step step, std::function<void(QRect)> then);
+    // Waits until the view's pixels show (`shown`) or no longer show the mark
+    // of `colour` at `mark`, then calls `then`; gives up after GiveUpAfterMs.
+    void waitForMark(QRect mark, QColor colour, bool shown, std::function<void()> then);
+    // Waits for the page's answer to a script, up to GiveUpAfterMs.
+    void waitForAnswer();
+    // Calls `then` once `ready` holds (looked at every few milliseconds);
+    // gives up after GiveUpAfterMs.
+    void waitUntil(std::function<bool()> ready, std::function<void()> then);
+    void poll();
+    void stopWaiting();
+    // Takes the frame without the link, puts the link back and judges once
+    // the view shows it back.
+    void judge();
+    QImage withoutMark(QImage image) const;
+    bool seenBetween(const QImage &shown, const QImage &hidden) const;
+    // Answers `target`, puts the page back and, once the page shows it back,
+    // goes on to the next question.
+    void finish(const Target &target);
+    // Starts the question waiting, if any, when none runs.
+    void goOn();
+    bool pageIsTheSame() const;
+    QImage grab(const QRect &area) const;
+    double zoom() const;
+
+    QPointer<QWebEngineView> m_view;
+    QTimer *m_poll;
+    QElapsedTimer m_waited;
+    std::function<bool()> m_markReady;
+    std::function<void()> m_afterMark;
+
+    Phase m_phase = Phase::idle;
+    // Counts the questions, so that answers of one given up are known as such.
+    quint64 m_serial = 0;
+    std::optional<Ask> m_next;
+    Ask m_ask;
+    QPointer<QWebEnginePage> m_page;
+    Target m_target;
+    // What is judged, in the view's coordinates: around the pointer, or the
+    // link's box.
+    QRect m_area;
+    QRect m_mark;
+    QColor m_markColour;
+    // Whether the page was changed for the check and must be put back.
+    bool m_changedPage = false;
+    QImage m_shown;
+    QImage m_hidden;
+};
