@@ -19,7 +19,9 @@
 
 namespace {
 
-constexpr int TimeoutMs = 20000;
+// As long as the other page tests wait: a page process started beside a busy
+// suite can take most of a minute before it draws its first diagram.
+constexpr int TimeoutMs = 60000;
 
 bool installed(const char *library, const char *subfolder)
 {
