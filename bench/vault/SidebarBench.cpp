@@ -4,11 +4,14 @@
 // stayed and when a file came or went, and one scroll frame of the list.
 // Times are processor time of the main thread, which load on the machine
 // does not stretch. Also: a one-word search with its excerpts over the whole
-// vault, the main thread's share of a keystroke in the search field, and the
-// flow layout of 2,000 tag pills.
+// vault, the main thread's share of a keystroke in the search field, the
+// flow layout of 2,000 tag pills, and a note saved by one of our windows.
 #include "BenchSupport.h"
 #include "VaultGenerator.h"
 
+#include "platform/Debouncer.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "platform/UserDefaults.h"
 #include "style/FlowLayout.h"
 #include "vault/VaultIndex.h"
@@ -23,6 +26,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -228,5 +232,82 @@ void BM_FlowLayoutOf2000Pills(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FlowLayoutOf2000Pills)->Unit(benchmark::kMicrosecond);
+
+// A note saved as auto-save writes it (a new file put in its place), its
+// text changed and its links and tags not: the main thread's processor time
+// of the save's notification, what the vault then applies and the list's
+// next frame, until the vault has the new text. Argument 0: a note in a
+// subfolder; 1: a note at the vault's top level, where the folder watch sees
+// the file put in place and a rescan follows.
+void BM_SidebarNoteSaved(benchmark::State &state)
+{
+    SidebarBench &bench = SidebarBench::shared();
+    const bool topLevel = state.range(0) == 1;
+    const QString relativePath = topLevel ? QStringLiteral("Saved at the top.md") : bench.vault.notePaths.at(77);
+    const QString path = bench.vault.root + QLatin1Char('/') + relativePath;
+    QByteArray text;
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            text = file.readAll();
+    }
+    if (text.isEmpty())
+        text = "# Saved at the top\n\nSome words about the garden.\n";
+    const auto write = [&] {
+        QSaveFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    };
+    if (topLevel) {
+        write();
+        bench.manager->scan();
+        bench.waitForScan();
+    }
+    Debouncer *rescan = bench.manager->rescanDebouncer();
+    int texts = 0, files = 0;
+    QObject counter;
+    QObject::connect(bench.manager.get(), &VaultManager::notesChanged, &counter, [&] { ++texts; });
+    QObject::connect(bench.manager.get(), &VaultManager::filesChanged, &counter, [&] { ++files; });
+    qint64 maxNs = 0, totalNs = 0;
+    int variant = 0;
+    for (auto _ : state) {
+        text += "Typed a little more, " + QByteArray::number(++variant) + " words.\n";
+        if (!write()) {
+            state.SkipWithError("cannot write the note");
+            return;
+        }
+        const int before = texts + files;
+        qint64 ns = 0;
+        qint64 start = threadNs();
+        NotificationCenter::defaultCenter().post(Notifications::documentDidSave, QStringList{path});
+        ns += threadNs() - start;
+        while (texts + files == before)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        ns += bench.manager->lastApplyNs();
+        if (topLevel) {
+            // The folder watch's rescan, as it comes after its delay.
+            const qint64 lastApply = bench.manager->lastApplyNs();
+            while (!(rescan && rescan->isPending()) && !bench.manager->isScanning()
+                   && bench.manager->lastApplyNs() == lastApply) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                rescan = bench.manager->rescanDebouncer();
+            }
+            start = threadNs();
+            if (rescan && rescan->isPending())
+                rescan->flush();
+            ns += threadNs() - start;
+            bench.waitForScan();
+            ns += bench.manager->lastApplyNs();
+        }
+        ns += bench.frame();
+        maxNs = qMax(maxNs, ns);
+        totalNs += ns;
+    }
+    report(state, maxNs, totalNs);
+    state.counters["filesChanged"] = double(files);
+    state.counters["notesChanged"] = double(texts);
+    if (topLevel)
+        QFile::remove(path);
+}
+BENCHMARK(BM_SidebarNoteSaved)->ArgNames({"topLevel"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace

@@ -141,6 +141,7 @@ DocumentViewModel::DocumentViewModel(std::unique_ptr<MarkdownParsing> parser, st
     // Embeds show files of the open vault: a vault opened, closed or rescanned
     // can turn an embed that was not found into the file, or back.
     connect(&VaultManager::shared(), &VaultManager::filesChanged, this, &DocumentViewModel::refreshEmbeds);
+    connect(&VaultManager::shared(), &VaultManager::notesChanged, this, &DocumentViewModel::refreshEmbeds);
 }
 
 void DocumentViewModel::refreshEmbeds()

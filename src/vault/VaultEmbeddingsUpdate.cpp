@@ -23,6 +23,14 @@ void VaultManager::updateEmbeddingsAfterScan(const QList<VaultFile> &files)
     m_embeddings->updateIndex(files);
 }
 
+void VaultManager::updateEmbeddingsAfterNotesChanged()
+{
+    // The file list stayed: nothing to drop, only what changed to embed again.
+    if (!m_embeddings || !m_defaults->boolValue(QStringLiteral("vaultEmbeddingsAutoUpdate"), true))
+        return;
+    m_embeddings->updateIndex(m_index->files);
+}
+
 void VaultManager::updateEmbeddingsAfterClose()
 {
     if (m_embeddings)

@@ -92,6 +92,11 @@ struct VaultIndex
 
     // Numbers of the build, for tests and benchmarks.
     int notesRead = 0;
+
+    // The index this one was built from, when both have the same tree, file
+    // list and link and tag index (only texts of notes differ): shown in its
+    // place, this one changes nothing the vault's lists show.
+    std::weak_ptr<const VaultIndex> sameListingAs;
 };
 
 namespace VaultIndexing {
@@ -107,6 +112,15 @@ VaultFolder emptyRoot();
 // within the file system's timestamp tick keeps its stamp.
 std::shared_ptr<const VaultIndex> build(const QString &rootPath, const std::shared_ptr<const VaultIndex> &previous,
                                         qint64 nowNs, qint64 trustWindowNs = 2'000'000'000);
+
+// `previous` with the notes at `relativePaths` (below its root) read again
+// and their entries of the link and tag index redone, as a scan that found
+// only them changed would make it; none when one of them is not a note or
+// text file of `previous` read from a regular file, or is no longer one:
+// then only a walk can tell what changed.
+std::shared_ptr<const VaultIndex> withNotesReread(const std::shared_ptr<const VaultIndex> &previous,
+                                                  const QStringList &relativePaths, qint64 nowNs,
+                                                  qint64 trustWindowNs = 2'000'000'000);
 
 // Builds the link index of a file list in its order from each note's facts.
 VaultLinkIndex linkIndex(const QList<VaultFile> &files, const QHash<QString, VaultIndex::NoteRecord> &notes);

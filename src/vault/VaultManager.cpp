@@ -3,6 +3,7 @@
 #include "platform/Debouncer.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
+#include "platform/PathSafety.h"
 #include "platform/UserDefaults.h"
 #include "vault/embeddings/VaultEmbeddingsService.h"
 
@@ -89,9 +90,8 @@ VaultManager::VaultManager(UserDefaults *defaults, QObject *parent)
     // A note saved by one of our own windows may lie in a subfolder, where the
     // folder watch sees nothing; the syntax help promises that saved files
     // update the vault.
-    NotificationCenter::defaultCenter().observe(Notifications::documentDidSave, this, [this](const QVariant &) {
-        if (isVaultOpen())
-            scheduleRescan();
+    NotificationCenter::defaultCenter().observe(Notifications::documentDidSave, this, [this](const QVariant &object) {
+        noteFilesSaved(object.toStringList());
     });
 }
 
@@ -167,6 +167,7 @@ VaultWriter::CopyResult VaultManager::copyIntoVault(const QUrl &source, const st
 
 void VaultManager::closeVault()
 {
+    m_savedNotes.clear();
     stopWatching();
     setVault(QUrl());
     replaceIndex(emptyIndex());
@@ -224,6 +225,8 @@ void VaultManager::startScan()
 {
     m_scanRunning = true;
     m_scanQueued = false;
+    // The walk reads every note whose stamp changed, the saved ones too.
+    m_savedNotes.clear();
     const QString rootPath = cleanFolderPath(m_vaultURL);
     const std::shared_ptr<const VaultIndex> previous = m_index;
     const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
@@ -243,6 +246,11 @@ void VaultManager::finishScan(const QString &rootPath, std::shared_ptr<const Vau
     const bool sameVault = isVaultOpen() && cleanFolderPath(m_vaultURL) == rootPath;
     if (sameVault)
         applyScan(std::move(index));
+    runNextScan();
+}
+
+void VaultManager::runNextScan()
+{
     if (m_scanQueued && isVaultOpen()) {
         startScan();
         return;
@@ -251,17 +259,83 @@ void VaultManager::finishScan(const QString &rootPath, std::shared_ptr<const Vau
     // Nothing runs any more: without this a vault closed during its scan would
     // report "Scanning" until the next vault's scan.
     setScanning(false);
+    if (!m_savedNotes.isEmpty() && isVaultOpen())
+        startReread();
+}
+
+void VaultManager::noteFilesSaved(const QStringList &paths)
+{
+    if (!isVaultOpen())
+        return;
+    const QString rootPath = cleanFolderPath(m_vaultURL);
+    bool inside = false;
+    for (const QString &path : paths) {
+        const QString clean = QDir::cleanPath(path);
+        // A file outside the vault changes nothing in it.
+        if (clean == rootPath || !isSameOrBelow(rootPath, clean))
+            continue;
+        const QString relativePath = clean.mid(rootPath.size() + 1);
+        // A file the vault does not list as a note yet (saved under a new
+        // name) may have come with its folder: only a walk finds where.
+        if (!m_index->notes.contains(relativePath)) {
+            scheduleRescan();
+            return;
+        }
+        m_savedNotes.insert(relativePath);
+        inside = true;
+    }
+    if (inside && !m_scanRunning)
+        startReread();
+}
+
+void VaultManager::startReread()
+{
+    m_scanRunning = true;
+    const QStringList paths(m_savedNotes.cbegin(), m_savedNotes.cend());
+    m_savedNotes.clear();
+    const QString rootPath = cleanFolderPath(m_vaultURL);
+    const std::shared_ptr<const VaultIndex> previous = m_index;
+    const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
+    auto *watcher = new QFutureWatcher<std::shared_ptr<const VaultIndex>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, rootPath] {
+        watcher->deleteLater();
+        m_scanRunning = false;
+        const bool sameVault = isVaultOpen() && cleanFolderPath(m_vaultURL) == rootPath;
+        if (sameVault) {
+            if (std::shared_ptr<const VaultIndex> index = watcher->result())
+                applyScan(std::move(index));
+            else
+                scan();
+        }
+        if (!m_scanRunning)
+            runNextScan();
+    });
+    watcher->setFuture(QtConcurrent::run(scanPool(), [previous, paths, nowNs] {
+        return VaultIndexing::withNotesReread(previous, paths, nowNs);
+    }));
 }
 
 void VaultManager::applyScan(std::shared_ptr<const VaultIndex> index)
 {
     const qint64 started = threadCpuNs();
+    // Only texts of notes changed (a save, or a rescan that found nothing
+    // else): the lists built from the tree and the link and tag index stay,
+    // and a vault of thousands of notes does not rebuild them after every
+    // save.
+    const bool sameListing = m_index && index->sameListingAs.lock() == m_index;
+    const int notesRead = index->notesRead;
     replaceIndex(std::move(index));
     if (!m_scanQueued)
         setScanning(false);
-    emit filesChanged();
-    loadCollapsedFolderPaths();
-    updateEmbeddingsAfterScan(m_index->files);
+    if (sameListing) {
+        if (notesRead > 0)
+            emit notesChanged();
+        updateEmbeddingsAfterNotesChanged();
+    } else {
+        emit filesChanged();
+        loadCollapsedFolderPaths();
+        updateEmbeddingsAfterScan(m_index->files);
+    }
     m_lastApplyNs = threadCpuNs() - started;
 }
 

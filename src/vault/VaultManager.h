@@ -181,6 +181,9 @@ signals:
     void isScanningChanged();
     // The tree, the file list and the link and tag index were replaced.
     void filesChanged();
+    // Texts of notes changed (read again after a save, or by a rescan), while
+    // the tree, the file list and the link and tag index stayed as they were.
+    void notesChanged();
     void editedFileURLsChanged();
 
 private:
@@ -189,12 +192,21 @@ private:
     void startScan();
     void finishScan(const QString &rootPath, std::shared_ptr<const VaultIndex> index);
     void applyScan(std::shared_ptr<const VaultIndex> index);
+    // After a scan or a reread: the walk asked for meanwhile, else the saved
+    // notes waiting to be read again.
+    void runNextScan();
+    // Our own windows wrote these files (absolute paths): the notes of the
+    // vault among them are read again, alone; a file outside the vault
+    // changes nothing, and one the vault does not list yet asks for a walk.
+    void noteFilesSaved(const QStringList &paths);
+    void startReread();
     void replaceIndex(std::shared_ptr<const VaultIndex> index);
     void storeHistory(const QList<VaultHistoryEntry> &history);
     void openExampleVault(const QString &destination);
     void rememberExampleVault(const QString &destination);
     // Tells the embeddings index about each applied scan and about closing.
     void updateEmbeddingsAfterScan(const QList<VaultFile> &files);
+    void updateEmbeddingsAfterNotesChanged();
     void updateEmbeddingsAfterClose();
 
     struct Snapshot
@@ -215,6 +227,9 @@ private:
     bool m_isScanning = false;
     bool m_scanRunning = false;
     bool m_scanQueued = false;
+    // Notes saved by our windows (paths below the vault) to read again once
+    // the running scan or reread is done.
+    QSet<QString> m_savedNotes;
     qint64 m_lastApplyNs = 0;
     QSet<QUrl> m_editedFileURLs;
     QFileSystemWatcher *m_fileWatcher = nullptr;

@@ -382,6 +382,40 @@ VaultLinkIndex patchedLinkIndex(const VaultIndex &previous, const VaultIndex &in
     return links;
 }
 
+VaultIndex::NoteRecord readNote(const WalkedNote &note, qint64 trustedBefore)
+{
+    VaultIndex::NoteRecord record;
+    record.stamp = note.stamp;
+    struct stat opened;
+    const std::optional<QByteArray> bytes = readRegularFile(note.readPath, false, &opened);
+    if (!bytes)
+        return record; // not trusted: tried again at the next scan
+    record.stamp = stampOf(opened);
+    QStringDecoder decoder(QStringConverter::Utf8);
+    QString text = decoder(*bytes);
+    if (!decoder.hasError()) {
+        // Only Markdown notes add links and tags.
+        if (note.isMarkdown)
+            record.facts = VaultNoteParser::parse(text);
+        record.text = std::move(text);
+    }
+    record.trusted = record.stamp.modifiedNs < trustedBefore;
+    return record;
+}
+
+// `index`, built from `previous` with the same files, takes over the
+// previous tree and file list when they are equal, and is marked as showing
+// what `previous` shows when its link and tag index is equal too.
+void keepSameListing(VaultIndex &index, const std::shared_ptr<const VaultIndex> &previous)
+{
+    if (!(index.tree == previous->tree))
+        return;
+    index.tree = previous->tree;
+    index.files = previous->files;
+    if (index.links == previous->links)
+        index.sameListingAs = previous;
+}
+
 } // namespace
 
 namespace VaultIndexing {
@@ -443,26 +477,8 @@ std::shared_ptr<const VaultIndex> build(const QString &rootPath, const std::shar
 
     // Notes are read and parsed in parallel; the index is then assembled in
     // file order, so its lists come out the same whatever finished first.
-    const QList<VaultIndex::NoteRecord> read =
-        QtConcurrent::blockingMapped(toRead, [trustedBefore](const WalkedNote &note) {
-            VaultIndex::NoteRecord record;
-            record.stamp = note.stamp;
-            struct stat opened;
-            const std::optional<QByteArray> bytes = readRegularFile(note.readPath, false, &opened);
-            if (!bytes)
-                return record; // not trusted: tried again at the next scan
-            record.stamp = stampOf(opened);
-            QStringDecoder decoder(QStringConverter::Utf8);
-            QString text = decoder(*bytes);
-            if (!decoder.hasError()) {
-                // Only Markdown notes add links and tags.
-                if (note.isMarkdown)
-                    record.facts = VaultNoteParser::parse(text);
-                record.text = std::move(text);
-            }
-            record.trusted = record.stamp.modifiedNs < trustedBefore;
-            return record;
-        });
+    const QList<VaultIndex::NoteRecord> read = QtConcurrent::blockingMapped(
+        toRead, [trustedBefore](const WalkedNote &note) { return readNote(note, trustedBefore); });
     QStringList readPaths;
     for (qsizetype i = 0; i < toRead.size(); ++i) {
         index->notes.insert(toRead.at(i).relativePath, read.at(i));
@@ -478,6 +494,7 @@ std::shared_ptr<const VaultIndex> build(const QString &rootPath, const std::shar
         index->markdownPathsInCodePointOrder = previous->markdownPathsInCodePointOrder;
         if (!index->markdownPathsInCodePointOrder)
             index->markdownPathsInCodePointOrder = VaultNoteOrder::markdownPathsInCodePointOrder(index->files);
+        keepSameListing(*index, previous);
         return index;
     }
     index->links = linkIndex(index->files, index->notes);
@@ -488,6 +505,39 @@ std::shared_ptr<const VaultIndex> build(const QString &rootPath, const std::shar
         index->filesByName[file.name.toCaseFolded()].append(i);
         index->filesByPath[file.relativePath.toCaseFolded()].append(i);
     }
+    return index;
+}
+
+std::shared_ptr<const VaultIndex> withNotesReread(const std::shared_ptr<const VaultIndex> &previous,
+                                                  const QStringList &relativePaths, qint64 nowNs,
+                                                  qint64 trustWindowNs)
+{
+    if (!previous || previous->rootPath.isEmpty())
+        return nullptr;
+    const qint64 trustedBefore = nowNs - trustWindowNs;
+    auto index = std::make_shared<VaultIndex>(*previous);
+    index->sameListingAs.reset();
+    QStringList readPaths;
+    for (const QString &relativePath : relativePaths) {
+        const auto known = previous->notes.constFind(relativePath);
+        const auto order = previous->fileOrder.constFind(relativePath);
+        if (known == previous->notes.constEnd() || order == previous->fileOrder.constEnd())
+            return nullptr;
+        // Only a regular file is read here; a link, or a note that became
+        // something else or went, is for a walk to judge.
+        WalkedNote note{relativePath, previous->rootPath + QLatin1Char('/') + relativePath, {}};
+        note.isMarkdown = isNoteExtension(previous->files.at(*order).ext);
+        struct stat st;
+        if (::lstat(QFile::encodeName(note.readPath).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            return nullptr;
+        note.stamp = stampOf(st);
+        index->notes.insert(relativePath, readNote(note, trustedBefore));
+        readPaths << relativePath;
+    }
+    index->notesRead = int(readPaths.size());
+    index->links = patchedLinkIndex(*previous, *index, readPaths);
+    if (index->links == previous->links)
+        index->sameListingAs = previous;
     return index;
 }
 

@@ -153,15 +153,21 @@ TEST(VaultManagerTest, FolderEventsAndSavesRescanOnceAfterTheDelay)
     EXPECT_EQ(applied.count(), 1);
     EXPECT_EQ(vault.vaultFiles().size(), 10);
 
-    // A document saved by one of our windows asks for the same rescan.
+    // A document saved by one of our windows under a name the vault does not
+    // list yet asks for the same rescan; one saved outside the vault for none.
     vault.rescanDebouncer()->cancel();
-    NotificationCenter::defaultCenter().post(Notifications::documentDidSave);
+    NotificationCenter::defaultCenter().post(Notifications::documentDidSave, QStringList{temp.path("sub/later.md")});
     EXPECT_TRUE(vault.rescanDebouncer()->isPending());
+    vault.rescanDebouncer()->cancel();
+    NotificationCenter::defaultCenter().post(Notifications::documentDidSave,
+                                             QStringList{temp.dir.filePath(QStringLiteral("outside.md"))});
+    EXPECT_FALSE(vault.rescanDebouncer()->isPending());
+    EXPECT_FALSE(vault.isScanning());
 
     // Closing during the wait cancels it.
     vault.closeVault();
     EXPECT_FALSE(vault.rescanDebouncer()->isPending());
-    NotificationCenter::defaultCenter().post(Notifications::documentDidSave);
+    NotificationCenter::defaultCenter().post(Notifications::documentDidSave, QStringList{temp.path("sub/later.md")});
     EXPECT_FALSE(vault.rescanDebouncer()->isPending());
 }
 
@@ -181,4 +187,54 @@ TEST(VaultManagerTest, UnknownEmbedsAreWalkedForOncePerScan)
     vault.scan();
     ASSERT_TRUE(scanned(vault));
     EXPECT_EQ(vault.resolveEmbed("LATER.zip"), QUrl::fromLocalFile(temp.path("files/later.zip")));
+}
+
+// A note of the vault saved by one of our windows is read again alone: no
+// walk of the vault. Its links and tags change the vault's lists; a change of
+// its text alone changes none of them and says only that texts changed.
+TEST(VaultManagerTest, ASavedNoteIsReadAgainAloneWithoutAWalk)
+{
+    TempVault temp;
+    ASSERT_TRUE(temp.write("deep/folder/Note.md", "# Note\nplain text\n"));
+    ASSERT_TRUE(temp.write("Other.md", "other"));
+    VaultManager vault(temp.defaults.get());
+    vault.openVault(temp.url());
+    ASSERT_TRUE(scanned(vault));
+    QSignalSpy files(&vault, &VaultManager::filesChanged);
+    QSignalSpy texts(&vault, &VaultManager::notesChanged);
+    QSignalSpy scanning(&vault, &VaultManager::isScanningChanged);
+    const auto save = [&](const QByteArray &content) {
+        EXPECT_TRUE(temp.write("deep/folder/Note.md", content, 0));
+        NotificationCenter::defaultCenter().post(Notifications::documentDidSave,
+                                                 QStringList{temp.path("deep/folder/Note.md")});
+    };
+    const auto text = [&] { return vault.index()->notes.value(QStringLiteral("deep/folder/Note.md")).text; };
+
+    save("# Note\nnow links [[Other]] with #tag\n");
+    ASSERT_TRUE(waitUntil([&] { return files.count() == 1; }));
+    EXPECT_EQ(vault.backlinks().value(QStringLiteral("other")).size(), 1);
+    EXPECT_EQ(vault.tagIndex().value(QStringLiteral("tag")).size(), 1);
+    EXPECT_EQ(vault.lastScanNotesRead(), 1);
+    EXPECT_EQ(texts.count(), 0);
+
+    save("# Note\nnow links [[Other]] with #tag, and more words\n");
+    ASSERT_TRUE(waitUntil([&] { return texts.count() == 1; }));
+    EXPECT_EQ(text(), QStringLiteral("# Note\nnow links [[Other]] with #tag, and more words\n"));
+    EXPECT_EQ(files.count(), 1) << "the same links and tags: the lists stay";
+    EXPECT_EQ(vault.backlinks().value(QStringLiteral("other")).size(), 1);
+    EXPECT_EQ(scanning.count(), 0) << "no walk of the vault";
+    EXPECT_FALSE(vault.rescanDebouncer() && vault.rescanDebouncer()->isPending());
+
+    // A rescan that finds nothing else changed keeps the lists as well.
+    vault.scan();
+    ASSERT_TRUE(scanned(vault));
+    EXPECT_EQ(files.count(), 1);
+
+    // A note that became a folder is for a walk to find.
+    ASSERT_TRUE(QFile::remove(temp.path("deep/folder/Note.md")));
+    ASSERT_TRUE(QDir().mkpath(temp.path("deep/folder/Note.md")));
+    NotificationCenter::defaultCenter().post(Notifications::documentDidSave, QStringList{temp.path("deep/folder/Note.md")});
+    ASSERT_TRUE(waitUntil([&] { return files.count() == 2; }));
+    ASSERT_TRUE(scanned(vault));
+    EXPECT_TRUE(vault.backlinks().value(QStringLiteral("other")).isEmpty());
 }

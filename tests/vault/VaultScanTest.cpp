@@ -197,7 +197,10 @@ TEST(VaultScanTest, AsksDuringAScanRunAsOneScanAfterIt)
     for (int i = 0; i < 5; ++i)
         vault.scan();
     ASSERT_TRUE(scanned(vault));
-    EXPECT_EQ(applied.count(), 2);
+    // The second walk found the notes as the first read them: it read none
+    // and changed no list.
+    EXPECT_EQ(applied.count(), 1);
+    EXPECT_EQ(vault.lastScanNotesRead(), 0);
     EXPECT_EQ(scanning.count(), 2); // on once, off once: no flicker between the two
     EXPECT_EQ(vault.vaultFiles().size(), 50);
 }

@@ -84,6 +84,11 @@ VaultSidebarView::VaultSidebarView(VaultManager &manager, QWidget *parent)
         refreshList();
         refreshStatus();
     });
+    // Results of a search show excerpts of the notes' texts.
+    connect(&m_manager, &VaultManager::notesChanged, this, [this] {
+        if (!m_searchText.isEmpty())
+            refreshList();
+    });
     connect(&m_manager, &VaultManager::isScanningChanged, this, [this] {
         refreshStatus();
         if (!m_manager.isScanning())
