@@ -1,12 +1,14 @@
 #include "document/MarkdownParser.h"
 
 #include "document/MathSpans.h"
+#include "document/ParagraphPieces.h"
 
 #include "platform/TextTrim.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <iterator>
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
@@ -161,14 +163,32 @@ int childCount(cmark_node *node)
     return count;
 }
 
+// The lines of a text whose long paragraphs were cut into pieces (see
+// ParagraphPieces): each cut put a blank line and a line break where a space
+// was, so that cmark-gfm reads the pieces as paragraphs of their own.
+struct PieceLines
+{
+    // The lines (of the cut text, 1-based, ascending) on which a piece that
+    // continues the paragraph before it starts.
+    QList<int> continuations;
+
+    bool continues(int line) const { return std::binary_search(continuations.cbegin(), continuations.cend(), line); }
+    // The line of the text as given.
+    int original(int line) const
+    {
+        const auto after = std::upper_bound(continuations.cbegin(), continuations.cend(), line);
+        return line - 2 * int(after - continuations.cbegin());
+    }
+};
+
 // Walks cmark-gfm's finished tree once into MarkdownNode values. Made afresh
 // for every parse.
 class ASTConverter
 {
 public:
     ASTConverter(const MarkdownParser::Options &options, int lineOffset, cmark_syntax_extension *tasklist,
-                 const QStringList &formulas)
-        : m_options(options), m_lineOffset(lineOffset), m_tasklist(tasklist), m_formulas(formulas)
+                 const QStringList &formulas, const PieceLines &pieces)
+        : m_options(options), m_lineOffset(lineOffset), m_tasklist(tasklist), m_formulas(formulas), m_pieces(pieces)
     {
     }
 
@@ -182,23 +202,44 @@ public:
         MarkdownNodes result;
         for (cmark_node *child = cmark_node_first_child(document); child; child = cmark_node_next(child)) {
             const std::size_t before = result.size();
+            m_joinedPiece = false;
             appendBlock(child, result);
-            if (result.size() > before) {
-                const int first = cmark_node_get_start_line(child);
-                const int last = cmark_node_get_end_line(child);
-                lines->push_back({first > 0 ? first + m_lineOffset : 0, last > 0 ? last + m_lineOffset : 0});
-            }
+            const int first = cmark_node_get_start_line(child);
+            const int last = cmark_node_get_end_line(child);
+            if (result.size() > before)
+                lines->push_back({first > 0 ? documentLine(first) : 0, last > 0 ? documentLine(last) : 0});
+            else if (m_joinedPiece && !lines->empty() && last > 0)
+                lines->back().last = documentLine(last);
         }
         return result;
     }
 
 private:
+    int documentLine(int line) const { return m_pieces.original(line) + m_lineOffset; }
+
     std::optional<int> sourceLine(cmark_node *node) const
     {
         const int line = cmark_node_get_start_line(node);
         if (line <= 0)
             return std::nullopt;
-        return line + m_lineOffset;
+        return documentLine(line);
+    }
+
+    // A top-level paragraph that is a further piece of a long paragraph goes
+    // into the piece before it, after the space the cut took.
+    bool joinPiece(cmark_node *paragraph, MarkdownNodes &out)
+    {
+        if (m_pieces.continuations.isEmpty() || out.empty() || out.back().kind != MarkdownNodeKind::paragraph
+            || cmark_node_get_type(cmark_node_parent(paragraph)) != CMARK_NODE_DOCUMENT
+            || !m_pieces.continues(cmark_node_get_start_line(paragraph)))
+            return false;
+        MarkdownNodes content = convertInlines(paragraph);
+        MarkdownNodes &joined = out.back().content;
+        joined.reserve(joined.size() + content.size() + 1);
+        joined.push_back(MarkdownNode::makeText(QStringLiteral(" ")));
+        std::move(content.begin(), content.end(), std::back_inserter(joined));
+        m_joinedPiece = true;
+        return true;
     }
 
     // Containers nested deeper than this keep only their text, so that no
@@ -253,6 +294,8 @@ private:
                                                     convertInlines(node), sourceLine(node)));
             return;
         case CMARK_NODE_PARAGRAPH: {
+            if (joinPiece(node, out))
+                return;
             m_keepsSoftBreak = opensCallout(node);
             MarkdownNodes content = convertInlines(node);
             m_keepsSoftBreak = false;
@@ -497,6 +540,8 @@ private:
     const int m_lineOffset;
     cmark_syntax_extension *const m_tasklist;
     const QStringList &m_formulas;
+    const PieceLines &m_pieces;
+    bool m_joinedPiece = false; // the last top-level block went into the paragraph before it
     int m_listDepth = 0;
     int m_nesting = 0;
     bool m_keepsSoftBreak = false; // while converting a callout's first paragraph
@@ -513,6 +558,116 @@ bool isDelimiterLine(QStringView line, QLatin1String marker)
             return false;
     }
     return true;
+}
+
+cmark_parser *newCmarkParser(const MarkdownParser::Options &options, cmark_syntax_extension **tasklist)
+{
+    // Registration writes the library's global extension list: once, before
+    // any parse, whichever thread parses first.
+    static const bool registered = (cmark_gfm_core_extensions_ensure_registered(), true);
+    Q_UNUSED(registered);
+    int cmarkOptions = CMARK_OPT_SOURCEPOS;
+    if (options.enableSmartOpts)
+        cmarkOptions |= CMARK_OPT_SMART;
+    cmark_parser *parser = cmark_parser_new(cmarkOptions);
+    if (options.enableGFM) {
+        for (const char *name : {"table", "strikethrough", "tasklist"}) {
+            if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
+                cmark_parser_attach_syntax_extension(parser, extension);
+        }
+        if (tasklist)
+            *tasklist = cmark_find_syntax_extension("tasklist");
+    }
+    return parser;
+}
+
+// Cuts the long paragraphs of `text` into pieces (see ParagraphPieces) and
+// says where the pieces went.
+PieceLines cutLongParagraphs(QString &text, const MarkdownParser::Options &options)
+{
+    PieceLines pieces;
+    if (!options.parseLongParagraphsInPieces)
+        return pieces;
+    // The lines too long to parse whole, 1-based, with where they start.
+    struct LongLine
+    {
+        int line;
+        qsizetype start;
+        qsizetype end;
+    };
+    QList<LongLine> longLines;
+    int line = 1;
+    for (qsizetype start = 0; start <= text.size(); ++line) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        if (end - start > ParagraphPieces::longestWholeLine)
+            longLines.append({line, start, end});
+        start = end + 1;
+    }
+    if (longLines.isEmpty())
+        return pieces;
+
+    // Which of them lie in a paragraph at the top level: the structure of
+    // blocks comes from the starts of lines, so a parse of the text with
+    // those lines cut short tells, at once. A paragraph in a quote or a list
+    // item is left whole: its pieces would need the container's marks.
+    QString shortened;
+    shortened.reserve(text.size() - longLines.size() * ParagraphPieces::longestWholeLine);
+    qsizetype copied = 0;
+    for (const LongLine &longLine : std::as_const(longLines)) {
+        qsizetype keep = 256;
+        if (text.at(longLine.start + keep - 1).isHighSurrogate())
+            ++keep;
+        shortened += QStringView(text).mid(copied, longLine.start + keep - copied);
+        copied = longLine.end;
+    }
+    shortened += QStringView(text).mid(copied);
+    const QByteArray utf8 = shortened.toUtf8();
+    shortened.clear();
+    cmark_parser *parser = newCmarkParser(options, nullptr);
+    cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
+    cmark_node *document = cmark_parser_finish(parser);
+    QList<std::pair<int, int>> paragraphs;
+    for (cmark_node *child = cmark_node_first_child(document); child; child = cmark_node_next(child)) {
+        if (cmark_node_get_type(child) == CMARK_NODE_PARAGRAPH)
+            paragraphs.append({cmark_node_get_start_line(child), cmark_node_get_end_line(child)});
+    }
+    cmark_node_free(document);
+    cmark_parser_free(parser);
+
+    QString cut;
+    copied = 0;
+    int added = 0;
+    for (const LongLine &longLine : std::as_const(longLines)) {
+        const bool inParagraph = std::any_of(paragraphs.cbegin(), paragraphs.cend(), [&](const auto &paragraph) {
+            return paragraph.first <= longLine.line && longLine.line <= paragraph.second;
+        });
+        // The next line is not a table's delimiter row: a piece followed by
+        // one would become the table's header.
+        const QStringView next = QStringView(text).mid(longLine.end + 1);
+        const QStringView nextLine = next.left(next.indexOf(QLatin1Char('\n')));
+        if (!inParagraph || nextLine.contains(QLatin1Char('|')))
+            continue;
+        const QList<qsizetype> cuts = ParagraphPieces::cutsInLine(
+            QStringView(text).mid(longLine.start, longLine.end - longLine.start));
+        if (cuts.isEmpty())
+            continue;
+        if (cut.isEmpty())
+            cut.reserve(text.size() + 2 * 1024);
+        for (const qsizetype at : cuts) {
+            cut += QStringView(text).mid(copied, longLine.start + at - copied);
+            cut += QLatin1String("\n\n");
+            copied = longLine.start + at + 1;
+            added += 2;
+            pieces.continuations.append(longLine.line + added);
+        }
+    }
+    if (pieces.continuations.isEmpty())
+        return pieces;
+    cut += QStringView(text).mid(copied);
+    text = std::move(cut);
+    return pieces;
 }
 
 } // namespace
@@ -563,29 +718,18 @@ MarkdownAST MarkdownParser::parseBody(QStringView body, int lineOffset, std::vec
     // Formulas are taken out before cmark-gfm reads the text, so that it
     // cannot read their TeX as Markdown.
     const MathSpans::Hidden hidden = MathSpans::hide(body.toString());
-    const QByteArray utf8 = withFootnoteDefinitionsGuarded(hidden.text).toUtf8();
+    QString guarded = withFootnoteDefinitionsGuarded(hidden.text);
+    const PieceLines pieces = cutLongParagraphs(guarded, m_options);
+    const QByteArray utf8 = guarded.toUtf8();
+    guarded.clear();
 
-    // Registration writes the library's global extension list: once, before
-    // any parse, whichever thread parses first.
-    static const bool registered = (cmark_gfm_core_extensions_ensure_registered(), true);
-    Q_UNUSED(registered);
-    int cmarkOptions = CMARK_OPT_SOURCEPOS;
-    if (m_options.enableSmartOpts)
-        cmarkOptions |= CMARK_OPT_SMART;
-    cmark_parser *parser = cmark_parser_new(cmarkOptions);
     cmark_syntax_extension *tasklist = nullptr;
-    if (m_options.enableGFM) {
-        for (const char *name : {"table", "strikethrough", "tasklist"}) {
-            if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
-                cmark_parser_attach_syntax_extension(parser, extension);
-        }
-        tasklist = cmark_find_syntax_extension("tasklist");
-    }
+    cmark_parser *parser = newCmarkParser(m_options, &tasklist);
     cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
     cmark_node *document = cmark_parser_finish(parser);
 
     MarkdownAST ast;
-    ast.nodes = ASTConverter(m_options, lineOffset, tasklist, hidden.sources).convert(document, lines);
+    ast.nodes = ASTConverter(m_options, lineOffset, tasklist, hidden.sources, pieces).convert(document, lines);
 
     cmark_node_free(document);
     cmark_parser_free(parser);

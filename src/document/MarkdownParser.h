@@ -27,6 +27,10 @@ public:
         bool enableGFM = true;
         bool enableSmartOpts = true;
         int maxListDepth = 10;
+        // A paragraph of hundreds of thousands of characters on one line is
+        // parsed in pieces (see ParagraphPieces); off, only for comparing
+        // with a parse of the whole.
+        bool parseLongParagraphsInPieces = true;
     };
 
     MarkdownParser() = default;
