@@ -83,12 +83,17 @@ def process_kind(pid, root):
 
 
 def memory_kib(pid):
-    """(resident, proportional, private) size of one process in KiB, from its
-    smaps_rollup. The proportional size splits each shared page (the Qt and
-    WebEngine libraries, fonts) between all the processes that map it, other
-    programs' included, so it moves when they come and go; the private size
-    counts the pages this process alone holds, which is what grows when it
-    keeps more. None when the process has ended."""
+    """(resident, proportional, private written) size of one process in KiB,
+    from its smaps_rollup. The proportional size splits each shared page (the
+    Qt and WebEngine libraries, fonts) between all the processes that map it,
+    other programs' included, so it moves when they come and go. The private
+    written size counts the pages this process alone holds and has written
+    (Private_Dirty): what grows when it keeps more. The pages it alone holds
+    but never wrote (Private_Clean: the program's own binary and libraries
+    read from disk) are left out, as they move by tens of MiB when another
+    instance of the program starts or ends on the machine and its pages of
+    the binary become shared or private again. None when the process has
+    ended."""
     sizes = {}
     try:
         with open(f"/proc/{pid}/smaps_rollup") as f:
@@ -98,4 +103,4 @@ def memory_kib(pid):
                     sizes[key] = int(rest.split()[0])
     except OSError:
         return None
-    return sizes.get("Rss", 0), sizes.get("Pss", 0), sizes.get("Private_Clean", 0) + sizes.get("Private_Dirty", 0)
+    return sizes.get("Rss", 0), sizes.get("Pss", 0), sizes.get("Private_Dirty", 0)

@@ -29,6 +29,8 @@
 #   SHAPE: "sections" (the default), "one-line" or "words"; KEYS: 200 unless told.
 #   VIEW=editor types with the editor alone on screen (Ctrl+1), the preview
 #   hidden, to compare with.
+#   LOG=FILE keeps the program's log (its preview updates with their costs)
+#   there.
 #   WARMUP=0 types no warm-up key: the keys are the first edit after the
 #   document opened, as when a user opens a note and starts typing.
 #   PERF_DATA=FILE records the main thread's call stacks while the keys are
@@ -51,6 +53,7 @@ xvfb_pid=""
 app_pid=""
 cleanup() {
     [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
+    [[ -n "${LOG:-}" && -f "$work/app.log" ]] && cp "$work/app.log" "$LOG"
     sleep 0.5
     [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"

@@ -5,8 +5,10 @@
 # the user does one of four things: shows the window's next tab, hides or
 # shows the preview, opens or closes the AI panel, or goes to the next window.
 # Every minute it prints the memory of the process tree: the private size of
-# the whole tree (the pages its processes alone hold: what grows when the
-# program keeps more, whatever other programs run), its proportional size
+# the whole tree (the pages its processes alone hold and have written,
+# Private_Dirty: what grows when the program keeps more, whatever other
+# programs run; the binary's pages read from disk, private only while no
+# other instance of the program maps them, are not counted), its proportional size
 # (shared pages split between all processes mapping them, other programs'
 # too), its resident size, the main process's, and the WebEngine processes'
 # by kind, then what the user has up at that moment: each window's tab, the
@@ -204,9 +206,9 @@ def report(minute, by_kind, state):
     main = by_kind.get("main", [0, 0, 0, 0])
     engine = {k: v for k, v in by_kind.items() if k != "main"}
     parts = "  ".join(f"{k.split()[-1]} {mib(v[2]):.0f}/{v[3]}" for k, v in sorted(engine.items()))
-    print(f"{minute:5.1f} min  tree private {mib(total(by_kind, 2)):7.1f} MiB  PSS {mib(total(by_kind, 1)):7.1f}  "
-          f"RSS {mib(total(by_kind, 0)):7.1f}  main private {mib(main[2]):6.1f} RSS {mib(main[0]):6.1f}  "
-          f"web engine private {mib(total(engine, 2)):7.1f} ({parts})", flush=True)
+    print(f"{minute:5.1f} min  tree private dirty {mib(total(by_kind, 2)):7.1f} MiB  PSS {mib(total(by_kind, 1)):7.1f}  "
+          f"RSS {mib(total(by_kind, 0)):7.1f}  main private dirty {mib(main[2]):6.1f} RSS {mib(main[0]):6.1f}  "
+          f"web engine private dirty {mib(total(engine, 2)):7.1f} ({parts})", flush=True)
     print(f"           up: {state}", flush=True)
     if debug_port:
         subprocess.run([sys.executable, os.path.join(bench, "page_memory.py"), debug_port, "--gc"], check=False)
@@ -425,8 +427,8 @@ print(f"typed {typed} characters in {f[0]:.1f} min, {step} switches")
 def growth(first_f, last_f, what):
     grow = lambda i: (last_f[i] - first_f[i]) / 1024
     each = lambda f: f"{f[7] / 1024 / f[6]:.1f}" if f[6] else "-"
-    print(f"{what}: from minute {first_f[0]:.1f} to {last_f[0]:.1f}: tree private {grow(1):+.1f} MiB, "
-          f"PSS {grow(2):+.1f}, RSS {grow(3):+.1f}; main private {grow(4):+.1f}; web engine private {grow(5):+.1f}; "
+    print(f"{what}: from minute {first_f[0]:.1f} to {last_f[0]:.1f}: tree private dirty {grow(1):+.1f} MiB, "
+          f"PSS {grow(2):+.1f}, RSS {grow(3):+.1f}; main private dirty {grow(4):+.1f}; web engine private dirty {grow(5):+.1f}; "
           f"renderers {first_f[6]} then {last_f[6]}, MiB a renderer {each(first_f)} then {each(last_f)}")
 
 
