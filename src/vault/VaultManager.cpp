@@ -227,16 +227,29 @@ void VaultManager::startScan()
     m_scanQueued = false;
     // The walk reads every note whose stamp changed, the saved ones too.
     m_savedNotes.clear();
+    buildIndex([](const QString &rootPath, const std::shared_ptr<const VaultIndex> &previous,
+                  qint64 nowNs) { return VaultIndexing::build(rootPath, previous, nowNs); },
+               [this](const QString &rootPath, std::shared_ptr<const VaultIndex> index) {
+                   finishScan(rootPath, std::move(index));
+               });
+}
+
+void VaultManager::buildIndex(
+    std::function<std::shared_ptr<const VaultIndex>(const QString &, const std::shared_ptr<const VaultIndex> &, qint64)>
+        build,
+    std::function<void(const QString &, std::shared_ptr<const VaultIndex>)> finished)
+{
     const QString rootPath = cleanFolderPath(m_vaultURL);
     const std::shared_ptr<const VaultIndex> previous = m_index;
     const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
     auto *watcher = new QFutureWatcher<std::shared_ptr<const VaultIndex>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, rootPath] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, rootPath, finished = std::move(finished)] {
         watcher->deleteLater();
-        finishScan(rootPath, watcher->result());
+        finished(rootPath, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(scanPool(),
-        [rootPath, previous, nowNs] { return VaultIndexing::build(rootPath, previous, nowNs); }));
+    watcher->setFuture(QtConcurrent::run(scanPool(), [rootPath, previous, nowNs, build = std::move(build)] {
+        return build(rootPath, previous, nowNs);
+    }));
 }
 
 void VaultManager::finishScan(const QString &rootPath, std::shared_ptr<const VaultIndex> index)
@@ -293,26 +306,19 @@ void VaultManager::startReread()
     m_scanRunning = true;
     const QStringList paths(m_savedNotes.cbegin(), m_savedNotes.cend());
     m_savedNotes.clear();
-    const QString rootPath = cleanFolderPath(m_vaultURL);
-    const std::shared_ptr<const VaultIndex> previous = m_index;
-    const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
-    auto *watcher = new QFutureWatcher<std::shared_ptr<const VaultIndex>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, rootPath] {
-        watcher->deleteLater();
-        m_scanRunning = false;
-        const bool sameVault = isVaultOpen() && cleanFolderPath(m_vaultURL) == rootPath;
-        if (sameVault) {
-            if (std::shared_ptr<const VaultIndex> index = watcher->result())
-                applyScan(std::move(index));
-            else
-                scan();
-        }
-        if (!m_scanRunning)
-            runNextScan();
-    });
-    watcher->setFuture(QtConcurrent::run(scanPool(), [previous, paths, nowNs] {
-        return VaultIndexing::withNotesReread(previous, paths, nowNs);
-    }));
+    buildIndex([paths](const QString &, const std::shared_ptr<const VaultIndex> &previous,
+                       qint64 nowNs) { return VaultIndexing::withNotesReread(previous, paths, nowNs); },
+               [this](const QString &rootPath, std::shared_ptr<const VaultIndex> index) {
+                   m_scanRunning = false;
+                   if (isVaultOpen() && cleanFolderPath(m_vaultURL) == rootPath) {
+                       if (index)
+                           applyScan(std::move(index));
+                       else
+                           scan();
+                   }
+                   if (!m_scanRunning)
+                       runNextScan();
+               });
 }
 
 void VaultManager::applyScan(std::shared_ptr<const VaultIndex> index)

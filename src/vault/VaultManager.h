@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -200,6 +201,12 @@ private:
     // changes nothing, and one the vault does not list yet asks for a walk.
     void noteFilesSaved(const QStringList &paths);
     void startReread();
+    // Runs `build` on the scan pool with the vault's folder, the index now
+    // and the time, and hands its index to `finished` on the main thread.
+    void buildIndex(std::function<std::shared_ptr<const VaultIndex>(const QString &,
+                                                                    const std::shared_ptr<const VaultIndex> &, qint64)>
+                        build,
+                    std::function<void(const QString &, std::shared_ptr<const VaultIndex>)> finished);
     void replaceIndex(std::shared_ptr<const VaultIndex> index);
     void storeHistory(const QList<VaultHistoryEntry> &history);
     void openExampleVault(const QString &destination);
