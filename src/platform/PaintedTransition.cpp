@@ -129,3 +129,8 @@ PaintedTransition *PaintedTransition::slideIn(QWidget *host, const QRect &area, 
         transition->follow(source);
     return transition;
 }
+
+int PaintedTransition::durationMs() const
+{
+    return m_animation->duration();
+}

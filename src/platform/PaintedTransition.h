@@ -39,6 +39,7 @@ public:
     // Ends at once: the picture goes.
     void finish();
     qreal progress() const { return m_progress; }
+    int durationMs() const;
 
     // What `widget` and its children show now in `area` (all of it when
     // empty), in `widget`'s coordinates.

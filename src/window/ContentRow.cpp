@@ -12,7 +12,6 @@
 #include <QPalette>
 
 #include <cmath>
-#include <limits>
 
 ContentRow::ContentRow(WindowState &state, SharedWindowSettings &settings, EditorPane *editor,
                        PreviewPane *preview, QWidget *parent)
@@ -33,23 +32,18 @@ ContentRow::ContentRow(WindowState &state, SharedWindowSettings &settings, Edito
     background.setColor(QPalette::Window, StyleKit::styleBackground());
     setPalette(background);
 
+    // Maximising or restoring a pane takes the side column along at the
+    // pace of the pane's own change.
+    for (auto signal : {&WindowState::isEditorMaximizedChanged, &WindowState::isPreviewMaximizedChanged})
+        connect(&state, signal, this, [this] { relayout(paneMaximiseTransitionMs); });
     for (auto signal : {&WindowState::viewModeRawValueChanged, &WindowState::showOutlineSidebarChanged,
-                        &WindowState::isEditorMaximizedChanged, &WindowState::isPreviewMaximizedChanged,
                         &WindowState::showSidebarChanged, &WindowState::isAIPanelVisibleChanged,
                         &WindowState::sidebarWidthChanged, &WindowState::splitRatioChanged})
-        connect(&state, signal, this, &ContentRow::relayout);
-    connect(&state, &WindowState::sidebarLiveDragWidthChanged, this, &ContentRow::relayout);
-    connect(&settings, &SharedWindowSettings::aiPanelOnLeftChanged, this, &ContentRow::relayout);
+        connect(&state, signal, this, [this] { relayout(); });
+    connect(&state, &WindowState::sidebarLiveDragWidthChanged, this, [this] { relayout(); });
+    connect(&settings, &SharedWindowSettings::aiPanelOnLeftChanged, this, [this] { relayout(); });
     for (SlotHost *host : {m_sideColumn, m_outline, m_divider})
-        connect(host, &SlotHost::contentChanged, this, &ContentRow::relayout);
-}
-
-// The row is at least as wide as what is open needs: the window grows when a
-// column opens rather than cutting a pane off.
-void ContentRow::updateMinimumWidth()
-{
-    const PaneLayout everything = windowPaneLayout(m_state, m_settings, std::numeric_limits<double>::max());
-    setMinimumWidth(int(std::ceil(everything.minimumWidth())));
+        connect(host, &SlotHost::contentChanged, this, [this] { relayout(); });
 }
 
 PaneLayout ContentRow::currentLayout() const
@@ -64,9 +58,8 @@ void ContentRow::resizeEvent(QResizeEvent *event)
     relayout();
 }
 
-void ContentRow::relayout()
+void ContentRow::relayout(int transitionMs)
 {
-    updateMinimumWidth();
     const PaneLayout layout = currentLayout();
     const int top = int(PaneLayout::rowInsetTop);
     const int h = qMax(0, height() - top - int(PaneLayout::rowInsetBottom));
@@ -141,7 +134,7 @@ void ContentRow::relayout()
         if (m_sideOut)
             m_sideOut->finish();
         const QPoint towardsEdge(wasOnLeft ? -oldSideRect.width() : oldSideRect.width(), 0);
-        m_sideOut = PaintedTransition::fadeOut(this, oldSideRect, leaving, sideColumnTransitionMs, curve, towardsEdge);
+        m_sideOut = PaintedTransition::fadeOut(this, oldSideRect, leaving, transitionMs, curve, towardsEdge);
     }
     if (enters && !m_sideColumn->isHidden()) {
         if (m_sideIn)
@@ -149,6 +142,6 @@ void ContentRow::relayout()
         const QRect rect = m_sideColumn->geometry();
         const QPoint fromEdge(nowOnLeft ? -rect.width() : rect.width(), 0);
         m_sideIn = PaintedTransition::slideIn(this, rect, m_sideColumn, StyleKit::styleBackground(),
-                                              sideColumnTransitionMs, curve, fromEdge);
+                                              transitionMs, curve, fromEdge);
     }
 }

@@ -37,13 +37,14 @@ public:
     // the window takes the layout it is handed at its first appearance.
     void setSideColumnTransitions(bool enabled) { m_sideTransitions = enabled; }
     static constexpr int sideColumnTransitionMs = 250;
+    // When it leaves or comes back because a pane is maximised or restored.
+    static constexpr int paneMaximiseTransitionMs = 200;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void relayout();
-    void updateMinimumWidth();
+    void relayout(int transitionMs = sideColumnTransitionMs);
 
     WindowState &m_state;
     SharedWindowSettings &m_settings;

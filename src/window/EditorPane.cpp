@@ -10,10 +10,13 @@
 #include "window/SlotHost.h"
 #include "window/WindowState.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,6 +48,7 @@ EditorPane::EditorPane(const WindowSlotContext &window, const QString &text, con
     // listens to textChanged.
     callbacks.onContentChange = [this, model] {
         model->contentDidChange();
+        noteTextChanged();
         refreshLayers();
         Q_EMIT textChanged();
     };
@@ -73,6 +77,7 @@ EditorPane::EditorPane(const WindowSlotContext &window, const QString &text, con
     m_editor = new MarkdownEditorView(configuration, std::move(callbacks), this);
     m_editor->followUserDefaults(settings->store());
     m_editor->setContent(text);
+    m_textWasBlank = m_editor->contentIsBlank();
     followModifiedState(state);
     // The view model goes before the window's widgets; the guard is for
     // reads during their teardown.
@@ -124,9 +129,43 @@ EditorPane::ScrollSync EditorPane::scrollSync(bool scrollSyncEnabled, bool useLi
     return useLineBasedScrollSync ? ScrollSync::bySourceLine : ScrollSync::byFraction;
 }
 
-bool EditorPane::showsTemplatePicker(bool isBlank, bool hasFile, bool isFocusMode)
+bool EditorPane::showsTemplatePicker(bool isBlank, bool hasFile, bool isFocusMode, bool setAside)
 {
-    return !hasFile && !isFocusMode && isBlank;
+    return !hasFile && !isFocusMode && isBlank && !setAside;
+}
+
+bool EditorPane::isTemplatePickerShown() const
+{
+    return m_templatePicker->isAllowed() && m_templatePicker->content();
+}
+
+void EditorPane::noteTextChanged()
+{
+    // An edit made while the picker shows (a space, a new line: white space
+    // keeps the text blank) is the user writing: the picker stays away. Only
+    // a text emptied after it held something brings the picker back.
+    const bool blank = m_editor->contentIsBlank();
+    if (isTemplatePickerShown())
+        m_pickerAside = true;
+    else if (blank && !m_textWasBlank)
+        m_pickerAside = false;
+    m_textWasBlank = blank;
+}
+
+void EditorPane::setTemplatePickerAside()
+{
+    m_pickerAside = true;
+    refreshLayers();
+    focusEditorAtEnd();
+}
+
+void EditorPane::focusEditorAtEnd()
+{
+    QPlainTextEdit *view = m_editor->textView();
+    view->setFocus(Qt::OtherFocusReason);
+    QTextCursor cursor(view->document());
+    cursor.movePosition(QTextCursor::End);
+    view->setTextCursor(cursor);
 }
 
 void EditorPane::followModifiedState(WindowState *state)
@@ -148,6 +187,7 @@ void EditorPane::setText(const QString &text)
 {
     m_editor->setContent(text);
     m_window.viewModel->updateContent(text);
+    noteTextChanged();
     refreshLayers();
     Q_EMIT textChanged();
 }
@@ -214,7 +254,8 @@ void EditorPane::refreshLayers()
     m_findBarInset->setVisible(focus && state->showSearchBar() && m_findBar->content());
     m_streamingBar->setAllowed(state->isAIStreamingIntoEditor());
     m_undoPill->setAllowed(state->showAIUndoPill());
-    m_templatePicker->setAllowed(showsTemplatePicker(m_editor->contentIsBlank(), !m_filePath.isEmpty(), focus));
+    m_templatePicker->setAllowed(
+        showsTemplatePicker(m_editor->contentIsBlank(), !m_filePath.isEmpty(), focus, m_pickerAside));
     placeOverlays();
 }
 
@@ -226,6 +267,22 @@ void EditorPane::resizeEvent(QResizeEvent *event)
 
 bool EditorPane::eventFilter(QObject *watched, QEvent *event)
 {
+    // The picker lies over the editor, which keeps the keys: a new tab or
+    // window starts with the focus there (the tab's switch may have left it
+    // on the first field of the new tab, such as the AI prompt), unless a
+    // sheet over the window holds it. Asked once the tab's own focus moves
+    // are done.
+    if (watched == m_templatePicker && event->type() == QEvent::Show) {
+        QTimer::singleShot(0, this, [this] {
+            if (!isTemplatePickerShown() || !m_templatePicker->isVisible() || QApplication::activeModalWidget())
+                return;
+            for (const QWidget *at = window()->focusWidget(); at; at = at->parentWidget()) {
+                if (at->objectName() == QLatin1String("sheetLayer"))
+                    return;
+            }
+            focusEditorAtEnd();
+        });
+    }
     if (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::LayoutRequest)
         placeOverlays();
     return QWidget::eventFilter(watched, event);

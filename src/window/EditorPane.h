@@ -64,8 +64,17 @@ public:
     enum class ScrollSync { none, byFraction, bySourceLine };
     static ScrollSync scrollSync(bool scrollSyncEnabled, bool useLineBasedScrollSync);
     // The template picker covers the editor of a document that is blank
-    // (white space only), has never been saved and is not in focus mode.
-    static bool showsTemplatePicker(bool isBlank, bool hasFile, bool isFocusMode);
+    // (white space only), has never been saved and is not in focus mode,
+    // unless the user has set it aside for that blank text.
+    static bool showsTemplatePicker(bool isBlank, bool hasFile, bool isFocusMode, bool setAside = false);
+    bool isTemplatePickerShown() const;
+    // The user starts writing without a template (a click in the editor's
+    // place, a key typed there): the picker goes and the caret waits at the
+    // end of the text, the focus in the editor. It stays away while the text
+    // stays blank; emptied again after holding something, it comes back.
+    void setTemplatePickerAside();
+    // Puts the keyboard focus in the editor's text, the caret at its end.
+    void focusEditorAtEnd();
 
     // What the window floats over the pane's bottom (its toasts, such as the
     // recording capsule), in the pane's coordinates, asked at every
@@ -88,6 +97,7 @@ private:
     void takeCoordinator(MarkdownEditorCoordinator *coordinator);
     void refreshConfiguration();
     void refreshLayers();
+    void noteTextChanged();
     void followModifiedState(WindowState *state);
     void refreshSelection();
     void advanceStreamingBar();
@@ -103,5 +113,8 @@ private:
     SlotHost *m_streamingBar;
     SlotHost *m_undoPill;
     SlotHost *m_templatePicker;
+    // The picker was set aside; the text was blank at the last edit.
+    bool m_pickerAside = false;
+    bool m_textWasBlank = true;
     std::function<QRect()> m_bottomObstacle;
 };

@@ -14,25 +14,44 @@ bool PaneLayout::isPaneMaximized() const
 
 double PaneLayout::minimumWidth() const
 {
-    double panes = 0;
-    if (m_inputs.isEditorMaximized) {
-        panes = minEditorWidth;
-    } else if (m_inputs.isPreviewMaximized) {
-        panes = minPreviewWidth;
-    } else {
-        switch (m_inputs.viewMode) {
-        case ViewMode::split: panes = minEditorWidth + 4 + dividerHitWidth + 4 + minPreviewWidth; break;
-        case ViewMode::editorOnly: panes = minEditorWidth; break;
-        case ViewMode::previewOnly: panes = minPreviewWidth; break;
-        }
+    if (isPaneMaximized())
+        return minimumRowWidth;
+    const double side = sideColumnOccupiedWidth();
+    double needed = 0;
+    switch (m_inputs.viewMode) {
+    case ViewMode::split:
+        needed = 16 + outlineAllowance() + side + minEditorWidth + 4 + dividerHitWidth + 4 + compactPreviewWidth;
+        break;
+    case ViewMode::editorOnly:
+        if (side > 0 || m_inputs.showOutlineSidebar)
+            needed = 16 + outlineAllowance() + side + minEditorWidth;
+        break;
+    case ViewMode::previewOnly:
+        if (side > 0)
+            needed = 16 + side + minPreviewWidth;
+        break;
     }
-    double columns = 0;
-    if (!isPaneMaximized()) {
-        columns = sideColumnOccupiedWidth();
-        if (m_inputs.viewMode != ViewMode::previewOnly)
-            columns += outlineAllowance();
+    return std::max(minimumRowWidth, needed);
+}
+
+PaneLayout::Inputs PaneLayout::fitted(Inputs inputs)
+{
+    const auto fits = [](const Inputs &in) { return in.rowWidth >= PaneLayout(in).minimumWidth(); };
+    if (fits(inputs))
+        return inputs;
+    if (inputs.isSideColumnVisible) {
+        inputs.isSideColumnVisible = false;
+        if (fits(inputs))
+            return inputs;
     }
-    return std::max(minimumRowWidth, 16 + panes + columns);
+    if (inputs.showOutlineSidebar) {
+        inputs.showOutlineSidebar = false;
+        if (fits(inputs))
+            return inputs;
+    }
+    if (inputs.viewMode == ViewMode::split)
+        inputs.viewMode = ViewMode::editorOnly;
+    return inputs;
 }
 
 bool PaneLayout::hasLeadingSideColumn() const

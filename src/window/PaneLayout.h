@@ -27,9 +27,13 @@ public:
     static constexpr double rowInsetHorizontal = 4;
     static constexpr double rowInsetTop = 4;
     static constexpr double rowInsetBottom = 2;
-    // The narrowest row: the edges, both pane minimums and the divider, so the
-    // split never has to give a pane a negative width.
-    static constexpr double minimumRowWidth = 16 + minEditorWidth + 4 + dividerHitWidth + 4 + minPreviewWidth;
+    // The least the preview keeps beside the editor at its minimum; narrower,
+    // the split shows the editor alone.
+    static constexpr double compactPreviewWidth = 200;
+    // The narrowest row: one pane alone, still wide enough to write in. Two
+    // windows side by side on a 1280 px screen fit.
+    static constexpr double narrowestPaneWidth = 320;
+    static constexpr double minimumRowWidth = 16 + narrowestPaneWidth;
     // Handle and spacing the side column takes beyond its own width.
     static constexpr double sideColumnExtra = 6 + 8;
 
@@ -51,10 +55,17 @@ public:
     const Inputs &inputs() const { return m_inputs; }
 
     bool isPaneMaximized() const;
-    // The narrowest row that shows every open column at its width and both
-    // panes at their minimums (never below minimumRowWidth): the window's
-    // minimum follows it, so no column is cut off.
+    // The narrowest row that shows every open column at its width, the editor
+    // at its minimum and, in the split, the preview at compactPreviewWidth
+    // (never below minimumRowWidth).
     double minimumWidth() const;
+
+    // What a row of `inputs.rowWidth` shows: while it is narrower than what
+    // is open needs, columns give way one at a time, the editor kept usable:
+    // first the side column, then the outline, then the split shows the
+    // editor alone. The stored state is not changed: widened again, the row
+    // shows them all.
+    static Inputs fitted(Inputs inputs);
 
     bool hasLeadingSideColumn() const;
     bool hasOutline() const;

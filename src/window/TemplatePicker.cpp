@@ -2,6 +2,7 @@
 
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
+#include "editor/MarkdownEditorView.h"
 #include "platform/Icons.h"
 #include "style/StyleKit.h"
 #include "window/EditorPane.h"
@@ -11,7 +12,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
@@ -230,7 +233,11 @@ TemplatePicker::TemplatePicker(UserTemplateManager &userTemplates, QWidget *pare
     pageLayout->addWidget(content, 0, Qt::AlignHCenter);
     pageLayout->addStretch(1);
 
+    // The picker never takes the keyboard: keys typed while it shows belong
+    // to the editor under it.
+    setFocusPolicy(Qt::NoFocus);
     auto *scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -329,6 +336,28 @@ void TemplatePicker::focusEditorAtEnd()
         cursor.setPosition(int(view->documentText().size()));
         view->setTextCursor(cursor);
     });
+}
+
+void TemplatePicker::mousePressEvent(QMouseEvent *event)
+{
+    // A click beside the cards is a click in the editor's place: the user
+    // starts writing there.
+    event->accept();
+    if (m_window)
+        m_window->editorPane()->setTemplatePickerAside();
+}
+
+void TemplatePicker::keyPressEvent(QKeyEvent *event)
+{
+    // A key that reached the picker all the same (the focus was nowhere
+    // else) is typed into the editor, which takes the focus.
+    if (!m_window) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    EditorPane *pane = m_window->editorPane();
+    pane->focusEditorAtEnd();
+    QCoreApplication::sendEvent(pane->editor()->textView(), event);
 }
 
 void TemplatePicker::paintEvent(QPaintEvent *)

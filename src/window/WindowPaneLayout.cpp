@@ -16,12 +16,5 @@ PaneLayout windowPaneLayout(const WindowState &state, const SharedWindowSettings
     inputs.sidebarWidth = state.sidebarWidth();
     inputs.sidebarLiveDragWidth = state.sidebarLiveDragWidth();
     inputs.splitRatio = state.splitRatio();
-    const PaneLayout layout(inputs);
-    // A row narrower than its columns need (until the window has grown to its
-    // new minimum) lets the outline give way rather than cut the panes off.
-    if (inputs.showOutlineSidebar && rowWidth < layout.minimumWidth()) {
-        inputs.showOutlineSidebar = false;
-        return PaneLayout(inputs);
-    }
-    return layout;
+    return PaneLayout(PaneLayout::fitted(inputs));
 }

@@ -117,30 +117,78 @@ TEST(PaneLayoutTest, TheMinimumWidthFollowsWhatIsOpen)
 {
     PaneLayout::Inputs previewMax = split(0, true, true);
     previewMax.isPreviewMaximized = true;
+    const double panes = 16 + 490 + 17 + PaneLayout::compactPreviewWidth;
     const struct
     {
         const char *name;
         PaneLayout::Inputs inputs;
         double minimum;
     } cases[] = {
-        {"split alone", split(0), PaneLayout::minimumRowWidth},
-        {"outline", split(0, true), PaneLayout::minimumRowWidth + 208},
-        {"outline and side column", split(0, true, true), PaneLayout::minimumRowWidth + 208 + 354},
-        {"live drag", dragging(split(0, false, true), 480), PaneLayout::minimumRowWidth + 494},
+        {"split alone", split(0), panes},
+        {"outline", split(0, true), panes + 208},
+        {"outline and side column", split(0, true, true), panes + 208 + 354},
+        {"live drag", dragging(split(0, false, true), 480), panes + 494},
+        {"editor only alone", withMode(split(0), ViewMode::editorOnly), PaneLayout::minimumRowWidth},
         {"editor only with both", withMode(split(0, true, true), ViewMode::editorOnly), 16 + 490 + 208 + 354},
-        {"preview only: no outline", withMode(split(0, true, true), ViewMode::previewOnly), PaneLayout::minimumRowWidth},
+        {"preview only: no outline", withMode(split(0, true, true), ViewMode::previewOnly), 16 + 354 + 385},
         {"a maximised pane stands alone", previewMax, PaneLayout::minimumRowWidth},
     };
     for (const auto &row : cases) {
         const PaneLayout layout(row.inputs);
         EXPECT_EQ(layout.minimumWidth(), row.minimum) << row.name;
-        // At that width both panes keep their minimums.
+        // At that width everything open shows, the editor at its minimum at
+        // least; a pixel less and something gives way.
         PaneLayout::Inputs atMinimum = row.inputs;
         atMinimum.rowWidth = row.minimum;
-        const PaneLayout fitted(atMinimum);
-        if (fitted.hasEditor() && fitted.editorFrameWidth())
-            EXPECT_GE(*fitted.editorFrameWidth(), PaneLayout::minEditorWidth) << row.name;
-        if (fitted.hasPreview() && fitted.previewFrameWidth())
-            EXPECT_GE(*fitted.previewFrameWidth(), PaneLayout::minPreviewWidth) << row.name;
+        const PaneLayout::Inputs kept = PaneLayout::fitted(atMinimum);
+        EXPECT_EQ(kept.isSideColumnVisible, row.inputs.isSideColumnVisible) << row.name;
+        EXPECT_EQ(kept.showOutlineSidebar, row.inputs.showOutlineSidebar) << row.name;
+        EXPECT_EQ(kept.viewMode, row.inputs.viewMode) << row.name;
+        const PaneLayout shown(kept);
+        if (shown.hasEditor() && shown.editorFrameWidth() && row.minimum > PaneLayout::minimumRowWidth)
+            EXPECT_GE(*shown.editorFrameWidth(), PaneLayout::minEditorWidth) << row.name;
+        if (shown.hasDivider())
+            EXPECT_GE(*shown.previewFrameWidth(), PaneLayout::compactPreviewWidth) << row.name;
     }
+}
+
+// A window narrowed below what is open needs: the side column goes first,
+// then the outline, then the split shows the editor alone; the state stays.
+TEST(PaneLayoutTest, ANarrowRowFoldsColumnsInOrder)
+{
+    const PaneLayout::Inputs all = split(0, true, true);
+    const struct
+    {
+        double width;
+        bool side;
+        bool outline;
+        ViewMode mode;
+    } cases[] = {
+        {1285, true, true, ViewMode::split},
+        {1284, false, true, ViewMode::split},
+        {931, false, true, ViewMode::split},
+        {930, false, false, ViewMode::split},
+        {723, false, false, ViewMode::split},
+        {722, false, false, ViewMode::editorOnly},
+        {640, false, false, ViewMode::editorOnly},
+        {PaneLayout::minimumRowWidth, false, false, ViewMode::editorOnly},
+    };
+    for (const auto &row : cases) {
+        PaneLayout::Inputs in = all;
+        in.rowWidth = row.width;
+        const PaneLayout::Inputs kept = PaneLayout::fitted(in);
+        EXPECT_EQ(kept.isSideColumnVisible, row.side) << row.width;
+        EXPECT_EQ(kept.showOutlineSidebar, row.outline) << row.width;
+        EXPECT_EQ(kept.viewMode, row.mode) << row.width;
+        const PaneLayout shown(kept);
+        if (kept.viewMode == ViewMode::editorOnly)
+            EXPECT_EQ(*shown.editorFrameWidth(), row.width - 16) << row.width;
+    }
+    // Preview only keeps its pane; the side column goes when the preview
+    // would be narrower than its minimum beside it.
+    PaneLayout::Inputs preview = withMode(split(640, false, true), ViewMode::previewOnly);
+    EXPECT_FALSE(PaneLayout::fitted(preview).isSideColumnVisible);
+    EXPECT_EQ(PaneLayout::fitted(preview).viewMode, ViewMode::previewOnly);
+    preview.rowWidth = 755;
+    EXPECT_TRUE(PaneLayout::fitted(preview).isSideColumnVisible);
 }

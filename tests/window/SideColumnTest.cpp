@@ -6,7 +6,9 @@
 #include "editor/MarkdownEditorCoordinator.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
+#include "platform/PaintedTransition.h"
 #include "platform/UserDefaults.h"
+#include "window/ContentRow.h"
 #include "window/EditorChatLink.h"
 #include "window/MainWindowView.h"
 #include "window/SideColumnController.h"
@@ -363,6 +365,43 @@ TEST(SideColumnTest, TabButtonsAndFilesSlotInAWindow)
     column->filesButton()->click(); // its own tab: the column goes
     EXPECT_FALSE(window->sideColumn()->isSideColumnVisible());
     EXPECT_TRUE(waitUntil([&] { return !column->isVisible(); }));
+}
+
+// The column slides at its own pace when opened or closed, and at the pace
+// of the pane's change when a maximised pane takes the row or gives it back.
+TEST(SideColumnTest, TheColumnSlidesAtThePaceOfWhatMovedIt)
+{
+    Pending cleanup;
+    auto window = shownWindow();
+    window->resize(1600, 800);
+    ContentRow *row = window->contentRow();
+    const auto slideMs = [row]() -> int {
+        const QList<PaintedTransition *> running = row->findChildren<PaintedTransition *>();
+        return running.isEmpty() ? 0 : running.constLast()->durationMs();
+    };
+    window->sideColumn()->showSideColumn(QStringLiteral("ai"));
+    ASSERT_TRUE(waitUntil([&] { return row->sideColumn()->isVisible(); }));
+    EXPECT_EQ(slideMs(), ContentRow::sideColumnTransitionMs);
+    ASSERT_TRUE(waitUntil([&] { return slideMs() == 0; }));
+
+    const struct
+    {
+        const char *change;
+        std::function<void(bool)> maximise;
+    } causes[] = {
+        {"editor", [&](bool on) { window->state()->setIsEditorMaximized(on); }},
+        {"preview", [&](bool on) { window->state()->setIsPreviewMaximized(on); }},
+    };
+    for (const auto &cause : causes) {
+        cause.maximise(true);
+        EXPECT_FALSE(row->sideColumn()->isVisible()) << cause.change;
+        EXPECT_EQ(slideMs(), 200) << cause.change << " maximised";
+        ASSERT_TRUE(waitUntil([&] { return slideMs() == 0; }));
+        cause.maximise(false);
+        EXPECT_TRUE(row->sideColumn()->isVisible()) << cause.change;
+        EXPECT_EQ(slideMs(), 200) << cause.change << " restored";
+        ASSERT_TRUE(waitUntil([&] { return slideMs() == 0; }));
+    }
 }
 
 TEST(SideColumnTest, ANewWindowTakesTheVaultFromItsOpener)

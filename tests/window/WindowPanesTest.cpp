@@ -159,6 +159,7 @@ TEST(EditorPaneTest, TemplatePickerRule)
     for (const auto &c : cases)
         EXPECT_EQ(EditorPane::showsTemplatePicker(isBlank(c.text), c.hasFile, c.focus), c.shown)
             << c.text.toStdString();
+    EXPECT_FALSE(EditorPane::showsTemplatePicker(true, false, false, true)) << "set aside";
 
     // In the window: the slot shows over a blank untitled editor and goes
     // with the first character, and with focus mode.
@@ -169,13 +170,17 @@ TEST(EditorPaneTest, TemplatePickerRule)
     EXPECT_TRUE(host->isVisible());
     typeText(*window, QStringLiteral("x"));
     EXPECT_FALSE(host->isVisible());
-    typeText(*window, QStringLiteral(" \n"));
-    EXPECT_TRUE(host->isVisible());
-    // Line ends the editor keeps in marks of its own are white space too.
+    // Emptied after holding something, the text gets the cards back; line
+    // ends the editor keeps in marks of its own are white space too.
     typeText(*window, QStringLiteral(" \r\n\r\u2029 "));
     EXPECT_TRUE(host->isVisible());
-    typeText(*window, QStringLiteral(" \r\n\r\u2029 x"));
+    // White space typed while the cards show is the user writing: they go.
+    typeText(*window, QStringLiteral(" \n"));
     EXPECT_FALSE(host->isVisible());
+    typeText(*window, QStringLiteral(" \n x"));
+    EXPECT_FALSE(host->isVisible());
+    typeText(*window, QString());
+    EXPECT_TRUE(host->isVisible());
     window->state()->setIsFocusMode(true);
     EXPECT_FALSE(host->isVisible());
 }
@@ -396,31 +401,35 @@ TEST(WindowLifeTest, AnUntitledTabTakesItsOwnFirstHeadingAsTitle)
     EXPECT_TRUE(waitUntil([&] { return restored->windowTitle().startsWith(QStringLiteral("Restored")); }));
 }
 
-// Opening the outline and the side column in a narrow window widens it: every
-// pane keeps its minimum and the preview stays inside the row.
-TEST(WindowLifeTest, OpenColumnsWidenTheWindowInsteadOfCuttingThePanes)
+// Opening the outline and the side column in a window too narrow for them
+// leaves the window as wide as it is: they give way (the side column
+// first), the panes keep their room inside the row, and widened the window
+// shows them.
+TEST(WindowLifeTest, ColumnsThatDoNotFitGiveWayInsteadOfWideningTheWindow)
 {
     auto window = shownWindow({QString(), QStringLiteral("# Narrow\n\ntext\n")});
-    window->resize(int(PaneLayout::minimumRowWidth), 800);
-    QCoreApplication::processEvents();
-    ASSERT_LT(window->width(), int(PaneLayout::minimumRowWidth) + 500);
+    window->resize(960, 800);
+    ContentRow *row = window->contentRow();
+    ASSERT_TRUE(waitUntil([&] { return row->width() < 1285; })) << row->width();
     window->state()->setShowOutlineSidebar(true);
     window->state()->setShowSidebar(true);
-    ContentRow *row = window->contentRow();
-    PaneLayout::Inputs open = row->currentLayout().inputs();
-    open.showOutlineSidebar = true;
-    const double needed = PaneLayout(open).minimumWidth();
-    ASSERT_GT(needed, PaneLayout::minimumRowWidth + 500);
-    ASSERT_TRUE(waitUntil([&] { return row->width() >= needed && window->width() >= needed; }))
-        << row->width() << ", " << window->width() << " < " << needed;
-    EXPECT_TRUE(row->currentLayout().hasOutline());
+    QCoreApplication::processEvents();
+    EXPECT_LE(window->width(), 960);
+    const PaneLayout layout = row->currentLayout();
+    EXPECT_FALSE(layout.hasLeadingSideColumn() || layout.hasTrailingSideColumn());
+    EXPECT_EQ(layout.hasOutline(), row->width() >= 931);
     ASSERT_TRUE(waitUntil([&] { return window->previewPane()->isVisible(); }));
     const QRect editor = window->editorPane()->geometry();
     const QRect preview = window->previewPane()->geometry();
     EXPECT_GE(editor.width(), int(PaneLayout::minEditorWidth));
-    EXPECT_GE(preview.width(), int(PaneLayout::minPreviewWidth));
+    EXPECT_GE(preview.width(), int(PaneLayout::compactPreviewWidth));
     EXPECT_LE(preview.right(), row->width());
-    EXPECT_GE(window->width(), int(needed));
+
+    window->resize(1700, 800);
+    EXPECT_TRUE(waitUntil([&] {
+        const PaneLayout wide = row->currentLayout();
+        return wide.hasOutline() && (wide.hasLeadingSideColumn() || wide.hasTrailingSideColumn());
+    }));
 }
 
 // A document above the live-preview size says in one line that its preview
