@@ -52,6 +52,7 @@ AppCommands::AppCommands(AppDelegate &delegate, UserDefaults &defaults, UserTemp
     , m_updates(new CheckForUpdatesViewModel(this))
     , m_chooseRenameTarget(askForRenameTarget)
     , m_openFolder([](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); })
+    , m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
 }
 
@@ -62,9 +63,7 @@ AppCommands::~AppCommands()
 
 void AppCommands::newDocument()
 {
-    // Every new document is a tab of the key window here, so both commands
-    // take the same road (the sidebar hand-over included).
-    m_delegate.openNewTab();
+    m_delegate.openNewWindow();
 }
 
 void AppCommands::newTab()
@@ -155,8 +154,15 @@ QUrl AppCommands::markdownSyntaxGuideURL()
 void AppCommands::openMarkdownSyntaxGuide()
 {
     const QUrl url = markdownSyntaxGuideURL();
-    if (url.isValid())
-        QDesktopServices::openUrl(url);
+    if (!url.isValid() || m_openUrl(url))
+        return;
+    const QString message = tr("No web browser could be started to show the Markdown syntax guide (%1).")
+                                .arg(url.toString());
+    DocumentWindow *window = m_delegate.keyWindow();
+    if (MainWindowView *view = window ? window->currentView() : nullptr)
+        view->showVaultNotification(message);
+    else
+        showError(tr("The Markdown syntax guide could not be opened."), message);
 }
 
 void AppCommands::showAboutWindow()
@@ -190,6 +196,11 @@ void AppCommands::showError(const QString &message, const QString &reason)
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(reason);
     box.exec();
+}
+
+void AppCommands::setUrlOpener(std::function<bool(const QUrl &)> opener)
+{
+    m_openUrl = std::move(opener);
 }
 
 void AppCommands::setRenameTargetChooser(std::function<QString(QWidget *, const QString &)> chooser)

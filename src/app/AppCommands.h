@@ -30,8 +30,9 @@ public:
                 QObject *parent = nullptr);
     ~AppCommands() override;
 
-    // Each hands the key window's sidebar state on, then opens an untitled
-    // tab of the key window (a window when there is none).
+    // Each hands the key window's sidebar state on; New Document then opens
+    // an untitled document in a window of its own, New Tab an untitled tab
+    // of the key window (a window when there is none).
     void newDocument();
     void newTab();
     // As newTab; 0.1 s later the template's text goes to that tab.
@@ -52,7 +53,8 @@ public:
 
     // Help: the user guide of the resources opens as a document titled
     // "tallowPress User Guide" (nothing when the file is missing); the
-    // Markdown syntax reference opens in the browser.
+    // Markdown syntax reference opens in the browser; when no browser can be
+    // started, the key window says so (an alert without one).
     static QString userGuidePath();
     void openUserGuide();
     static QUrl markdownSyntaxGuideURL();
@@ -72,6 +74,8 @@ public:
     void setRenameTargetChooser(std::function<QString(QWidget *parent, const QString &current)> chooser);
     void setErrorHandler(std::function<void(const QString &message, const QString &reason)> handler);
     void setFolderOpener(std::function<void(const QString &folder)> opener);
+    // How a web address is opened; false when nothing could open it.
+    void setUrlOpener(std::function<bool(const QUrl &url)> opener);
 
 private:
     void showError(const QString &message, const QString &reason);
@@ -84,4 +88,5 @@ private:
     std::function<QString(QWidget *, const QString &)> m_chooseRenameTarget;
     std::function<void(const QString &, const QString &)> m_errorHandler;
     std::function<void(const QString &)> m_openFolder;
+    std::function<bool(const QUrl &)> m_openUrl;
 };

@@ -46,6 +46,9 @@
 
 namespace {
 
+// How far a new window opens from the one it was asked from.
+constexpr int cascadeOffset = 28;
+
 // The window's quick-actions card. It stores the answer destination where the
 // window's chat model reads it.
 void installAIQuickActions(MainWindowView &view)
@@ -203,6 +206,20 @@ MainWindowView *AppDelegate::openNewTab()
     NotificationCenter::defaultCenter().post(Notifications::captureFocusedWindowSidebarState);
     SidebarStateRelay::prepareForNewWindow(m_defaults);
     return openUntitled();
+}
+
+MainWindowView *AppDelegate::openNewWindow()
+{
+    NotificationCenter::defaultCenter().post(Notifications::captureFocusedWindowSidebarState);
+    SidebarStateRelay::prepareForNewWindow(m_defaults);
+    DocumentWindow *from = keyWindow();
+    MainWindowView *view = m_documents->makeUntitledDocument();
+    DocumentWindow *window = makeWindow();
+    // Beside the window it came from rather than exactly over it.
+    if (from && from->isVisible() && !from->isMaximized() && !from->isFullScreen())
+        window->move(from->pos() + QPoint(cascadeOffset, cascadeOffset));
+    showTab(view, window);
+    return view;
 }
 
 void AppDelegate::showOpenPanel()

@@ -57,6 +57,9 @@ public:
     MainWindowView *openUntitled();
     // The tab bar's "+": the key window hands its sidebar state on first.
     MainWindowView *openNewTab();
+    // File ▸ New Document: an untitled document in a window of its own,
+    // which the key window hands its sidebar state to.
+    MainWindowView *openNewWindow();
     void showOpenPanel();
 
     // Reopens `savedOpenDocumentPaths` (removing the key; deleted files are

@@ -15,6 +15,7 @@
 #include "window/WindowActions.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -130,7 +131,8 @@ void AppMenuBar::buildFile(QMenuBar *bar)
     });
     m_documentItems << save << saveAs;
 
-    file->addAction(tr("Rename/Move..."), &commands, [&commands] { commands.renameOrMoveDocument(); });
+    // An untitled document has no file to rename or move yet: Save As names it.
+    m_renameOrMove = file->addAction(tr("Rename/Move..."), &commands, [&commands] { commands.renameOrMoveDocument(); });
     m_saveToVault = addWindowItem(file, tr("Save to Vault"), [](WindowActions &actions) { actions.saveToVault(); });
     file->addSeparator();
     addWindowItem(file, tr("Quick Export PDF"), [](WindowActions &actions) { actions.quickExportPDF(); })
@@ -234,8 +236,11 @@ void AppMenuBar::buildFormat(QMenuBar *bar)
 void AppMenuBar::buildView(QMenuBar *bar)
 {
     QMenu *view = bar->addMenu(tr("&View"));
-    view->addAction(tr("Enter &Full Screen"), QKeySequence::FullScreen, &m_window,
-                    [this] { WindowFullScreen::toggle(&m_window); });
+    // F11 as on every Linux desktop, whatever the platform theme calls full
+    // screen; the item says which way it goes.
+    m_fullScreen = view->addAction(tr("Enter &Full Screen"), QKeySequence(Qt::Key_F11), &m_window,
+                                   [this] { WindowFullScreen::toggle(&m_window); });
+    m_window.installEventFilter(this);
     view->addSeparator();
     const auto addViewMode = [this, view](const QString &title, ShortcutCommand key, ViewMode mode) {
         QAction *item = view->addAction(title, this, [mode] { setViewModeInFocusedWindow(mode); });
@@ -277,11 +282,13 @@ void AppMenuBar::buildWindow(QMenuBar *bar)
         if (tabs->count() > 1)
             tabs->setCurrentIndex((tabs->currentIndex() + 1) % tabs->count());
     });
-    window->addAction(tr("Show Previous Tab"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), &m_window,
-                      [tabs] {
-                          if (tabs->count() > 1)
-                              tabs->setCurrentIndex((tabs->currentIndex() + tabs->count() - 1) % tabs->count());
-                      });
+    QAction *previousTab = window->addAction(tr("Show Previous Tab"), &m_window, [tabs] {
+        if (tabs->count() > 1)
+            tabs->setCurrentIndex((tabs->currentIndex() + tabs->count() - 1) % tabs->count());
+    });
+    // Shown as the keys are pressed; X11 reports Shift+Tab as Backtab.
+    previousTab->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)});
     m_moveTab = window->addAction(tr("Move Tab to New Window"), &m_delegate, [this] {
         if (MainWindowView *view = m_window.currentView())
             m_delegate.moveTabToNewWindow(view);
@@ -332,4 +339,19 @@ void AppMenuBar::refreshDocumentItems()
     for (QAction *item : std::as_const(m_documentItems))
         item->setEnabled(any);
     m_moveTab->setEnabled(m_window.tabCount() > 1);
+    const MainWindowView *view = m_window.currentView();
+    m_renameOrMove->setEnabled(view && !view->filePath().isEmpty());
+    refreshFullScreenItem();
+}
+
+void AppMenuBar::refreshFullScreenItem()
+{
+    m_fullScreen->setText(m_window.isFullScreen() ? tr("Exit &Full Screen") : tr("Enter &Full Screen"));
+}
+
+bool AppMenuBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_window && event->type() == QEvent::WindowStateChange)
+        refreshFullScreenItem();
+    return QObject::eventFilter(watched, event);
 }

@@ -36,7 +36,11 @@ public:
     // Only the items that need a tab in this window.
     void refreshDocumentItems();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void refreshFullScreenItem();
     void buildFile(QMenuBar *bar);
     void buildEdit(QMenuBar *bar);
     void buildFormat(QMenuBar *bar);
@@ -56,5 +60,7 @@ private:
     QList<QAction *> m_windowItems; // need a key document window
     QAction *m_saveToVault = nullptr;
     QAction *m_moveTab = nullptr;
+    QAction *m_renameOrMove = nullptr;
+    QAction *m_fullScreen = nullptr;
     QList<QAction *> m_documentItems; // need a tab in this window
 };

@@ -1,6 +1,7 @@
 #include "app/DocumentController.h"
 
 #include "document/MarkdownDocument.h"
+#include "platform/OneLineText.h"
 #include "platform/PathSafety.h"
 #include "platform/UserDefaults.h"
 #include "preview/RecentDocuments.h"
@@ -116,7 +117,8 @@ MainWindowView *DocumentController::documentForPath(const QString &path) const
 
 QString DocumentController::displayName(const MainWindowView *view)
 {
+    // A file's name may hold a line break: the tab shows it as one line.
     if (!view->displayName().isEmpty())
-        return view->displayName();
-    return view->filePath().isEmpty() ? view->documentTitle() : QFileInfo(view->filePath()).fileName();
+        return shownOnOneLine(view->displayName());
+    return view->filePath().isEmpty() ? view->documentTitle() : shownOnOneLine(QFileInfo(view->filePath()).fileName());
 }

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 
 bool isFloating(const QWidget &window)
@@ -16,6 +18,16 @@ bool isFloating(const QWidget &window)
 
 // Marks a window this filter put above a floating window.
 constexpr const char *aboveFloatingProperty = "tpAboveFloatingWindow";
+// Marks a widget shown as a sheet inside its window.
+constexpr const char *sheetProperty = "tpWindowSheet";
+
+bool isSheet(const QWidget &widget)
+{
+    if (widget.property(sheetProperty).toBool())
+        return true;
+    return widget.isWindow() && widget.windowModality() == Qt::WindowModal
+        && !widget.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
 
 } // namespace
 
@@ -46,8 +58,59 @@ QWidget *FloatingWindowStacking::floatingWindowFor(const QWidget &window)
     return floating;
 }
 
+void FloatingWindowStacking::markAsSheet(QWidget *sheet)
+{
+    sheet->setProperty(sheetProperty, true);
+}
+
+void FloatingWindowStacking::sheetShown(QWidget *sheet)
+{
+    if (m_sheets.contains(sheet))
+        return;
+    m_sheets.append(sheet);
+    connect(sheet, &QObject::destroyed, this, &FloatingWindowStacking::sheetGone, Qt::UniqueConnection);
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!isFloating(*top) || m_steppedDown.contains(top) || top->isAncestorOf(sheet))
+            continue;
+        // The widget keeps its flag: only what the window manager is told
+        // changes, so the window is not shown anew and comes back as it was.
+        if (QWindow *handle = top->windowHandle()) {
+            handle->setFlags(handle->flags() & ~Qt::WindowStaysOnTopHint);
+            m_steppedDown.append(top);
+        }
+    }
+    if (!m_steppedDown.isEmpty())
+        sheet->window()->raise();
+}
+
+void FloatingWindowStacking::sheetGone(QObject *sheet)
+{
+    if (!m_sheets.removeAll(sheet) || !m_sheets.isEmpty())
+        return;
+    for (const QPointer<QWidget> &top : std::exchange(m_steppedDown, {})) {
+        if (!top || !top->windowHandle())
+            continue;
+        top->windowHandle()->setFlags(top->windowFlags());
+        if (top->isVisible())
+            top->raise();
+    }
+}
+
 bool FloatingWindowStacking::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()
+        && isSheet(*static_cast<QWidget *>(watched))) {
+        auto *sheet = static_cast<QWidget *>(watched);
+        // A sheet counts once it is on screen; a hidden window's sheet does
+        // not.
+        if (event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(this, [this, sheet = QPointer<QWidget>(sheet)] {
+                if (sheet && sheet->isVisible())
+                    sheetShown(sheet);
+            }, Qt::QueuedConnection);
+        else
+            sheetGone(sheet);
+    }
     // Show comes before the window is mapped, so the window manager reads the
     // new owner with the window's first appearance.
     if (event->type() != QEvent::Show || !watched->isWidgetType())

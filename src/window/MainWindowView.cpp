@@ -17,6 +17,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/OnboardingAction.h"
+#include "platform/OneLineText.h"
 #include "platform/TemplateContent.h"
 #include "platform/TextTrim.h"
 #include "platform/UserDefaults.h"
@@ -681,11 +682,12 @@ QString MainWindowView::documentTitle(const QString &filePath, const QString &te
 
 QString MainWindowView::documentTitle() const
 {
+    // A file's name may hold a line break: the title shows it as one line.
     const QString name = displayName();
     if (!name.isEmpty())
-        return name;
+        return shownOnOneLine(name);
     if (!m_filePath.isEmpty())
-        return documentTitle(m_filePath, QString());
+        return shownOnOneLine(documentTitle(m_filePath, QString()));
     // An untitled window's title follows every key: it is taken from the
     // start of the text only, never from a copy of all of a long document.
     for (qsizetype length = 4096;; length *= 8) {

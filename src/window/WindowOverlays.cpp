@@ -1,5 +1,6 @@
 #include "window/WindowOverlays.h"
 
+#include "platform/FloatingWindowStacking.h"
 #include "window/SlotHost.h"
 
 #include <QEvent>
@@ -35,6 +36,9 @@ WindowOverlays::WindowOverlays(QWidget *window)
     auto *sheetLayout = new QVBoxLayout(m_sheetLayer);
     sheetLayout->setAlignment(Qt::AlignCenter);
     m_sheetLayer->hide();
+    // A window that stays above the others (About) steps down while a sheet
+    // shows, or it would cover the sheet's middle.
+    FloatingWindowStacking::markAsSheet(m_sheetLayer);
     window->installEventFilter(this);
     for (SlotHost *host : {m_focusOverlay, m_centreOverlay, m_presentationOverlay})
         connect(host, &SlotHost::contentChanged, this, &WindowOverlays::place);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -138,6 +139,49 @@ TEST(AboutFeedbackWiringTest, DialogsAndWindowsOpenedOverAboutComeAboveIt)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(window.isNull());
     EXPECT_EQ(updatesOwner(), shown.window->windowHandle());
+    AboutMusicPlayer::setDefaultAudioFactory({});
+}
+
+// A sheet of a document window (the keyboard shortcuts, a window-modal
+// dialog such as the export sheet) cannot leave its window:
+// About steps down below it while it shows, and floats again once it goes.
+TEST(AboutFeedbackWiringTest, AboutStepsDownWhileASheetShows)
+{
+    AboutMusicPlayer::setDefaultAudioFactory([] { return std::make_unique<CountingAudio>(); });
+    ShownDocumentWindow shown;
+    QAction *about = helpItem(shown, QStringLiteral("About tallowPress"));
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    QPointer<AboutWindow> window = shown.delegate.commands().aboutWindow();
+    ASSERT_TRUE(window && waitUntil([&] { return window->isVisible() && window->windowHandle(); }));
+    const auto floats = [&] { return bool(window->windowHandle()->flags() & Qt::WindowStaysOnTopHint); };
+    ASSERT_TRUE(floats());
+
+    const struct
+    {
+        const char *sheet;
+        std::function<void()> open;
+        std::function<void()> close;
+    } sheets[] = {
+        {"keyboard shortcuts", [&] { helpItem(shown, QStringLiteral("Keyboard Shortcuts"))->trigger(); },
+         [&] { shown.view->state()->setShowKeyboardShortcuts(false); }},
+    };
+    for (const auto &sheet : sheets) {
+        sheet.open();
+        EXPECT_TRUE(waitUntil([&] { return !floats(); })) << sheet.sheet;
+        EXPECT_TRUE(window->isVisible()) << sheet.sheet;
+        sheet.close();
+        EXPECT_TRUE(waitUntil([&] { return floats(); })) << sheet.sheet;
+    }
+
+    QDialog dialog(shown.window);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.show();
+    EXPECT_TRUE(waitUntil([&] { return !floats(); })) << "window-modal dialog";
+    dialog.hide();
+    EXPECT_TRUE(waitUntil([&] { return floats(); })) << "window-modal dialog";
+
+    window->closeAbout();
     AboutMusicPlayer::setDefaultAudioFactory({});
 }
 

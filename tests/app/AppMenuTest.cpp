@@ -146,7 +146,7 @@ TEST(AppMenuTest, WindowItemsNeedAKeyDocumentWindowAndSaveToVaultAVault)
     QMenu *file = menuTitled(window->menuBar()->actions(), QStringLiteral("&File"));
     ASSERT_NE(file, nullptr);
     const QStringList windowItems = {"Save as Template...", "Quick Export PDF", "Export..."};
-    const QStringList appItems = {"New Document", "New Tab", "Open...", "New from Template", "Rename/Move...",
+    const QStringList appItems = {"New Document", "New Tab", "Open...", "New from Template",
                                   "Restore Example Vault"};
     const auto enabled = [&](const QString &title) {
         QAction *action = item(file, title);
@@ -157,6 +157,8 @@ TEST(AppMenuTest, WindowItemsNeedAKeyDocumentWindowAndSaveToVaultAVault)
     for (const QString &title : windowItems + appItems)
         EXPECT_TRUE(enabled(title)) << title.toStdString();
     EXPECT_FALSE(enabled(QStringLiteral("Save to Vault")));
+    // An untitled document has no file to rename or move.
+    EXPECT_FALSE(enabled(QStringLiteral("Rename/Move...")));
 
     QTemporaryDir vaultDir;
     VaultManager::shared().openVault(QUrl::fromLocalFile(vaultDir.path()));

@@ -7,7 +7,13 @@
 #include "editor/MarkdownEditorView.h"
 #include "platform/UserDefaults.h"
 #include "preview/RecentDocuments.h"
+#include "preview/DocumentViewModel.h"
+#include "preview/PreviewPaneView.h"
+#include "window/ContentRow.h"
+#include "window/EditorPane.h"
 #include "window/MainWindowView.h"
+#include "window/PreviewPane.h"
+#include "window/SlotHost.h"
 #include "window/SharedWindowSettings.h"
 #include "window/WindowActions.h"
 #include "window/WindowState.h"
@@ -27,6 +33,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -422,4 +431,140 @@ TEST(WindowMenusTest, EveryKeyedItemWorksInAFreshWindowBeforeAnyMenuWasShown)
 
     for (DocumentWindow *open : delegate.windows())
         delete open;
+}
+
+// A new tab opens with the template cards over its editor; what the user
+// types goes into the editor all the same, and the cards make way.
+TEST(WindowMenusTest, KeysTypedOverTheTemplateCardsGoIntoTheNewDocument)
+{
+    MenuWindow w;
+    w.press(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return w.window->tabCount() == 2; }));
+    MainWindowView *tab = w.window->currentView();
+    ASSERT_NE(tab, w.view);
+    ASSERT_TRUE(waitUntil([&] { return tab->editorCoordinator() != nullptr; }));
+    EditorPane *pane = tab->editorPane();
+    ASSERT_TRUE(waitUntil([&] { return pane->templatePicker()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return pane->editor()->textView()->hasFocus(); }));
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc def"));
+    EXPECT_EQ(tab->text(), QStringLiteral("abc def"));
+    EXPECT_FALSE(pane->templatePicker()->isVisible());
+
+    // Another new tab: a click beside the cards is a click in the editor.
+    w.press(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return w.window->tabCount() == 3; }));
+    MainWindowView *third = w.window->currentView();
+    ASSERT_TRUE(waitUntil([&] { return third->editorCoordinator() != nullptr; }));
+    SlotHost *picker = third->editorPane()->templatePicker();
+    ASSERT_TRUE(waitUntil([&] { return picker->isVisible(); }));
+    third->editorPane()->editor()->textView()->clearFocus(); // the focus anywhere else
+    QTest::mouseClick(picker->content(), Qt::LeftButton, {}, QPoint(picker->width() / 2, picker->height() - 10));
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_TRUE(third->editorPane()->editor()->textView()->hasFocus());
+    EXPECT_TRUE(third->text().isEmpty());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    EXPECT_EQ(third->text(), QStringLiteral("x"));
+    // Emptied again after holding something, the document offers the cards.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    EXPECT_TRUE(waitUntil([&] { return picker->isVisible(); }));
+}
+
+TEST(WindowMenusTest, MenusSayWhatTheyDoAndWhenTheyCannot)
+{
+    MenuWindow w;
+    QMenu *view = w.menu("&View");
+    QMenu *file = w.menu("&File");
+    QMenu *window = w.menu("&Window");
+    QMenu *help = w.menu("&Help");
+    ASSERT_TRUE(view && file && window && help);
+
+    // Full screen: F11 both ways, and the item says which way it goes.
+    QAction *fullScreen = view->actions().constFirst();
+    EXPECT_EQ(fullScreen->shortcut(), QKeySequence(Qt::Key_F11));
+    EXPECT_EQ(fullScreen->text(), QStringLiteral("Enter &Full Screen"));
+    w.press(Qt::Key_F11);
+    ASSERT_TRUE(waitUntil([&] { return w.window->isFullScreen(); }));
+    Q_EMIT view->aboutToShow();
+    EXPECT_EQ(fullScreen->text(), QStringLiteral("Exit &Full Screen"));
+    w.press(Qt::Key_F11);
+    ASSERT_TRUE(waitUntil([&] { return !w.window->isFullScreen(); }));
+    EXPECT_EQ(fullScreen->text(), QStringLiteral("Enter &Full Screen"));
+
+    // The previous tab's keys read as they are pressed.
+    EXPECT_EQ(item(window, QStringLiteral("Show Previous Tab"))->shortcut().toString(QKeySequence::PortableText),
+              QStringLiteral("Ctrl+Shift+Tab"));
+
+    // Rename/Move needs a file: an untitled document has none yet.
+    QAction *rename = item(file, QStringLiteral("Rename/Move..."));
+    Q_EMIT file->aboutToShow();
+    EXPECT_FALSE(rename->isEnabled());
+    const QString path = w.dir.filePath(QStringLiteral("named.md"));
+    QFile named(path);
+    ASSERT_TRUE(named.open(QIODevice::WriteOnly) && named.write("# Named\n") == 8);
+    named.close();
+    ASSERT_EQ(w.delegate.openFiles({path}).size(), 1);
+    ASSERT_EQ(w.window->currentView()->filePath(), path);
+    Q_EMIT file->aboutToShow();
+    EXPECT_TRUE(rename->isEnabled());
+
+    // No browser to show the syntax guide: the window says so.
+    w.delegate.commands().setUrlOpener([](const QUrl &) { return false; });
+    item(help, QStringLiteral("Markdown Syntax Guide"))->trigger();
+    MainWindowView *shown = w.window->currentView();
+    ASSERT_TRUE(shown->state()->vaultNotification().has_value());
+    EXPECT_TRUE(shown->state()->vaultNotification()->contains(QStringLiteral("No web browser")));
+}
+
+// New Document opens a window of its own; New Tab a tab of this one.
+TEST(WindowMenusTest, NewDocumentOpensAWindowAndNewTabATab)
+{
+    MenuWindow w;
+    w.press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return w.delegate.windows().size() == 2; }));
+    EXPECT_EQ(w.window->tabCount(), 1);
+    DocumentWindow *made = w.delegate.windows().constLast();
+    EXPECT_EQ(made->tabCount(), 1);
+    EXPECT_TRUE(made->currentView()->filePath().isEmpty());
+    made->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return made->isActiveWindow(); }));
+    QTest::keyClick(made, Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return made->tabCount() == 2; }));
+    EXPECT_EQ(w.delegate.windows().size(), 2);
+}
+
+// A window narrowed to half of a 1280 px screen: what does not fit gives way,
+// and the user still types and previews.
+TEST(WindowMenusTest, AWindowNarrowedTo640StillTypesAndPreviews)
+{
+    MenuWindow w;
+    w.view->state()->setShowOutlineSidebar(true);
+    w.view->state()->setShowSidebar(true);
+    w.window->resize(640, 700);
+    ASSERT_TRUE(waitUntil([&] { return w.window->width() <= 640; }))
+        << w.window->width() << " (minimum " << w.window->minimumSizeHint().width() << ")";
+    ContentRow *row = w.view->contentRow();
+    ASSERT_TRUE(waitUntil([&] { return row->width() <= 640 && w.view->editorPane()->isVisible(); }));
+    EXPECT_FALSE(row->sideColumn()->isVisible());
+    EXPECT_FALSE(row->outline()->isVisible());
+    EXPECT_FALSE(w.view->previewPane()->isVisible()) << "the split shows the editor alone";
+    EXPECT_LE(w.view->editorPane()->geometry().right(), row->width());
+
+    // Real keys into the editor: the picker makes way as the text comes.
+    w.view->editorPane()->focusEditorAtEnd();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("# Narrow note"));
+    EXPECT_EQ(w.view->text(), QStringLiteral("# Narrow note"));
+
+    w.press(Qt::Key_3, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return w.view->previewPane()->isVisible(); }));
+    EXPECT_FALSE(w.view->editorPane()->isVisible());
+    EXPECT_TRUE(waitUntil(
+        [&] { return w.view->viewModel()->renderedHTML().contains(QStringLiteral("Narrow note")); }, 30000));
+    EXPECT_LE(w.view->preview()->webView()->width(), 640);
+
+    // Wide again: every column the state asks for comes back.
+    w.press(Qt::Key_2, Qt::ControlModifier);
+    w.window->resize(1600, 800);
+    EXPECT_TRUE(waitUntil([&] { return row->sideColumn()->isVisible() && row->outline()->isVisible(); }));
+    EXPECT_TRUE(w.view->previewPane()->isVisible());
 }

@@ -1,5 +1,6 @@
 #include "vault/sidebar/VaultSidebarRules.h"
 
+#include "platform/OneLineText.h"
 #include "platform/PathSafety.h"
 #include "vault/VaultDocumentTypes.h"
 
@@ -57,14 +58,7 @@ RowSymbol fileRowSymbol(const VaultFile &file, bool isActive, bool hasSnippet)
 
 QString shownName(const QString &name)
 {
-    QString shown = name;
-    for (QChar &c : shown) {
-        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = QChar(0x21B5);
-        else if (c.category() == QChar::Other_Control)
-            c = QChar::ReplacementCharacter;
-    }
-    return shown;
+    return shownOnOneLine(name);
 }
 
 bool hasUndecodableBytes(const QString &name)
