@@ -88,13 +88,13 @@ QString joined(std::initializer_list<QStringView> parts)
 QString notFoundCard(const QString &name)
 {
     return QStringLiteral("<div class=\"embed-link\">\U0001F4CE ") + name
-        + QLatin1StringView(" <span style=\"opacity:0.5\">(not found)</span></div>");
+        + QLatin1StringView(" <span class=\"embed-aside\">(not found)</span></div>");
 }
 
 QString cannotReadCard(EmbedKind kind, const QString &name)
 {
     return QLatin1StringView("<div class=\"embed-link\">") + markerOf(kind) + QLatin1Char(' ') + name
-        + QLatin1StringView(" <span style=\"opacity:0.5\">(cannot read)</span></div>");
+        + QLatin1StringView(" <span class=\"embed-aside\">(cannot read)</span></div>");
 }
 
 // Shown instead of a note that is already being rendered further out (a note
@@ -102,7 +102,7 @@ QString cannotReadCard(EmbedKind kind, const QString &name)
 QString embedLimitCard(const QString &name)
 {
     return QStringLiteral("<div class=\"embed-link\">\U0001F4C4 ") + name
-        + QLatin1StringView(" <span style=\"opacity:0.5\">(embed limit reached)</span></div>");
+        + QLatin1StringView(" <span class=\"embed-aside\">(embed limit reached)</span></div>");
 }
 
 // The card's content travels inert, in a template the page's script moves
@@ -146,7 +146,7 @@ QString videoCard(const QString &name, const QString &sizeText, const QString &c
 QString pdfCard(const QString &name, qsizetype pageCount)
 {
     return QLatin1StringView("<div class=\"embed-link\">") + markerOf(EmbedKind::pdf) + QLatin1Char(' ') + name
-        + QLatin1StringView(" <span style=\"opacity:0.5\">(PDF, ")
+        + QLatin1StringView(" <span class=\"embed-aside\">(PDF, ")
         + (pageCount == 1 ? QStringLiteral("1 page") : QString::number(pageCount) + QLatin1StringView(" pages"))
         + QLatin1StringView(")</span></div>");
 }

@@ -213,4 +213,14 @@ QString readableShade(const QString &background, const QString &colour)
     return shade(reads).name();
 }
 
+QString halfway(const QString &colour, const QString &other)
+{
+    const std::optional<QColor> a = pageColor(colour);
+    const std::optional<QColor> b = pageColor(other);
+    if (!a || !b)
+        return colour;
+    return QColor((a->red() + b->red() + 1) / 2, (a->green() + b->green() + 1) / 2, (a->blue() + b->blue() + 1) / 2)
+        .name();
+}
+
 } // namespace ThemeColor

@@ -75,4 +75,8 @@ QString readableOn(const QString &background, const QStringList &candidates);
 // surface that cannot be told is taken at its word.
 QString readableShade(const QString &background, const QString &colour);
 
+// The colour halfway between two page colours (as "#rrggbb"): a quieter
+// text on a surface. `colour` itself when either cannot be told.
+QString halfway(const QString &colour, const QString &other);
+
 } // namespace ThemeColor

@@ -306,6 +306,11 @@ void embedPlaceholder(CssWriter &w, const DocumentTheme &theme, const QString &c
     w.decl("margin", CssWriter::pxZero(theme.paragraphSpacing));
     w.decl("font-size", "0.9em");
     w.decl("color", placeholderText);
+    end(w);
+    // What the card adds in a quieter voice ("(PDF, 3 pages)", "(not found)"):
+    // halfway to the box, then only as far back as it still reads there.
+    w.open(".embed-link .embed-aside");
+    w.decl("color", ThemeColor::readableShade(codeBackground, ThemeColor::halfway(placeholderText, codeBackground)));
     w.close();
 }
 

@@ -25,6 +25,8 @@ public:
     // document's own HTML page gets an address of its own kind.
     QUrl setPage(const QString &html, const QString &baseFolder, PageKind kind = programPage);
     const QUrl &pageURL() const { return m_pageURL; }
+    // The folder the page set last may read (cleaned; empty: none).
+    const QString &baseFolder() const { return m_baseFolder; }
 
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 

@@ -16,6 +16,7 @@
 #include "preview/PreviewWebPage.h"
 #include "vault/VaultManager.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 #include <QWebChannel>
@@ -246,6 +247,13 @@ void PreviewPaneCoordinator::park()
     });
 }
 
+void PreviewPaneCoordinator::restoreScrollOnLoad(double fraction)
+{
+    m_savedScrollPercentage = fraction;
+    m_reportedScroll = fraction;
+    m_shouldRestoreScroll = fraction > 0;
+}
+
 void PreviewPaneCoordinator::parkIfSettled()
 {
     if (m_parkWhenSettled && !m_isLoadingContent && !m_patchInFlight)
@@ -326,7 +334,10 @@ void PreviewPaneCoordinator::updateHTML(const QString &html,
         return;
     }
     const size_t hash = PreviewPageScripts::styleHash(html);
-    if (hash == m_lastStyleHash && m_programPage && isShowingProgramPage()) {
+    // A vault opened or closed moves the folder the page's files come from
+    // (a PDF's pages among them): only a page loaded anew reads from there.
+    const bool sameFolder = m_schemeHandler->baseFolder() == QDir::cleanPath(baseFolder());
+    if (hash == m_lastStyleHash && m_programPage && isShowingProgramPage() && sameFolder) {
         patchInPlace(html, blocks);
         return;
     }
@@ -423,6 +434,7 @@ void PreviewPaneCoordinator::loadStandalonePage(const QString &html)
     ++m_standaloneSerial;
     m_isLoadingContent = true;
     m_shouldRestoreScroll = false;
+    m_restorePending = false;
     applyPageKind(PageKind::standalonePage);
     m_loadedProgramPage = false;
     m_loadedDocumentHTML = false;
@@ -456,7 +468,11 @@ void PreviewPaneCoordinator::saveScrollAndReload(const QString &html,
             return;
         bool isNumber = false;
         const double fraction = result.toDouble(&isNumber);
-        if (isNumber && result.isValid()) {
+        // A page that has not yet been taken to where the last one was (a
+        // reload right after a load) keeps that place rather than its top.
+        if (self->m_restorePending) {
+            self->m_shouldRestoreScroll = true;
+        } else if (isNumber && result.isValid()) {
             self->m_savedScrollPercentage = fraction;
             self->m_shouldRestoreScroll = true;
         }
@@ -631,6 +647,7 @@ void PreviewPaneCoordinator::handleMessage(const QString &channel, const QJsonVa
         return;
     const PreviewMessage::Message message = PreviewMessage::parse(channel, body);
     if (const auto *scroll = std::get_if<PreviewMessage::Scroll>(&message)) {
+        m_reportedScroll = scroll->percentage;
         if (onScrollChanged)
             onScrollChanged(scroll->percentage);
     } else if (const auto *action = std::get_if<PreviewMessage::FileAction>(&message)) {
@@ -670,10 +687,12 @@ void PreviewPaneCoordinator::loadFinished(bool ok)
             m_page->setZoomFactor(m_zoomLevel);
         if (m_shouldRestoreScroll) {
             m_shouldRestoreScroll = false;
+            m_restorePending = true;
             const double fraction = m_savedScrollPercentage;
             QTimer::singleShot(ScrollRestoreDelayMs, this, [this, fraction] {
                 if (m_isLoadingContent)
                     return;
+                m_restorePending = false;
                 if (isShowingProgramPage())
                     runInPage(PreviewPageScripts::scrollToPercentCall(fraction));
                 else if (isShowingDocumentHTML())

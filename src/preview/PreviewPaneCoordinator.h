@@ -81,6 +81,12 @@ public:
     void setParkDelay(int ms);
     bool isParked() const { return m_parked; }
 
+    // Where the page was last scrolled to, as a fraction of its length (0
+    // before it reported any). A page built anew (the preview's ↻) is
+    // handed it through restoreScrollOnLoad, so it shows the same place.
+    double scrollFraction() const { return m_parked ? m_savedScrollPercentage : m_reportedScroll; }
+    void restoreScrollOnLoad(double fraction);
+
     const QString &lastHTML() const { return m_lastHTML; }
     bool isLoadingContent() const { return m_isLoadingContent; }
     bool hasLoadedInitialContent() const { return m_hasLoadedInitialContent; }
@@ -166,7 +172,10 @@ private:
     bool m_isLoadingContent = false;
     bool m_hasLoadedInitialContent = false;
     double m_savedScrollPercentage = 0;
+    double m_reportedScroll = 0;
     bool m_shouldRestoreScroll = false;
+    // A load finished and its page is still to be taken to the saved place.
+    bool m_restorePending = false;
     QUrl m_documentURL;
     bool m_scrollPastEnd = true;
     double m_zoomLevel = 1.0;

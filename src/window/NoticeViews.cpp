@@ -279,8 +279,9 @@ ExportSuccessToast::ExportSuccessToast(const QString &fileName, QWidget *parent)
     title->setWordWrap(false);
     column->addWidget(title);
     // The file's name comes from the user's disk: plain text, never markup.
-    // A long one is shortened in its middle rather than widen the toast;
-    // "Saved to" stays whole, so both ends of the name keep their room.
+    // The toast grows to show it whole; only a name wider than the window
+    // leaves room for is shortened, in its middle. "Saved to" stays whole,
+    // so both ends of the name keep their room.
     auto *line = new QHBoxLayout;
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(0);
@@ -290,7 +291,7 @@ ExportSuccessToast::ExportSuccessToast(const QString &fileName, QWidget *parent)
     m_fileName = new ElidingLabel(this, Qt::ElideMiddle);
     m_fileName->setFont(m_savedTo->font());
     m_fileName->setPalette(m_savedTo->palette());
-    m_fileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_fileName->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     line->addWidget(m_fileName, 1);
     column->addLayout(line);
     setFileName(fileName);
@@ -300,9 +301,8 @@ ExportSuccessToast::ExportSuccessToast(const QString &fileName, QWidget *parent)
     row->addWidget(m_done);
     connect(m_reveal, &QPushButton::clicked, this, &ExportSuccessToast::revealRequested);
     connect(m_done, &QPushButton::clicked, this, &ExportSuccessToast::dismissed);
-    // The buttons keep their whole labels: the toast grows past its usual
-    // width when the title and both buttons need more.
-    setMaximumWidth(qMax(maximumWidth(), minimumSizeHint().width()));
+    m_usualMaximumWidth = maximumWidth();
+    fitWidth();
 }
 
 void ExportSuccessToast::setFileName(const QString &fileName)
@@ -310,6 +310,24 @@ void ExportSuccessToast::setFileName(const QString &fileName)
     m_fileName->setFullText(fileName);
     m_savedTo->setVisible(!fileName.isEmpty());
     m_fileName->setVisible(!fileName.isEmpty());
+    fitWidth();
+}
+
+void ExportSuccessToast::fitWidth()
+{
+    // The buttons keep their whole labels and the name shows whole: the toast
+    // grows past its usual width when they need more.
+    if (m_usualMaximumWidth == 0)
+        return;
+    // Measured in the fonts the toast is drawn in.
+    ensurePolished();
+    if (QLayout *box = layout())
+        box->invalidate();
+    // The name's own measure and the layout's share of the row round
+    // differently: a few pixels more keep the last letters.
+    const int slack = 2 * m_fileName->fontMetrics().averageCharWidth();
+    setMaximumWidth(qMax(m_usualMaximumWidth, qMax(minimumSizeHint().width(), sizeHint().width() + slack)));
+    updateGeometry();
 }
 
 QString ExportSuccessToast::message() const

@@ -137,8 +137,11 @@ Q_SIGNALS:
     void dismissed();
 
 private:
+    void fitWidth();
+
     QLabel *m_savedTo;
     ElidingLabel *m_fileName;
+    int m_usualMaximumWidth = 0;
     QPushButton *m_reveal;
     QPushButton *m_done;
 };

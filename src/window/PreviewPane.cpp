@@ -100,7 +100,8 @@ PreviewPaneView::Inputs PreviewPane::currentInputs() const
 void PreviewPane::makeWebPreview()
 {
     // A reload starts from nothing: a new web view and coordinator, which
-    // load the page from scratch.
+    // load the page from scratch, at the place the old one was scrolled to.
+    const double scrolled = m_webPreview ? m_webPreview->coordinator()->scrollFraction() : 0;
     QPointer<WindowState> state = m_window.state;
     auto *fresh = new PreviewPaneView(currentInputs(), &VaultManager::shared(),
                                       [state](PreviewPaneCoordinator *coordinator) {
@@ -116,6 +117,7 @@ void PreviewPane::makeWebPreview()
     }
     box->setStretchFactor(fresh, 1);
     m_webPreview = fresh;
+    fresh->coordinator()->restoreScrollOnLoad(scrolled);
     // What the page takes to show a new page sets the pace of the renders.
     connect(fresh->coordinator(), &PreviewPaneCoordinator::pageUpdated, m_window.viewModel,
             &DocumentViewModel::notePageUpdated);

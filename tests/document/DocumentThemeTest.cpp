@@ -122,6 +122,7 @@ TEST(DocumentThemeCss, ColouredTextReadsOnItsBoxInEveryThemeAndSheet)
         "| Head [link](https://example.org) |\n|---|\n| cell |\n\n"
         "###### Small heading\n\n"
         "```js\n// comment\nconst x = \"s\";\n```\n\n"
+        "![[missing.pdf]]\n\n"
         "[^1]: The first note.\n[^2]: The second note.\n");
     const struct
     {
@@ -154,6 +155,7 @@ TEST(DocumentThemeCss, ColouredTextReadsOnItsBoxInEveryThemeAndSheet)
         {"code string", "pre code span:nth-child(5)"},
         {"footnotes", ".footnotes li p"},
         {"footnote back link", ".footnote-backref"},
+        {"what an embed's card adds", ".embed-link .embed-aside"},
     };
     QStringList selectors;
     for (const auto &probe : probes)

@@ -16,18 +16,18 @@ namespace {
 
 QString notFound(const QString &name)
 {
-    return "<div class=\"embed-link\">\U0001F4CE " + name + " <span style=\"opacity:0.5\">(not found)</span></div>";
+    return "<div class=\"embed-link\">\U0001F4CE " + name + " <span class=\"embed-aside\">(not found)</span></div>";
 }
 
 QString cannotRead(const QString &marker, const QString &name)
 {
-    return "<div class=\"embed-link\">" + marker + " " + name + " <span style=\"opacity:0.5\">(cannot read)</span></div>";
+    return "<div class=\"embed-link\">" + marker + " " + name + " <span class=\"embed-aside\">(cannot read)</span></div>";
 }
 
 QString limitReached(const QString &name)
 {
     return "<div class=\"embed-link\">\U0001F4C4 " + name
-        + " <span style=\"opacity:0.5\">(embed limit reached)</span></div>";
+        + " <span class=\"embed-aside\">(embed limit reached)</span></div>";
 }
 
 // The card's content travels in a template the page's script shows in a

@@ -93,7 +93,7 @@ const PassCase passCases[] = {
      "<p><a href=\"https://example.com/watch?v=x\">x</a></p>"},
     {"embed in code", "<p><code>![[x.png]]</code></p>", "<p><code>![[x.png]]</code></p>"},
     {"embed without vault", "<p>![[image.png|300]]</p>",
-     "<p><div class=\"embed-link\">\U0001F4CE image.png|300 <span style=\"opacity:0.5\">(not found)</span></div></p>"},
+     "<p><div class=\"embed-link\">\U0001F4CE image.png|300 <span class=\"embed-aside\">(not found)</span></div></p>"},
     {"nothing to do", "<p>plain</p>\n", "<p>plain</p>\n"},
 };
 

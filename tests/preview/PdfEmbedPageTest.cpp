@@ -133,7 +133,7 @@ TEST_F(PdfEmbedPageTest, EachPageIsAPictureOfTheFileBesideTheDocument)
     exported.documentBaseURL = QUrl::fromLocalFile(vault);
     exported.forBrowser = true;
     const QString standalone = renderMarkdownPage(MarkdownParser(), exported).page;
-    EXPECT_TRUE(standalone.contains(QStringLiteral("\U0001F4D5 paper.pdf <span style=\"opacity:0.5\">(PDF, 3 pages)</span>")));
+    EXPECT_TRUE(standalone.contains(QStringLiteral("\U0001F4D5 paper.pdf <span class=\"embed-aside\">(PDF, 3 pages)</span>")));
     EXPECT_TRUE(imagesOf(standalone).isEmpty());
 }
 
@@ -186,6 +186,41 @@ TEST_F(PdfEmbedPageTest, ThePreviewShowsAPageAndNothingOutsideTheFolder)
     ASSERT_EQ(widths.size(), std::size(asked));
     for (qsizetype i = 0; i < widths.size(); ++i)
         EXPECT_EQ(widths.at(i).toInt() > 0, asked[i].served) << asked[i].name;
+}
+
+// A note shown before its vault opens reads its files from its own folder;
+// once the vault opens, the embed becomes the PDF's pages, and they are
+// drawn from the vault, as after ↻.
+TEST_F(PdfEmbedPageTest, AVaultOpenedUnderAShownNoteDrawsItsPdfPages)
+{
+    VaultManager &shared = VaultManager::shared();
+    shared.closeVault();
+    ASSERT_TRUE(QDir(vault).mkpath(QStringLiteral("notes")));
+    const QString markdown = QStringLiteral("# Reading\n\n![[paper.pdf]]\n");
+    PreviewPaneView::Inputs inputs;
+    inputs.html = previewPage(markdown);
+    ASSERT_TRUE(inputs.html.contains(QLatin1String("(not found)")));
+    inputs.documentURL = QUrl::fromLocalFile(vault + QStringLiteral("/notes/note.md"));
+    inputs.scrollPastEnd = false;
+    PreviewPaneView pane(inputs, &shared);
+    pane.resize(800, 600);
+    pane.show();
+    QSignalSpy finished(pane.coordinator(), &PreviewPaneCoordinator::pageLoadFinished);
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 60000));
+
+    shared.openVault(QUrl::fromLocalFile(vault));
+    ASSERT_TRUE(waitUntil([&] { return !shared.isScanning() && shared.vaultFiles().size() >= 2; }, 20000));
+    inputs.html = previewPage(markdown);
+    ASSERT_TRUE(inputs.html.contains(QLatin1String("embed-pdf")));
+    pane.update(inputs);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return evaluateInPage(pane.coordinator(),
+                                  "(function () { var i = document.querySelector('.embed-pdf img');"
+                                  " return !!i && i.complete && i.naturalWidth > 0; })()")
+                .toBool();
+        },
+        60000));
 }
 
 TEST_F(PdfEmbedPageTest, ALongPdfFetchesOnlyThePagesNearTheView)

@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPdfDocument>
 #include <QPushButton>
@@ -116,27 +117,39 @@ TEST(WindowNoticesTest, QuickExportPDFAsksInAWindowModalPanelAndWritesTheDocumen
     EXPECT_TRUE(waitUntil([&] { return window->notices()->exportSuccessToast() == nullptr; }));
 }
 
-TEST(WindowNoticesTest, ALongFileNameKeepsBothItsEndsInTheSuccessToast)
+// The toast grows to show the file's name whole; only where the window
+// leaves it less room is the name shortened, in its middle.
+TEST(WindowNoticesTest, TheSuccessToastShowsTheWholeNameAndShortensOnlyWhatDoesNotFit)
 {
+    const auto shownName = [](ExportSuccessToast &toast, int width) {
+        toast.show();
+        toast.resize(width, toast.sizeHint().height());
+        toast.layout()->activate();
+        QCoreApplication::processEvents();
+        // The name's label: the one line that ends as the file's name does.
+        for (const QLabel *label : toast.findChildren<QLabel *>())
+            if (label->text().endsWith(QStringLiteral(".pdf")))
+                return label->text();
+        return QString();
+    };
+    for (const QString &name : {QStringLiteral("ks-demo-notes.pdf"),
+                                QStringLiteral("second-export-with-a-rather-long-name-that-goes-on-and-on.pdf")}) {
+        ExportSuccessToast toast(name);
+        EXPECT_GE(toast.maximumWidth(), toast.sizeHint().width()) << name.toStdString();
+        EXPECT_EQ(shownName(toast, toast.maximumWidth()), name);
+        EXPECT_EQ(toast.message(), QStringLiteral("Saved to ") + name);
+    }
+
     const QString name = QStringLiteral("second-export-with-a-rather-long-name-that-goes-on-and-on.pdf");
     ExportSuccessToast toast(name);
-    toast.resize(toast.maximumWidth(), toast.sizeHint().height());
-    toast.show();
-    QLabel *shortened = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QLabel *label : toast.findChildren<QLabel *>())
-            if (label->text().contains(QChar(0x2026)))
-                shortened = label;
-        return shortened != nullptr;
-    }));
+    const QString shown = shownName(toast, 500);
+    ASSERT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
     // "Saved to" stays whole beside the name, which loses its middle only.
-    const QString shown = shortened->text();
     const QString start = shown.section(QChar(0x2026), 0, 0);
     const QString end = shown.section(QChar(0x2026), 1);
     EXPECT_FALSE(start.isEmpty()) << shown.toStdString();
     EXPECT_TRUE(name.startsWith(start)) << shown.toStdString();
     EXPECT_TRUE(end.endsWith(QStringLiteral(".pdf")) && name.endsWith(end)) << shown.toStdString();
-    EXPECT_EQ(shortened->toolTip(), name);
     EXPECT_EQ(toast.message(), QStringLiteral("Saved to ") + name);
 }
 
