@@ -16,12 +16,15 @@
 // before and after (and the tree's growth).
 //
 // BM_StopDuringFastAnswer: a fast, large answer is stopped by a click on
-// Stop: 65,000-character events every 0.1 s stopped after 1.5 s, or 50 MB
-// of words at full speed stopped after 1 s. Reported: the time from the
-// click to the reply's end, the note's size at the click and what it grew
-// by afterwards, the main thread's longest delay on a 10 ms timer, and
-// whether the answer was marked cancelled. On a display (xcb) with xdotool,
-// the click is a real one through the X server; elsewhere a posted event.
+// Stop: 65,000-character events every 0.1 s, or 50 MB of words at full
+// speed, clicked while the answer goes into the note or while the panel
+// still says "Thinking…". Reported: the time from the click to the reply's
+// end, how much of the answer the note held at the click and what it grew
+// by afterwards, the main thread's longest delay on a 10 ms timer after the
+// click, and whether the answer was marked cancelled; a case whose click
+// came after the answer's end says so instead. On a display (xcb) with
+// xdotool, the click is a real one through the X server; elsewhere a posted
+// event.
 //
 // Run it on a display (QT_QPA_PLATFORM=xcb under Xvfb) to count what the
 // window's composition costs as well; offscreen leaves that out. The window
@@ -521,11 +524,17 @@ double click(QAbstractButton *button, bool throughX)
     return sent;
 }
 
-// Argument: 0 for 65,000-character events every 0.1 s stopped after 1.5 s,
-// 1 for 50 MB of words at full speed stopped after 1 s.
+// Arguments: fullSpeed 0 for 65,000-character events every 0.1 s, 1 for 50 MB
+// of words at full speed; thinking 0 to click while the answer goes into the
+// note (1.5 s after the note shows text when paced; at full speed once the
+// note holds 256 Ki characters of it, long before the rest has gone in), 1 to
+// click as soon as the first text reaches the chat, while the panel still
+// says "Thinking…" and the note has none of it. A click that comes after the
+// answer has ended measures nothing, and the case's label says so.
 void BM_StopDuringFastAnswer(benchmark::State &state)
 {
     const bool fullSpeed = state.range(0) == 1;
+    const bool thinking = state.range(1) == 1;
     LoopbackHttpServer::Script script;
     script.headers = {{"Content-Type", "text/event-stream"}};
     script.pieces = fullSpeed ? wordPieces(50 * 1000 * 1000, 64 * 1024) : wordPieces(65000 * 400, 65000);
@@ -536,44 +545,75 @@ void BM_StopDuringFastAnswer(benchmark::State &state)
     const bool throughX = QGuiApplication::platformName() == QLatin1String("xcb")
                           && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
     for (auto _ : state) {
+        const qsizetype noteBefore = w.editor()->document()->characterCount();
+        double clickedAt = 0;
+        qsizetype noteAtClick = 0;
+        bool endedBeforeClick = false;
+        double stoppedAt = 0;
+        qsizetype noteAtStop = 0;
+        std::unique_ptr<LatenessProbe> lateness;
+        const auto clickNow = [&] {
+            if (clickedAt > 0)
+                return;
+            endedBeforeClick = !w.chat().isLoading();
+            lateness = std::make_unique<LatenessProbe>();
+            noteAtClick = w.editor()->document()->characterCount();
+            clickedAt = click(stop, throughX);
+        };
+        const QMetaObject::Connection ended = QObject::connect(&w.chat(), &AIChatViewModel::isLoadingChanged, [&] {
+            if (!w.chat().isLoading() && clickedAt > 0 && stoppedAt == 0) {
+                stoppedAt = steadySeconds();
+                noteAtStop = w.editor()->document()->characterCount();
+            }
+        });
+        // At the first text the chat model gets, in the turn it comes.
+        const QMetaObject::Connection firstText = QObject::connect(&w.chat(), &AIChatViewModel::figuresChanged, [&] {
+            if (thinking && w.chat().timeToFirstToken())
+                clickNow();
+        });
         w.ask();
-        runUntil([&] { return !w.chat().streamingContent().isEmpty(); }, 30000);
         if (throughX) {
+            // The Stop button shows while the answer is asked for.
             const QPoint at = stop->mapToGlobal(stop->rect().center());
             QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
                                                           QString::number(at.y())});
         }
-        QElapsedTimer streaming;
-        streaming.start();
-        runUntil([&] { return streaming.elapsed() >= (fullSpeed ? 1000 : 1500); });
-
-        LatenessProbe lateness;
-        double stoppedAt = 0;
-        qsizetype noteAtStop = 0;
-        const QMetaObject::Connection ended
-            = QObject::connect(&w.chat(), &AIChatViewModel::isLoadingChanged, [&] {
-                  if (!w.chat().isLoading() && stoppedAt == 0) {
-                      stoppedAt = steadySeconds();
-                      noteAtStop = w.editor()->document()->characterCount();
-                  }
-              });
-        const qsizetype noteAtClick = w.editor()->document()->characterCount();
-        const double clickedAt = click(stop, throughX);
-        runUntil([&] { return stoppedAt > 0; }, 120000);
+        if (!thinking) {
+            runUntil([&] { return !w.chat().streamingContent().isEmpty() || !w.chat().isLoading(); }, 30000);
+            QElapsedTimer streaming;
+            streaming.start();
+            runUntil([&] {
+                return !w.chat().isLoading()
+                       || (fullSpeed ? w.editor()->document()->characterCount() - noteBefore >= 256 * 1024
+                                     : streaming.elapsed() >= 1500);
+            });
+            clickNow();
+        }
+        runUntil([&] { return clickedAt > 0 && (stoppedAt > 0 || endedBeforeClick); }, 60000);
         QObject::disconnect(ended);
+        QObject::disconnect(firstText);
         // Whatever was still on its way has had its time to arrive.
         QElapsedTimer after;
         after.start();
         runUntil([&] { return after.elapsed() > 2000; });
+        if (endedBeforeClick || stoppedAt == 0) {
+            state.SetLabel(endedBeforeClick ? "nothing measured: the answer had ended before the click"
+                                            : "nothing measured: the answer did not end within 60 s of the click");
+            continue;
+        }
         state.counters["stop_ms"] = (stoppedAt - clickedAt) * 1000;
-        state.counters["late_ms_max"] = lateness.maxLateMs;
-        state.counters["note_at_click_chars"] = double(noteAtClick);
+        state.counters["late_ms_max"] = lateness->maxLateMs;
+        state.counters["note_at_click_chars"] = double(noteAtClick - noteBefore);
         state.counters["grown_after_click_chars"] = double(noteAtStop - noteAtClick);
         state.counters["grown_after_stop_chars"] = double(w.editor()->document()->characterCount() - noteAtStop);
         const std::optional<QString> stored = w.chat().lastAssistantContent();
-        state.counters["cancelled"] = stored && stored->endsWith(ChatReplyRun::cancelledMarker);
+        state.counters["cancelled"] = stored && stored->endsWith(ChatReplyRun::cancelledText);
     }
 }
-BENCHMARK(BM_StopDuringFastAnswer)->Arg(0)->Arg(1)->ArgName("fullSpeed")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_StopDuringFastAnswer)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"fullSpeed", "thinking"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace

@@ -120,6 +120,7 @@ QString AIUndoPill::messageFor(AIInsertionKind kind)
     case AIInsertionKind::transcript: return QStringLiteral("Transcript inserted");
     case AIInsertionKind::dictation: return QStringLiteral("Dictation inserted");
     case AIInsertionKind::cutOffAnswer: return QStringLiteral("AI answer cut off");
+    case AIInsertionKind::answerAtLengthLimit: return QStringLiteral("The answer stopped at the model's length limit.");
     }
     return QStringLiteral("AI text inserted");
 }

@@ -279,7 +279,7 @@ void MarkdownEditorCoordinator::streamInsertChunk(const QString &chunk)
     }
 }
 
-void MarkdownEditorCoordinator::finishStreamInsert(bool cutOff)
+void MarkdownEditorCoordinator::finishStreamInsert(std::optional<AIInsertionKind> cutShortAs)
 {
     if (m_streamSyncTimer)
         m_streamSyncTimer->stop();
@@ -287,8 +287,8 @@ void MarkdownEditorCoordinator::finishStreamInsert(bool cutOff)
         typeAnswerEdits(m_answer->finish());
     isStreamingInsert = false;
     const TextRange streamed = endAnswer();
-    if (cutOff)
-        setAIInsertionKind(AIInsertionKind::cutOffAnswer);
+    if (cutShortAs)
+        setAIInsertionKind(*cutShortAs);
     HighlightingTextView *view = m_textView;
     if (streamed.length >= 1 && view)
         highlightAIInsertion(streamed);

@@ -16,8 +16,9 @@ struct AIInsertionSnapshot
 };
 
 // What went into the editor through insertAIText or a stream: the undo pill
-// names it. A cut-off answer is one that was stopped or failed on the way.
-enum class AIInsertionKind { aiText, voiceNote, transcript, dictation, cutOffAnswer };
+// names it. A cut-off answer is one that was stopped or failed on the way; an
+// answer at the length limit is one the model itself ended short.
+enum class AIInsertionKind { aiText, voiceNote, transcript, dictation, cutOffAnswer, answerAtLengthLimit };
 
 // Shared values of the coordinator's AI insertion and streaming (its
 // operations live in AIStreamInsertion.cpp).

@@ -122,8 +122,8 @@ public:
     // text; an edit that touches the inserted text ends that chance. A stream
     // (the chat's, through the window's EditorChatLink) sets the text view's
     // isStreamLocked and isStreamingInsert, passes each chunk to
-    // streamInsertChunk, then calls finishStreamInsert (telling whether the
-    // answer was cut off) and unlocks. The whole answer is one undo step (the
+    // streamInsertChunk, then calls finishStreamInsert (telling how the answer
+    // was cut short, when it was) and unlocks. The whole answer is one undo step (the
     // coordinator groups it; the chat opens no undo group of its own). Voice
     // notes and transcripts come in through insertAIAnswer, dictation through
     // either (a segment that goes on from the one before joins it through
@@ -134,7 +134,7 @@ public:
     void clearAIHighlight(bool dropSnapshot);
     void undoAIInsertion();
     void streamInsertChunk(const QString &chunk);
-    void finishStreamInsert(bool cutOff = false);
+    void finishStreamInsert(std::optional<AIInsertionKind> cutShortAs = std::nullopt);
     bool isAIInserting = false;
     std::optional<TextRange> aiInsertedRange;
     std::optional<AIInsertionSnapshot> preAIInsertionSnapshot;

@@ -62,9 +62,19 @@ void EditorChatLink::typeAnswer(const QString &text)
     m_coordinator->streamInsertChunk(text);
 }
 
-void EditorChatLink::endAnswer(bool cutOff)
+void EditorChatLink::endAnswer(AnswerEnd end)
 {
-    m_coordinator->finishStreamInsert(cutOff);
+    switch (end) {
+    case AnswerEnd::whole:
+        m_coordinator->finishStreamInsert();
+        break;
+    case AnswerEnd::cutOff:
+        m_coordinator->finishStreamInsert(AIInsertionKind::cutOffAnswer);
+        break;
+    case AnswerEnd::atLengthLimit:
+        m_coordinator->finishStreamInsert(AIInsertionKind::answerAtLengthLimit);
+        break;
+    }
     if (HighlightingTextView *view = m_coordinator->textView())
         view->isStreamLocked = false;
 }

@@ -23,7 +23,7 @@ public:
     void insertAnswer(const QString &text) override;
     void beginAnswer() override;
     void typeAnswer(const QString &text) override;
-    void endAnswer(bool cutOff) override;
+    void endAnswer(AnswerEnd end) override;
     void focus() override;
 
 private:

@@ -3,6 +3,7 @@
 // Stop or a failure inside a code fence leaves the note, the undo pill's
 // Undo taking out exactly the answer, and a reply too long to keep.
 #include "ai/engine/AIChatViewModel.h"
+#include "ai/engine/ChatReplyRun.h"
 #include "ai/engine/LLMReply.h"
 #include "ai/engine/LLMSettings.h"
 #include "ai/panel/AIPanelView.h"
@@ -155,6 +156,7 @@ TEST(AIAnswerLandingWiringTest, UndoTakesOutExactlyTheAnswerAfterAStopAFailureOr
         "Intro paragraph.\n\nHere is the code:\n\n```python\nprint(1)\n```\n\nOutro paragraph.\n");
     const QString endedEarly
         = QStringLiteral("The reply ended early: the connection closed before the answer was complete.");
+    const QString atLengthLimit = QStringLiteral("The answer stopped at the model's length limit.");
     struct Case {
         const char *what;
         End end;
@@ -165,12 +167,16 @@ TEST(AIAnswerLandingWiringTest, UndoTakesOutExactlyTheAnswerAfterAStopAFailureOr
         QString landed;
         bool cutOff;
         QString error;
+        // The model ends the answer at its length limit, then [DONE].
+        bool atLimit = false;
     };
     const Case cases[] = {
         {"stopped inside a fence", End::stall, true, true, false, false, landedInFence, true, {}},
         {"dropped inside a fence", End::drop, true, false, false, false, landedInFence, true, endedEarly},
         {"closed without its end marker inside a fence", End::complete, false, false, false, false, landedInFence,
          true, endedEarly},
+        {"ended at the model's length limit inside a fence", End::complete, true, false, false, false, landedInFence,
+         true, atLengthLimit, true},
         {"finished, then typing elsewhere", End::complete, true, false, false, true, landedInFence, false, {}},
         {"finished, then a click in the editor and time to read", End::complete, true, false, true, false,
          landedInFence, false, {}},
@@ -181,9 +187,13 @@ TEST(AIAnswerLandingWiringTest, UndoTakesOutExactlyTheAnswerAfterAStopAFailureOr
         SCOPED_TRACE(c.what);
         AnswerWindow a(note, caret);
         QStringList pieces = inFence;
-        if (c.end == End::complete && c.marked)
+        if (c.end == End::complete && c.marked && !c.atLimit)
             pieces << QStringLiteral("```\n");
-        a.server.route("/v1/chat/completions", answer(pieces, c.end, c.marked));
+        LoopbackHttpServer::Script script = answer(pieces, c.end, c.marked);
+        if (c.atLimit)
+            script.pieces.insert(script.pieces.size() - 1,
+                                 R"(data: {"choices":[{"index":0,"delta":{},"finish_reason":"length"}]})" "\n\n");
+        a.server.route("/v1/chat/completions", script);
         if (c.clickInEditor)
             a.view->autoSave()->setPauseMs(200);
         a.ask(QStringLiteral("Show code"));
@@ -194,13 +204,17 @@ TEST(AIAnswerLandingWiringTest, UndoTakesOutExactlyTheAnswerAfterAStopAFailureOr
         ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 30000));
         EXPECT_EQ(a.text(), c.landed);
         ASSERT_TRUE(waitUntil([&] { return a.pill() && a.pill()->isVisible(); }));
-        EXPECT_EQ(a.pill()->message(),
-                  c.cutOff ? QStringLiteral("AI answer cut off") : QStringLiteral("AI text inserted"));
-        // A reply that ended early says so, and shows no speed as if whole.
+        EXPECT_EQ(a.pill()->message(), c.atLimit  ? atLengthLimit
+                                       : c.cutOff ? QStringLiteral("AI answer cut off")
+                                                  : QStringLiteral("AI text inserted"));
+        // A reply that ended early says so, and shows no speed as if whole;
+        // the stored answer keeps the text with the reason after it.
         if (!c.error.isEmpty()) {
             EXPECT_EQ(a.view->chat()->errorMessage(), c.error);
             EXPECT_TRUE(a.panel->inputBar()->errorLabel()->isVisible());
             EXPECT_FALSE(a.view->chat()->tokensPerSecond());
+            EXPECT_EQ(a.view->chat()->visibleMessages().last().content,
+                      inFence.join(QString()) + QStringLiteral("\n\n[Error: ") + c.error + QStringLiteral("]"));
         }
         // In the panel, "[Cancelled]" and "[Error: …]" follow the code
         // block, closed for them, instead of reading as its last line.
@@ -351,19 +365,98 @@ TEST(AIAnswerLandingWiringTest, AReplyTooLongIsCutOffAndStopEndsAnyReplyAtOnce)
         EXPECT_TRUE(waitUntil([&] { return a.server.closedByClient() == closed + 1; }, 20000));
         const QList<ChatMessage> stored = a.view->chat()->visibleMessages();
         if (!answering) {
-            // Nothing came: no empty answer is kept or shown.
+            // Nothing came: the question is answered by the marker alone.
             EXPECT_EQ(a.text(), atClick);
-            EXPECT_EQ(stored.last().role, ChatRole::User);
+            EXPECT_EQ(stored.last().role, ChatRole::Assistant);
+            EXPECT_EQ(stored.last().content, QStringLiteral("[Cancelled]"));
             const ChatMessageListModel &rows = a.panel->messageArea()->model();
-            EXPECT_EQ(rows.row(rows.rowCount() - 1).kind, ChatMessageListModel::RowKind::User);
+            EXPECT_EQ(rows.row(rows.rowCount() - 1).kind, ChatMessageListModel::RowKind::Assistant);
             continue;
         }
-        // The note stays as it was at the click (its answer ends on a line
-        // of its own), and the answer kept is that text, marked cancelled.
-        EXPECT_EQ(a.text(), atClick + QStringLiteral("\n"));
+        // The note stays as it was at the click (its answer closed with a
+        // line break when it ended inside a line), and the answer kept is
+        // that text, marked cancelled.
+        EXPECT_TRUE(a.text().startsWith(atClick));
+        EXPECT_LE(a.text().size(), atClick.size() + 1);
         EXPECT_EQ(stored.last().content, *a.view->chat()->lastResponse() + QStringLiteral("\n\n[Cancelled]"));
         EXPECT_EQ(QStringLiteral("Note.\n\n") + *a.view->chat()->lastResponse(), a.text());
         ASSERT_TRUE(waitUntil([&] { return a.pill() && a.pill()->isVisible(); }));
         EXPECT_EQ(a.pill()->message(), QStringLiteral("AI answer cut off"));
+    }
+}
+
+// A fast answer's Stop, clicked while the panel still says "Thinking…" (the
+// answer has started to arrive, the note has none of it yet) and clicked
+// once the note has begun to take it in while far more has arrived: the
+// click waits in the event queue behind what arrived, as a user's does, and
+// nothing of the answer enters the note or the chat after it. The note takes
+// a fast answer in slices, so no edit holds a click for long.
+TEST(AIAnswerLandingWiringTest, StopDuringAFastAnswerHoldsFromEveryStateOfIt)
+{
+    const QString line = QString(99, QLatin1Char('x')) + QLatin1Char('\n');
+    LoopbackHttpServer::Script pouring = answer({}, End::stall);
+    pouring.paceMs = 0;
+    for (int i = 0; i < 20; ++i)
+        pouring.pieces << event(line.repeated(650));
+    enum class ClickWhen { thinking, noteBehind };
+    for (ClickWhen when : {ClickWhen::thinking, ClickWhen::noteBehind}) {
+        SCOPED_TRACE(when == ClickWhen::thinking ? "thinking" : "note behind");
+        const QString note = QStringLiteral("Note.\n");
+        AnswerWindow a(note, 6);
+        a.server.route("/v1/chat/completions", pouring);
+        AIChatViewModel &chat = *a.view->chat();
+        QTextDocument *document = a.editor()->textView()->document();
+        bool clicked = false;
+        QString atClick;
+        qsizetype largestEdit = 0;
+        bool chatShowedText = false;
+        const auto click = [&] {
+            clicked = true;
+            postClick(a.panel->inputBar()->stopButton());
+        };
+        // The note as the click finds it when its turn comes.
+        QObject::connect(a.panel->inputBar()->stopButton(), &QAbstractButton::pressed, &chat,
+                         [&] { atClick = a.text(); });
+        QObject::connect(document, &QTextDocument::contentsChange, &chat, [&](int, int, int added) {
+            largestEdit = std::max<qsizetype>(largestEdit, added);
+            if (!clicked && when == ClickWhen::noteBehind && added > 0)
+                click();
+        });
+        QObject::connect(&chat, &AIChatViewModel::figuresChanged, &chat, [&] {
+            // The first text has reached the chat model; none of it is shown yet.
+            if (!clicked && when == ClickWhen::thinking && chat.timeToFirstToken()) {
+                EXPECT_EQ(a.text(), note);
+                click();
+            }
+        });
+        QObject::connect(&chat, &AIChatViewModel::streamingContentChanged, &chat, [&] {
+            chatShowedText = chatShowedText || !chat.streamingContent().isEmpty();
+        });
+        a.ask(QStringLiteral("Everything"));
+        ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 60000));
+        ASSERT_TRUE(clicked);
+        EXPECT_TRUE(waitUntil([&] { return a.server.closedByClient() == 1; }, 20000));
+        const ChatMessage stored = chat.visibleMessages().last();
+        EXPECT_EQ(stored.role, ChatRole::Assistant);
+        EXPECT_LE(largestEdit, ChatReplyRun::editorSliceCharacters + 2);
+        if (when == ClickWhen::thinking) {
+            EXPECT_EQ(atClick, note);
+            EXPECT_EQ(a.text(), note);
+            EXPECT_FALSE(chatShowedText);
+            EXPECT_EQ(stored.content, QStringLiteral("[Cancelled]"));
+            EXPECT_FALSE(chat.lastResponse());
+            continue;
+        }
+        // The click came right after the note's first slice of the answer,
+        // before the next; the note stays as it was then (its answer closed
+        // with a line break when it ended inside a line), and the answer kept
+        // is that text, marked cancelled.
+        EXPECT_LE(atClick.size(), note.size() + ChatReplyRun::editorSliceCharacters + 2);
+        EXPECT_TRUE(a.text().startsWith(atClick));
+        EXPECT_LE(a.text().size(), atClick.size() + 1);
+        ASSERT_TRUE(chat.lastResponse());
+        EXPECT_EQ(QStringLiteral("Note.\n\n") + *chat.lastResponse(), a.text());
+        EXPECT_EQ(stored.content, *chat.lastResponse() + ChatReplyRun::cancelledMarker);
+        EXPECT_LT(chat.lastResponse()->size(), 20 * line.size() * 650);
     }
 }

@@ -24,12 +24,16 @@ public:
 
     // A finished answer, put in at the selection as one undo step.
     virtual void insertAnswer(const QString &text) = 0;
-    // A streamed answer: begun once, typed in pieces, ended once (cut off when
-    // it was stopped or failed). In between, keys and clicks do not reach the
-    // note, and the whole answer is one undo step.
+    // How a streamed answer ended: whole, cut off (stopped or failed on the
+    // way), or ended by the model at its length limit.
+    enum class AnswerEnd { whole, cutOff, atLengthLimit };
+
+    // A streamed answer: begun once, typed in pieces, ended once. In between,
+    // keys and clicks do not reach the note, and the whole answer is one undo
+    // step.
     virtual void beginAnswer() = 0;
     virtual void typeAnswer(const QString &text) = 0;
-    virtual void endAnswer(bool cutOff) = 0;
+    virtual void endAnswer(AnswerEnd end) = 0;
 
     // Gives the keyboard focus back to the note.
     virtual void focus() = 0;

@@ -63,6 +63,13 @@ int ChatReplyRun::tokensOf(const QString &chunk)
     return tokensForCharacters(Graphemes::count(chunk));
 }
 
+std::optional<double> ChatReplyRun::rate(int tokens, double elapsed, double streamed)
+{
+    if (tokens < minimumRateTokens || streamed < minimumRateSeconds || elapsed <= 0)
+        return std::nullopt;
+    return tokens / elapsed;
+}
+
 double ChatReplyRun::refreshInterval(qsizetype characters)
 {
     if (characters < 2000)
@@ -113,41 +120,93 @@ void ChatReplyRun::takeChunk(const QString &chunk)
 void ChatReplyRun::refresh()
 {
     typeIntoEditor();
+    if (noteIsBehind()) {
+        // The rest goes in on the next turn, after whatever input waits
+        // (a click on Stop keeps the note as it is then).
+        m_editorTimer->start(0);
+    } else if (m_replyEnd) {
+        endNow();
+        return;
+    }
     refreshChat(m_clock());
+}
+
+bool ChatReplyRun::noteIsBehind() const
+{
+    return m_toEditor && m_editor && m_typedLength < m_accumulated.size();
+}
+
+QString ChatReplyRun::seenText() const
+{
+    return m_toEditor && m_editor ? m_accumulated.left(m_typedLength) : m_accumulated;
 }
 
 void ChatReplyRun::refreshChat(double now)
 {
     if (now - m_lastFlush < refreshInterval(m_characters))
         return;
-    show(m_accumulated);
-    writeContent(m_accumulated);
+    const QString seen = seenText();
+    show(seen);
+    writeContent(seen);
     m_lastFlush = now;
 }
 
 void ChatReplyRun::finish()
 {
-    if (m_ended)
+    if (m_ended || m_replyEnd)
         return;
+    m_replyEnd = ReplyEnd{std::nullopt, m_clock()};
+    endOnceTyped();
+}
+
+void ChatReplyRun::fail(const LLMError &error)
+{
+    if (m_ended || m_replyEnd)
+        return;
+    m_replyEnd = ReplyEnd{error, m_clock()};
+    endOnceTyped();
+}
+
+void ChatReplyRun::endOnceTyped()
+{
+    // What the note has not yet got of the answer goes in first, a slice a
+    // turn from the timer, and the run is still running meanwhile: a Stop
+    // then keeps the note as the user sees it.
+    if (noteIsBehind()) {
+        if (!m_editorTimer->isActive())
+            m_editorTimer->start(0);
+        return;
+    }
+    endNow();
+}
+
+void ChatReplyRun::endNow()
+{
+    const ReplyEnd replyEnd = *m_replyEnd;
+    if (replyEnd.error)
+        endFailed(*replyEnd.error);
+    else
+        endFinished(replyEnd.time);
+}
+
+void ChatReplyRun::endFinished(double now)
+{
     show(m_accumulated);
     writeContent(m_accumulated);
-    const double elapsed = m_clock() - m_startTime;
     Outcome outcome;
-    if (elapsed > 0 && m_tokenCount >= 1)
-        outcome.tokensPerSecond = m_tokenCount / elapsed;
+    if (m_timeToFirstToken)
+        outcome.tokensPerSecond = rate(m_tokenCount, now - m_startTime, now - m_startTime - *m_timeToFirstToken);
     const std::optional<double> firstToken = m_timeToFirstToken;
     m_store.editMessage(m_conversationID, m_messageID, [&](ChatMessage &message) {
         message.tokensPerSecond = outcome.tokensPerSecond;
         message.timeToFirstToken = firstToken;
     });
     outcome.lastResponse = m_accumulated;
-    end(outcome);
+    end(outcome, ChatEditor::AnswerEnd::whole);
 }
 
-void ChatReplyRun::fail(const LLMError &error)
+void ChatReplyRun::endFailed(const LLMError &error)
 {
-    if (m_ended)
-        return;
     const QString description = error.description();
     Outcome outcome;
     outcome.kind = Outcome::Kind::Failed;
@@ -159,7 +218,8 @@ void ChatReplyRun::fail(const LLMError &error)
         writeContent(m_accumulated + QStringLiteral("\n\n") + marker);
         outcome.lastResponse = m_accumulated;
     }
-    end(outcome);
+    end(outcome, error.kind == LLMError::Kind::replyAtLengthLimit ? ChatEditor::AnswerEnd::atLengthLimit
+                                                                   : ChatEditor::AnswerEnd::cutOff);
 }
 
 void ChatReplyRun::stop()
@@ -175,10 +235,11 @@ void ChatReplyRun::stop()
         writeContent(kept + cancelledMarker);
         outcome.lastResponse = kept;
     } else {
-        // Nothing of the answer was seen: no empty answer stays behind.
-        m_store.removeMessage(m_conversationID, m_messageID);
+        // Nothing of the answer was seen: the question is still answered, by
+        // the marker, so the conversation never holds two questions in a row.
+        writeContent(cancelledText);
     }
-    end(outcome);
+    end(outcome, ChatEditor::AnswerEnd::cutOff);
 }
 
 void ChatReplyRun::show(const QString &text)
@@ -201,12 +262,18 @@ void ChatReplyRun::typeIntoEditor()
     m_lastEditorFlush = m_clock();
     if (m_typedLength == m_accumulated.size() || !m_editor)
         return;
-    const QString text = m_accumulated.mid(m_typedLength);
-    m_typedLength = m_accumulated.size();
+    // At most a slice: a fast answer gathers far more between two edits than
+    // the note takes in a moment, and the window answers no click meanwhile.
+    qsizetype end = std::min(m_accumulated.size(), m_typedLength + editorSliceCharacters);
+    if (end < m_accumulated.size() && end > m_typedLength + 1
+        && (m_accumulated.at(end - 1).isHighSurrogate() || m_accumulated.at(end - 1) == QLatin1Char('\r')))
+        --end;
+    const QString text = m_accumulated.sliced(m_typedLength, end - m_typedLength);
+    m_typedLength = end;
     m_editor->typeAnswer(text);
 }
 
-void ChatReplyRun::end(const Outcome &outcome)
+void ChatReplyRun::end(const Outcome &outcome, ChatEditor::AnswerEnd noteEnd)
 {
     m_ended = true;
     if (m_editorTimer)
@@ -218,12 +285,9 @@ void ChatReplyRun::end(const Outcome &outcome)
         m_reply->deleteLater();
         m_reply = nullptr;
     }
-    if (m_toEditor && m_editor) {
-        // A finished or failed answer goes in whole; a stopped one stays as
-        // it was at the click. Then the answer is closed.
-        if (outcome.kind != Outcome::Kind::Stopped)
-            typeIntoEditor();
-        m_editor->endAnswer(outcome.kind != Outcome::Kind::Finished);
-    }
+    // A finished or failed answer is in whole by now; a stopped one stays
+    // as it was at the click. Then the answer is closed.
+    if (m_toEditor && m_editor)
+        m_editor->endAnswer(noteEnd);
     Q_EMIT ended(outcome);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/engine/ChatEditor.h"
 #include "ai/engine/LLMError.h"
 
 #include <QObject>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-class ChatEditor;
 class ConversationManager;
 class QTimer;
 class LLMReply;
@@ -24,9 +24,12 @@ class LLMReply;
 // stop(), nothing of it writes anywhere.
 //
 // The editor is typed into only from a timer, never in the turn a chunk
-// arrives: a click on Stop that waits in the event queue behind chunks is
-// handled before any of them reaches the note, and Stop keeps the answer as
-// the user saw it at the click.
+// arrives, and at most editorSliceCharacters a turn: a click on Stop that
+// waits in the event queue behind chunks is handled before any of them
+// reaches the note, and never waits behind a long edit. Stop keeps the answer
+// as the user saw it at the click. When the reply ends before the note has
+// all of it, the rest goes in first (the run is still running, and the chat
+// shows what the note has); then the run ends.
 class ChatReplyRun : public QObject
 {
     Q_OBJECT
@@ -59,7 +62,8 @@ public:
     // Ends the run now: the answer as the user sees it is kept with a
     // marker (the text typed into the editor, else the text shown), nothing
     // that arrived since goes anywhere, the editor is finished and unlocked,
-    // the connection closed. With no text seen the empty answer is removed.
+    // the connection closed. With no text seen the answer is the marker
+    // alone, so the question keeps an answer of its own.
     void stop();
 
     bool isRunning() const { return !m_ended; }
@@ -76,8 +80,23 @@ public:
     // Seconds between two edits of the editor while an answer streams in
     // (the chat is refreshed with them).
     static constexpr double editorInterval = 0.15;
+    // Characters typed into the editor in one turn of the event loop at most;
+    // what is left goes in on the next turns, with input handled between.
+    static constexpr qsizetype editorSliceCharacters = 32 * 1024;
 
-    static inline const QString cancelledMarker = QStringLiteral("\n\n[Cancelled]");
+    static inline const QString cancelledText = QStringLiteral("[Cancelled]");
+    // What a stopped answer ends with, after the text the user saw.
+    static inline const QString cancelledMarker = QStringLiteral("\n\n") + cancelledText;
+
+    // A rate is given only for an answer whose text came over at least this
+    // long and brought at least minimumRateTokens: a burst that arrives at
+    // once, or a word or two, measures the connection, not the model, and
+    // would read as millions of tokens a second.
+    static constexpr double minimumRateSeconds = 0.25;
+    static constexpr int minimumRateTokens = 8;
+    // Tokens a second over `elapsed` seconds, when the text came over
+    // `streamed` seconds; none when that says nothing.
+    static std::optional<double> rate(int tokens, double elapsed, double streamed);
     // A failed reply ends with this, the error's description and "]", a
     // blank line after the text that came (alone when none did).
     static inline const QString errorMarkerStart = QStringLiteral("[Error: ");
@@ -91,12 +110,20 @@ private:
     void takeChunk(const QString &chunk);
     void finish();
     void fail(const LLMError &error);
+    void endOnceTyped();
+    void endNow();
+    void endFinished(double now);
+    void endFailed(const LLMError &error);
+    bool noteIsBehind() const;
+    // The answer as far as the user has it: what the note got while the
+    // answer streams into it, else all that came.
+    QString seenText() const;
     void show(const QString &text);
     void writeContent(const QString &content);
     void refresh();
     void refreshChat(double now);
     void typeIntoEditor();
-    void end(const Outcome &outcome);
+    void end(const Outcome &outcome, ChatEditor::AnswerEnd noteEnd);
 
     ConversationManager &m_store;
     QUuid m_conversationID;
@@ -120,4 +147,12 @@ private:
     qsizetype m_typedLength = 0;
     double m_lastEditorFlush = 0;
     QTimer *m_editorTimer = nullptr;
+    // The reply has ended (with an error, or whole at `time`), and the run
+    // ends once the note has all of the answer.
+    struct ReplyEnd
+    {
+        std::optional<LLMError> error;
+        double time = 0;
+    };
+    std::optional<ReplyEnd> m_replyEnd;
 };

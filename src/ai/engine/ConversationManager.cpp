@@ -214,15 +214,6 @@ bool ConversationManager::editMessage(const QUuid &conversationID, const QUuid &
     return true;
 }
 
-void ConversationManager::removeMessage(const QUuid &conversationID, const QUuid &messageID)
-{
-    const qsizetype i = indexOf(conversationID);
-    if (i < 0)
-        return;
-    if (m_conversations[i].messages.removeIf([&](const ChatMessage &m) { return m.id == messageID; }) > 0)
-        listChanged();
-}
-
 QList<ChatMessage> ConversationManager::messages(const QUuid &id) const
 {
     const qsizetype i = indexOf(id);

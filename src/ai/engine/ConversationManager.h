@@ -87,8 +87,6 @@ public:
     // were appended. False when the conversation or the message is gone.
     bool editMessage(const QUuid &conversationID, const QUuid &messageID,
                      const std::function<void(ChatMessage &)> &edit);
-    // Takes the message with `messageID` out of the conversation.
-    void removeMessage(const QUuid &conversationID, const QUuid &messageID);
     QList<ChatMessage> messages(const QUuid &id) const;
 
     // The history list: conversations with a user or assistant message,

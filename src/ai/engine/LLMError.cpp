@@ -45,6 +45,8 @@ QString LLMError::description() const
         return QStringLiteral("The reply was too long and was cut off.");
     case Kind::replyCutOff:
         return QStringLiteral("The reply ended early: the connection closed before the answer was complete.");
+    case Kind::replyAtLengthLimit:
+        return QStringLiteral("The answer stopped at the model's length limit.");
     }
     return {};
 }

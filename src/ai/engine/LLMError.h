@@ -22,6 +22,8 @@ struct LLMError {
         // The connection closed before the answer was complete (inside an
         // event, or before the provider's end marker); what came is kept.
         replyCutOff,
+        // The model stopped at its length limit; what came is kept.
+        replyAtLengthLimit,
     };
 
     Kind kind = Kind::invalidResponse;

@@ -105,6 +105,7 @@ bool LLMReply::takeEvents()
         const StreamStep step = StreamReaders::read(m_format, event);
         m_recognised = m_recognised || step.recognised;
         m_complete = m_complete || step.completes;
+        m_lengthLimited = m_lengthLimited || step.lengthLimited;
         if (step.chunk) {
             QString text = *step.chunk;
             const qsizetype allowed = allowedLength(text);
@@ -208,6 +209,10 @@ void LLMReply::onNetworkFinished()
     }
     if (!m_complete) {
         fail(LLMError::of(LLMError::Kind::replyCutOff));
+        return;
+    }
+    if (m_lengthLimited) {
+        fail(LLMError::of(LLMError::Kind::replyAtLengthLimit));
         return;
     }
     succeed();

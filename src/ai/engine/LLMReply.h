@@ -30,7 +30,9 @@ struct LLMTimeLimits {
 // event loop, never from inside the call that made the reply. It finishes
 // only when a whole event of the provider's marked the answer complete before
 // the connection closed (what follows such an event may be cut off); any
-// other end is a failure (replyCutOff) after the text so far.
+// other end is a failure (replyCutOff) after the text so far. An answer the
+// model ended at its length limit fails too (replyAtLengthLimit) once the
+// stream has ended: it is whole as a stream, short as an answer.
 //
 // A reply is bounded: past maxReplyCharacters of text, a run of more than
 // maxUnbrokenRun characters with no white space in it (no answer has one;
@@ -93,6 +95,7 @@ private:
     bool m_statusFailed = false;
     bool m_recognised = false;
     bool m_complete = false;
+    bool m_lengthLimited = false;
     bool m_timedOut = false;
     bool m_done = false;
 };

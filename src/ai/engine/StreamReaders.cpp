@@ -82,6 +82,7 @@ StreamStep readOpenAICompatible(const SSEEvent &event)
         step.chunk = content.toString();
     const QJsonValue finishReason = choice.value(QLatin1String("finish_reason"));
     step.completes = finishReason.isString() && !finishReason.toString().isEmpty();
+    step.lengthLimited = finishReason.toString() == QLatin1String("length");
     return step;
 }
 
@@ -97,6 +98,9 @@ StreamStep readAnthropic(const SSEEvent &event)
     step.recognised = true;
     if (type.toString() == QLatin1String("message_stop")) {
         step.completes = true;
+    } else if (type.toString() == QLatin1String("message_delta")) {
+        const QJsonValue reason = object->value(QLatin1String("delta")).toObject().value(QLatin1String("stop_reason"));
+        step.lengthLimited = reason.toString() == QLatin1String("max_tokens");
     } else if (type.toString() == QLatin1String("error")) {
         step.serverError = plainErrorText(errorMessage(object->value(QLatin1String("error"))));
     } else if (type.toString() == QLatin1String("content_block_delta")) {

@@ -19,6 +19,10 @@ struct StreamStep {
     // The provider says the answer is complete. A stream whose connection
     // closes before such an event was cut off, however the close looked.
     bool completes = false;
+    // The model stopped because the answer reached its length limit (a
+    // finish reason "length", Anthropic's stop reason "max_tokens"): the
+    // answer ends there, short of what the model meant to write.
+    bool lengthLimited = false;
 };
 
 // The reply formats, one reader each.
@@ -28,10 +32,13 @@ namespace StreamReaders {
 
 // OpenAI-compatible chat completions: the first choice's delta content;
 // "[DONE]" and a first choice with a finish reason complete the answer but
-// end no reading; a top-level "error" is a failure.
+// end no reading ("length" tells the answer was cut at the model's limit); a
+// top-level "error" is a failure.
 StreamStep readOpenAICompatible(const SSEEvent &event);
 // Anthropic Messages: the text of "content_block_delta" events;
-// "message_stop" completes the answer; an event of type "error" is a failure.
+// "message_stop" completes the answer, a "message_delta" with the stop reason
+// "max_tokens" tells it was cut at the model's limit; an event of type
+// "error" is a failure.
 StreamStep readAnthropic(const SSEEvent &event);
 
 StreamStep read(StreamFormat format, const SSEEvent &event);

@@ -303,6 +303,33 @@ TEST(AIChatViewModelTest, StopAndCloseEndTheRunAtOnce)
     EXPECT_EQ(f.conversations.messages(id).last().content, QStringLiteral("Half\n\n[Cancelled]"));
 }
 
+// A Stop before the first byte keeps the stopped turn, answered by the
+// marker, so the next request never carries two questions in a row.
+TEST(AIChatViewModelTest, StopBeforeAnyTextKeepsTheTurnAnsweredByTheMarker)
+{
+    ChatFixture f;
+    auto chat = f.chat();
+    chat->setInputText(QStringLiteral("First"));
+    chat->sendMessage();
+    ASSERT_TRUE(chat->isLoading());
+    chat->stopGenerating();
+    EXPECT_FALSE(chat->isLoading());
+    EXPECT_FALSE(chat->lastResponse());
+    const QList<ChatMessage> visible = chat->visibleMessages();
+    ASSERT_EQ(visible.size(), 2);
+    EXPECT_EQ(visible[1].role, ChatRole::Assistant);
+    EXPECT_EQ(visible[1].content, QStringLiteral("[Cancelled]"));
+
+    chat->setInputText(QStringLiteral("Second"));
+    chat->sendMessage();
+    ASSERT_EQ(f.requests.size(), 2);
+    QList<ChatRole> roles;
+    for (const ChatMessage &message : f.requests[1])
+        roles << message.role;
+    EXPECT_EQ(roles, (QList<ChatRole>{ChatRole::User, ChatRole::Assistant, ChatRole::User}));
+    EXPECT_EQ(f.requests[1][1].content, QStringLiteral("[Cancelled]"));
+}
+
 TEST(AIChatViewModelTest, TwoWindowsOnOneConversationAndADeletedOne)
 {
     ChatFixture f;
@@ -452,6 +479,7 @@ TEST(AIChatViewModelTest, AQuickActionThatAppendsKeepsTheSelectionAndIsOneUndoSt
     Q_EMIT f.lastReply().chunk(QStringLiteral(" More"));
     Q_EMIT f.lastReply().chunk(QStringLiteral(" words."));
     Q_EMIT f.lastReply().finished();
+    ASSERT_TRUE(waitUntil([&] { return !chat->isLoading(); }));
     // The answer lands after the selection on lines of its own.
     EXPECT_EQ(view.textView()->documentText(), QStringLiteral("Keep this.\n\nMore words.\n\nRest."));
     view.textView()->undo();

@@ -72,6 +72,7 @@ TEST(ChatReplyRunTest, ThrottlesTheChatAndEndsWithFiguresInItsOwnMessage)
     EXPECT_EQ(f.stored().content, QStringLiteral("Hello"));
     f.chunk(QStringLiteral(" world"), 100.1875); // 0.0625 s since the last refresh
     EXPECT_EQ(f.shown.size(), 1);
+    f.chunk(QStringLiteral(" and then a few more"), 101.0);
 
     // Another message appended after the answer (a second window on the same
     // conversation): the run still writes into its own.
@@ -79,14 +80,48 @@ TEST(ChatReplyRunTest, ThrottlesTheChatAndEndsWithFiguresInItsOwnMessage)
     f.now = 102.0;
     Q_EMIT f.reply->finished();
     ASSERT_EQ(f.outcomes.size(), 1);
-    EXPECT_EQ(f.stored().content, QStringLiteral("Hello world"));
+    EXPECT_EQ(f.stored().content, QStringLiteral("Hello world and then a few more"));
     EXPECT_EQ(f.conversations.messages(f.conversationID).last().content, QStringLiteral("other"));
-    EXPECT_EQ(f.outcomes[0].lastResponse, QStringLiteral("Hello world"));
-    // 3 tokens (1 + 1 + 1) over 2 s; the first token 0.0625 s after the start.
-    EXPECT_DOUBLE_EQ(*f.outcomes[0].tokensPerSecond, 1.5);
-    EXPECT_DOUBLE_EQ(*f.stored().tokensPerSecond, 1.5);
+    EXPECT_EQ(f.outcomes[0].lastResponse, QStringLiteral("Hello world and then a few more"));
+    // 8 tokens (1 + 1 + 1 + 5) over 2 s; the first token 0.0625 s after the start.
+    EXPECT_DOUBLE_EQ(*f.outcomes[0].tokensPerSecond, 4.0);
+    EXPECT_DOUBLE_EQ(*f.stored().tokensPerSecond, 4.0);
     EXPECT_DOUBLE_EQ(*f.stored().timeToFirstToken, 0.0625);
     EXPECT_FALSE(run->isRunning());
+}
+
+// A rate says something only of text that came over a while, and of more
+// than a word or two; an answer that arrived in one burst shows none.
+TEST(ChatReplyRunTest, ARateIsGivenOnlyOverAnIntervalThatMeansSomething)
+{
+    struct Row {
+        const char *what;
+        int tokens;
+        double elapsed;
+        double streamed;
+        std::optional<double> rate;
+    };
+    const Row rows[] = {
+        {"a steady answer", 100, 5.0, 4.0, 20.0},
+        {"just long enough, just enough tokens", 8, 2.0, 0.25, 4.0},
+        {"a burst of half a million tokens", 524288, 0.07, 0.05, std::nullopt},
+        {"a long wait, then everything at once", 5000, 6.0, 0.1, std::nullopt},
+        {"a few words over seconds", 7, 3.0, 2.5, std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(ChatReplyRun::rate(row.tokens, row.elapsed, row.streamed), row.rate);
+    }
+
+    RunFixture f; // the whole answer in one turn: no rate is stored
+    auto run = f.run();
+    f.chunk(QString(4000, QLatin1Char('x')), 100.5);
+    f.now = 100.5001;
+    Q_EMIT f.reply->finished();
+    ASSERT_EQ(f.outcomes.size(), 1);
+    EXPECT_FALSE(f.outcomes[0].tokensPerSecond);
+    EXPECT_FALSE(f.stored().tokensPerSecond);
+    EXPECT_DOUBLE_EQ(*f.stored().timeToFirstToken, 0.5);
 }
 
 TEST(ChatReplyRunTest, LongAnswersRefreshLessOften)
@@ -134,11 +169,14 @@ TEST(ChatReplyRunTest, ErrorsBeforeAndAfterText)
 TEST(ChatReplyRunTest, StopEndsAtOnceAndNothingWritesAfterIt)
 {
     {
-        RunFixture f; // nothing shown yet: no empty answer stays behind
+        // Nothing shown yet: the answer is the marker alone, so the question
+        // stays answered, and there is nothing to insert.
+        RunFixture f;
         auto run = f.run();
         f.chunk(QStringLiteral("ab"), 100.01);
         run->stop();
-        EXPECT_TRUE(f.conversations.messages(f.conversationID).isEmpty());
+        EXPECT_EQ(f.conversations.messages(f.conversationID).size(), 1);
+        EXPECT_EQ(f.stored().content, QStringLiteral("[Cancelled]"));
         EXPECT_FALSE(f.outcomes[0].lastResponse);
     }
     RunFixture f;
@@ -207,10 +245,12 @@ TEST(ChatReplyRunTest, StreamsIntoTheEditorAsOneUndoStepAndUnlocksOnStop)
         }
         // What arrived goes in before a finish; a Stop leaves the note as
         // the user saw it, and the answer kept is that text.
-        if (ending == Ending::stopped)
+        if (ending == Ending::stopped) {
             run->stop();
-        else
+        } else {
             Q_EMIT f.reply->finished();
+            ASSERT_TRUE(waitUntil([&] { return !run->isRunning(); }));
+        }
         const QString answer = ending == Ending::stopped ? QStringLiteral("One ") : QStringLiteral("One two.");
         EXPECT_EQ(text(), QStringLiteral("Start.\n\n") + answer);
         if (ending == Ending::stopped) {

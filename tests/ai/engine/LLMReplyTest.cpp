@@ -257,6 +257,60 @@ TEST(LLMReplyTest, AReplyThatEndsEarlyIsCutOffHoweverTheConnectionCloses)
     }
 }
 
+// An answer the model ended at its length limit is whole as a stream but
+// short as an answer: reported as cut short, in words of its own, with the
+// text that came; other stop reasons leave it whole.
+TEST(LLMReplyTest, AnAnswerEndedAtTheModelsLengthLimitIsCutShort)
+{
+    const auto finishEvent = [](const QByteArray &reason) {
+        return R"(data: {"choices":[{"index":0,"delta":{},"finish_reason":")" + reason + "\"}]}\n\n";
+    };
+    const auto anthropicDelta = [](const QByteArray &text) {
+        return "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\""
+            + text + "\"}}\n\n";
+    };
+    const auto anthropicStopReason = [](const QByteArray &reason) {
+        return "event: message_delta\ndata: {\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"" + reason
+            + "\",\"stop_sequence\":null},\"usage\":{\"output_tokens\":2}}\n\n";
+    };
+    const QByteArray messageStop = "event: message_stop\ndata: {\"type\":\"message_stop\"}\n\n";
+    struct Row {
+        const char *what;
+        bool anthropic;
+        Script script;
+        bool atLimit;
+    };
+    const Row rows[] = {
+        {"finish reason length, then [DONE]", false,
+         stream({openAIEvent("a"), openAIEvent("b"), finishEvent("length"), "data: [DONE]\n\n"}), true},
+        {"finish reason length with the last text", false,
+         stream({openAIEvent("a"),
+                 R"(data: {"choices":[{"index":0,"delta":{"content":"b"},"finish_reason":"length"}]})" "\n\n"}),
+         true},
+        {"finish reason stop, then [DONE]", false,
+         stream({openAIEvent("a"), openAIEvent("b"), finishEvent("stop"), "data: [DONE]\n\n"}), false},
+        {"Anthropic max_tokens", true,
+         stream({anthropicDelta("a"), anthropicDelta("b"), anthropicStopReason("max_tokens"), messageStop}), true},
+        {"Anthropic end_turn", true,
+         stream({anthropicDelta("a"), anthropicDelta("b"), anthropicStopReason("end_turn"), messageStop}), false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        LoopbackHttpServer server;
+        server.route(row.anthropic ? "/v1/messages" : "/v1/chat/completions", row.script);
+        const Outcome outcome = row.anthropic
+            ? converse(QStringLiteral("https://api.anthropic.com"), {}, QStringLiteral("k"), server.origin())
+            : converse(server.origin() + QStringLiteral("/v1"));
+        EXPECT_EQ(outcome.text(), QStringLiteral("ab"));
+        EXPECT_EQ(outcome.finished, !row.atLimit);
+        if (row.atLimit) {
+            ASSERT_TRUE(outcome.error);
+            EXPECT_EQ(outcome.error->kind, LLMError::Kind::replyAtLengthLimit);
+            EXPECT_EQ(outcome.error->description(), QStringLiteral("The answer stopped at the model's length limit."));
+        }
+    }
+}
+
 // A reset (RST) in the middle of a reply, after text arrived, is the same cut.
 TEST(LLMReplyTest, AResetAfterTextIsACutOffReply)
 {
