@@ -20,6 +20,7 @@
 #include "platform/FloatingWindowStacking.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
+#include "platform/SystemQuitRequests.h"
 #include "platform/Resources.h"
 #include "platform/UserDefaults.h"
 #include "settings/ThemeSettingsModel.h"
@@ -28,6 +29,7 @@
 #include "vault/VaultManager.h"
 #include "vault/embeddings/VaultEmbeddingsService.h"
 #include "vault/sidebar/VaultSidebarView.h"
+#include "window/DocumentAutoSave.h"
 #include "window/EditorPane.h"
 #include "window/MainWindowView.h"
 #include "window/SideColumnController.h"
@@ -43,6 +45,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
+#include <QSignalBlocker>
+#include <QThread>
 
 namespace {
 
@@ -90,7 +94,11 @@ AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent, const QString 
         connect(view, &MainWindowView::newDocumentRequested, this, &AppDelegate::openUntitled);
         // An untitled text is kept safe until it is saved or given up.
         if (view->filePath().isEmpty())
-            view->setRecoveryCopy([this] { return m_recovery->newCopyPath(); });
+            view->setRecoveryCopy([this] {
+                RecoveryCopyPlace place;
+                place.path = m_recovery->newCopyPath(&place.problem);
+                return place;
+            });
     });
     m_recordTimer.setInterval(recordIntervalMs);
     connect(&m_recordTimer, &QTimer::timeout, this, &AppDelegate::saveOpenDocumentState);
@@ -261,7 +269,7 @@ QList<MainWindowView *> AppDelegate::restoreRecoveredTexts()
         // Unsaved as it was: closing asks, and the copy stays its own.
         view->state()->setHasUnsavedChanges(true);
         view->adoptRecoveryCopy(copy.path);
-        view->showVaultNotification(tr("Recovered unsaved text from when tallowPress last ended unexpectedly"));
+        view->showNotificationUntilSeen(tr("Recovered unsaved text from when tallowPress last ended unexpectedly"));
         restored.append(view);
     }
     return restored;
@@ -463,6 +471,49 @@ void AppDelegate::quit()
     if (m_feedbackWindow)
         m_feedbackWindow->close();
     QApplication::quit();
+}
+
+void AppDelegate::saveBeforeEnding()
+{
+    for (MainWindowView *view : m_documents->documents())
+        view->saveBeforeEnding();
+    saveOpenDocumentState();
+}
+
+void AppDelegate::saveAsTheProcessEnds()
+{
+    // Qt's own parts may be gone already: a window updating its marks and
+    // tabs from the results could crash the end of the process.
+    for (MainWindowView *view : m_documents->documents()) {
+        const QSignalBlocker quiet(view->autoSave());
+        view->saveBeforeEnding();
+    }
+}
+
+void AppDelegate::quitWithoutQuestions()
+{
+    if (m_quitting)
+        return;
+    m_recordTimer.stop();
+    saveBeforeEnding();
+    m_quitting = true;
+    // Closed as Quit closes them, unless a question of the program's own is
+    // open: its window must outlive it, and the quit ends its loop; the
+    // windows then go with the delegate.
+    if (QThread::currentThread()->loopLevel() <= 1 && !QApplication::activeModalWidget()
+        && !QApplication::activePopupWidget()) {
+        for (DocumentWindow *window : windows())
+            window->closeSettled();
+    }
+    QApplication::quit();
+}
+
+void AppDelegate::followSystemQuit(SystemQuitRequests &requests)
+{
+    connect(&requests, &SystemQuitRequests::quitRequested, this, &AppDelegate::quitWithoutQuestions);
+    connect(&requests, &SystemQuitRequests::saveRequested, this, &AppDelegate::saveBeforeEnding);
+    connect(&requests, &SystemQuitRequests::endingNow, this, &AppDelegate::saveAsTheProcessEnds,
+            Qt::DirectConnection);
 }
 
 void AppDelegate::setErrorHandler(std::function<void(const QString &, const QString &)> handler)

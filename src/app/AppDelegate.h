@@ -18,6 +18,7 @@ class DocumentWindow;
 class MainWindowView;
 class QWidget;
 class RecoveryCopies;
+class SystemQuitRequests;
 class UserDefaults;
 
 // Everything around the document windows: the launch (fonts, what to open),
@@ -91,6 +92,20 @@ public:
     // Asks about every unsaved document first, then records the open
     // documents and closes every window; Cancel closes nothing.
     void quit();
+    // The system ends the program and no one is there to answer: every
+    // document with a file is saved (never over another program's change),
+    // every untitled text's recovery copy brought up to date and the open
+    // documents recorded; then the program quits without a question.
+    void quitWithoutQuestions();
+    // As quitWithoutQuestions, without quitting (the session manager asks
+    // the program to keep the user's work; the process is ending).
+    void saveBeforeEnding();
+    // The process is ending from inside (the display went away), past
+    // drawing anything: the documents' files and copies take what is not
+    // saved yet, and no window hears of it.
+    void saveAsTheProcessEnds();
+    // The system's quits and save requests reach the three above.
+    void followSystemQuit(SystemQuitRequests &requests);
 
     // Called by the windows.
     void windowBecameKey(DocumentWindow *window);

@@ -10,6 +10,9 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -19,6 +22,27 @@ const QString copyPattern = QStringLiteral("*.md");
 QString newName()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".md");
+}
+
+// Makes `folder` (private to the user) and the parents it lacks; the error
+// number of the first that could not be made, else 0.
+int makeFolder(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+    for (qsizetype end = path.indexOf('/', 1); ; end = path.indexOf('/', end + 1)) {
+        const bool last = end < 0;
+        const QByteArray part = last ? path : path.left(end);
+        if (::mkdir(part.constData(), last ? 0700 : 0777) != 0 && errno != EEXIST)
+            return errno;
+        if (last)
+            return 0;
+    }
+}
+
+bool isRegularFile(const QString &path)
+{
+    struct stat facts = {};
+    return ::lstat(QFile::encodeName(path).constData(), &facts) == 0 && S_ISREG(facts.st_mode);
 }
 
 } // namespace
@@ -46,28 +70,36 @@ QString RecoveryCopies::defaultRoot()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Recovery");
 }
 
-bool RecoveryCopies::ensureOwnFolder()
+bool RecoveryCopies::ensureOwnFolder(QString *problem)
 {
     if (!m_folder.isEmpty())
         return true;
     const QString folder = m_root + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces);
     // The copies are the user's private text.
-    if (!QDir().mkpath(folder))
+    if (const int error = makeFolder(folder)) {
+        if (problem)
+            *problem = QObject::tr("“%1” cannot be made: %2")
+                           .arg(QDir::toNativeSeparators(m_root), QString::fromLocal8Bit(std::strerror(error)));
         return false;
+    }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     auto lock = std::make_unique<QLockFile>(folder + QLatin1Char('/') + lockName);
     // Held as long as this run lives, however long that is.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
+    if (!lock->tryLock(0)) {
+        if (problem)
+            *problem = QObject::tr("“%1” cannot be written").arg(QDir::toNativeSeparators(folder));
+        QDir(folder).removeRecursively();
         return false;
+    }
     m_lock = std::move(lock);
     m_folder = folder;
     return true;
 }
 
-QString RecoveryCopies::newCopyPath()
+QString RecoveryCopies::newCopyPath(QString *problem)
 {
-    if (!ensureOwnFolder())
+    if (!ensureOwnFolder(problem))
         return {};
     return m_folder + QLatin1Char('/') + newName();
 }
@@ -86,7 +118,14 @@ QList<RecoveryCopies::Recovered> RecoveryCopies::adoptLeftBehind()
         if (!lock.tryLock(0))
             continue;
         bool keptAny = false;
-        for (const QFileInfo &copy : QDir(folder).entryInfoList({copyPattern}, QDir::Files, QDir::Time | QDir::Reversed)) {
+        for (const QFileInfo &copy :
+             QDir(folder).entryInfoList({copyPattern}, QDir::Files | QDir::NoSymLinks, QDir::Time | QDir::Reversed)) {
+            // A copy is a file this program wrote: anything else put in
+            // its place (a link, a device, a pipe) is not read.
+            if (!isRegularFile(copy.absoluteFilePath())) {
+                keptAny = true;
+                continue;
+            }
             auto read = MarkdownDocument::read(copy.absoluteFilePath());
             const auto *document = std::get_if<MarkdownDocument>(&read);
             if (!document) {

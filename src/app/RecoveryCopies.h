@@ -26,8 +26,9 @@ public:
 
     // A path for a new copy in this run's folder; nothing is written yet.
     // The first makes the folder and takes its lock (a run that keeps no
-    // copy makes neither). Empty when the folder cannot be made.
-    QString newCopyPath();
+    // copy makes neither). Empty when the folder cannot be made, with why in
+    // `problem` (when given); the next call tries again.
+    QString newCopyPath(QString *problem = nullptr);
 
     struct Recovered
     {
@@ -37,11 +38,12 @@ public:
     };
     // The copies of runs that ended without giving them up, oldest first,
     // moved into this run's folder so that they stay safe should this run
-    // end the same way. A copy that cannot be read stays where it is.
+    // end the same way. A copy that cannot be read stays where it is; only
+    // regular files are read (never what a link points to).
     QList<Recovered> adoptLeftBehind();
 
 private:
-    bool ensureOwnFolder();
+    bool ensureOwnFolder(QString *problem);
 
     QString m_root;
     QString m_folder;

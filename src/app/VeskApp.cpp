@@ -5,6 +5,7 @@
 #include "app/DocumentWindow.h"
 #include "app/SceneGraphBackend.h"
 #include "app/SingleInstance.h"
+#include "platform/SystemQuitRequests.h"
 #include "platform/UserDefaults.h"
 #include "style/StyleKit.h"
 
@@ -80,6 +81,9 @@ int VeskApp::run(int argc, char *argv[])
             window->activateWindow();
         }
     });
+    // A shutdown, log-out or closed terminal keeps what was typed.
+    SystemQuitRequests systemQuit;
+    delegate.followSystemQuit(systemQuit);
     delegate.finishLaunching(files);
     return app.exec();
 }

@@ -9,6 +9,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -48,6 +49,9 @@ DocumentAutoSave::DocumentAutoSave(Document document, QObject *parent)
     m_pause.setSingleShot(true);
     m_pause.setInterval(pauseOfNewSavers());
     connect(&m_pause, &QTimer::timeout, this, &DocumentAutoSave::saveSoon);
+    m_longestWait.setSingleShot(true);
+    m_longestWait.setInterval(std::max(longestWaitMs, pauseOfNewSavers()));
+    connect(&m_longestWait, &QTimer::timeout, this, &DocumentAutoSave::saveSoon);
 }
 
 DocumentAutoSave::~DocumentAutoSave()
@@ -56,7 +60,7 @@ DocumentAutoSave::~DocumentAutoSave()
         m_running.waitForFinished();
 }
 
-void DocumentAutoSave::setRecoveryPath(std::function<QString()> makePath)
+void DocumentAutoSave::setRecoveryPath(std::function<RecoveryCopyPlace()> makePath)
 {
     m_recoveryPath.clear();
     m_makeRecoveryPath = std::move(makePath);
@@ -67,6 +71,7 @@ void DocumentAutoSave::adoptRecoveryCopy(const QString &path)
     m_recoveryPath = path;
     m_makeRecoveryPath = nullptr;
     m_pause.stop();
+    m_longestWait.stop();
     m_pending = false;
 }
 
@@ -80,16 +85,23 @@ void DocumentAutoSave::removeRecoveryCopy()
 void DocumentAutoSave::setEnabled(bool enabled)
 {
     m_enabled = enabled;
-    if (!enabled)
+    if (!enabled) {
         m_pause.stop();
+        m_longestWait.stop();
+    }
 }
 
 void DocumentAutoSave::textChanged()
 {
     ++m_revision;
     m_pending = true;
-    if (m_enabled)
-        m_pause.start();
+    if (!m_enabled)
+        return;
+    m_pause.start();
+    // Counted from the first edit a save has not taken yet; later keys do
+    // not push it back.
+    if (!m_longestWait.isActive())
+        m_longestWait.start();
 }
 
 bool DocumentAutoSave::wantsSave() const
@@ -104,6 +116,7 @@ bool DocumentAutoSave::wantsSave() const
 void DocumentAutoSave::saveSoon()
 {
     m_pause.stop();
+    m_longestWait.stop();
     if (!m_enabled)
         return;
     if (isWriting()) {
@@ -112,12 +125,13 @@ void DocumentAutoSave::saveSoon()
         return;
     }
     if (wantsSave())
-        start(false);
+        start(Run::onWorker);
 }
 
 bool DocumentAutoSave::saveAndWait()
 {
     m_pause.stop();
+    m_longestWait.stop();
     finishWriting();
     const bool edited = m_document.isEdited();
     if (m_document.filePath().isEmpty() || m_held || !m_document.mayWriteFile())
@@ -125,12 +139,26 @@ bool DocumentAutoSave::saveAndWait()
     // A file whose last write failed is tried again, edited or not since.
     if (!m_pending && !edited)
         return true;
-    start(true);
+    start(Run::onWorkerAndWait);
     const bool saved = m_lastOutcome == Outcome::written || m_lastOutcome == Outcome::unchanged;
     return saved && !m_document.isEdited();
 }
 
-void DocumentAutoSave::start(bool wait)
+void DocumentAutoSave::saveBeforeEnding()
+{
+    m_pause.stop();
+    m_longestWait.stop();
+    finishWriting();
+    const bool untitled = m_document.filePath().isEmpty();
+    if (!untitled && (m_held || !m_document.mayWriteFile()))
+        return;
+    // A write that failed is tried once more, edited or not since.
+    const bool unkept = m_pending || m_failing || (!untitled && m_document.isEdited());
+    if (unkept && (!untitled || !m_recoveryPath.isEmpty() || m_makeRecoveryPath))
+        start(Run::here);
+}
+
+void DocumentAutoSave::start(Run how)
 {
     Result job;
     job.path = m_document.filePath();
@@ -145,11 +173,20 @@ void DocumentAutoSave::start(bool wait)
     if (job.recoveryCopy && job.path.isEmpty()) {
         // The copy is named when there is first text to keep; a copy
         // never made needs no removing.
-        if (!job.text.isEmpty() && m_makeRecoveryPath)
-            m_recoveryPath = std::exchange(m_makeRecoveryPath, nullptr)();
+        QString problem;
+        if (!job.text.isEmpty() && m_makeRecoveryPath) {
+            const RecoveryCopyPlace place = m_makeRecoveryPath();
+            // Asked again after the next edit: the folder may be writable then.
+            if (!place.path.isEmpty())
+                m_makeRecoveryPath = nullptr;
+            m_recoveryPath = place.path;
+            problem = place.problem;
+        }
         job.path = m_recoveryPath;
         if (job.path.isEmpty()) {
             m_pending = false;
+            if (!problem.isEmpty())
+                reportFailure(problem);
             return;
         }
     }
@@ -157,10 +194,15 @@ void DocumentAutoSave::start(bool wait)
     const FileStamp expected = job.recoveryCopy ? FileStamp() : m_document.diskStamp();
     m_pending = false;
     m_again = false;
+    m_longestWait.stop();
+    if (how == Run::here) {
+        take(run(job, expected), true);
+        return;
+    }
     m_runningDone = false;
     const quint64 number = ++m_started;
     m_running = QtConcurrent::run(&writerPool(), [job, expected] { return run(job, expected); });
-    if (wait) {
+    if (how == Run::onWorkerAndWait) {
         m_running.waitForFinished();
         take(m_running.result(), true);
         return;
@@ -200,14 +242,11 @@ void DocumentAutoSave::take(const Result &result, bool waited)
         break;
     case Outcome::failed:
         // Tried again after the next edit.
-        if (!m_failing) {
-            m_failing = true;
-            const QString cause = result.recoveryCopy
-                ? tr("A recovery copy of the text could not be written: %1.")
-                      .arg(QString::fromLocal8Bit(std::strerror(result.errorNumber)))
-                : AtomicFileWrite::failureText(result.errorNumber, QFileInfo(result.path).fileName());
-            Q_EMIT failedFirstTime(tr("Auto-save failed: %1").arg(cause));
-        }
+        reportFailure(result.recoveryCopy
+                          ? tr("“%1” cannot be written: %2")
+                                .arg(QFileInfo(result.path).absolutePath(),
+                                     QString::fromLocal8Bit(std::strerror(result.errorNumber)))
+                          : AtomicFileWrite::failureText(result.errorNumber, QFileInfo(result.path).fileName()));
         break;
     }
     const bool onDisk = result.outcome == Outcome::changedOnDisk || result.outcome == Outcome::deletedOnDisk;
@@ -219,10 +258,24 @@ void DocumentAutoSave::take(const Result &result, bool waited)
     }
 }
 
+void DocumentAutoSave::reportFailure(const QString &cause)
+{
+    if (m_failing)
+        return;
+    m_failing = true;
+    // An untitled text has no file to fall back on: a crash would lose it.
+    if (m_document.filePath().isEmpty())
+        Q_EMIT failedFirstTime(
+            tr("This text is not kept safe until you save it: no recovery copy can be written (%1).").arg(cause));
+    else
+        Q_EMIT failedFirstTime(tr("Auto-save failed: %1").arg(cause));
+}
+
 void DocumentAutoSave::noteSettledByWindow()
 {
     finishWriting();
     m_pause.stop();
+    m_longestWait.stop();
     m_failing = false;
     m_pending = false;
     m_again = false;

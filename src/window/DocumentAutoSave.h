@@ -30,9 +30,18 @@ struct AutoSaveResult
     bool recoveryCopy = false;
 };
 
+// Where a new recovery copy goes, or why none can be made (the data folder
+// cannot be written).
+struct RecoveryCopyPlace
+{
+    QString path;
+    QString problem;
+};
+
 // Keeps a document's text on disk without being asked. Every edit restarts a
-// short pause; when it has passed, or at once when asked (the window lost
-// focus, closes, the program quits), the text goes to the document's file
+// short pause; when it has passed, when edits have kept coming for the
+// longest wait, or at once when asked (the window lost focus, closes, the
+// program quits), the text goes to the document's file
 // through the same writer as Save, or, while the document is untitled, to
 // its recovery copy. The file is written only while it is still what the
 // window last read or wrote: another program's change is reported instead.
@@ -49,6 +58,9 @@ public:
     // save (and the vault rescan and undo step that come with it) rarely
     // lands mid-sentence; short enough that a crash loses a phrase at most.
     static constexpr int pauseMs = 1500;
+    // Fluent writing can go minutes without such a pause: while edits keep
+    // coming, the text is saved at least this often all the same.
+    static constexpr int longestWaitMs = 10000;
 
     // What the saver reads of its document, each time it saves.
     struct Document
@@ -73,8 +85,9 @@ public:
 
     // Where an untitled text is kept: `makePath` names its copy the first
     // time there is text to keep, so a document never typed into makes
-    // nothing on disk (none, or an empty name: nowhere).
-    void setRecoveryPath(std::function<QString()> makePath);
+    // nothing on disk (none: nowhere). When it names none, the window is
+    // told once and it is asked again after the next edit.
+    void setRecoveryPath(std::function<RecoveryCopyPlace()> makePath);
     // The copy at `path` holds the text as it is now (recovered from an
     // earlier run): it is written again only after the next edit.
     void adoptRecoveryCopy(const QString &path);
@@ -83,8 +96,10 @@ public:
 
     // The pause after an edit (tests and benchmarks stretch it).
     void setPauseMs(int ms) { m_pause.setInterval(ms); }
+    void setLongestWaitMs(int ms) { m_longestWait.setInterval(ms); }
     // Tests that are not about the pause must not depend on how fast they
-    // run: their binary gives every saver made from then on a pause of its own.
+    // run: their binary gives every saver made from then on a pause of its
+    // own (and a longest wait no shorter).
     static void setPauseOfNewSaversForTests(int ms);
     // Off: nothing is saved on its own (a benchmark compares).
     void setEnabled(bool enabled);
@@ -100,6 +115,12 @@ public:
     // untitled one, held or read-only one answers whether it is unedited.
     // Another program's change is not reported: the caller asks.
     bool saveAndWait();
+
+    // The program ends without anyone to ask (the system ends it): what is
+    // not kept yet goes to the file, or while untitled to its recovery
+    // copy, on this thread, now; a file changed on disk is left as it is.
+    // Needs no worker: it also runs while the process is ending.
+    void saveBeforeEnding();
 
     // Waits for the write under way and takes in its result (before the
     // window writes or reads the file itself).
@@ -126,7 +147,13 @@ Q_SIGNALS:
     void heldChanged(bool held);
 
 private:
-    void start(bool wait);
+    enum class Run {
+        onWorker,          // and the result comes back later
+        onWorkerAndWait,
+        here,              // on the calling thread
+    };
+    void start(Run how);
+    void reportFailure(const QString &message);
     // `waited`: taken in by a caller that waits (closing, Save): no further
     // save starts from here, and a change on disk is left to that caller.
     void take(const Result &result, bool waited);
@@ -135,8 +162,9 @@ private:
 
     Document m_document;
     QString m_recoveryPath;
-    std::function<QString()> m_makeRecoveryPath;
+    std::function<RecoveryCopyPlace()> m_makeRecoveryPath;
     QTimer m_pause;
+    QTimer m_longestWait;
     QFuture<Result> m_running;
     bool m_runningDone = true;
     quint64 m_started = 0; // the job number of m_running

@@ -617,6 +617,11 @@ void MainWindowView::showVaultNotification(const QString &message)
     m_notices->showVaultNotification(message);
 }
 
+void MainWindowView::showNotificationUntilSeen(const QString &message)
+{
+    m_notices->showNotificationUntilSeen(message);
+}
+
 void MainWindowView::togglePreview()
 {
     // Split (and any text that reads as split) becomes editor only; either
@@ -923,7 +928,12 @@ bool MainWindowView::askAboutUnsavedChanges()
     return false;
 }
 
-void MainWindowView::setRecoveryCopy(std::function<QString()> makePath)
+void MainWindowView::saveBeforeEnding()
+{
+    m_autoSave->saveBeforeEnding();
+}
+
+void MainWindowView::setRecoveryCopy(std::function<RecoveryCopyPlace()> makePath)
 {
     m_autoSave->setRecoveryPath(std::move(makePath));
 }
@@ -961,6 +971,9 @@ void MainWindowView::wireAutoSave()
 void MainWindowView::autoSaveFinished(const AutoSaveResult &result)
 {
     using Outcome = AutoSaveResult::Outcome;
+    // The text is safe again: what said it was not goes.
+    if (result.recoveryCopy && result.outcome == Outcome::written && m_filePath.isEmpty())
+        m_notices->setSaveProblem(std::nullopt);
     if (result.recoveryCopy || result.path != m_filePath)
         return;
     switch (result.outcome) {

@@ -24,6 +24,7 @@ class PreviewPane;
 class QFileSystemWatcher;
 class DocumentAutoSave;
 struct AutoSaveResult;
+struct RecoveryCopyPlace;
 class DocumentViewModel;
 class FindReplace;
 class MarkdownEditorCoordinator;
@@ -220,6 +221,9 @@ public:
     // document, a save that failed or would overwrite another program's
     // change); true when the window may close or drop its document.
     bool settleUnsavedChanges();
+    // The program ends and no one is asked (the system ends it): the file,
+    // or the untitled text's recovery copy, takes what is not saved yet.
+    void saveBeforeEnding();
     // The question alone, for a document saveBeforeClosing could not save.
     bool askAboutUnsavedChanges();
 
@@ -228,7 +232,7 @@ public:
     DocumentAutoSave *autoSave() const { return m_autoSave; }
     // Where an untitled text is kept until it is saved or given up:
     // `makePath` names the copy when there is first text to keep.
-    void setRecoveryCopy(std::function<QString()> makePath);
+    void setRecoveryCopy(std::function<RecoveryCopyPlace()> makePath);
     // The window shows a text recovered from `path`, which holds it already.
     void adoptRecoveryCopy(const QString &path);
 
@@ -248,6 +252,8 @@ public:
     // A save-status message at the top for 2.5 s (Save to Vault, Save as
     // Template).
     void showVaultNotification(const QString &message);
+    // Stays until the user has seen it (WindowNotices::showNotificationUntilSeen).
+    void showNotificationUntilSeen(const QString &message);
 
 Q_SIGNALS:
     void documentTitleChanged();

@@ -12,6 +12,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -198,10 +199,12 @@ void WindowNotices::refreshErrorAlert()
 
 void WindowNotices::showVaultNotification(const QString &message)
 {
+    endNotificationUntilSeen();
     m_window.state()->setVaultNotification(message);
     QPointer<WindowState> state(m_window.state());
-    QTimer::singleShot(VaultNotificationMs, this, [state] {
-        if (state)
+    QTimer::singleShot(VaultNotificationMs, this, [this, state] {
+        // News to be seen that came later has its own end.
+        if (state && !m_untilSeen)
             state->setVaultNotification(std::nullopt);
     });
 }
@@ -210,6 +213,56 @@ void WindowNotices::offerVault(const QString &message, std::function<void()> ope
 {
     m_vaultOffer = VaultOffer{message, std::move(openVault)};
     rebuildTop();
+}
+
+void WindowNotices::showNotificationUntilSeen(const QString &message)
+{
+    endNotificationUntilSeen();
+    m_untilSeen = message;
+    if (!m_seenTimer) {
+        m_seenTimer = new QTimer(this);
+        m_seenTimer->setSingleShot(true);
+        m_seenTimer->setInterval(SeenNotificationMs);
+        connect(m_seenTimer, &QTimer::timeout, this, &WindowNotices::letSeenNotificationGo);
+    }
+    // A click anywhere in the window counts as seen.
+    qApp->installEventFilter(this);
+    m_window.state()->setVaultNotification(message);
+}
+
+void WindowNotices::letSeenNotificationGo()
+{
+    const bool shown = m_untilSeen && m_window.state()->vaultNotification() == m_untilSeen;
+    endNotificationUntilSeen();
+    if (shown)
+        m_window.state()->setVaultNotification(std::nullopt);
+}
+
+void WindowNotices::endNotificationUntilSeen()
+{
+    if (!m_untilSeen)
+        return;
+    m_untilSeen.reset();
+    m_seenTimer->stop();
+    qApp->removeEventFilter(this);
+}
+
+bool WindowNotices::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_untilSeen)
+        return false;
+    // Its time runs from when it was first drawn: the window (or its tab)
+    // may show long after it was asked for.
+    if (event->type() == QEvent::Paint && watched == m_vaultBanner && !m_seenTimer->isActive())
+        m_seenTimer->start();
+    if (event->type() == QEvent::MouseButtonPress && m_seenTimer->isActive()) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        // After the click has reached its widget (the banner's own close
+        // button among them).
+        if (widget && widget->window() == m_window.window())
+            QTimer::singleShot(0, this, &WindowNotices::letSeenNotificationGo);
+    }
+    return false;
 }
 
 void WindowNotices::setSaveProblem(const std::optional<QString> &message)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -32,6 +33,11 @@ public:
     // its own removal, which clears whatever message is shown then.
     void showVaultNotification(const QString &message);
     static constexpr int VaultNotificationMs = 2500;
+    // As showVaultNotification, for news the user must not miss at a
+    // window that may still be drawing: it stays until a click in the
+    // window, or until it has been on screen for SeenNotificationMs.
+    void showNotificationUntilSeen(const QString &message);
+    static constexpr int SeenNotificationMs = 8000;
 
     // A message whose cure is an open vault, with an "Open Vault…" button
     // that runs `openVault`: shown at the top until dismissed, the button is
@@ -84,8 +90,13 @@ Q_SIGNALS:
     void overwriteRequested();
     void reloadRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void installSavePanel();
+    void endNotificationUntilSeen();
+    void letSeenNotificationGo();
     void refreshErrorAlert();
     void rebuildTop();
     void rebuildBottom();
@@ -109,6 +120,8 @@ private:
     std::optional<QString> m_saveProblem;
     QPointer<DiskConflictBanner> m_diskConflictBanner;
     std::optional<DiskConflict> m_diskConflict;
+    std::optional<QString> m_untilSeen;
+    QTimer *m_seenTimer = nullptr;
     QPointer<EmbeddingsProgressBanner> m_embeddingsBanner;
     QPointer<ImageResizeSuggestionToast> m_imageToast;
     QPointer<FolderAccessToast> m_folderToast;

@@ -236,7 +236,7 @@ TEST(DocumentAutoSaveTest, AnUntitledTextIsKeptInItsRecoveryCopy)
     int named = 0;
     saver.setRecoveryPath([&] {
         ++named;
-        return copy;
+        return RecoveryCopyPlace{copy, {}};
     });
 
     // A text put in that is no edit of the user's (a template) keeps nothing.
@@ -278,4 +278,89 @@ TEST(DocumentAutoSaveTest, ARecoveredCopyIsNotWrittenAgainUntilAnEdit)
     document.type(saver, QStringLiteral("recovered, edited"));
     EXPECT_EQ(saveAndWaitForResult(saver).path, copy);
     EXPECT_EQ(bytesOfFile(copy), QByteArray("recovered, edited"));
+}
+
+// Steady typing, with no pause long enough for the usual save, is saved all
+// the same once edits have kept coming for the longest wait: later keys do
+// not push it back.
+TEST(DocumentAutoSaveTest, SteadyTypingIsSavedAtTheLongestWait)
+{
+    QTemporaryDir folder;
+    FakeDocument document = FakeDocument::read(folder.filePath(QStringLiteral("note.md")), "note");
+    DocumentAutoSave saver(document.handle());
+    // This binary's pause is an hour: only the longest wait can save here.
+    saver.setLongestWaitMs(300);
+    QString typed = document.text;
+    EXPECT_TRUE(waitUntil([&] {
+        typed += QLatin1Char('x');
+        document.type(saver, typed);
+        return bytesOfFile(document.path).size() > 4;
+    }, 30000));
+    EXPECT_TRUE(bytesOfFile(document.path).startsWith("notex"));
+}
+
+// When the system ends the program, the file and an untitled text's copy
+// take what was typed at once, on the calling thread; a file another
+// program changed is left as it is.
+TEST(DocumentAutoSaveTest, SavingBeforeTheEndWritesAtOnceButNeverOverAnotherProgramsChange)
+{
+    QTemporaryDir folder;
+    FakeDocument note = FakeDocument::read(folder.filePath(QStringLiteral("note.md")), "note");
+    DocumentAutoSave noteSaver(note.handle());
+    note.type(noteSaver, QStringLiteral("typed note"));
+    noteSaver.saveBeforeEnding();
+    EXPECT_EQ(bytesOfFile(note.path), QByteArray("typed note"));
+
+    FakeDocument changed = FakeDocument::read(folder.filePath(QStringLiteral("changed.md")), "mine");
+    DocumentAutoSave changedSaver(changed.handle());
+    changed.type(changedSaver, QStringLiteral("typed mine"));
+    ASSERT_TRUE(putFileBytes(changed.path, "theirs, longer"));
+    changedSaver.saveBeforeEnding();
+    EXPECT_EQ(bytesOfFile(changed.path), QByteArray("theirs, longer"));
+
+    FakeDocument untitled;
+    DocumentAutoSave untitledSaver(untitled.handle());
+    const QString copy = folder.filePath(QStringLiteral("copy.md"));
+    untitledSaver.setRecoveryPath([&] { return RecoveryCopyPlace{copy, {}}; });
+    untitled.type(untitledSaver, QStringLiteral("draft"));
+    untitledSaver.saveBeforeEnding();
+    EXPECT_EQ(bytesOfFile(copy), QByteArray("draft"));
+}
+
+// An untitled text that cannot get a copy (its folder cannot be made) is
+// told once with the cause; the next edit asks for a place again, and once
+// there is one the text is kept.
+TEST(DocumentAutoSaveTest, AnUntitledTextWithNoPlaceForItsCopyIsToldOnceAndTriedAfterTheNextEdit)
+{
+    QTemporaryDir folder;
+    FakeDocument document;
+    DocumentAutoSave saver(document.handle());
+    const QString copy = folder.filePath(QStringLiteral("copy.md"));
+    bool writable = false;
+    int asked = 0;
+    saver.setRecoveryPath([&] {
+        ++asked;
+        return writable ? RecoveryCopyPlace{copy, {}}
+                        : RecoveryCopyPlace{{}, QStringLiteral("“/data” cannot be made: Not a directory")};
+    });
+    QSignalSpy told(&saver, &DocumentAutoSave::failedFirstTime);
+
+    document.type(saver, QStringLiteral("one"));
+    saver.saveSoon();
+    ASSERT_EQ(told.size(), 1);
+    const QString message = told.constFirst().constFirst().toString();
+    EXPECT_TRUE(message.contains(QStringLiteral("not kept safe"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Not a directory"))) << message.toStdString();
+
+    saver.saveSoon();
+    EXPECT_EQ(asked, 1) << "not asked again without an edit";
+    document.type(saver, QStringLiteral("one two"));
+    saver.saveSoon();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(told.size(), 1) << "told once while the trouble lasts";
+
+    writable = true;
+    document.type(saver, QStringLiteral("one two three"));
+    EXPECT_TRUE(saveAndWaitForResult(saver).recoveryCopy);
+    EXPECT_EQ(bytesOfFile(copy), QByteArray("one two three"));
 }

@@ -18,6 +18,7 @@
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -220,4 +221,24 @@ TEST(WindowNoticesTest, SaveStatusMessageGoesAfterItsTime)
     EXPECT_EQ(window->notices()->embeddingsBanner()->text(), QStringLiteral("Indexing 3 of 10 notes"));
     window->state()->setEmbeddingsProgressText(std::nullopt);
     EXPECT_TRUE(waitUntil([&] { return !window->notices()->embeddingsBanner(); }));
+}
+
+// News to be seen stays while its window has not been drawn, however long
+// that takes, and goes once clicked away after it was.
+TEST(WindowNoticesTest, NewsToBeSeenStaysUntilTheWindowShowedItAndWasClicked)
+{
+    auto window = std::make_unique<MainWindowView>(MainWindowView::Document{}, WindowSettings{});
+    window->resize(1000, 700);
+    window->showNotificationUntilSeen(QStringLiteral("Recovered unsaved text"));
+    QTest::qWait(WindowNotices::VaultNotificationMs + 500);
+    EXPECT_EQ(window->state()->vaultNotification(), QStringLiteral("Recovered unsaved text"));
+
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->notices()->vaultBanner() && window->notices()->vaultBanner()->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        // Clicks before it was drawn do not count; one after it was does.
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(500, 400));
+        return !window->state()->vaultNotification();
+    }, 10000));
 }

@@ -1,0 +1,50 @@
+#include "platform/SystemQuitRequests.h"
+
+#include "TestSupport.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+void (*handlerOf(int signal))(int)
+{
+    struct sigaction action = {};
+    ::sigaction(signal, nullptr, &action);
+    return action.sa_handler;
+}
+
+} // namespace
+
+// SIGTERM and SIGHUP reach the event loop as a quit request, one each;
+// once the requests go, the signals are handled as before.
+TEST(SystemQuitRequestsTest, EndingSignalsArriveAsQuitRequestsInTheEventLoop)
+{
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const auto before = handlerOf(signal);
+        {
+            SystemQuitRequests requests;
+            QSignalSpy quits(&requests, &SystemQuitRequests::quitRequested);
+            ASSERT_EQ(std::raise(signal), 0);
+            EXPECT_TRUE(quits.isEmpty()) << "not from inside the handler";
+            EXPECT_TRUE(waitUntil([&] { return quits.size() == 1; }));
+        }
+        EXPECT_EQ(handlerOf(signal), before);
+    }
+}
+
+// Started with SIGHUP ignored (nohup), the program keeps ignoring it.
+TEST(SystemQuitRequestsTest, AnIgnoredHangUpStaysIgnored)
+{
+    const auto before = std::signal(SIGHUP, SIG_IGN);
+    {
+        SystemQuitRequests requests;
+        EXPECT_EQ(handlerOf(SIGHUP), SIG_IGN);
+        EXPECT_NE(handlerOf(SIGTERM), SIG_IGN);
+    }
+    std::signal(SIGHUP, before);
+}
