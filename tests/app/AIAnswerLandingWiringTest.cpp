@@ -38,6 +38,14 @@
 
 namespace {
 
+// "Note.\n" with an answer typed on its empty last line, stopped after `kept`:
+// the note keeps its final line break, so an answer that stopped inside a
+// line is closed by it.
+QString closedNote(const QString &kept)
+{
+    return QStringLiteral("Note.\n\n") + kept + (kept.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n"));
+}
+
 QByteArray event(const QString &text)
 {
     const QByteArray content = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
@@ -379,7 +387,7 @@ TEST(AIAnswerLandingWiringTest, AReplyTooLongIsCutOffAndStopEndsAnyReplyAtOnce)
         EXPECT_TRUE(a.text().startsWith(atClick));
         EXPECT_LE(a.text().size(), atClick.size() + 1);
         EXPECT_EQ(stored.last().content, *a.view->chat()->lastResponse() + QStringLiteral("\n\n[Cancelled]"));
-        EXPECT_EQ(QStringLiteral("Note.\n\n") + *a.view->chat()->lastResponse(), a.text());
+        EXPECT_EQ(closedNote(*a.view->chat()->lastResponse()), a.text());
         ASSERT_TRUE(waitUntil([&] { return a.pill() && a.pill()->isVisible(); }));
         EXPECT_EQ(a.pill()->message(), QStringLiteral("AI answer cut off"));
     }
@@ -455,7 +463,7 @@ TEST(AIAnswerLandingWiringTest, StopDuringAFastAnswerHoldsFromEveryStateOfIt)
         EXPECT_TRUE(a.text().startsWith(atClick));
         EXPECT_LE(a.text().size(), atClick.size() + 1);
         ASSERT_TRUE(chat.lastResponse());
-        EXPECT_EQ(QStringLiteral("Note.\n\n") + *chat.lastResponse(), a.text());
+        EXPECT_EQ(closedNote(*chat.lastResponse()), a.text());
         EXPECT_EQ(stored.content, *chat.lastResponse() + ChatReplyRun::cancelledMarker);
         EXPECT_LT(chat.lastResponse()->size(), 20 * line.size() * 650);
     }
