@@ -181,10 +181,12 @@ TEST_F(EditorPaneBarWindowTest, DraggingTheDividerMovesTheSplitAndTheWindowKeeps
     EXPECT_DOUBLE_EQ(view()->windowSettings().splitRatio, state()->splitRatio());
     EXPECT_FALSE(divider->isDragging());
 
-    // The window never gets narrower than both minimums and the divider.
+    // A window narrowed below both minimums shows the editor alone and keeps
+    // the split for when it is wide again.
     ASSERT_FALSE(state()->isSideColumnVisible());
+    const double ratio = state()->splitRatio();
     window->resize(500, 800);
-    QCoreApplication::processEvents();
-    EXPECT_GE(view()->contentRow()->width(), 908);
-    EXPECT_GE(divider->drag().usableWidth(), 490 + 385);
+    EXPECT_TRUE(waitUntil([&] { return !divider->isVisible(); }));
+    EXPECT_TRUE(view()->editor()->isVisible());
+    EXPECT_DOUBLE_EQ(state()->splitRatio(), ratio);
 }

@@ -49,6 +49,16 @@ Outcome converse(const QString &baseURL, const LLMReply::TimeLimits &limits = {}
     return outcome;
 }
 
+// One chat with a server that answers with `script`, as Anthropic's API or as
+// an OpenAI-style one.
+Outcome converseOver(const Script &script, bool anthropic)
+{
+    LoopbackHttpServer server;
+    server.route(anthropic ? "/v1/messages" : "/v1/chat/completions", script);
+    return anthropic ? converse(QStringLiteral("https://api.anthropic.com"), {}, QStringLiteral("k"), server.origin())
+                     : converse(server.origin() + QStringLiteral("/v1"));
+}
+
 Script stream(const QList<QByteArray> &pieces, Script::End end = Script::End::complete)
 {
     Script script;
@@ -241,11 +251,7 @@ TEST(LLMReplyTest, AReplyThatEndsEarlyIsCutOffHoweverTheConnectionCloses)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        LoopbackHttpServer server;
-        server.route(row.anthropic ? "/v1/messages" : "/v1/chat/completions", row.script);
-        const Outcome outcome = row.anthropic
-            ? converse(QStringLiteral("https://api.anthropic.com"), {}, QStringLiteral("k"), server.origin())
-            : converse(server.origin() + QStringLiteral("/v1"));
+        const Outcome outcome = converseOver(row.script, row.anthropic);
         EXPECT_EQ(outcome.text(), QString::fromLatin1(row.text));
         EXPECT_EQ(outcome.finished, row.whole);
         if (!row.whole) {
@@ -296,11 +302,7 @@ TEST(LLMReplyTest, AnAnswerEndedAtTheModelsLengthLimitIsCutShort)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        LoopbackHttpServer server;
-        server.route(row.anthropic ? "/v1/messages" : "/v1/chat/completions", row.script);
-        const Outcome outcome = row.anthropic
-            ? converse(QStringLiteral("https://api.anthropic.com"), {}, QStringLiteral("k"), server.origin())
-            : converse(server.origin() + QStringLiteral("/v1"));
+        const Outcome outcome = converseOver(row.script, row.anthropic);
         EXPECT_EQ(outcome.text(), QStringLiteral("ab"));
         EXPECT_EQ(outcome.finished, !row.atLimit);
         if (row.atLimit) {
