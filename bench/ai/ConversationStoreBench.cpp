@@ -66,6 +66,8 @@ History &history()
             h->conversations.append(conversation);
         }
         ConversationFile::save(h->folder, h->conversations, {});
+        // The temporary folder with its 24 MB file goes when the run ends.
+        releaseWhenBenchmarksEnd([h] { delete h; });
         return h;
     }();
     return *made;

@@ -4,6 +4,7 @@
 #include "platform/AtomicFileWrite.h"
 #include "platform/StrictJsonReader.h"
 #include "platform/StrictJsonWriter.h"
+#include "platform/WholeFileRead.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -51,9 +52,8 @@ Loaded load(const QString &folder)
         loaded.problem = file.errorString();
         return loaded;
     }
-    // Read into memory of our own rather than mapping the file: another
-    // program that shortened the file while it was mapped would end ours.
-    const QByteArray bytes = file.readAll();
+    const WholeFileRead read(file);
+    const QByteArrayView bytes = read.bytes();
 
     StrictJsonReader in(bytes);
     ChatJson::Fault firstFault;
