@@ -7,6 +7,7 @@
 #include "vault/sidebar/SidebarStyle.h"
 #include "vault/sidebar/TagHue.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -49,6 +50,15 @@ TagPill::TagPill(const QString &tag, int count, QWidget *parent)
 {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QLatin1Char('#') + tag);
+}
+
+void TagPill::setCount(int count)
+{
+    if (m_count != count) {
+        m_count = count;
+        updateGeometry();
+        update();
+    }
 }
 
 void TagPill::setActive(bool active)
@@ -155,22 +165,44 @@ void TagsSection::rebuild()
     // A rescan that changed no tag keeps the pills.
     if (tags == m_tags && counts == m_counts)
         return;
+    // A rescan that moved a few notes' tags changes a few counts: the pills of
+    // the tags that stay are kept, so that a vault of hundreds of tags does
+    // not build all its pills again after every such change.
+    if (tags == m_tags) {
+        for (qsizetype i = 0; i < m_pills.size(); ++i)
+            m_pills.at(i)->setCount(counts.at(i));
+        m_counts = counts;
+        return;
+    }
     m_tags = tags;
     m_counts = counts;
-    qDeleteAll(m_pills);
+    QHash<QString, TagPill *> kept;
+    kept.reserve(m_pills.size());
+    for (TagPill *pill : std::as_const(m_pills))
+        kept.insert(pill->tag(), pill);
+    // Only the layout's items go; the pills they held are put back in order.
+    while (QLayoutItem *item = m_flow->takeAt(0))
+        delete item;
     m_pills.clear();
     for (qsizetype i = 0; i < tags.size(); ++i) {
         const QString tag = tags.at(i);
-        auto *pill = new TagPill(tag, counts.at(i), m_flow->parentWidget());
-        connect(pill, &QAbstractButton::clicked, this, [this, tag] {
-            if (m_activeTag && *m_activeTag == tag)
-                Q_EMIT activeTagChosen(std::nullopt);
-            else
-                Q_EMIT activeTagChosen(tag);
-        });
+        TagPill *pill = kept.take(tag);
+        if (pill) {
+            pill->setCount(counts.at(i));
+        } else {
+            pill = new TagPill(tag, counts.at(i), m_flow->parentWidget());
+            connect(pill, &QAbstractButton::clicked, this, [this, tag] {
+                if (m_activeTag && *m_activeTag == tag)
+                    Q_EMIT activeTagChosen(std::nullopt);
+                else
+                    Q_EMIT activeTagChosen(tag);
+            });
+        }
         m_flow->addWidget(pill);
         m_pills.append(pill);
     }
+    // The tags that went.
+    qDeleteAll(kept);
     setActiveTag(m_activeTag);
     applyColoring();
 }

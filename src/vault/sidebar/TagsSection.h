@@ -25,6 +25,8 @@ public:
     TagPill(const QString &tag, int count, QWidget *parent = nullptr);
 
     QString tag() const { return m_tag; }
+    int count() const { return m_count; }
+    void setCount(int count);
     void setActive(bool active);
     void setColoredByHash(bool colored);
 

@@ -191,6 +191,59 @@ TEST(VaultSidebarSectionsTest, TagPillFiltersTheListUntilTheBarClearsIt)
     EXPECT_EQ(topLevel(sidebar.fileList()->listModel()), (QStringList{"Daily", "Projects", "cat.png", "Inbox"}));
 }
 
+// After each rescan the pills show what a section built afresh shows, in
+// order in their layout, and the pills of the tags that stayed are the same
+// widgets, still choosing their filter.
+TEST(VaultSidebarSectionsTest, TagPillsFollowRescansAndKeepTheirWidgets)
+{
+    SidebarFixture f;
+    VaultSidebarView sidebar(f.manager);
+    sidebar.setWindowDocumentLookup([] { return QString(); });
+    sidebar.show();
+    const auto shown = [](const TagsSection &section) {
+        QStringList list;
+        for (TagPill *pill : section.pills())
+            list << pill->tag() + QLatin1Char(':') + QString::number(pill->count());
+        return list;
+    };
+    struct Step
+    {
+        const char *path;
+        const char *text;
+        QStringList expected;
+    } steps[] = {
+        {"Inbox.md", "# Inbox\n#project\n", {"daily:1", "project:3"}},                      // a count changes
+        {"Inbox.md", "# Inbox\n#alpha #project\n", {"alpha:1", "daily:1", "project:3"}},    // a tag comes first
+        {"Daily/Today.md", "# Today\n#zeta\n", {"alpha:1", "project:3", "zeta:1"}},          // one goes, one comes last
+        {"Projects/Plan.md", "# Plan\n[[Inbox]]\n", {"alpha:1", "project:2", "zeta:1"}},     // a count falls
+    };
+    for (const Step &step : steps) {
+        QHash<QString, TagPill *> before;
+        for (TagPill *pill : sidebar.tagsSection()->pills())
+            before.insert(pill->tag(), pill);
+        f.temp.write(QString::fromUtf8(step.path), step.text);
+        f.manager.scan();
+        ASSERT_TRUE(waitUntil(
+            [&] { return !f.manager.isScanning() && shown(*sidebar.tagsSection()) == step.expected; }, 20000))
+            << step.path << ": " << shown(*sidebar.tagsSection()).join(u' ').toStdString();
+        TagsSection fresh(f.manager);
+        EXPECT_EQ(shown(*sidebar.tagsSection()), shown(fresh)) << step.path;
+        const QList<TagPill *> pills = sidebar.tagsSection()->pills();
+        QLayout *layout = pills.first()->parentWidget()->layout();
+        ASSERT_EQ(layout->count(), pills.size());
+        for (int i = 0; i < pills.size(); ++i) {
+            EXPECT_EQ(layout->itemAt(i)->widget(), pills.at(i)) << step.path << " " << i;
+            if (before.contains(pills.at(i)->tag()))
+                EXPECT_EQ(before.value(pills.at(i)->tag()), pills.at(i)) << pills.at(i)->tag().toStdString();
+        }
+    }
+    TagPill *project = sidebar.tagsSection()->pills().at(1);
+    ASSERT_EQ(project->tag(), QStringLiteral("project"));
+    project->click();
+    EXPECT_EQ(sidebar.tagFilterBar()->tag(), QStringLiteral("project"));
+    EXPECT_EQ(topLevel(sidebar.fileList()->listModel()), (QStringList{"Inbox", "Old"}));
+}
+
 TEST(VaultSidebarSectionsTest, BacklinksOfTheWindowNoteAndCopyToVault)
 {
     SidebarFixture f;
