@@ -39,7 +39,7 @@ GraphSimulation connect(const QList<VaultFile> &notes, const QHash<QString, QSet
     for (qsizetype i = 0; i < notes.size(); ++i) {
         GraphNode node;
         node.name = notes[i].name;
-        node.file = notes[i];
+        node.file = std::make_shared<const VaultFile>(notes[i]);
         place(node, i);
         simulation.nodes.append(std::move(node));
         // A later note of the same name (ignoring case) takes the links.

@@ -8,13 +8,17 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // One note of the knowledge graph: a dot whose position the layout moves.
 struct GraphNode
 {
     QString name;                    // the note's name (VaultFile::name)
-    std::optional<VaultFile> file;   // the note itself
+    // The note itself, shared by every copy of the node: a frame painted on a
+    // worker shares the view's list of nodes, so the next positions make the
+    // view copy every node, each frame, while a large vault's layout moves.
+    std::shared_ptr<const VaultFile> file;
     QPointF position;                // simulation coordinates, y downwards
     QPointF velocity;                // points per step
     int linkCount = 0;               // distinct partners joined by an edge

@@ -29,7 +29,7 @@ inline GraphSimulation graphOf(const QList<QPointF> &positions, const QList<Grap
     for (qsizetype i = 0; i < positions.size(); ++i) {
         GraphNode node;
         node.name = QStringLiteral("N%1").arg(i);
-        node.file = graphNote(node.name);
+        node.file = std::make_shared<const VaultFile>(graphNote(node.name));
         node.position = positions[i];
         simulation.nodes.append(node);
     }
