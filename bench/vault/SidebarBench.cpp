@@ -5,7 +5,8 @@
 // Times are processor time of the main thread, which load on the machine
 // does not stretch. Also: a one-word search with its excerpts over the whole
 // vault, the main thread's share of a keystroke in the search field, the
-// flow layout of 2,000 tag pills, and a note saved by one of our windows.
+// flow layout of 2,000 tag pills, a note saved by one of our windows, and a
+// note another program changed on disk.
 #include "BenchSupport.h"
 #include "VaultGenerator.h"
 
@@ -23,7 +24,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileSystemWatcher>
 #include <QFile>
 #include <QLineEdit>
 #include <QSaveFile>
@@ -309,5 +313,155 @@ void BM_SidebarNoteSaved(benchmark::State &state)
         QFile::remove(path);
 }
 BENCHMARK(BM_SidebarNoteSaved)->ArgNames({"topLevel"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The main thread's busy stretches in processor time, which does not advance
+// while its event loop sleeps: from each sleep to the next, the work of one
+// wake-up. The longest is what a frame may wait for.
+struct BusyStretches
+{
+    qint64 longestNs = 0;
+    qint64 totalNs = 0;
+    qint64 markNs = threadNs();
+    QMetaObject::Connection asleep;
+
+    BusyStretches()
+    {
+        asleep = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                  [this] { end(); });
+    }
+    ~BusyStretches() { QObject::disconnect(asleep); }
+    void end()
+    {
+        const qint64 now = threadNs();
+        add(now - markNs);
+        markNs = now;
+    }
+    void add(qint64 ns)
+    {
+        longestNs = qMax(longestNs, ns);
+        totalNs += ns;
+    }
+};
+
+// Runs the event loop, asleep between events, until `done` holds after one
+// of `signal`'s emissions.
+template <typename Sender, typename Signal>
+void sleepUntil(Sender *sender, Signal signal, const std::function<bool()> &done)
+{
+    if (done())
+        return;
+    QEventLoop loop;
+    QObject::connect(sender, signal, &loop, [&] {
+        if (done())
+            loop.quit();
+    }, Qt::QueuedConnection);
+    loop.exec();
+}
+
+// A note changed on disk by another program, put in place as editors save
+// (a new file renamed over the old one), while the vault is open with every
+// folder expanded. The main thread's processor time from the folder watch's
+// event until the vault, the sidebar (list, tags, backlinks, graph) and the
+// list's next frame have taken it: the longest single busy stretch, which a
+// frame would wait for, and the total. The rescan's 0.5 s wait is cut short;
+// the walk runs on its worker meanwhile. Argument topLevel 1: a note at the
+// vault's top level, whose folder the watch sees; 0: a note in a subfolder,
+// which no event announces, taken up by the next rescan (run here as the
+// watch's handler runs it). Argument links 1: the change adds a link and a
+// tag and takes the last change's away, so the link and tag index change
+// too; 0: only the text changed.
+void BM_SidebarNoteChangedOnDisk(benchmark::State &state)
+{
+    SidebarBench &bench = SidebarBench::shared();
+    const bool topLevel = state.range(0) == 1;
+    const bool links = state.range(1) == 1;
+    const QString relativePath = topLevel ? QStringLiteral("Changed elsewhere.md") : bench.vault.notePaths.at(123);
+    const QString path = bench.vault.root + QLatin1Char('/') + relativePath;
+    QByteArray base;
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            base = file.readAll();
+    }
+    if (base.isEmpty())
+        base = "# Changed elsewhere\n\nSome words about the garden, see [[Garden]]. #garden\n";
+    QByteArray text = base;
+    const auto write = [&](const QByteArray &bytes) {
+        QSaveFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    };
+    if (topLevel) {
+        write(text);
+        bench.manager->scan();
+        bench.waitForScan();
+    }
+    auto *watcher = bench.manager->findChild<QFileSystemWatcher *>();
+    if (!watcher) {
+        state.SkipWithError("the vault folder is not watched");
+        return;
+    }
+    int applied = 0, filesChanged = 0;
+    QObject counter;
+    QObject::connect(bench.manager.get(), &VaultManager::notesChanged, &counter, [&] { ++applied; });
+    QObject::connect(bench.manager.get(), &VaultManager::filesChanged, &counter, [&] { ++applied; ++filesChanged; });
+    qint64 longestNs = 0, longestTotalNs = 0, sumTotalNs = 0, maxApplyNs = 0, maxFrameNs = 0;
+    int variant = 0;
+    for (auto _ : state) {
+        ++variant;
+        // Each change takes the last one's line back: with links, one link
+        // and one tag go and others come.
+        const QByteArray number = QByteArray::number(variant);
+        text = base
+            + (links ? "Edited elsewhere, see [[Elsewhere " + number + "]] #elsewhere" + number + "\n"
+                     : "Edited elsewhere, " + number + " more words.\n");
+        bool event = false;
+        QMetaObject::Connection seen =
+            QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, &counter, [&] { event = true; });
+        if (!write(text)) {
+            state.SkipWithError("cannot write the note");
+            return;
+        }
+        const int before = applied;
+        BusyStretches busy;
+        if (topLevel)
+            sleepUntil(watcher, &QFileSystemWatcher::directoryChanged, [&] { return event; });
+        else
+            bench.manager->scheduleRescan();
+        QObject::disconnect(seen);
+        if (Debouncer *rescan = bench.manager->rescanDebouncer(); rescan && rescan->isPending())
+            rescan->flush();
+        sleepUntil(bench.manager.get(), &VaultManager::isScanningChanged,
+                   [&] { return applied > before && !bench.manager->isScanning(); });
+        QCoreApplication::processEvents();
+        busy.end();
+        const qint64 frameNs = bench.frame();
+        busy.add(frameNs);
+        maxApplyNs = qMax(maxApplyNs, bench.manager->lastApplyNs());
+        maxFrameNs = qMax(maxFrameNs, frameNs);
+        longestNs = qMax(longestNs, busy.longestNs);
+        longestTotalNs = qMax(longestTotalNs, busy.totalNs);
+        sumTotalNs += busy.totalNs;
+    }
+    state.counters["maxStretchMs"] = double(longestNs) / 1e6;
+    state.counters["maxMainThreadMs"] = double(longestTotalNs) / 1e6;
+    state.counters["meanMainThreadMs"] = double(sumTotalNs) / 1e6 / double(state.iterations());
+    state.counters["filesChanged"] = double(filesChanged);
+    state.counters["applied"] = double(applied);
+    state.counters["maxApplyMs"] = double(maxApplyNs) / 1e6;
+    state.counters["maxFrameMs"] = double(maxFrameNs) / 1e6;
+    state.counters["tags"] = double(bench.manager->allTags().size());
+    if (topLevel)
+        QFile::remove(path);
+    else
+        write(base);
+    bench.manager->scan();
+    bench.waitForScan();
+}
+BENCHMARK(BM_SidebarNoteChangedOnDisk)
+    ->ArgNames({"topLevel", "links"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(30);
 
 } // namespace
