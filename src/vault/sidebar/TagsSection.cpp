@@ -180,15 +180,22 @@ void TagsSection::rebuild()
     kept.reserve(m_pills.size());
     for (TagPill *pill : std::as_const(m_pills))
         kept.insert(pill->tag(), pill);
-    // Only the layout's items go; the pills they held are put back in order.
-    while (QLayoutItem *item = m_flow->takeAt(0))
-        delete item;
+    // The layout's items are taken out and put back in the new order: adding
+    // a pill that was laid out already as a widget would make the layout
+    // look for it among all the others, for each of hundreds of pills.
+    QHash<QWidget *, QLayoutItem *> items;
+    items.reserve(m_flow->count());
+    for (int i = m_flow->count() - 1; i >= 0; --i) {
+        QLayoutItem *item = m_flow->takeAt(i);
+        items.insert(item->widget(), item);
+    }
     m_pills.clear();
     for (qsizetype i = 0; i < tags.size(); ++i) {
         const QString tag = tags.at(i);
         TagPill *pill = kept.take(tag);
         if (pill) {
             pill->setCount(counts.at(i));
+            m_flow->addItem(items.take(pill));
         } else {
             pill = new TagPill(tag, counts.at(i), m_flow->parentWidget());
             connect(pill, &QAbstractButton::clicked, this, [this, tag] {
@@ -197,11 +204,13 @@ void TagsSection::rebuild()
                 else
                     Q_EMIT activeTagChosen(tag);
             });
+            m_flow->addWidget(pill);
         }
-        m_flow->addWidget(pill);
         m_pills.append(pill);
     }
+    m_flow->invalidate();
     // The tags that went.
+    qDeleteAll(items);
     qDeleteAll(kept);
     setActiveTag(m_activeTag);
     applyColoring();
