@@ -39,6 +39,7 @@ NeonGraphView::~NeonGraphView()
 void NeonGraphView::setSimulation(const GraphSimulation &simulation)
 {
     m_simulation = simulation;
+    m_spareNodes.clear();
     // Indexes of the old graph mean other notes in the new one.
     m_dragNode.reset();
     if (m_hovered && *m_hovered >= m_simulation.nodes.size())
@@ -134,6 +135,17 @@ void NeonGraphView::takeSnapshot()
     // Positions of a graph that was replaced meanwhile are dropped.
     if (snapshot.generation != m_generation || snapshot.positions.size() != m_simulation.nodes.size())
         return;
+    // A frame painting on a worker shares the list of nodes, and writing the
+    // new positions into it would copy every node of a large vault, each
+    // frame. The list the frame before painted from holds the same nodes and
+    // is free again by now: it takes the positions, all of them, and the
+    // shared one waits for the next turn.
+    if (!m_simulation.nodes.isDetached()) {
+        if (m_spareNodes.isDetached() && m_spareNodes.size() == m_simulation.nodes.size())
+            std::swap(m_simulation.nodes, m_spareNodes);
+        else
+            m_spareNodes = m_simulation.nodes;
+    }
     for (qsizetype i = 0; i < snapshot.positions.size(); ++i)
         m_simulation.nodes[i].position = snapshot.positions[i];
     // The dragged node stays under the mouse even when the worker has not

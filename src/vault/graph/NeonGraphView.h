@@ -99,6 +99,9 @@ private:
     void requestFrame();
 
     GraphSimulation m_simulation;
+    // The nodes of the same graph as the frame before the last had them: once
+    // the worker that painted it lets go, the next positions go into them.
+    QList<GraphNode> m_spareNodes;
     quint64 m_generation = 0;
     GraphLayoutRunner *m_runner;
     GraphFrameRenderer *m_frames;

@@ -1,4 +1,5 @@
 #include "vault/graph/GraphFrameRenderer.h"
+#include "vault/graph/GraphLayoutRunner.h"
 #include "vault/graph/GraphPainter.h"
 #include "vault/graph/GraphTour.h"
 #include "vault/graph/HairlineBatch.h"
@@ -228,6 +229,53 @@ TEST(NeonGraphViewTest, ALargeGraphIsPaintedOnAWorker)
     const QRect inside = QRect(QPoint(0, 0), view.size()).adjusted(8, 8, -8, -8);
     EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied).copy(inside),
               view.frameRenderer()->frame().copy(inside));
+}
+
+// While a large graph's layout moves and its frames are painted on a worker,
+// the view keeps taking the worker's positions into the same nodes, in the
+// same order, and its last frame is the picture of the last positions.
+TEST(NeonGraphViewTest, ALargeGraphTakesEveryPositionWhileItsFramesArePaintedOnAWorker)
+{
+    QList<QPointF> positions;
+    QList<GraphEdge> edges;
+    for (int i = 0; i < GraphFrameRenderer::workerNodeThreshold; ++i) {
+        positions.append(QPointF(10 + (i % 50) * 5, 10 + (i / 50) * 6));
+        if (i > 0 && i % 3 == 0)
+            edges.append({i - 3, i});
+    }
+    const GraphSimulation graph = graphOf(positions, edges);
+    NeonGraphView view;
+    view.resize(280, 200);
+    view.setSimulation(graph);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    int snapshots = 0;
+    QObject::connect(view.layoutRunner(), &GraphLayoutRunner::snapshotReady, &view, [&] { ++snapshots; });
+    view.reheat();
+    ASSERT_TRUE(waitUntil([&] { return snapshots >= 20; }));
+    view.stopSimulation();
+
+    const auto shownPositions = [&] {
+        QList<QPointF> shown;
+        for (const GraphNode &node : view.simulation().nodes)
+            shown.append(node.position);
+        return shown;
+    };
+    ASSERT_TRUE(waitUntil([&] { return shownPositions() == view.layoutRunner()->snapshot().positions; }));
+    EXPECT_NE(shownPositions(), positions);
+    ASSERT_EQ(view.simulation().nodes.size(), graph.nodes.size());
+    for (qsizetype i = 0; i < graph.nodes.size(); ++i) {
+        EXPECT_EQ(view.simulation().nodes[i].name, graph.nodes[i].name);
+        EXPECT_EQ(view.simulation().nodes[i].file, graph.nodes[i].file);
+    }
+    const auto expected = [&] {
+        GraphFrameRenderer::Request request;
+        request.simulation = view.simulation();
+        request.scene = view.scene();
+        request.devicePixelRatio = view.devicePixelRatioF();
+        return GraphFrameRenderer::paintFrame(request);
+    };
+    EXPECT_TRUE(waitUntil([&] { return view.frameRenderer()->frame() == expected(); }));
 }
 
 TEST(VaultGraphViewTest, TheFirstMatchingRuleActs)
