@@ -60,6 +60,23 @@ QByteArray makeGfmText(int bytes, bool withCode)
     return text;
 }
 
+QByteArray makeLinkLine(int bytes)
+{
+    static const QList<QByteArray> words = {"the", "quick", "*emphasis*", "**strong**", "`code`", "lorem",
+                                            "ipsum", "dolor", "sit", "amet,", "with", "a"};
+    QByteArray text;
+    text.reserve(bytes + 64);
+    for (int i = 0; text.size() < bytes; ++i) {
+        if (i % 9 == 4)
+            text += "[link " + QByteArray::number(i) + "](https://example.com/x" + QByteArray::number(i) + ") ";
+        else
+            text += words.at((i * 7 + i / 5) % words.size()) + ' ';
+    }
+    // Whole items only: the text ends after the first item that reaches `bytes`.
+    text.back() = '\n';
+    return text;
+}
+
 QByteArray makeGfmTextWithFormulas(int bytes, int formulas)
 {
     static const QByteArray group =

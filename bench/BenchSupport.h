@@ -36,6 +36,12 @@ QByteArray makeGfmText(int bytes, bool withCode = false);
 // several lines), the text as a whole still about `bytes` bytes.
 QByteArray makeGfmTextWithFormulas(int bytes, int formulas);
 
+// One line of about `bytes` bytes, as a text never broken into lines: words
+// mixed with [links](https://example.com/…), *emphasis*, **strong** and
+// `code`, ending with a line break. The words follow a fixed pattern that
+// does not repeat at short periods; the link targets are numbered.
+QByteArray makeLinkLine(int bytes);
+
 // CPU time of the calling thread in nanoseconds: what the main thread itself
 // spent, whatever else runs on a loaded machine.
 qint64 threadCpuNs();

@@ -107,21 +107,9 @@ BENCHMARK(BM_Statistics)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 
 // The count and the image scan a text's statistics run with, over one
 // unbroken line of words, emphasis, code and links.
-QString oneLongLine(int characters)
-{
-    const QStringList words = QStringLiteral("the quick *emphasis* **strong** `code` [link](https://example.com) dolor")
-                                  .split(QLatin1Char(' '));
-    QString text;
-    text.reserve(characters + 64);
-    for (int i = 0; text.size() < characters; ++i)
-        text += words.at((i * 7 + i / 5) % words.size()) + QLatin1Char(' ');
-    text.truncate(characters);
-    return text;
-}
-
 void BM_StatisticsOfOneLongLine(benchmark::State &state)
 {
-    const QString text = oneLongLine(int(state.range(0)));
+    const QString text = QString::fromUtf8(makeLinkLine(int(state.range(0))));
     double statisticsMs = 0;
     double imagesMs = 0;
     for (auto _ : state) {

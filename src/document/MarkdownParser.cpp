@@ -235,11 +235,26 @@ private:
             return false;
         MarkdownNodes content = convertInlines(paragraph);
         MarkdownNodes &joined = out.back().content;
-        joined.reserve(joined.size() + content.size() + 1);
         joined.push_back(MarkdownNode::makeText(QStringLiteral(" ")));
         std::move(content.begin(), content.end(), std::back_inserter(joined));
         m_joinedPiece = true;
         return true;
+    }
+
+    // Room in a paragraph's nodes for those of the pieces that continue it,
+    // made once: growing the vector piece by piece would move its nodes again
+    // and again (hundreds of pieces of thousands of nodes each).
+    void reserveForPieces(cmark_node *paragraph, MarkdownNodes &content) const
+    {
+        if (m_pieces.continuations.isEmpty() || cmark_node_get_type(cmark_node_parent(paragraph)) != CMARK_NODE_DOCUMENT)
+            return;
+        std::size_t room = content.size();
+        for (cmark_node *next = cmark_node_next(paragraph);
+             next && cmark_node_get_type(next) == CMARK_NODE_PARAGRAPH
+             && m_pieces.continues(cmark_node_get_start_line(next));
+             next = cmark_node_next(next))
+            room += std::size_t(childCount(next)) + 1;
+        content.reserve(room);
     }
 
     // Containers nested deeper than this keep only their text, so that no
@@ -299,6 +314,7 @@ private:
             m_keepsSoftBreak = opensCallout(node);
             MarkdownNodes content = convertInlines(node);
             m_keepsSoftBreak = false;
+            reserveForPieces(node, content);
             out.push_back(MarkdownNode::makeParagraph(std::move(content), sourceLine(node)));
             return;
         }
