@@ -70,7 +70,7 @@ QByteArray makeLinkLine(int bytes)
         if (i % 9 == 4)
             text += "[link " + QByteArray::number(i) + "](https://example.com/x" + QByteArray::number(i) + ") ";
         else
-            text += words.at((i * 7 + i / 5) % words.size()) + ' ';
+            text += words.at((i * 5 + i / 12) % words.size()) + ' ';
     }
     // Whole items only: the text ends after the first item that reaches `bytes`.
     text.back() = '\n';

@@ -110,17 +110,27 @@ QString parkedLongArticle(const PreviewBlockDiff::PageBlocks &blocks)
     out += QStringView(page).left(blocks.contentStart);
     // Each run takes the text from its first block to the next run's first
     // block, so that what lies between blocks travels with them.
-    for (qsizetype first = 0; first < count; first += RunBlocks) {
-        const qsizetype next = first + RunBlocks;
+    for (qsizetype first = 0; first < count;) {
+        qsizetype next = first + 1;
+        while (next < count && next - first < RunBlocks
+               && blocks.blocks[next].first - blocks.blocks[first].first < RunCharacters)
+            ++next;
         const qsizetype from = first == 0 ? blocks.contentStart : blocks.blocks[first].first;
         const qsizetype to = next < count ? blocks.blocks[next].first : blocks.contentEnd;
         out += QStringLiteral("<div class=\"tp-run\" data-tp-blocks=\"%1\"><script type=\"text/x-tp-run\">")
-                   .arg(std::min<qsizetype>(RunBlocks, count - first));
+                   .arg(next - first);
         out += base64UTF8(page.mid(from, to - from));
         out += QLatin1String("</script></div>");
+        first = next;
     }
     out += QStringView(page).mid(blocks.contentEnd);
     return out;
+}
+
+bool isLongArticle(const PreviewBlockDiff::PageBlocks &blocks)
+{
+    return blocks.blocks.size() >= LongArticleBlocks
+        || (blocks.blocks.size() > 1 && blocks.contentEnd - blocks.contentStart >= LongArticleCharacters);
 }
 
 size_t styleHash(const QString &html)

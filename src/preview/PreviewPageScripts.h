@@ -22,8 +22,17 @@ QString injectPreviewAssets(const QString &html, bool scrollPastEnd);
 // page parks those far from the view.
 constexpr int LongArticleBlocks = 500;
 constexpr int RunBlocks = 50;
-// `blocks.page` with its long article sent as runs that arrive parked: each
-// run's blocks travel as Base64 in a script element the engine neither runs
+// An article of this many characters is long too, however few its blocks (a
+// paragraph of megabytes comes in a few hundred pieces): built whole, it kept
+// the engine parsing and styling for seconds before it showed anything. Its
+// runs end once they hold RunCharacters, so that bringing one back near the
+// view costs the engine a moment.
+constexpr qsizetype LongArticleCharacters = 1024 * 1024;
+constexpr qsizetype RunCharacters = 64 * 1024;
+bool isLongArticle(const PreviewBlockDiff::PageBlocks &blocks);
+// `blocks.page` with its long article sent as runs that arrive parked (of
+// RunBlocks blocks, fewer where they reach RunCharacters): each run's blocks
+// travel as Base64 in a script element the engine neither runs
 // nor lays out, and the page brings back what comes into view. The engine
 // then never builds the whole article at once.
 QString parkedLongArticle(const PreviewBlockDiff::PageBlocks &blocks);

@@ -493,7 +493,7 @@ void PreviewPaneCoordinator::loadFullDocument(const QString &html,
     // The page about to show has this style, so the first edit after opening
     // patches it in place instead of loading it all again.
     m_lastStyleHash = PreviewPageScripts::styleHash(html);
-    const bool longArticle = m_shownBlocks && m_shownBlocks->blocks.size() >= PreviewPageScripts::LongArticleBlocks;
+    const bool longArticle = m_shownBlocks && PreviewPageScripts::isLongArticle(*m_shownBlocks);
     QString page = longArticle ? PreviewPageScripts::parkedLongArticle(*m_shownBlocks) : html;
     if (programPage)
         page = PreviewPageScripts::injectPreviewAssets(page, m_scrollPastEnd);

@@ -172,4 +172,44 @@ TEST(PreviewBlockDiffTest, AParkedLongArticleCarriesItsContentInRuns)
     EXPECT_EQ(parked.mid(end), split->page.mid(split->contentEnd));
 }
 
+// An article of few blocks but megabytes (a long paragraph in its pieces)
+// is long too, and its runs end where they reach RunCharacters; a short
+// article of a few long blocks stays as it is.
+TEST(PreviewBlockDiffTest, AnArticleOfFewLongBlocksIsSentInRunsOfBoundedLength)
+{
+    const QString words = QStringLiteral("word ").repeated(int(PreviewPageScripts::RunCharacters / 5 / 2));
+    const auto pageOf = [&](int count) {
+        QStringList blocks;
+        for (int i = 0; i < count; ++i)
+            blocks << QStringLiteral("<p data-source-line=\"1\" class=\"tp-piece\">%1 %2</p>").arg(words).arg(i);
+        return PreviewBlockDiff::split(page(blocks.join("\n")));
+    };
+    const auto few = pageOf(3);
+    ASSERT_TRUE(few);
+    EXPECT_FALSE(PreviewPageScripts::isLongArticle(*few));
+
+    const int count = int(PreviewPageScripts::LongArticleCharacters / words.size()) + 2;
+    const auto split = pageOf(count);
+    ASSERT_TRUE(split);
+    ASSERT_LT(split->blocks.size(), PreviewPageScripts::LongArticleBlocks);
+    EXPECT_TRUE(PreviewPageScripts::isLongArticle(*split));
+
+    const QString parked = PreviewPageScripts::parkedLongArticle(*split);
+    static const QRegularExpression run(
+        QStringLiteral("<div class=\"tp-run\" data-tp-blocks=\"([0-9]+)\"><script type=\"text/x-tp-run\">([A-Za-z0-9+/=]*)</script></div>"));
+    QString content;
+    int blocks = 0;
+    for (auto it = run.globalMatch(parked); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString runContent = QString::fromUtf8(QByteArray::fromBase64(match.captured(2).toLatin1()));
+        // Two blocks of half the length fit; a third would pass it.
+        EXPECT_LE(match.captured(1).toInt(), 2);
+        EXPECT_LT(runContent.size(), 2 * PreviewPageScripts::RunCharacters);
+        blocks += match.captured(1).toInt();
+        content += runContent;
+    }
+    EXPECT_EQ(blocks, split->blocks.size());
+    EXPECT_EQ(content, split->page.mid(split->contentStart, split->contentEnd - split->contentStart));
+}
+
 } // namespace

@@ -142,6 +142,27 @@ TEST(PreviewBlockRunsTest, GroupingMovesNothingAndLongArticlesAreGroupedWhenThey
                     .toBool());
 }
 
+// A paragraph of megabytes comes as a few dozen long pieces: the page
+// arrives in runs of a few pieces, parked away from the view, and shows and
+// takes a patch as the same page shown whole.
+TEST(PreviewBlockRunsTest, AnArticleOfFewLongBlocksArrivesParkedAndShowsAsWhole)
+{
+    QStringList shown;
+    const QString words = QStringLiteral("some <em>words</em> and <a href=\"#x\">a link</a> ").repeated(640);
+    for (int i = 0; shown.join(QString()).size() < 1100 * 1000; ++i)
+        shown << QStringLiteral("<p data-source-line=\"1\" class=\"tp-piece\">%1piece %2</p>").arg(words).arg(i);
+    ASSERT_LT(shown.size(), 100);
+    Pane pane;
+    ASSERT_TRUE(pane.load(page(shown)));
+    EXPECT_GE(pane.runCount(), shown.size() / 3);
+    EXPECT_TRUE(pane.heldRuns().contains(QLatin1Char('0')));
+    EXPECT_EQ(pane.geometry(), ungroupedGeometry(shown));
+
+    shown[shown.size() / 2].replace(QStringLiteral("piece"), QStringLiteral("edited piece"));
+    ASSERT_TRUE(pane.update(page(shown)));
+    EXPECT_EQ(pane.geometry(), ungroupedGeometry(shown));
+}
+
 TEST(PreviewBlockRunsTest, PatchesLandOnTheRightBlocksAcrossRuns)
 {
     QStringList shown = blocks(420);
