@@ -96,10 +96,14 @@ public:
         m_pulse->setDuration(1200);
         m_pulse->setLoopCount(-1);
         connect(m_pulse, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-        m_pulse->start();
     }
 
 protected:
+    // The pulse ticks sixty times a second: a hidden button (no type to
+    // suggest, or the preview's bar not shown) keeps the program quiet.
+    void showEvent(QShowEvent *) override { m_pulse->start(); }
+    void hideEvent(QHideEvent *) override { m_pulse->stop(); }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);

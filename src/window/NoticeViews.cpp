@@ -353,10 +353,13 @@ public:
         m_turn->setDuration(1000);
         m_turn->setLoopCount(-1);
         connect(m_turn, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-        m_turn->start();
     }
 
 protected:
+    // Turns only while shown: a banner kept hidden costs no ticks.
+    void showEvent(QShowEvent *) override { m_turn->start(); }
+    void hideEvent(QHideEvent *) override { m_turn->stop(); }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);

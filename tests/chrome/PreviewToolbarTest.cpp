@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
@@ -25,6 +26,15 @@ QStringList actionTexts(const QMenu *menu)
         texts << (action->isSeparator() ? (action->text().isEmpty() ? QStringLiteral("---") : "[" + action->text() + "]")
                                         : action->text());
     return texts;
+}
+
+// The animations under `widget` that tick now.
+int runningAnimations(const QObject *widget)
+{
+    int running = 0;
+    for (const QAbstractAnimation *animation : widget->findChildren<QAbstractAnimation *>())
+        running += animation->state() == QAbstractAnimation::Running;
+    return running;
 }
 
 QAction *actionNamed(const QMenu *menu, const QString &text)
@@ -208,6 +218,32 @@ TEST(PreviewToolbar, TypeChoicesOverrideAndTurnThePDFPreviewOff)
     f.show();
     bar.applySuggestedDocumentType();
     EXPECT_TRUE(f.calls.isEmpty());
+}
+
+// The suggestion's pulse ticks sixty times a second: it runs only while the
+// user sees the button, never for a bar or a button that is hidden (a note
+// open for hours would keep the program awake for nothing).
+TEST(PreviewToolbar, TheSuggestionPulsesOnlyWhileShown)
+{
+    PreviewBarFixture f;
+    f.show();
+    PreviewToolbar &bar = *f.bar;
+    bar.show();
+    EXPECT_EQ(runningAnimations(&bar), 0);
+
+    f.inputs.suggestedDocumentType = DocumentType::html;
+    f.show();
+    ASSERT_TRUE(bar.suggestionButton()->isVisible());
+    EXPECT_EQ(runningAnimations(&bar), 1);
+
+    bar.hide();
+    EXPECT_EQ(runningAnimations(&bar), 0);
+    bar.show();
+    EXPECT_EQ(runningAnimations(&bar), 1);
+
+    f.inputs.suggestedDocumentType.reset();
+    f.show();
+    EXPECT_EQ(runningAnimations(&bar), 0);
 }
 
 TEST(PreviewToolbar, PageSetupWritesTheExportSettings)

@@ -10,6 +10,7 @@
 
 #include "TestSupport.h"
 
+#include <QAbstractAnimation>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,6 +38,24 @@ TEST(EmbeddingsProgress, TextOfEachStatus)
     };
     for (const auto &row : cases)
         EXPECT_EQ(embeddingsProgressText(row.status), row.text) << int(row.status.kind);
+}
+
+// The banner's spinner turns only while it is shown: one kept hidden costs
+// the program no ticks.
+TEST(EmbeddingsProgress, TheSpinnerTurnsOnlyWhileShown)
+{
+    EmbeddingsProgressBanner banner;
+    const auto running = [&banner] {
+        int count = 0;
+        for (const QAbstractAnimation *animation : banner.findChildren<QAbstractAnimation *>())
+            count += animation->state() == QAbstractAnimation::Running;
+        return count;
+    };
+    EXPECT_EQ(running(), 0);
+    banner.show();
+    EXPECT_EQ(running(), 1);
+    banner.hide();
+    EXPECT_EQ(running(), 0);
 }
 
 // A build of the shared index shows its progress over a fresh window, and the
