@@ -13,8 +13,18 @@
 # is the start of the first half second in which the tree used under a
 # twentieth of a core.
 #
+# AFTER_DRAWN=SECONDS measures what the tree goes on doing once the preview is
+# drawn, instead of stopping when it settles: the run lasts until the preview
+# has not changed for SECONDS, and adds
+#   after    processor seconds the tree used in the SECONDS after "preview";
+#   busy     seconds after "preview" until the last half second in which the
+#            tree used a tenth of a core or more (0 when it never did);
+# and, per run, the threads that used the most in those SECONDS.
+#
 # Usage: bench/window/startup_e2e.sh [BUILD_DIR] [RUNS] [DOCUMENT]
-#   DOCUMENT: "note" (default; headings, lists, a table, code), "mermaid N"
+#   DOCUMENT: "note" (default; headings, lists, a table, code), "math N" (N
+#   formulas, 2000 unless given, four in five inline and the fifth shown as a
+#   block: sums, roots, integrals, fractions, matrices; about 110 KB), "mermaid N"
 #   (N Mermaid diagrams, 50 unless given, flowcharts and sequences, to measure
 #   how long they take to settle in the preview) or "diagrams N" (N diagrams of
 #   five kinds in turn: flowchart, sequence, class, state and pie; 50 unless
@@ -88,6 +98,25 @@ elif kind[0] == "diagrams":
     for n in range(count):
         parts.append(f"## {names[n % 5]} {n}\n\n```mermaid\n{kinds[n % 5](n)}```\n\n")
     text = "".join(parts)
+elif kind[0] == "math":
+    count = int(kind[1]) if len(kind) > 1 else 2000
+    formulas = [
+        lambda n: f"The sum $\\sum_{{k=1}}^{{{n}}} k^2$ and the root $\\sqrt{{{n}+x}}$ sit in this line, ",
+        lambda n: f"with $\\alpha_{{{n}}} + \\beta^2$ beside them.\n\n",
+        lambda n: f"$$\\int_0^{{{n}}} e^{{-x^2}}\\,dx = \\frac{{\\sqrt{{\\pi}}}}{{2}} \\cdot \\mathrm{{erf}}({n})$$\n\n",
+        lambda n: f"A matrix $\\begin{{pmatrix}} a & {n} \\\\ c & d \\end{{pmatrix}}$ ends it.\n\n",
+    ]
+    parts = ["# Formulas\n\nA note with many formulas.\n\n"]
+    n = 0
+    while n < count:
+        section = n // 5 + 1
+        parts.append(f"## Section {section}\n\n")
+        # Five formulas a section: two, one, one (shown as a block) and one.
+        for make, takes in zip(formulas, (2, 1, 1, 1)):
+            if n < count:
+                parts.append(make(section))
+                n += takes
+    text = "".join(parts)
 else:
     lines = ["# Start-up note", "",
              "A short note the window opens on, with **strong text**, *emphasis*, `code` and a "
@@ -113,11 +142,12 @@ import os, shlex, signal, statistics, subprocess, sys, time, zlib
 # The shared helpers of bench/, read without leaving compiled files there.
 sys.dont_write_bytecode = True
 sys.path.insert(0, sys.argv.pop(1))
-from process_tree import TICK, cpu_seconds, stat_ticks
+from process_tree import TICK, cpu_seconds, process_kind, stat_ticks, tree
 from screen_grab import grab as grab_box, x11
 
 work, runs, command = sys.argv[1], int(sys.argv[2]), shlex.split(sys.argv[3])
 returning = os.environ.get("RETURNING") == "1"
+after_drawn = float(os.environ.get("AFTER_DRAWN") or 0)
 # This version's news seen: the welcome sheet would cover the window.
 version = subprocess.run(command + ["--version"], capture_output=True, text=True).stdout.split()
 seen_version = ".".join(version[-1].split(".")[:2]) if version else ""
@@ -154,6 +184,66 @@ def bounds(data, stride):
         first = len(row) - len(row.lstrip(b"\0"))
         left, right = min(left, first // 4), max(right, (len(stripped) + 3) // 4)
     return left, top, right, bottom
+
+
+def halves_of(box):
+    """The editor's and the preview's halves of the window's box, below the
+    toolbar and above the status bar."""
+    left, top, right, bottom = box
+    inner_top, inner_bottom = top + (bottom - top) // 8, bottom - (bottom - top) // 12
+    middle = (left + right) // 2
+    # The scroll bars at the halves' right edges are left out: their thumbs
+    # shrink while content far below the view is still being drawn.
+    return {"editor": (left + 8, inner_top, middle - 24, inner_bottom),
+            "preview": (middle + 8, inner_top, right - 24, inner_bottom)}
+
+
+def thread_ticks(root):
+    """{(process, thread): (label, ticks)} for every thread of the tree, the
+    label naming the process's kind and the thread ("main:tallowpress*" for
+    the program's main thread, the star marking a process's first thread)."""
+    found = {}
+    for pid in tree(root):
+        kind = process_kind(pid, root)
+        try:
+            tids = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            continue
+        for tid in tids:
+            try:
+                with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                    name = f.read().strip()
+                first = "*" if tid == str(pid) else ""
+                found[(pid, tid)] = (f"{kind}:{name}{first}", stat_ticks(f"/proc/{pid}/task/{tid}/stat"))
+            except OSError:
+                pass
+    return found
+
+
+def cpu_at(samples, at):
+    """The tree's processor seconds at `at`, between the samples around it."""
+    for (t0, c0), (t1, c1) in zip(samples, samples[1:]):
+        if t1 >= at:
+            return c0 + (c1 - c0) * (at - t0) / (t1 - t0) if t1 > t0 else c1
+    return samples[-1][1]
+
+
+def after_preview(samples, threads, drawn, seconds):
+    """What the tree did in `seconds` after `drawn`: (processor seconds,
+    seconds until the last half second at a tenth of a core or more, the
+    busiest threads)."""
+    used = cpu_at(samples, drawn + seconds) - cpu_at(samples, drawn)
+    busy = 0.0
+    at = drawn
+    while at + 0.5 <= drawn + seconds:
+        if cpu_at(samples, at + 0.5) - cpu_at(samples, at) >= 0.05:
+            busy = at + 0.5 - drawn
+        at += 0.1
+    first = min(threads, key=lambda t: abs(t[0] - drawn))[1]
+    last = min(threads, key=lambda t: abs(t[0] - drawn - seconds))[1]
+    spent = sorted(((ticks - first.get(key, (label, 0))[1], label) for key, (label, ticks) in last.items()),
+                   reverse=True)
+    return used, busy, [(label, ticks / TICK) for ticks, label in spent[:5] if ticks > 0]
 
 
 def rows_matching(data, final, stride, box):
@@ -220,8 +310,13 @@ def one_run(n):
     app = subprocess.Popen(command + [os.path.join(work, "doc.md")], env=env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     samples = [(start, 0.0)]
+    threads = [(start, {})]  # (time, thread_ticks), every quarter of a second
     settled = None
     shown = False  # anything of the window on the screen yet
+    # With AFTER_DRAWN: the last picture that differed, and when its preview
+    # half last changed.
+    previous = None
+    preview_changed = start
     while time.monotonic() - start < 120:
         data, stride = grab()
         now = time.monotonic()
@@ -230,15 +325,27 @@ def one_run(n):
             frames.append((now - start, zlib.compress(data, 1)))
             last = digest
             shown = shown or data.count(0) < len(data)
+            if after_drawn:
+                box = bounds(data, stride)
+                if box is None or previous is None or rows_matching(data, previous, stride,
+                                                                    halves_of(box)["preview"]) < 1:
+                    preview_changed = now
+                previous = data
         samples.append((now, cpu_seconds(app.pid)))
-        # Settled: over half a second, under a twentieth of a core (a caret
-        # blinks).
-        old = [s for s in samples if now - s[0] >= 0.5]
-        if shown and old:
-            t0, c0 = old[-1]
-            if (samples[-1][1] - c0) / (now - t0) < 0.05:
-                settled = t0 - start
+        if after_drawn:
+            if now - threads[-1][0] >= 0.25:
+                threads.append((now, thread_ticks(app.pid)))
+            if shown and now - preview_changed >= after_drawn + 0.5:
                 break
+        else:
+            # Settled: over half a second, under a twentieth of a core (a
+            # caret blinks).
+            old = [s for s in samples if now - s[0] >= 0.5]
+            if shown and old:
+                t0, c0 = old[-1]
+                if (samples[-1][1] - c0) / (now - t0) < 0.05:
+                    settled = t0 - start
+                    break
         time.sleep(0.005)
     main_cpu = main_thread_seconds(app.pid)
     tree_cpu = cpu_seconds(app.pid)
@@ -249,14 +356,7 @@ def one_run(n):
     box = bounds(final, stride)
     if box is None:
         return None
-    left, top, right, bottom = box
-    # Below the toolbar, above the status bar; the editor left, the preview right.
-    inner_top, inner_bottom = top + (bottom - top) // 8, bottom - (bottom - top) // 12
-    middle = (left + right) // 2
-    # The scroll bars at the halves' right edges are left out: their thumbs
-    # shrink while content far below the view is still being drawn.
-    halves = {"editor": (left + 8, inner_top, middle - 24, inner_bottom),
-              "preview": (middle + 8, inner_top, right - 24, inner_bottom)}
+    halves = halves_of(box)
     result = {"mapped": None, "editor": None, "preview": None}
     for at, packed in frames:
         data = zlib.decompress(packed)
@@ -265,6 +365,14 @@ def one_run(n):
         for name, half in halves.items():
             if result[name] is None and rows_matching(data, final, stride, half) >= 0.97:
                 result[name] = at
+    if after_drawn:
+        if result["preview"] is None:
+            return result
+        used, busy, busiest = after_preview(samples, threads, start + result["preview"], after_drawn)
+        result["after"] = used
+        result["busy"] = busy
+        result["busiest"] = busiest
+        return result
     result["settled"] = settled
     result["main cpu"] = main_cpu
     result["tree cpu"] = tree_cpu
@@ -277,9 +385,13 @@ for n in range(runs):
     if r is None:
         print(f"run {n + 1}: nothing was drawn")
         continue
+    busiest = r.pop("busiest", None)
     results.append(r)
     figures = "  ".join(f"{k} {v:.3f} s" if v is not None else f"{k} -" for k, v in r.items())
     print(f"run {n + 1}: {figures}", flush=True)
+    if busiest is not None:
+        print(f"  busiest in the {after_drawn:g} s after the preview: "
+              + ", ".join(f"{label} {used:.2f} s" for label, used in busiest), flush=True)
 if results:
     print("median over the runs:")
     for key in results[0]:
@@ -288,4 +400,4 @@ if results:
             print(f"  {key:9s} {statistics.median(values):.3f} s  (min {min(values):.3f}, max {max(values):.3f})")
 PY
 load=$(cut -d' ' -f1-3 /proc/loadavg)
-echo "document: $document, $(stat -c %s "$work/doc.md") bytes; $([[ "${RETURNING:-}" == 1 ]] && echo "returning user" || echo "first launch"); load average after the runs: $load"
+echo "document: $document, $(stat -c %s "$work/doc.md") bytes; $([[ "${RETURNING:-}" == 1 ]] && echo "returning user" || echo "first launch")${AFTER_DRAWN:+; watched ${AFTER_DRAWN} s after the preview was drawn}; load average after the runs: $load"
