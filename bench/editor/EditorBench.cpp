@@ -14,6 +14,7 @@
 #include "platform/CodeHighlighter.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTextBlock>
@@ -152,6 +153,96 @@ void BM_KeysInTheMiddleOf3MBLine(benchmark::State &state)
     keysInto3MBLine(state, true);
 }
 BENCHMARK(BM_KeysInTheMiddleOf3MBLine)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Main-thread time of one edit of a 3 MB line by a key other than a typed
+// character, from the key to the idle loop (the line's layout and the painting
+// included): Delete, Backspace or Ctrl+V of the clipboard's text, at the end of
+// the line or half way through it, its place shown. Delete at the end works on
+// the line's last screen, a few thousand characters before its end.
+enum class LineEdit { Delete, Backspace, Paste };
+enum class LinePlace { End, Middle };
+void editsIn3MBLine(benchmark::State &state, LineEdit edit, LinePlace place, const QString &pasted = {})
+{
+    auto view = shownEditorOf3MBLine();
+    HighlightingTextView *target = view->textView();
+    if (place == LinePlace::Middle || edit == LineEdit::Delete) {
+        const QString text = target->documentText();
+        const int around = place == LinePlace::Middle ? int(text.size()) / 2 : int(text.size()) - 4000;
+        QTextCursor cursor = target->textCursor();
+        cursor.setPosition(int(text.indexOf(QLatin1Char(' '), around)) + 1);
+        target->setTextCursor(cursor);
+        target->ensureCursorVisible();
+        QCoreApplication::processEvents();
+    }
+    if (edit == LineEdit::Paste)
+        QApplication::clipboard()->setText(pasted);
+    const QTextDocument *document = target->document();
+    const int key = edit == LineEdit::Delete ? Qt::Key_Delete : edit == LineEdit::Backspace ? Qt::Key_Backspace : Qt::Key_V;
+    const Qt::KeyboardModifiers modifiers = edit == LineEdit::Paste ? Qt::ControlModifier : Qt::NoModifier;
+    qint64 cpuNs = 0;
+    qint64 longestNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 cpuStart = threadCpuNs();
+        const int length = document->characterCount();
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, modifiers));
+        waitFor([&] { return document->characterCount() != length; });
+        QCoreApplication::processEvents();
+        cpuNs += threadCpuNs() - cpuStart;
+        longestNs = std::max(longestNs, timer.nsecsElapsed());
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["cpu_ms_per_key"] = double(cpuNs) / 1e6 / double(state.iterations());
+    state.counters["longest_key_ms"] = double(longestNs) / 1e6;
+}
+
+// Words of the given length, as a user copies them from a text.
+QString pastedWords(int length)
+{
+    static const char *const words[] = {"pasted", "words", "from", "another", "note", "of", "plain", "text"};
+    QString text;
+    for (int i = 0; text.size() < length; ++i)
+        text += QLatin1String(words[i % std::size(words)]) + QLatin1Char(' ');
+    return text.left(length);
+}
+
+void BM_DeleteAtEndOf3MBLine(benchmark::State &state)
+{
+    editsIn3MBLine(state, LineEdit::Delete, LinePlace::End);
+}
+BENCHMARK(BM_DeleteAtEndOf3MBLine)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteInTheMiddleOf3MBLine(benchmark::State &state)
+{
+    editsIn3MBLine(state, LineEdit::Delete, LinePlace::Middle);
+}
+BENCHMARK(BM_DeleteInTheMiddleOf3MBLine)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_BackspaceAtEndOf3MBLine(benchmark::State &state)
+{
+    editsIn3MBLine(state, LineEdit::Backspace, LinePlace::End);
+}
+BENCHMARK(BM_BackspaceAtEndOf3MBLine)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_BackspaceInTheMiddleOf3MBLine(benchmark::State &state)
+{
+    editsIn3MBLine(state, LineEdit::Backspace, LinePlace::Middle);
+}
+BENCHMARK(BM_BackspaceInTheMiddleOf3MBLine)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The argument is the length of the pasted text: a few words, or 4 KB.
+void BM_PasteAtEndOf3MBLine(benchmark::State &state)
+{
+    editsIn3MBLine(state, LineEdit::Paste, LinePlace::End, pastedWords(int(state.range(0))));
+}
+BENCHMARK(BM_PasteAtEndOf3MBLine)->Arg(12)->Arg(4096)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_PasteInTheMiddleOf3MBLine(benchmark::State &state)
+{
+    editsIn3MBLine(state, LineEdit::Paste, LinePlace::Middle, pastedWords(int(state.range(0))));
+}
+BENCHMARK(BM_PasteInTheMiddleOf3MBLine)->Arg(12)->Arg(4096)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Typing bursts with pauses long enough for recolouring, while a 1 ms probe
 // timer measures the longest time the main thread was not free.

@@ -2,6 +2,7 @@
 
 #include "editor/BlockFormatLayers.h"
 #include "editor/BlockRepaintLayout.h"
+#include "editor/CharacterCluster.h"
 #include "editor/DocumentTextMirror.h"
 #include "editor/EditorContextMenu.h"
 #include "editor/EditorContextMenu.h"
@@ -12,6 +13,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QMenu>
@@ -118,57 +120,202 @@ void HighlightingTextView::layOutWaitingLine()
 
 bool HighlightingTextView::typeIntoHugeLine(const QString &text)
 {
-    return editHugeLine(HugeLineEdit::Typing, [&](QTextCursor &cursor) { cursor.insertText(text); });
+    const QTextCursor caret = textCursor();
+    return editHugeLine(caret.hasSelection() ? HugeLineEdit::Replacing : HugeLineEdit::Typing, caret.anchor(), caret.position(), text);
 }
 
-bool HighlightingTextView::erasesInHugeLine(const QKeyEvent *event) const
+namespace {
+
+// Text that goes into a line as it is: none of the characters that a text
+// cursor turns into a new block.
+bool staysOnOneLine(const QString &text)
 {
-    const QTextCursor cursor = textCursor();
-    return event->key() == Qt::Key_Backspace && (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier
-           && !isReadOnly() && !cursor.hasSelection() && !cursor.atBlockStart() && BlockRepaintLayout::isHugeBlock(cursor.block());
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator || c.unicode() == 0xFDD0
+               || c.unicode() == 0xFDD1;
+    });
 }
 
-bool HighlightingTextView::editHugeLine(HugeLineEdit kind, const std::function<void(QTextCursor &)> &edit)
+} // namespace
+
+std::optional<std::pair<int, int>> HighlightingTextView::removalInHugeLine(const QKeyEvent *event) const
 {
-    QTextCursor cursor = textCursor();
-    if (cursor.hasSelection() || !BlockRepaintLayout::isHugeBlock(cursor.block()))
+    const bool backspace = event->key() == Qt::Key_Backspace && (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier;
+    const bool forward = event->matches(QKeySequence::Delete);
+    const QTextCursor caret = textCursor();
+    if ((!backspace && !forward) || isReadOnly() || !BlockRepaintLayout::isHugeBlock(caret.block()))
+        return std::nullopt;
+    const QTextBlock block = caret.block();
+    const int lineStart = block.position();
+    const int lineEnd = lineStart + block.length() - 1;
+    if (caret.hasSelection()) {
+        // Both ends in the line: a selection reaching into another line
+        // removes a line end.
+        if (std::min(caret.anchor(), caret.position()) < lineStart || std::max(caret.anchor(), caret.position()) > lineEnd)
+            return std::nullopt;
+        return std::pair{caret.anchor(), caret.position()};
+    }
+    const QTextDocument *doc = document();
+    const int position = caret.position();
+    if (backspace) {
+        if (position == lineStart)
+            return std::nullopt;
+        // Both halves of a surrogate pair, as the text cursor removes them.
+        const bool pair = position - 2 >= lineStart && doc->characterAt(position - 1).isLowSurrogate()
+                          && doc->characterAt(position - 2).isHighSurrogate();
+        return std::pair{position - (pair ? 2 : 1), position};
+    }
+    // The whole character after the caret; a carriage return's mark goes
+    // with the line end after it.
+    if (position == lineEnd || (doc->characterAt(position) == EditorText::carriageReturnMark && position + 1 == lineEnd))
+        return std::nullopt;
+    const auto end = CharacterCluster::endAfter(
+        [doc, lineStart](int start, int end) { return DocumentTextMirror::range(doc, lineStart + start, lineStart + end); },
+        lineEnd - lineStart, position - lineStart);
+    if (!end)
+        return std::nullopt;
+    // Removed from the caret onward: undone, the text goes back after the caret.
+    return std::pair{lineStart + *end, position};
+}
+
+bool HighlightingTextView::editsHugeLine(const QKeyEvent *event) const
+{
+    if (removalInHugeLine(event))
+        return true;
+    if (isReadOnly() || isStreamLocked)
+        return false;
+    const bool inHugeLine = BlockRepaintLayout::isHugeBlock(textCursor().block());
+    if (event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Paste))
+        return inHugeLine;
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        const BlockRepaintLayout *layout = blockLayout();
+        return inHugeLine || (layout && layout->waitingBlock().isValid());
+    }
+    return false;
+}
+
+bool HighlightingTextView::editHugeLine(HugeLineEdit kind, int anchor, int position, const QString &text)
+{
+    const QTextCursor caret = textCursor();
+    const QTextBlock block = caret.block();
+    const int start = std::min(anchor, position);
+    const int end = std::max(anchor, position);
+    if (isReadOnly() || !BlockRepaintLayout::isHugeBlock(block) || start < block.position()
+        || end >= block.position() + block.length() || !staysOnOneLine(text))
         return false;
     // Edited as the plain text view edits on a key, but inside an edit block:
     // a cursor placed by an edit otherwise asks at once where it stands on its
-    // line, which lays the line out. An edit of the same kind that goes on
-    // where the last one ended, with nothing edited between, joins its undo
-    // step, as consecutive typing (or erasing) does.
+    // line, which lays the line out. The edit block opens where the edit
+    // starts, as the edit does: undo otherwise counts a move of the caret as
+    // a step of its own. Placed outside an edit block, the cursor asks where
+    // it stands on its line, which the line's table answers.
     QTextDocument *doc = document();
     BlockRepaintLayout *layout = blockLayout();
-    const int position = cursor.position();
-    if (kind == HugeLineEdit::Erasing) {
-        // The edit block opens where the character erased starts, as the
-        // removal does: undo otherwise counts a move of the caret as a step
-        // of its own. Placed outside an edit block, the cursor asks where it
-        // stands on its line, which the line's table answers.
-        const bool pair = position >= 2 && doc->characterAt(position - 1).isLowSurrogate()
-                          && doc->characterAt(position - 2).isHighSurrogate();
+    QTextCursor cursor(doc);
+    {
         const BlockRepaintLayout::TableScope scope(layout);
-        cursor.setPosition(position - (pair ? 2 : 1));
+        cursor.setPosition(start);
     }
-    if (kind == m_hugeLineEdit && doc->revision() == m_editedRevision && doc->availableUndoSteps() == m_editedUndoSteps
-        && position == m_editedEnd)
+    // An edit of the same kind that goes on where the last one ended, with
+    // nothing edited between, joins its undo step, as consecutive typing (or
+    // erasing, either way) does. Text that replaces a selection starts a step
+    // of its own, which typing then goes on in.
+    if (kind != HugeLineEdit::Replacing && kind == m_hugeLineEdit && !caret.hasSelection() && doc->revision() == m_editedRevision
+        && doc->availableUndoSteps() == m_editedUndoSteps && caret.position() == m_editedEnd)
         cursor.joinPreviousEditBlock();
     else
         cursor.beginEditBlock();
-    if (kind == HugeLineEdit::Erasing)
+    if (end > start) {
+        // Removed in the direction the text cursor removes it: the other
+        // cursors at its start stay there when it comes back (Delete), or go
+        // after it (Backspace, a selection made forwards).
+        cursor.setPosition(anchor);
         cursor.setPosition(position, QTextCursor::KeepAnchor);
-    edit(cursor);
+        cursor.removeSelectedText();
+    }
+    if (!text.isEmpty())
+        cursor.insertText(text);
     cursor.endEditBlock();
+    if (kind == HugeLineEdit::Replacing)
+        kind = text.isEmpty() ? HugeLineEdit::None : HugeLineEdit::Typing;
     m_hugeLineEdit = kind;
     m_editedEnd = cursor.position();
     m_editedRevision = doc->revision();
     m_editedUndoSteps = doc->availableUndoSteps();
-    if (layout && layout->waitingBlock().isValid())
+    keepCaretInView();
+    return true;
+}
+
+void HighlightingTextView::keepCaretInView()
+{
+    const BlockRepaintLayout *layout = blockLayout();
+    if (layout && layout->waitingBlock().isValid() && layout->waitingBlock() == textCursor().block())
         keepCaretInViewOfWaitingLine();
     else
         ensureCursorVisible();
+}
+
+bool HighlightingTextView::pasteIntoHugeLine(const QMimeData *source)
+{
+    if (!source || !source->hasText() || (onInsertMimeData && (source->hasImage() || source->hasUrls())))
+        return false;
+    QString text = source->text();
+    if (text == QLatin1String("\t"))
+        text = QStringLiteral("    ");
+    const QTextCursor caret = textCursor();
+    return editHugeLine(caret.hasSelection() ? HugeLineEdit::Replacing : HugeLineEdit::Typing, caret.anchor(), caret.position(),
+                        EditorText::toEditor(text));
+}
+
+bool HighlightingTextView::cutFromHugeLine()
+{
+    const QTextCursor caret = textCursor();
+    if (!caret.hasSelection() || isReadOnly() || !BlockRepaintLayout::isHugeBlock(caret.block()))
+        return false;
+    const int lineStart = caret.block().position();
+    const int lineEnd = lineStart + caret.block().length() - 1;
+    if (caret.selectionStart() < lineStart || caret.selectionEnd() > lineEnd)
+        return false;
+    copy();
+    return editHugeLine(HugeLineEdit::Replacing, caret.anchor(), caret.position(), QString());
+}
+
+bool HighlightingTextView::undoInHugeLine(bool redo)
+{
+    BlockRepaintLayout *layout = blockLayout();
+    if (!layout || isReadOnly() || (!BlockRepaintLayout::isHugeBlock(textCursor().block()) && !layout->waitingBlock().isValid()))
+        return false;
+    // The document places the caret after the step, which asks where it
+    // stands on its line: the line's table answers while the line waits.
+    QTextCursor caret = textCursor();
+    {
+        const BlockRepaintLayout::TableScope scope(layout);
+        if (redo)
+            document()->redo(&caret);
+        else
+            document()->undo(&caret);
+        setTextCursor(caret);
+    }
+    keepCaretInView();
     return true;
+}
+
+void HighlightingTextView::cut()
+{
+    if (!cutFromHugeLine())
+        PlainTextEdit::cut();
+}
+
+void HighlightingTextView::undo()
+{
+    if (!undoInHugeLine(false))
+        PlainTextEdit::undo();
+}
+
+void HighlightingTextView::redo()
+{
+    if (!undoInHugeLine(true))
+        PlainTextEdit::redo();
 }
 
 void HighlightingTextView::forgetCaretColumnBeforeHugeLineEdit()
@@ -445,7 +592,7 @@ bool HighlightingTextView::event(QEvent *event)
     // them); asking the control places the view's top line, which lays out a
     // huge line waiting for typing to pause.
     if (event->type() == QEvent::ShortcutOverride
-        && (batchesTypedKey(static_cast<QKeyEvent *>(event)) || erasesInHugeLine(static_cast<QKeyEvent *>(event)))) {
+        && (batchesTypedKey(static_cast<QKeyEvent *>(event)) || editsHugeLine(static_cast<QKeyEvent *>(event)))) {
         event->accept();
         return true;
     }
@@ -635,6 +782,28 @@ bool HighlightingTextView::eventFilter(QObject *watched, QEvent *event)
     return PlainTextEdit::eventFilter(watched, event);
 }
 
+bool HighlightingTextView::editsHugeLineByKey(const QKeyEvent *event)
+{
+    // As the text control takes these keys, without asking the line's layout.
+    if (const auto removal = removalInHugeLine(event)) {
+        const bool selection = textCursor().hasSelection();
+        return editHugeLine(selection ? HugeLineEdit::Replacing : HugeLineEdit::Erasing, removal->first, removal->second, QString());
+    }
+    if (!editsHugeLine(event))
+        return false;
+    if (event->matches(QKeySequence::Cut))
+        return cutFromHugeLine() || !textCursor().hasSelection();
+    if (event->matches(QKeySequence::Paste)) {
+        // Ctrl+Shift+Insert pastes the primary selection, as in the text control.
+        const bool selection = QApplication::clipboard()->supportsSelection()
+                               && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_Insert;
+        if (const QMimeData *source = QApplication::clipboard()->mimeData(selection ? QClipboard::Selection : QClipboard::Clipboard))
+            insertFromMimeData(source);
+        return true;
+    }
+    return undoInHugeLine(event->matches(QKeySequence::Redo));
+}
+
 void HighlightingTextView::keyPressEvent(QKeyEvent *event)
 {
     if (isStreamLocked) {
@@ -654,10 +823,7 @@ void HighlightingTextView::keyPressEvent(QKeyEvent *event)
         return;
     }
     typeWaitingText();
-    if (erasesInHugeLine(event)) {
-        // The character before the caret (both halves of a surrogate pair),
-        // removed as a backspace removes it.
-        editHugeLine(HugeLineEdit::Erasing, [](QTextCursor &cursor) { cursor.removeSelectedText(); });
+    if (editsHugeLineByKey(event)) {
         event->accept();
         return;
     }
@@ -810,6 +976,8 @@ void HighlightingTextView::insertFromMimeData(const QMimeData *source)
         PlainTextEdit::insertFromMimeData(source);
         return;
     }
+    if (pasteIntoHugeLine(source))
+        return;
     QString text = source->text();
     // A pasted lone tab is a tab key press; a tab among other text stays.
     if (text == QLatin1String("\t"))

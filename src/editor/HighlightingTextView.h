@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class BlockFormatLayers;
 class BlockRepaintLayout;
@@ -108,6 +109,13 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+public Q_SLOTS:
+    // The plain text view's, but in a huge line without laying it out (the
+    // menus call these by name).
+    void cut();
+    void undo();
+    void redo();
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -128,18 +136,35 @@ private:
     BlockRepaintLayout *blockLayout() const;
     // The first line of the top block the view shows.
     int shownTopLine() const;
-    // A line of hundreds of thousands of characters typed into is not laid
-    // out again until typing pauses (BlockRepaintLayout): its lines are drawn
+    // A line of hundreds of thousands of characters edited is not laid out
+    // again until typing pauses (BlockRepaintLayout): its lines are drawn
     // from the layout's table of them, and the caret kept in view with it.
+    // Typed text, Backspace, Delete, a cut, a paste and their undo and redo
+    // go in that way; text with a line end, or a removal that joins lines,
+    // goes the plain text view's way.
     bool typeIntoHugeLine(const QString &text);
-    // A backspace there is erased the same way.
-    bool erasesInHugeLine(const QKeyEvent *event) const;
+    // What a Backspace or Delete removes from a huge line, as the text
+    // control would remove it: the selection, the character before the caret
+    // or the one after it; from the second towards the first.
+    std::optional<std::pair<int, int>> removalInHugeLine(const QKeyEvent *event) const;
+    // Whether a key edits a huge line that way (a removal, cut, paste, undo, redo).
+    bool editsHugeLine(const QKeyEvent *event) const;
+    bool editsHugeLineByKey(const QKeyEvent *event);
     // A modifier pressed or released alone (Shift before a capital) while a
     // huge line waits: the text control has nothing to do with it but asks
     // where the view's top line is, which would lay the line out.
     bool isModifierWhileLineWaits(const QKeyEvent *event) const;
-    enum class HugeLineEdit { None, Typing, Erasing };
-    bool editHugeLine(HugeLineEdit kind, const std::function<void(QTextCursor &)> &edit);
+    // Typing and erasing join the undo step of the same edit before them;
+    // text that replaces a selection starts one of its own.
+    enum class HugeLineEdit { None, Typing, Erasing, Replacing };
+    // Replaces the text between `anchor` and `position` of the caret's huge
+    // line by `text` (no line end); false when the line is not huge or the
+    // edit leaves it.
+    bool editHugeLine(HugeLineEdit kind, int anchor, int position, const QString &text);
+    bool pasteIntoHugeLine(const QMimeData *source);
+    bool cutFromHugeLine();
+    bool undoInHugeLine(bool redo);
+    void keepCaretInView();
     void keepCaretInViewOfWaitingLine();
     void forgetCaretColumnBeforeHugeLineEdit();
     // The caret's line of a waiting line, across the viewport; none above the top block.

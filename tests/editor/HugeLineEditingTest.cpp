@@ -254,3 +254,157 @@ TEST_F(HugeLineEditingTest, ResizingReWrapsAWaitingLine)
         EXPECT_EQ(shown, laidOut);
     EXPECT_EQ(line().lineCount(), line().layout()->lineCount());
 }
+
+namespace {
+
+// One step of the edits below: the caret placed or a selection made (anchor
+// and caret, from the start of the edited stretch), a key, or text put on
+// the clipboard.
+struct Step
+{
+    enum Kind { Place, Key, Clipboard } kind;
+    bool operator==(const Step &) const = default;
+    int anchor = 0;
+    int position = 0;
+    int key = 0;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    QString text;
+};
+
+Step place(int anchor, int position = -1)
+{
+    return Step{Step::Place, anchor, position < 0 ? anchor : position};
+}
+Step press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString &text = {})
+{
+    return Step{Step::Key, 0, 0, key, modifiers, text};
+}
+Step clipboard(const QString &text)
+{
+    return Step{Step::Clipboard, 0, 0, 0, Qt::NoModifier, text};
+}
+
+} // namespace
+
+// Delete, Backspace (of a character, a selection), a paste of a few words or
+// of kilobytes (at the caret, over a selection), a cut, and the undo and redo
+// of all of them go in without the line being laid out again. After each, the
+// text, the caret, the selection and the clipboard are those of the same edits
+// in a short line, which the text view makes as Qt does; undo and redo step
+// through the same texts; the lines are those Qt lays the line out in, and
+// the view is drawn as it is once laid out.
+TEST_F(HugeLineEditingTest, DeletePasteCutAndUndoGoInAsInAShortLine)
+{
+    view.setCursorWidth(0);
+    const QString edited = QStringLiteral("a few words over the quick brown fox and more words to edit ");
+    const int middle = int(original.size()) / 2;
+    const QString before = original.left(middle);
+    const QString after = original.mid(middle);
+    view.setDocumentText(before + edited + after);
+    ASSERT_TRUE(waitUntil([&] { return line().layout()->lineCount() > 0; }, 60000));
+    HighlightingTextView reference;
+    reference.resize(500, 400);
+    const QString shortBefore = QStringLiteral("a short line ");
+    const QString shortAfter = QStringLiteral(" that ends here");
+    reference.setDocumentText(shortBefore + edited + shortAfter);
+    reference.show();
+
+    const QString kilobytes = QStringLiteral("pasted words of plain text ").repeated(152);
+    const QList<Step> steps{
+        place(4), press(Qt::Key_Delete), press(Qt::Key_Delete), press(Qt::Key_Backspace), press(Qt::Key_Delete),
+        place(8), press(Qt::Key_Delete), press(Qt::Key_Delete), place(11), press(Qt::Key_Backspace),
+        place(6), press(Qt::Key_Delete), press(Qt::Key_Delete), press(Qt::Key_Backspace),
+        clipboard(QStringLiteral("a few words")), press(Qt::Key_V, Qt::ControlModifier), press(Qt::Key_X, Qt::NoModifier, QStringLiteral("x")),
+        place(12), press(Qt::Key_Delete), press(Qt::Key_Delete),
+        place(30, 20), press(Qt::Key_Delete), place(22, 26), press(Qt::Key_Backspace),
+        clipboard(kilobytes), press(Qt::Key_V, Qt::ControlModifier), place(8, 40), press(Qt::Key_V, Qt::ControlModifier),
+        press(Qt::Key_Y, Qt::NoModifier, QStringLiteral("y")), place(50, 10), press(Qt::Key_X, Qt::ControlModifier),
+        place(3), press(Qt::Key_V, Qt::ControlModifier)};
+    const int firstLaidOutAgain = int(steps.indexOf(place(30, 20)));
+    const auto apply = [&](HighlightingTextView &target, const Step &step, int offset) {
+        switch (step.kind) {
+        case Step::Place: {
+            QTextCursor cursor = target.textCursor();
+            cursor.setPosition(offset + step.anchor);
+            cursor.setPosition(offset + step.position, QTextCursor::KeepAnchor);
+            target.setTextCursor(cursor);
+            break;
+        }
+        case Step::Key:
+            QTest::keyClick(&target, Qt::Key(step.key), step.modifiers);
+            break;
+        case Step::Clipboard:
+            QApplication::clipboard()->setText(step.text);
+            break;
+        }
+        QCoreApplication::processEvents();
+    };
+    const int offset = int(before.size());
+    const int shortOffset = int(shortBefore.size());
+    // The huge line's text between the unchanged ends, the caret and the
+    // anchor from there; the same of the short line.
+    using State = std::tuple<QString, int, int>;
+    const auto state = [](const HighlightingTextView &target, int offset, int tail) {
+        const QString text = target.documentText();
+        return State{text.mid(offset, text.size() - offset - tail), target.textCursor().position() - offset,
+                     target.textCursor().anchor() - offset};
+    };
+    const auto hugeState = [&] {
+        EXPECT_TRUE(view.documentText().startsWith(before) && view.documentText().endsWith(after));
+        return state(view, offset, int(after.size()));
+    };
+    const auto shortState = [&] { return state(reference, shortOffset, int(shortAfter.size())); };
+    QList<State> states{shortState()};
+    for (int i = 0; i < steps.size(); ++i) {
+        const Step &step = steps.at(i);
+        const bool selection = view.textCursor().hasSelection();
+        apply(view, step, offset);
+        // Placing the caret lays the line out. The table's lines, laid out in
+        // stretches, do not always meet those of the line laid out whole (seen
+        // after selections were made there): the line is then laid out again,
+        // as before, and the edit is exact all the same.
+        if (step.kind == Step::Key && !selection && i < firstLaidOutAgain)
+            ASSERT_EQ(line().layout()->lineCount(), 0) << "laid out at step " << i;
+        const QString clipped = QApplication::clipboard()->text();
+        apply(reference, step, shortOffset);
+        ASSERT_EQ(hugeState(), shortState()) << "step " << i;
+        EXPECT_EQ(QApplication::clipboard()->text(), clipped) << "step " << i;
+        if (step.kind == Step::Key)
+            states << shortState();
+        if (i + 1 == firstLaidOutAgain) {
+            // The line waits: drawn from the table as it is once laid out.
+            ASSERT_TRUE(waiting());
+            const QImage drawnWaiting = view.viewport()->grab().toImage();
+            EXPECT_EQ(waitingStarts(), laidOutStarts());
+            EXPECT_EQ(view.viewport()->grab().toImage(), drawnWaiting);
+            // An undo and a redo there go in the same way (once the view has
+            // taken the laid-out line's size).
+            QCoreApplication::processEvents();
+            for (const Step &key : {press(Qt::Key_Z, Qt::ControlModifier), press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier)}) {
+                apply(view, key, offset);
+                EXPECT_EQ(line().layout()->lineCount(), 0) << "laid out by " << (key.modifiers & Qt::ShiftModifier ? "a redo" : "an undo");
+                apply(reference, key, shortOffset);
+                ASSERT_EQ(hugeState(), shortState());
+            }
+            EXPECT_EQ(waitingStarts(), laidOutStarts());
+        }
+    }
+    if (waiting()) {
+        const QImage drawnWaiting = view.viewport()->grab().toImage();
+        EXPECT_EQ(waitingStarts(), laidOutStarts());
+        EXPECT_EQ(view.viewport()->grab().toImage(), drawnWaiting);
+    }
+
+    // Undo all the way, then redo all the way: the same steps as in the short line.
+    for (const bool redo : {false, true}) {
+        for (int i = 0; i < steps.size(); ++i) {
+            const Step key = redo ? press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier) : press(Qt::Key_Z, Qt::ControlModifier);
+            apply(view, key, offset);
+            apply(reference, key, shortOffset);
+            ASSERT_EQ(hugeState(), shortState()) << (redo ? "redo " : "undo ") << i;
+        }
+        EXPECT_EQ(std::get<0>(hugeState()), std::get<0>(redo ? states.last() : states.first()));
+        if (waiting())
+            EXPECT_EQ(waitingStarts(), laidOutStarts());
+    }
+}

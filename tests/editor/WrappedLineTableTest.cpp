@@ -95,6 +95,34 @@ TEST(WrappedLineTableTest, FollowsEditsToTheLinesOfTheWholeText)
     EXPECT_EQ(table.lineAtY(table.lineTop(2) + 1), 2);
 }
 
+// Pastes of kilobytes, over a selection or not, and removals of selections of
+// kilobytes: after each, the table holds the lines and heights of the whole text.
+TEST(WrappedLineTableTest, FollowsPastesAndRemovalsOfKilobytes)
+{
+    QString text = words(120000, 13);
+    WrappedLineTable table;
+    QTextLayout whole;
+    laidOutStarts(text, setupFor(text), whole);
+    table.take(whole, int(text.size()));
+    QRandomGenerator random(17);
+    for (int round = 0; round < 24; ++round) {
+        const int from = round % 6 == 0 ? int(text.size()) : random.bounded(int(text.size()));
+        const int removed = round % 3 == 2 ? 0 : std::min(random.bounded(1, 9000), int(text.size()) - from);
+        const QString added = round % 3 == 0 ? QString() : words(round % 2 == 0 ? 4096 : 12, quint32(round)).left(round % 2 == 0 ? 4096 : 12);
+        text.replace(from, removed, added);
+        ASSERT_TRUE(table.follow(from, removed, int(added.size()), setupFor(text))) << round;
+        QTextLayout expected;
+        ASSERT_EQ(tableStarts(table), laidOutStarts(text, setupFor(text), expected)) << round;
+        ASSERT_EQ(table.textLength(), text.size());
+        qreal top = 0;
+        for (int i = 0; i < expected.lineCount(); ++i) {
+            ASSERT_DOUBLE_EQ(table.lineTop(i), top) << round;
+            top += WrappedLineTable::heightOf(expected.lineAt(i));
+        }
+        ASSERT_DOUBLE_EQ(table.height(), top) << round;
+    }
+}
+
 // A change of fonts lays out again where the fonts changed, and only a change
 // that measures text counts as one; a change over much of the text gives up
 // instead of laying it all out piecemeal.
