@@ -208,11 +208,13 @@ bool HighlightingTextView::editHugeLine(HugeLineEdit kind, int anchor, int posit
     // line, which lays the line out. The edit block opens where the edit
     // starts, as the edit does: undo otherwise counts a move of the caret as
     // a step of its own. Placed outside an edit block, the cursor asks where
-    // it stands on its line, which the line's table answers.
+    // it stands on its line, which the line's table answers, but that still
+    // has the line's scripts worked out (about 15 ms for 3 MB): where the edit
+    // starts at the caret, the caret is taken as it stands.
     QTextDocument *doc = document();
     BlockRepaintLayout *layout = blockLayout();
-    QTextCursor cursor(doc);
-    {
+    QTextCursor cursor = caret;
+    if (cursor.position() != start) {
         const BlockRepaintLayout::TableScope scope(layout);
         cursor.setPosition(start);
     }

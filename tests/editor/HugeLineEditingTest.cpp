@@ -359,10 +359,12 @@ TEST_F(HugeLineEditingTest, DeletePasteCutAndUndoGoInAsInAShortLine)
         const Step &step = steps.at(i);
         const bool selection = view.textCursor().hasSelection();
         apply(view, step, offset);
-        // Placing the caret lays the line out. The table's lines, laid out in
-        // stretches, do not always meet those of the line laid out whole (seen
-        // after selections were made there): the line is then laid out again,
-        // as before, and the edit is exact all the same.
+        // Placing the caret lays the line out. The line repeats a short run
+        // of words: an edit that moves a word to the next line can move the
+        // breaks of every line after it, and the table gives up following it
+        // within a bounded stretch (the line is laid out again, as before, and
+        // the edit is exact all the same). The edits before the selections
+        // keep the breaks after them.
         if (step.kind == Step::Key && !selection && i < firstLaidOutAgain)
             ASSERT_EQ(line().layout()->lineCount(), 0) << "laid out at step " << i;
         const QString clipped = QApplication::clipboard()->text();
