@@ -48,6 +48,31 @@ testing::AssertionResult near(const QColor &actual, const QColor &expected)
                                        << expected.name().toStdString();
 }
 
+// Nodes on a grid, every third linked to the one three before it: just large
+// enough to be painted on the worker.
+GraphSimulation largeGraph()
+{
+    QList<QPointF> positions;
+    QList<GraphEdge> edges;
+    for (int i = 0; i < GraphFrameRenderer::workerNodeThreshold; ++i) {
+        positions.append(QPointF(10 + (i % 50) * 5, 10 + (i / 50) * 6));
+        if (i > 0 && i % 3 == 0)
+            edges.append({i - 3, i});
+    }
+    return graphOf(positions, edges);
+}
+
+// The worker's picture of what the view shows now.
+QImage workerFrameOf(const NeonGraphView &view, qreal cornerRadius = 0)
+{
+    GraphFrameRenderer::Request request;
+    request.simulation = view.simulation();
+    request.scene = view.scene();
+    request.devicePixelRatio = view.devicePixelRatioF();
+    request.cornerRadius = cornerRadius;
+    return GraphFrameRenderer::paintFrame(request);
+}
+
 } // namespace
 
 // Off the grid lines (every 30 points): 0 active, 1 linked to it, 2 alone.
@@ -196,33 +221,20 @@ TEST(NeonGraphViewTest, ClickOpensANoteOnceDragMovesPanAndTourEndsOnClick)
 // included, and a newer one after every change.
 TEST(NeonGraphViewTest, ALargeGraphIsPaintedOnAWorker)
 {
-    QList<QPointF> positions;
-    QList<GraphEdge> edges;
-    for (int i = 0; i < GraphFrameRenderer::workerNodeThreshold; ++i) {
-        positions.append(QPointF(10 + (i % 50) * 5, 10 + (i / 50) * 6));
-        if (i > 0 && i % 3 == 0)
-            edges.append({i - 3, i});
-    }
+    const GraphSimulation graph = largeGraph();
     NeonGraphView view;
     view.resize(280, 200);
     view.setCornerRadius(8);
-    view.setSimulation(graphOf(positions, edges));
+    view.setSimulation(graph);
     view.setTagSource([](const VaultFile &) { return QSet<QString>{QStringLiteral("garden")}; });
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
 
-    const auto expected = [&] {
-        GraphFrameRenderer::Request request;
-        request.simulation = view.simulation();
-        request.scene = view.scene();
-        request.devicePixelRatio = view.devicePixelRatioF();
-        request.cornerRadius = 8;
-        return GraphFrameRenderer::paintFrame(request);
-    };
+    const auto expected = [&] { return workerFrameOf(view, 8); };
     ASSERT_TRUE(waitUntil([&] { return !view.frameRenderer()->frame().isNull(); }));
     EXPECT_EQ(view.frameRenderer()->frame(), expected());
 
-    QTest::mouseMove(&view, view.toView(positions[120]).toPoint());
+    QTest::mouseMove(&view, view.toView(graph.nodes[120].position).toPoint());
     ASSERT_TRUE(view.hoveredNodeIndex());
     ASSERT_TRUE(waitUntil([&] { return view.frameRenderer()->frame() == expected(); }));
     // What the widget shows is that frame (inside the rounded corners).
@@ -236,14 +248,7 @@ TEST(NeonGraphViewTest, ALargeGraphIsPaintedOnAWorker)
 // same order, and its last frame is the picture of the last positions.
 TEST(NeonGraphViewTest, ALargeGraphTakesEveryPositionWhileItsFramesArePaintedOnAWorker)
 {
-    QList<QPointF> positions;
-    QList<GraphEdge> edges;
-    for (int i = 0; i < GraphFrameRenderer::workerNodeThreshold; ++i) {
-        positions.append(QPointF(10 + (i % 50) * 5, 10 + (i / 50) * 6));
-        if (i > 0 && i % 3 == 0)
-            edges.append({i - 3, i});
-    }
-    const GraphSimulation graph = graphOf(positions, edges);
+    const GraphSimulation graph = largeGraph();
     NeonGraphView view;
     view.resize(280, 200);
     view.setSimulation(graph);
@@ -262,20 +267,16 @@ TEST(NeonGraphViewTest, ALargeGraphTakesEveryPositionWhileItsFramesArePaintedOnA
         return shown;
     };
     ASSERT_TRUE(waitUntil([&] { return shownPositions() == view.layoutRunner()->snapshot().positions; }));
-    EXPECT_NE(shownPositions(), positions);
+    QList<QPointF> before;
+    for (const GraphNode &node : graph.nodes)
+        before.append(node.position);
+    EXPECT_NE(shownPositions(), before);
     ASSERT_EQ(view.simulation().nodes.size(), graph.nodes.size());
     for (qsizetype i = 0; i < graph.nodes.size(); ++i) {
         EXPECT_EQ(view.simulation().nodes[i].name, graph.nodes[i].name);
         EXPECT_EQ(view.simulation().nodes[i].file, graph.nodes[i].file);
     }
-    const auto expected = [&] {
-        GraphFrameRenderer::Request request;
-        request.simulation = view.simulation();
-        request.scene = view.scene();
-        request.devicePixelRatio = view.devicePixelRatioF();
-        return GraphFrameRenderer::paintFrame(request);
-    };
-    EXPECT_TRUE(waitUntil([&] { return view.frameRenderer()->frame() == expected(); }));
+    EXPECT_TRUE(waitUntil([&] { return view.frameRenderer()->frame() == workerFrameOf(view); }));
 }
 
 TEST(VaultGraphViewTest, TheFirstMatchingRuleActs)
