@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
@@ -82,10 +83,16 @@ std::unique_ptr<MarkdownEditorView> shownEditorOf3MBLine()
 {
     static const char *const words[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog",
                                         "markdown", "editor", "preview", "lorem", "ipsum", "dolor", "sit", "amet"};
+    // Words drawn at random rather than by a hash of their place: a hash
+    // repeats its run every few thousand words, and in a line that repeats
+    // itself the lines after an edit can keep breaking at places of the
+    // repeated run other than the old ones all the way to the end, which no
+    // written line does.
+    QRandomGenerator random(7);
     QString line;
     line.reserve(3000000);
-    for (quint32 i = 0; line.size() < 3000000 - 10; ++i) {
-        line += QLatin1String(words[(i * 2654435761u >> 7) % std::size(words)]);
+    while (line.size() < 3000000 - 10) {
+        line += QLatin1String(words[random.bounded(int(std::size(words)))]);
         line += QLatin1Char(' ');
     }
     line += QLatin1Char('.');
