@@ -209,7 +209,7 @@ TEST(DocumentPageSafetyTest, NoPageRunsScriptOrReachesOutWithoutTheClickOnItsLin
 
         // One real click: the clicked link opens, once, and nothing else
         // the page asks for afterwards does.
-        ASSERT_TRUE(clickOn(*coordinator, *view, row.clicked));
+        ASSERT_TRUE(clickOnDrawn(*coordinator, *view, row.clicked));
         ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, LoadTimeoutMs));
         // (Each ask ends dropped by the gate or refused by the page.)
         int asks = 2;
@@ -360,7 +360,7 @@ TEST(DocumentPageSafetyTest, ADocumentsOwnHTMLRunsNoScriptAndReachesNothingWhate
         // A click on the document's link goes through the gate as any.
         if (text.contains(QLatin1String("id=\"link\""))) {
             QWebEngineView *view = shown.pane.findChild<QWebEngineView *>();
-            ASSERT_TRUE(clickOn(*shown.coordinator, *view, "#link"));
+            ASSERT_TRUE(clickOnDrawn(*shown.coordinator, *view, "#link"));
             ASSERT_TRUE(waitUntil([&] { return !shown.opened.isEmpty(); }, LoadTimeoutMs));
             EXPECT_EQ(shown.opened, QStringList{server.origin() + "/link"});
             shown.opened.clear();

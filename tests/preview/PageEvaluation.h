@@ -120,6 +120,15 @@ inline bool waitUntilDrawn(PreviewPaneCoordinator &coordinator, QWebEngineView &
         timeoutMs);
 }
 
+// A user's click on what `selector` finds, once the view has drawn it: the
+// gate judges a click by what the view showed under it, and a page's layout is
+// known before a busy machine has drawn it.
+inline bool clickOnDrawn(PreviewPaneCoordinator &coordinator, QWebEngineView &view, const QString &selector,
+                         const QString &root = QStringLiteral("document"))
+{
+    return waitUntilDrawn(coordinator, view, selector, root) && clickOn(coordinator, view, selector, root);
+}
+
 // A key press given to the view, as the user's own input (a Shift key: the
 // page sees nothing it acts on). The gate's clock stands still from then on,
 // so that what the page asks next counts as following the input however

@@ -370,7 +370,7 @@ TEST(PreviewPaneTest, LinksNeverNavigateThePreview)
     pane.evaluate("document.getElementById('web').click()");
     ASSERT_TRUE(waitUntil([&] { return !dropped.isEmpty(); }, LoadTimeoutMs));
     EXPECT_TRUE(external.isEmpty());
-    ASSERT_TRUE(clickOn(pane.coordinator, pane.view, QStringLiteral("#web")));
+    ASSERT_TRUE(clickOnDrawn(pane.coordinator, pane.view, QStringLiteral("#web")));
     ASSERT_TRUE(waitUntil([&] { return !external.isEmpty(); }, LoadTimeoutMs));
     EXPECT_EQ(external.constFirst(), QUrl("https://example.com/page"));
     EXPECT_EQ(pane.coordinator.page()->url(), shown);
@@ -391,9 +391,9 @@ TEST(PreviewPaneTest, LinksThatAskForAWindowOfTheirOwnOpenAsAnyOtherDoes)
         QList<QUrl> external;
         pane.coordinator.page()->openExternally = [&](const QUrl &url) { external << url; };
         const QUrl shown = pane.coordinator.page()->url();
-        ASSERT_TRUE(clickOn(pane.coordinator, pane.view, QStringLiteral("#blank")));
+        ASSERT_TRUE(clickOnDrawn(pane.coordinator, pane.view, QStringLiteral("#blank")));
         ASSERT_TRUE(waitUntil([&] { return !external.isEmpty(); }, LoadTimeoutMs));
-        ASSERT_TRUE(clickOn(pane.coordinator, pane.view, QStringLiteral("#named")));
+        ASSERT_TRUE(clickOnDrawn(pane.coordinator, pane.view, QStringLiteral("#named")));
         ASSERT_TRUE(waitUntil([&] { return external.size() >= 2; }, LoadTimeoutMs));
         pane.evaluate(QStringLiteral("0"));
         QCoreApplication::processEvents();

@@ -405,7 +405,7 @@ TEST(PreviewReparseSafetyTest, PageScriptAloneOpensNothing)
                                          " style=\"background:#181818;color:#eee;padding:24px\">video</div>"
                                          "</body></html>")));
     pane.heard.clear();
-    ASSERT_TRUE(clickOn(pane.coordinator, pane.view, QStringLiteral(".tp-video-card")));
+    ASSERT_TRUE(clickOnDrawn(pane.coordinator, pane.view, QStringLiteral(".tp-video-card")));
     ASSERT_TRUE(waitUntil([&] { return !pane.heard.isEmpty(); }, 60000));
     pane.evaluate(ask);
     ASSERT_TRUE(waitUntil([&] { return pane.heard.size() == 3; }, 60000)) << pane.heard.join(", ").toStdString();
