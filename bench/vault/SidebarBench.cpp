@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileSystemWatcher>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QSaveFile>
@@ -67,6 +68,12 @@ struct SidebarBench
         sidebar->setWindowDocumentLookup([] { return QString(); });
         sidebar->resize(280, 900);
         sidebar->show();
+        // Shown, exposed and painted, its graph built and laid out for a
+        // while: what a user's first change on disk meets.
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         frame();
     }
 
