@@ -332,28 +332,30 @@ struct ListeningPane : ShownPreviewPane
 
 } // namespace
 
+// To the end and back: the runs far from the view park and come back.
+// (Heights learnt on the way move the end: the view follows it.)
+testing::AssertionResult scrollToTheEndAndBack(ListeningPane &pane)
+{
+    const auto scrolledTo = [&](const char *scroll, QChar first, QChar last) {
+        return waitUntil(
+            [&] {
+                pane.evaluate(QString::fromLatin1(scroll));
+                const QString h = pane.heldRuns();
+                return h.startsWith(first) && h.endsWith(last);
+            },
+            60000);
+    };
+    if (!scrolledTo("window.scrollTo(0, document.documentElement.scrollHeight)", '0', '1')
+        || !scrolledTo("window.scrollTo(0, 0)", '1', '0'))
+        return testing::AssertionFailure() << "runs held: " << pane.heldRuns().toStdString();
+    return testing::AssertionSuccess();
+}
+
 TEST(PreviewReparseSafetyTest, ParkedRunsNeverTurnInertMarkupIntoScript)
 {
     ListeningPane pane;
     ASSERT_TRUE(pane.load(longHostilePage(QStringLiteral("as usual"))));
-    // To the end and back: the runs with the shapes park and come back.
-    // (Heights learnt on the way move the end: the view follows it.)
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            pane.evaluate("window.scrollTo(0, document.documentElement.scrollHeight)");
-            const QString h = pane.heldRuns();
-            return h.startsWith('0') && h.endsWith('1');
-        },
-        60000))
-        << pane.heldRuns().toStdString();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            pane.evaluate("window.scrollTo(0, 0)");
-            const QString h = pane.heldRuns();
-            return h.startsWith('1') && h.endsWith('0');
-        },
-        60000))
-        << pane.heldRuns().toStdString();
+    ASSERT_TRUE(scrollToTheEndAndBack(pane));
     // A patch far from the view lands in a parked run.
     QSignalSpy patched(&pane.coordinator, &PreviewPaneCoordinator::pagePatched);
     pane.coordinator.updateHTML(longHostilePage(QStringLiteral("edited")));
@@ -376,6 +378,36 @@ TEST(PreviewReparseSafetyTest, ParkedRunsNeverTurnInertMarkupIntoScript)
     ASSERT_TRUE(pane.settle());
     EXPECT_EQ(pane.evaluate("String(window.__pwned)").toString(), QStringLiteral("undefined"));
     EXPECT_EQ(pane.heard, QStringList());
+}
+
+// A note of a few blocks of hundreds of kilobytes (a paragraph of megabytes
+// in its pieces) arrives parked too, in runs cut by their length.
+TEST(PreviewReparseSafetyTest, RunsOfAFewLongBlocksNeverTurnInertMarkupIntoScript)
+{
+    const QString shapes = reparseShapes().join(QString());
+    QString words;
+    while (words.size() < 60 * 1024)
+        words += QStringLiteral("words between the shapes ");
+    QStringList blocks;
+    for (int i = 0; i < 24; ++i) {
+        const QString line = QStringLiteral(" data-source-line=\"%1\"").arg(i + 1);
+        blocks << ((i == 2 || i == 12 || i == 22) ? "<div" + line + ">" + words + shapes + "</div>"
+                                                  : "<p" + line + ">" + words + "</p>");
+    }
+    ListeningPane pane;
+    ASSERT_TRUE(pane.load(QStringLiteral("<!DOCTYPE html><html><head><style>body { margin: 0; padding: 0 24px; }</style>"
+                                         "</head><body>\n<article class=\"markdown-body\">\n%1\n</article>\n</body></html>")
+                              .arg(blocks.join('\n'))));
+    ASSERT_GT(pane.heldRuns().size(), 1) << "the page did not arrive in runs";
+    ASSERT_TRUE(scrollToTheEndAndBack(pane));
+    ASSERT_TRUE(pane.settle());
+    EXPECT_EQ(pane.evaluate("String(window.__pwned)").toString(), QStringLiteral("undefined"));
+    EXPECT_EQ(pane.heard, QStringList());
+    EXPECT_EQ(pane.evaluate("window._showAllRuns(); document.querySelectorAll('article math, article svg').length")
+                  .toInt(),
+              6);
+    ASSERT_TRUE(pane.settle());
+    EXPECT_EQ(pane.evaluate("String(window.__pwned)").toString(), QStringLiteral("undefined"));
 }
 
 TEST(PreviewReparseSafetyTest, PageScriptAloneOpensNothing)
