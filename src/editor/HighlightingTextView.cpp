@@ -257,18 +257,6 @@ void HighlightingTextView::keepCaretInView()
         ensureCursorVisible();
 }
 
-bool HighlightingTextView::pasteIntoHugeLine(const QMimeData *source)
-{
-    if (!source || !source->hasText() || (onInsertMimeData && (source->hasImage() || source->hasUrls())))
-        return false;
-    QString text = source->text();
-    if (text == QLatin1String("\t"))
-        text = QStringLiteral("    ");
-    const QTextCursor caret = textCursor();
-    return editHugeLine(caret.hasSelection() ? HugeLineEdit::Replacing : HugeLineEdit::Typing, caret.anchor(), caret.position(),
-                        EditorText::toEditor(text));
-}
-
 bool HighlightingTextView::cutFromHugeLine()
 {
     const QTextCursor caret = textCursor();
@@ -978,13 +966,15 @@ void HighlightingTextView::insertFromMimeData(const QMimeData *source)
         PlainTextEdit::insertFromMimeData(source);
         return;
     }
-    if (pasteIntoHugeLine(source))
-        return;
     QString text = source->text();
     // A pasted lone tab is a tab key press; a tab among other text stays.
     if (text == QLatin1String("\t"))
         text = QStringLiteral("    ");
-    textCursor().insertText(EditorText::toEditor(text));
+    text = EditorText::toEditor(text);
+    // Into a huge line as typed text goes.
+    if (typeIntoHugeLine(text))
+        return;
+    textCursor().insertText(text);
     ensureCursorVisible();
 }
 

@@ -161,7 +161,6 @@ private:
     // line by `text` (no line end); false when the line is not huge or the
     // edit leaves it.
     bool editHugeLine(HugeLineEdit kind, int anchor, int position, const QString &text);
-    bool pasteIntoHugeLine(const QMimeData *source);
     bool cutFromHugeLine();
     bool undoInHugeLine(bool redo);
     void keepCaretInView();
