@@ -109,10 +109,20 @@ std::optional<QString> CodeFenceTracker::closingFence() const
 AIAnswerLanding::AIAnswerLanding(const QString &documentText, TextRange selection)
 {
     const TextRange target = selection.clampedTo(int(documentText.size()));
+    const int body = int(MarkdownParser::splitFrontMatter(documentText).bodyOffset);
     if (target.length > 0) {
         m_inline = true;
         m_place.target = target;
-        m_ownLines = inItsBlock(documentText, target);
+        // Words selected in the front matter stay; the answer goes after it,
+        // as at a caret there. A selection of the whole front matter is the
+        // user's to replace.
+        const int frontMatterEnd = body > 0 && documentText.at(body - 1) == QLatin1Char('\n') ? body - 1 : body;
+        if (target.location < body && (target.location > 0 || target.end() < frontMatterEnd)) {
+            m_ownLines = inItsBlock(documentText, {body, 0});
+            m_ownLines.keepsSelection = true;
+        } else {
+            m_ownLines = inItsBlock(documentText, target);
+        }
         const QStringView selected = QStringView(documentText).mid(target.location, target.length);
         if (m_ownLines.keepsSelection)
             m_selected = selected.toString();
@@ -122,8 +132,7 @@ AIAnswerLanding::AIAnswerLanding(const QString &documentText, TextRange selectio
         m_selectionFeeds = selected.mid(feeds).toString();
         return;
     }
-    const qsizetype body = MarkdownParser::splitFrontMatter(documentText).bodyOffset;
-    m_place = inItsBlock(documentText, {std::max(target.location, int(body)), 0});
+    m_place = inItsBlock(documentText, {std::max(target.location, body), 0});
 }
 
 AIAnswerLanding::Place AIAnswerLanding::inItsBlock(const QString &text, TextRange range)
@@ -136,14 +145,20 @@ AIAnswerLanding::Place AIAnswerLanding::inItsBlock(const QString &text, TextRang
         const qsizetype feed = text.indexOf(QLatin1Char('\n'), at);
         return feed < 0 ? int(text.size()) : int(feed);
     };
+    const bool continues = context.kind == AnswerBlockContext::Kind::continues;
     Place place;
     place.prefix = context.prefix;
     place.blankPrefix = context.blankPrefix();
-    const QString split = QLatin1Char('\n') + place.blankPrefix + QLatin1Char('\n') + place.prefix;
+    place.joinsLines = context.joinsLines;
+    // The line feeds between the text and the answer: a blank line, or in a
+    // footnote a single line feed.
+    const QString gap = place.joinsLines ? QStringLiteral("\n")
+                                         : QLatin1Char('\n') + place.blankPrefix + QLatin1Char('\n');
+    const QString split = gap + place.prefix;
     int from = range.location;
     int to = range.end();
-    if (context.kind == AnswerBlockContext::Kind::after) {
-        // After the table or the heading; a selection in it stays.
+    if (!continues) {
+        // After the table, the heading or the code block; a selection in it stays.
         place.keepsSelection = range.length > 0;
         from = to = context.blockEnd;
         while (from > 0 && isSpaceOrTab(text.at(from - 1)))
@@ -158,14 +173,29 @@ AIAnswerLanding::Place AIAnswerLanding::inItsBlock(const QString &text, TextRang
         place.before = split;
     }
     const int end = lineEnd(to);
+    const auto lineFrom = [&](int at) { return QStringView(text).mid(at, lineEnd(at) - at); };
     if (!isBlank(QStringView(text).mid(to, end - to))) {
-        while (to < text.size() && isSpaceOrTab(text.at(to)))
-            ++to;
-        place.after = split;
+        if (continues && to > 0 && text.at(to - 1) == QLatin1Char('\n')) {
+            // A selection that ended with a line feed: the next line keeps
+            // its own markers.
+            place.after = gap + (context.carriesContainer(lineFrom(to)) ? QString() : place.prefix);
+        } else {
+            while (to < text.size() && isSpaceOrTab(text.at(to)))
+                ++to;
+            place.after = split;
+        }
     } else {
         to = end;
-        if (to < text.size() && !isBlank(QStringView(text).mid(to + 1, lineEnd(to + 1) - to - 1)))
-            place.after = QLatin1Char('\n') + place.blankPrefix;
+        if (to < text.size() && !isBlank(lineFrom(to + 1))) {
+            if (continues && !context.carriesContainer(lineFrom(to + 1))) {
+                // A lazy line of the block after the answer joins the block
+                // as the answer's lines do.
+                ++to;
+                place.after = split;
+            } else {
+                place.after = place.joinsLines ? QString() : QLatin1Char('\n') + place.blankPrefix;
+            }
+        }
     }
     place.target = {from, to - from};
     place.textFollows = lineFeedsToText(text, to, 1) >= 0;
@@ -186,6 +216,20 @@ QString AIAnswerLanding::prefixed(const QString &text) const
         result += text.at(i);
         if (text.at(i) != QLatin1Char('\n') || i + 1 == text.size())
             continue;
+        if (m_place.joinsLines) {
+            // A blank line would end the paragraph: the answer's blank lines go.
+            qsizetype next = i + 1;
+            for (;;) {
+                const qsizetype feed = text.indexOf(QLatin1Char('\n'), next);
+                if (feed < 0 || !isBlank(QStringView(text).mid(next, feed - next)))
+                    break;
+                next = feed + 1;
+            }
+            i = next - 1;
+            if (next < text.size())
+                result += m_place.prefix;
+            continue;
+        }
         result += text.at(i + 1) == QLatin1Char('\n') ? m_place.blankPrefix : m_place.prefix;
     }
     return result;
@@ -322,7 +366,7 @@ QList<AIAnswerLanding::Edit> AIAnswerLanding::take(QStringView piece)
 
 QList<AIAnswerLanding::Edit> AIAnswerLanding::finish()
 {
-    const std::optional<QString> closing = m_fences.closingFence();
+    std::optional<QString> closing = m_fences.closingFence();
     QList<Edit> edits;
     if (m_typed == 0)
         return edits;
@@ -332,6 +376,9 @@ QList<AIAnswerLanding::Edit> AIAnswerLanding::finish()
             return type(m_selectionFeeds);
         edits += moveToLinesOfItsOwn();
     }
+    // In a footnote's paragraph a fence line is only text: nothing to close.
+    if (m_place.joinsLines)
+        closing.reset();
     QString tail;
     if (closing)
         tail = QLatin1Char('\n') + *closing + (m_place.textFollows ? QString() : QStringLiteral("\n"));

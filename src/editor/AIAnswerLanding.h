@@ -37,7 +37,7 @@ private:
 // How an AI answer lands in the note, whether it streams in or is inserted
 // whole. At a caret it starts and ends on lines of its own, a blank line
 // from any text around it, and never inside the front matter (it goes just
-// after it); a line it splits loses the spaces at the split, its own leading
+// after it, and words selected there stay as they were); a line it splits loses the spaces at the split, its own leading
 // white space is dropped and its trailing line feeds are held back until
 // more text follows, so the blank lines stay exactly one. In place of a
 // selection it goes in as it comes while it is one line, ending with the
@@ -46,8 +46,9 @@ private:
 // Lines of its own keep the block they are in whole (AnswerBlockContext):
 // inside a list item or a quote every line it adds carries the item's
 // indentation or the quote's markers (starting on the marker's line when
-// nothing of the item comes before it); in a table or a heading the answer
-// goes after the block and a selection there is left as it was. An answer
+// nothing of the item comes before it), inside a footnote they continue its
+// paragraph; in a table, a heading or a fenced code block the answer goes
+// after the block and a selection there is left as it was. An answer
 // that ends inside an open code fence gets the fence closed, so the rest of
 // the note is not read as code. Pure text decisions: it says which edits to
 // make, in the text as the earlier edits left it; the editor makes them.
@@ -93,6 +94,8 @@ private:
         QString blankPrefix;
         // The answer goes elsewhere than the selection, which stays.
         bool keepsSelection = false;
+        // In a footnote: the answer's blank lines are dropped.
+        bool joinsLines = false;
     };
     static Place onLinesOfItsOwn(const QString &text, TextRange range);
     static Place inItsBlock(const QString &text, TextRange range);

@@ -165,6 +165,7 @@ void MarkdownEditorCoordinator::highlightAIInsertion(TextRange range)
     if (range.end() > view->document()->characterCount() - 1)
         return;
     aiInsertedRange = range;
+    measureAIRangeGaps();
     view->setTemporaryHighlight(AIStreamInsertion::highlightKind(), {{range.location, range.length}},
                                 AIStreamInsertion::tintColor());
     if (onAIHighlightChanged)
@@ -183,16 +184,49 @@ void MarkdownEditorCoordinator::clearAIHighlight(bool dropSnapshot)
     }
 }
 
+void MarkdownEditorCoordinator::measureAIRangeGaps()
+{
+    QTextDocument *document = m_textView ? m_textView->document() : nullptr;
+    if (!document || !aiInsertedRange)
+        return;
+    // Enough to see the line feeds of a few blank lines.
+    constexpr int limit = 64;
+    const int length = document->characterCount() - 1;
+    const auto blank = [document](int at) {
+        const QChar c = document->characterAt(at);
+        return c == QChar::ParagraphSeparator || c == QLatin1Char('\n') || c == QLatin1Char(' ')
+               || c == QLatin1Char('\t');
+    };
+    m_aiGapBefore = 0;
+    while (m_aiGapBefore < limit && aiInsertedRange->location - m_aiGapBefore > 0
+           && blank(aiInsertedRange->location - m_aiGapBefore - 1))
+        ++m_aiGapBefore;
+    m_aiGapAfter = 0;
+    while (m_aiGapAfter < limit && aiInsertedRange->end() + m_aiGapAfter < length
+           && blank(aiInsertedRange->end() + m_aiGapAfter))
+        ++m_aiGapAfter;
+}
+
 // Edits elsewhere move the inserted text along; an edit of the inserted text
 // itself ends the chance to take it out whole. The blank lines around an
 // answer belong to it, but typing (or Enter) at the end of the line just
 // before them, or at the start of the line just after them, is an edit of
-// that line: the text there grows away from the answer.
+// that line: the text there grows away from the answer. Where the answer
+// stands next to blank lines the note already had, taking text out of them
+// (a Backspace at the start of the paragraph below) joins the user's text to
+// the answer: taking the answer out then would join the user's paragraphs,
+// so that edit ends the chance too.
 void MarkdownEditorCoordinator::followEditForAIRange(int position, int removed, int added)
 {
     if (!aiInsertedRange || isAIInserting || isStreamingInsert)
         return;
     const TextRange range = *aiInsertedRange;
+    const auto overlaps = [position, removed](int from, int to) { return position < to && position + removed > from; };
+    if (removed > 0
+        && (overlaps(range.location - m_aiGapBefore, range.location) || overlaps(range.end(), range.end() + m_aiGapAfter))) {
+        clearAIHighlight(true);
+        return;
+    }
     QTextDocument *document = m_textView ? m_textView->document() : nullptr;
     const auto isLineFeed = [document](int at) {
         const QChar c = document ? document->characterAt(at) : QChar();
@@ -200,16 +234,18 @@ void MarkdownEditorCoordinator::followEditForAIRange(int position, int removed, 
     };
     const int shift = added - removed;
     if (position + removed < range.location
-        || (position + removed == range.location && (removed > 0 || isLineFeed(range.location + shift))))
+        || (position + removed == range.location && (removed > 0 || isLineFeed(range.location + shift)))) {
         aiInsertedRange = TextRange{range.location + shift, range.length};
-    else if (position > range.end())
-        return;
-    else if (position == range.end() && removed == 0 && range.length > 0 && isLineFeed(range.end() - 1))
+    } else if (position <= range.end()) {
+        if (position != range.end() || removed != 0 || range.length == 0 || !isLineFeed(range.end() - 1)) {
+            clearAIHighlight(true);
+            return;
+        }
         // The tint's end moved with the text typed at it: it goes back.
         m_textView->setTemporaryHighlight(AIStreamInsertion::highlightKind(), {{range.location, range.length}},
                                           AIStreamInsertion::tintColor());
-    else
-        clearAIHighlight(true);
+    }
+    measureAIRangeGaps();
 }
 
 // Exactly the inserted text goes, and what it replaced comes back, as one

@@ -155,11 +155,188 @@ bool isSetextUnderline(QStringView line)
     return pattern.match(line).hasMatch();
 }
 
-bool insideCodeFence(const QString &text, int lineStart)
+bool isFenceLine(QStringView line)
 {
+    static const QRegularExpression pattern(QStringLiteral("^ {0,3}(```|~~~)"));
+    return pattern.match(line).hasMatch();
+}
+
+// "[^label]:" and the blanks after it, at the start of a line.
+QRegularExpressionMatch footnoteDefinition(QStringView line)
+{
+    static const QRegularExpression pattern(QStringLiteral("^ {0,3}\\[\\^[^\\]]+\\]:[ \\t]*"));
+    return pattern.match(line);
+}
+
+// A line that goes on the paragraph above it (lazily, when that paragraph is
+// in a quote or an item) instead of starting a block of its own.
+bool continuesParagraph(QStringView line)
+{
+    if (isBlank(line) || isFenceLine(line) || isThematicBreak(line))
+        return false;
+    const LineMarkers markers = markersOf(line);
+    return !markers.quoted() && !markers.listItem() && !markers.atxHeading;
+}
+
+// The quote, list item or footnote a line stands in: what starts each line
+// an answer adds there, and where the line's own text begins.
+struct Container
+{
+    QString prefix;
+    int contentStart = 0;
+    bool joinsLines = false;
+
+    bool quote() const { return prefix.contains(QLatin1Char('>')); }
+};
+
+// A footnote definition is one paragraph: its first line starts with
+// "[^label]:", the rest continue it. The answer's lines are indented as its
+// continuation lines are, by four spaces at least, so that none of them
+// starts a list, a quote or a heading that would end the footnote.
+std::optional<Container> footnoteOf(const Lines &lines, int start)
+{
+    for (std::optional<int> at = start; at; at = lines.previous(*at)) {
+        const QStringView line = lines.line(*at);
+        const LineMarkers markers = markersOf(line);
+        if (isBlank(line) || markers.quoted() || markers.listItem() || markers.atxHeading)
+            return std::nullopt;
+        const QRegularExpressionMatch definition = footnoteDefinition(line);
+        if (!definition.hasMatch())
+            continue;
+        int indent = 4;
+        if (const std::optional<int> below = lines.next(*at)) {
+            const QStringView continuation = lines.line(*below);
+            if (continuesParagraph(continuation) && !footnoteDefinition(continuation).hasMatch())
+                indent = std::max(indent, markersOf(continuation).indent);
+        }
+        const int contentStart = *at == start ? start + int(definition.capturedLength())
+                                              : start + markersOf(lines.line(start)).contentStart;
+        return Container{QString(indent, QLatin1Char(' ')), contentStart, true};
+    }
+    return std::nullopt;
+}
+
+std::optional<Container> containerOf(const Lines &lines, int start)
+{
+    const LineMarkers markers = markersOf(lines.line(start));
+    const int contentStart = start + markers.contentStart;
+    if (markers.listItem() || markers.quoted())
+        return Container{markers.containerPrefix(), contentStart};
+    if (markers.atxHeading)
+        return std::nullopt;
+    if (std::optional<Container> footnote = footnoteOf(lines, start))
+        return footnote;
+    // A line of a quote or an item that carries no marker itself: a lazy
+    // line of the paragraph above it, or an indented line of an item.
+    for (std::optional<int> up = lines.previous(start); up; up = lines.previous(*up)) {
+        const QStringView above = lines.line(*up);
+        if (isBlank(above)) {
+            if (markers.indent == 0)
+                break;
+            continue;
+        }
+        const LineMarkers aboveMarkers = markersOf(above);
+        if (aboveMarkers.listItem() && markers.indent > 0)
+            return Container{markers.containerPrefix(), contentStart};
+        if ((aboveMarkers.listItem() || aboveMarkers.quoted()) && markers.indent == 0)
+            return Container{aboveMarkers.containerPrefix(), contentStart};
+        if (aboveMarkers.atxHeading || aboveMarkers.quoted() || (markers.indent > 0 && aboveMarkers.indent == 0))
+            break;
+    }
+    return std::nullopt;
+}
+
+// Whether the quote, item or footnote of the line at `start` goes on after
+// that line: a caret at the line's end is then inside the block.
+bool continuesBelow(const Lines &lines, int start, const Container &container)
+{
+    std::optional<int> below = lines.next(start);
+    bool blankBetween = false;
+    while (below && isBlank(lines.line(*below))) {
+        // A blank line ends a quote and a paragraph; a loose list goes on.
+        if (container.quote() || container.joinsLines)
+            return false;
+        blankBetween = true;
+        below = lines.next(*below);
+    }
+    if (!below)
+        return false;
+    const QStringView line = lines.line(*below);
+    const LineMarkers markers = markersOf(line);
+    if (container.quote())
+        return markers.quoted() || continuesParagraph(line);
+    if (container.joinsLines)
+        return continuesParagraph(line) && !footnoteDefinition(line).hasMatch();
+    if (markers.listItem() || (markers.indent > 0 && !markers.quoted()))
+        return true;
+    return !blankBetween && continuesParagraph(line);
+}
+
+// The fenced code block a place lies in, from past its opening fence's
+// indentation to the end of its closing line (an unclosed fence runs to the
+// end): its end, and the prefix of the quote or item it stands in.
+struct FencedBlock
+{
+    int end = 0;
+    QString prefix;
+};
+
+std::optional<FencedBlock> fencedBlockAt(const Lines &lines, int lineStart, int at)
+{
+    const QString &text = lines.text;
+    const auto feedLine = [&](CodeFenceTracker &fences, int start) {
+        fences.feed(lines.line(start));
+        fences.feed(u"\n");
+    };
     CodeFenceTracker fences;
-    fences.feed(QStringView(text).left(lineStart));
-    return fences.closingFence().has_value();
+    int opening = -1;
+    for (int line = 0; line < lineStart; line = lines.endOf(line) + 1) {
+        const bool wasOpen = fences.closingFence().has_value();
+        feedLine(fences, line);
+        if (!wasOpen && fences.closingFence())
+            opening = line;
+    }
+    std::optional<int> next = lineStart;
+    if (!fences.closingFence()) {
+        feedLine(fences, lineStart);
+        const int indent = markersOf(lines.line(lineStart)).indent;
+        // Before the opening fence's marker is before the block.
+        if (!fences.closingFence() || at <= lineStart + indent)
+            return std::nullopt;
+        opening = lineStart;
+        next = lines.next(lineStart);
+    }
+    int end = int(text.size());
+    for (; next; next = lines.next(*next)) {
+        feedLine(fences, *next);
+        if (!fences.closingFence()) {
+            end = lines.endOf(*next);
+            break;
+        }
+    }
+    const std::optional<Container> container = containerOf(lines, opening);
+    return FencedBlock{end, container && !container->joinsLines ? container->prefix : QString()};
+}
+
+// A selection over line feeds continues its quote, item or footnote when both
+// its ends lie in it.
+AnswerBlockContext acrossLines(const Lines &lines, TextRange range)
+{
+    const int first = lines.startOf(range.location);
+    const int last = lines.startOf(range.end());
+    const std::optional<Container> start = containerOf(lines, first);
+    if (!start || range.location < start->contentStart || isBlank(lines.line(last)))
+        return {};
+    const std::optional<Container> end = containerOf(lines, last);
+    if (!end || end->prefix != start->prefix || end->joinsLines != start->joinsLines)
+        return {};
+    if (start->quote() || start->joinsLines) {
+        for (std::optional<int> line = lines.next(first); line && *line < last; line = lines.next(*line)) {
+            if (isBlank(lines.line(*line)))
+                return {};
+        }
+    }
+    return {AnswerBlockContext::Kind::continues, start->prefix, start->contentStart, 0, start->joinsLines};
 }
 
 } // namespace
@@ -176,14 +353,20 @@ AnswerBlockContext AnswerBlockContext::of(const QString &text, TextRange target)
 {
     AnswerBlockContext none;
     const TextRange range = target.clampedTo(int(text.size()));
-    if (QStringView(text).mid(range.location, range.length).contains(QLatin1Char('\n')))
-        return none;
     const Lines lines{text};
     const int start = lines.startOf(range.location);
     const int end = lines.endOf(range.location);
+    if (const std::optional<FencedBlock> fence = fencedBlockAt(lines, start, range.location)) {
+        // A selection reaching out of the block is the user's to replace.
+        if (range.end() > fence->end)
+            return none;
+        return {Kind::after, fence->prefix, range.location, fence->end};
+    }
     const QStringView line = lines.line(start);
-    if (isBlank(line) || insideCodeFence(text, start))
+    if (isBlank(line))
         return none;
+    if (range.end() > end)
+        return acrossLines(lines, range);
     const bool caret = range.length == 0;
     const bool textAfter = !isBlank(QStringView(text).mid(range.end(), end - range.end()));
     const LineMarkers markers = markersOf(line);
@@ -215,7 +398,6 @@ AnswerBlockContext AnswerBlockContext::of(const QString &text, TextRange target)
     }
 
     const int contentStart = start + markers.contentStart;
-    const bool pastMarkers = range.location >= contentStart && (!caret || textAfter);
     // A caret anywhere inside a heading's line would cut it in two.
     const bool insideHeading = caret ? range.location > start && textAfter : range.location >= contentStart;
     if (markers.atxHeading)
@@ -228,27 +410,19 @@ AnswerBlockContext AnswerBlockContext::of(const QString &text, TextRange target)
             return {Kind::after, markers.containerPrefix(), contentStart, lines.endOf(*below)};
         }
     }
-    if (!pastMarkers)
+    const std::optional<Container> container = containerOf(lines, start);
+    if (!container || range.location < container->contentStart)
         return none;
-    if (markers.listItem() || markers.quoted())
-        return {Kind::continues, markers.containerPrefix(), contentStart, 0};
+    // A caret at the end of a line is inside the block when the block goes on.
+    if (caret && !textAfter && !continuesBelow(lines, start, *container))
+        return none;
+    return {Kind::continues, container->prefix, container->contentStart, 0, container->joinsLines};
+}
 
-    // A line of a quote or an item that carries no marker itself: a lazy
-    // line of the paragraph above it, or an indented line of an item.
-    for (std::optional<int> up = lines.previous(start); up; up = lines.previous(*up)) {
-        const QStringView above = lines.line(*up);
-        if (isBlank(above)) {
-            if (markers.indent == 0)
-                break;
-            continue;
-        }
-        const LineMarkers aboveMarkers = markersOf(above);
-        if (aboveMarkers.listItem() && markers.indent > 0)
-            return {Kind::continues, markers.containerPrefix(), contentStart, 0};
-        if ((aboveMarkers.listItem() || aboveMarkers.quoted()) && markers.indent == 0)
-            return {Kind::continues, aboveMarkers.containerPrefix(), contentStart, 0};
-        if (aboveMarkers.atxHeading || aboveMarkers.quoted() || (markers.indent > 0 && aboveMarkers.indent == 0))
-            break;
-    }
-    return none;
+bool AnswerBlockContext::carriesContainer(QStringView line) const
+{
+    const LineMarkers markers = markersOf(line);
+    if (prefix.contains(QLatin1Char('>')))
+        return markers.quoted();
+    return markers.listItem() || markers.indent > 0;
 }

@@ -3,21 +3,26 @@
 #include "platform/TextRange.h"
 
 #include <QString>
+#include <QStringView>
 
 // The Markdown block around the place where an answer of several lines would
 // split a line, and how the answer keeps that block whole. Inside a list
 // item or a block quote the answer's lines continue it: each line the answer
-// adds starts with the item's indentation or the quote's markers. A table
-// row or a heading cannot hold a line break: the answer goes on lines of its
-// own after the table or the heading. Elsewhere (a paragraph, a whole line,
-// code) the answer goes on lines of its own where it is.
+// adds starts with the item's indentation or the quote's markers. Inside a
+// footnote definition they continue its paragraph, indented, without blank
+// lines (a blank line would end the footnote). A table row or a heading
+// cannot hold a line break, and a fenced code block cannot hold the answer's
+// own fences: the answer goes on lines of its own after the table, the
+// heading or the code block. Elsewhere (a paragraph, a whole line) the answer
+// goes on lines of its own where it is.
 struct AnswerBlockContext
 {
     enum class Kind {
         none,
         // A list item or a quote: the answer's lines carry `prefix`.
         continues,
-        // A table or a heading: the answer goes after the block, at `blockEnd`.
+        // A table, a heading or a fenced code block: the answer goes after
+        // the block, at `blockEnd`.
         after,
     };
 
@@ -31,15 +36,24 @@ struct AnswerBlockContext
     int contentStart = 0;
     // `after`: the end of the block's last line (before its line feed).
     int blockEnd = 0;
+    // `continues` in a footnote: the answer's lines join the paragraph, its
+    // blank lines dropped.
+    bool joinsLines = false;
 
     // The prefix of a blank line: `prefix` without its trailing spaces.
     QString blankPrefix() const;
+    // Whether a line of the block already starts as a line of the quote or
+    // the item does (a lazy line does not).
+    bool carriesContainer(QStringView line) const;
 
     // The block around `target` in `text`, when an answer of several lines
-    // there would break it: a selection inside one line past the line's
-    // markers (any selection inside a table row), or a caret with text of
-    // the block after it. A selection reaching over a line feed, a whole
-    // heading line, a caret at a line's end (or at a table's start) and
-    // anything inside a code fence are `none`.
+    // there would break it: a selection past a line's markers (any selection
+    // inside a table row), also over line feeds when both its ends lie in
+    // one quote, list item or footnote; a caret with text of the block after
+    // it, also at the end of a line the block goes on after; anything inside
+    // a fenced code block, from past its opening fence's indentation to the
+    // end of its closing line. A selection reaching out of its block, a
+    // whole heading line, a caret at the end of a block (or at a table's
+    // start) are `none`.
     static AnswerBlockContext of(const QString &text, TextRange target);
 };

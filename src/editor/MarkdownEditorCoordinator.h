@@ -198,7 +198,12 @@ private:
     void typeAnswerEdits(const QList<AIAnswerLanding::Edit> &edits);
     TextRange endAnswer();
     void followEditForAIRange(int position, int removed, int added);
+    void measureAIRangeGaps();
     std::unique_ptr<AIAnswerLanding> m_answer;
+    // The blank text the note already had between the inserted text and the
+    // text before and after it (the answer's own blank lines are in the range).
+    int m_aiGapBefore = 0;
+    int m_aiGapAfter = 0;
     // Where the latest insertion took text out of the snapshot's text: Undo
     // puts it back.
     TextRange m_replacedByInsertion;

@@ -310,6 +310,76 @@ TEST(AIAnswerLandingWiringTest, AnAnswerWithLineBreaksInPlaceOfASelectionInsideA
     }
 }
 
+// A Backspace that takes a line feed out of the blank line the note already
+// had next to an answer joins the user's paragraph to the answer; taking the
+// answer out then would join the user's two paragraphs, so that edit ends the
+// pill instead. The editor's own Undo still gives the line feed back.
+TEST(AIAnswerLandingWiringTest, ABackspaceIntoTheBlankLineNextToAnAnswerEndsThePill)
+{
+    struct Case {
+        const char *what;
+        QString note;
+        int caret;
+        QString landed;
+        // Keys that bring the caret to the start of the line after the blank line.
+        QList<QPair<Qt::Key, Qt::KeyboardModifiers>> keys;
+        QString afterBackspace;
+    };
+    const QString alpha = QStringLiteral("Alpha paragraph text.");
+    const QString beta = QStringLiteral("Beta paragraph here.\n");
+    const Case cases[] = {
+        {"at the start of the paragraph below the answer", alpha + QStringLiteral("\n\n") + beta, int(alpha.size()),
+         alpha + QStringLiteral("\n\nAnswer text.\n\n") + beta,
+         {{Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Up, Qt::NoModifier}, {Qt::Key_Home, Qt::NoModifier}},
+         alpha + QStringLiteral("\n\nAnswer text.\n") + beta},
+        {"at the start of the answer, below the paragraph above", alpha + QStringLiteral("\n\n") + beta,
+         int(alpha.size()) + 2, alpha + QStringLiteral("\n\nAnswer text.\n\n") + beta,
+         {{Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier},
+          {Qt::Key_Home, Qt::NoModifier}},
+         alpha + QStringLiteral("\nAnswer text.\n\n") + beta},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AnswerWindow a(c.note, c.caret);
+        a.server.route("/v1/chat/completions", answer({QStringLiteral("Answer "), QStringLiteral("text.\n")}));
+        a.ask(QStringLiteral("Write"));
+        ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 30000));
+        ASSERT_EQ(a.text(), c.landed);
+        ASSERT_TRUE(waitUntil([&] { return a.pill() && a.pill()->isVisible(); }));
+        HighlightingTextView *text = a.editor()->textView();
+        text->setFocus();
+        for (const auto &[key, modifiers] : c.keys)
+            QTest::keyClick(text, key, modifiers);
+        QTest::keyClick(text, Qt::Key_Backspace);
+        EXPECT_EQ(a.text(), c.afterBackspace);
+        EXPECT_TRUE(waitUntil([&] { return !a.pill()->isVisible(); }));
+        QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(a.text(), c.landed);
+    }
+}
+
+// An answer asked for with the caret inside a code block of the note goes
+// after the block, its own fences and all: the note's block stays one block
+// and the text after it stays text. The pill's Undo gives the note back.
+TEST(AIAnswerLandingWiringTest, AnAnswerWithItsOwnFenceAskedInsideACodeBlockGoesAfterIt)
+{
+    const QString note = QStringLiteral("Intro.\n\n```python\nx = compute()\n```\n\nClosing words.\n");
+    AnswerWindow a(note, int(note.indexOf(QStringLiteral("compute"))));
+    a.server.route("/v1/chat/completions",
+                   answer({QStringLiteral("In JavaScript:\n\n```js\nconst x = "), QStringLiteral("compute();\n```\n"),
+                           QStringLiteral("\nAnd a bare one:\n```\nls\n```\n")}));
+    a.ask(QStringLiteral("Translate"));
+    ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 30000));
+    EXPECT_EQ(a.text(), QStringLiteral("Intro.\n\n```python\nx = compute()\n```\n\nIn JavaScript:\n\n```js\nconst x = "
+                                       "compute();\n```\n\nAnd a bare one:\n```\nls\n```\n\nClosing words.\n"));
+    ASSERT_TRUE(waitUntil([&] { return a.pill() && a.pill()->isVisible(); }));
+    const QByteArray folder = qgetenv("TP_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        a.w.window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/answer-after-code-block.png"));
+    QTest::mouseClick(a.pill()->undoButton(), Qt::LeftButton);
+    EXPECT_EQ(a.text(), note);
+}
+
 TEST(AIAnswerLandingWiringTest, AReplyTooLongIsCutOffAndStopEndsAnyReplyAtOnce)
 {
     // Far more than one answer may hold, as fast as the connection takes it,

@@ -11,6 +11,7 @@
 #include "voice/VoiceRecorder.h"
 #include "window/RecordingCapsule.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 
@@ -78,4 +79,42 @@ TEST(SpeechWiringTest, LiveDictationTypesWhatIsSaid)
     // Dictated into an empty document: no space before the first word.
     ASSERT_TRUE(before.isEmpty());
     EXPECT_EQ(editorText(shown), QStringLiteral("go forward ten meters"));
+}
+
+// Dictation with the caret at the end of the last code line of a fenced
+// block, put there with keys: the words start a paragraph of their own after
+// the block, with no blank code lines added to it.
+TEST(SpeechWiringTest, DictationAtTheEndOfACodeBlockGoesAfterIt)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.start());
+    ShownDocumentWindow shown;
+    const QString note = QStringLiteral("Steps:\n\n```sh\nmake all\n```\n\nDone.\n");
+    const QString path = shown.dir.filePath(QStringLiteral("Steps.md"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(note.toUtf8());
+    file.close();
+    shown.view = shown.delegate.openFile(path);
+    ASSERT_TRUE(waitUntil([&] { return shown.view->editorCoordinator() && editorText(shown) == note; }));
+    HighlightingTextView *text = shown.view->editor()->textView();
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    for (int line = 0; line < 3; ++line)
+        QTest::keyClick(text, Qt::Key_Down);
+    QTest::keyClick(text, Qt::Key_End);
+    ASSERT_EQ(text->textCursor().position(), note.indexOf(QStringLiteral("make all")) + 8);
+
+    VoiceRecorder *recorder = shown.view->voiceRecorder();
+    chooseVoiceItem(shown.view, QStringLiteral("Live Dictation"));
+    ASSERT_TRUE(recorder->isRecording());
+    ASSERT_TRUE(waitUntil([&] { return shown.view->recordingCapsule() != nullptr; }));
+    ASSERT_TRUE(server.waitForListener());
+    using namespace SpeechFixtures;
+    server.feedPcm(silence(0.5) + goForward() + silence(1.5));
+    ASSERT_TRUE(waitUntil([&] { return editorText(shown).contains(QStringLiteral("meters")); }, speechLimitMs));
+    QTest::mouseClick(shown.view->recordingCapsule()->stopButton(), Qt::LeftButton);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(editorText(shown),
+              QStringLiteral("Steps:\n\n```sh\nmake all\n```\n\ngo forward ten meters\n\nDone.\n"));
 }

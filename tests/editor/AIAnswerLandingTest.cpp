@@ -1,6 +1,8 @@
 #include "editor/AIAnswerLanding.h"
 #include "editor/AnswerBlockContext.h"
 
+#include "document/MarkdownParser.h"
+
 #include "QStringPrinter.h"
 
 #include <QStringList>
@@ -31,6 +33,34 @@ QString landed(const QString &text, TextRange selection, const QStringList &piec
         EXPECT_LE(landing.caret(), put.end());
     }
     return note;
+}
+
+// The page the program renders from `landed` keeps the block of `note` that
+// holds `first` whole: one block of its kind holds `first` and `last`. Every
+// other block of the note is still there as it was and its front matter
+// keeps its lines, so nothing after an answer turns into code or leaves a
+// list.
+void expectBlockWhole(const QString &note, const QString &landed, const QString &first, const QString &last)
+{
+    const MarkdownParser parser;
+    // A one-line answer may change words of the front matter, never its lines.
+    EXPECT_EQ(MarkdownParser::splitFrontMatter(landed).linesBefore, MarkdownParser::splitFrontMatter(note).linesBefore);
+    const MarkdownNodes before = parser.parse(note).nodes;
+    const MarkdownNodes after = parser.parse(landed).nodes;
+    const auto holding = std::find_if(before.begin(), before.end(), [&](const MarkdownNode &node) {
+        return node.plainText().contains(first);
+    });
+    ASSERT_NE(holding, before.end()) << qPrintable(first);
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const MarkdownNode &node) {
+        return node.kind == holding->kind && node.plainText().contains(first) && node.plainText().contains(last);
+    })) << qPrintable(landed);
+    for (auto node = before.begin(); node != before.end(); ++node) {
+        if (node == holding)
+            continue;
+        EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const MarkdownNode &other) {
+            return other.kind == node->kind && other.plainText() == node->plainText();
+        })) << qPrintable(node->plainText()) << " in " << qPrintable(landed);
+    }
 }
 
 } // namespace
@@ -112,6 +142,8 @@ TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
     const Answer paragraphs{"paragraphs",
                             {QStringLiteral("First para."), QStringLiteral("\n\nSecond"), QStringLiteral(" para.\n")}};
     const Answer code{"code", {QStringLiteral("```sh\nma"), QStringLiteral("ke\n```\n")}};
+    // A fence line with no info string: it closes any backtick fence it stands in.
+    const Answer bare{"bare fence", {QStringLiteral("Run:\n``"), QStringLiteral("`\nmake\n`"), QStringLiteral("``\n")}};
     struct Case {
         const char *block;
         QString note;
@@ -119,8 +151,14 @@ TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
         QString afterOne;
         QString afterParagraphs;
         QString afterCode;
+        // Where given: the note after a bare fence, and the first and last
+        // words of the block that the rendered page keeps whole.
+        QString afterBare = {};
+        QString first = {};
+        QString last = {};
     };
     const QString table = QStringLiteral("| h1 | h2 |\n| --- | --- |\n");
+    const QString fence = QStringLiteral("Intro.\n\n```python\ny = 2\n");
     const Case cases[] = {
         {"paragraph", QStringLiteral("Keep [OLD] here."), QStringLiteral("Keep New words here."),
          QStringLiteral("Keep\n\nFirst para.\n\nSecond para.\n\nhere."),
@@ -176,11 +214,101 @@ TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
         {"list item, caret", QStringLiteral("- keep^ rest"), QStringLiteral("- keep\n\n  New words\n\n  rest"),
          QStringLiteral("- keep\n\n  First para.\n\n  Second para.\n\n  rest"),
          QStringLiteral("- keep\n\n  ```sh\n  make\n  ```\n\n  rest")},
+        {"fence in a fence, caret", fence + QStringLiteral("x = ^compute()\n```\n\nAfter."),
+         fence + QStringLiteral("x = compute()\n```\n\nNew words\n\nAfter."),
+         fence + QStringLiteral("x = compute()\n```\n\nFirst para.\n\nSecond para.\n\nAfter."),
+         fence + QStringLiteral("x = compute()\n```\n\n```sh\nmake\n```\n\nAfter."),
+         fence + QStringLiteral("x = compute()\n```\n\nRun:\n```\nmake\n```\n\nAfter."), QStringLiteral("x ="),
+         QStringLiteral("y = 2")},
+        {"fence in a fence, selection", fence + QStringLiteral("x = [OLD]()\n```\nAfter."),
+         fence + QStringLiteral("x = New words()\n```\nAfter."),
+         fence + QStringLiteral("x = OLD()\n```\n\nFirst para.\n\nSecond para.\n\nAfter."),
+         fence + QStringLiteral("x = OLD()\n```\n\n```sh\nmake\n```\n\nAfter."),
+         fence + QStringLiteral("x = OLD()\n```\n\nRun:\n```\nmake\n```\n\nAfter."), QStringLiteral("x ="),
+         QStringLiteral("y = 2")},
+        {"bare fence, caret at the end of its last code line", QStringLiteral("```\nmake all^\n```\n[^1]: Note.\n"),
+         QStringLiteral("```\nmake all\n```\n\nNew words\n\n[^1]: Note.\n"),
+         QStringLiteral("```\nmake all\n```\n\nFirst para.\n\nSecond para.\n\n[^1]: Note.\n"),
+         QStringLiteral("```\nmake all\n```\n\n```sh\nmake\n```\n\n[^1]: Note.\n"),
+         QStringLiteral("```\nmake all\n```\n\nRun:\n```\nmake\n```\n\n[^1]: Note.\n"), QStringLiteral("make all"),
+         QStringLiteral("make all")},
+        {"fence in a list item", QStringLiteral("1. Run\n   ```sh\n   ma^ke\n   ```\n2. Next"),
+         QStringLiteral("1. Run\n   ```sh\n   make\n   ```\n\n   New words\n\n2. Next"),
+         QStringLiteral("1. Run\n   ```sh\n   make\n   ```\n\n   First para.\n\n   Second para.\n\n2. Next"),
+         QStringLiteral("1. Run\n   ```sh\n   make\n   ```\n\n   ```sh\n   make\n   ```\n\n2. Next"),
+         QStringLiteral("1. Run\n   ```sh\n   make\n   ```\n\n   Run:\n   ```\n   make\n   ```\n\n2. Next"),
+         QStringLiteral("Run"), QStringLiteral("Next")},
+        {"front matter, selection", QStringLiteral("---\ntitle: Demo [OLD] here\n---\n# Body\n"),
+         QStringLiteral("---\ntitle: Demo New words here\n---\n# Body\n"),
+         QStringLiteral("---\ntitle: Demo OLD here\n---\n\nFirst para.\n\nSecond para.\n\n# Body\n"),
+         QStringLiteral("---\ntitle: Demo OLD here\n---\n\n```sh\nmake\n```\n\n# Body\n"),
+         QStringLiteral("---\ntitle: Demo OLD here\n---\n\nRun:\n```\nmake\n```\n\n# Body\n"),
+         QStringLiteral("Body"), QStringLiteral("Body")},
+        {"footnote, selection", QStringLiteral("Text[^1].\n\n[^1]: Footnote [OLD] text here.\n\nAfter."),
+         QStringLiteral("Text[^1].\n\n[^1]: Footnote New words text here.\n\nAfter."),
+         QStringLiteral("Text[^1].\n\n[^1]: Footnote\n    First para.\n    Second para.\n    text here.\n\nAfter."),
+         QStringLiteral("Text[^1].\n\n[^1]: Footnote\n    ```sh\n    make\n    ```\n    text here.\n\nAfter."),
+         QStringLiteral("Text[^1].\n\n[^1]: Footnote\n    Run:\n    ```\n    make\n    ```\n    text here.\n\nAfter."),
+         QStringLiteral("Footnote"), QStringLiteral("text here.")},
+        {"footnote with indented lines, caret at a line's end",
+         QStringLiteral("[^n]: Footnote\u00ab\u00bb\n      text here.\n[^m]: Other."),
+         QStringLiteral("[^n]: Footnote\n      New words\n      text here.\n[^m]: Other."),
+         QStringLiteral("[^n]: Footnote\n      First para.\n      Second para.\n      text here.\n[^m]: Other."),
+         QStringLiteral("[^n]: Footnote\n      ```sh\n      make\n      ```\n      text here.\n[^m]: Other."),
+         QStringLiteral("[^n]: Footnote\n      Run:\n      ```\n      make\n      ```\n      text here.\n[^m]: Other."),
+         QStringLiteral("Footnote"), QStringLiteral("Other.")},
+        {"caret at an item's end, an item below", QStringLiteral("- one^\n- two"),
+         QStringLiteral("- one\n\n  New words\n\n- two"),
+         QStringLiteral("- one\n\n  First para.\n\n  Second para.\n\n- two"),
+         QStringLiteral("- one\n\n  ```sh\n  make\n  ```\n\n- two"),
+         QStringLiteral("- one\n\n  Run:\n  ```\n  make\n  ```\n\n- two"), QStringLiteral("one"),
+         QStringLiteral("two")},
+        {"caret at a nested item's end, a blank line and an item below", QStringLiteral("- top\n  - inner^\n\n- next"),
+         QStringLiteral("- top\n  - inner\n\n    New words\n\n- next"),
+         QStringLiteral("- top\n  - inner\n\n    First para.\n\n    Second para.\n\n- next"),
+         QStringLiteral("- top\n  - inner\n\n    ```sh\n    make\n    ```\n\n- next"),
+         QStringLiteral("- top\n  - inner\n\n    Run:\n    ```\n    make\n    ```\n\n- next"), QStringLiteral("top"),
+         QStringLiteral("next")},
+        {"caret at an item's end, a lazy line below", QStringLiteral("- one^\nlazy\n\nAfter."),
+         QStringLiteral("- one\n\n  New words\n\n  lazy\n\nAfter."),
+         QStringLiteral("- one\n\n  First para.\n\n  Second para.\n\n  lazy\n\nAfter."),
+         QStringLiteral("- one\n\n  ```sh\n  make\n  ```\n\n  lazy\n\nAfter."),
+         QStringLiteral("- one\n\n  Run:\n  ```\n  make\n  ```\n\n  lazy\n\nAfter."), QStringLiteral("one"),
+         QStringLiteral("lazy")},
+        {"caret at a quote line's end, more quote below", QStringLiteral("> one^\n> two\n\nAfter."),
+         QStringLiteral("> one\n>\n> New words\n>\n> two\n\nAfter."),
+         QStringLiteral("> one\n>\n> First para.\n>\n> Second para.\n>\n> two\n\nAfter."),
+         QStringLiteral("> one\n>\n> ```sh\n> make\n> ```\n>\n> two\n\nAfter."),
+         QStringLiteral("> one\n>\n> Run:\n> ```\n> make\n> ```\n>\n> two\n\nAfter."), QStringLiteral("one"),
+         QStringLiteral("two")},
+        {"selection over a line feed inside a quote", QStringLiteral("> quoted OLD \u00abtext here\n> second\u00bb\n> quote line"),
+         QStringLiteral("> quoted OLD New words\n> quote line"),
+         QStringLiteral("> quoted OLD\n>\n> First para.\n>\n> Second para.\n>\n> quote line"),
+         QStringLiteral("> quoted OLD\n>\n> ```sh\n> make\n> ```\n>\n> quote line"),
+         QStringLiteral("> quoted OLD\n>\n> Run:\n> ```\n> make\n> ```\n>\n> quote line"), QStringLiteral("quoted"),
+         QStringLiteral("quote line")},
+        {"selection ending with a line feed inside a quote", QStringLiteral("> quoted \u00abOLD\n\u00bb> quote line"),
+         QStringLiteral("> quoted New words\n> quote line"),
+         QStringLiteral("> quoted\n>\n> First para.\n>\n> Second para.\n>\n> quote line"),
+         QStringLiteral("> quoted\n>\n> ```sh\n> make\n> ```\n>\n> quote line"),
+         QStringLiteral("> quoted\n>\n> Run:\n> ```\n> make\n> ```\n>\n> quote line"), QStringLiteral("quoted"),
+         QStringLiteral("quote line")},
+        {"selection over a line feed inside a list item", QStringLiteral("- item \u00abOLD\n  more\u00bb rest\n- next"),
+         QStringLiteral("- item New words rest\n- next"),
+         QStringLiteral("- item\n\n  First para.\n\n  Second para.\n\n  rest\n- next"),
+         QStringLiteral("- item\n\n  ```sh\n  make\n  ```\n\n  rest\n- next"),
+         QStringLiteral("- item\n\n  Run:\n  ```\n  make\n  ```\n\n  rest\n- next"), QStringLiteral("item"),
+         QStringLiteral("next")},
     };
     for (const Case &c : cases) {
         QString text = c.note;
         TextRange selection;
-        if (const qsizetype open = text.indexOf(QLatin1String("[OLD]")); open >= 0) {
+        if (const qsizetype open = text.indexOf(QChar(0xab)); open >= 0) {
+            const qsizetype close = text.indexOf(QChar(0xbb));
+            text.remove(close, 1);
+            text.remove(open, 1);
+            selection = {int(open), int(close - open - 1)};
+        } else if (const qsizetype open = text.indexOf(QLatin1String("[OLD]")); open >= 0) {
             text.replace(open, 5, QStringLiteral("OLD"));
             selection = {int(open), 3};
         } else {
@@ -189,11 +317,15 @@ TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
             selection = {int(caret), 0};
         }
         const std::pair<const Answer *, QString> answers[] = {
-            {&one, c.afterOne}, {&paragraphs, c.afterParagraphs}, {&code, c.afterCode}};
+            {&one, c.afterOne}, {&paragraphs, c.afterParagraphs}, {&code, c.afterCode}, {&bare, c.afterBare}};
         for (const auto &[answer, expected] : answers) {
+            if (expected.isEmpty())
+                continue;
             SCOPED_TRACE(std::string(c.block) + ", " + answer->what);
             EXPECT_EQ(landed(text, selection, answer->pieces), expected);
             EXPECT_EQ(landed(text, selection, {answer->pieces.join(QString())}), expected);
+            if (!c.first.isEmpty())
+                expectBlockWhole(text, expected, c.first, c.last);
         }
     }
 }
@@ -213,16 +345,36 @@ TEST(AIAnswerLandingTest, TheBlockAroundAnAnswerIsToldFromTheLineAndItsNeighbour
         {"a whole heading line", QStringLiteral("## Title\nx"), {0, 8}, Kind::none, {}},
         {"a heading's words", QStringLiteral("## Title\nx"), {3, 5}, Kind::after, {}},
         {"a caret at a heading's end", QStringLiteral("## Title\nx"), {8, 0}, Kind::none, {}},
-        {"a selection over a line feed", QStringLiteral("- a\n- b"), {2, 3}, Kind::none, {}},
+        {"a selection out of a list", QStringLiteral("- a\n\nb"), {2, 4}, Kind::none, {}},
+        {"a selection out of a quote", QStringLiteral("> a\n\n> b"), {2, 5}, Kind::none, {}},
+        {"a selection over a line feed in a quote", QStringLiteral("> a\n> b"), {2, 5}, Kind::continues,
+         QStringLiteral("> ")},
+        {"a selection from an item's words into the next item", QStringLiteral("- a\n- b"), {2, 5}, Kind::continues,
+         QStringLiteral("  ")},
         {"a list item's marker", QStringLiteral("- item"), {0, 2}, Kind::none, {}},
         {"a caret at an item's end", QStringLiteral("- item"), {6, 0}, Kind::none, {}},
+        {"a caret at an item's end, an item below", QStringLiteral("- item\n- b"), {6, 0}, Kind::continues,
+         QStringLiteral("  ")},
+        {"a caret at an item's end, a paragraph after a blank line", QStringLiteral("- item\n\nb"), {6, 0},
+         Kind::none, {}},
+        {"a caret at a quote's end, a blank line below", QStringLiteral("> q\n\n> r"), {3, 0}, Kind::none, {}},
+        {"a footnote's words", QStringLiteral("[^1]: a b"), {8, 1}, Kind::continues, QStringLiteral("    ")},
+        {"a footnote's label", QStringLiteral("[^1]: a b"), {2, 1}, Kind::none, {}},
+        {"a caret at a footnote's end, the next definition below", QStringLiteral("[^1]: a\n[^2]: b"), {7, 0},
+         Kind::none, {}},
         {"an item's words", QStringLiteral("  * item"), {4, 4}, Kind::continues, QStringLiteral("    ")},
         {"a quoted item", QStringLiteral("> 10. item"), {6, 4}, Kind::continues, QStringLiteral(">     ")},
         {"nested quotes", QStringLiteral(">> deep"), {3, 4}, Kind::continues, QStringLiteral("> > ")},
         {"an indented line of an item", QStringLiteral("- a\n\n  more"), {7, 4}, Kind::continues,
          QStringLiteral("  ")},
         {"a thematic break is no item", QStringLiteral("* * *"), {2, 1}, Kind::none, {}},
-        {"inside a code fence", QStringLiteral("```\n- keep OLD\n```"), {11, 3}, Kind::none, {}},
+        {"inside a code fence", QStringLiteral("```\n- keep OLD\n```"), {11, 3}, Kind::after, {}},
+        {"over lines of a code fence", QStringLiteral("```\na\nb\n```\nc"), {4, 3}, Kind::after, {}},
+        {"from a code fence out of it", QStringLiteral("```\na\n```\nc"), {4, 7}, Kind::none, {}},
+        {"before an opening fence", QStringLiteral("x\n  ```\na\n```"), {2, 2}, Kind::none, {}},
+        {"at the end of an opening fence", QStringLiteral("```sh\na\n```"), {5, 0}, Kind::after, {}},
+        {"a quoted line of a fence in a list item", QStringLiteral("- a\n\n  ```\n  > b\n  ```"), {15, 1},
+         Kind::after, QStringLiteral("  ")},
         {"pipes without a delimiter row", QStringLiteral("a | b\nc | d"), {0, 1}, Kind::none, {}},
         {"a caret at a table's start", QStringLiteral("| a |\n| - |"), {0, 0}, Kind::none, {}},
         {"a caret at a table's end", QStringLiteral("| a |\n| - |"), {11, 0}, Kind::none, {}},
@@ -233,5 +385,8 @@ TEST(AIAnswerLandingTest, TheBlockAroundAnAnswerIsToldFromTheLineAndItsNeighbour
         const AnswerBlockContext context = AnswerBlockContext::of(c.text, c.target);
         EXPECT_EQ(context.kind, c.kind);
         EXPECT_EQ(context.prefix, c.prefix);
+        if (c.kind == Kind::after && c.text.startsWith(QLatin1String("```"))) {
+            EXPECT_EQ(c.text.mid(context.blockEnd - 3, 3), QStringLiteral("```"));
+        }
     }
 }

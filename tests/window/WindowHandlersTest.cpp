@@ -312,8 +312,10 @@ TEST(WindowHandlersTest, DictationIsTypedAtTheCaretUnlessItWouldJoinAQuoteAListO
          QStringLiteral("- item\n\nSaid\n")},
         {"after a list marker", QStringLiteral("1. "), {3, 0}, {QStringLiteral(" Said")},
          QStringLiteral("1.\n\nSaid")},
-        {"inside a code fence", QStringLiteral("```\ncode\n```"), {8, 0}, {QStringLiteral(" Said")},
-         QStringLiteral("```\ncode\n\nSaid\n\n```")},
+        {"at the end of the last line inside a code fence", QStringLiteral("```\ncode\n```"), {8, 0},
+         {QStringLiteral(" Said"), QStringLiteral(" more")}, QStringLiteral("```\ncode\n```\n\nSaid more")},
+        {"inside a code line", QStringLiteral("```sh\nmake all\n```\nDone."), {10, 0}, {QStringLiteral(" Said")},
+         QStringLiteral("```sh\nmake all\n```\n\nSaid\n\nDone.")},
         {"on an empty line between paragraphs", QStringLiteral("One.\n\n\nTwo."), {5, 0},
          {QStringLiteral(" Said")}, QStringLiteral("One.\nSaid\n\nTwo.")},
     };
