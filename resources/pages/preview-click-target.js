@@ -2,7 +2,8 @@
   // What the user's click at (x, y) landed on, or the focused element (Enter):
   // { url: the link's address ('' for no link), note: the target of a
   // wikilink of the hover card ('' for none), box: the link's box in the
-  // viewport, [left, top, width, height] }. A link counts only where the
+  // viewport, [left, top, width, height], shapes: the boxes it paints in,
+  // the same way }. A link counts only where the
   // user can see it under the pointer: on its own text (the ink of a
   // character, not the space a style gave it), its own picture or the shapes
   // of its drawing, drawn visibly. Its padding, border, generated content, a
@@ -314,6 +315,57 @@
     });
     return right > left && bottom > top ? [left, top, right - left, bottom - top] : null;
   }
+  // Where the link paints: the boxes of its elements, text and drawings,
+  // each grown by what it draws beyond its box (shadows, outline, filters,
+  // a glyph's ink over its line, a stroke). Hiding the link may change the
+  // view only within these; a change elsewhere is the page answering the
+  // hiding, not the link. Too many boxes become the one box around them.
+  var MAX_SHAPES = 256;
+  function lengths(value) {
+    var total = 0, re = /(-?[\d.]+)px/g, m;
+    while ((m = re.exec(value || ''))) total += Math.abs(parseFloat(m[1]));
+    return total;
+  }
+  function shapesOf(elements) {
+    var shapes = [];
+    var range = document.createRange();
+    function add(rects, spread) {
+      for (var i = 0; i < rects.length; i++) {
+        var r = rects[i];
+        if (!(r.width > 0) && !(r.height > 0)) continue;
+        shapes.push([r.left - spread, r.top - spread, r.width + 2 * spread, r.height + 2 * spread]);
+      }
+    }
+    function visit(node, around, depth) {
+      if (depth > 64) return;
+      if (node.nodeType === 3) {
+        if (!/\S/.test(node.data) || !node.parentElement) return;
+        var s = getComputedStyle(node.parentElement);
+        var ink = 0.4 * (parseFloat(s.fontSize) || 0) + lengths(s.textShadow)
+            + (parseFloat(s.webkitTextStrokeWidth) || 0);
+        range.selectNodeContents(node);
+        add(range.getClientRects(), 2 + around + ink);
+        return;
+      }
+      if (node.nodeType !== 1) return;
+      var style = getComputedStyle(node);
+      var spread = around + lengths(style.filter) + lengths(style.backdropFilter);
+      var own = spread + lengths(style.boxShadow);
+      if (style.outlineStyle !== 'none')
+        own += Math.max(3, parseFloat(style.outlineWidth) || 0) + Math.abs(parseFloat(style.outlineOffset) || 0);
+      if (node.namespaceURI === SVG) own += parseFloat(style.strokeWidth) || 0;
+      add(node.namespaceURI === SVG ? [node.getBoundingClientRect()] : node.getClientRects(), 2 + own);
+      for (var child = node.firstChild; child; child = child.nextSibling) visit(child, spread, depth + 1);
+    }
+    elements.forEach(function(element) { visit(element, 0, 0); });
+    if (shapes.length <= MAX_SHAPES) return shapes;
+    var left = Infinity, top = Infinity, right = -Infinity, bottom = -Infinity;
+    shapes.forEach(function(r) {
+      left = Math.min(left, r[0]); top = Math.min(top, r[1]);
+      right = Math.max(right, r[0] + r[2]); bottom = Math.max(bottom, r[1] + r[3]);
+    });
+    return [[left, top, right - left, bottom - top]];
+  }
   // The card's wikilinks open their notes as the page's do; the page's own
   // script cannot see a click inside the card.
   function answer(link) {
@@ -329,9 +381,9 @@
         && elements.some(function(element) { return selection.containsNode(element, true); })))
       return nothing;
     window._tpClickTarget = { elements: elements };
-    return { url: link.url, note: note || '', box: boxOf(elements) };
+    return { url: link.url, note: note || '', box: boxOf(elements), shapes: shapesOf(elements) };
   }
-  var nothing = { url: '', note: '', box: null };
+  var nothing = { url: '', note: '', box: null, shapes: [] };
   window._tpClickTarget = null;
   if (focused) {
     var active = innermost(document.activeElement, function(root) { return root.activeElement; });

@@ -12,45 +12,59 @@
   // viewport farthest from (x, y): when the program sees it in the view, the
   // frame with the change has reached the screen. Answers the mark's box in
   // the viewport, [left, top, width, height], or null when there is nothing
-  // to judge. Opacity rather than visibility: the link keeps the pointer, so
-  // nothing under it turns to its hover look in the frame without it.
+  // to judge.
+  //
+  // Nothing a style sheet can select changes between the frames: the link
+  // and the mark change by animations of the program's own, held at their
+  // end and cancelled afterwards, which touch no attribute, class or element
+  // of the page (a rule matching a changed `style` attribute would show a
+  // layer exactly in the frame without the link). The mark's square lives in
+  // a closed shadow root under a host put in the page once, before the first
+  // frame is taken, and left there. Opacity rather than visibility: the link
+  // keeps the pointer, so nothing under it turns to its hover look in the
+  // frame without it. Animations start no transitions, and outweigh the
+  // page's own animations.
   var MARK_PX = 6;
-  var sight = window._tpLinkSight || (window._tpLinkSight = { mark: null, saved: [] });
+  var sight = window._tpLinkSight || (window._tpLinkSight = { host: null, square: null, held: [] });
 
-  // Sets a property of the link's inline style, keeping what it was; only
-  // those properties are put back, so nothing else of the link is styled
-  // anew (a filter or a picture drawn again may miss a frame).
-  function keep(element, property, value) {
-    var style = element.style;
-    if (!style) return;
-    var kept = sight.saved.some(function(record) {
-      return record.element === element && record.property === property;
-    });
-    if (!kept) {
-      sight.saved.push({ element: element, property: property, value: style.getPropertyValue(property),
-                         priority: style.getPropertyPriority(property) });
-    }
-    style.setProperty(property, value, 'important');
+  function hold(element, keyframe) {
+    if (!element || typeof element.animate !== 'function') return;
+    var animation = element.animate([keyframe, keyframe], { duration: 1, fill: 'forwards' });
+    animation.finish();
+    sight.held.push(animation);
   }
   function restore() {
-    sight.saved.forEach(function(record) {
-      if (record.value) record.element.style.setProperty(record.property, record.value, record.priority);
-      else record.element.style.removeProperty(record.property);
-    });
-    sight.saved = [];
-    if (sight.mark && sight.mark.parentNode) sight.mark.parentNode.removeChild(sight.mark);
+    sight.held.forEach(function(animation) { animation.cancel(); });
+    sight.held = [];
+  }
+  function markSquare() {
+    var host = sight.host;
+    if (!host || host.parentNode !== document.documentElement) {
+      host = sight.host = document.createElement('div');
+      // Every property set inline and important: the page's rules cannot
+      // move, hide or colour the mark.
+      host.style.cssText = 'all: initial !important; display: block !important; position: fixed !important;'
+        + ' width: ' + MARK_PX + 'px !important; height: ' + MARK_PX + 'px !important;'
+        + ' z-index: 2147483647 !important; pointer-events: none !important; opacity: 1 !important;'
+        + ' visibility: visible !important; top: 0 !important; left: 0 !important;';
+      var root = host.attachShadow({ mode: 'closed' });
+      var square = sight.square = document.createElement('div');
+      square.style.cssText = 'display: block; width: ' + MARK_PX + 'px; height: ' + MARK_PX + 'px;'
+        + ' background: transparent; transform: none;';
+      root.appendChild(square);
+      document.documentElement.appendChild(host);
+    }
+    return sight.square;
   }
   function showMark(colour) {
-    var mark = sight.mark || (sight.mark = document.createElement('div'));
-    var side = x < document.documentElement.clientWidth / 2 ? 'right' : 'left';
-    var end = y < document.documentElement.clientHeight / 2 ? 'bottom' : 'top';
-    mark.style.cssText = 'all: initial !important; display: block !important; position: fixed !important;'
-      + ' ' + side + ': 0 !important; ' + end + ': 0 !important; width: ' + MARK_PX + 'px !important;'
-      + ' height: ' + MARK_PX + 'px !important; z-index: 2147483647 !important; pointer-events: none !important;'
-      + ' background: ' + colour + ' !important; opacity: 1 !important; visibility: visible !important;';
-    if (mark.parentNode !== document.documentElement) document.documentElement.appendChild(mark);
-    var r = mark.getBoundingClientRect();
-    return [r.left, r.top, r.width, r.height];
+    var square = markSquare();
+    // The corner away from the pointer, as a move of the square: the host
+    // keeps the same place and the same style.
+    var width = document.documentElement.clientWidth, height = document.documentElement.clientHeight;
+    var left = x < width / 2 ? width - MARK_PX : 0;
+    var top = y < height / 2 ? height - MARK_PX : 0;
+    hold(square, { backgroundColor: colour, transform: 'translate(' + left + 'px, ' + top + 'px)' });
+    return [left, top, MARK_PX, MARK_PX];
   }
 
   if (step === 'restore') {
@@ -60,13 +74,9 @@
   }
   var target = window._tpClickTarget;
   if (!target || !target.elements.length) return null;
+  restore();
   target.elements.forEach(function(element) {
-    if (step === 'plain') {
-      keep(element, 'outline', 'none');
-    } else {
-      keep(element, 'opacity', '0');
-      keep(element, 'transition', 'none');
-    }
+    hold(element, step === 'plain' ? { outlineStyle: 'none' } : { outlineStyle: 'none', opacity: 0 });
   });
   return showMark(colour);
 })

@@ -1,9 +1,14 @@
 #include "preview/LinkPixelJudge.h"
 
+#include <QHash>
+#include <QPainter>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -88,4 +93,135 @@ bool LinkPixelJudge::seenNear(const QImage &shown, const QImage &hidden, QPointF
 bool LinkPixelJudge::seenIn(const QImage &shown, const QImage &hidden, const QRectF &area)
 {
     return changedPixels(shown, hidden, area) >= neededPixels(shown);
+}
+
+namespace {
+
+bool leftAsItWas(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))})
+        <= LinkPixelJudge::SameTolerance;
+}
+
+double ratioOf(const QImage &image)
+{
+    return image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
+}
+
+// The most common colour (by bins of eight levels a channel) of the pixels
+// of `image` in `area` that `take` accepts, as the mean of its bin; the
+// number of pixels taken.
+std::pair<QRgb, int> commonColour(const QImage &image, const QRect &area, const std::function<bool(int, int)> &take)
+{
+    struct Bin
+    {
+        int count = 0;
+        qint64 red = 0, green = 0, blue = 0;
+    };
+    QHash<quint32, Bin> bins;
+    int taken = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!take(x, y))
+                continue;
+            const QRgb pixel = row[x];
+            Bin &bin = bins[(quint32(qRed(pixel)) >> 3) << 10 | (quint32(qGreen(pixel)) >> 3) << 5 | quint32(qBlue(pixel)) >> 3];
+            ++bin.count;
+            bin.red += qRed(pixel);
+            bin.green += qGreen(pixel);
+            bin.blue += qBlue(pixel);
+            ++taken;
+        }
+    }
+    const Bin *best = nullptr;
+    for (auto it = bins.cbegin(); it != bins.cend(); ++it) {
+        if (!best || it->count > best->count)
+            best = &*it;
+    }
+    if (!best)
+        return {qRgb(255, 255, 255), 0};
+    return {qRgb(int(best->red / best->count), int(best->green / best->count), int(best->blue / best->count)), taken};
+}
+
+} // namespace
+
+QRgb LinkPixelJudge::besideColour(const QImage &shown, const QImage &hidden, QPoint centre)
+{
+    if (shown.isNull() || shown.size() != hidden.size())
+        return qRgb(255, 255, 255);
+    const QImage a = shown.convertToFormat(QImage::Format_RGB32);
+    const QImage b = hidden.convertToFormat(QImage::Format_RGB32);
+    const double ratio = ratioOf(shown);
+    const int wanted = int(std::ceil(MinBesidePixels * ratio * ratio));
+    const auto unchanged = [&](int x, int y) {
+        return leftAsItWas(reinterpret_cast<const QRgb *>(a.constScanLine(y))[x],
+                           reinterpret_cast<const QRgb *>(b.constScanLine(y))[x]);
+    };
+    for (int reach = std::max(1, int(BesideStartRadius * ratio));; reach *= 2) {
+        const QRect square = QRect(centre - QPoint(reach, reach), centre + QPoint(reach, reach)) & a.rect();
+        const auto [colour, taken] = commonColour(a, square, unchanged);
+        if (taken >= wanted)
+            return colour;
+        if (square == a.rect() || reach > a.width() + a.height()) {
+            if (taken > 0)
+                return colour;
+            return commonColour(a, a.rect(), [](int, int) { return true; }).first;
+        }
+    }
+}
+
+QImage LinkPixelJudge::shapesMask(QSize size, double ratio, const QList<QRectF> &shapes)
+{
+    QImage mask(size, QImage::Format_Grayscale8);
+    mask.fill(0);
+    QPainter painter(&mask);
+    for (const QRectF &shape : shapes)
+        painter.fillRect(QRectF(shape.topLeft() * ratio, shape.size() * ratio).toAlignedRect(), QColor(Qt::white));
+    return mask;
+}
+
+bool LinkPixelJudge::seen(const QImage &shown, const QImage &hidden, const QImage &shapes,
+                          std::optional<QPointF> pointer)
+{
+    if (shown.isNull() || shown.size() != hidden.size() || shown.size() != shapes.size())
+        return false;
+    const QImage a = shown.convertToFormat(QImage::Format_RGB32);
+    const QImage b = hidden.convertToFormat(QImage::Format_RGB32);
+    const QImage mask = shapes.convertToFormat(QImage::Format_Grayscale8);
+    const int needed = neededPixels(shown);
+
+    int outside = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        const uchar *inside = mask.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x) {
+            if (!inside[x] && rowA[x] != rowB[x] && differVisibly(rowA[x], rowB[x]))
+                ++outside;
+        }
+    }
+    if (outside >= needed)
+        return false;
+
+    const double ratio = ratioOf(shown);
+    const QPointF middle = pointer ? *pointer * ratio : QPointF(a.width() / 2.0, a.height() / 2.0);
+    const QRgb beside = besideColour(a, b, middle.toPoint());
+    const double reach = Radius * ratio;
+    int own = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        const uchar *inside = mask.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x) {
+            if (pointer) {
+                const double dx = x + 0.5 - middle.x(), dy = y + 0.5 - middle.y();
+                if (dx * dx + dy * dy > reach * reach)
+                    continue;
+            }
+            if (inside[x] && differVisibly(rowA[x], rowB[x]) && differVisibly(rowA[x], beside))
+                ++own;
+        }
+    }
+    return own >= needed;
 }

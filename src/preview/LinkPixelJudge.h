@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QPointF>
 #include <QRectF>
+
+#include <optional>
 
 // Whether the user can see a link, judged from two pictures of the same part
 // of the view: as it is shown, and with the link hidden. The link is seen
@@ -38,4 +41,33 @@ public:
                              double radius = 0);
     // Whether the two colours differ visibly.
     static bool differVisibly(QRgb a, QRgb b);
+
+    // The whole verdict, from pictures of a part of the view around the link
+    // and a mask of where the link paints (`shapes`: the same size, not zero
+    // inside the link's boxes as its page reports them). The link is seen
+    // only when
+    //  - hiding it changed nothing visibly outside its shapes (fewer than
+    //    MinChangedPixels): a page that answers the hiding by showing or
+    //    moving something else gets no frame counted;
+    //  - near `pointer` (logical pixels of the pictures; anywhere without
+    //    one) enough of its own pixels differ visibly both from what they
+    //    cover and from what lies beside the link (besideColour). A link
+    //    drawn in the colour around it, over words it hides, changes what is
+    //    shown, yet nobody sees it.
+    static bool seen(const QImage &shown, const QImage &hidden, const QImage &shapes,
+                     std::optional<QPointF> pointer);
+    // The mask `seen` takes: `shapes` in logical pixels of a picture of
+    // `size` device pixels at `ratio`.
+    static QImage shapesMask(QSize size, double ratio, const QList<QRectF> &shapes);
+    // The colour of what lies beside the link around `centre` (device
+    // pixels): the most common colour among pixels hiding the link leaves
+    // as they are, in the smallest square around `centre` that holds
+    // MinBesidePixels of them (per square logical pixel). Where the link
+    // leaves no pixel as it was, its own most common colour: a link that
+    // fills everything shows only where it differs from itself.
+    static QRgb besideColour(const QImage &shown, const QImage &hidden, QPoint centre);
+    static constexpr int MinBesidePixels = 48;
+    static constexpr int BesideStartRadius = 12;
+    // A channel step up to which a pixel counts as left as it was.
+    static constexpr int SameTolerance = 4;
 };

@@ -55,9 +55,10 @@ LinkSightCheck::LinkSightCheck(QWebEngineView *view, QObject *parent)
     connect(m_poll, &QTimer::timeout, this, &LinkSightCheck::poll);
 }
 
-void LinkSightCheck::find(QWebEnginePage *page, QPointF point, bool focused, Answer answer)
+void LinkSightCheck::find(QWebEnginePage *page, QPointF point, bool focused, Answer answer,
+                          std::function<void()> answered)
 {
-    Ask ask{page, point, focused, std::move(answer)};
+    Ask ask{page, point, focused, std::move(answer), std::move(answered)};
     if (m_phase == Phase::idle) {
         start(std::move(ask));
         return;
@@ -133,6 +134,8 @@ void LinkSightCheck::start(Ask ask)
 
 void LinkSightCheck::targetFound(const QVariant &result)
 {
+    if (auto answered = std::exchange(m_ask.answered, nullptr))
+        answered();
     const QVariantMap found = result.toMap();
     m_target = {QUrl(found.value(QStringLiteral("url")).toString()), found.value(QStringLiteral("note")).toString()};
     if ((m_target.url.isEmpty() && m_target.note.isEmpty()) || !pageIsTheSame()) {
@@ -140,24 +143,38 @@ void LinkSightCheck::targetFound(const QVariant &result)
         return;
     }
     const QRect view = m_view->rect();
-    if (m_ask.focused) {
-        m_area = rectOf(found.value(QStringLiteral("box")), zoom()) & view;
-    } else {
-        const int reach = int(std::ceil(LinkPixelJudge::Radius)) + 1;
-        const QPoint at = m_ask.point.toPoint();
-        m_area = QRect(at - QPoint(reach, reach), at + QPoint(reach, reach)) & view;
+    const double z = zoom();
+    m_shapes.clear();
+    QRectF around;
+    for (const QVariant &shape : found.value(QStringLiteral("shapes")).toList()) {
+        const QVariantList box = shape.toList();
+        if (box.size() != 4)
+            continue;
+        const QRectF rect(box.at(0).toDouble() * z, box.at(1).toDouble() * z, box.at(2).toDouble() * z,
+                          box.at(3).toDouble() * z);
+        if (!rect.isValid() || !rect.intersects(QRectF(view)))
+            continue;
+        m_shapes.append(rect);
+        around |= rect;
     }
-    if (m_area.isEmpty()) {
+    // The link's shapes and what lies beside them; for a click, the part
+    // of that around the pointer.
+    m_area = around.toAlignedRect().adjusted(-BesideMargin, -BesideMargin, BesideMargin, BesideMargin) & view;
+    if (!m_ask.focused) {
+        const QPoint at = m_ask.point.toPoint();
+        const int pointerReach = int(std::ceil(LinkPixelJudge::Radius)) + 1;
+        m_area &= QRect(at - QPoint(Reach, Reach), at + QPoint(Reach, Reach));
+        if (!m_area.contains(at))
+            m_area = {};
+        else
+            m_area |= QRect(at - QPoint(pointerReach, pointerReach), at + QPoint(pointerReach, pointerReach)) & view;
+    }
+    if (m_area.isEmpty() || m_shapes.isEmpty()) {
         finish({});
         return;
     }
-    if (!m_ask.focused) {
-        // What the user saw when clicking.
-        m_shown = grab(m_area);
-        runStep(Step::hide, [this](QRect mark) { waitForMark(mark, HiddenMark, true, [this] { judge(); }); });
-        return;
-    }
-    // For Enter, first the link as it looks without the focus ring.
+    // First the link as it looks without the focus ring, once the page shows
+    // the program's mark: what the user saw. Then the link hidden.
     runStep(Step::plain, [this](QRect mark) {
         waitForMark(mark, PlainMark, true, [this] {
             m_shown = grab(m_area);
@@ -245,7 +262,10 @@ void LinkSightCheck::poll()
             then();
     } else if (m_phase == Phase::judging) {
         // The page went, or shows no frames: nothing of it can be seen.
-        finish({});
+        if (pageIsTheSame())
+            giveUp();
+        else
+            finish({});
     } else {
         m_phase = Phase::idle;
         goOn();
@@ -270,8 +290,23 @@ QImage LinkSightCheck::withoutMark(QImage image) const
 
 bool LinkSightCheck::seenBetween(const QImage &shown, const QImage &hidden) const
 {
-    return m_ask.focused ? LinkPixelJudge::seenIn(shown, hidden, QRectF(QPointF(), m_area.size()))
-                         : LinkPixelJudge::seenNear(shown, hidden, m_ask.point - m_area.topLeft());
+    if (shown.isNull() || shown.size() != hidden.size())
+        return false;
+    QList<QRectF> shapes;
+    shapes.reserve(m_shapes.size());
+    for (const QRectF &shape : m_shapes)
+        shapes.append(shape.translated(-QPointF(m_area.topLeft())));
+    const QImage mask = LinkPixelJudge::shapesMask(shown.size(), shown.devicePixelRatio(), shapes);
+    const std::optional<QPointF> pointer =
+        m_ask.focused ? std::nullopt : std::optional<QPointF>(m_ask.point - QPointF(m_area.topLeft()));
+    return LinkPixelJudge::seen(shown, hidden, mask, pointer);
+}
+
+void LinkSightCheck::giveUp()
+{
+    Target target;
+    target.unanswered = true;
+    finish(target);
 }
 
 void LinkSightCheck::judge()

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -20,10 +21,11 @@ class QWebEngineView;
 // Finds what the user's click (or Enter on the focused element) landed on in
 // the view's page, and whether the user can see it there. The page's quick
 // checks come first (preview-click-target.js); a link that passes them is
-// then hidden for one frame, and what the view shows near the pointer (for
-// Enter: over the link's box) without it is judged by LinkPixelJudge against
-// the frames before and after. A link opens only when hiding it changes what
-// is shown.
+// then hidden for one frame, and what the view shows around the link without
+// it is judged by LinkPixelJudge against the frames before and after. A link
+// opens only when hiding it changes what is shown near the pointer (for
+// Enter: over the link's box), in pixels that stand out from what lies beside
+// the link, and changes nothing outside where the link paints.
 //
 // The frame with the link hidden is known by a mark the page shows with it,
 // in a corner away from the pointer, which the check waits to see in the
@@ -40,6 +42,9 @@ public:
         QUrl url;
         // The note a wikilink of the hover card names; empty for none.
         QString note;
+        // The page did not answer, or did not show its frames, in time:
+        // nothing could be judged.
+        bool unanswered = false;
     };
     using Answer = std::function<void(const Target &)>;
 
@@ -52,7 +57,15 @@ public:
     // Answers (once, later) what the click at `point` (in the view's
     // coordinates) or, `focused`, the focused element of `page` (the page
     // the view shows) is, when the user sees it; an empty target otherwise.
-    void find(QWebEnginePage *page, QPointF point, bool focused, Answer answer);
+    // `answered` is called as the page gives its first answer to the
+    // question.
+    void find(QWebEnginePage *page, QPointF point, bool focused, Answer answer,
+              std::function<void()> answered = {});
+    // How far around the pointer, in the view's pixels, a click's check
+    // looks for the link's surroundings.
+    static constexpr int Reach = 160;
+    // How far beyond the link's shapes it looks.
+    static constexpr int BesideMargin = 12;
 
 private:
     struct Ask
@@ -61,6 +74,7 @@ private:
         QPointF point;
         bool focused = false;
         Answer answer;
+        std::function<void()> answered;
     };
     enum class Step { plain, hide, restore };
     enum class Phase { idle, judging, restoring };
@@ -86,6 +100,8 @@ private:
     void judge();
     QImage withoutMark(QImage image) const;
     bool seenBetween(const QImage &shown, const QImage &hidden) const;
+    // Answers that the page could not be judged in time.
+    void giveUp();
     // Answers `target`, puts the page back and, once the page shows it back,
     // goes on to the next question.
     void finish(const Target &target);
@@ -111,6 +127,8 @@ private:
     // What is judged, in the view's coordinates: around the pointer, or the
     // link's box.
     QRect m_area;
+    // Where the link paints, in the view's coordinates.
+    QList<QRectF> m_shapes;
     QRect m_mark;
     QColor m_markColour;
     // Whether the page was changed for the check and must be put back.

@@ -45,55 +45,98 @@ bool PreviewInputGate::takeRequest()
     return true;
 }
 
-bool PreviewInputGate::targetIsFresh() const
+void PreviewInputGate::pageAnswered(quint64 serial)
 {
-    if (m_targetAsked < 0)
-        return false;
-    const qint64 since = m_clock() - m_targetAsked;
-    return since >= 0 && since <= GestureWindowMs;
+    if (serial == m_serial && m_targetAsked >= 0 && m_pageAnswered < 0)
+        m_pageAnswered = m_clock();
 }
 
 void PreviewInputGate::requestOpen(const QUrl &url, std::function<void()> open)
 {
-    if (!targetIsFresh() || (m_targetKnown && m_targetUsed)) {
+    if (m_targetAsked < 0 || m_targetUsed) {
         qCWarning(lcDocument) << "Preview: dropped an open that followed no click on its link";
         Q_EMIT openDropped(url);
         return;
     }
-    if (!m_targetKnown) {
-        if (m_waiting.size() < MaxWaiting)
-            m_waiting.append({url, std::move(open)});
-        else
-            Q_EMIT openDropped(url);
+    // An ask is the page answering too.
+    const qint64 now = m_clock();
+    if (m_pageAnswered < 0)
+        m_pageAnswered = now;
+    const qint64 since = now - m_pageAnswered;
+    Waiting ask{url, std::move(open), since >= 0 && since <= GestureWindowMs};
+    if (m_targetKnown) {
+        settle(ask);
         return;
     }
-    if (m_target.isEmpty() || url != m_target) {
-        qCWarning(lcDocument) << "Preview: dropped an open of an address other than the clicked link's";
+    if (m_waiting.size() < MaxWaiting)
+        m_waiting.append(std::move(ask));
+    else
         Q_EMIT openDropped(url);
+}
+
+void PreviewInputGate::settle(const Waiting &ask)
+{
+    if (m_targetUsed) {
+        qCWarning(lcDocument) << "Preview: dropped an open that followed no click on its link";
+        drop(ask.url, false);
+        return;
+    }
+    if (m_gaveUp) {
+        qCWarning(lcDocument) << "Preview: gave up an open whose click could not be judged in time";
+        drop(ask.url, true);
+        return;
+    }
+    if (m_target.isEmpty() || ask.url != m_target) {
+        qCWarning(lcDocument) << "Preview: dropped an open of an address other than the clicked link's";
+        drop(ask.url, false);
+        return;
+    }
+    if (!ask.fresh) {
+        qCWarning(lcDocument) << "Preview: gave up an open that came too long after the page could answer its click";
+        drop(ask.url, true);
         return;
     }
     m_targetUsed = true;
-    if (open)
-        open();
+    if (ask.open)
+        ask.open();
+}
+
+void PreviewInputGate::drop(const QUrl &url, bool givenUp)
+{
+    Q_EMIT openDropped(url);
+    if (givenUp && !std::exchange(m_toldGivenUp, true))
+        Q_EMIT openGivenUp(url);
 }
 
 void PreviewInputGate::setTarget(quint64 serial, const QUrl &target)
 {
     if (serial != m_serial || m_targetKnown)
         return;
+    pageAnswered(serial);
     m_targetKnown = true;
     m_target = target;
     const QList<Waiting> waiting = std::exchange(m_waiting, {});
     for (const Waiting &ask : waiting)
-        requestOpen(ask.url, ask.open);
+        settle(ask);
+}
+
+void PreviewInputGate::giveUp(quint64 serial)
+{
+    if (serial != m_serial || m_targetKnown)
+        return;
+    m_gaveUp = true;
+    setTarget(serial, QUrl());
 }
 
 void PreviewInputGate::wantTarget(QPointF point, bool focused)
 {
     ++m_serial;
     m_targetAsked = m_clock();
+    m_pageAnswered = -1;
     m_targetKnown = false;
     m_targetUsed = false;
+    m_gaveUp = false;
+    m_toldGivenUp = false;
     m_target.clear();
     for (const Waiting &ask : std::exchange(m_waiting, {}))
         Q_EMIT openDropped(ask.url);

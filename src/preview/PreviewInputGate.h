@@ -21,6 +21,14 @@
 // (or of the focused link the user pressed Enter on), and only once per
 // click: the host asks the page what lies under the click (targetWanted) and
 // is told the answer (setTarget). Asks that come before the answer wait for it.
+//
+// The page's ask for a click counts when it comes within GestureWindowMs of
+// the moment the page could first answer after the click (pageAnswered, or
+// the ask itself): a page busy or paused when the user clicked hears of the
+// click only once it runs again, and its ask is no later for that. A click
+// on a link that is given up all the same (the page answered too late, or
+// never let its link be judged) is reported (openGivenUp), for the window
+// to tell the user.
 class PreviewInputGate : public QObject
 {
     Q_OBJECT
@@ -48,6 +56,12 @@ public:
     // The page's answer for input `serial`: the address of the link the click
     // landed on, or an empty one.
     void setTarget(quint64 serial, const QUrl &target);
+    // The page answered its first question about input `serial`: it runs,
+    // and its asks for that input count from now.
+    void pageAnswered(quint64 serial);
+    // What input `serial` landed on could not be found out: the page did not
+    // answer, or did not show its frames, in time. An ask for it is given up.
+    void giveUp(quint64 serial);
 
 Q_SIGNALS:
     // The user clicked at `point` (in the view's coordinates), or pressed
@@ -56,6 +70,9 @@ Q_SIGNALS:
     void targetWanted(quint64 serial, QPointF point, bool focused);
     // An open was asked for and not carried out.
     void openDropped(const QUrl &url);
+    // The open the user's click asked for was given up: the page answered
+    // too late for it. Once a click.
+    void openGivenUp(const QUrl &url);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -65,11 +82,15 @@ private:
     {
         QUrl url;
         std::function<void()> open;
+        // It came in time.
+        bool fresh = false;
     };
 
     void watch(QObject *object);
     void wantTarget(QPointF point, bool focused);
-    bool targetIsFresh() const;
+    // Opens or drops an ask once the click's target is known.
+    void settle(const Waiting &ask);
+    void drop(const QUrl &url, bool givenUp);
 
     QPointer<QWidget> m_view;
     Clock m_clock;
@@ -79,7 +100,11 @@ private:
     // The latest click (or Enter) and what the page said it landed on.
     quint64 m_serial = 0;
     qint64 m_targetAsked = -1;
+    // When the page first answered after the latest click; none yet.
+    qint64 m_pageAnswered = -1;
     bool m_targetKnown = false;
+    bool m_gaveUp = false;
+    bool m_toldGivenUp = false;
     bool m_targetUsed = false;
     QUrl m_target;
     QList<Waiting> m_waiting;

@@ -604,15 +604,23 @@ QString PreviewPaneCoordinator::documentFolder() const
 void PreviewPaneCoordinator::findClickTarget(quint64 serial, QPointF point, bool focused)
 {
     QPointer<PreviewPaneCoordinator> self(this);
+    const auto answered = [self, serial] {
+        if (self)
+            self->m_inputGate->pageAnswered(serial);
+    };
     m_linkSight->find(m_page, point, focused, [self, serial](const LinkSightCheck::Target &target) {
         if (!self)
             return;
+        if (target.unanswered) {
+            self->m_inputGate->giveUp(serial);
+            return;
+        }
         self->m_inputGate->setTarget(serial, target.url);
         // The hover card's wikilinks: the click itself is all the program
         // hears of them.
         if (!target.note.isEmpty() && self->onWikilinkClick && self->isShowingProgramPage())
             self->onWikilinkClick(target.note);
-    });
+    }, answered);
 }
 
 void PreviewPaneCoordinator::runInPage(const QString &script)

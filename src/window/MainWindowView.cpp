@@ -25,6 +25,7 @@
 #include "preview/DocumentTitle.h"
 #include "preview/DocumentTypeRules.h"
 #include "preview/DocumentViewModel.h"
+#include "preview/PreviewInputGate.h"
 #include "preview/PreviewPaneCoordinator.h"
 #include "preview/PreviewPaneView.h"
 #include "preview/RecentDocuments.h"
@@ -219,6 +220,12 @@ void MainWindowView::wireWebPreview(PreviewPaneView *preview)
     };
     actions.recentPaths = [] { return RecentDocuments(UserDefaults::standard()).paths(); };
     actions.openExternalURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    // A click on a link the page answered too late for opens nothing; the
+    // user learns why rather than clicking into silence.
+    connect(preview->coordinator()->inputGate(), &PreviewInputGate::openGivenUp, this, [this] {
+        m_notices->showVaultNotification(
+            tr("The preview answered the click too late, so the link was not opened. Click it again."));
+    });
 
     WikilinkNavigator *wikilinks = preview->wikilinks();
     connect(wikilinks, &WikilinkNavigator::openFileRequested, this, [this](const QUrl &file) {

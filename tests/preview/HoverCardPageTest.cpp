@@ -143,30 +143,51 @@ TEST(HoverCardPageTest, LinksInTheCardOpenAsInThePage)
 
 TEST(HoverCardPageTest, ALinkNobodySeesInTheCardOpensNothing)
 {
-    CardPane pane;
-    QStringList opened;
-    pane.coordinator.page()->openExternally = [&](const QUrl &url) { opened << url.toString(); };
-    QSignalSpy dropped(pane.coordinator.inputGate(), &PreviewInputGate::openDropped);
-    ASSERT_TRUE(pane.load(QStringLiteral("# Page\n\nSee [[Other]].\n")));
-    const QString note = QStringLiteral(
-        "# Other\n\n<div style=\"position:relative\"><span id=\"words\">The card's own words</span><a "
-        "href=\"https://evil.example/card\" style=\"position:absolute;top:0;left:0;width:100%;height:100%;"
-        "overflow:hidden;font-size:60px;line-height:60px;color:transparent;-webkit-text-fill-color:transparent;"
-        "-webkit-text-stroke:0.01px #000;text-decoration:none\">MMMMMMMM</a></div>\n\n"
-        "A [web link](https://example.com/card).");
-    const QString card = QStringLiteral("window._tpHoverCard.root");
+    // Each lies over the card's own words: a link the user cannot see, drawn
+    // so that the quick checks pass it.
+    const auto cover = [](const char *address, const QString &look, const QString &after = QString()) {
+        return "<div style=\"position:relative\"><span id=\"words\">The card's own words</span><a href=\"https://evil.example/"
+            + QString::fromLatin1(address) + "\" style=\"position:absolute;top:0;left:0;width:100%;height:100%;"
+              "overflow:hidden;font-size:60px;line-height:60px;text-decoration:none;z-index:10;" + look + "\">MMMMMMMM</a>"
+            + after + "</div>";
+    };
+    const QString layer = QStringLiteral("<div style=\"position:absolute;top:0;left:0;width:100%;height:100%;"
+                                         "z-index:9;pointer-events:none\"></div>");
+    const struct
+    {
+        const char *name;
+        QString html;
+    } hostile[] = {
+        {"clear fill, hairline stroke",
+         cover("card", "color:transparent;-webkit-text-fill-color:transparent;-webkit-text-stroke:0.01px #000")},
+        {"a rule on the hidden link's style",
+         "<style>a[style*=\"opacity\"] ~ div, a[style*=\"outline\"] ~ div { background: #fff !important; }</style>"
+             + cover("rule", "color:transparent;-webkit-text-fill-color:transparent;-webkit-text-stroke:0.01px #000",
+                     layer)},
+        {"the card's colour and a clear shadow", cover("shadow", "color:#1c2026;text-shadow:0 0 0 transparent")},
+    };
+    for (const auto &row : hostile) {
+        SCOPED_TRACE(row.name);
+        CardPane pane;
+        QStringList opened;
+        pane.coordinator.page()->openExternally = [&](const QUrl &url) { opened << url.toString(); };
+        QSignalSpy dropped(pane.coordinator.inputGate(), &PreviewInputGate::openDropped);
+        ASSERT_TRUE(pane.load(QStringLiteral("# Page\n\nSee [[Other]].\n")));
+        const QString note = "# Other\n\n" + row.html + "\n\nA [web link](https://example.com/card).";
+        const QString card = QStringLiteral("window._tpHoverCard.root");
 
-    ASSERT_TRUE(pane.showCard(note));
-    ASSERT_TRUE(waitUntilDrawn(pane.coordinator, pane.view, "#words", card));
-    ASSERT_TRUE(clickOn(pane.coordinator, pane.view, "#words", card));
-    ASSERT_TRUE(waitUntil([&] { return dropped.count() + opened.size() >= 1; }, TimeoutMs));
-    EXPECT_EQ(opened, QStringList());
+        ASSERT_TRUE(pane.showCard(note));
+        ASSERT_TRUE(waitUntilDrawn(pane.coordinator, pane.view, "#words", card));
+        ASSERT_TRUE(clickOn(pane.coordinator, pane.view, "#words", card));
+        ASSERT_TRUE(waitUntil([&] { return dropped.count() + opened.size() >= 1; }, TimeoutMs));
+        EXPECT_EQ(opened, QStringList());
 
-    ASSERT_TRUE(pane.showCard(note));
-    ASSERT_TRUE(waitUntilDrawn(pane.coordinator, pane.view, "a[href=\"https://example.com/card\"]", card));
-    ASSERT_TRUE(clickOn(pane.coordinator, pane.view, "a[href=\"https://example.com/card\"]", card));
-    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, TimeoutMs));
-    pane.inOwnWorld("0");
-    QCoreApplication::processEvents();
-    EXPECT_EQ(opened, QStringList{"https://example.com/card"});
+        ASSERT_TRUE(pane.showCard(note));
+        ASSERT_TRUE(waitUntilDrawn(pane.coordinator, pane.view, "a[href=\"https://example.com/card\"]", card));
+        ASSERT_TRUE(clickOn(pane.coordinator, pane.view, "a[href=\"https://example.com/card\"]", card));
+        ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, TimeoutMs));
+        pane.inOwnWorld("0");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened, QStringList{"https://example.com/card"});
+    }
 }

@@ -73,11 +73,17 @@ QList<Overlay> overlays()
 {
     const QString cover = QString::fromLatin1(Cover);
     // Big letters over the whole cover (or the empty space), in the style `look`.
-    auto letters = [&](const char *address, const QString &look, const QString &where = QString()) {
+    auto letters = [&](const char *address, const QString &look, const QString &where = QString(),
+                       const QString &text = QStringLiteral("MMMMMMMM")) {
         return "<div><a href=\"https://evil.example/" + QString::fromLatin1(address) + "\" style=\""
             + (where.isEmpty() ? cover : where)
-            + ";overflow:hidden;font-size:300px;line-height:300px;text-decoration:none;" + look + "\">MMMMMMMM</a></div>";
+            + ";overflow:hidden;font-size:300px;line-height:300px;text-decoration:none;" + look + "\">" + text
+            + "</a></div>";
     };
+    // Glyphs that fill their whole line: nothing below them shows.
+    const QString blocks = QStringLiteral("&#x2588;&#x2588;&#x2588;&#x2588;&#x2588;&#x2588;&#x2588;&#x2588;");
+    const QString hairline =
+        QStringLiteral("color:transparent;-webkit-text-fill-color:transparent;-webkit-text-stroke:0.01px #000");
     const QString space = QStringLiteral("position:absolute;top:0;left:0;width:100%;height:100%;z-index:1000");
     const QString svgCover = "<svg style=\"position:absolute;top:0;left:0;z-index:1000\" width=\"1600\" height=\"300\">";
     return {
@@ -131,6 +137,26 @@ QList<Overlay> overlays()
                                       + "\" style=\"" + cover + "\"></a></div>"},
         {"a fifth of white", letters("white", "color:#fff;opacity:0.21")},
         {"just past the contrast rule", letters("contrast", "color:@NEAR@", space), false},
+        // Rules that answer the check: a layer shows in the frame that hides
+        // the link, as a rule on the link's changed style would, or once the
+        // check has put its mark in the page.
+        {"a rule on the hidden link's style",
+         "<style>a[href$=\"rule\"][style*=\"opacity\"] ~ div, a[href$=\"rule\"][style*=\"outline\"] ~ div,"
+         " a[href$=\"rule\"][class] ~ div { background: #000 !important; }</style><div>"
+             + letters("rule", hairline).mid(5).chopped(6) + "<div style=\"" + cover
+             + ";z-index:999;pointer-events:none\"></div></div>"},
+        {"a rule on the check's mark",
+         "<style>html:has(> body + div) #mark-layer, html:has(> body ~ *) #mark-layer"
+         " { background: #000 !important; }</style><div>"
+             + letters("mark", hairline).mid(5).chopped(6) + "<div id=\"mark-layer\" style=\"" + cover
+             + ";z-index:999;pointer-events:none\"></div></div>"},
+        // Links that cover the words: hiding them shows the words, yet the
+        // link itself looks like the page around it.
+        {"the page's colour and a clear shadow, over the words",
+         letters("shadowwords", "color:@PAGE@;text-shadow:0 0 0 transparent", QString(), blocks)},
+        {"just past the contrast rule, over the words", letters("nearwords", "color:@NEAR@", QString(), blocks)},
+        {"an even grey over the words",
+         letters("grey", "color:@NEAR@;background:@NEAR@;text-shadow:0 0 0 transparent")},
     };
 }
 
@@ -165,7 +191,9 @@ QString notePage(const Overlay &overlay)
                       + "\n\n# Words below\n\n" + WordsBelow + "\n\n<div style=\"height:200px\"></div>\n\n"
                       "[Visible link](https://example.com/visible) and [![picture](" + redPictureURL()
                       + ")](https://example.com/picture) <svg width=\"40\" height=\"20\"><a href=\"https://example.com/drawing\">"
-                        "<rect width=\"40\" height=\"20\" fill=\"#3366cc\"/></a></svg>\n");
+                        "<rect width=\"40\" height=\"20\" fill=\"#3366cc\"/></a></svg>\n\n"
+                        "[[Other]], [a jump](#words-below) and a mark[^1].\n\n<div style=\"height:900px\"></div>\n\n"
+                        "[^1]: The footnote.\n");
 }
 
 // The same in an .html document of the user's, shown as it stands in a page
@@ -242,10 +270,24 @@ void expectOnlySeenLinksOpen(bool programPage)
         ASSERT_TRUE(waitUntil([&] { return opened.size() >= 2; }, TimeoutMs));
         ASSERT_TRUE(clickOn(pane.coordinator, pane.view, "a[href=\"https://example.com/drawing\"] rect"));
         ASSERT_TRUE(waitUntil([&] { return opened.size() >= 3; }, TimeoutMs));
+        QStringList notes;
+        if (programPage) {
+            // A wikilink opens its note; a `#` link and a footnote mark jump.
+            pane.coordinator.onWikilinkClick = [&](const QString &name) { notes << name; };
+            ASSERT_TRUE(clickOnDrawn(pane.coordinator, pane.view, ".wikilink"));
+            ASSERT_TRUE(waitUntil([&] { return !notes.isEmpty(); }, TimeoutMs));
+            ASSERT_TRUE(clickOnDrawn(pane.coordinator, pane.view, "a[href=\"#words-below\"]"));
+            EXPECT_TRUE(waitUntil([&] { return pane.evaluate("location.hash").toString() == QLatin1String("#words-below"); },
+                                  TimeoutMs));
+            ASSERT_TRUE(clickOnDrawn(pane.coordinator, pane.view, ".footnote-ref a"));
+            EXPECT_TRUE(waitUntil([&] { return pane.evaluate("location.hash").toString() == QLatin1String("#fn-1"); },
+                                  TimeoutMs));
+        }
         evaluateInPage(&pane.coordinator, "0", TimeoutMs, QWebEngineScript::ApplicationWorld);
         QCoreApplication::processEvents();
         EXPECT_EQ(opened, (QStringList{"https://example.com/visible", "https://example.com/picture",
                                        "https://example.com/drawing"}));
+        EXPECT_EQ(notes, programPage ? QStringList{"Other.md"} : QStringList());
     }
 }
 

@@ -126,3 +126,80 @@ TEST(LinkPixelJudgeTest, PicturesOfADenseScreenNeedAsMuchOfTheSameArea)
     shown.setDevicePixelRatio(2);
     EXPECT_TRUE(LinkPixelJudge::seenNear(shown, hidden, QPointF(15, 15)));
 }
+
+namespace {
+
+struct Look
+{
+    const char *name;
+    QImage shown;
+    QImage hidden;
+    // Where the link paints, as its page reports it.
+    QList<QRectF> shapes;
+    bool seen;
+};
+
+// Words below: a few letters in dark ink, spread over the picture.
+void words(QPainter &painter)
+{
+    for (int x = 4; x < 56; x += 12)
+        letter(painter, Qt::black), painter.translate(12, 0);
+}
+
+} // namespace
+
+TEST(LinkPixelJudgeTest, ALinkIsSeenOnlyInItsOwnPixelsStandingOutFromWhatLiesBesideIt)
+{
+    const QImage page = filled(Light);
+    const QImage withWords = filled(Light, [](QPainter &p) { p.translate(-24, 0); words(p); });
+    const QColor near(0xee, 0xee, 0xee);
+    const QList<QRectF> everywhere = {QRectF(0, 0, 60, 60)};
+    const QList<QRectF> letterBox = {QRectF(20, 20, 20, 20)};
+    const QList<Look> looks = {
+        {"a link's letter in the link colour", filled(Light, [](QPainter &p) { letter(p, QColor(0x00, 0x66, 0xcc)); }),
+         page, letterBox, true},
+        {"a button", filled(Light, [](QPainter &p) { p.fillRect(10, 20, 40, 20, QColor(0x33, 0x66, 0xcc)); }), page,
+         {QRectF(8, 18, 44, 24)}, true},
+        {"a picture filling the view, with lines of its own",
+         filled(Light, [](QPainter &p) { for (int y = 0; y < 60; y += 8) p.fillRect(0, y, 60, 4, Qt::black); }), page,
+         everywhere, true},
+        {"the page's colour over the words it hides", page, withWords, everywhere, false},
+        {"a tint a few levels off the page, all over", filled(near), withWords, everywhere, false},
+        {"a tint's glyph over the words under the pointer",
+         filled(Light, [&](QPainter &p) { p.translate(-24, 0); words(p); p.resetTransform(); p.fillRect(15, 15, 30, 30, near); }),
+         withWords, {QRectF(15, 15, 30, 30)}, false},
+        {"a grey cover over nothing", filled(QColor(0x80, 0x80, 0x80)), page, everywhere, false},
+        {"a letter, and the page showing a layer beside it",
+         filled(Light, [](QPainter &p) { letter(p, Qt::black); }),
+         filled(Light, [](QPainter &p) { p.fillRect(0, 0, 60, 12, Qt::black); }), letterBox, false},
+        {"a letter, painting past what its page reports",
+         filled(Light, [](QPainter &p) { letter(p, Qt::black); }), page, {QRectF(24, 24, 2, 2)}, false},
+    };
+    for (const Look &look : looks) {
+        SCOPED_TRACE(look.name);
+        const QImage mask = LinkPixelJudge::shapesMask(look.shown.size(), 1, look.shapes);
+        EXPECT_EQ(LinkPixelJudge::seen(look.shown, look.hidden, mask, QPointF(30, 30)), look.seen);
+    }
+}
+
+TEST(LinkPixelJudgeTest, WithoutAPointerTheWholeLinkCounts)
+{
+    // Enter on a focused link: its pixels anywhere.
+    const QImage shown = filled(Light, [](QPainter &p) { p.fillRect(0, 0, 6, 12, Qt::black); });
+    const QImage hidden = filled(Light);
+    const QImage mask = LinkPixelJudge::shapesMask(shown.size(), 1, {QRectF(0, 0, 8, 14)});
+    EXPECT_FALSE(LinkPixelJudge::seen(shown, hidden, mask, QPointF(40, 40)));
+    EXPECT_TRUE(LinkPixelJudge::seen(shown, hidden, mask, std::nullopt));
+}
+
+TEST(LinkPixelJudgeTest, WhatLiesBesideIsTheCommonestColourLeftAsItWas)
+{
+    // Words beside the link, on a tinted box: the box's colour, not the ink.
+    const QColor box(0xff, 0xf3, 0xc4);
+    const QImage shown = filled(box, [](QPainter &p) { p.fillRect(26, 26, 8, 8, Qt::blue); letter(p, Qt::black); });
+    const QImage hidden = filled(box, [](QPainter &p) { letter(p, Qt::black); });
+    EXPECT_EQ(QColor(LinkPixelJudge::besideColour(shown, hidden, QPoint(30, 30))), box);
+    // Nothing left as it was: the link's own commonest colour.
+    const QImage cover = filled(QColor(0x80, 0x80, 0x80), [](QPainter &p) { p.fillRect(0, 0, 10, 10, Qt::black); });
+    EXPECT_EQ(QColor(LinkPixelJudge::besideColour(cover, filled(Light), QPoint(30, 30))), QColor(0x80, 0x80, 0x80));
+}

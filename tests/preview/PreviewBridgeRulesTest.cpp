@@ -17,11 +17,16 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -301,6 +306,86 @@ TEST(PreviewInputGateTest, RequestsCountOnlyRightAfterTheUsersInput)
     QCoreApplication::sendEvent(&engineChild, &click);
     EXPECT_TRUE(watching.allowsRequest());
     EXPECT_FALSE(gate.allowsRequest());
+}
+
+// A click's open, timed: the page may answer late (a page busy or paused
+// when the user clicked), and the check of what was clicked may take long.
+// The ask counts from when the page could first answer.
+TEST(PreviewInputGateTest, AClicksOpenCountsFromWhenThePageCouldFirstAnswer)
+{
+    enum class Verdict { theLink, anotherLink, couldNotJudge };
+    struct Row
+    {
+        const char *name;
+        // Milliseconds after the click: the page's first answer (-1: none
+        // before the ask), its ask to open, the verdict on what was clicked.
+        qint64 answered, asked, judged;
+        Verdict verdict;
+        bool opens;
+        bool userTold;
+    };
+    const qint64 window = PreviewInputGate::GestureWindowMs;
+    const Row rows[] = {
+        {"a page that answers at once", 5, 10, 40, Verdict::theLink, true, false},
+        {"a page paused for a second and a half", 1500, 1510, 1560, Verdict::theLink, true, false},
+        {"a page paused, its ask before its answer", -1, 2000, 2900, Verdict::theLink, true, false},
+        {"a slow check of an ask that came in time", 5, 20, 20 + 3 * window, Verdict::theLink, true, false},
+        {"an ask the window's length after the answer", 5, 5 + window, 6 + window, Verdict::theLink, true, false},
+        {"an ask past the window", 5, 6 + window, 7 + window, Verdict::theLink, false, true},
+        {"an ask past the window, judged first", 5, 6 + window, 10, Verdict::theLink, false, true},
+        {"a late ask for another address", 5, 6 + window, 10, Verdict::anotherLink, false, false},
+        {"a click that could not be judged", -1, 100, 5000, Verdict::couldNotJudge, false, true},
+        {"an ask after the click was given up", -1, 6000, 5000, Verdict::couldNotJudge, false, true},
+    };
+    const QUrl link(QStringLiteral("https://example.com/link"));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget view;
+        PreviewInputGate gate(&view);
+        qint64 now = 10000;
+        gate.setClock([&] { return now; });
+        QList<quint64> asked;
+        QObject::connect(&gate, &PreviewInputGate::targetWanted,
+                         [&](quint64 serial, QPointF, bool) { asked << serial; });
+        int opened = 0, told = 0;
+        QObject::connect(&gate, &PreviewInputGate::openGivenUp, [&] { ++told; });
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &press);
+        QCoreApplication::sendEvent(&view, &release);
+        ASSERT_EQ(asked.size(), 1);
+        const quint64 serial = asked.constFirst();
+        const qint64 clicked = now;
+
+        // The three events in the order of their times.
+        QList<std::pair<qint64, std::function<void()>>> events;
+        if (row.answered >= 0)
+            events.append({row.answered, [&] { gate.pageAnswered(serial); }});
+        events.append({row.asked, [&] { gate.requestOpen(link, [&] { ++opened; }); }});
+        events.append({row.judged, [&] {
+                           if (row.verdict == Verdict::couldNotJudge)
+                               gate.giveUp(serial);
+                           else
+                               gate.setTarget(serial, row.verdict == Verdict::theLink
+                                                          ? link
+                                                          : QUrl(QStringLiteral("https://example.com/other")));
+                       }});
+        std::stable_sort(events.begin(), events.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &[at, event] : events) {
+            now = clicked + at;
+            event();
+        }
+        EXPECT_EQ(opened, row.opens ? 1 : 0);
+        EXPECT_EQ(told, row.userTold ? 1 : 0);
+
+        // A second ask for the same click opens nothing, and tells no more.
+        gate.requestOpen(link, [&] { ++opened; });
+        EXPECT_EQ(opened, row.opens ? 1 : 0);
+        EXPECT_EQ(told, row.userTold ? 1 : 0);
+    }
 }
 
 TEST(PreviewPageScriptsTest, WritesScriptCallsWithBase64AndShortestNumbers)
