@@ -274,23 +274,40 @@ bool continuesBelow(const Lines &lines, int start, const Container &container)
 
 // The fenced code block a place lies in, from past its opening fence's
 // indentation to the end of its closing line (an unclosed fence runs to the
-// end): its end, and the prefix of the quote or item it stands in.
+// end of the text, or of the quote it stands in): its end, and the prefix of
+// the quote or item it stands in. Inside a quote the fences are read from
+// the quote's lines past their markers.
 struct FencedBlock
 {
     int end = 0;
     QString prefix;
 };
 
-std::optional<FencedBlock> fencedBlockAt(const Lines &lines, int lineStart, int at)
+// `quotes`: the quote markers of the lines read, none for the whole text.
+std::optional<FencedBlock> fencedBlockIn(const Lines &lines, int lineStart, int at, const QString &quotes)
 {
-    const QString &text = lines.text;
+    const bool quoted = !quotes.isEmpty();
+    const auto inRun = [&](int start) { return markersOf(lines.line(start)).quotes == quotes; };
+    const auto contentOf = [&](int start) {
+        return lines.line(start).mid(quoted ? markersOf(lines.line(start)).afterQuotes : 0);
+    };
     const auto feedLine = [&](CodeFenceTracker &fences, int start) {
-        fences.feed(lines.line(start));
+        fences.feed(contentOf(start));
         fences.feed(u"\n");
     };
+    // The lines the fence may start on: the whole text, or the quote's run of lines.
+    int first = 0;
+    if (quoted) {
+        first = lineStart;
+        while (const std::optional<int> up = lines.previous(first)) {
+            if (!inRun(*up))
+                break;
+            first = *up;
+        }
+    }
     CodeFenceTracker fences;
     int opening = -1;
-    for (int line = 0; line < lineStart; line = lines.endOf(line) + 1) {
+    for (int line = first; line < lineStart; line = lines.endOf(line) + 1) {
         const bool wasOpen = fences.closingFence().has_value();
         feedLine(fences, line);
         if (!wasOpen && fences.closingFence())
@@ -299,23 +316,34 @@ std::optional<FencedBlock> fencedBlockAt(const Lines &lines, int lineStart, int 
     std::optional<int> next = lineStart;
     if (!fences.closingFence()) {
         feedLine(fences, lineStart);
-        const int indent = markersOf(lines.line(lineStart)).indent;
         // Before the opening fence's marker is before the block.
-        if (!fences.closingFence() || at <= lineStart + indent)
+        const QStringView content = contentOf(lineStart);
+        qsizetype indent = 0;
+        while (indent < content.size() && content.at(indent) == QLatin1Char(' '))
+            ++indent;
+        if (!fences.closingFence() || at <= lineStart + int(lines.line(lineStart).size() - content.size() + indent))
             return std::nullopt;
         opening = lineStart;
         next = lines.next(lineStart);
     }
-    int end = int(text.size());
-    for (; next; next = lines.next(*next)) {
+    int end = lines.endOf(lineStart);
+    for (; next && (!quoted || inRun(*next)); next = lines.next(*next)) {
+        end = lines.endOf(*next);
         feedLine(fences, *next);
-        if (!fences.closingFence()) {
-            end = lines.endOf(*next);
+        if (!fences.closingFence())
             break;
-        }
     }
     const std::optional<Container> container = containerOf(lines, opening);
     return FencedBlock{end, container && !container->joinsLines ? container->prefix : QString()};
+}
+
+// A fence of the text, or else of the quote the line stands in.
+std::optional<FencedBlock> fencedBlockAt(const Lines &lines, int lineStart, int at)
+{
+    if (std::optional<FencedBlock> block = fencedBlockIn(lines, lineStart, at, QString()))
+        return block;
+    const LineMarkers here = markersOf(lines.line(lineStart));
+    return here.quoted() ? fencedBlockIn(lines, lineStart, at, here.quotes) : std::nullopt;
 }
 
 // A selection over line feeds continues its quote, item or footnote when both
