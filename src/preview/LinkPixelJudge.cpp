@@ -1,6 +1,5 @@
 #include "preview/LinkPixelJudge.h"
 
-#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -118,7 +118,7 @@ std::pair<QRgb, int> commonColour(const QImage &image, const QRect &area, const 
         int count = 0;
         qint64 red = 0, green = 0, blue = 0;
     };
-    QHash<quint32, Bin> bins;
+    std::vector<Bin> bins(size_t(1) << 15);
     int taken = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
@@ -126,7 +126,7 @@ std::pair<QRgb, int> commonColour(const QImage &image, const QRect &area, const 
             if (!take(x, y))
                 continue;
             const QRgb pixel = row[x];
-            Bin &bin = bins[(quint32(qRed(pixel)) >> 3) << 10 | (quint32(qGreen(pixel)) >> 3) << 5 | quint32(qBlue(pixel)) >> 3];
+            Bin &bin = bins[size_t((qRed(pixel) >> 3) << 10 | (qGreen(pixel) >> 3) << 5 | qBlue(pixel) >> 3)];
             ++bin.count;
             bin.red += qRed(pixel);
             bin.green += qGreen(pixel);
@@ -135,9 +135,9 @@ std::pair<QRgb, int> commonColour(const QImage &image, const QRect &area, const 
         }
     }
     const Bin *best = nullptr;
-    for (auto it = bins.cbegin(); it != bins.cend(); ++it) {
-        if (!best || it->count > best->count)
-            best = &*it;
+    for (const Bin &bin : bins) {
+        if (bin.count > 0 && (!best || bin.count > best->count))
+            best = &bin;
     }
     if (!best)
         return {qRgb(255, 255, 255), 0};

@@ -157,13 +157,12 @@ void LinkSightCheck::targetFound(const QVariant &result)
         m_shapes.append(rect);
         around |= rect;
     }
-    // The link's shapes and what lies beside them; for a click, the part
-    // of that around the pointer.
+    // The link's shapes and what lies beside them, as far as the view shows
+    // them: a big picture's edge may be far from the pointer.
     m_area = around.toAlignedRect().adjusted(-BesideMargin, -BesideMargin, BesideMargin, BesideMargin) & view;
     if (!m_ask.focused) {
         const QPoint at = m_ask.point.toPoint();
         const int pointerReach = int(std::ceil(LinkPixelJudge::Radius)) + 1;
-        m_area &= QRect(at - QPoint(Reach, Reach), at + QPoint(Reach, Reach));
         if (!m_area.contains(at))
             m_area = {};
         else

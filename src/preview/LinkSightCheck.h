@@ -61,10 +61,8 @@ public:
     // question.
     void find(QWebEnginePage *page, QPointF point, bool focused, Answer answer,
               std::function<void()> answered = {});
-    // How far around the pointer, in the view's pixels, a click's check
-    // looks for the link's surroundings.
-    static constexpr int Reach = 160;
-    // How far beyond the link's shapes it looks.
+    // How far beyond the link's shapes the check looks for what lies beside
+    // the link.
     static constexpr int BesideMargin = 12;
 
 private:

@@ -160,6 +160,14 @@ QList<Overlay> overlays()
     };
 }
 
+// A picture of one colour, bigger than the pointer's surroundings.
+QString bigPictureURL()
+{
+    QImage picture(560, 360, QImage::Format_RGB32);
+    picture.fill(QColor(0x33, 0x66, 0xcc));
+    return pngURL(picture);
+}
+
 QString redPictureURL()
 {
     QImage picture(40, 40, QImage::Format_RGB32);
@@ -310,7 +318,8 @@ TEST(LinkOverlayTest, EveryKindOfLinkTheUserSeesOpensOnce)
     pane.coordinator.loadHTML(::notePage(
         "Words, then a <a href=\"https://example.com/button\" style=\"display:inline-block;padding:8px 16px;"
         "background:#3366cc;color:#fff;border-radius:4px;text-decoration:none\">Button</a>, then [[Other]], then a "
-        "mark[^1].\n\n<div style=\"height:900px\"></div>\n\n[^1]: The footnote.\n"));
+        "mark[^1].\n\n[![big](" + bigPictureURL() + ")](https://example.com/big)\n\n"
+        "<div style=\"height:900px\"></div>\n\n[^1]: The footnote.\n"));
     ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, TimeoutMs));
     QStringList opened;
     pane.coordinator.page()->openExternally = [&](const QUrl &url) { opened << "web " + url.toString(); };
@@ -321,13 +330,17 @@ TEST(LinkOverlayTest, EveryKindOfLinkTheUserSeesOpensOnce)
     ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, TimeoutMs));
     ASSERT_TRUE(clickOn(pane.coordinator, pane.view, ".wikilink"));
     ASSERT_TRUE(waitUntil([&] { return opened.size() >= 2; }, TimeoutMs));
+    // A picture bigger than the reach of the pointer, clicked where it is of
+    // one colour: its edge against the page is what shows it.
+    ASSERT_TRUE(clickOnDrawn(pane.coordinator, pane.view, "a[href=\"https://example.com/big\"] img"));
+    ASSERT_TRUE(waitUntil([&] { return opened.size() >= 3; }, TimeoutMs));
     // A footnote mark jumps to its note.
     ASSERT_TRUE(clickOn(pane.coordinator, pane.view, ".footnote-ref a"));
     EXPECT_TRUE(waitUntil([&] { return pane.evaluate("location.hash").toString() == QLatin1String("#fn-1"); },
                           TimeoutMs));
     evaluateInPage(&pane.coordinator, "0", TimeoutMs, QWebEngineScript::ApplicationWorld);
     QCoreApplication::processEvents();
-    EXPECT_EQ(opened, (QStringList{"web https://example.com/button", "note Other.md"}));
+    EXPECT_EQ(opened, (QStringList{"web https://example.com/button", "note Other.md", "web https://example.com/big"}));
 }
 
 namespace {

@@ -2,6 +2,9 @@
 
 #include "preview/DocumentExports.h"
 #include "preview/DocumentViewModel.h"
+#include "preview/PreviewInputGate.h"
+#include "preview/PreviewPaneCoordinator.h"
+#include "preview/PreviewPaneView.h"
 #include "window/MainWindowView.h"
 #include "window/NoticeViews.h"
 #include "window/WindowActions.h"
@@ -15,11 +18,14 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPdfDocument>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -241,4 +247,33 @@ TEST(WindowNoticesTest, NewsToBeSeenStaysUntilTheWindowShowedItAndWasClicked)
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(500, 400));
         return !window->state()->vaultNotification();
     }, 10000));
+}
+
+// A click on the preview whose page answered too late to open the link: the
+// window says so instead of staying silent.
+TEST(WindowNoticesTest, AClickThePreviewAnsweredTooLateForIsToldInTheWindow)
+{
+    auto window = readyWindow();
+    PreviewPaneCoordinator *coordinator = window->preview()->coordinator();
+    auto *view = window->preview()->findChild<QWebEngineView *>();
+    ASSERT_TRUE(view);
+    QSignalSpy asked(coordinator->inputGate(), &PreviewInputGate::targetWanted);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &press);
+    QCoreApplication::sendEvent(view, &release);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(window->notices()->vaultBanner(), nullptr);
+
+    // The check of the click could not be done in time; the page then asks
+    // for the link.
+    coordinator->inputGate()->giveUp(asked.constFirst().at(0).value<quint64>());
+    bool opened = false;
+    coordinator->inputGate()->requestOpen(QUrl(QStringLiteral("https://example.com/")), [&] { opened = true; });
+    EXPECT_FALSE(opened);
+    ASSERT_NE(window->notices()->vaultBanner(), nullptr);
+    EXPECT_TRUE(window->notices()->vaultBanner()->message().contains(QLatin1String("not opened")))
+        << window->notices()->vaultBanner()->message().toStdString();
 }
