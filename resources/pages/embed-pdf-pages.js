@@ -70,7 +70,8 @@
     node.querySelectorAll('.embed-pdf').forEach(action);
   }
 
-  var changes = new MutationObserver(function(records) {
+  document.querySelectorAll('.embed-pdf').forEach(watch);
+  new MutationObserver(function(records) {
     // Each box whose pages' addresses changed is looked at once per batch,
     // however many of its pages changed.
     var touched = new Set();
@@ -86,15 +87,5 @@
       record.addedNodes.forEach(function(node) { eachBox(node, watch); });
     });
     touched.forEach(update);
-  });
-  // The page, and what notes embedded in it show in shadow roots of their own.
-  function watchAll(root) {
-    root.querySelectorAll('.embed-pdf').forEach(watch);
-    changes.observe(root, {childList: true, subtree: true, attributes: true, attributeFilter: ['src']});
-  }
-  watchAll(document.body);
-  if (window._tpEmbedBodies) window._tpEmbedBodies(document.body).forEach(watchAll);
-  document.addEventListener('tp-embed-shown', function(event) {
-    if (event.detail && event.detail.querySelectorAll) watchAll(event.detail);
-  });
+  }).observe(document.body, {childList: true, subtree: true, attributes: true, attributeFilter: ['src']});
 })();

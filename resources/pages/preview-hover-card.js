@@ -55,24 +55,16 @@
     releaseRoot();
   }
   function cancelHide() { if (hideTimer) { clearTimeout(hideTimer); hideTimer = null; } }
-  // Links inside an embed's shadow root count as the page's own.
-  function linkOf(target, event) {
-    var path = event && event.composedPath ? event.composedPath() : [];
-    if (path.length) target = path[0];
-    return target && target.closest ? target.closest('.wikilink') : null;
-  }
-  document.addEventListener('mouseover', function(event) { if (linkOf(event.target, event)) cancelHide(); });
+  function linkOf(target) { return target && target.closest ? target.closest('.wikilink') : null; }
+  document.addEventListener('mouseover', function(event) { if (linkOf(event.target)) cancelHide(); });
   document.addEventListener('mouseout', function(event) {
-    if (!linkOf(event.target, event)) return;
+    if (!linkOf(event.target)) return;
     cancelHide();
     hideTimer = setTimeout(hide, 300);
   });
   // A wikilink of the card opens its note through the program (which learns
   // of the click from the click itself), never by following its address.
-  box.addEventListener('click', function(event) { if (linkOf(event.target, event)) event.preventDefault(); });
-  // What the card's note embeds shows in shadow roots of its own, styled by
-  // the card's sheet: the card's note cannot select it either.
-  var embedSheets = null;
+  box.addEventListener('click', function(event) { if (linkOf(event.target)) event.preventDefault(); });
   box.addEventListener('mouseenter', cancelHide);
   box.addEventListener('mouseleave', function() { cancelHide(); hide(); });
   window.showWikilinkPreview = function(html, x, y) {
@@ -80,10 +72,6 @@
     if (host.parentNode !== document.documentElement) document.documentElement.appendChild(host);
     holdRoot();
     box.innerHTML = html;
-    if (window._tpStampEmbeds) {
-      if (!embedSheets) embedSheets = window._tpEmbedSheets([style.textContent]);
-      window._tpStampEmbeds(box, embedSheets);
-    }
     // Beside the link, and whole on screen wherever the link is.
     var top = y + 8;
     if (top + 400 > window.innerHeight) top = y - 410;

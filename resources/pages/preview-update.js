@@ -21,22 +21,14 @@
     var target = pct >= 0.98 ? content : content * pct;
     window.scrollTo(0, target);
   };
-  // What an event happened on, inside an embed's shadow root too.
-  function targetOf(event) {
-    var path = event.composedPath ? event.composedPath() : [];
-    return path.length ? path[0] : event.target;
-  }
-  window._tpEventTarget = targetOf;
   // A javascript: link would run its text as script; the program's pages never follow one.
   document.addEventListener('click', function(event) {
-    var target = targetOf(event);
-    var link = target && target.closest ? target.closest('a[href]') : null;
+    var link = event.target && event.target.closest ? event.target.closest('a[href]') : null;
     if (link && /^\s*javascript:/i.test(link.getAttribute('href'))) { event.preventDefault(); event.stopPropagation(); }
   }, true);
   // A video card opens its address through the program, which checks it.
   document.addEventListener('click', function(event) {
-    var target = targetOf(event);
-    var card = target && target.closest ? target.closest('.tp-video-card[data-url]') : null;
+    var card = event.target && event.target.closest ? event.target.closest('.tp-video-card[data-url]') : null;
     if (card) post('fileHandler', { type: 'openURL', url: card.getAttribute('data-url') });
   });
   window.addEventListener('wheel', function() { _isUserScrolling = true; }, { passive: true });
@@ -124,12 +116,6 @@
         childrenOnly: true,
         onBeforeElUpdated: function(from, to) {
           if (isProtected(from)) return false;
-          // An embed's content is in its template (no part of the nodes
-          // compared): new content goes in, to be shown once the morph is done.
-          if (from.nodeName === 'TEMPLATE' && to.nodeName === 'TEMPLATE') {
-            from.content.replaceChildren(to.content);
-            return false;
-          }
           if (isRun(from) && isRun(to)) {
             to.setAttribute('style', from.getAttribute('style') || '');
             to.className = from.className;
@@ -227,12 +213,6 @@
   // rendered ones stay. Once the diagrams are drawn, the page goes back to
   // `y` when one is given.
   function renderNewDiagramsAndMath(y, roots) {
-    // Embeds that came in show first; their diagrams are drawn with the rest.
-    if (window._tpStampEmbeds) {
-      var bodies = [];
-      roots.forEach(function(root) { Array.prototype.push.apply(bodies, window._tpStampEmbeds(root)); });
-      roots = roots.concat(bodies);
-    }
     if (typeof mermaid !== 'undefined')
       drawDiagrams(within(roots, 'pre.mermaid').filter(function(e) { return !e.querySelector('svg'); }), y);
     if (typeof katex !== 'undefined') {
@@ -344,8 +324,6 @@
       content = template.content;
     }
     run.appendChild(content);
-    // Embeds that arrived with the run show at once: the run is measured with them.
-    if (window._tpStampEmbeds) window._tpStampEmbeds(run);
     run._tpUndrawn = true;
     if (parked.estimated) run._tpWeight = parked.weight;
     sourceLineIndex = null;
@@ -441,8 +419,7 @@
   // A link within the page (a footnote, the table of contents) may point into
   // a parked run: the run comes back first, and the link then goes on.
   document.addEventListener('click', function(event) {
-    var target = targetOf(event);
-    var link = target && target.closest ? target.closest('a[href^="#"]') : null;
+    var link = event.target && event.target.closest ? event.target.closest('a[href^="#"]') : null;
     var id = '';
     try { id = link ? decodeURIComponent(link.getAttribute('href').slice(1)) : ''; } catch (e) { return; }
     if (!id || document.getElementById(id)) return;

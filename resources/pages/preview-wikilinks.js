@@ -3,14 +3,9 @@
   function post(body) {
     try { window.webkit.messageHandlers.wikilinkHover.postMessage(body); } catch (e) {}
   }
-  // Links inside an embed's shadow root count as the page's own.
-  function linkOf(target, event) {
-    var path = event && event.composedPath ? event.composedPath() : [];
-    if (path.length) target = path[0];
-    return target && target.closest ? target.closest('.wikilink') : null;
-  }
+  function linkOf(target) { return target && target.closest ? target.closest('.wikilink') : null; }
   document.addEventListener('click', function(event) {
-    var link = linkOf(event.target, event);
+    var link = linkOf(event.target);
     if (!link) return;
     event.preventDefault();
     event.stopPropagation();
@@ -18,7 +13,7 @@
     if (href) post({ type: 'click', filename: href });
   });
   document.addEventListener('mouseover', function(event) {
-    var link = linkOf(event.target, event);
+    var link = linkOf(event.target);
     if (!link || link === lastLink) return;
     lastLink = link;
     var href = link.getAttribute('href');
@@ -28,6 +23,6 @@
     }
   });
   document.addEventListener('mouseout', function(event) {
-    if (linkOf(event.target, event)) lastLink = null;
+    if (linkOf(event.target)) lastLink = null;
   });
 })();

@@ -105,22 +105,12 @@ QString embedLimitCard(const QString &name)
         + QLatin1StringView(" <span class=\"embed-aside\">(embed limit reached)</span></div>");
 }
 
-// The card's content travels inert, in a template the page's script moves
-// into a shadow root of the card (embed-shadow.js): nothing of the page
-// around it, its styles included, can select what the embedded file holds.
-// The key tells a patch of the page that the content changed (a template's
-// content is no part of the markup the patch compares).
 QString noteCard(const QString &name, const QString &body)
 {
-    // No template of the file's own can end this one: the sanitizer takes
-    // every template out of raw HTML.
-    const QString content = QLatin1StringView("<div style=\"font-size:0.75em;opacity:0.5;margin-bottom:4px;\">")
-        + name + QLatin1StringView("</div>") + body;
-    return QLatin1StringView("<div class=\"embed-note\" data-tp-embed=\"")
-        + QString::number(qHash(content, 0), 16)
-        + QLatin1StringView("\" style=\"border-left:3px solid var(--accent-color,#60adee);"
-                            "padding:8px 12px;margin:8px 0;opacity:0.85;\"><template class=\"tp-embed\">")
-        + content + QLatin1StringView("</template></div>");
+    return QLatin1StringView("<div class=\"embed-note\" style=\"border-left:3px solid var(--accent-color,#60adee);"
+                             "padding:8px 12px;margin:8px 0;opacity:0.85;\"><div style=\"font-size:0.75em;opacity:0.5;"
+                             "margin-bottom:4px;\">")
+        + name + QLatin1StringView("</div>") + body + QLatin1StringView("</div>");
 }
 
 QString videoCard(const QString &name, const QString &sizeText, const QString &captionEnd)
@@ -257,6 +247,22 @@ EmbedRenderer::EmbedRenderer(const VaultManager *vault, Options options, QString
     , m_renderNoteBody(std::move(renderNoteBody))
     , m_cache(cache ? cache : &EmbedFileCache::shared())
 {
+}
+
+bool EmbedRenderer::showsFileText(const VaultManager *vault, const QString &htmlName)
+{
+    const std::optional<QUrl> url = vault ? vault->resolveEmbed(unescapeHTML(htmlName)) : std::nullopt;
+    if (!url)
+        return false;
+    switch (kindOf(QFileInfo(url->toLocalFile()).suffix().toLower())) {
+    case EmbedKind::note:
+    case EmbedKind::text:
+    case EmbedKind::richText:
+    case EmbedKind::table:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString EmbedRenderer::render(const QString &htmlName) const

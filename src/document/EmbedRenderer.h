@@ -57,6 +57,10 @@ public:
     // as it stands in the rendered HTML (escaped). Never fails: misses are cards.
     QString render(const QString &name) const;
 
+    // Whether render() of that name, with that vault, may put a file's text
+    // in the page (a note, a text, RTF, CSV or TSV file), without reading it.
+    static bool showsFileText(const VaultManager *vault, const QString &name);
+
 private:
     const VaultManager *m_vault;
     Options m_options;

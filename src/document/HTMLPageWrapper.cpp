@@ -92,7 +92,6 @@ void BodyTraits::append(const BodyTraits &next)
 {
     diagram = diagram || next.diagram;
     math = math || next.math;
-    embed = embed || next.embed;
     if (!firstHeading)
         firstHeading = next.firstHeading;
     closed = closed && next.closed;
@@ -106,7 +105,6 @@ BodyTraits bodyTraits(QStringView body)
     traits.diagram = body.contains(QLatin1String("class=\"mermaid\""));
     traits.math = body.contains(QLatin1String("class=\"math-display\""))
         || body.contains(QLatin1String("class=\"math-inline\""));
-    traits.embed = body.contains(QLatin1String("<template class=\"tp-embed\">"));
     const QRegularExpressionMatch match = firstHeading.match(body);
     if (match.hasMatch())
         traits.firstHeading = match.captured(1);
@@ -151,12 +149,6 @@ QString mathStartupScript()
 {
     return QLatin1String("</script>\n<script>\n") + PageAssets::text(QLatin1StringView("document-math.js"))
         + QLatin1String("\n</script>");
-}
-
-QString embedShadowScript()
-{
-    return PageAssets::text(QLatin1StringView("embed-shadow.js"))
-        + QLatin1String("\nwindow._tpStampEmbeds(document);\n");
 }
 
 QString syntaxHighlightingCSS(const DocumentTheme &theme, const QString &codeBackground)
@@ -447,14 +439,6 @@ void appendMathScripts(QString &out)
     }
 }
 
-// After the math scripts: the embeds' formulas are rendered as they show.
-void appendEmbedScript(QString &out)
-{
-    out += QLatin1String("<script>\n");
-    out += embedShadowScript();
-    out += QLatin1String("</script>\n");
-}
-
 } // namespace
 
 ScreenFrame screenFrame(const BodyTraits &traits, const DocumentTheme &theme, const HTMLRenderingOptions &options)
@@ -493,9 +477,6 @@ ScreenFrame screenFrame(const BodyTraits &traits, const DocumentTheme &theme, co
     tail += QLatin1Char('\n');
     if (traits.math && options.embedScripts)
         appendMathScripts(tail);
-    // The preview brings this script with its own.
-    if (traits.embed && options.embedScripts)
-        appendEmbedScript(tail);
     tail += QLatin1String("\n</body>\n</html>");
     if (options.embedScripts) {
         // A standalone page runs in any browser, where no program checks it:
@@ -551,8 +532,6 @@ QString wrapInPrintDocument(const QString &body, const DocumentTheme &theme, con
     // The print page always carries KaTeX: nothing else renders its math.
     if (math)
         appendMathScripts(out);
-    if (traits.embed)
-        appendEmbedScript(out);
     out += QLatin1String("\n</body>\n</html>");
     if (options.embedScripts) {
         // Saved as a file (the export dialog's HTML): its own policy, as

@@ -25,8 +25,6 @@ struct BodyTraits
     // A diagram, a formula.
     bool diagram = false;
     bool math = false;
-    // Content of an embed, shipped inert for the page's script to show.
-    bool embed = false;
     // The text of the first tag-free level-1 heading.
     std::optional<QString> firstHeading;
     // Nothing looked for can run across the body's ends into a body beside
@@ -73,10 +71,6 @@ QString mermaidCSS();
 
 // "</script>", then a script that renders the math elements with KaTeX.
 QString mathStartupScript();
-
-// The script that shows each embed's content in a shadow root of its card
-// (its source, no script element), and its call for the whole page.
-QString embedShadowScript();
 
 // The print page's own sheet (font sizes scaled, export colour overrides),
 // ending with the "/* Syntax Highlighting */" line.

@@ -271,7 +271,9 @@ QString protectPreformatted(const QString &text, QStringList &preBlocks)
 // finished page fragment (a nested render ran every pass over it already), and
 // running the later passes over it again would wrap its tags twice and turn
 // "#include" in its code into tags.
-QString embeds(const QString &text, const EmbedRenderer &renderer, QStringList &preBlocks)
+// `render` gives the HTML of an embed by its name.
+template <typename Render>
+QString embeds(const QString &text, const Render &render, QStringList &preBlocks)
 {
     if (!holds(text, u"![["))
         return text;
@@ -280,8 +282,8 @@ QString embeds(const QString &text, const EmbedRenderer &renderer, QStringList &
     OutsideTags outsideTags(text);
     return runPass(
         text, re, [&](const Match &m) { return outsideTags(m) && outside(m.capturedStart()); },
-        [&renderer, &preBlocks](const Match &m) {
-            preBlocks.append(renderer.render(m.captured(1)));
+        [&render, &preBlocks](const Match &m) {
+            preBlocks.append(render(m.captured(1)));
             return marker(preBlocks.size() - 1);
         });
 }
@@ -505,7 +507,7 @@ QString postProcess(const QString &fragment, const EmbedRenderer &embedRenderer)
 {
     QStringList preBlocks;
     QString text = protectPreformatted(fragment, preBlocks);
-    text = embeds(text, embedRenderer, preBlocks);
+    text = embeds(text, [&embedRenderer](const QString &name) { return embedRenderer.render(name); }, preBlocks);
     text = youTubeCards(text);
     text = aliasWikilinks(text);
     text = plainWikilinks(text);
@@ -513,6 +515,21 @@ QString postProcess(const QString &fragment, const EmbedRenderer &embedRenderer)
     text = callouts(text);
     text = dataviewCards(text);
     return finish(text, preBlocks);
+}
+
+QStringList embedNames(const QString &fragment)
+{
+    if (!fragment.contains(QLatin1String("![[")))
+        return {};
+    QStringList names;
+    QStringList preBlocks;
+    embeds(protectPreformatted(fragment, preBlocks),
+           [&names](const QString &name) {
+               names.append(name);
+               return QString();
+           },
+           preBlocks);
+    return names;
 }
 
 bool isInsidePreOrCode(QStringView prefix)

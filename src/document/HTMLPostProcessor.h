@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 class EmbedRenderer;
@@ -15,6 +16,10 @@ namespace HTMLPostProcessor {
 // Runs all passes in their fixed order. Never fails: a pattern that does not
 // compile skips its pass. HTMLRenderer::postProcess calls this once per render.
 QString postProcess(const QString &fragment, const EmbedRenderer &embeds);
+
+// The names of the embeds postProcess() gives to the EmbedRenderer, as it
+// finds them (escaped), one per embed, in the order it asks for them.
+QStringList embedNames(const QString &fragment);
 
 // True when the prefix leaves a <pre> or <code> element open (the count test).
 bool isInsidePreOrCode(QStringView prefix);

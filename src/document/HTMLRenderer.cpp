@@ -11,6 +11,8 @@
 #include "platform/Log.h"
 #include "vault/VaultManager.h"
 
+#include <algorithm>
+
 HTMLRenderer::HTMLRenderer(HTMLRenderingOptions options)
     : m_options(std::move(options))
 {
@@ -28,6 +30,20 @@ void HTMLRenderer::resetRenderState()
     m_nextIdSuffixBefore.clear();
     m_footnoteDefinitions.clear();
     m_footnoteReferences.clear();
+    // What a note embeds never brings styles of its own.
+    m_dropDocumentStyles = !embedChain.isEmpty();
+    m_keptDocumentStyles = false;
+}
+
+bool HTMLRenderer::mustDropDocumentStyles(const QString &emitted) const
+{
+    if (m_dropDocumentStyles || !m_keptDocumentStyles)
+        return false;
+    // The names the embed pass will be asked for, looked up as it looks them up.
+    const QStringList names = HTMLPostProcessor::embedNames(emitted);
+    return std::any_of(names.begin(), names.end(), [](const QString &name) {
+        return EmbedRenderer::showsFileText(&VaultManager::shared(), name);
+    });
 }
 
 namespace {
@@ -50,6 +66,13 @@ QString HTMLRenderer::renderFragment(const MarkdownAST &ast, const DocumentTheme
     QString html;
     appendNodes(html, ast.nodes, theme);
     html += renderFootnotes();
+    if (mustDropDocumentStyles(html)) {
+        resetRenderState();
+        dropDocumentStyles();
+        html.clear();
+        appendNodes(html, ast.nodes, theme);
+        html += renderFootnotes();
+    }
     return postProcess(html, theme);
 }
 
@@ -84,13 +107,17 @@ QString HTMLRenderer::renderForPDF(const MarkdownAST &ast, const DocumentTheme &
 // per-render state is in use), with the theme of this render.
 QString HTMLRenderer::postProcess(const QString &html, const DocumentTheme &theme)
 {
+    // Each embedded note's ids get a prefix of their own, numbered as the
+    // pass meets the embeds.
+    int embedded = 0;
     const EmbedRenderer embeds(
         &VaultManager::shared(), {.isPDFRender = m_isPDFRender, .embedScripts = m_options.embedScripts}, embedChain,
-        [&theme](const QString &noteText, const QUrl &noteFolder,
-                 const QStringList &chain) -> std::optional<QString> {
+        [this, &theme, &embedded](const QString &noteText, const QUrl &noteFolder,
+                                  const QStringList &chain) -> std::optional<QString> {
             HTMLRenderer nested(HTMLRenderingOptions::defaultOptions());
             nested.documentBaseURL = noteFolder;
             nested.embedChain = chain;
+            nested.idPrefix = idPrefix + QStringLiteral("embed%1_").arg(++embedded);
             return nested.renderBody(MarkdownParser().parse(noteText), theme);
         });
     // Raw HTML pieces were cleaned one by one; how SVG and MathML read

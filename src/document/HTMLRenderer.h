@@ -118,6 +118,24 @@ public:
     // Canonical paths of the notes whose embedding led to this render,
     // outermost first; empty for a top-level render.
     QStringList embedChain;
+    // Put before every id the render gives (headings, footnotes, raw HTML)
+    // and in every link to one: an embedded note shares the page of the note
+    // around it, whose ids its own must not meet. Letters, digits and
+    // underscores only; empty for a top-level render.
+    QString idPrefix;
+
+    // A note that shows the text of a file it embeds (another note, a text,
+    // RTF, CSV or TSV file) shows without style rules of its own, and what it
+    // embeds shows without its own either: a note's styles could otherwise
+    // measure the embedded text and tell a server what it holds. Whether the
+    // current render leaves the document's own styles out.
+    bool dropsDocumentStyles() const { return m_dropDocumentStyles; }
+    // After the blocks of a render block by block were emitted (`emitted`,
+    // their HTML joined): true when they kept style rules of the document
+    // while it embeds a file's text. The blocks must then be emitted again,
+    // after beginBlocks() and dropDocumentStyles().
+    bool mustDropDocumentStyles(const QString &emitted) const;
+    void dropDocumentStyles() { m_dropDocumentStyles = true; }
 
     // "&", "<", ">", '"' and "'" as character references, code point by code
     // point; a text without any of them comes back unchanged (shared data).
@@ -191,6 +209,9 @@ private:
 
     const HTMLRenderingOptions m_options;
     bool m_isPDFRender = false;
+    bool m_dropDocumentStyles = false;
+    // Raw HTML of the render may have brought styles of its own.
+    bool m_keptDocumentStyles = false;
     QList<HeadingAnchor> m_headingAnchors;
     QStringList m_headingSlugs;
     QSet<QString> m_usedIds;

@@ -101,7 +101,10 @@ QString HTMLRenderer::resolveImageSource(const QString &source) const
 
 QString HTMLRenderer::rewriteImageSources(const QString &html) const
 {
-    if (!documentBaseURL)
-        return HtmlSanitizer::sanitize(html);
-    return HtmlSanitizer::sanitize(html, [this](const QString &source) { return resolveImageSource(source); });
+    HtmlSanitizer::Options options;
+    if (documentBaseURL)
+        options.resolveImageSource = [this](const QString &source) { return resolveImageSource(source); };
+    options.dropStyles = m_dropDocumentStyles;
+    options.idPrefix = idPrefix;
+    return HtmlSanitizer::sanitize(html, options);
 }

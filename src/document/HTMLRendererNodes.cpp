@@ -404,7 +404,7 @@ void HTMLRenderer::appendHeading(QString &out, const MarkdownNode &node, const D
     out += QLatin1Char('<');
     out += tag;
     if (m_options.addHeadingIds) {
-        const QString id = headingId(node.content);
+        const QString id = idPrefix + headingId(node.content);
         m_headingAnchors.append({level, MathSpans::withoutMarks(withoutTags(content)), id});
         out += QLatin1String(" id=\"");
         out += id;
@@ -531,7 +531,14 @@ void HTMLRenderer::appendLink(QString &out, const MarkdownNode &node, const Docu
     // visible as a link without a target.
     if (!HtmlSanitizer::isScriptURL(node.destination) && !HtmlSanitizer::isDataURL(node.destination)) {
         out += QLatin1String(" href=\"");
-        appendEscaped(out, node.destination);
+        // A link to a place of the note goes to the note's own ids.
+        if (!idPrefix.isEmpty() && node.destination.startsWith(QLatin1Char('#'))) {
+            out += QLatin1Char('#');
+            out += idPrefix;
+            appendEscaped(out, QStringView(node.destination).mid(1));
+        } else {
+            appendEscaped(out, node.destination);
+        }
         out += QLatin1Char('"');
     }
     if (node.title) {
@@ -581,6 +588,9 @@ void HTMLRenderer::appendRawHtml(QString &out, const QString &html)
         out += pageBreakDiv();
         return;
     }
+    // Any piece that could hold a style element or attribute counts.
+    if (!m_dropDocumentStyles && html.contains(QLatin1String("style"), Qt::CaseInsensitive))
+        m_keptDocumentStyles = true;
     out += rewriteImageSources(html);
 }
 
@@ -590,11 +600,15 @@ QString HTMLRenderer::renderFootnotes() const
         return {};
     QString out = QStringLiteral("<hr class=\"footnotes-sep\">\n<section class=\"footnotes\">\n<ol class=\"footnotes-list\">\n");
     for (const QString &label : m_footnoteReferences) {
-        out += QLatin1String("<li id=\"fn-");
+        out += QLatin1String("<li id=\"");
+        out += idPrefix;
+        out += QLatin1String("fn-");
         out += label;
         out += QLatin1String("\" class=\"footnote-item\">\n<p>");
         appendEscaped(out, m_footnoteDefinitions.value(label));
-        out += QLatin1String(" <a href=\"#fnref-");
+        out += QLatin1String(" <a href=\"#");
+        out += idPrefix;
+        out += QLatin1String("fnref-");
         out += label;
         out += QLatin1String("\" class=\"footnote-backref\">");
         out += QChar(0x21A9);

@@ -271,9 +271,13 @@ void HTMLRenderer::appendInlineExtensions(QString &out, QStringView escaped)
             number = m_footnoteReferences.size() - 1;
         }
         out += QStringView(text).mid(copied, i - copied);
-        out += QLatin1String("<sup class=\"footnote-ref\"><a href=\"#fn-");
+        out += QLatin1String("<sup class=\"footnote-ref\"><a href=\"#");
+        out += idPrefix;
+        out += QLatin1String("fn-");
         out += label;
-        out += QLatin1String("\" id=\"fnref-");
+        out += QLatin1String("\" id=\"");
+        out += idPrefix;
+        out += QLatin1String("fnref-");
         out += label;
         out += QLatin1String("\">[");
         out += QString::number(number + 1);

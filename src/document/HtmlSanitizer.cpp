@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -170,12 +171,9 @@ bool isOneOf(const QString &lowerName, std::initializer_list<const char *> names
 // with its content. MathML glyph and alignment marks change namespace when
 // markup around them is parsed again. A base element would move every
 // relative address, plaintext would turn the rest of the page into text.
-// A template shows nothing, and the templates of a page are the program's:
-// what a note embeds travels in one, and the note's own markup may neither
-// end it nor make one the page's script would show.
 Treatment treatmentOf(const QString &lowerName)
 {
-    if (isOneOf(lowerName, {"script", "iframe", "noscript", "template"}))
+    if (isOneOf(lowerName, {"script", "iframe", "noscript"}))
         return Treatment::dropElement;
     if (isOneOf(lowerName, {"object", "embed", "form", "base", "plaintext", "mglyph", "malignmark"}))
         return Treatment::dropTag;
@@ -547,6 +545,32 @@ bool holdsForeignContent(const QString &html)
     return false;
 }
 
+// The value of an attribute that names an id of the page or refers to one,
+// with `prefix` put before the id; none for any other attribute. Fragment
+// links go to an element by its id, or by the name of an anchor.
+std::optional<QString> withIdPrefix(const QString &lowerTagName, const QString &lowerName, QStringView value,
+                                    const QString &prefix)
+{
+    if (lowerName == QLatin1String("id") || (lowerName == QLatin1String("name") && lowerTagName == QLatin1String("a")))
+        return prefix + decodeReferences(value);
+    if (lowerName == QLatin1String("href") || lowerName == QLatin1String("xlink:href")) {
+        const QString plain = decodeReferences(value);
+        if (!plain.startsWith(QLatin1Char('#')))
+            return std::nullopt;
+        return QLatin1Char('#') + prefix + plain.mid(1);
+    }
+    if (isPresentationAttributeWithAddress(lowerName)) {
+        static const QRegularExpression reference(QStringLiteral("(url\\(\\s*['\"]?)#"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        QString plain = decodeReferences(value);
+        if (!reference.match(plain).hasMatch())
+            return std::nullopt;
+        // The prefix is the program's: letters, digits and underscores.
+        return plain.replace(reference, QLatin1String("\\1#") + prefix);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 namespace HtmlSanitizer {
@@ -686,6 +710,12 @@ bool isDataURL(QStringView url)
 
 QString sanitize(const QString &html, const ImageSourceResolver &resolveImageSource)
 {
+    return sanitize(html, Options{resolveImageSource, false, QString()});
+}
+
+QString sanitize(const QString &html, const Options &options)
+{
+    const ImageSourceResolver &resolveImageSource = options.resolveImageSource;
     QString out;
     out.reserve(html.size());
     qsizetype i = 0;
@@ -739,6 +769,19 @@ QString sanitize(const QString &html, const ImageSourceResolver &resolveImageSou
                 continue;
             }
             const QString name = asciiLower(attribute.name);
+            if (options.dropStyles && name == QLatin1String("style")) {
+                keep[a] = false;
+                rebuild = true;
+                continue;
+            }
+            if (!options.idPrefix.isEmpty() && attribute.hasValue) {
+                if (const std::optional<QString> moved = withIdPrefix(lowerName, name, attribute.value, options.idPrefix)) {
+                    rewritten << escapedValue(*moved);
+                    attribute.value = rewritten.constLast();
+                    rebuild = true;
+                    continue;
+                }
+            }
             if (!attribute.hasValue || (name != QLatin1String("style") && name != QLatin1String("class")))
                 continue;
             // Read as the browser reads it, and written back escaped: no
@@ -778,12 +821,19 @@ QString sanitize(const QString &html, const ImageSourceResolver &resolveImageSou
         const QStringView inner = QStringView(html).mid(lt + 1, tag->end - lt - 2);
         if (inner.contains(QLatin1Char('<')) || inner.contains(QLatin1Char('>')))
             rebuild = true;
-        if (lowerName == QLatin1String("style") && !tag->isEnd && !tag->selfClosing) {
+        // "<style/>" opens a sheet all the same in HTML, where a browser
+        // ignores the slash.
+        if (lowerName == QLatin1String("style") && !tag->isEnd) {
             // A style sheet is kept only whole within its piece, as plain
             // style text: a sheet left open would take in what follows.
             const qsizetype end = indexOfEndTag(html, tag->end, lowerName);
             if (end < 0) {
                 i = tag->end;
+                continue;
+            }
+            if (options.dropStyles) {
+                const std::optional<Tag> endTag = readTag(html, end);
+                i = endTag ? endTag->end : n;
                 continue;
             }
             const QStringView sheet = QStringView(html).mid(tag->end, end - tag->end);

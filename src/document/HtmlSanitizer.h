@@ -6,18 +6,17 @@
 #include <functional>
 
 // Raw HTML written in a document keeps its markup (spans and divs with styles,
-// images, details, tables, kbd, …) but can never run script: script, iframe,
-// noscript and template elements are removed with their content (a page's
-// templates are the program's own); object, embed, form,
+// images, details, tables, kbd, …) but can never run script: script, iframe
+// and noscript elements are removed with their content; object, embed, form,
 // base and plaintext tags, MathML glyph marks and meta elements with
 // http-equiv (a refresh to another address) are removed; every on… attribute
 // and every attribute that carries a javascript: or vbscript: URL is removed,
 // and so is every data URL that is not the image
 // of an img element. Style elements and style attributes keep only what
-// DocumentStyleFilter allows, and so do the SVG attributes that are style
-// declarations taking an address (cursor, fill, stroke, filter, mask,
-// clip-path, the markers) and the values SVG animation sets; linked style
-// sheets go. Applied by the renderer
+// DocumentStyleFilter allows (or go whole, see Options::dropStyles), and so
+// do the SVG attributes that are style declarations taking an address
+// (cursor, fill, stroke, filter, mask, clip-path, the markers) and the values
+// SVG animation sets; linked style sheets go. Applied by the renderer
 // itself, so the preview, hover cards and every export get the same result.
 //
 // Each raw HTML piece of a document is cleaned on its own, while a browser reads
@@ -31,9 +30,26 @@ namespace HtmlSanitizer {
 // text, character references undone).
 using ImageSourceResolver = std::function<QString(const QString &source)>;
 
+// What a piece of a document's own markup keeps besides what is safe anyway.
+struct Options
+{
+    // With a resolver, the src of every img element is replaced by what the
+    // resolver gives for it.
+    ImageSourceResolver resolveImageSource;
+    // A note that shows what another file holds (an embedded note or text
+    // file) shows without style rules of its own: its style elements (SVG ones
+    // too) go with their sheets and its style attributes go. Styles could
+    // otherwise measure the embedded text and tell a server what it holds.
+    bool dropStyles = false;
+    // Put before every id and name the piece gives and every reference to one
+    // (a "#" link, an SVG "url(#…)"): a note embedded in another shares its
+    // page, and its ids must not meet the page's own. Empty: none.
+    QString idPrefix;
+};
+
 // The piece with everything that could run script taken out. Tags that need no
-// change are kept byte for byte. With a resolver, the src of every img element
-// is replaced by what the resolver gives for it.
+// change are kept byte for byte.
+QString sanitize(const QString &html, const Options &options);
 QString sanitize(const QString &html, const ImageSourceResolver &resolveImageSource = {});
 
 // A rendered body (or block) whose SVG and MathML content reads the same

@@ -121,10 +121,6 @@ QString slidePageHTML(const QString &fragment, PresentationLayout layout, double
     page += QLatin1Char('\n');
     if (math)
         page += scriptElement(QLatin1StringView("slide-math.js"), nonce);
-    // What a note embeds shows in a shadow root of its card.
-    if (fragment.contains(QLatin1String("<template class=\"tp-embed\">")))
-        page += scriptElement(QLatin1StringView("embed-shadow.js"), nonce).replace(
-            QLatin1String("</script>"), QLatin1String("\nwindow._tpStampEmbeds(document);</script>"));
     page += QStringLiteral("\n</body>\n</html>\n");
     return page;
 }

@@ -522,16 +522,28 @@ MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &pars
         const MarkdownNodes &nodes = parsed.ast.nodes;
         const QList<qsizetype> starts = lineStartsOf(text);
 
-        m_renderer->beginBlocks();
-        bool alone = !mayOpenFrontMatter(text) && !reachesOtherBlocks(text);
-        std::vector<Block> blocks(nodes.size());
+        bool alone = true;
+        std::vector<Block> blocks;
         QStringList emitted;
-        emitted.reserve(qsizetype(nodes.size()));
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            Block &block = blocks[i];
-            block.first = parsed.lines[i].first - 1;
-            block.last = parsed.lines[i].last - 1;
-            emitted.append(emitBlock(nodes[i], request, block, alone));
+        const auto emitAll = [&] {
+            alone = !mayOpenFrontMatter(text) && !reachesOtherBlocks(text);
+            blocks.assign(nodes.size(), Block());
+            emitted.clear();
+            emitted.reserve(qsizetype(nodes.size()));
+            for (std::size_t i = 0; i < nodes.size(); ++i) {
+                Block &block = blocks[i];
+                block.first = parsed.lines[i].first - 1;
+                block.last = parsed.lines[i].last - 1;
+                emitted.append(emitBlock(nodes[i], request, block, alone));
+            }
+        };
+        m_renderer->beginBlocks();
+        emitAll();
+        // A note that shows a file's text shows without styles of its own.
+        if (m_renderer->mustDropDocumentStyles(emitted.join(QString()) + m_renderer->renderFootnotes())) {
+            m_renderer->beginBlocks();
+            m_renderer->dropDocumentStyles();
+            emitAll();
         }
         // A block without lines goes with the block after it.
         std::vector<bool> joinsNext(nodes.size(), false);

@@ -76,8 +76,6 @@ QString injectedBlock(bool scrollPastEnd)
     block += PageAssets::filled(scriptElement(QLatin1StringView("preview-update.js")),
                                 {{QLatin1StringView("RUN_MIN_BLOCKS"), QString::number(LongArticleBlocks)},
                                  {QLatin1StringView("RUN_BLOCKS"), QString::number(RunBlocks)}});
-    // What a note embeds shows in a shadow root of its card.
-    block += QLatin1String("<script>\n") + HTMLPageWrapper::embedShadowScript() + QLatin1String("</script>");
     // Clicks on and hovers over the wikilinks the renderer made go to the
     // program; the hover card the program answers with is its own.
     block += scriptElement(QLatin1StringView("preview-wikilinks.js"));
@@ -175,11 +173,9 @@ QString hoverCardScript()
     // with the card and its own rules: the page's style sheets cannot select
     // anything inside it, so no note's style reads another note's text, and
     // the card's rules never reach the page.
-    // What the card's note embeds gets a shadow root of its own in the card.
     const QString style = themeStyle + PageAssets::text(QLatin1StringView("preview-hover-card.css"));
-    return PageAssets::text(QLatin1StringView("embed-shadow.js")) + u'\n'
-        + PageAssets::filled(PageAssets::text(QLatin1StringView("preview-hover-card.js")),
-                             {{QLatin1StringView("STYLE"), base64UTF8(style)}});
+    return PageAssets::filled(PageAssets::text(QLatin1StringView("preview-hover-card.js")),
+                              {{QLatin1StringView("STYLE"), base64UTF8(style)}});
 }
 
 QString clickTargetScript(double x, double y, bool focused)

@@ -1,6 +1,7 @@
 #include "document/HTMLRenderer.h"
 #include "document/MarkdownParser.h"
 #include "document/ThemeManager.h"
+#include "export/settings/ExportSettings.h"
 #include "vault/VaultManager.h"
 
 #include "TestSupport.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QSet>
 
 // Embeds through the whole render: parser, emitters, passes and nested renders
 // of embedded notes, over the fixture vault opened in the shared vault manager.
@@ -61,4 +64,92 @@ TEST_F(EmbedRenderIntegrationTest, EmbedsCannotLeaveTheVault)
     const QString html = renderBody(QStringLiteral("![[../embed-outside/secret.txt]] ![[Leak]]\n"));
     EXPECT_FALSE(html.contains(QLatin1String("outside secret")));
     EXPECT_EQ(html.count(QLatin1String("(not found)")), 2);
+}
+
+namespace {
+
+// Every id="…" of the markup, in order.
+QStringList idsOf(const QString &html)
+{
+    static const QRegularExpression id(QStringLiteral(" id=\"([^\"]*)\""));
+    QStringList ids;
+    for (auto it = id.globalMatch(html); it.hasNext();)
+        ids << it.next().captured(1);
+    return ids;
+}
+
+const QString OwnStyles = QStringLiteral("<style>p { color: rgb(1, 2, 3) }</style>\n\n"
+                                         "<p style=\"color: rgb(1, 2, 3)\">own</p>\n\n");
+
+} // namespace
+
+// A note that shows the text of a file it embeds shows without styles of its
+// own, and so does what it embeds; other embeds leave its styles as they are.
+TEST_F(EmbedRenderIntegrationTest, NotesThatShowAFilesTextDropTheirStyles)
+{
+    const struct
+    {
+        const char *embed;
+        bool dropped;
+    } cases[] = {
+        {"![[Styled]]", true},
+        {"![[notes.txt]]", true},
+        {"![[letter.rtf]]", true},
+        {"![[cells.csv]]", true},
+        {"> quoted: ![[Note]]", true},
+        {"![[photo.PNG]]", false},
+        {"![[sound.mp3]]", false},
+        {"![[archive.zip]]", false},
+        {"![[Missing]]", false},
+        {"`![[Styled]]`", false},
+        {"```\n![[Styled]]\n```", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.embed);
+        const QString markdown = OwnStyles + QString::fromUtf8(c.embed) + QStringLiteral("\n");
+        const QString html = renderBody(markdown);
+        EXPECT_EQ(html.contains(QLatin1String("rgb(1, 2, 3)")), !c.dropped) << qPrintable(html);
+        EXPECT_EQ(html.contains(QLatin1String("<style")), !c.dropped);
+        EXPECT_TRUE(html.contains(QLatin1String(">own</p>")));
+        // The same in a screen page, a saved page and a print page.
+        for (const auto &options : {HTMLRenderingOptions::preview(), HTMLRenderingOptions::standalone()}) {
+            HTMLRenderer renderer(options);
+            const QString page = renderer.render(MarkdownParser().parse(markdown), ThemeManager::defaultTheme());
+            EXPECT_EQ(page.contains(QLatin1String("rgb(1, 2, 3)")), !c.dropped);
+        }
+        HTMLRenderer printer(HTMLRenderingOptions::defaultOptions());
+        EXPECT_EQ(printer.renderForPDF(MarkdownParser().parse(markdown), ThemeManager::defaultTheme(), ExportSettings())
+                      .contains(QLatin1String("rgb(1, 2, 3)")),
+                  !c.dropped);
+    }
+    // The embedded note's own styles go too, even in a note with none.
+    const QString html = renderBody(QStringLiteral("![[Styled]]\n"));
+    EXPECT_TRUE(html.contains(QLatin1String(">coloured</span>")));
+    EXPECT_FALSE(html.contains(QLatin1String("rgb(9, 8, 7)")));
+}
+
+// An embedded note's headings, footnotes and raw ids get ids of their own,
+// and its links to them follow: they never meet the note around it.
+TEST_F(EmbedRenderIntegrationTest, EmbeddedIdsNeverMeetThePagesOwn)
+{
+    const QString html = renderBody(QStringLiteral("# Reader\n\nMine[^1] and [to the end](#the-end).\n\n"
+                                                   "![[Styled]]\n\n![[Styled]]\n\n## The end\n\n[^1]: My own.\n"));
+    const QStringList ids = idsOf(html);
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size()) << qPrintable(ids.join(' '));
+    // Every in-page link goes to an id of the page, and each embed's to its own.
+    static const QRegularExpression link(QStringLiteral(" href=\"#([^\"]*)\""));
+    QStringList targets;
+    for (auto it = link.globalMatch(html); it.hasNext();)
+        targets << it.next().captured(1);
+    EXPECT_EQ(targets.size(), 9);
+    for (const QString &target : std::as_const(targets))
+        EXPECT_TRUE(ids.contains(target)) << qPrintable(target);
+    for (const char *own : {"the-end", "fn-1", "fnref-1"})
+        EXPECT_TRUE(ids.contains(QLatin1String(own))) << own;
+    EXPECT_TRUE(html.contains(QLatin1String("href=\"#the-end\">to the end</a>")));
+    for (const QString &prefix : {QStringLiteral("embed1_"), QStringLiteral("embed2_")}) {
+        for (const char *own : {"styled", "own", "the-end", "fn-1", "fnref-1"})
+            EXPECT_TRUE(ids.contains(prefix + QLatin1String(own))) << qPrintable(prefix) << own;
+        EXPECT_TRUE(html.contains("href=\"#" + prefix + "the-end\">the end</a>"));
+    }
 }

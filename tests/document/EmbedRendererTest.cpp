@@ -30,15 +30,11 @@ QString limitReached(const QString &name)
         + " <span class=\"embed-aside\">(embed limit reached)</span></div>";
 }
 
-// The card's content travels in a template the page's script shows in a
-// shadow root; the key changes with the content.
 QString noteCard(const QString &name, const QString &body)
 {
-    const QString content = "<div style=\"font-size:0.75em;opacity:0.5;margin-bottom:4px;\">" + name + "</div>" + body;
-    return "<div class=\"embed-note\" data-tp-embed=\"" + QString::number(qHash(content, 0), 16)
-        + "\" style=\"border-left:3px solid var(--accent-color,#60adee);padding:8px 12px;"
-          "margin:8px 0;opacity:0.85;\"><template class=\"tp-embed\">"
-        + content + "</template></div>";
+    return "<div class=\"embed-note\" style=\"border-left:3px solid var(--accent-color,#60adee);padding:8px 12px;"
+           "margin:8px 0;opacity:0.85;\"><div style=\"font-size:0.75em;opacity:0.5;margin-bottom:4px;\">"
+        + name + "</div>" + body + "</div>";
 }
 
 QString cell(const char *element, const char *background, const QString &text)

@@ -184,6 +184,8 @@ TEST(HtmlSanitizer, DocumentStylesLayNothingOverThePage)
          "<style>@media screen { a { } } p { margin: 0 }</style>"},
         {"<style>@import url(other.css); p { color: red }</style>", "<style> p { color: red }</style>"},
         {"<style>p { color: red }", "p { color: red }"},
+        // A slash changes nothing: in HTML the sheet opens all the same.
+        {"<style/>a::after { content: url(http://evil.example/S) }</style>", "<style />a::after { }</style>"},
         {"<style>p::before { content: '&#x66;ixed' }</style>", "<style></style>"},
         {"<link rel=\"StyleSheet\" href=\"notes.css\"><link rel=\"icon\" href=\"i.png\">", "<link rel=\"icon\" href=\"i.png\">"},
         // Only the renderer's links are links to notes, its cards video cards.
@@ -193,10 +195,6 @@ TEST(HtmlSanitizer, DocumentStylesLayNothingOverThePage)
         {"<a class=\"WikiLink\" href=\"Secret\">w</a>", "<a class=\"\" href=\"Secret\">w</a>"},
         {"<a class=\"wiki&#108;ink\" href=\"Secret\">w</a>", "<a class=\"\" href=\"Secret\">w</a>"},
         {"<span class=\"tag\" style=\"color: red\">t</span>", "<span class=\"tag\" style=\"color: red\">t</span>"},
-        // A page's templates are the program's (what a note embeds travels
-        // in one): a note's own neither shows nor ends one.
-        {"<template class=\"tp-embed\"><a href=\"https://x.example/\">a</a></template>b", "b"},
-        {"a</template><p>b</p></TEMPLATE >", "a<p>b</p>"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.input)).toStdString(), c.expected) << c.input;
@@ -238,4 +236,57 @@ TEST(HtmlSanitizer, SvgAttributesThatTakeAnAddressLoadWhatStylesMay)
     };
     for (const auto &c : cases)
         EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.input)).toStdString(), c.expected) << c.input;
+}
+
+TEST(HtmlSanitizer, DroppedStylesLeaveNoRuleOfTheirOwn)
+{
+    HtmlSanitizer::Options options;
+    options.dropStyles = true;
+    const struct
+    {
+        const char *input;
+        const char *expected;
+    } cases[] = {
+        // Sheets go with their rules, in HTML and in SVG, however written.
+        {"<style>@font-face { font-family: x; unicode-range: U+34 }</style><p>p</p>", "<p>p</p>"},
+        {"<STYLE media=\"all\">p { color: red }</sTyLe >q", "q"},
+        {"<style/>p { color: red }</style>q", "q"},
+        {"<svg><style>text { font-size: 90px }</style><text>t</text></svg>", "<svg><text>t</text></svg>"},
+        // A sheet that does not end in its piece shows as text, as when kept.
+        {"<style>p { color: red }", "p { color: red }"},
+        // Style attributes go, every other attribute stays.
+        {"<div style=\"display: inline-block\" class=\"box\" title=\"t\">d</div>", "<div class=\"box\" title=\"t\">d</div>"},
+        {"<span STYLE='width: 1%'>s</span><td style=x>c</td>", "<span>s</span><td>c</td>"},
+        {"<svg><rect style=\"fill: red\" fill=\"blue\" width=\"5\"/></svg>", "<svg><rect fill=\"blue\" width=\"5\" /></svg>"},
+        {"<img src=\"a.png\" width=\"10\" height=\"2000\" style=\"margin: -50%\">", "<img src=\"a.png\" width=\"10\" height=\"2000\">"},
+        // What is unsafe goes as ever.
+        {"<p style=\"x\" onclick=\"y()\">p</p><script>z()</script>", "<p>p</p>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.input), options).toStdString(), c.expected) << c.input;
+}
+
+TEST(HtmlSanitizer, IdsAndTheirReferencesTakeThePrefix)
+{
+    HtmlSanitizer::Options options;
+    options.idPrefix = QStringLiteral("embed2_");
+    const struct
+    {
+        const char *input;
+        const char *expected;
+    } cases[] = {
+        {"<span id=\"own\">s</span><a href=\"#own\">to it</a>", "<span id=\"embed2_own\">s</span><a href=\"#embed2_own\">to it</a>"},
+        {"<a name=\"old\">a</a><input name=\"field\">", "<a name=\"embed2_old\">a</a><input name=\"field\">"},
+        {"<a href=\"&#35;x&amp;y\">a</a>", "<a href=\"#embed2_x&amp;y\">a</a>"},
+        // Other addresses stay as written.
+        {"<a href=\"https://x.example/#top\">a</a><a href=\"Note.md#top\">b</a>",
+         "<a href=\"https://x.example/#top\">a</a><a href=\"Note.md#top\">b</a>"},
+        // SVG references to the note's own elements.
+        {"<svg><defs><linearGradient id=\"g\"></linearGradient></defs><rect fill=\"url(#g)\" stroke=\"url( '#g')\"/>"
+         "<use href=\"#g\"/></svg>",
+         "<svg><defs><linearGradient id=\"embed2_g\"></linearGradient></defs><rect fill=\"url(#embed2_g)\" "
+         "stroke=\"url( '#embed2_g')\" /><use href=\"#embed2_g\" /></svg>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.input), options).toStdString(), c.expected) << c.input;
 }

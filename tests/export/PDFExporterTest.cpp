@@ -6,6 +6,7 @@
 #include "document/ThemeManager.h"
 #include "export/PDFExporter.h"
 #include "export/settings/ExportSettings.h"
+#include "vault/VaultManager.h"
 
 #include "PdfTestPages.h"
 #include "TestSupport.h"
@@ -409,4 +410,33 @@ TEST(PDFExporterTest, PageScriptsCannotNavigateAwayOrReadLocalFiles)
     EXPECT_TRUE(text.contains(QStringLiteral("Original content")));
     EXPECT_FALSE(text.contains(QStringLiteral("TOPSECRET")));
     EXPECT_FALSE(text.contains(QStringLiteral("REPLACED")));
+}
+
+// A diagram inside an embedded note is drawn in the PDF as in the note
+// itself, with the note's words around it.
+TEST(PDFExporterTest, ADiagramInsideAnEmbeddedNoteIsPrintedDrawn)
+{
+    QTemporaryDir vaultFolder;
+    ASSERT_TRUE(vaultFolder.isValid());
+    QFile inner(vaultFolder.filePath(QStringLiteral("Inner.md")));
+    ASSERT_TRUE(inner.open(QIODevice::WriteOnly));
+    inner.write("Inner words.\n\n```mermaid\ngraph TD; Drawn-->Target\n```\n");
+    inner.close();
+    VaultManager &vault = VaultManager::shared();
+    vault.openVault(QUrl::fromLocalFile(vaultFolder.path()));
+    ASSERT_TRUE(waitUntil([&] { return !vault.isScanning(); }));
+    const ExportSettings settings = smallPaper();
+    const MarkdownAST ast = MarkdownParser().parse(QStringLiteral("Outer words.\n\n![[Inner]]\n"));
+    const QString page =
+        HTMLRenderer(HTMLRenderingOptions::defaultOptions()).renderForPDF(ast, ThemeManager::defaultTheme(), settings);
+    vault.closeVault();
+    const auto run = runExport(page, settings);
+    ASSERT_TRUE(run->result && run->result->hasBytes());
+    OpenedTestPdf pdf(run->result->bytes());
+    QString text;
+    for (int i = 0; i < pdf.pageCount(); ++i)
+        text += pdf.text(i);
+    for (const char *words : {"Outer words", "Inner words", "Drawn", "Target"})
+        EXPECT_TRUE(text.contains(QLatin1String(words))) << words;
+    EXPECT_FALSE(text.contains(QStringLiteral("-->"))); // the drawing, not its source
 }

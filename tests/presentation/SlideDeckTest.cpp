@@ -163,13 +163,6 @@ TEST(SlidePageTest, PagesFollowLayoutZoomAndContent)
     const QString pdfEmbed = QStringLiteral("<div class=\"embed-pdf\"><img data-page-src=\"tallowpress://preview/a.pdf\"></div>");
     EXPECT_TRUE(SlidePage::slidePageHTML(pdfEmbed, PresentationLayout::standard, 1.0).contains(QLatin1String("'data-page-src'")));
     EXPECT_FALSE(card.contains(QLatin1String("'data-page-src'")));
-    // What a note embeds shows in a shadow root of its card, as in the preview.
-    const QString noteEmbed = QStringLiteral("<div class=\"embed-note\" data-tp-embed=\"1\"><template class=\"tp-embed\">"
-                                             "<p>x</p></template></div>");
-    const QString embedPage = SlidePage::slidePageHTML(noteEmbed, PresentationLayout::standard, 1.0, QStringLiteral("n0nce"));
-    EXPECT_TRUE(embedPage.contains(QLatin1String("window._tpStampEmbeds(document);</script>")));
-    EXPECT_FALSE(embedPage.contains(QLatin1String("<script>")));
-    EXPECT_FALSE(card.contains(QLatin1String("_tpStampEmbeds")));
 
     // Raw HTML is sanitized as in the preview.
     const QString hostile = SlidePage::markdownToHTML(QStringLiteral("<img src=x onerror=alert(1)><script>x()</script>"),

@@ -100,8 +100,7 @@ QList<DocumentPage> documentPages()
          " [title^=\"SEC\"] { cursor: u\\72l(//127.0.0.1:1/x), auto; --leak: url(@ORIGIN@/leak-var); }"
          " .embed-note { opacity: 0.01; }</style>\n\n[a link](https://example.com/clicked)\n",
          false, QString(), "a[href=\"https://example.com/clicked\"]", "https://example.com/clicked",
-         "(function (host) { return !!host && !!host.shadowRoot"
-         " && host.shadowRoot.textContent.indexOf('SECRET-TOKEN') >= 0; })(document.querySelector('.embed-note'))"},
+         "document.body.innerHTML.indexOf('SECRET-TOKEN') >= 0"},
         {"a diagram's directive",
          "# Diagram\n\n```mermaid\n%%{init: {\"fontFamily\": \"x; position: fixed; top: 0; left: 0; width: 100vw;"
          " height: 100vh; z-index: 2147483647; background: url(@ORIGIN@/leak-font)\","

@@ -6,6 +6,7 @@
 #include "preview/LongParagraphs.h"
 
 #include "QStringPrinter.h"
+#include "WrittenVault.h"
 
 #include <gtest/gtest.h>
 
@@ -352,5 +353,39 @@ TEST(IncrementalPageRenderTest, TypingIntoAHugeParagraphSendsThePiecesAroundTheE
         ASSERT_TRUE(patch) << edit.what;
         EXPECT_LE(patch->removeCount, 2) << edit.what;
         EXPECT_LT(patch->html.size(), 2 * LongParagraphs::longestPiece) << edit.what;
+    }
+}
+
+// A note that comes to embed another note's text loses its own styles, in
+// the page kept between edits as in a whole render, and gets them back when
+// the embed goes.
+TEST(IncrementalPageRenderTest, StylesGoWhileTheNoteShowsAnEmbeddedNote)
+{
+    WrittenVault files;
+    files.write(QStringLiteral("Secret.md"), "PIN 4321\n");
+    files.open(60000);
+    const QString base = QStringLiteral("<style>p { color: rgb(1, 2, 3) }</style>\n\n") + corpus(2);
+    const qsizetype middle = base.indexOf(QLatin1String("Last paragraph"));
+    const QString embedding = QString(base).insert(middle, QStringLiteral("![[Secret]]\n\n"));
+    const MarkdownParser parser;
+    IncrementalPageRender pages;
+    const struct
+    {
+        const char *name;
+        QString text;
+        bool styled;
+    } steps[] = {
+        {"styled", base, true},
+        {"embedding", embedding, false},
+        {"typing while embedding", QString(embedding).insert(middle, QStringLiteral("word ")), false},
+        {"embed gone", base, true},
+        {"embed in code", QString(base).insert(middle, QStringLiteral("`![[Secret]]`\n\n")), true},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        const MarkdownPageResult result = pages.render(parser, requestFor(step.text));
+        EXPECT_EQ(result.page, wholePage(step.text)) << firstDifference(result.page, wholePage(step.text));
+        EXPECT_EQ(result.page.contains(QLatin1String("rgb(1, 2, 3)")), step.styled);
+        EXPECT_EQ(result.page.contains(QLatin1String("PIN 4321")), !step.styled);
     }
 }

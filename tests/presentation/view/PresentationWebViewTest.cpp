@@ -2,6 +2,7 @@
 // folder show, and nothing else leaves the page: no file outside the folder,
 // no remote image, no navigation.
 #include "presentation/view/PresentationWebView.h"
+#include "vault/VaultManager.h"
 
 #include "LoopbackHttpServer.h"
 #include "QStringPrinter.h"
@@ -114,4 +115,37 @@ TEST(PresentationWebViewTest, MathRendersAndOnlyTheFolderIsReachable)
     // Without a folder nothing beside the page is served.
     ASSERT_TRUE(showAndWait(view, QStringLiteral("![in](inside.png)"), std::nullopt));
     EXPECT_EQ(loadedImages(view), QString());
+}
+
+// A slide that embeds a note shows the note as part of the slide: its
+// diagram is drawn and its footnote mark leads to its own footnote, and the
+// slide's own styles stay out.
+TEST(PresentationWebViewTest, AnEmbeddedNotesDiagramAndFootnotesWorkInASlide)
+{
+    QTemporaryDir vaultFolder;
+    QFile inner(vaultFolder.filePath(QStringLiteral("Inner.md")));
+    ASSERT_TRUE(inner.open(QIODevice::WriteOnly));
+    inner.write("Inner words[^1].\n\n```mermaid\ngraph TD\n  Alpha --> Beta\n```\n\n[^1]: Inner footnote.\n");
+    inner.close();
+    VaultManager &vault = VaultManager::shared();
+    vault.openVault(QUrl::fromLocalFile(vaultFolder.path()));
+    ASSERT_TRUE(waitUntil([&] { return !vault.isScanning(); }, 60000));
+
+    PresentationWebView view;
+    view.resize(800, 600);
+    view.show();
+    const bool shown = showAndWait(view,
+                                   QStringLiteral("# Slide\n\nOwn[^1].\n\n<p style=\"color: rgb(1, 2, 3)\">styled</p>\n\n"
+                                                  "![[Inner]]\n\n[^1]: Own footnote.\n"),
+                                   QUrl::fromLocalFile(vaultFolder.path()));
+    vault.closeVault();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(waitUntil([&] {
+        return evaluate(view, QStringLiteral("document.querySelector('.embed-note .mermaid svg') !== null")).toBool();
+    }, 30000));
+    EXPECT_EQ(evaluate(view, QStringLiteral("(function () { var mark = document.querySelector('.embed-note .footnote-ref a');"
+                                            "  var note = document.getElementById(mark.getAttribute('href').slice(1));"
+                                            "  return note.closest('.embed-note') !== null && /Inner footnote/.test(note.textContent); })()")),
+              QVariant(true));
+    EXPECT_EQ(evaluate(view, QStringLiteral("document.querySelector('[style*=\"rgb(1, 2, 3)\"]') === null")), QVariant(true));
 }
