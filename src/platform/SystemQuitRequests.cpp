@@ -20,7 +20,9 @@ namespace {
 int signalPipe[2] = {-1, -1};
 SystemQuitRequests *liveInstance = nullptr;
 
-constexpr int handledSignals[] = {SIGTERM, SIGHUP};
+// SIGINT is Ctrl+C in the terminal that started the program: a request to
+// end like the others, not a crash.
+constexpr int handledSignals[] = {SIGTERM, SIGHUP, SIGINT};
 struct sigaction oldActions[std::size(handledSignals)];
 bool installed[std::size(handledSignals)] = {};
 
@@ -64,8 +66,10 @@ SystemQuitRequests::SystemQuitRequests(QObject *parent)
             action.sa_flags = SA_RESTART;
             if (::sigaction(handledSignals[i], nullptr, &oldActions[i]) != 0)
                 continue;
-            // Started with nohup: the terminal's end is none of the program's.
-            if (handledSignals[i] == SIGHUP && oldActions[i].sa_handler == SIG_IGN)
+            // Started with nohup, or in the background by a shell without
+            // job control: the terminal's end and its Ctrl+C are none of
+            // the program's.
+            if ((handledSignals[i] == SIGHUP || handledSignals[i] == SIGINT) && oldActions[i].sa_handler == SIG_IGN)
                 continue;
             installed[i] = ::sigaction(handledSignals[i], &action, nullptr) == 0;
         }

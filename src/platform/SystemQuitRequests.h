@@ -5,7 +5,8 @@
 class QSocketNotifier;
 
 // What the system asks of the program as it ends it: SIGTERM (a shutdown, a
-// session manager, `kill`) and SIGHUP (its terminal closed) arrive as
+// session manager, `kill`), SIGHUP (its terminal closed) and SIGINT (Ctrl+C
+// in that terminal) arrive as
 // `quitRequested` in the event loop, where a signal handler cannot reach;
 // the session manager's request to keep the user's work (commit data, save
 // state) arrives as `saveRequested`. And a process end from inside the
@@ -15,7 +16,8 @@ class QSocketNotifier;
 // event of Qt's comes first.
 //
 // One at a time in a process; the signals' old handling comes back when it
-// goes. SIGHUP ignored from the start (nohup) stays ignored.
+// goes. SIGHUP or SIGINT ignored from the start (nohup, a background job)
+// stays ignored.
 class SystemQuitRequests : public QObject
 {
     Q_OBJECT

@@ -19,11 +19,11 @@ void (*handlerOf(int signal))(int)
 
 } // namespace
 
-// SIGTERM and SIGHUP reach the event loop as a quit request, one each;
-// once the requests go, the signals are handled as before.
+// SIGTERM, SIGHUP and SIGINT reach the event loop as a quit request, one
+// each; once the requests go, the signals are handled as before.
 TEST(SystemQuitRequestsTest, EndingSignalsArriveAsQuitRequestsInTheEventLoop)
 {
-    for (int signal : {SIGTERM, SIGHUP}) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(signal);
         const auto before = handlerOf(signal);
         {
@@ -37,14 +37,18 @@ TEST(SystemQuitRequestsTest, EndingSignalsArriveAsQuitRequestsInTheEventLoop)
     }
 }
 
-// Started with SIGHUP ignored (nohup), the program keeps ignoring it.
-TEST(SystemQuitRequestsTest, AnIgnoredHangUpStaysIgnored)
+// Started with SIGHUP ignored (nohup) or SIGINT ignored (a background job),
+// the program keeps ignoring it.
+TEST(SystemQuitRequestsTest, AnIgnoredHangUpOrInterruptStaysIgnored)
 {
-    const auto before = std::signal(SIGHUP, SIG_IGN);
-    {
-        SystemQuitRequests requests;
-        EXPECT_EQ(handlerOf(SIGHUP), SIG_IGN);
-        EXPECT_NE(handlerOf(SIGTERM), SIG_IGN);
+    for (int signal : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const auto before = std::signal(signal, SIG_IGN);
+        {
+            SystemQuitRequests requests;
+            EXPECT_EQ(handlerOf(signal), SIG_IGN);
+            EXPECT_NE(handlerOf(SIGTERM), SIG_IGN);
+        }
+        std::signal(signal, before);
     }
-    std::signal(SIGHUP, before);
 }
