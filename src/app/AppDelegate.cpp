@@ -18,6 +18,7 @@
 #include "app/WelcomeSheets.h"
 #include "document/CustomThemeManager.h"
 #include "platform/FloatingWindowStacking.h"
+#include "platform/LostWindowWatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/SystemQuitRequests.h"
@@ -47,6 +48,7 @@
 #include <QMessageBox>
 #include <QSignalBlocker>
 #include <QThread>
+#include <QWindow>
 
 namespace {
 
@@ -63,6 +65,21 @@ void installAIQuickActions(MainWindowView &view)
         return new AIQuickActionsView(UserDefaults::standard(), input.selectedText, input.isFullDocument,
                                       std::move(onExecute), std::move(onDismiss));
     });
+}
+
+// What a tab of recovered text says about where it came from.
+QString recoveredTextNotice(const QString &filePath, bool fileShown)
+{
+    if (filePath.isEmpty())
+        return AppDelegate::tr("Recovered unsaved text from when tallowPress last ended unexpectedly");
+    const QString name = QFileInfo(filePath).fileName();
+    if (fileShown)
+        return AppDelegate::tr("Recovered your changes to “%1”, which its file could not take when tallowPress last "
+                               "ended. The file as it is on disk is open in the tab beside this one.")
+            .arg(name);
+    return AppDelegate::tr("Recovered your changes to “%1”, which its file could not take when tallowPress last "
+                           "ended. The file is no longer where it was.")
+        .arg(name);
 }
 
 } // namespace
@@ -92,13 +109,14 @@ AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent, const QString 
                 [this](const QString &path, const QString &displayName) { openFile(path, displayName); });
         connect(view, &MainWindowView::openPanelRequested, this, &AppDelegate::showOpenPanel);
         connect(view, &MainWindowView::newDocumentRequested, this, &AppDelegate::openUntitled);
-        // An untitled text is kept safe until it is saved or given up.
-        if (view->filePath().isEmpty())
-            view->setRecoveryCopy([this] {
-                RecoveryCopyPlace place;
-                place.path = m_recovery->newCopyPath(&place.problem);
-                return place;
-            });
+        // An untitled text is kept safe until it is saved or given up; a
+        // document with a file needs a copy only when the program ends and
+        // the file cannot take its text.
+        view->setRecoveryCopy([this] {
+            RecoveryCopyPlace place;
+            place.path = m_recovery->newCopyPath(&place.problem, &place.folder);
+            return place;
+        });
     });
     m_recordTimer.setInterval(recordIntervalMs);
     connect(&m_recordTimer, &QTimer::timeout, this, &AppDelegate::saveOpenDocumentState);
@@ -106,6 +124,14 @@ AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent, const QString 
     QApplication::setQuitOnLastWindowClosed(true);
     // Dialogs and windows opened while About floats come above it.
     new FloatingWindowStacking(this);
+    // A window another program destroyed is closed as it is kept at a
+    // system quit.
+    connect(new LostWindowWatch(this), &LostWindowWatch::windowLost, this, [this](QWindow *lost) {
+        for (DocumentWindow *window : windows()) {
+            if (window->windowHandle() == lost)
+                closeLostWindow(window);
+        }
+    });
     // Commands follow the key window: none while another window (settings,
     // feedback, a dialog) is active.
     connect(qApp, &QApplication::focusChanged, this, [this] {
@@ -264,12 +290,29 @@ QList<MainWindowView *> AppDelegate::restoreRecoveredTexts()
 {
     QList<MainWindowView *> restored;
     for (const RecoveryCopies::Recovered &copy : m_recovery->adoptLeftBehind()) {
-        MainWindowView *view = openUntitled();
+        // Changes its file did not take come as a tab of their own beside
+        // the file as it is on disk: neither version is lost, and the user
+        // compares and keeps what they want.
+        MainWindowView *file = nullptr;
+        if (!copy.filePath.isEmpty() && QFileInfo(copy.filePath).isFile()) {
+            file = m_documents->documentForPath(copy.filePath);
+            if (!file)
+                file = openFile(copy.filePath);
+        }
+        auto *fileWindow = file ? qobject_cast<DocumentWindow *>(file->window()) : nullptr;
+        MainWindowView *view = nullptr;
+        if (fileWindow) {
+            fileWindow->tabs()->setCurrentWidget(file);
+            view = m_documents->makeUntitledDocument();
+            showTab(view, fileWindow);
+        } else {
+            view = openUntitled();
+        }
         view->editorPane()->setText(copy.text);
         // Unsaved as it was: closing asks, and the copy stays its own.
         view->state()->setHasUnsavedChanges(true);
         view->adoptRecoveryCopy(copy.path);
-        view->showNotificationUntilSeen(tr("Recovered unsaved text from when tallowPress last ended unexpectedly"));
+        view->showNotificationUntilSeen(recoveredTextNotice(copy.filePath, fileWindow != nullptr));
         restored.append(view);
     }
     return restored;
@@ -497,15 +540,41 @@ void AppDelegate::quitWithoutQuestions()
     m_recordTimer.stop();
     saveBeforeEnding();
     m_quitting = true;
-    // Closed as Quit closes them, unless a question of the program's own is
-    // open: its window must outlive it, and the quit ends its loop; the
-    // windows then go with the delegate.
+    // Closed as Quit closes them, unless a question or dialog of the
+    // program's own is open: its window must outlive it; the windows then go
+    // with the delegate.
     if (QThread::currentThread()->loopLevel() <= 1 && !QApplication::activeModalWidget()
         && !QApplication::activePopupWidget()) {
         for (DocumentWindow *window : windows())
             window->closeSettled();
+        if (m_settingsWindow)
+            m_settingsWindow->close();
+        if (m_feedbackWindow)
+            m_feedbackWindow->close();
     }
-    QApplication::quit();
+    // Not QApplication::quit(): it asks every window to close first, and a
+    // window under an open question is not settled, asks its own question
+    // and so refuses, which cancels the quit. Everything is kept already:
+    // every event loop ends, an open question's as an unanswered Cancel.
+    QCoreApplication::exit(0);
+}
+
+void AppDelegate::closeLostWindow(DocumentWindow *window)
+{
+    if (m_quitting)
+        return;
+    // Nothing can be asked in a window that is gone: its documents are kept
+    // as when the system ends the program (files saved, other texts in
+    // recovery copies for the next start), then it closes without a
+    // question. With the last one gone nothing is left to work in, and the
+    // program ends.
+    if (windows() == QList<DocumentWindow *>{window}) {
+        quitWithoutQuestions();
+        return;
+    }
+    for (MainWindowView *view : window->views())
+        view->saveBeforeEnding();
+    window->closeSettled();
 }
 
 void AppDelegate::followSystemQuit(SystemQuitRequests &requests)

@@ -107,6 +107,9 @@ public:
     // The system's quits and save requests reach the three above.
     void followSystemQuit(SystemQuitRequests &requests);
 
+    // Another program destroyed the window instead of closing it.
+    void closeLostWindow(DocumentWindow *window);
+
     // Called by the windows.
     void windowBecameKey(DocumentWindow *window);
     void windowWillClose(DocumentWindow *window);

@@ -1,6 +1,7 @@
 #include "app/RecoveryCopies.h"
 
 #include "document/MarkdownDocument.h"
+#include "window/DocumentAutoSave.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,22 @@ bool isRegularFile(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &facts) == 0 && S_ISREG(facts.st_mode);
 }
 
+// The file a copy's text belongs to, as recorded beside it; empty for an
+// untitled text's copy (or a record that is no file this program wrote).
+QString recordedFileOf(const QString &copy)
+{
+    const QString record = DocumentAutoSave::fileRecordOf(copy);
+    if (!isRegularFile(record))
+        return {};
+    QFile file(record);
+    // A path, not a document: anything longer is no record of ours.
+    constexpr qint64 longestRecord = 64 * 1024;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > longestRecord)
+        return {};
+    const QString path = QString::fromUtf8(file.readAll());
+    return QFileInfo(path).isAbsolute() ? path : QString();
+}
+
 } // namespace
 
 RecoveryCopies::RecoveryCopies(const QString &root)
@@ -70,7 +87,7 @@ QString RecoveryCopies::defaultRoot()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Recovery");
 }
 
-bool RecoveryCopies::ensureOwnFolder(QString *problem)
+bool RecoveryCopies::ensureOwnFolder(QString *problem, QString *where)
 {
     if (!m_folder.isEmpty())
         return true;
@@ -78,8 +95,9 @@ bool RecoveryCopies::ensureOwnFolder(QString *problem)
     // The copies are the user's private text.
     if (const int error = makeFolder(folder)) {
         if (problem)
-            *problem = QObject::tr("“%1” cannot be made: %2")
-                           .arg(QDir::toNativeSeparators(m_root), QString::fromLocal8Bit(std::strerror(error)));
+            *problem = QString::fromLocal8Bit(std::strerror(error));
+        if (where)
+            *where = m_root;
         return false;
     }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -88,7 +106,9 @@ bool RecoveryCopies::ensureOwnFolder(QString *problem)
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
         if (problem)
-            *problem = QObject::tr("“%1” cannot be written").arg(QDir::toNativeSeparators(folder));
+            *problem = QObject::tr("its lock cannot be taken");
+        if (where)
+            *where = folder;
         QDir(folder).removeRecursively();
         return false;
     }
@@ -97,9 +117,9 @@ bool RecoveryCopies::ensureOwnFolder(QString *problem)
     return true;
 }
 
-QString RecoveryCopies::newCopyPath(QString *problem)
+QString RecoveryCopies::newCopyPath(QString *problem, QString *where)
 {
-    if (!ensureOwnFolder(problem))
+    if (!ensureOwnFolder(problem, where))
         return {};
     return m_folder + QLatin1Char('/') + newName();
 }
@@ -141,7 +161,13 @@ QList<RecoveryCopies::Recovered> RecoveryCopies::adoptLeftBehind()
                 keptAny = true;
                 continue;
             }
-            recovered.append({adopted, document->content, copy.lastModified()});
+            // The record moves with its copy: should this run end the same
+            // way, the copy is still offered beside its file.
+            const QString filePath = recordedFileOf(copy.absoluteFilePath());
+            const QString record = DocumentAutoSave::fileRecordOf(copy.absoluteFilePath());
+            if (!filePath.isEmpty() && !QFile::rename(record, DocumentAutoSave::fileRecordOf(adopted)))
+                QFile::remove(record);
+            recovered.append({adopted, document->content, copy.lastModified(), filePath});
         }
         lock.unlock();
         if (!keptAny)

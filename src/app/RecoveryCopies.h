@@ -27,14 +27,18 @@ public:
     // A path for a new copy in this run's folder; nothing is written yet.
     // The first makes the folder and takes its lock (a run that keeps no
     // copy makes neither). Empty when the folder cannot be made, with why in
-    // `problem` (when given); the next call tries again.
-    QString newCopyPath(QString *problem = nullptr);
+    // `problem` and the folder concerned in `where` (when given); the next
+    // call tries again.
+    QString newCopyPath(QString *problem = nullptr, QString *where = nullptr);
 
     struct Recovered
     {
         QString path; // now in this run's folder
         QString text;
         QDateTime savedAt;
+        // The file whose text this was, when that file could not take it
+        // (another program had changed it); empty for an untitled text.
+        QString filePath;
     };
     // The copies of runs that ended without giving them up, oldest first,
     // moved into this run's folder so that they stay safe should this run
@@ -43,7 +47,7 @@ public:
     QList<Recovered> adoptLeftBehind();
 
 private:
-    bool ensureOwnFolder(QString *problem);
+    bool ensureOwnFolder(QString *problem, QString *where);
 
     QString m_root;
     QString m_folder;

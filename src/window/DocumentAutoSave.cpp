@@ -2,6 +2,7 @@
 
 #include "document/MarkdownDocument.h"
 #include "platform/AtomicFileWrite.h"
+#include "window/UnkeptTextNotice.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -78,8 +79,24 @@ void DocumentAutoSave::adoptRecoveryCopy(const QString &path)
 void DocumentAutoSave::removeRecoveryCopy()
 {
     finishWriting();
-    if (!m_recoveryPath.isEmpty())
+    if (!m_recoveryPath.isEmpty()) {
         QFile::remove(m_recoveryPath);
+        QFile::remove(fileRecordOf(m_recoveryPath));
+    }
+    m_keptBesideFile = false;
+}
+
+QString DocumentAutoSave::fileRecordOf(const QString &copyPath)
+{
+    return copyPath + QStringLiteral(".file");
+}
+
+void DocumentAutoSave::removeCopyBesideFile()
+{
+    // The file holds the text now (or the window settled it): the copy has
+    // nothing left to offer.
+    if (m_keptBesideFile)
+        removeRecoveryCopy();
 }
 
 void DocumentAutoSave::setEnabled(bool enabled)
@@ -150,12 +167,39 @@ void DocumentAutoSave::saveBeforeEnding()
     m_longestWait.stop();
     finishWriting();
     const bool untitled = m_document.filePath().isEmpty();
-    if (!untitled && (m_held || !m_document.mayWriteFile()))
+    if (!untitled && (m_held || !m_document.mayWriteFile())) {
+        keepBesideFile();
         return;
+    }
     // A write that failed is tried once more, edited or not since.
     const bool unkept = m_pending || m_failing || (!untitled && m_document.isEdited());
     if (unkept && (!untitled || !m_recoveryPath.isEmpty() || m_makeRecoveryPath))
         start(Run::here);
+    // Found changed on disk just now, or the file could not be written.
+    if (!untitled && (m_held || m_lastOutcome == Outcome::failed))
+        keepBesideFile();
+}
+
+void DocumentAutoSave::keepBesideFile()
+{
+    if (!m_document.isEdited())
+        return;
+    if (m_recoveryPath.isEmpty() && m_makeRecoveryPath) {
+        const RecoveryCopyPlace place = m_makeRecoveryPath();
+        if (!place.path.isEmpty())
+            m_makeRecoveryPath = nullptr;
+        m_recoveryPath = place.path;
+    }
+    if (m_recoveryPath.isEmpty())
+        return;
+    Result job;
+    job.path = m_recoveryPath;
+    job.recoveryCopy = true;
+    job.copyOf = m_document.filePath();
+    job.text = m_document.text();
+    job.revision = m_revision;
+    const Result result = run(job, FileStamp());
+    m_keptBesideFile = result.outcome == Outcome::written;
 }
 
 void DocumentAutoSave::start(Run how)
@@ -173,20 +217,19 @@ void DocumentAutoSave::start(Run how)
     if (job.recoveryCopy && job.path.isEmpty()) {
         // The copy is named when there is first text to keep; a copy
         // never made needs no removing.
-        QString problem;
+        RecoveryCopyPlace place;
         if (!job.text.isEmpty() && m_makeRecoveryPath) {
-            const RecoveryCopyPlace place = m_makeRecoveryPath();
+            place = m_makeRecoveryPath();
             // Asked again after the next edit: the folder may be writable then.
             if (!place.path.isEmpty())
                 m_makeRecoveryPath = nullptr;
             m_recoveryPath = place.path;
-            problem = place.problem;
         }
         job.path = m_recoveryPath;
         if (job.path.isEmpty()) {
             m_pending = false;
-            if (!problem.isEmpty())
-                reportFailure(problem);
+            if (!place.problem.isEmpty())
+                reportFailure(place.problem, place.folder);
             return;
         }
     }
@@ -233,6 +276,8 @@ void DocumentAutoSave::take(const Result &result, bool waited)
     case Outcome::written:
     case Outcome::unchanged:
         m_failing = false;
+        if (!result.recoveryCopy)
+            removeCopyBesideFile();
         break;
     case Outcome::changedOnDisk:
     case Outcome::deletedOnDisk:
@@ -242,11 +287,11 @@ void DocumentAutoSave::take(const Result &result, bool waited)
         break;
     case Outcome::failed:
         // Tried again after the next edit.
-        reportFailure(result.recoveryCopy
-                          ? tr("“%1” cannot be written: %2")
-                                .arg(QFileInfo(result.path).absolutePath(),
-                                     QString::fromLocal8Bit(std::strerror(result.errorNumber)))
-                          : AtomicFileWrite::failureText(result.errorNumber, QFileInfo(result.path).fileName()));
+        if (result.recoveryCopy)
+            reportFailure(QString::fromLocal8Bit(std::strerror(result.errorNumber)),
+                          QFileInfo(result.path).absolutePath());
+        else
+            reportFailure(AtomicFileWrite::failureText(result.errorNumber, QFileInfo(result.path).fileName()));
         break;
     }
     const bool onDisk = result.outcome == Outcome::changedOnDisk || result.outcome == Outcome::deletedOnDisk;
@@ -258,15 +303,14 @@ void DocumentAutoSave::take(const Result &result, bool waited)
     }
 }
 
-void DocumentAutoSave::reportFailure(const QString &cause)
+void DocumentAutoSave::reportFailure(const QString &cause, const QString &folder)
 {
     if (m_failing)
         return;
     m_failing = true;
     // An untitled text has no file to fall back on: a crash would lose it.
     if (m_document.filePath().isEmpty())
-        Q_EMIT failedFirstTime(
-            tr("This text is not kept safe until you save it: no recovery copy can be written (%1).").arg(cause));
+        Q_EMIT failedFirstTime(unkeptTextNotice(cause, folder));
     else
         Q_EMIT failedFirstTime(tr("Auto-save failed: %1").arg(cause));
 }
@@ -280,6 +324,7 @@ void DocumentAutoSave::noteSettledByWindow()
     m_pending = false;
     m_again = false;
     setHeld(false);
+    removeCopyBesideFile();
 }
 
 void DocumentAutoSave::setHeld(bool held)
@@ -309,6 +354,13 @@ DocumentAutoSave::Result DocumentAutoSave::run(Result job, const FileStamp &expe
         AtomicFileWrite::Options options;
         options.followLinks = false;
         options.permissions = 0600;
+        // The file it belongs to goes first: a copy is never found without
+        // it, which would offer it as an untitled text.
+        if (!job.copyOf.isEmpty()) {
+            job.errorNumber = AtomicFileWrite::write(fileRecordOf(job.path), job.copyOf.toUtf8(), options);
+            if (job.errorNumber != 0)
+                return job;
+        }
         job.errorNumber = AtomicFileWrite::write(job.path, std::get<QByteArray>(encoded), options);
         job.outcome = job.errorNumber == 0 ? Outcome::written : Outcome::failed;
         return job;

@@ -28,14 +28,18 @@ struct AutoSaveResult
     QString text;
     quint64 revision = 0;
     bool recoveryCopy = false;
+    // For a recovery copy of a document with a file: that file, recorded
+    // beside the copy.
+    QString copyOf;
 };
 
 // Where a new recovery copy goes, or why none can be made (the data folder
-// cannot be written).
+// cannot be written): the system's reason, and the folder it concerns.
 struct RecoveryCopyPlace
 {
     QString path;
     QString problem;
+    QString folder;
 };
 
 // Keeps a document's text on disk without being asked. Every edit restarts a
@@ -93,6 +97,8 @@ public:
     void adoptRecoveryCopy(const QString &path);
     // Removes the recovery copy (the text was saved to a file or given up).
     void removeRecoveryCopy();
+    // Where a recovery copy of a document with a file names that file.
+    static QString fileRecordOf(const QString &copyPath);
 
     // The pause after an edit (tests and benchmarks stretch it).
     void setPauseMs(int ms) { m_pause.setInterval(ms); }
@@ -118,8 +124,11 @@ public:
 
     // The program ends without anyone to ask (the system ends it): what is
     // not kept yet goes to the file, or while untitled to its recovery
-    // copy, on this thread, now; a file changed on disk is left as it is.
-    // Needs no worker: it also runs while the process is ending.
+    // copy, on this thread, now. A file changed on disk is left as it is;
+    // an edited text its file cannot take (held by such a change, not to be
+    // written, or the write failed) goes to a recovery copy naming the
+    // file, so that neither version is lost. Needs no worker: it also runs
+    // while the process is ending.
     void saveBeforeEnding();
 
     // Waits for the write under way and takes in its result (before the
@@ -153,7 +162,10 @@ private:
         here,              // on the calling thread
     };
     void start(Run how);
-    void reportFailure(const QString &message);
+    void keepBesideFile();
+    void removeCopyBesideFile();
+    // `folder`: for a recovery copy, the folder it cannot be written in.
+    void reportFailure(const QString &cause, const QString &folder = {});
     // `waited`: taken in by a caller that waits (closing, Save): no further
     // save starts from here, and a change on disk is left to that caller.
     void take(const Result &result, bool waited);
@@ -174,5 +186,6 @@ private:
     bool m_enabled = true;
     bool m_held = false;
     bool m_failing = false;
+    bool m_keptBesideFile = false; // the copy holds a text its file did not take
     Outcome m_lastOutcome = Outcome::written;
 };

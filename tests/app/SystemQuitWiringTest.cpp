@@ -4,10 +4,12 @@
 #include "editor/MarkdownEditorView.h"
 #include "platform/SystemQuitRequests.h"
 #include "platform/UserDefaults.h"
+#include "window/DocumentAutoSave.h"
 #include "window/MainWindowView.h"
 #include "window/WindowState.h"
 
 #include "FileBytes.h"
+#include "ModalQuestions.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -17,15 +19,21 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
 namespace {
 
 const char folderVariable[] = "TP_SYSTEM_QUIT_TEST_FOLDER";
+// What the child does once it has typed, before it says it is ready.
+const char stepVariable[] = "TP_SYSTEM_QUIT_TEST_STEP";
 
 void typeInto(DocumentWindow &window, MainWindowView &view, const QString &keys)
 {
@@ -36,14 +44,35 @@ void typeInto(DocumentWindow &window, MainWindowView &view, const QString &keys)
     QTest::keyClicks(text, keys);
 }
 
-// The recovery copies under `root`, each file's bytes.
+// The recovery copies under `root`, each file's bytes, in their bytes' order.
 QList<QByteArray> recoveryCopies(const QString &root)
 {
     QList<QByteArray> copies;
     QDirIterator found(root, {QStringLiteral("*.md")}, QDir::Files, QDirIterator::Subdirectories);
     while (found.hasNext())
         copies.append(bytesOfFile(found.next()));
+    std::sort(copies.begin(), copies.end());
     return copies;
+}
+
+// Prints a line for the test that started this child.
+void say(const QByteArray &line)
+{
+    std::printf("%s\n", line.constData());
+    std::fflush(stdout);
+}
+
+// Says "ready" once one of the program's own questions or dialogs is up.
+void sayReadyOnceAQuestionIsUp()
+{
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+        if (!QApplication::activeModalWidget())
+            return;
+        say(QByteArrayLiteral("ready"));
+        poll->deleteLater();
+    });
+    poll->start(20);
 }
 
 // The program as a child process in `folder` (which holds "note.md"),
@@ -53,6 +82,14 @@ bool startTypedChild(QProcess &child, const QString &folder, const QProcessEnvir
     QProcessEnvironment withFolder = environment;
     withFolder.insert(QString::fromLatin1(folderVariable), folder);
     child.setProcessEnvironment(withFolder);
+    // Ctrl+C and a hang-up end it as they end a program started from a
+    // terminal, however this test was started (a background job ignores them).
+    child.setChildProcessModifier([] {
+        struct sigaction byDefault = {};
+        byDefault.sa_handler = SIG_DFL;
+        ::sigaction(SIGINT, &byDefault, nullptr);
+        ::sigaction(SIGHUP, &byDefault, nullptr);
+    });
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_also_run_disabled_tests"),
                  QStringLiteral("--gtest_filter=SystemQuitWiringTest.DISABLED_ChildTypesAndRunsUntilEnded")});
@@ -64,7 +101,98 @@ bool startTypedChild(QProcess &child, const QString &folder, const QProcessEnvir
         return said.contains("ready\n") || child.state() == QProcess::NotRunning;
     }, 120000);
     EXPECT_EQ(child.state(), QProcess::Running) << said.toStdString() << child.readAllStandardError().toStdString();
+    child.setProperty("said", said);
     return ready && child.state() == QProcess::Running;
+}
+
+QProcessEnvironment withStep(const char *step)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(stepVariable), QString::fromLatin1(step));
+    return environment;
+}
+
+// Waits for the child to end and expects it ended as asked, with 0.
+void expectEndedWell(QProcess &child)
+{
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished(30000);
+        FAIL() << "still running";
+    }
+    const QByteArray said = child.readAllStandardOutput();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().toStdString();
+    EXPECT_TRUE(said.contains("ended 0")) << said.toStdString();
+}
+
+// The file each recovery copy under `root` belongs to, as recorded beside
+// it; empty for an untitled text's.
+QStringList filesOfRecoveryCopies(const QString &root)
+{
+    QStringList files;
+    QDirIterator found(root, {QStringLiteral("*.md")}, QDir::Files, QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+        const QString record = DocumentAutoSave::fileRecordOf(found.next());
+        files.append(QFileInfo::exists(record) ? QString::fromUtf8(bytesOfFile(record)) : QString());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Another program writes the note: the child's next save finds it and the
+// window asks "Document Changed" (it is the active window).
+void anotherProgramWritesTheNote(const QString &folder, MainWindowView &note, DocumentWindow &window)
+{
+    window.tabs()->setCurrentWidget(&note);
+    window.activateWindow();
+    EXPECT_TRUE(waitUntil([&] { return window.isActiveWindow(); }, 60000));
+    EXPECT_TRUE(putFileBytes(folder + QStringLiteral("/note.md"), "theirs"));
+    note.autoSave()->saveSoon();
+}
+
+// Destroys the X window `id` on `display`, as `xdotool windowclose` does.
+bool destroyWindow(const QByteArray &display, quint32 id)
+{
+    xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    xcb_generic_error_t *error =
+        xcb_request_check(connection, xcb_destroy_window_checked(connection, xcb_window_t(id)));
+    free(error);
+    xcb_disconnect(connection);
+    return error == nullptr;
+}
+
+// A display of its own for a child, from an Xvfb of the test's; empty when
+// there is no Xvfb.
+QByteArray startDisplay(QProcess &server)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        return {};
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+    if (!server.waitForStarted(30000))
+        return {};
+    QByteArray display;
+    waitUntil([&] {
+        display += server.readAllStandardOutput();
+        return display.contains('\n') || server.state() == QProcess::NotRunning;
+    }, 60000);
+    if (server.state() != QProcess::Running || !display.contains('\n'))
+        return {};
+    return QByteArrayLiteral(":") + display.trimmed();
+}
+
+QProcessEnvironment onDisplay(const QByteArray &display, const char *step = "")
+{
+    QProcessEnvironment environment = withStep(step);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    return environment;
 }
 
 } // namespace
@@ -72,31 +200,64 @@ bool startTypedChild(QProcess &child, const QString &folder, const QProcessEnvir
 // The child: a note with a file and an untitled text, both typed into and
 // neither saved yet (this binary's pause is an hour), in a program that
 // follows the system's quits; then it runs until the system ends it.
+// Its step, when one is given:
+// - "saveDialog": Ctrl+S on the untitled text, so the Save dialog is up;
+// - "quitQuestion": Ctrl+Q, so "Do you want to save…" is up;
+// - "diskChanged": another program writes the note, so "Document Changed"
+//   is up;
+// - "diskChangedCancelled": the same, answered Cancel, and the note typed
+//   into again;
+// - "twoWindows": the untitled text in a window of its own; the child says
+//   both windows' X ids ("windows <note's> <draft's>").
 TEST(SystemQuitWiringTest, DISABLED_ChildTypesAndRunsUntilEnded)
 {
     const QString folder = qEnvironmentVariable(folderVariable);
+    const QString step = qEnvironmentVariable(stepVariable);
     ASSERT_FALSE(folder.isEmpty());
     UserDefaults defaults{folder + QStringLiteral("/s.ini")};
     AppDelegate delegate{defaults, nullptr, folder + QStringLiteral("/Recovery")};
     SystemQuitRequests requests;
     delegate.followSystemQuit(requests);
     MainWindowView *note = delegate.openFile(folder + QStringLiteral("/note.md"));
-    MainWindowView *draft = delegate.openUntitled();
+    MainWindowView *draft = step == QLatin1String("twoWindows") ? delegate.openNewWindow() : delegate.openUntitled();
     ASSERT_TRUE(note && draft);
-    DocumentWindow *window = delegate.windows().value(0);
-    ASSERT_TRUE(window);
+    auto *window = qobject_cast<DocumentWindow *>(note->window());
+    auto *draftWindow = qobject_cast<DocumentWindow *>(draft->window());
+    ASSERT_TRUE(window && draftWindow);
     window->show();
+    draftWindow->show();
     ASSERT_TRUE(waitUntil([&] { return note->editorCoordinator() && draft->editorCoordinator(); }, 60000));
     typeInto(*window, *note, QStringLiteral("typed "));
-    typeInto(*window, *draft, QStringLiteral("A draft"));
+    typeInto(*draftWindow, *draft, QStringLiteral("A draft"));
     ASSERT_TRUE(note->state()->hasUnsavedChanges());
     ASSERT_EQ(bytesOfFile(folder + QStringLiteral("/note.md")), QByteArray("note"));
     ASSERT_TRUE(recoveryCopies(folder + QStringLiteral("/Recovery")).isEmpty());
-    std::printf("ready\n");
-    std::fflush(stdout);
+
+    if (step == QLatin1String("saveDialog") || step == QLatin1String("quitQuestion")) {
+        draftWindow->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return draftWindow->isActiveWindow(); }, 60000));
+        // Pressed in the running program: the key's question holds it there.
+        const Qt::Key key = step == QLatin1String("saveDialog") ? Qt::Key_S : Qt::Key_Q;
+        QTimer::singleShot(0, draftWindow, [draftWindow, key] { QTest::keyClick(draftWindow, key, Qt::ControlModifier); });
+        sayReadyOnceAQuestionIsUp();
+    } else if (step == QLatin1String("diskChanged")) {
+        anotherProgramWritesTheNote(folder, *note, *window);
+        sayReadyOnceAQuestionIsUp();
+    } else if (step == QLatin1String("diskChangedCancelled")) {
+        const ModalQuestions answers({QStringLiteral("Cancel")});
+        anotherProgramWritesTheNote(folder, *note, *window);
+        ASSERT_TRUE(waitUntil([&] { return answers.asked() == 1 && !QApplication::activeModalWidget(); }, 60000));
+        typeInto(*window, *note, QStringLiteral("more "));
+        ASSERT_EQ(bytesOfFile(folder + QStringLiteral("/note.md")), QByteArray("theirs"));
+        say(QByteArrayLiteral("ready"));
+    } else {
+        if (step == QLatin1String("twoWindows"))
+            say(QByteArrayLiteral("windows ") + QByteArray::number(quint64(window->winId())) + ' '
+                + QByteArray::number(quint64(draftWindow->winId())));
+        say(QByteArrayLiteral("ready"));
+    }
     const int code = QApplication::exec();
-    std::printf("ended %d\n", code);
-    std::fflush(stdout);
+    say(QByteArrayLiteral("ended ") + QByteArray::number(code));
 }
 
 // A shutdown (SIGTERM) or a closed terminal (SIGHUP) ends the program as
@@ -108,7 +269,7 @@ TEST(SystemQuitWiringTest, ASignalToEndSavesWhatWasTypedAndQuits)
     {
         const char *name;
         int signal;
-    } ends[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+    } ends[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT (Ctrl+C)", SIGINT}};
     for (const auto &row : ends) {
         SCOPED_TRACE(row.name);
         QTemporaryDir folder;
@@ -116,13 +277,117 @@ TEST(SystemQuitWiringTest, ASignalToEndSavesWhatWasTypedAndQuits)
         QProcess child;
         ASSERT_TRUE(startTypedChild(child, folder.path(), QProcessEnvironment::systemEnvironment()));
         ::kill(pid_t(child.processId()), row.signal);
-        ASSERT_TRUE(child.waitForFinished(60000));
-        const QByteArray said = child.readAllStandardOutput();
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().toStdString();
-        EXPECT_TRUE(said.contains("ended 0")) << said.toStdString();
+        expectEndedWell(child);
         EXPECT_EQ(bytesOfFile(folder.filePath(QStringLiteral("note.md"))), QByteArray("typed note"));
         EXPECT_EQ(recoveryCopies(folder.filePath(QStringLiteral("Recovery"))), QList<QByteArray>{"A draft"});
     }
+}
+
+// The system ends the program while one of its own questions or dialogs is
+// up: the question goes unanswered, nothing else is asked, every text is
+// kept and the program ends with 0. A note another program changed keeps
+// the other program's text in its file and what was typed in a recovery
+// copy naming the file.
+TEST(SystemQuitWiringTest, ASignalToEndWhileAQuestionIsUpKeepsEveryTextAndQuits)
+{
+    const struct
+    {
+        const char *step;
+        QByteArray note;
+        QList<QByteArray> copies;
+    } questions[] = {
+        {"saveDialog", "typed note", {"A draft"}},
+        {"quitQuestion", "typed note", {"A draft"}},
+        {"diskChanged", "theirs", {"A draft", "typed note"}},
+    };
+    for (const auto &row : questions) {
+        SCOPED_TRACE(row.step);
+        QTemporaryDir folder;
+        ASSERT_TRUE(putFileBytes(folder.filePath(QStringLiteral("note.md")), "note"));
+        QProcess child;
+        ASSERT_TRUE(startTypedChild(child, folder.path(), withStep(row.step)));
+        ::kill(pid_t(child.processId()), SIGTERM);
+        expectEndedWell(child);
+        EXPECT_EQ(bytesOfFile(folder.filePath(QStringLiteral("note.md"))), row.note);
+        EXPECT_EQ(recoveryCopies(folder.filePath(QStringLiteral("Recovery"))), row.copies);
+    }
+}
+
+// A note held by another program's change (its question answered Cancel,
+// then typed into again) when the system ends the program: the file keeps
+// the other program's text, what was typed goes to a recovery copy, and the
+// next start opens it in a tab beside the file as it is on disk.
+TEST(SystemQuitWiringTest, TextHeldByAChangeOnDiskIsKeptAndOfferedBesideTheFile)
+{
+    QTemporaryDir folder;
+    const QString notePath = folder.filePath(QStringLiteral("note.md"));
+    ASSERT_TRUE(putFileBytes(notePath, "note"));
+    const QString root = folder.filePath(QStringLiteral("Recovery"));
+    QProcess child;
+    ASSERT_TRUE(startTypedChild(child, folder.path(), withStep("diskChangedCancelled")));
+    ::kill(pid_t(child.processId()), SIGTERM);
+    expectEndedWell(child);
+    EXPECT_EQ(bytesOfFile(notePath), QByteArray("theirs"));
+    EXPECT_EQ(recoveryCopies(root), (QList<QByteArray>{"A draft", "more typed note"}));
+    EXPECT_EQ(filesOfRecoveryCopies(root), (QStringList{QString(), notePath}));
+
+    // The next start, with the same settings and copies.
+    UserDefaults defaults{folder.filePath(QStringLiteral("s.ini"))};
+    AppDelegate delegate{defaults, nullptr, root};
+    delegate.finishLaunching({});
+    ASSERT_EQ(delegate.windows().size(), 1);
+    DocumentWindow *window = delegate.windows().constFirst();
+    const QList<MainWindowView *> tabs = window->views();
+    const auto file = std::find_if(tabs.cbegin(), tabs.cend(),
+                                   [&](MainWindowView *view) { return view->filePath() == notePath; });
+    ASSERT_NE(file, tabs.cend());
+    EXPECT_EQ((*file)->text(), QStringLiteral("theirs"));
+    ASSERT_NE(file + 1, tabs.cend()) << "the recovered text is the tab beside the file";
+    MainWindowView *recovered = *(file + 1);
+    EXPECT_TRUE(recovered->filePath().isEmpty());
+    EXPECT_EQ(recovered->text(), QStringLiteral("more typed note"));
+    EXPECT_TRUE(recovered->state()->hasUnsavedChanges());
+    const QString told = recovered->state()->vaultNotification().value_or(QString());
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Recovered your changes to “note.md”"))) << told.toStdString();
+    EXPECT_TRUE(std::any_of(tabs.cbegin(), tabs.cend(),
+                            [](MainWindowView *view) { return view->text() == QStringLiteral("A draft"); }));
+
+    for (MainWindowView *view : tabs)
+        view->state()->setHasUnsavedChanges(false);
+    qDeleteAll(delegate.windows());
+}
+
+// A window another program destroys (`xdotool windowclose`) is closed as
+// the system's quit closes it, without a question: the untitled text in it
+// goes to its recovery copy and the program goes on; with its last window
+// gone, the program ends with 0 and the note's file holds what was typed.
+TEST(SystemQuitWiringTest, AWindowDestroyedFromOutsideIsClosedKeepingItsText)
+{
+    QProcess server;
+    const QByteArray display = startDisplay(server);
+    if (display.isEmpty())
+        GTEST_SKIP() << "no Xvfb to give the child a display of its own";
+    QTemporaryDir folder;
+    ASSERT_TRUE(putFileBytes(folder.filePath(QStringLiteral("note.md")), "note"));
+    const QString root = folder.filePath(QStringLiteral("Recovery"));
+    QProcess child;
+    ASSERT_TRUE(startTypedChild(child, folder.path(), onDisplay(display, "twoWindows")));
+    const QByteArray said = child.property("said").toByteArray();
+    const qsizetype at = said.indexOf("windows ");
+    ASSERT_GE(at, 0) << said.toStdString();
+    const QList<QByteArray> ids = said.mid(at, said.indexOf('\n', at) - at).split(' ');
+    ASSERT_EQ(ids.size(), 3) << said.toStdString();
+
+    ASSERT_TRUE(destroyWindow(display, ids[2].toUInt()));
+    EXPECT_TRUE(waitUntil([&] { return recoveryCopies(root) == QList<QByteArray>{"A draft"}; }, 60000));
+    EXPECT_EQ(child.state(), QProcess::Running) << "one window is left to work in";
+
+    ASSERT_TRUE(destroyWindow(display, ids[1].toUInt()));
+    expectEndedWell(child);
+    EXPECT_EQ(bytesOfFile(folder.filePath(QStringLiteral("note.md"))), QByteArray("typed note"));
+    EXPECT_EQ(recoveryCopies(root), QList<QByteArray>{"A draft"});
+    server.terminate();
+    server.waitForFinished(30000);
 }
 
 // The display goes away (its X server ends, as at log-out): Qt ends the

@@ -364,3 +364,70 @@ TEST(DocumentAutoSaveTest, AnUntitledTextWithNoPlaceForItsCopyIsToldOnceAndTried
     EXPECT_TRUE(saveAndWaitForResult(saver).recoveryCopy);
     EXPECT_EQ(bytesOfFile(copy), QByteArray("one two three"));
 }
+
+// When the system ends the program, an edited text its file cannot take (a
+// change of another program's holds it, or the file cannot be written) goes
+// to a recovery copy that names the file; the file is left as it is. Once
+// the file takes the text after all, the copy goes.
+TEST(DocumentAutoSaveTest, TextItsFileCannotTakeAtTheEndGoesToACopyNamingTheFile)
+{
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("copy.md"));
+    const auto keptIn = [&](DocumentAutoSave &saver) {
+        saver.setRecoveryPath([&] { return RecoveryCopyPlace{copy, {}, {}}; });
+    };
+
+    // Held by another program's change found before the end.
+    FakeDocument held = FakeDocument::read(folder.filePath(QStringLiteral("held.md")), "mine");
+    DocumentAutoSave heldSaver(held.handle());
+    keptIn(heldSaver);
+    held.type(heldSaver, QStringLiteral("typed mine"));
+    ASSERT_TRUE(putFileBytes(held.path, "theirs"));
+    EXPECT_EQ(saveAndWaitForResult(heldSaver).outcome, AutoSaveResult::Outcome::changedOnDisk);
+    ASSERT_TRUE(heldSaver.isHeld());
+    held.type(heldSaver, QStringLiteral("more typed mine"));
+    heldSaver.saveBeforeEnding();
+    EXPECT_EQ(bytesOfFile(held.path), QByteArray("theirs"));
+    EXPECT_EQ(bytesOfFile(copy), QByteArray("more typed mine"));
+    EXPECT_EQ(bytesOfFile(DocumentAutoSave::fileRecordOf(copy)), held.path.toUtf8());
+    EXPECT_EQ(QFileInfo(copy).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+    // The program went on after all (the session asked only to save): the
+    // window settles the change, and the copy has nothing left to offer.
+    heldSaver.noteSettledByWindow();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_FALSE(QFileInfo::exists(DocumentAutoSave::fileRecordOf(copy)));
+
+    // Found changed only by the last save.
+    FakeDocument late = FakeDocument::read(folder.filePath(QStringLiteral("late.md")), "mine");
+    DocumentAutoSave lateSaver(late.handle());
+    keptIn(lateSaver);
+    late.type(lateSaver, QStringLiteral("typed late"));
+    ASSERT_TRUE(putFileBytes(late.path, "theirs"));
+    lateSaver.saveBeforeEnding();
+    EXPECT_EQ(bytesOfFile(late.path), QByteArray("theirs"));
+    EXPECT_EQ(bytesOfFile(copy), QByteArray("typed late"));
+    EXPECT_EQ(bytesOfFile(DocumentAutoSave::fileRecordOf(copy)), late.path.toUtf8());
+}
+
+// A file that cannot be written at the end (its disk is full): the text
+// goes to a copy naming the file.
+TEST(DocumentAutoSaveTest, TextAFailingFileCannotTakeAtTheEndGoesToACopy)
+{
+    QTemporaryDir folder;
+    const QString full = folder.filePath(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(full));
+    FakeDocument note = FakeDocument::read(full + QStringLiteral("/note.md"), "note");
+    const QString copy = folder.filePath(QStringLiteral("copy.md"));
+    DocumentAutoSave saver(note.handle());
+    saver.setRecoveryPath([&] { return RecoveryCopyPlace{copy, {}, {}}; });
+    note.type(saver, QStringLiteral("typed note"));
+    const HookReset reset;
+    // Only the note's disk is full.
+    AtomicFileWrite::setBeforeWriteHookForTests(
+        [&](const QString &temporary) { return QFileInfo(temporary).absolutePath() == full ? ENOSPC : 0; });
+    saver.saveBeforeEnding();
+    EXPECT_EQ(bytesOfFile(note.path), QByteArray("note"));
+    EXPECT_EQ(bytesOfFile(copy), QByteArray("typed note"));
+    EXPECT_EQ(bytesOfFile(DocumentAutoSave::fileRecordOf(copy)), note.path.toUtf8());
+}
