@@ -127,9 +127,10 @@ public:
     // A note that shows the text of a file it embeds (another note, a text,
     // RTF, CSV or TSV file) shows without style rules of its own, and what it
     // embeds shows without its own either: a note's styles could otherwise
-    // measure the embedded text and tell a server what it holds. Whether the
-    // current render leaves the document's own styles out.
-    bool dropsDocumentStyles() const { return m_dropDocumentStyles; }
+    // measure the embedded text and tell a server what it holds. Whether raw
+    // HTML of the current render may have brought style rules of the
+    // document's own (never while they are left out).
+    bool keptDocumentStyles() const { return m_keptDocumentStyles; }
     // After the blocks of a render block by block were emitted (`emitted`,
     // their HTML joined): true when they kept style rules of the document
     // while it embeds a file's text. The blocks must then be emitted again,

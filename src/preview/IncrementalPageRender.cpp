@@ -540,7 +540,8 @@ MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &pars
         m_renderer->beginBlocks();
         emitAll();
         // A note that shows a file's text shows without styles of its own.
-        if (m_renderer->mustDropDocumentStyles(emitted.join(QString()) + m_renderer->renderFootnotes())) {
+        if (m_renderer->keptDocumentStyles()
+            && m_renderer->mustDropDocumentStyles(emitted.join(QString()) + m_renderer->renderFootnotes())) {
             m_renderer->beginBlocks();
             m_renderer->dropDocumentStyles();
             emitAll();
