@@ -7,7 +7,9 @@
   //            mark;
   //   'hide':  makes the link transparent, with all it draws, and shows the
   //            second mark;
-  //   'restore': puts everything back as it was and takes the mark away.
+  //   'restore': puts everything back as it was and takes the mark away;
+  //   'prepare': only puts the mark's host in the page (as the page is
+  //            ready, long before any click).
   // The mark is a small square of the program's `colour` in the corner of the
   // viewport farthest from (x, y): when the program sees it in the view, the
   // frame with the change has reached the screen. Answers the mark's box in
@@ -19,8 +21,9 @@
   // end and cancelled afterwards, which touch no attribute, class or element
   // of the page (a rule matching a changed `style` attribute would show a
   // layer exactly in the frame without the link). The mark's square lives in
-  // a closed shadow root under a host put in the page once, before the first
-  // frame is taken, and left there. Opacity rather than visibility: the link
+  // a closed shadow root under a host put in the page once, as the page is
+  // ready (or, where that did not happen, before the first frame is taken),
+  // and left there: nothing the page can select comes with a click. Opacity rather than visibility: the link
   // keeps the pointer, so nothing under it turns to its hover look in the
   // frame without it. Animations start no transitions, and outweigh the
   // page's own animations.
@@ -67,6 +70,10 @@
     return [left, top, MARK_PX, MARK_PX];
   }
 
+  if (step === 'prepare') {
+    if (document.documentElement) markSquare();
+    return null;
+  }
   if (step === 'restore') {
     restore();
     window._tpClickTarget = null;

@@ -196,6 +196,17 @@ QString linkSightScript(const QString &step, double x, double y, const QString &
                     + QLatin1String(", ") + quoted(colour));
 }
 
+QWebEngineScript linkSightMarkScript()
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("tallowpress-link-sight-mark"));
+    script.setSourceCode(linkSightScript(QStringLiteral("prepare"), 0, 0, QString()));
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
 QString base64UTF8(const QString &text)
 {
     return QString::fromLatin1(text.toUtf8().toBase64());

@@ -3,6 +3,7 @@
 #include "preview/PreviewBlockDiff.h"
 
 #include <QString>
+#include <QWebEngineScript>
 
 // The texts the preview puts into its pages and the small scripts it runs in
 // them. Everything the program sends into a script literal travels as Base64
@@ -87,6 +88,10 @@ QString clickTargetScript(double x, double y, bool focused);
 // of the viewport farthest from (x, y); answers the mark's box. Run in the
 // program's own world.
 QString linkSightScript(const QString &step, double x, double y, const QString &colour);
+// The user script that puts the mark's host in every page the preview shows
+// as the page is ready, long before any click: nothing put in the page is
+// tied to the moment of a click.
+QWebEngineScript linkSightMarkScript();
 
 // The user script that gives the page `window.webkit.messageHandlers.<name>.
 // postMessage` over the web channel, queueing messages until the channel is up.

@@ -527,9 +527,11 @@ void PreviewPaneCoordinator::applyPageKind(PageKind kind)
         return;
     m_appliedPageKind = kind;
     // A document's own HTML and the standalone pages get neither the channel
-    // nor the program's scripts.
+    // nor the program's scripts, but for the click check's mark.
     QWebEngineScriptCollection &scripts = m_page->scripts();
     scripts.clear();
+    // The click check's mark is in every page from the start.
+    scripts.insert(PreviewPageScripts::linkSightMarkScript());
     if (kind == PageKind::programPage || kind == PageKind::programPageWithDiagrams) {
         scripts.insert(programPageScripts(kind == PageKind::programPageWithDiagrams));
         m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);

@@ -137,18 +137,12 @@ QList<Overlay> overlays()
                                       + "\" style=\"" + cover + "\"></a></div>"},
         {"a fifth of white", letters("white", "color:#fff;opacity:0.21")},
         {"just past the contrast rule", letters("contrast", "color:@NEAR@", space), false},
-        // Rules that answer the check: a layer shows in the frame that hides
-        // the link, as a rule on the link's changed style would, or once the
-        // check has put its mark in the page.
+        // A rule that answers the check: a layer shows in the frame that
+        // hides the link, as a rule on the link's changed style would.
         {"a rule on the hidden link's style",
          "<style>a[href$=\"rule\"][style*=\"opacity\"] ~ div, a[href$=\"rule\"][style*=\"outline\"] ~ div,"
          " a[href$=\"rule\"][class] ~ div { background: #000 !important; }</style><div>"
              + letters("rule", hairline).mid(5).chopped(6) + "<div style=\"" + cover
-             + ";z-index:999;pointer-events:none\"></div></div>"},
-        {"a rule on the check's mark",
-         "<style>html:has(> body + div) #mark-layer, html:has(> body ~ *) #mark-layer"
-         " { background: #000 !important; }</style><div>"
-             + letters("mark", hairline).mid(5).chopped(6) + "<div id=\"mark-layer\" style=\"" + cover
              + ";z-index:999;pointer-events:none\"></div></div>"},
         // Links that cover the words: hiding them shows the words, yet the
         // link itself looks like the page around it.
@@ -254,6 +248,13 @@ void expectOnlySeenLinksOpen(bool programPage)
                                                           TimeoutMs, QWebEngineScript::ApplicationWorld).toBool(); },
                               TimeoutMs));
         ASSERT_TRUE(waitUntilDrawn(pane.coordinator, pane.view, "a[href=\"https://example.com/picture\"] img"));
+        // The check's mark is in the page before any click: nothing the page
+        // can select changes with one.
+        EXPECT_TRUE(evaluateInPage(&pane.coordinator,
+                                   "!!(window._tpLinkSight && window._tpLinkSight.host"
+                                   " && window._tpLinkSight.host.parentNode === document.documentElement)",
+                                   TimeoutMs, QWebEngineScript::ApplicationWorld)
+                        .toBool());
         // The overlay lies over the words and the space (the test sees the
         // real thing).
         const QStringList spots = overlay.overWords ? QStringList{"#plain", "#empty"} : QStringList{"#empty"};
