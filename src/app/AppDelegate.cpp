@@ -73,13 +73,12 @@ QString recoveredTextNotice(const QString &filePath, bool fileShown)
     if (filePath.isEmpty())
         return AppDelegate::tr("Recovered unsaved text from when tallowPress last ended unexpectedly");
     const QString name = QFileInfo(filePath).fileName();
+    // Short enough for the notice's three lines.
     if (fileShown)
-        return AppDelegate::tr("Recovered your changes to “%1”, which its file could not take when tallowPress last "
-                               "ended. The file as it is on disk is open in the tab beside this one.")
+        return AppDelegate::tr("Your unsaved changes to “%1”, recovered. The file as it is on disk is in the tab "
+                               "beside this one.")
             .arg(name);
-    return AppDelegate::tr("Recovered your changes to “%1”, which its file could not take when tallowPress last "
-                           "ended. The file is no longer where it was.")
-        .arg(name);
+    return AppDelegate::tr("Your unsaved changes to “%1”, recovered. The file is no longer where it was.").arg(name);
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 
 namespace {
 
-// About a line of the notice: the rest of its three lines is the cause.
-constexpr int folderLength = 48;
+// Most of a line of the notice: the rest of its three lines is the cause.
+constexpr int folderLength = 36;
 
 const QString ellipsis = QStringLiteral("…");
 
@@ -58,12 +58,9 @@ QString pathShortenedInTheMiddle(const QString &path, int maxLength)
 QString unkeptTextNotice(const QString &cause, const QString &folder)
 {
     if (folder.isEmpty())
-        return QCoreApplication::translate("DocumentAutoSave",
-                                           "This text is not kept safe until you save it: %1. No recovery copy can "
-                                           "be written.")
+        return QCoreApplication::translate("DocumentAutoSave", "This text is not kept safe until you save it: %1.")
             .arg(cause);
     return QCoreApplication::translate("DocumentAutoSave",
-                                       "This text is not kept safe until you save it: %1. No recovery copy can be "
-                                       "written in “%2”.")
+                                       "This text is not kept safe until you save it: %1 (recovery folder “%2”).")
         .arg(cause, pathShortenedInTheMiddle(QDir::toNativeSeparators(folder), folderLength));
 }

@@ -348,7 +348,7 @@ TEST(SystemQuitWiringTest, TextHeldByAChangeOnDiskIsKeptAndOfferedBesideTheFile)
     EXPECT_EQ(recovered->text(), QStringLiteral("more typed note"));
     EXPECT_TRUE(recovered->state()->hasUnsavedChanges());
     const QString told = recovered->state()->vaultNotification().value_or(QString());
-    EXPECT_TRUE(told.startsWith(QStringLiteral("Recovered your changes to “note.md”"))) << told.toStdString();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Your unsaved changes to “note.md”, recovered."))) << told.toStdString();
     EXPECT_TRUE(std::any_of(tabs.cbegin(), tabs.cend(),
                             [](MainWindowView *view) { return view->text() == QStringLiteral("A draft"); }));
 

@@ -1,4 +1,10 @@
+#include "window/NoticeViews.h"
 #include "window/UnkeptTextNotice.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +35,8 @@ TEST(UnkeptTextNoticeTest, APathIsShortenedInItsMiddle)
 }
 
 // The notice names the cause before the folder, and the folder short
-// enough that both show in a notice of three lines, its own name included.
+// enough that both show whole in the notice's three lines, the folder's own
+// name included.
 TEST(UnkeptTextNoticeTest, TheCauseComesFirstAndTheFolderIsShortened)
 {
     const QString folder = QStringLiteral("/home/someone-with-a-long-name/.local/share/tallowPress/tallowPress/Recovery");
@@ -40,8 +47,15 @@ TEST(UnkeptTextNoticeTest, TheCauseComesFirstAndTheFolderIsShortened)
     ASSERT_GE(name, 0) << notice.toStdString();
     EXPECT_LT(cause, name);
     EXPECT_TRUE(notice.startsWith(QStringLiteral("This text is not kept safe until you save it"))) << notice.toStdString();
-    EXPECT_TRUE(notice.contains(QStringLiteral("“/home/"))) << notice.toStdString();
-    EXPECT_FALSE(notice.contains(folder));
-    // About three lines of the notice's sixty-odd characters.
-    EXPECT_LE(notice.size(), 180) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("“/…/"))) << notice.toStdString();
+
+    NotificationBanner banner(notice);
+    banner.resize(banner.maximumWidth(), banner.sizeHint().height());
+    banner.show();
+    const QList<QLabel *> labels = banner.findChildren<QLabel *>();
+    const auto text = std::find_if(labels.cbegin(), labels.cend(),
+                                   [&](QLabel *label) { return label->text() == notice; });
+    ASSERT_NE(text, labels.cend());
+    const int lines = (*text)->heightForWidth((*text)->width()) / QFontMetrics((*text)->font()).lineSpacing();
+    EXPECT_LE(lines, 3) << "cut at three lines";
 }
