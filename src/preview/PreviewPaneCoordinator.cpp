@@ -137,14 +137,31 @@ void PreviewPaneCoordinator::usePageWithScripting(bool scripting)
     if (background.isValid())
         page->setBackgroundColor(background);
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        // Only the load the program started counts; an aborted earlier load
-        // must not end the one in flight.
-        if (info.url().adjusted(QUrl::RemoveFragment) != m_page->expectedURL())
-            return;
-        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+        // Only the end of the load the program started counts: an aborted
+        // earlier load must not end the one in flight. The load stopped (by
+        // a navigation of the page's script that was refused) is asked for
+        // again.
+        switch (m_page->takeLoadReport(info)) {
+        case PageLoadReports::Result::succeeded:
             loadFinished(true);
-        else if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+            break;
+        case PageLoadReports::Result::failed:
             loadFinished(false);
+            break;
+        case PageLoadReports::Result::loadAgain:
+            // Once the engine is done reporting, unless another page was
+            // asked for (or the page replaced) meanwhile.
+            QMetaObject::invokeMethod(
+                this,
+                [this, page = QPointer<PreviewWebPage>(m_page), url = m_page->expectedURL()] {
+                    if (page && page == m_page && url == m_page->expectedURL())
+                        m_page->load(url);
+                },
+                Qt::QueuedConnection);
+            break;
+        case PageLoadReports::Result::none:
+            break;
+        }
     });
     // A renderer gone in the middle of a load never reports the load's end;
     // pages waiting for it would wait for ever.

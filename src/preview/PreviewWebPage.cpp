@@ -46,7 +46,7 @@ bool PreviewWebPage::acceptNavigationRequest(const QUrl &url, NavigationType typ
 {
     using namespace PreviewNavigationPolicy;
     const Kind kind = type == NavigationTypeLinkClicked ? Kind::linkClicked : Kind::other;
-    switch (decide(url, kind, isMainFrame, this->url(), m_expectedURL)) {
+    switch (decide(url, kind, isMainFrame, this->url(), expectedURL())) {
     case Decision::allow:
         return true;
     case Decision::openExternally:

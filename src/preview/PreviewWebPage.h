@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PageLoadReports.h"
+
 #include <QPointer>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -24,8 +26,10 @@ public:
 
     // The address the program is loading; the only main-frame navigation
     // that is not a click on a link.
-    void setExpectedURL(const QUrl &url) { m_expectedURL = url; }
-    const QUrl &expectedURL() const { return m_expectedURL; }
+    void setExpectedURL(const QUrl &url) { m_loads.expect(url); }
+    const QUrl &expectedURL() const { return m_loads.expected(); }
+    // What a load report means for the load the program asked for last.
+    PageLoadReports::Result takeLoadReport(const QWebEngineLoadingInfo &info) { return m_loads.take(info); }
 
     // The gate every outgoing link passes; without one none does.
     void setInputGate(PreviewInputGate *gate) { m_inputGate = gate; }
@@ -45,6 +49,6 @@ private:
     // click landed on it.
     void openThroughGate(const QUrl &url);
 
-    QUrl m_expectedURL;
+    PageLoadReports m_loads;
     QPointer<PreviewInputGate> m_inputGate;
 };

@@ -68,13 +68,27 @@ PresentationWebView::PresentationWebView(QWidget *parent)
     // Where the page paints nothing, the presentation's black shows through.
     page->setBackgroundColor(Qt::transparent);
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        // Only the newest page counts; an earlier one aborted by it does not.
-        if (info.url().adjusted(QUrl::RemoveFragment) != m_expectedURL
-            || info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+        // Only the newest page's own end counts, not an earlier page aborted
+        // by it; the newest page stopped (by a navigation of the page's
+        // script that was refused) is asked for again.
+        const PageLoadReports::Result result = m_loads.take(info);
+        if (result == PageLoadReports::Result::none)
             return;
+        if (result == PageLoadReports::Result::loadAgain) {
+            // Once the engine is done reporting, unless another page was asked
+            // for meanwhile.
+            QMetaObject::invokeMethod(
+                this,
+                [this, url = m_loads.expected()] {
+                    if (url == m_loads.expected())
+                        QWebEngineView::page()->load(url);
+                },
+                Qt::QueuedConnection);
+            return;
+        }
         m_loading = false;
         watchInputWidget();
-        Q_EMIT pageLoaded(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
+        Q_EMIT pageLoaded(result == PageLoadReports::Result::succeeded);
     });
     setPage(page);
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -110,9 +124,9 @@ void PresentationWebView::showItem(const QString &fragment, PresentationLayout l
     scripts.insert(PageLibraryScripts::scripts(libraries));
 
     const QString folder = baseFolder && baseFolder->isLocalFile() ? baseFolder->toLocalFile() : QString();
-    m_expectedURL = m_schemeHandler->setPage(html, folder);
+    m_loads.expect(m_schemeHandler->setPage(html, folder));
     m_loading = true;
-    page()->load(m_expectedURL);
+    page()->load(m_loads.expected());
 }
 
 void PresentationWebView::setPageInputFilter(QObject *filter)

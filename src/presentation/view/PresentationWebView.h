@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PageLoadReports.h"
 #include "presentation/SlidePage.h"
 
 #include <QPointer>
@@ -31,7 +32,7 @@ public:
                   const std::optional<QUrl> &baseFolder);
 
     // The address of the newest page asked for, and whether it has loaded.
-    const QUrl &expectedURL() const { return m_expectedURL; }
+    const QUrl &expectedURL() const { return m_loads.expected(); }
     bool isLoadingPage() const { return m_loading; }
 
     // Also sees the input events of the widget that draws the page (keys,
@@ -57,7 +58,7 @@ private:
     QWebEngineProfile *m_profile;
     PreviewSchemeHandler *m_schemeHandler;
     PreviewRequestGuard *m_requestGuard;
-    QUrl m_expectedURL;
+    PageLoadReports m_loads;
     bool m_loading = false;
     QPointer<QObject> m_pageInputFilter;
     QPointer<QWidget> m_inputWidget;
