@@ -63,7 +63,7 @@ AppCommands::~AppCommands()
 
 void AppCommands::newDocument()
 {
-    m_delegate.openNewWindow();
+    m_delegate.openNewTab();
 }
 
 void AppCommands::newTab()

@@ -30,9 +30,10 @@ public:
                 QObject *parent = nullptr);
     ~AppCommands() override;
 
-    // Each hands the key window's sidebar state on; New Document then opens
-    // an untitled document in a window of its own, New Tab an untitled tab
-    // of the key window (a window when there is none).
+    // Each hands the key window's sidebar state on and opens an untitled
+    // tab of the key window (a window when there is none): new documents
+    // join the window the user works in, so the keys typed next reach the
+    // new document at once.
     void newDocument();
     void newTab();
     // As newTab; 0.1 s later the template's text goes to that tab.

@@ -18,6 +18,7 @@
 #include "app/WelcomeSheets.h"
 #include "document/CustomThemeManager.h"
 #include "platform/FloatingWindowStacking.h"
+#include "platform/KeyHandOver.h"
 #include "platform/LostWindowWatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
@@ -51,9 +52,6 @@
 #include <QWindow>
 
 namespace {
-
-// How far a new window opens from the one it was asked from.
-constexpr int cascadeOffset = 28;
 
 // The window's quick-actions card. It stores the answer destination where the
 // window's chat model reads it.
@@ -241,20 +239,6 @@ MainWindowView *AppDelegate::openNewTab()
     return openUntitled();
 }
 
-MainWindowView *AppDelegate::openNewWindow()
-{
-    NotificationCenter::defaultCenter().post(Notifications::captureFocusedWindowSidebarState);
-    SidebarStateRelay::prepareForNewWindow(m_defaults);
-    DocumentWindow *from = keyWindow();
-    MainWindowView *view = m_documents->makeUntitledDocument();
-    DocumentWindow *window = makeWindow();
-    // Beside the window it came from rather than exactly over it.
-    if (from && from->isVisible() && !from->isMaximized() && !from->isFullScreen())
-        window->move(from->pos() + QPoint(cascadeOffset, cascadeOffset));
-    showTab(view, window);
-    return view;
-}
-
 void AppDelegate::showOpenPanel()
 {
     const QStringList chosen = QFileDialog::getOpenFileNames(
@@ -407,10 +391,17 @@ DocumentWindow *AppDelegate::windowForNewTab()
 
 void AppDelegate::showTab(MainWindowView *view, DocumentWindow *window)
 {
+    // The document window the user was typing in, when the tab goes to
+    // another window (one just made, or one not active).
+    auto *left = qobject_cast<DocumentWindow *>(QApplication::activeWindow());
     window->addDocument(view);
+    // The keys typed next belong to the document just shown, at once.
+    view->focusEditor();
     window->show();
     window->raise();
     window->activateWindow();
+    if (left && left != window)
+        KeyHandOver::start(left, window);
     m_keyWindow = window;
     publishKeyActions();
 }

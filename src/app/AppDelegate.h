@@ -56,11 +56,9 @@ public:
     // instead of the file's name.
     MainWindowView *openFile(const QString &path, const QString &displayName = {});
     MainWindowView *openUntitled();
-    // The tab bar's "+": the key window hands its sidebar state on first.
+    // New Document, New Tab and the tab bar's "+": the key window hands its
+    // sidebar state on first.
     MainWindowView *openNewTab();
-    // File ▸ New Document: an untitled document in a window of its own,
-    // which the key window hands its sidebar state to.
-    MainWindowView *openNewWindow();
     void showOpenPanel();
 
     // Reopens `savedOpenDocumentPaths` (removing the key; deleted files are

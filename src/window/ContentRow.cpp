@@ -9,6 +9,7 @@
 #include "window/WindowPaneLayout.h"
 #include "window/WindowState.h"
 
+#include <QApplication>
 #include <QPalette>
 
 #include <cmath>
@@ -59,6 +60,17 @@ void ContentRow::resizeEvent(QResizeEvent *event)
 }
 
 void ContentRow::relayout(int transitionMs)
+{
+    // Columns coming back as the window widens, or as a maximised pane is
+    // restored, leave the keys where they are.
+    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
+    placeColumns(transitionMs);
+    if (focusBefore && QApplication::focusWidget() != focusBefore && focusBefore->isVisible()
+        && focusBefore->window() == window())
+        focusBefore->setFocus(Qt::OtherFocusReason);
+}
+
+void ContentRow::placeColumns(int transitionMs)
 {
     const PaneLayout layout = currentLayout();
     const int top = int(PaneLayout::rowInsetTop);

@@ -45,6 +45,7 @@ protected:
 
 private:
     void relayout(int transitionMs = sideColumnTransitionMs);
+    void placeColumns(int transitionMs);
 
     WindowState &m_state;
     SharedWindowSettings &m_settings;

@@ -158,6 +158,10 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
         return toasts.isEmpty() ? QRect() : QRect(m_editorPane->mapFrom(this, toasts.topLeft()), toasts.size());
     });
     connect(m_overlays, &WindowOverlays::placed, m_editorPane, &EditorPane::placeOverlays);
+    // The sheet held the keys; closed, it leaves them to no widget (or to
+    // whichever comes next in the chain, such as a button of a panel not
+    // shown): the editor takes them.
+    connect(m_overlays, &WindowOverlays::sheetClosed, this, &MainWindowView::focusEditor);
     m_notices = new WindowNotices(*this);
     m_voice->setShowMessage([this](const QString &message) { m_notices->showVaultNotification(message); });
     m_voice->setOfferVault([this](const QString &message) {
@@ -431,7 +435,7 @@ void MainWindowView::wireSideColumn()
     // Ctrl+Shift+A flips the chat model's panel flag, whatever the tab.
     auto *toggleAI = new QShortcut(CommandShortcuts::key(ShortcutCommand::toggleAIPanel), this);
     toggleAI->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(toggleAI, &QShortcut::activated, m_chat, &AIChatViewModel::togglePanel);
+    connect(toggleAI, &QShortcut::activated, m_sideColumn, &SideColumnController::toggleAIFlag);
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.observe(Notifications::captureFocusedWindowSidebarState, this, [this](const QVariant &) {
@@ -1229,4 +1233,11 @@ void MainWindowView::closeSheet()
 QWidget *MainWindowView::currentSheet() const
 {
     return m_overlays->currentSheet();
+}
+
+void MainWindowView::focusEditor()
+{
+    if (currentSheet() || !m_row->currentLayout().hasEditor())
+        return;
+    m_editorPane->editor()->textView()->setFocus(Qt::OtherFocusReason);
 }

@@ -126,9 +126,14 @@ public:
     QWidget *centreOverlay() const;
     // One sheet at a time, centred over the dimmed window; closes when
     // deleted or by closeSheet.
+    // When the last sheet goes, the editor takes the keys back.
     void showSheet(QWidget *sheet);
     void closeSheet();
     QWidget *currentSheet() const;
+    // Gives the keys to the editor (it shows the document the user just
+    // opened or came back to), unless a sheet over the window holds them or
+    // the view mode shows no editor.
+    void focusEditor();
 
     // What a slot widget receives.
     WindowSlotContext slotContext();

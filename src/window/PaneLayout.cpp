@@ -12,6 +12,16 @@ bool PaneLayout::isPaneMaximized() const
     return m_inputs.isEditorMaximized || m_inputs.isPreviewMaximized;
 }
 
+double PaneLayout::editorMinimum() const
+{
+    return m_inputs.paneNarrowed ? narrowestPaneWidth : minEditorWidth;
+}
+
+double PaneLayout::previewMinimum() const
+{
+    return m_inputs.paneNarrowed ? narrowestPaneWidth : minPreviewWidth;
+}
+
 double PaneLayout::minimumWidth() const
 {
     if (isPaneMaximized())
@@ -24,33 +34,65 @@ double PaneLayout::minimumWidth() const
         break;
     case ViewMode::editorOnly:
         if (side > 0 || m_inputs.showOutlineSidebar)
-            needed = 16 + outlineAllowance() + side + minEditorWidth;
+            needed = 16 + outlineAllowance() + side + editorMinimum();
         break;
     case ViewMode::previewOnly:
         if (side > 0)
-            needed = 16 + side + minPreviewWidth;
+            needed = 16 + side + previewMinimum();
         break;
     }
     return std::max(minimumRowWidth, needed);
 }
 
+namespace {
+
+bool fits(const PaneLayout::Inputs &inputs)
+{
+    return inputs.rowWidth >= PaneLayout(inputs).minimumWidth();
+}
+
+// The lone pane down to the narrowest one, then the side column down
+// towards its least width (the width the user gave it is kept as long as
+// the pane can give); whether the row fits then.
+bool narrowToFit(PaneLayout::Inputs &inputs)
+{
+    if (fits(inputs))
+        return true;
+    inputs.paneNarrowed = true;
+    if (fits(inputs) || !inputs.isSideColumnVisible)
+        return fits(inputs);
+    const PaneLayout layout(inputs);
+    const double shown = layout.sideColumnWidth();
+    const double narrowed = std::max(PaneLayout::sidebarMinWidth, shown - (layout.minimumWidth() - inputs.rowWidth));
+    if (narrowed < shown) {
+        inputs.sidebarWidth = std::min(inputs.sidebarWidth, narrowed);
+        if (inputs.sidebarLiveDragWidth)
+            inputs.sidebarLiveDragWidth = std::min(*inputs.sidebarLiveDragWidth, narrowed);
+    }
+    return fits(inputs);
+}
+
+} // namespace
+
 PaneLayout::Inputs PaneLayout::fitted(Inputs inputs)
 {
-    const auto fits = [](const Inputs &in) { return in.rowWidth >= PaneLayout(in).minimumWidth(); };
     if (fits(inputs))
         return inputs;
-    if (inputs.isSideColumnVisible) {
-        inputs.isSideColumnVisible = false;
+    if (inputs.viewMode == ViewMode::split) {
+        inputs.viewMode = ViewMode::editorOnly;
         if (fits(inputs))
             return inputs;
     }
+    Inputs narrowed = inputs;
+    if (narrowToFit(narrowed))
+        return narrowed;
     if (inputs.showOutlineSidebar) {
         inputs.showOutlineSidebar = false;
-        if (fits(inputs))
-            return inputs;
+        narrowed = inputs;
+        if (narrowToFit(narrowed))
+            return narrowed;
     }
-    if (inputs.viewMode == ViewMode::split)
-        inputs.viewMode = ViewMode::editorOnly;
+    inputs.isSideColumnVisible = false;
     return inputs;
 }
 

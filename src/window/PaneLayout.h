@@ -49,6 +49,9 @@ public:
         double sidebarWidth = 340;
         std::optional<double> sidebarLiveDragWidth; // while the side column is dragged
         double splitRatio = 0.5;
+        // The lone pane beside a column may go down to narrowestPaneWidth
+        // (fitted sets it when the row is narrow).
+        bool paneNarrowed = false;
     };
 
     explicit PaneLayout(const Inputs &inputs);
@@ -61,10 +64,16 @@ public:
     double minimumWidth() const;
 
     // What a row of `inputs.rowWidth` shows: while it is narrower than what
-    // is open needs, columns give way one at a time, the editor kept usable:
-    // first the side column, then the outline, then the split shows the
-    // editor alone. The stored state is not changed: widened again, the row
-    // shows them all.
+    // is open needs, things give way one at a time, so that a column the
+    // user asked for still shows in a window half a small screen wide:
+    //   1. the preview narrows to compactPreviewWidth beside the editor at
+    //      its minimum, then the split shows the editor alone;
+    //   2. the lone pane beside the columns narrows down to
+    //      narrowestPaneWidth, then the side column down to sidebarMinWidth;
+    //   3. the outline gives way (and 2 is tried again without it);
+    //   4. the side column gives way.
+    // The stored state is not changed: widened again, the row shows it all,
+    // at the widths stored.
     static Inputs fitted(Inputs inputs);
 
     bool hasLeadingSideColumn() const;
@@ -98,6 +107,8 @@ public:
 
 private:
     double outlineAllowance() const;
+    double editorMinimum() const;
+    double previewMinimum() const;
 
     Inputs m_inputs;
 };

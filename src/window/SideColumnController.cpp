@@ -56,6 +56,7 @@ void SideColumnController::toggleAIPanel()
         return;
     }
     openAIPanel();
+    Q_EMIT aiPanelAskedFor();
 }
 
 void SideColumnController::openAIPanel()
@@ -75,6 +76,8 @@ void SideColumnController::selectSidebarTab(const QString &tab)
     m_store.setValue(lastActiveSidebarTabKey, tab);
     if (!isSideColumnVisible())
         showSideColumn(tab);
+    if (tab == aiTab)
+        Q_EMIT aiPanelAskedFor();
 }
 
 void SideColumnController::showSideColumn(const QString &tab)
@@ -93,16 +96,26 @@ void SideColumnController::showSideColumn(const QString &tab)
 
 void SideColumnController::togglePaneBarTab(const QString &tab)
 {
-    if (m_state.activeSidebarTabRaw() == tab && isSideColumnVisible())
+    if (m_state.activeSidebarTabRaw() == tab && isSideColumnVisible()) {
         hideSideColumn();
-    else
-        showSideColumn(tab);
+        return;
+    }
+    showSideColumn(tab);
+    if (tab == aiTab)
+        Q_EMIT aiPanelAskedFor();
 }
 
 void SideColumnController::showAIPanel()
 {
     if (!m_chat.isPanelVisible())
         m_chat.togglePanel();
+}
+
+void SideColumnController::toggleAIFlag()
+{
+    m_chat.togglePanel();
+    if (m_chat.isPanelVisible())
+        Q_EMIT aiPanelAskedFor();
 }
 
 SidebarStateRelay::State SideColumnController::currentState() const

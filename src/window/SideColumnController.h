@@ -57,6 +57,8 @@ public:
     void togglePaneBarTab(const QString &tab);
     // Turns the AI flag on when it is off; the tab stays.
     void showAIPanel();
+    // Ctrl+Shift+A: flips the AI flag, whatever the tab.
+    void toggleAIFlag();
 
     // This window's column as the state the next new window or tab takes.
     SidebarStateRelay::State currentState() const;
@@ -77,6 +79,13 @@ public:
     // 260…500; the content keeps the stored width until the drag ends.
     void dragChanged(double startX, double x, bool onLeft);
     void dragEnded();
+
+Q_SIGNALS:
+    // The user asked for the AI panel (its shortcut, the toolbar's or a pane
+    // bar's AI button, the column's AI tab) and it shows: its prompt takes
+    // the keys. A panel that shows for any other reason (the window opens
+    // with it, widens, or gets a maximised pane back) leaves them alone.
+    void aiPanelAskedFor();
 
 private:
     WindowState &m_state;

@@ -265,9 +265,12 @@ void SideColumnView::relayout()
                             aiButton.height());
     m_contentArea->setGeometry(stackX, headerHeight, stackWidth, qMax(0, height() - headerHeight));
 
-    // The content keeps the stored width; during a drag the area clips it.
-    const int storedWidth = m_context.state ? int(std::lround(m_context.state->sidebarWidth())) : stackWidth;
-    const QRect content(0, 0, storedWidth, m_contentArea->height());
+    // During a drag the content keeps the stored width and the area clips
+    // it; otherwise it takes the column's width (narrower than stored while
+    // the window is too narrow for it).
+    const bool dragged = m_context.state && m_context.state->sidebarLiveDragWidth();
+    const int contentWidth = dragged ? int(std::lround(m_context.state->sidebarWidth())) : stackWidth;
+    const QRect content(0, 0, contentWidth, m_contentArea->height());
     for (QWidget *child : {static_cast<QWidget *>(m_files), static_cast<QWidget *>(m_ai), m_filesPlaceholder,
                            m_aiPlaceholder})
         child->setGeometry(content);

@@ -88,10 +88,18 @@ void WindowOverlays::showSheet(QWidget *sheet)
 {
     if (m_sheet == sheet)
         return;
-    delete m_sheet.data();
+    if (QWidget *old = m_sheet.data()) {
+        // Closed here: the end below says so once, and a sheet replaced by
+        // another closes nothing.
+        disconnect(old, &QObject::destroyed, this, nullptr);
+        delete old;
+    }
     m_sheet = sheet;
     if (!sheet) {
-        m_sheetLayer->hide();
+        if (!m_sheetLayer->isHidden()) {
+            m_sheetLayer->hide();
+            Q_EMIT sheetClosed();
+        }
         return;
     }
     m_sheetLayer->layout()->addWidget(sheet);
@@ -103,8 +111,11 @@ void WindowOverlays::showSheet(QWidget *sheet)
     // window is torn down the overlays go before the layer, and a sheet that
     // dies with the layer must not read them.
     connect(sheet, &QObject::destroyed, this, [this](QObject *gone) {
-        if (!m_sheet || m_sheet.data() == gone)
-            m_sheetLayer->hide();
+        if (m_sheet && m_sheet.data() != gone)
+            return;
+        m_sheet.clear();
+        m_sheetLayer->hide();
+        Q_EMIT sheetClosed();
     });
     m_sheetLayer->show();
     place();

@@ -55,6 +55,8 @@ public:
 Q_SIGNALS:
     // After each placement: what floats near the toasts may move.
     void placed();
+    // The last sheet went and the window shows undimmed again.
+    void sheetClosed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -99,6 +99,9 @@ TEST(QuitAndCloseTest, ACancelledQuitClosesNothingAndKeepsTheSession)
     DocumentWindow *first = qobject_cast<DocumentWindow *>(views[0]->window());
     DocumentWindow *second = qobject_cast<DocumentWindow *>(views[3]->window());
     ASSERT_NE(first, second);
+    // The moved tab's window comes up and takes the keyboard, as the window
+    // manager hands it over (until then the keys typed go to it).
+    ASSERT_TRUE(waitUntil([&] { return second->isActiveWindow(); }));
     // A clean tab left of a modified one, and a modified tab in the other
     // window, neither of which can be saved (documents with a file that
     // cannot be saved on their own are asked about as untitled ones are).

@@ -219,8 +219,12 @@ TEST(SystemQuitWiringTest, DISABLED_ChildTypesAndRunsUntilEnded)
     SystemQuitRequests requests;
     delegate.followSystemQuit(requests);
     MainWindowView *note = delegate.openFile(folder + QStringLiteral("/note.md"));
-    MainWindowView *draft = step == QLatin1String("twoWindows") ? delegate.openNewWindow() : delegate.openUntitled();
+    MainWindowView *draft = delegate.openUntitled();
     ASSERT_TRUE(note && draft);
+    // New documents join the window's tabs: the draft gets a window of its
+    // own as the user gives it one.
+    if (step == QLatin1String("twoWindows"))
+        delegate.moveTabToNewWindow(draft);
     auto *window = qobject_cast<DocumentWindow *>(note->window());
     auto *draftWindow = qobject_cast<DocumentWindow *>(draft->window());
     ASSERT_TRUE(window && draftWindow);

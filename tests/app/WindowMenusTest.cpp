@@ -516,21 +516,20 @@ TEST(WindowMenusTest, MenusSayWhatTheyDoAndWhenTheyCannot)
     EXPECT_TRUE(shown->state()->vaultNotification()->contains(QStringLiteral("No web browser")));
 }
 
-// New Document opens a window of its own; New Tab a tab of this one.
-TEST(WindowMenusTest, NewDocumentOpensAWindowAndNewTabATab)
+// New Document and New Tab both open an untitled tab of this window, as
+// windows that always join tabs do; no second window opens.
+TEST(WindowMenusTest, NewDocumentAndNewTabOpenATabOfThisWindow)
 {
     MenuWindow w;
     w.press(Qt::Key_N, Qt::ControlModifier);
-    ASSERT_TRUE(waitUntil([&] { return w.delegate.windows().size() == 2; }));
-    EXPECT_EQ(w.window->tabCount(), 1);
-    DocumentWindow *made = w.delegate.windows().constLast();
-    EXPECT_EQ(made->tabCount(), 1);
-    EXPECT_TRUE(made->currentView()->filePath().isEmpty());
-    made->activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return made->isActiveWindow(); }));
-    QTest::keyClick(made, Qt::Key_T, Qt::ControlModifier);
-    ASSERT_TRUE(waitUntil([&] { return made->tabCount() == 2; }));
-    EXPECT_EQ(w.delegate.windows().size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return w.window->tabCount() == 2; }));
+    EXPECT_EQ(w.delegate.windows().size(), 1);
+    MainWindowView *made = w.window->currentView();
+    EXPECT_NE(made, w.view);
+    EXPECT_TRUE(made->filePath().isEmpty());
+    w.press(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return w.window->tabCount() == 3; }));
+    EXPECT_EQ(w.delegate.windows().size(), 1);
 }
 
 // A window narrowed to half of a 1280 px screen: what does not fit gives way,
@@ -545,10 +544,12 @@ TEST(WindowMenusTest, AWindowNarrowedTo640StillTypesAndPreviews)
         << w.window->width() << " (minimum " << w.window->minimumSizeHint().width() << ")";
     ContentRow *row = w.view->contentRow();
     ASSERT_TRUE(waitUntil([&] { return row->width() <= 640 && w.view->editorPane()->isVisible(); }));
-    EXPECT_FALSE(row->sideColumn()->isVisible());
+    // The preview gives way, then the outline; the side column still shows.
+    EXPECT_TRUE(row->sideColumn()->isVisible());
     EXPECT_FALSE(row->outline()->isVisible());
     EXPECT_FALSE(w.view->previewPane()->isVisible()) << "the split shows the editor alone";
     EXPECT_LE(w.view->editorPane()->geometry().right(), row->width());
+    EXPECT_LE(row->sideColumn()->geometry().right(), row->width());
 
     // Real keys into the editor: the picker makes way as the text comes.
     w.view->editorPane()->focusEditorAtEnd();

@@ -152,9 +152,11 @@ TEST(PaneLayoutTest, TheMinimumWidthFollowsWhatIsOpen)
     }
 }
 
-// A window narrowed below what is open needs: the side column goes first,
-// then the outline, then the split shows the editor alone; the state stays.
-TEST(PaneLayoutTest, ANarrowRowFoldsColumnsInOrder)
+// A window narrowed below what is open needs: the preview gives way first,
+// then the editor and the side column narrow, then the outline goes, and the
+// side column last; a column the user asked for still shows in a window half
+// a 1280 px screen wide. The state stays.
+TEST(PaneLayoutTest, ANarrowRowGivesWayInOrder)
 {
     const PaneLayout::Inputs all = split(0, true, true);
     const struct
@@ -163,15 +165,21 @@ TEST(PaneLayoutTest, ANarrowRowFoldsColumnsInOrder)
         bool side;
         bool outline;
         ViewMode mode;
+        double sideWidth;
     } cases[] = {
-        {1285, true, true, ViewMode::split},
-        {1284, false, true, ViewMode::split},
-        {931, false, true, ViewMode::split},
-        {930, false, false, ViewMode::split},
-        {723, false, false, ViewMode::split},
-        {722, false, false, ViewMode::editorOnly},
-        {640, false, false, ViewMode::editorOnly},
-        {PaneLayout::minimumRowWidth, false, false, ViewMode::editorOnly},
+        {1285, true, true, ViewMode::split, 340},
+        {1284, true, true, ViewMode::editorOnly, 340},
+        {1068, true, true, ViewMode::editorOnly, 340},
+        {1067, true, true, ViewMode::editorOnly, 340}, // the editor below its minimum now
+        {898, true, true, ViewMode::editorOnly, 340},
+        {897, true, true, ViewMode::editorOnly, 339},
+        {818, true, true, ViewMode::editorOnly, 260},
+        {817, true, false, ViewMode::editorOnly, 340}, // without the outline, wide again
+        {690, true, false, ViewMode::editorOnly, 340},
+        {640, true, false, ViewMode::editorOnly, 290},
+        {610, true, false, ViewMode::editorOnly, 260},
+        {609, false, false, ViewMode::editorOnly, 340},
+        {PaneLayout::minimumRowWidth, false, false, ViewMode::editorOnly, 340},
     };
     for (const auto &row : cases) {
         PaneLayout::Inputs in = all;
@@ -181,14 +189,24 @@ TEST(PaneLayoutTest, ANarrowRowFoldsColumnsInOrder)
         EXPECT_EQ(kept.showOutlineSidebar, row.outline) << row.width;
         EXPECT_EQ(kept.viewMode, row.mode) << row.width;
         const PaneLayout shown(kept);
+        EXPECT_EQ(shown.sideColumnWidth(), row.sideWidth) << row.width;
+        const double columns = (row.outline ? 208 : 0) + (row.side ? row.sideWidth + 14 : 0);
+        ASSERT_TRUE(shown.editorFrameWidth()) << row.width;
         if (kept.viewMode == ViewMode::editorOnly)
-            EXPECT_EQ(*shown.editorFrameWidth(), row.width - 16) << row.width;
+            EXPECT_EQ(*shown.editorFrameWidth(), row.width - 16 - columns) << row.width;
+        EXPECT_GE(*shown.editorFrameWidth(), PaneLayout::narrowestPaneWidth) << row.width;
     }
-    // Preview only keeps its pane; the side column goes when the preview
-    // would be narrower than its minimum beside it.
-    PaneLayout::Inputs preview = withMode(split(640, false, true), ViewMode::previewOnly);
-    EXPECT_FALSE(PaneLayout::fitted(preview).isSideColumnVisible);
-    EXPECT_EQ(PaneLayout::fitted(preview).viewMode, ViewMode::previewOnly);
-    preview.rowWidth = 755;
+    // Preview only keeps its pane and narrows it beside the side column as
+    // the editor does.
+    PaneLayout::Inputs preview = withMode(split(610, false, true), ViewMode::previewOnly);
     EXPECT_TRUE(PaneLayout::fitted(preview).isSideColumnVisible);
+    EXPECT_EQ(PaneLayout::fitted(preview).viewMode, ViewMode::previewOnly);
+    EXPECT_EQ(*PaneLayout(PaneLayout::fitted(preview)).previewFrameWidth(), 320);
+    preview.rowWidth = 609;
+    EXPECT_FALSE(PaneLayout::fitted(preview).isSideColumnVisible);
+    // A drag wider than the row has room for stops where the editor would
+    // go below its narrowest.
+    const PaneLayout::Inputs wide = PaneLayout::fitted(dragging(withMode(split(700, false, true), ViewMode::editorOnly), 500));
+    EXPECT_TRUE(wide.isSideColumnVisible);
+    EXPECT_EQ(PaneLayout(wide).sideColumnWidth(), 700 - 16 - 14 - 320);
 }

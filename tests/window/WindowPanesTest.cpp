@@ -401,10 +401,10 @@ TEST(WindowLifeTest, AnUntitledTabTakesItsOwnFirstHeadingAsTitle)
     EXPECT_TRUE(waitUntil([&] { return restored->windowTitle().startsWith(QStringLiteral("Restored")); }));
 }
 
-// Opening the outline and the side column in a window too narrow for them
-// leaves the window as wide as it is: they give way (the side column
-// first), the panes keep their room inside the row, and widened the window
-// shows them.
+// Opening the outline and the side column in a window too narrow for all
+// of them leaves the window as wide as it is: the preview gives way first,
+// so the columns asked for show beside the editor, which keeps its room
+// inside the row; widened, the window shows the preview again.
 TEST(WindowLifeTest, ColumnsThatDoNotFitGiveWayInsteadOfWideningTheWindow)
 {
     auto window = shownWindow({QString(), QStringLiteral("# Narrow\n\ntext\n")});
@@ -416,19 +416,19 @@ TEST(WindowLifeTest, ColumnsThatDoNotFitGiveWayInsteadOfWideningTheWindow)
     QCoreApplication::processEvents();
     EXPECT_LE(window->width(), 960);
     const PaneLayout layout = row->currentLayout();
-    EXPECT_FALSE(layout.hasLeadingSideColumn() || layout.hasTrailingSideColumn());
-    EXPECT_EQ(layout.hasOutline(), row->width() >= 931);
-    ASSERT_TRUE(waitUntil([&] { return window->previewPane()->isVisible(); }));
+    EXPECT_TRUE(layout.hasLeadingSideColumn() || layout.hasTrailingSideColumn());
+    EXPECT_EQ(layout.hasOutline(), row->width() >= 898);
+    EXPECT_FALSE(layout.hasPreview());
+    ASSERT_TRUE(waitUntil([&] { return row->sideColumn()->isVisible() && !window->previewPane()->isVisible(); }));
     const QRect editor = window->editorPane()->geometry();
-    const QRect preview = window->previewPane()->geometry();
-    EXPECT_GE(editor.width(), int(PaneLayout::minEditorWidth));
-    EXPECT_GE(preview.width(), int(PaneLayout::compactPreviewWidth));
-    EXPECT_LE(preview.right(), row->width());
+    EXPECT_GE(editor.width(), int(PaneLayout::narrowestPaneWidth));
+    EXPECT_LE(editor.right(), row->width());
+    EXPECT_FALSE(editor.intersects(row->sideColumn()->geometry()));
 
     window->resize(1700, 800);
     EXPECT_TRUE(waitUntil([&] {
         const PaneLayout wide = row->currentLayout();
-        return wide.hasOutline() && (wide.hasLeadingSideColumn() || wide.hasTrailingSideColumn());
+        return wide.hasOutline() && wide.hasPreview() && (wide.hasLeadingSideColumn() || wide.hasTrailingSideColumn());
     }));
 }
 

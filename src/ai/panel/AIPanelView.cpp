@@ -23,6 +23,7 @@
 #include "vault/VaultManager.h"
 #include "vault/embeddings/VaultEmbeddingsService.h"
 #include "window/ChatLinkOpener.h"
+#include "window/SideColumnController.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -90,6 +91,14 @@ void AIPanelView::attachToWindow(const WindowSlotContext &context)
     setLinkOpener(context.chatLinks);
     if (!context.chat || m_chat)
         return;
+    // Asked for by the user and shown, the panel takes the keys; shown for
+    // any other reason (the window opens with it, widens, a maximised pane
+    // comes back), it leaves them where the user is typing.
+    if (context.sideColumn)
+        connect(context.sideColumn, &SideColumnController::aiPanelAskedFor, this, [this] {
+            if (isVisible() && window()->isActiveWindow())
+                focusPrompt();
+        });
     // A window usually opens with its side column closed: the panel's many
     // widgets are built when it is first shown, not before the window's
     // first paint.
@@ -397,11 +406,6 @@ void AIPanelView::showEvent(QShowEvent *event)
 {
     buildWhileShown();
     QWidget::showEvent(event);
-    // Shown by the user in a window already in use (shortcut, button, tab):
-    // the prompt takes the keys. A window that opens with the panel leaves the
-    // focus where the window puts it.
-    if (!event->spontaneous() && window()->isActiveWindow())
-        focusPrompt();
 }
 
 void AIPanelView::hideEvent(QHideEvent *event)

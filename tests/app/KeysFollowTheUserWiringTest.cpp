@@ -1,0 +1,270 @@
+// Keys go where the user types: into the document a command just opened,
+// and into the editor the user was in while the window's columns give way
+// and come back. Keys are typed as the window system delivers them: to the
+// window it holds the keyboard for, which hands them to its focus widget.
+#include "ShownDocumentWindow.h"
+
+#include "ai/panel/ChatInputBar.h"
+#include "ai/panel/ChatPromptEditor.h"
+#include "app/AppDelegate.h"
+#include "app/DocumentWindow.h"
+#include "onboarding/WelcomeView.h"
+#include "window/ContentRow.h"
+#include "window/EditorPane.h"
+#include "window/PaneLayout.h"
+#include "window/PreviewPane.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+void typeInto(QWidget *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window->windowHandle(), c.toLatin1());
+}
+
+// Keys the window system still delivers to `window` while another is on its
+// way to being active: to its focus widget, with no turn of the event loop
+// in between (in which the new window would become active).
+void typeBeforeActivation(QWidget *window, const QString &text)
+{
+    QTest::keyClicks(window->focusWidget() ? window->focusWidget() : window, text);
+}
+
+QString fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString writeNote(const QTemporaryDir &dir, const QString &text)
+{
+    const QString path = dir.filePath(QStringLiteral("note.md"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) != text.toUtf8().size())
+        return {};
+    return path;
+}
+
+// A click into the editor of `view`, as a user starts typing in a note.
+void clickInto(MainWindowView *view)
+{
+    ASSERT_TRUE(waitUntil([&] { return view->editorCoordinator() && view->editorPane()->isVisible(); }));
+    HighlightingTextView *text = view->editorCoordinator()->textView();
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(60, 12));
+    ASSERT_TRUE(waitUntil([&] { return text->hasFocus(); }));
+}
+
+QAction *windowItem(DocumentWindow *window, const QString &text)
+{
+    for (QAction *action : window->menuBar()->actions()) {
+        if (!action->menu() || action->text() != QStringLiteral("&Window"))
+            continue;
+        for (QAction *item : action->menu()->actions())
+            if (item->text() == text)
+                return item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Ctrl+N, as Ctrl+T, opens the new document as a tab of the window the user
+// works in; what is typed at once, before the program draws anything, goes
+// into it, and the note left behind keeps its text and its file.
+TEST(KeysFollowTheUserWiringTest, KeysTypedRightAfterANewDocumentGoIntoIt)
+{
+    for (const Qt::Key key : {Qt::Key_N, Qt::Key_T}) {
+        ShownDocumentWindow shown;
+        const QString path = writeNote(shown.dir, QStringLiteral("# Note\n"));
+        ASSERT_FALSE(path.isEmpty());
+        MainWindowView *note = shown.delegate.openFile(path);
+        ASSERT_NE(note, nullptr);
+        // The new tab opens with the AI panel the note shows, one turn of
+        // the event loop after it appears: the panel must not take the keys.
+        ASSERT_TRUE(waitUntil([&] { return note->editorCoordinator() != nullptr; }));
+        note->sideColumn()->openAIPanel();
+        ASSERT_TRUE(waitUntil([&] { return note->contentRow()->sideColumn()->isVisible(); }));
+        clickInto(note);
+
+        QTest::keyClick(shown.window->windowHandle(), key, Qt::ControlModifier);
+        typeInto(shown.window, QStringLiteral("typed at once"));
+
+        EXPECT_EQ(shown.delegate.windows().size(), 1) << key;
+        EXPECT_EQ(shown.window->tabCount(), 3) << key;
+        MainWindowView *made = shown.window->currentView();
+        ASSERT_NE(made, note) << key;
+        EXPECT_EQ(made->text(), QStringLiteral("typed at once")) << key;
+        ASSERT_TRUE(waitUntil([&] { return made->contentRow()->sideColumn()->isVisible(); })) << key;
+        typeInto(shown.window, QStringLiteral(" and on"));
+        EXPECT_EQ(made->text(), QStringLiteral("typed at once and on")) << key;
+        EXPECT_EQ(note->text(), QStringLiteral("# Note\n")) << key;
+        EXPECT_FALSE(note->state()->hasUnsavedChanges()) << key;
+        EXPECT_EQ(fileText(path), QStringLiteral("# Note\n")) << key;
+    }
+}
+
+// Where a new window still opens (here a tab moved to a window of its own),
+// the window system keeps delivering the keys to the old window until it
+// activates the new one: they go to the document that moved, never to the
+// one left behind. Once the new window is active, or the user clicks back
+// into the old one, each window takes its own keys again.
+TEST(KeysFollowTheUserWiringTest, KeysTypedBeforeANewWindowIsActiveGoIntoIt)
+{
+    ShownDocumentWindow shown;
+    const QString path = writeNote(shown.dir, QStringLiteral("# Note\n"));
+    ASSERT_FALSE(path.isEmpty());
+    MainWindowView *note = shown.delegate.openFile(path);
+    ASSERT_NE(note, nullptr);
+    shown.window->tabs()->setCurrentWidget(shown.view);
+    clickInto(shown.view);
+    typeInto(shown.window, QStringLiteral("moving "));
+    ASSERT_EQ(shown.view->text(), QStringLiteral("moving "));
+
+    QAction *move = windowItem(shown.window, QStringLiteral("Move Tab to New Window"));
+    ASSERT_NE(move, nullptr);
+    move->trigger();
+    ASSERT_EQ(shown.delegate.windows().size(), 2);
+    DocumentWindow *made = shown.delegate.windows().constLast();
+    ASSERT_EQ(made->currentView(), shown.view);
+    ASSERT_EQ(shown.window->currentView(), note);
+    // The window system has not moved the keyboard yet.
+    ASSERT_FALSE(made->isActiveWindow());
+    ASSERT_TRUE(shown.window->isActiveWindow());
+    typeBeforeActivation(shown.window, QStringLiteral("away"));
+    ASSERT_FALSE(made->isActiveWindow());
+    EXPECT_EQ(shown.view->text(), QStringLiteral("moving away"));
+    EXPECT_EQ(note->text(), QStringLiteral("# Note\n"));
+    EXPECT_FALSE(note->state()->hasUnsavedChanges());
+
+    // Active, the new window takes its keys itself.
+    ASSERT_TRUE(waitUntil([&] { return made->isActiveWindow(); }));
+    typeInto(made, QStringLiteral("!"));
+    EXPECT_EQ(shown.view->text(), QStringLiteral("moving away!"));
+
+    // Back in the old window, its keys are its own again.
+    shown.window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return shown.window->isActiveWindow(); }));
+    clickInto(note);
+    typeInto(shown.window, QStringLiteral("x"));
+    EXPECT_EQ(note->text().size(), QStringLiteral("# Note\nx").size());
+    EXPECT_EQ(shown.view->text(), QStringLiteral("moving away!"));
+}
+
+// The user types in the editor while the window narrows until the AI panel
+// gives way and widens until it comes back: every key lands in the note, the
+// prompt stays empty, and the panel shows again where there is room for it.
+TEST(KeysFollowTheUserWiringTest, NarrowingAndWideningLeaveTheKeysInTheEditor)
+{
+    ShownDocumentWindow shown;
+    shown.window->resize(1200, 800);
+    AIPanelView *panel = shown.openAIPanel();
+    ASSERT_NE(panel, nullptr);
+    ChatPromptEditor *prompt = panel->inputBar()->prompt();
+    ContentRow *row = shown.view->contentRow();
+    clickInto(shown.view);
+
+    QString typed;
+    const struct
+    {
+        int width;
+        bool panelShows;
+    } steps[] = {{1200, true}, {640, true}, {480, false}, {1200, true}, {480, false}, {1600, true}};
+    for (const auto &step : steps) {
+        shown.window->resize(step.width, 800);
+        ASSERT_TRUE(waitUntil([&] { return row->width() <= step.width && row->width() > step.width - 40; }))
+            << step.width << ": " << row->width();
+        ASSERT_TRUE(waitUntil([&] { return panel->isVisible() == step.panelShows; })) << step.width;
+        const QString word = QStringLiteral("w%1 ").arg(step.width);
+        typeInto(shown.window, word);
+        typed += word;
+        EXPECT_TRUE(shown.view->editorCoordinator()->textView()->hasFocus()) << step.width;
+    }
+    EXPECT_EQ(shown.view->text(), typed);
+    EXPECT_TRUE(prompt->toPlainText().isEmpty()) << prompt->toPlainText().toStdString();
+
+    // A pane maximised and restored brings the panel back the same way.
+    shown.view->state()->setIsEditorMaximized(true);
+    ASSERT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
+    shown.view->state()->setIsEditorMaximized(false);
+    ASSERT_TRUE(waitUntil([&] { return panel->isVisible(); }));
+    typeInto(shown.window, QStringLiteral("end"));
+    EXPECT_EQ(shown.view->text(), typed + QStringLiteral("end"));
+    EXPECT_TRUE(prompt->toPlainText().isEmpty());
+
+    // Asked for by the user, the panel takes the keys.
+    shown.view->sideColumn()->hideSideColumn();
+    ASSERT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
+    QTest::keyClick(shown.window->windowHandle(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(waitUntil([&] { return panel->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return prompt->hasFocus(); }));
+}
+
+// A column the user asks for shows in a window half a small screen wide:
+// the preview gives way for it, and the editor keeps its room beside it.
+TEST(KeysFollowTheUserWiringTest, AColumnAskedForShowsIn640Pixels)
+{
+    for (const int width : {1600, 1200, 960, 640}) {
+        ShownDocumentWindow shown;
+        shown.window->resize(width, 800);
+        ContentRow *row = shown.view->contentRow();
+        ASSERT_TRUE(waitUntil([&] { return row->width() <= width && row->width() > width - 40; })) << width;
+        AIPanelView *panel = shown.openAIPanel();
+        ASSERT_NE(panel, nullptr) << width;
+        const QRect side = row->sideColumn()->geometry();
+        const QRect editor = shown.view->editorPane()->geometry();
+        EXPECT_TRUE(row->sideColumn()->isVisible()) << width;
+        EXPECT_TRUE(shown.view->editorPane()->isVisible()) << width;
+        EXPECT_FALSE(side.intersects(editor)) << width;
+        EXPECT_GE(side.left(), 0) << width;
+        EXPECT_LE(qMax(side.right(), editor.right()), row->width()) << width;
+        EXPECT_GE(editor.width(), int(PaneLayout::narrowestPaneWidth)) << width;
+        EXPECT_GE(side.width(), int(PaneLayout::sidebarMinWidth)) << width;
+        // The preview shows where the split still fits beside the column.
+        EXPECT_EQ(shown.view->previewPane()->isVisible(), width >= 1200) << width;
+
+        // The vault's tab shows the same way.
+        shown.view->sideColumn()->toggleVault();
+        ASSERT_TRUE(waitUntil([&] { return !panel->isVisible() && row->sideColumn()->isVisible(); })) << width;
+    }
+}
+
+// Right after Get Started on the welcome sheet the keys go into the editor
+// of the tab shown, and into the guide's once it opens: never to a button
+// of a panel out of sight.
+TEST(KeysFollowTheUserWiringTest, GetStartedLeavesTheKeysInTheEditor)
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+    UserDefaults::standard().remove(QStringLiteral("hasCompletedOnboarding"));
+    UserDefaults::standard().remove(WelcomeModel::whatsNewSeenKey);
+    UserDefaults::standard().remove(WelcomeModel::autoOpenedGuideKey);
+    ShownDocumentWindow shown;
+    WelcomeView *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = shown.view->findChild<WelcomeView *>()) && sheet->isVisible(); }));
+    // A new user's window opens its AI panel behind the sheet a moment
+    // later: the sheet keeps the keys.
+    ASSERT_TRUE(waitUntil([&] { return shown.view->contentRow()->sideColumn()->isVisible(); }));
+    EXPECT_TRUE(sheet->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == sheet);
+
+    QTest::mouseClick(sheet->footerButton(WelcomeModel::Button::getStarted), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return shown.view->currentSheet() == nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget(), shown.view->editorCoordinator()->textView());
+    typeInto(shown.window, QStringLiteral("at once "));
+    EXPECT_EQ(shown.view->text(), QStringLiteral("at once "));
+
+    MainWindowView *guide = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        guide = shown.window->currentView();
+        return guide != shown.view && guide->editorCoordinator();
+    }));
+    EXPECT_EQ(QApplication::focusWidget(), guide->editorCoordinator()->textView());
+    // Space in the read-only guide opens nothing.
+    QTest::keyClick(shown.window->windowHandle(), Qt::Key_Space);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), guide->editorCoordinator()->textView());
+}
