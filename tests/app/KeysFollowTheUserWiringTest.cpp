@@ -4,6 +4,7 @@
 // window it holds the keyboard for, which hands them to its focus widget.
 #include "ShownDocumentWindow.h"
 
+#include "ai/panel/ChatEmptyStateGuide.h"
 #include "ai/panel/ChatInputBar.h"
 #include "ai/panel/ChatPromptEditor.h"
 #include "app/AppDelegate.h"
@@ -225,6 +226,11 @@ TEST(KeysFollowTheUserWiringTest, AColumnAskedForShowsIn640Pixels)
         EXPECT_LE(qMax(side.right(), editor.right()), row->width()) << width;
         EXPECT_GE(editor.width(), int(PaneLayout::narrowestPaneWidth)) << width;
         EXPECT_GE(side.width(), int(PaneLayout::sidebarMinWidth)) << width;
+        // The panel's guide fits the column: nothing of it is cut at the edge.
+        for (ChatEmptyStateGuide *guide : panel->findChildren<ChatEmptyStateGuide *>()) {
+            if (guide->isVisible())
+                EXPECT_LE(guide->widget()->minimumSizeHint().width(), guide->viewport()->width()) << width;
+        }
         // The preview shows where the split still fits beside the column.
         EXPECT_EQ(shown.view->previewPane()->isVisible(), width >= 1200) << width;
 

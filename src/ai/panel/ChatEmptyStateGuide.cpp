@@ -96,7 +96,8 @@ QLayout *shortcutRow(const QString &keys, const QString &title, const QString &d
     row->addWidget(keyCap(keys, parent), 0, Qt::AlignVCenter);
     auto *text = new QVBoxLayout;
     text->setSpacing(1);
-    text->addWidget(plainLabel(title, systemFont(12, QFont::DemiBold), StyleKit::styleTextPrimary(), parent));
+    // Wrapped, as its detail: the column may be narrower than its width.
+    text->addWidget(wrappedLabel(title, systemFont(12, QFont::DemiBold), StyleKit::styleTextPrimary(), parent));
     text->addWidget(wrappedLabel(detail, systemFont(11), grey(), parent));
     row->addLayout(text, 1);
     return row;
@@ -112,7 +113,9 @@ QLayout *quickActionStep(const QString &number, const QString &label, QWidget *p
     circle->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; }")
                               .arg(css(blue()), css(blue(), 0.10)));
     step->addWidget(circle, 0, Qt::AlignHCenter);
-    step->addWidget(plainLabel(label, systemFont(10), grey(), parent), 0, Qt::AlignHCenter);
+    QLabel *caption = wrappedLabel(label, systemFont(10), grey(), parent);
+    caption->setAlignment(Qt::AlignHCenter);
+    step->addWidget(caption, 0, Qt::AlignHCenter);
     return step;
 }
 
@@ -127,6 +130,10 @@ QPushButton *examplePromptChip(const QString &prompt, QWidget *parent)
                                        " QPushButton:focus { border-color: %4; }")
                             .arg(css(grey()), css(StyleKit::styleAccentContainer(), 0.5), css(pink(), 0.10),
                                  css(blue(), 0.8)));
+    // In a column narrower than its text the chip gives up its padding
+    // first; it never widens the panel past the column.
+    chip->setMinimumWidth(qMin(chip->sizeHint().width(), 160));
+    chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return chip;
 }
 
