@@ -49,7 +49,22 @@ ContentRow::ContentRow(WindowState &state, SharedWindowSettings &settings, Edito
 
 PaneLayout ContentRow::currentLayout() const
 {
-    return windowPaneLayout(m_state, m_settings, width());
+    return windowPaneLayout(m_state, m_settings, width(), m_sideAlone);
+}
+
+void ContentRow::followSideColumnRequest()
+{
+    // Asked for just now in a row too narrow for it beside a pane, the side
+    // column takes the row; once the row has room for both again, a later
+    // narrowing lets it give way, so the editor the user types in stays.
+    const bool asked = m_state.isSideColumnVisible();
+    const PaneLayout beside = windowPaneLayout(m_state, m_settings, width());
+    const bool fits = beside.hasLeadingSideColumn() || beside.hasTrailingSideColumn();
+    if (!asked || fits)
+        m_sideAlone = false;
+    else if (!m_sideAsked && m_sideTransitions && isVisible())
+        m_sideAlone = true;
+    m_sideAsked = asked;
 }
 
 void ContentRow::resizeEvent(QResizeEvent *event)
@@ -64,6 +79,7 @@ void ContentRow::relayout(int transitionMs)
     // Columns coming back as the window widens, or as a maximised pane is
     // restored, leave the keys where they are.
     const QPointer<QWidget> focusBefore = QApplication::focusWidget();
+    followSideColumnRequest();
     placeColumns(transitionMs);
     if (focusBefore && QApplication::focusWidget() != focusBefore && focusBefore->isVisible()
         && focusBefore->window() == window())

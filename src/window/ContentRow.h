@@ -46,6 +46,7 @@ protected:
 private:
     void relayout(int transitionMs = sideColumnTransitionMs);
     void placeColumns(int transitionMs);
+    void followSideColumnRequest();
 
     WindowState &m_state;
     SharedWindowSettings &m_settings;
@@ -56,6 +57,8 @@ private:
     SlotHost *m_divider;
     bool m_sideTransitions = true;
     bool m_sideOnLeft = true;
+    bool m_sideAsked = false;
+    bool m_sideAlone = false;
     QPointer<PaintedTransition> m_sideIn;
     QPointer<PaintedTransition> m_sideOut;
 };

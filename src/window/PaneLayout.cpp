@@ -24,7 +24,7 @@ double PaneLayout::previewMinimum() const
 
 double PaneLayout::minimumWidth() const
 {
-    if (isPaneMaximized())
+    if (isPaneMaximized() || m_inputs.panesGiveWay)
         return minimumRowWidth;
     const double side = sideColumnOccupiedWidth();
     double needed = 0;
@@ -92,6 +92,15 @@ PaneLayout::Inputs PaneLayout::fitted(Inputs inputs)
         if (narrowToFit(narrowed))
             return narrowed;
     }
+    if (inputs.sideColumnAlone && inputs.isSideColumnVisible && !inputs.isEditorMaximized
+        && !inputs.isPreviewMaximized) {
+        inputs.panesGiveWay = true;
+        inputs.showOutlineSidebar = false;
+        inputs.sidebarLiveDragWidth.reset();
+        // Alone, it reaches both edges of the row: no gap to a pane.
+        inputs.sidebarWidth = std::max(0.0, inputs.rowWidth - 16 - 6);
+        return inputs;
+    }
     inputs.isSideColumnVisible = false;
     return inputs;
 }
@@ -103,22 +112,23 @@ bool PaneLayout::hasLeadingSideColumn() const
 
 bool PaneLayout::hasOutline() const
 {
-    return m_inputs.showOutlineSidebar && m_inputs.viewMode != ViewMode::previewOnly && !isPaneMaximized();
+    return !m_inputs.panesGiveWay && m_inputs.showOutlineSidebar && m_inputs.viewMode != ViewMode::previewOnly
+           && !isPaneMaximized();
 }
 
 bool PaneLayout::hasEditor() const
 {
-    return m_inputs.viewMode != ViewMode::previewOnly && !m_inputs.isPreviewMaximized;
+    return !m_inputs.panesGiveWay && m_inputs.viewMode != ViewMode::previewOnly && !m_inputs.isPreviewMaximized;
 }
 
 bool PaneLayout::hasDivider() const
 {
-    return m_inputs.viewMode == ViewMode::split && !isPaneMaximized();
+    return !m_inputs.panesGiveWay && m_inputs.viewMode == ViewMode::split && !isPaneMaximized();
 }
 
 bool PaneLayout::hasPreview() const
 {
-    return m_inputs.viewMode != ViewMode::editorOnly && !m_inputs.isEditorMaximized;
+    return !m_inputs.panesGiveWay && m_inputs.viewMode != ViewMode::editorOnly && !m_inputs.isEditorMaximized;
 }
 
 bool PaneLayout::hasTrailingSideColumn() const

@@ -52,6 +52,12 @@ public:
         // The lone pane beside a column may go down to narrowestPaneWidth
         // (fitted sets it when the row is narrow).
         bool paneNarrowed = false;
+        // The user asked for the side column in a row too narrow for it
+        // beside a pane: fitted then lets it take the row alone.
+        bool sideColumnAlone = false;
+        // Set by fitted: the panes (and the outline) give way to the side
+        // column.
+        bool panesGiveWay = false;
     };
 
     explicit PaneLayout(const Inputs &inputs);
@@ -71,7 +77,9 @@ public:
     //   2. the lone pane beside the columns narrows down to
     //      narrowestPaneWidth, then the side column down to sidebarMinWidth;
     //   3. the outline gives way (and 2 is tried again without it);
-    //   4. the side column gives way.
+    //   4. the side column gives way; but when the user asked for it in a
+    //      row that narrow (sideColumnAlone), the panes give way to it and
+    //      it takes the row, until it is closed or the row has room again.
     // The stored state is not changed: widened again, the row shows it all,
     // at the widths stored.
     static Inputs fitted(Inputs inputs);

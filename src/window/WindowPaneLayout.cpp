@@ -3,7 +3,8 @@
 #include "window/SharedWindowSettings.h"
 #include "window/WindowState.h"
 
-PaneLayout windowPaneLayout(const WindowState &state, const SharedWindowSettings &settings, double rowWidth)
+PaneLayout windowPaneLayout(const WindowState &state, const SharedWindowSettings &settings, double rowWidth,
+                            bool sideColumnAlone)
 {
     PaneLayout::Inputs inputs;
     inputs.rowWidth = rowWidth;
@@ -16,5 +17,6 @@ PaneLayout windowPaneLayout(const WindowState &state, const SharedWindowSettings
     inputs.sidebarWidth = state.sidebarWidth();
     inputs.sidebarLiveDragWidth = state.sidebarLiveDragWidth();
     inputs.splitRatio = state.splitRatio();
+    inputs.sideColumnAlone = sideColumnAlone;
     return PaneLayout(PaneLayout::fitted(inputs));
 }

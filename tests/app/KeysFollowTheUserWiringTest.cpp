@@ -240,6 +240,40 @@ TEST(KeysFollowTheUserWiringTest, AColumnAskedForShowsIn640Pixels)
     }
 }
 
+// Narrower than the side column and the narrowest editor, a column the user
+// asks for takes the row, and closed gives it back to the editor; a column
+// open as the window narrows gives way instead, leaving the editor and the
+// keys where they are.
+TEST(KeysFollowTheUserWiringTest, AColumnAskedForInANarrowWindowTakesTheRow)
+{
+    ShownDocumentWindow shown;
+    ContentRow *row = shown.view->contentRow();
+    AIPanelView *panel = shown.openAIPanel();
+    ASSERT_NE(panel, nullptr);
+    clickInto(shown.view);
+    shown.window->resize(480, 800);
+    ASSERT_TRUE(waitUntil([&] { return row->width() <= 480 && !panel->isVisible(); })) << row->width();
+    EXPECT_TRUE(shown.view->editorPane()->isVisible());
+    typeInto(shown.window, QStringLiteral("narrow"));
+    EXPECT_EQ(shown.view->text(), QStringLiteral("narrow"));
+
+    // Closed and asked for again, at this width.
+    shown.view->sideColumn()->hideSideColumn();
+    QTest::keyClick(shown.window->windowHandle(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(waitUntil([&] { return panel->isVisible(); }));
+    EXPECT_FALSE(shown.view->editorPane()->isVisible());
+    EXPECT_LE(row->sideColumn()->geometry().right(), row->width());
+    EXPECT_GE(row->sideColumn()->width(), row->width() - 20);
+    EXPECT_TRUE(waitUntil([&] { return panel->inputBar()->prompt()->hasFocus(); }));
+
+    // Closed with its own button: the editor is back.
+    shown.view->sideColumn()->hideSideColumn();
+    ASSERT_TRUE(waitUntil([&] { return shown.view->editorPane()->isVisible() && !panel->isVisible(); }));
+    clickInto(shown.view);
+    typeInto(shown.window, QStringLiteral("!"));
+    EXPECT_EQ(shown.view->text().size(), 7);
+}
+
 // Right after Get Started on the welcome sheet the keys go into the editor
 // of the tab shown, and into the guide's once it opens: never to a button
 // of a panel out of sight.

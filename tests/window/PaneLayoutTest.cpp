@@ -204,6 +204,19 @@ TEST(PaneLayoutTest, ANarrowRowGivesWayInOrder)
     EXPECT_EQ(*PaneLayout(PaneLayout::fitted(preview)).previewFrameWidth(), 320);
     preview.rowWidth = 609;
     EXPECT_FALSE(PaneLayout::fitted(preview).isSideColumnVisible);
+    // Asked for in a row too narrow for it beside a pane, the side column
+    // takes the row alone; with room beside a pane it is never alone.
+    for (const ViewMode mode : {ViewMode::split, ViewMode::editorOnly, ViewMode::previewOnly}) {
+        PaneLayout::Inputs alone = withMode(split(480, true, true), mode);
+        alone.sideColumnAlone = true;
+        const PaneLayout shown(PaneLayout::fitted(alone));
+        EXPECT_TRUE(shown.hasLeadingSideColumn());
+        EXPECT_FALSE(shown.hasEditor() || shown.hasPreview() || shown.hasOutline() || shown.hasDivider());
+        EXPECT_EQ(shown.sideColumnWidth() + 6, 480 - 16);
+        alone.rowWidth = 640;
+        EXPECT_TRUE(PaneLayout(PaneLayout::fitted(alone)).hasEditor() || mode == ViewMode::previewOnly);
+        EXPECT_TRUE(PaneLayout(PaneLayout::fitted(alone)).hasLeadingSideColumn());
+    }
     // A drag wider than the row has room for stops where the editor would
     // go below its narrowest.
     const PaneLayout::Inputs wide = PaneLayout::fitted(dragging(withMode(split(700, false, true), ViewMode::editorOnly), 500));
