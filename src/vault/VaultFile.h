@@ -22,6 +22,12 @@ struct VaultFile
 
 size_t qHash(const VaultFile &file, size_t seed = 0);
 
+// The drag format of a vault file row that names the file itself: its
+// `relativePath`, UTF-8. The drag's text stays the file's wikilink, which is
+// what a text field takes; a target that takes files reads this instead and
+// finds the file inside the open vault.
+inline const QString vaultFileMimeType = QStringLiteral("application/x-tallowpress-vault-file");
+
 // One folder of the vault tree; empty folders below the root are dropped,
 // unless they could not be read (the sidebar shows why notes are missing).
 struct VaultFolder

@@ -7,12 +7,14 @@
 #include "ai/engine/LLMService.h"
 #include "ai/engine/LLMSettings.h"
 #include "platform/Graphemes.h"
+#include "platform/PathSafety.h"
 #include "platform/UserDefaults.h"
 #include "vault/VaultIndex.h"
 #include "vault/VaultManager.h"
 #include "vault/embeddings/VaultEmbeddingsService.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHash>
@@ -435,6 +437,14 @@ void AIChatViewModel::attachFile(const QString &path)
         applyReads();
     });
     watcher->setFuture(QtConcurrent::run(&ChatAttachmentReader::read, path));
+}
+
+QString AIChatViewModel::vaultFilePath(const QString &relativePath) const
+{
+    if (!m_services.vault || !m_services.vault->isVaultOpen() || relativePath.isEmpty())
+        return {};
+    const QString root = m_services.vault->vaultURL().toLocalFile();
+    return canonicalInside(root, QDir(root).filePath(relativePath));
 }
 
 void AIChatViewModel::applyReads()

@@ -177,6 +177,10 @@ public:
     // not UTF-8 text or PDFs without text are left out without a message.
     void attachFile(const QString &path);
     void removeAttachedFile(const QString &name);
+    // The file of the open vault at `relativePath` (a row of the vault's
+    // file list, dropped on the chat), resolved inside the vault folder; an
+    // empty string without a vault or when the path leads out of it.
+    QString vaultFilePath(const QString &relativePath) const;
     void setFileChooser(FileChooser chooser);
     void chooseFilesToAttach();
     // The reads still running, for tests and the quit path.

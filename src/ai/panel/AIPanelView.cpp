@@ -388,13 +388,13 @@ void AIPanelView::focusPrompt()
 
 void AIPanelView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!localFiles(event->mimeData()).isEmpty())
+    if (!droppedFiles(event->mimeData(), m_chat).isEmpty())
         event->acceptProposedAction();
 }
 
 void AIPanelView::dropEvent(QDropEvent *event)
 {
-    const QStringList files = localFiles(event->mimeData());
+    const QStringList files = droppedFiles(event->mimeData(), m_chat);
     if (files.isEmpty() || !m_chat)
         return;
     event->acceptProposedAction();

@@ -176,7 +176,8 @@ ChatInputBar::ChatInputBar(AIChatViewModel &chat, VaultEmbeddingsService &embedd
     promptArea->addWidget(m_prompt);
     box->addLayout(promptArea);
     // A file dropped on the text attaches like one dropped on the rest of
-    // the box, instead of the text area typing its name.
+    // the box, instead of the text area typing its name (or, for a note of
+    // the vault's file list, its wikilink).
     m_prompt->viewport()->installEventFilter(this);
 
     auto *toolbar = new QHBoxLayout;
@@ -377,7 +378,7 @@ bool ChatInputBar::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (localFiles(drag->mimeData()).isEmpty())
+        if (droppedFiles(drag->mimeData(), &m_chat).isEmpty())
             return false;
         drag->acceptProposedAction();
         static_cast<InputBox *>(m_inputBox)->setTargeted(true);
@@ -389,7 +390,7 @@ bool ChatInputBar::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
         static_cast<InputBox *>(m_inputBox)->setTargeted(false);
-        const QStringList files = localFiles(drop->mimeData());
+        const QStringList files = droppedFiles(drop->mimeData(), &m_chat);
         if (files.isEmpty())
             return false;
         drop->acceptProposedAction();

@@ -1,7 +1,9 @@
 #include "ai/panel/PanelWidgets.h"
 
+#include "ai/engine/AIChatViewModel.h"
 #include "platform/Icons.h"
 #include "style/StyleKit.h"
+#include "vault/VaultFile.h"
 
 #include <QLabel>
 #include <QMimeData>
@@ -108,6 +110,17 @@ QStringList localFiles(const QMimeData *mime)
         if (url.isLocalFile())
             files << url.toLocalFile();
     }
+    return files;
+}
+
+QStringList droppedFiles(const QMimeData *mime, const AIChatViewModel *chat)
+{
+    QStringList files = localFiles(mime);
+    if (!files.isEmpty() || !mime || !chat || !mime->hasFormat(vaultFileMimeType))
+        return files;
+    const QString path = chat->vaultFilePath(QString::fromUtf8(mime->data(vaultFileMimeType)));
+    if (!path.isEmpty())
+        files << path;
     return files;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class AIChatViewModel;
 class QLabel;
 class QMimeData;
 class QScrollArea;
@@ -44,5 +45,10 @@ void setButtonLook(QToolButton *button, const QString &symbol, int size, const Q
 
 // The local files of a drag, in drop order; none unless it carries a URI list.
 QStringList localFiles(const QMimeData *mime);
+
+// The files a drop on the chat attaches: the drag's local files, else the
+// vault file a row of the vault's file list carries, found inside the open
+// vault (none when it lies elsewhere).
+QStringList droppedFiles(const QMimeData *mime, const AIChatViewModel *chat);
 
 } // namespace PanelWidgets

@@ -270,7 +270,7 @@ Qt::ItemFlags VaultListModel::flags(const QModelIndex &index) const
 
 QStringList VaultListModel::mimeTypes() const
 {
-    return {QStringLiteral("text/plain")};
+    return {QStringLiteral("text/plain"), vaultFileMimeType};
 }
 
 QMimeData *VaultListModel::mimeData(const QModelIndexList &indexes) const
@@ -280,6 +280,7 @@ QMimeData *VaultListModel::mimeData(const QModelIndexList &indexes) const
         if (row && row->kind == Kind::file) {
             auto *mime = new QMimeData;
             mime->setText(VaultSidebarRules::wikilinkText(row->file));
+            mime->setData(vaultFileMimeType, row->file.relativePath.toUtf8());
             return mime;
         }
     }
