@@ -34,6 +34,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -538,5 +539,85 @@ TEST(AIAnswerLandingWiringTest, StopDuringAFastAnswerHoldsFromEveryStateOfIt)
         EXPECT_EQ(closedNote(*chat.lastResponse()), a.text());
         EXPECT_EQ(stored.content, *chat.lastResponse() + ChatReplyRun::cancelledMarker);
         EXPECT_LT(chat.lastResponse()->size(), 20 * line.size() * 650);
+    }
+}
+
+// A real click on Stop (the mouse on the button) while a fast answer pours
+// in: once the first text of it has arrived while the panel still says
+// "Thinking…" and the note holds none of it, and once the note has taken a
+// first slice. The reply is one that waits whole to be read when its
+// connection ends. Whatever the machine's speed, the note after the click is
+// the note at the click, no slice enters it afterwards, and the chat shows
+// the answer's text from the moment the note has any.
+TEST(AIAnswerLandingWiringTest, AClickOnStopKeepsTheNoteAsItWasAtTheClick)
+{
+    const QString line = QStringLiteral("lorem ipsum dolor sit amet, consectetur adipiscing elit\n");
+    LoopbackHttpServer::Script flood;
+    flood.headers = {{"Content-Type", "text/event-stream"}};
+    QByteArray body;
+    for (int i = 0; i < 1000; ++i)
+        body += event(line.repeated(40));
+    flood.pieces = {body + "data: [DONE]\n\n"};
+    flood.chunked = false;
+    flood.untilClose = true;
+    enum class ClickWhen { thinking, afterFirstSlice };
+    for (ClickWhen when : {ClickWhen::thinking, ClickWhen::afterFirstSlice}) {
+        SCOPED_TRACE(when == ClickWhen::thinking ? "thinking" : "after the first slice");
+        const QString note = QStringLiteral("Note.\n");
+        AnswerWindow a(note, 6);
+        a.server.route("/v1/chat/completions", flood);
+        AIChatViewModel &chat = *a.view->chat();
+        QAbstractButton *stop = a.panel->inputBar()->stopButton();
+        QTextDocument *document = a.editor()->textView()->document();
+        bool clicked = false;
+        QString atClick;
+        bool chatShowedTextAtClick = false;
+        bool thinkingAtClick = false;
+        qsizetype addedAfterClick = 0;
+        const auto click = [&] {
+            if (clicked)
+                return;
+            clicked = true;
+            atClick = a.text();
+            chatShowedTextAtClick = !chat.streamingContent().isEmpty();
+            thinkingAtClick = a.panel->messageArea()->thinkingRow()->isVisible();
+            QTest::mouseClick(stop, Qt::LeftButton);
+        };
+        QObject::connect(document, &QTextDocument::contentsChange, &chat, [&](int, int, int added) {
+            if (clicked)
+                addedAfterClick += added;
+            else if (when == ClickWhen::afterFirstSlice && added > 0)
+                QTimer::singleShot(0, &chat, click);
+        });
+        QObject::connect(&chat, &AIChatViewModel::figuresChanged, &chat, [&] {
+            if (when == ClickWhen::thinking && chat.timeToFirstToken())
+                click();
+        });
+        a.ask(QStringLiteral("Everything"));
+        ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 60000));
+        ASSERT_TRUE(clicked);
+        const ChatMessage stored = chat.visibleMessages().last();
+        EXPECT_EQ(stored.role, ChatRole::Assistant);
+        EXPECT_FALSE(a.panel->messageArea()->thinkingRow()->isVisible());
+        if (when == ClickWhen::thinking) {
+            EXPECT_EQ(atClick, note);
+            EXPECT_TRUE(thinkingAtClick);
+            EXPECT_EQ(a.text(), note);
+            EXPECT_EQ(addedAfterClick, 0);
+            EXPECT_EQ(stored.content, ChatReplyRun::cancelledText);
+            EXPECT_FALSE(chat.lastResponse());
+            continue;
+        }
+        // The note took a slice before the click, and the chat showed it.
+        EXPECT_GT(atClick.size(), note.size());
+        EXPECT_LE(atClick.size(), note.size() + ChatReplyRun::editorSliceCharacters + 2);
+        EXPECT_TRUE(chatShowedTextAtClick);
+        EXPECT_FALSE(thinkingAtClick);
+        // Only the line break that closes the answer's last line follows.
+        EXPECT_LE(addedAfterClick, 1);
+        EXPECT_TRUE(a.text().startsWith(atClick));
+        ASSERT_TRUE(chat.lastResponse());
+        EXPECT_EQ(closedNote(*chat.lastResponse()), a.text());
+        EXPECT_EQ(stored.content, *chat.lastResponse() + ChatReplyRun::cancelledMarker);
     }
 }

@@ -5,6 +5,7 @@
 #include "ai/engine/LLMReply.h"
 #include "platform/Graphemes.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -104,6 +105,9 @@ void ChatReplyRun::takeChunk(const QString &chunk)
     if (!m_timeToFirstToken) {
         m_timeToFirstToken = now - m_startTime;
         Q_EMIT firstTokenArrived(*m_timeToFirstToken);
+        // Stopped from there: the answer went no further.
+        if (m_ended)
+            return;
     }
     if (m_toEditor && m_editor) {
         // A fast stream's chunks go in together, and the chat is refreshed
@@ -119,6 +123,19 @@ void ChatReplyRun::takeChunk(const QString &chunk)
 
 void ChatReplyRun::refresh()
 {
+    if (m_ended)
+        return;
+    if (noteIsBehind()) {
+        // Input that came while the note took the last slice is handled
+        // before the next: within a turn of the event loop the windowing
+        // system's events come after the timers, so a click on Stop made
+        // during a slice would otherwise let one more in. Timers wait, so
+        // this turn cannot start another.
+        const QPointer<ChatReplyRun> alive(this);
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+        if (!alive || m_ended)
+            return;
+    }
     typeIntoEditor();
     if (noteIsBehind()) {
         // The rest goes in on the next turn, after whatever input waits
@@ -143,7 +160,10 @@ QString ChatReplyRun::seenText() const
 
 void ChatReplyRun::refreshChat(double now)
 {
-    if (now - m_lastFlush < refreshInterval(m_characters))
+    // The note's first text goes to the chat at once: "Thinking…" beside a
+    // note that already fills reads as a Stop that would keep nothing.
+    const bool firstText = m_shown.isEmpty() && m_toEditor && m_editor && m_typedLength > 0;
+    if (!firstText && now - m_lastFlush < refreshInterval(m_characters))
         return;
     const QString seen = seenText();
     show(seen);

@@ -47,6 +47,8 @@ QString LLMError::description() const
         return QStringLiteral("The reply ended early: the connection closed before the answer was complete.");
     case Kind::replyAtLengthLimit:
         return QStringLiteral("The answer stopped at the model's length limit.");
+    case Kind::replyFiltered:
+        return QStringLiteral("The answer was stopped by the provider's filter (%1).").arg(detail);
     }
     return {};
 }

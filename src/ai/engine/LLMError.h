@@ -24,6 +24,9 @@ struct LLMError {
         replyCutOff,
         // The model stopped at its length limit; what came is kept.
         replyAtLengthLimit,
+        // The provider's filter stopped the answer (its reason in detail);
+        // what came is kept.
+        replyFiltered,
     };
 
     Kind kind = Kind::invalidResponse;

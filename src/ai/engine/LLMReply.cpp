@@ -74,27 +74,32 @@ void LLMReply::readAvailable()
     m_readQueued = false;
     if (m_done || !checkStatus())
         return;
-    if (!m_reply->isOpen())
-        return;
-    const QByteArray bytes = m_reply->read(readSliceBytes);
-    if (bytes.isEmpty())
-        return;
-    m_timer.start(m_limits.idle);
-    m_bytes += bytes.size();
-    if (!m_parser.feed(bytes, m_events)) {
-        fail(LLMError::of(LLMError::Kind::invalidResponse));
+    if (m_reply->isOpen()) {
+        const QByteArray bytes = m_reply->read(readSliceBytes);
+        if (!bytes.isEmpty()) {
+            m_timer.start(m_limits.idle);
+            m_bytes += bytes.size();
+            if (!m_parser.feed(bytes, m_events)) {
+                fail(LLMError::of(LLMError::Kind::invalidResponse));
+                return;
+            }
+            if (!takeEvents())
+                return;
+            if (m_bytes > maxReplyBytes) {
+                fail(LLMError::of(LLMError::Kind::replyTooLong));
+                return;
+            }
+        }
+    }
+    if (m_reply->isOpen() && m_reply->bytesAvailable() > 0) {
+        if (!m_readQueued) {
+            m_readQueued = true;
+            QMetaObject::invokeMethod(this, &LLMReply::readAvailable, Qt::QueuedConnection);
+        }
         return;
     }
-    if (!takeEvents())
-        return;
-    if (m_bytes > maxReplyBytes) {
-        fail(LLMError::of(LLMError::Kind::replyTooLong));
-        return;
-    }
-    if (m_reply->bytesAvailable() > 0 && !m_readQueued) {
-        m_readQueued = true;
-        QMetaObject::invokeMethod(this, &LLMReply::readAvailable, Qt::QueuedConnection);
-    }
+    if (m_networkFinished)
+        conclude();
 }
 
 // Hands the parsed events on; false once the reply has ended on one of them.
@@ -106,6 +111,8 @@ bool LLMReply::takeEvents()
         m_recognised = m_recognised || step.recognised;
         m_complete = m_complete || step.completes;
         m_lengthLimited = m_lengthLimited || step.lengthLimited;
+        if (step.filteredBy)
+            m_filteredBy = step.filteredBy;
         if (step.chunk) {
             QString text = *step.chunk;
             const qsizetype allowed = allowedLength(text);
@@ -169,12 +176,16 @@ LLMError LLMReply::transportFailure() const
 
 void LLMReply::onNetworkFinished()
 {
-    // What is still buffered is read now, in slices (bounded by the read buffer).
-    do {
-        if (m_done)
-            return;
-        readAvailable();
-    } while (m_reply && m_reply->isOpen() && m_reply->bytesAvailable() > 0);
+    // What is still buffered is read first, a slice a turn as before: Qt
+    // does not hold every body to the read buffer's size, and a fast server's
+    // whole reply, megabytes of it, can be waiting here. Read in one go, it
+    // would hold the window (and a click on Stop) until the end.
+    m_networkFinished = true;
+    readAvailable();
+}
+
+void LLMReply::conclude()
+{
     if (m_done)
         return;
     if (m_timedOut) {
@@ -209,6 +220,10 @@ void LLMReply::onNetworkFinished()
     }
     if (!m_complete) {
         fail(LLMError::of(LLMError::Kind::replyCutOff));
+        return;
+    }
+    if (m_filteredBy) {
+        fail(LLMError::of(LLMError::Kind::replyFiltered, *m_filteredBy));
         return;
     }
     if (m_lengthLimited) {

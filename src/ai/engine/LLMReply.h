@@ -32,15 +32,17 @@ struct LLMTimeLimits {
 // the connection closed (what follows such an event may be cut off); any
 // other end is a failure (replyCutOff) after the text so far. An answer the
 // model ended at its length limit fails too (replyAtLengthLimit) once the
-// stream has ended: it is whole as a stream, short as an answer.
+// stream has ended: it is whole as a stream, short as an answer. So does one
+// the provider's filter stopped (replyFiltered, with the provider's reason).
 //
 // A reply is bounded: past maxReplyCharacters of text, a run of more than
 // maxUnbrokenRun characters with no white space in it (no answer has one;
 // laid out in a window, its cost grows with the square of its length), or
 // maxReplyBytes of body, it stops reading, hands on the text up to the limit
 // and fails with replyTooLong. It reads what arrived in slices, one per turn of the event
-// loop, so a server that sends faster than the program reads never holds the
-// main thread (and a Stop) for long.
+// loop, also once the connection has finished with much of the body still
+// unread, so a server that sends faster than the program reads never holds
+// the main thread (and a Stop) for long.
 class LLMReply : public QObject
 {
     Q_OBJECT
@@ -73,6 +75,8 @@ Q_SIGNALS:
 private:
     void readAvailable();
     void onNetworkFinished();
+    // Ends the reply once the connection finished and all it brought was read.
+    void conclude();
     bool checkStatus();
     bool takeEvents();
     qsizetype allowedLength(QStringView text);
@@ -91,11 +95,13 @@ private:
     qsizetype m_unbrokenRun = 0;
     qsizetype m_bytes = 0;
     bool m_readQueued = false;
+    bool m_networkFinished = false;
     bool m_statusChecked = false;
     bool m_statusFailed = false;
     bool m_recognised = false;
     bool m_complete = false;
     bool m_lengthLimited = false;
+    std::optional<QString> m_filteredBy;
     bool m_timedOut = false;
     bool m_done = false;
 };

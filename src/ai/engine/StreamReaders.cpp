@@ -83,6 +83,8 @@ StreamStep readOpenAICompatible(const SSEEvent &event)
     const QJsonValue finishReason = choice.value(QLatin1String("finish_reason"));
     step.completes = finishReason.isString() && !finishReason.toString().isEmpty();
     step.lengthLimited = finishReason.toString() == QLatin1String("length");
+    if (finishReason.toString() == QLatin1String("content_filter"))
+        step.filteredBy = finishReason.toString();
     return step;
 }
 
@@ -101,6 +103,8 @@ StreamStep readAnthropic(const SSEEvent &event)
     } else if (type.toString() == QLatin1String("message_delta")) {
         const QJsonValue reason = object->value(QLatin1String("delta")).toObject().value(QLatin1String("stop_reason"));
         step.lengthLimited = reason.toString() == QLatin1String("max_tokens");
+        if (reason.toString() == QLatin1String("refusal"))
+            step.filteredBy = reason.toString();
     } else if (type.toString() == QLatin1String("error")) {
         step.serverError = plainErrorText(errorMessage(object->value(QLatin1String("error"))));
     } else if (type.toString() == QLatin1String("content_block_delta")) {

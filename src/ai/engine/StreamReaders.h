@@ -23,6 +23,10 @@ struct StreamStep {
     // finish reason "length", Anthropic's stop reason "max_tokens"): the
     // answer ends there, short of what the model meant to write.
     bool lengthLimited = false;
+    // The provider's filter stopped the answer (a finish reason
+    // "content_filter", Anthropic's stop reason "refusal"): the reason as the
+    // provider gave it. The answer ends there, short too.
+    std::optional<QString> filteredBy;
 };
 
 // The reply formats, one reader each.
@@ -32,13 +36,14 @@ namespace StreamReaders {
 
 // OpenAI-compatible chat completions: the first choice's delta content;
 // "[DONE]" and a first choice with a finish reason complete the answer but
-// end no reading ("length" tells the answer was cut at the model's limit); a
-// top-level "error" is a failure.
+// end no reading ("length" tells the answer was cut at the model's limit,
+// "content_filter" that the provider's filter cut it); a top-level "error" is
+// a failure.
 StreamStep readOpenAICompatible(const SSEEvent &event);
 // Anthropic Messages: the text of "content_block_delta" events;
 // "message_stop" completes the answer, a "message_delta" with the stop reason
-// "max_tokens" tells it was cut at the model's limit; an event of type
-// "error" is a failure.
+// "max_tokens" tells it was cut at the model's limit, "refusal" that the
+// provider's filter cut it; an event of type "error" is a failure.
 StreamStep readAnthropic(const SSEEvent &event);
 
 StreamStep read(StreamFormat format, const SSEEvent &event);

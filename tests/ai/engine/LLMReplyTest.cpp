@@ -263,10 +263,11 @@ TEST(LLMReplyTest, AReplyThatEndsEarlyIsCutOffHoweverTheConnectionCloses)
     }
 }
 
-// An answer the model ended at its length limit is whole as a stream but
-// short as an answer: reported as cut short, in words of its own, with the
-// text that came; other stop reasons leave it whole.
-TEST(LLMReplyTest, AnAnswerEndedAtTheModelsLengthLimitIsCutShort)
+// An answer the model ended at its length limit, or the provider's filter
+// stopped, is whole as a stream but short as an answer: reported as cut
+// short, in words of its own (the filter's with the provider's reason), with
+// the text that came; other stop reasons leave it whole.
+TEST(LLMReplyTest, AnAnswerEndedAtTheModelsLengthLimitOrByTheProvidersFilterIsCutShort)
 {
     const auto finishEvent = [](const QByteArray &reason) {
         return R"(data: {"choices":[{"index":0,"delta":{},"finish_reason":")" + reason + "\"}]}\n\n";
@@ -280,35 +281,48 @@ TEST(LLMReplyTest, AnAnswerEndedAtTheModelsLengthLimitIsCutShort)
             + "\",\"stop_sequence\":null},\"usage\":{\"output_tokens\":2}}\n\n";
     };
     const QByteArray messageStop = "event: message_stop\ndata: {\"type\":\"message_stop\"}\n\n";
+    const QString atLimit = QStringLiteral("The answer stopped at the model's length limit.");
     struct Row {
         const char *what;
         bool anthropic;
         Script script;
-        bool atLimit;
+        // The failure the answer ends with; none for a whole answer.
+        std::optional<LLMError::Kind> cut;
+        QString description;
     };
     const Row rows[] = {
         {"finish reason length, then [DONE]", false,
-         stream({openAIEvent("a"), openAIEvent("b"), finishEvent("length"), "data: [DONE]\n\n"}), true},
+         stream({openAIEvent("a"), openAIEvent("b"), finishEvent("length"), "data: [DONE]\n\n"}),
+         LLMError::Kind::replyAtLengthLimit, atLimit},
         {"finish reason length with the last text", false,
          stream({openAIEvent("a"),
                  R"(data: {"choices":[{"index":0,"delta":{"content":"b"},"finish_reason":"length"}]})" "\n\n"}),
-         true},
+         LLMError::Kind::replyAtLengthLimit, atLimit},
         {"finish reason stop, then [DONE]", false,
-         stream({openAIEvent("a"), openAIEvent("b"), finishEvent("stop"), "data: [DONE]\n\n"}), false},
+         stream({openAIEvent("a"), openAIEvent("b"), finishEvent("stop"), "data: [DONE]\n\n"}), std::nullopt, {}},
+        {"finish reason content_filter, then [DONE]", false,
+         stream({openAIEvent("a"), openAIEvent("b"), finishEvent("content_filter"), "data: [DONE]\n\n"}),
+         LLMError::Kind::replyFiltered,
+         QStringLiteral("The answer was stopped by the provider's filter (content_filter).")},
         {"Anthropic max_tokens", true,
-         stream({anthropicDelta("a"), anthropicDelta("b"), anthropicStopReason("max_tokens"), messageStop}), true},
+         stream({anthropicDelta("a"), anthropicDelta("b"), anthropicStopReason("max_tokens"), messageStop}),
+         LLMError::Kind::replyAtLengthLimit, atLimit},
+        {"Anthropic refusal", true,
+         stream({anthropicDelta("a"), anthropicDelta("b"), anthropicStopReason("refusal"), messageStop}),
+         LLMError::Kind::replyFiltered, QStringLiteral("The answer was stopped by the provider's filter (refusal).")},
         {"Anthropic end_turn", true,
-         stream({anthropicDelta("a"), anthropicDelta("b"), anthropicStopReason("end_turn"), messageStop}), false},
+         stream({anthropicDelta("a"), anthropicDelta("b"), anthropicStopReason("end_turn"), messageStop}),
+         std::nullopt, {}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         const Outcome outcome = converseOver(row.script, row.anthropic);
         EXPECT_EQ(outcome.text(), QStringLiteral("ab"));
-        EXPECT_EQ(outcome.finished, !row.atLimit);
-        if (row.atLimit) {
+        EXPECT_EQ(outcome.finished, !row.cut);
+        if (row.cut) {
             ASSERT_TRUE(outcome.error);
-            EXPECT_EQ(outcome.error->kind, LLMError::Kind::replyAtLengthLimit);
-            EXPECT_EQ(outcome.error->description(), QStringLiteral("The answer stopped at the model's length limit."));
+            EXPECT_EQ(outcome.error->kind, *row.cut);
+            EXPECT_EQ(outcome.error->description(), row.description);
         }
     }
 }
@@ -429,4 +443,60 @@ TEST(LLMReplyTest, CancelClosesTheConnectionAndSilencesTheReply)
     EXPECT_TRUE(waitUntil([&] { return server.closedByClient() == 1; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(signalsAfterCancel, 0);
+}
+
+// A fast server's whole reply can be waiting unread when its connection
+// finishes (Qt does not hold every body to the read buffer's size). It is
+// still handed on a slice a turn of the event loop, never in one go that
+// would keep a click on Stop waiting until the end: no event the program
+// handles brings more than a slice of it.
+TEST(LLMReplyTest, AReplyWaitingWholeAtTheEndIsStillReadASliceATurn)
+{
+    struct EventTurns : QObject {
+        qsizetype inTurn = 0;
+        qsizetype largest = 0;
+        bool eventFilter(QObject *, QEvent *) override
+        {
+            inTurn = 0;
+            return false;
+        }
+        void take(qsizetype characters)
+        {
+            inTurn += characters;
+            largest = std::max(largest, inTurn);
+        }
+    } turns;
+
+    // Lines of words, each event's content in JSON with its line feeds escaped.
+    const QByteArray line = "lorem ipsum dolor sit amet, consectetur adipiscing elit";
+    const qsizetype perEvent = (line.size() + 1) * 18;
+    QList<QByteArray> pieces;
+    for (int i = 0; i < 1500; ++i)
+        pieces << openAIEvent((line + "\\n").repeated(18));
+    pieces << "data: [DONE]\n\n";
+    Script script = stream({pieces.join()});
+    script.chunked = false;
+    script.untilClose = true;
+    LoopbackHttpServer server;
+    server.route("/v1/chat/completions", script);
+
+    QNetworkAccessManager session;
+    const auto prepared = std::get<PreparedRequest>(LLMRequests::prepare(
+        {WireMessage{QStringLiteral("user"), QStringLiteral("Hi"), {}}}, {server.origin() + QStringLiteral("/v1"), {}, {}, {}, {}}));
+    LLMReply reply(prepared.format);
+    Outcome outcome;
+    qsizetype characters = 0;
+    QObject::connect(&reply, &LLMReply::chunk, [&](const QString &text) {
+        characters += text.size();
+        turns.take(text.size());
+    });
+    QObject::connect(&reply, &LLMReply::finished, [&] { outcome.finished = true; });
+    QObject::connect(&reply, &LLMReply::failed, [&](const LLMError &error) { outcome.error = error; });
+    qApp->installEventFilter(&turns);
+    reply.start(session, prepared.request, prepared.body);
+    EXPECT_TRUE(waitUntil([&] { return outcome.done(); }, 60000));
+    qApp->removeEventFilter(&turns);
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_EQ(characters, 1500 * perEvent);
+    EXPECT_LE(turns.largest, LLMReply::readSliceBytes);
 }
