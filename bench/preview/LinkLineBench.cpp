@@ -52,6 +52,32 @@ BENCHMARK(BM_LinkLineFirstRender)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The worst such a line can do to the pieces it is parsed in: a star that
+// opens emphasis and is never closed every few thousand characters, so that
+// no piece finds everything closed again and each runs to the longest a
+// piece may be.
+void BM_LinkLineStrayStarsFirstRender(benchmark::State &state)
+{
+    QString note = QString::fromUtf8(makeLinkLine(int(state.range(0))));
+    for (qsizetype at = note.indexOf(QLatin1String(" lorem ")); at >= 0;
+         at = note.indexOf(QLatin1String(" lorem "), at + 4000))
+        note[at + 1] = QLatin1Char('*');
+    for (auto _ : state) {
+        auto model = makeModel();
+        model->updateContent(note);
+        model->flushPendingRender();
+        waitUntilRendered(*model);
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LinkLineStrayStarsFirstRender)
+    ->Arg(lineBytes)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void BM_LinkLineRenderAfterTypedCharacter(benchmark::State &state)
 {
     QString text = QString::fromUtf8(makeLinkLine(int(state.range(0))));

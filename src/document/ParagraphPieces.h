@@ -11,21 +11,28 @@
 //
 // The cuts fall on a single space between words, where the text since the
 // last cut has every element it opened closed again: code spans, brackets
-// and link destinations, autolinks and inline HTML, and an even number of
-// emphasis, strikethrough, highlight and double-quote marks. A parse of the
-// pieces joined with that space gives the page a parse of the whole gives,
-// unless an element reaches across a cut all the same. Only where no such
-// place comes for a long stretch (a mark left unclosed) is a cut made with an
-// element still open, so that no text of any kind can make the parse slow.
+// and link destinations, autolinks and inline HTML, highlighting, and the
+// emphasis, strong text and strikethrough marks, paired as the parser pairs
+// them. A piece with an element open runs on to where it closes, so a parse
+// of the pieces joined with that space gives the page a parse of the whole
+// gives. Only where no such place comes for a long stretch (an element
+// longer than that, or a mark never closed) is a cut made with an element
+// still open, so that no text of any kind can make the parse slow; that
+// element then shows as its marks, as typed.
 namespace ParagraphPieces {
 
 // Lines longer than this are cut when they lie in a paragraph.
 constexpr qsizetype longestWholeLine = 64 * 1024;
 // A piece holds at least this many characters; past longestPiece a cut may
-// leave emphasis open, and past fallbackPiece any element.
+// leave an odd double quote behind, and past fallbackPiece any element, once
+// the piece holds fallbackMarkup marks of emphasis, code, links or HTML
+// (such a piece takes some 50 ms to parse). A piece of fewer marks, cheap to
+// parse, runs on to longestFallbackPiece.
 constexpr qsizetype shortestPiece = 8 * 1024;
 constexpr qsizetype longestPiece = 32 * 1024;
 constexpr qsizetype fallbackPiece = 128 * 1024;
+constexpr qsizetype fallbackMarkup = 8 * 1024;
+constexpr qsizetype longestFallbackPiece = 1024 * 1024;
 
 // The positions of the spaces in `line` (one line of a paragraph, without
 // its break) at which it is cut, ascending; none for a line of at most

@@ -3,7 +3,11 @@
 #include "document/ParagraphPieces.h"
 #include "document/ThemeManager.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -33,6 +37,21 @@ QString body(const QString &markdown, bool inPieces, std::vector<MarkdownParser:
     HTMLRenderingOptions rendering = HTMLRenderingOptions::preview();
     rendering.generateCompleteDocument = false;
     return HTMLRenderer(rendering).renderBody(ast, ThemeManager::defaultTheme());
+}
+
+// Where a page parsed in pieces first differs from the page of the whole,
+// with the text around it; empty where they are the same.
+std::string firstDifference(const QString &inPieces, const QString &whole)
+{
+    if (inPieces == whole)
+        return {};
+    qsizetype at = 0;
+    while (at < inPieces.size() && at < whole.size() && inPieces.at(at) == whole.at(at))
+        ++at;
+    return QStringLiteral("at %1: \"%2\" instead of \"%3\"")
+        .arg(at)
+        .arg(inPieces.mid(std::max<qsizetype>(0, at - 60), 140), whole.mid(std::max<qsizetype>(0, at - 60), 140))
+        .toStdString();
 }
 
 } // namespace
@@ -72,17 +91,33 @@ TEST(ParagraphPiecesTest, CutsFallBetweenWordsWhereNothingIsOpen)
     }
 
     // A mark left open for good, then a code span left open: the pieces stay
-    // bounded all the same.
-    const QString unclosed = QStringLiteral("a *lone star ") + lineOf(QStringLiteral("words go on "), 200 * 1024)
-                             + QStringLiteral(" and `open code ") + lineOf(QStringLiteral("words go on "), 300 * 1024);
-    const QList<qsizetype> cuts = ParagraphPieces::cutsInLine(unclosed);
-    ASSERT_FALSE(cuts.isEmpty());
-    qsizetype previous = 0;
-    for (const qsizetype at : cuts) {
-        EXPECT_LE(at - previous, ParagraphPieces::fallbackPiece + 16);
-        previous = at;
+    // bounded all the same, short where their markup makes them slow to
+    // parse, and long only where it does not.
+    struct Filler
+    {
+        const char *what;
+        QString unit;
+        qsizetype length;
+        qsizetype longest;
+    };
+    const Filler fillers[] = {
+        {"marked-up words", QStringLiteral("words *go* on [here](https://x.org/) "), 300 * 1024,
+         ParagraphPieces::fallbackPiece},
+        {"plain words", QStringLiteral("words go on "), 1200 * 1024, ParagraphPieces::longestFallbackPiece},
+    };
+    for (const Filler &filler : fillers) {
+        SCOPED_TRACE(filler.what);
+        const QString unclosed = QStringLiteral("a *lone star ") + lineOf(filler.unit, filler.length)
+                                 + QStringLiteral(" and `open code ") + lineOf(filler.unit, filler.length);
+        const QList<qsizetype> cuts = ParagraphPieces::cutsInLine(unclosed);
+        ASSERT_GE(cuts.size(), 2);
+        qsizetype previous = 0;
+        for (const qsizetype at : cuts) {
+            EXPECT_LE(at - previous, filler.longest + 16);
+            previous = at;
+        }
+        EXPECT_LE(unclosed.size() - previous, filler.longest + 16);
     }
-    EXPECT_LE(unclosed.size() - previous, ParagraphPieces::fallbackPiece + 16);
 }
 
 // A long paragraph parsed in pieces gives the page a parse of the whole
@@ -123,4 +158,157 @@ TEST(ParagraphPiecesTest, LongLinesOutsideTopLevelParagraphsStayWhole)
                                     line + QStringLiteral("\n| --- |\n")}) {
         EXPECT_EQ(body(markdown, true), body(markdown, false)) << markdown.left(20).toStdString();
     }
+}
+
+// An element that opens before the place a piece would end and closes well
+// after it keeps the piece going to its end, so the page is the page of the
+// whole: strong text, emphasis, strikethrough, highlighting, a code span and
+// a link, each around tens of thousands of characters of words.
+TEST(ParagraphPiecesTest, AnElementOpenAcrossACutKeepsItsPieceGoing)
+{
+    const QString words = lineOf(QStringLiteral("plain words go on "), 60 * 1024).trimmed();
+    const QString lead = lineOf(QStringLiteral("some words before "), 20 * 1024);
+    const QString tail = QStringLiteral(" and ") + lineOf(QStringLiteral("more words after "), 80 * 1024);
+    struct Case
+    {
+        const char *what;
+        QString open;
+        QString close;
+        const char *element;
+    };
+    const Case cases[] = {
+        {"strong, stars", QStringLiteral("**"), QStringLiteral("**"), "<strong>"},
+        {"strong, underscores", QStringLiteral("__"), QStringLiteral("__"), "<strong>"},
+        {"emphasis, star", QStringLiteral("*"), QStringLiteral("*"), "<em>"},
+        {"emphasis, underscore", QStringLiteral("_"), QStringLiteral("_"), "<em>"},
+        {"strong emphasis", QStringLiteral("***"), QStringLiteral("***"), "<strong>"},
+        {"strikethrough", QStringLiteral("~~"), QStringLiteral("~~"), "<del>"},
+        {"highlight", QStringLiteral("=="), QStringLiteral("=="), "<mark>"},
+        {"code span", QStringLiteral("``"), QStringLiteral("``"), "<code>"},
+        {"link", QStringLiteral("["), QStringLiteral("](https://example.com/a_(b)*c)"), "<a "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString line = lead + c.open + words + c.close + tail;
+        const qsizetype opened = lead.size();
+        const qsizetype closed = opened + c.open.size() + words.size() + c.close.size();
+        const QList<qsizetype> cuts = ParagraphPieces::cutsInLine(line);
+        ASSERT_FALSE(cuts.isEmpty());
+        for (const qsizetype at : cuts)
+            EXPECT_TRUE(at < opened || at >= closed) << "a cut at " << at << " inside the element";
+
+        const QString inPieces = body(line + QLatin1Char('\n'), true);
+        EXPECT_EQ(firstDifference(inPieces, body(line + QLatin1Char('\n'), false)), "");
+        EXPECT_TRUE(inPieces.contains(QLatin1String(c.element)));
+    }
+}
+
+// Strong text of hundreds of thousands of characters, as long as its markup
+// keeps its piece quick to parse, is one piece: the page is the page of the
+// whole.
+TEST(ParagraphPiecesTest, LongStrongTextOfFewMarksIsOnePiece)
+{
+    const QString cases[] = {
+        lineOf(QStringLiteral("plain words go on "), 187 * 1000).trimmed(),
+        lineOf(lineOf(QStringLiteral("plain words go on "), 250)
+                   + QStringLiteral("with *a word* or [a link](https://x.org/) now and then. "),
+               400 * 1024)
+            .trimmed(),
+    };
+    for (const QString &words : cases) {
+        const QString line = QStringLiteral("Before it **") + words + QStringLiteral("** and ")
+                             + lineOf(QStringLiteral("after it "), 80 * 1024) + QLatin1Char('\n');
+        ASSERT_FALSE(ParagraphPieces::cutsInLine(QStringView(line).chopped(1)).isEmpty());
+        const QString inPieces = body(line, true);
+        EXPECT_EQ(firstDifference(inPieces, body(line, false)), "");
+        EXPECT_TRUE(inPieces.contains(QLatin1String("<strong>plain words")));
+    }
+}
+
+// How far a piece waits is bounded, so that no text can make the parse
+// slow: strong text longer than fallbackPiece and full of markup, or longer
+// than longestFallbackPiece, is cut all the same, and its marks show as they
+// stand (as the README says).
+TEST(ParagraphPiecesTest, AnElementLongerThanTheBoundIsCutAllTheSame)
+{
+    struct Case
+    {
+        const char *what;
+        QString unit;
+        qsizetype length;
+        qsizetype bound;
+    };
+    const Case cases[] = {
+        {"marked-up words", QStringLiteral("plain words *go* on [here](https://x.org/) "),
+         ParagraphPieces::fallbackPiece + 16 * 1024, ParagraphPieces::fallbackPiece},
+        {"plain words", QStringLiteral("plain words go on "), ParagraphPieces::longestFallbackPiece + 16 * 1024,
+         ParagraphPieces::longestFallbackPiece},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString line = QStringLiteral("**") + lineOf(c.unit, c.length).trimmed() + QStringLiteral("** and the end\n");
+        const QList<qsizetype> cuts = ParagraphPieces::cutsInLine(QStringView(line).chopped(1));
+        ASSERT_FALSE(cuts.isEmpty());
+        EXPECT_GE(cuts.first(), c.bound);
+        EXPECT_LE(cuts.first(), c.bound + c.unit.size());
+
+        const QString inPieces = body(line, true);
+        EXPECT_FALSE(inPieces.contains(QLatin1String("<strong>plain")));
+        EXPECT_TRUE(inPieces.contains(QLatin1String("**plain words")));
+        EXPECT_TRUE(body(line, false).contains(QLatin1String("<strong>plain")));
+    }
+}
+
+// Lines of words with elements opened at random and closed again some words
+// later, crossing and nesting as they fall, with now and then a mark that
+// opens nothing or is never closed: wherever the pieces are cut short of
+// fallbackPiece, their page is the page of the whole.
+TEST(ParagraphPiecesTest, CutsShortOfTheBoundKeepThePageOfTheWhole)
+{
+    const QList<std::pair<QString, QString>> elements = {
+        {"*", "*"},   {"**", "**"},   {"_", "_"},   {"__", "__"}, {"***", "***"}, {"~", "~"},
+        {"~~", "~~"}, {"==", "=="},   {"`", "`"},   {"``", "``"}, {"\"", "\""},  {"<span>", "</span>"},
+        {"[", "](https://x.org/a_*b)"},
+    };
+    const QStringList strays = {"*a", "b*", "**c", "d**", "_e", "f_", "~~g", "h~~", "~i", "j~", "==k", "a*b",
+                                "a_b", "***l", "m***", "[n", "o]", "x = y", "(p)", "\"q"};
+    QRandomGenerator generator(121);
+    int wholePages = 0;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        QString line = QStringLiteral("Start");
+        std::map<int, QStringList> closers; // by the word they follow
+        for (int word = 0; line.size() < 200 * 1024; ++word) {
+            QString text = QStringLiteral(" plain");
+            if (generator.bounded(round % 3 ? 600 : 150) == 0) {
+                const auto &element = elements.at(generator.bounded(elements.size()));
+                text = QLatin1Char(' ') + element.first + QStringLiteral("plain");
+                closers[word + 1 + generator.bounded(round % 2 ? 100 : 1000)].append(element.second);
+            } else if (generator.bounded(round % 4 ? 20000 : 3000) == 0) {
+                text = QLatin1Char(' ') + strays.at(generator.bounded(strays.size()));
+            }
+            if (const auto found = closers.find(word); found != closers.end()) {
+                text += found->second.join(QString());
+                closers.erase(found);
+            }
+            line += text;
+        }
+        line += QStringLiteral(" end\n");
+
+        // A line with a mark never closed and little markup may be one piece.
+        const QList<qsizetype> cuts = ParagraphPieces::cutsInLine(QStringView(line).chopped(1));
+        if (cuts.isEmpty())
+            continue;
+        qsizetype pieceStart = 0;
+        bool atTheBound = false;
+        for (const qsizetype at : cuts) {
+            atTheBound = atTheBound || at - pieceStart >= ParagraphPieces::fallbackPiece;
+            pieceStart = at + 1;
+        }
+        if (atTheBound)
+            continue;
+        ++wholePages;
+        EXPECT_EQ(firstDifference(body(line, true), body(line, false)), "");
+    }
+    EXPECT_GE(wholePages, 20) << "too few lines were cut only where nothing was open";
 }
