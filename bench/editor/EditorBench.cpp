@@ -163,10 +163,11 @@ BENCHMARK(BM_KeysInTheMiddleOf3MBLine)->Arg(1)->UseManualTime()->Iterations(10)-
 
 // Main-thread time of one edit of a 3 MB line by a key other than a typed
 // character, from the key to the idle loop (the line's layout and the painting
-// included): Delete, Backspace or Ctrl+V of the clipboard's text, at the end of
-// the line or half way through it, its place shown. Delete at the end works on
-// the line's last screen, a few thousand characters before its end.
-enum class LineEdit { Delete, Backspace, Paste };
+// included): Delete, Backspace, Ctrl+V of the clipboard's text or Ctrl+Z of
+// such a paste, at the end of the line or half way through it, its place
+// shown. Delete at the end works on the line's last screen, a few thousand
+// characters before its end.
+enum class LineEdit { Delete, Backspace, Paste, Undo };
 enum class LinePlace { End, Middle };
 void editsIn3MBLine(benchmark::State &state, LineEdit edit, LinePlace place, const QString &pasted = {})
 {
@@ -181,11 +182,26 @@ void editsIn3MBLine(benchmark::State &state, LineEdit edit, LinePlace place, con
         target->ensureCursorVisible();
         QCoreApplication::processEvents();
     }
-    if (edit == LineEdit::Paste)
+    if (edit == LineEdit::Paste || edit == LineEdit::Undo)
         QApplication::clipboard()->setText(pasted);
+    if (edit == LineEdit::Undo) {
+        // A paste to undo for each iteration, each a step of its own (the
+        // caret moved between them).
+        for (qint64 i = 0; i <= qint64(state.max_iterations); ++i) {
+            QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+            QApplication::sendEvent(target, &paste);
+            QTextCursor moved = target->textCursor();
+            moved.setPosition(moved.position() - 1);
+            target->setTextCursor(moved);
+        }
+        QCoreApplication::processEvents();
+    }
     const QTextDocument *document = target->document();
-    const int key = edit == LineEdit::Delete ? Qt::Key_Delete : edit == LineEdit::Backspace ? Qt::Key_Backspace : Qt::Key_V;
-    const Qt::KeyboardModifiers modifiers = edit == LineEdit::Paste ? Qt::ControlModifier : Qt::NoModifier;
+    const int key = edit == LineEdit::Delete      ? Qt::Key_Delete
+                    : edit == LineEdit::Backspace ? Qt::Key_Backspace
+                    : edit == LineEdit::Paste     ? Qt::Key_V
+                                                  : Qt::Key_Z;
+    const Qt::KeyboardModifiers modifiers = edit == LineEdit::Paste || edit == LineEdit::Undo ? Qt::ControlModifier : Qt::NoModifier;
     qint64 cpuNs = 0;
     qint64 longestNs = 0;
     for (auto _ : state) {
@@ -250,6 +266,13 @@ void BM_PasteInTheMiddleOf3MBLine(benchmark::State &state)
     editsIn3MBLine(state, LineEdit::Paste, LinePlace::Middle, pastedWords(int(state.range(0))));
 }
 BENCHMARK(BM_PasteInTheMiddleOf3MBLine)->Arg(12)->Arg(4096)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Ctrl+Z of a paste of the argument's length, half way through the line.
+void BM_UndoInTheMiddleOf3MBLine(benchmark::State &state)
+{
+    editsIn3MBLine(state, LineEdit::Undo, LinePlace::Middle, pastedWords(int(state.range(0))));
+}
+BENCHMARK(BM_UndoInTheMiddleOf3MBLine)->Arg(12)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Typing bursts with pauses long enough for recolouring, while a 1 ms probe
 // timer measures the longest time the main thread was not free.

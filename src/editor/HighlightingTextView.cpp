@@ -209,21 +209,27 @@ bool HighlightingTextView::editHugeLine(HugeLineEdit kind, int anchor, int posit
     // starts, as the edit does: undo otherwise counts a move of the caret as
     // a step of its own. Placed outside an edit block, the cursor asks where
     // it stands on its line, which the line's table answers, but that still
-    // has the line's scripts worked out (about 15 ms for 3 MB): where the edit
-    // starts at the caret, the caret is taken as it stands.
+    // has the line's scripts worked out (tens of milliseconds for megabytes):
+    // where the edit starts at the caret, the caret is taken as it stands,
+    // and where it starts a character before (a Backspace after an edit),
+    // the cursor placed there while that edit was open.
     QTextDocument *doc = document();
     BlockRepaintLayout *layout = blockLayout();
+    const bool afterEdit = !caret.hasSelection() && doc->revision() == m_editedRevision && caret.position() == m_editedEnd;
     QTextCursor cursor = caret;
     if (cursor.position() != start) {
-        const BlockRepaintLayout::TableScope scope(layout);
-        cursor.setPosition(start);
+        if (afterEdit && !m_beforeEditedEnd.isNull() && m_beforeEditedEnd.position() == start) {
+            cursor = m_beforeEditedEnd;
+        } else {
+            const BlockRepaintLayout::TableScope scope(layout);
+            cursor.setPosition(start);
+        }
     }
     // An edit of the same kind that goes on where the last one ended, with
     // nothing edited between, joins its undo step, as consecutive typing (or
     // erasing, either way) does. Text that replaces a selection starts a step
     // of its own, which typing then goes on in.
-    if (kind != HugeLineEdit::Replacing && kind == m_hugeLineEdit && !caret.hasSelection() && doc->revision() == m_editedRevision
-        && doc->availableUndoSteps() == m_editedUndoSteps && caret.position() == m_editedEnd)
+    if (kind != HugeLineEdit::Replacing && kind == m_hugeLineEdit && afterEdit && doc->availableUndoSteps() == m_editedUndoSteps)
         cursor.joinPreviousEditBlock();
     else
         cursor.beginEditBlock();
@@ -237,6 +243,12 @@ bool HighlightingTextView::editHugeLine(HugeLineEdit kind, int anchor, int posit
     }
     if (!text.isEmpty())
         cursor.insertText(text);
+    // Placed while the edit is open, the cursor does not ask its line.
+    m_beforeEditedEnd = QTextCursor();
+    if (cursor.position() > block.position()) {
+        m_beforeEditedEnd = QTextCursor(doc);
+        m_beforeEditedEnd.setPosition(cursor.position() - 1);
+    }
     cursor.endEditBlock();
     if (kind == HugeLineEdit::Replacing)
         kind = text.isEmpty() ? HugeLineEdit::None : HugeLineEdit::Typing;
@@ -275,17 +287,48 @@ bool HighlightingTextView::undoInHugeLine(bool redo)
     BlockRepaintLayout *layout = blockLayout();
     if (!layout || isReadOnly() || (!BlockRepaintLayout::isHugeBlock(textCursor().block()) && !layout->waitingBlock().isValid()))
         return false;
-    // The document places the caret after the step, which asks where it
-    // stands on its line: the line's table answers while the line waits.
-    QTextCursor caret = textCursor();
+    // The caret goes where the document puts it after the step: the end of
+    // the text the step put back or in, where the document reports its change
+    // ending. A cursor placed outside an edit asks where it stands on its
+    // line, which works out the scripts of the whole line (tens of
+    // milliseconds for megabytes) even while the line's table answers for its
+    // layout; placed while the document reports the change, it does not.
+    QTextDocument *doc = document();
+    QTextCursor placed;
+    QTextCursor before;
+    const QMetaObject::Connection reported = connect(doc, &QTextDocument::contentsChange, this, [doc, &placed, &before](int from, int, int added) {
+        const int end = std::clamp(from + added, 0, doc->characterCount() - 1);
+        placed = QTextCursor(doc);
+        placed.setPosition(end);
+        before = QTextCursor();
+        if (end > 0) {
+            before = QTextCursor(doc);
+            before.setPosition(end - 1);
+        }
+    });
     {
         const BlockRepaintLayout::TableScope scope(layout);
         if (redo)
-            document()->redo(&caret);
+            doc->redo();
         else
-            document()->undo(&caret);
-        setTextCursor(caret);
+            doc->undo();
     }
+    disconnect(reported);
+    // The view's caret has followed the step's edits, and mostly stands where
+    // the step ends already; only when it does not is it placed, which asks
+    // its line once.
+    const QTextCursor caret = textCursor();
+    if (!placed.isNull() && (caret.hasSelection() || caret.position() != placed.position())) {
+        const BlockRepaintLayout::TableScope scope(layout);
+        setTextCursor(placed);
+    }
+    // What is edited next starts a step of its own, and a Backspace there
+    // starts at the cursor placed a character before.
+    m_hugeLineEdit = HugeLineEdit::None;
+    m_editedEnd = textCursor().position();
+    m_editedRevision = doc->revision();
+    m_editedUndoSteps = doc->availableUndoSteps();
+    m_beforeEditedEnd = before;
     keepCaretInView();
     return true;
 }

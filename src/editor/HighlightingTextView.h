@@ -193,6 +193,9 @@ private:
     int m_editedEnd = -1;
     int m_editedRevision = -1;
     int m_editedUndoSteps = -1;
+    // A cursor one character before where the last huge-line edit ended,
+    // placed while the edit was open: where a Backspace that follows starts.
+    QTextCursor m_beforeEditedEnd;
     int m_waitingKey = 0;
     Qt::KeyboardModifiers m_waitingModifiers;
 

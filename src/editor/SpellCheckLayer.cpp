@@ -169,10 +169,16 @@ void SpellCheckLayer::checkVisibleBlocks()
     int checked = 0;
     while (block.isValid()) {
         const QString text = block.text();
-        const LineState after = nextState(state, text);
+        // The state after the line as nextState() finds it, its formula only
+        // once a line after it is looked at: finding whether a formula stays
+        // open reads the whole line, which for a line of megabytes (not
+        // checked itself) costs milliseconds at every edit, and the last
+        // line shown has none after it to look at.
+        LineState after;
+        if (!state.displayMath)
+            after.fence = nextFence(state.fence, text);
         const bool code = !state.fence.isEmpty() || !after.fence.isEmpty();
         const bool inFormula = state.displayMath;
-        state = after;
         // The state remembers the revision checked and what the line began in.
         const int checkedState = block.revision() * 4 + (inFormula ? 2 : 0) + (code ? 1 : 0);
         if (block.userState() != checkedState) {
@@ -190,8 +196,11 @@ void SpellCheckLayer::checkVisibleBlocks()
         // Blocks of this screen are those whose top lies above its bottom;
         // the lines below one waiting to be laid out are checked once it is.
         const QTextCursor cursor(block);
-        if (block == waiting || m_view->cursorRect(cursor).top() > viewport.bottom() || ++checked > 1000)
+        if (block == waiting || !block.next().isValid() || m_view->cursorRect(cursor).top() > viewport.bottom()
+            || ++checked > 1000)
             break;
+        after.displayMath = !code && SpellChecker::endsInDisplayMath(text, inFormula);
+        state = after;
         block = block.next();
     }
 }
