@@ -52,10 +52,10 @@ BENCHMARK(BM_LinkLineFirstRender)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The worst such a line can do to the pieces it is parsed in: a star that
+// The worst such a line can do to the parts it is parsed in: a star that
 // opens emphasis and is never closed every few thousand characters, so that
-// no piece finds everything closed again and each runs to the longest a
-// piece may be.
+// no part finds everything closed again and each runs to the longest a part
+// may be.
 void BM_LinkLineStrayStarsFirstRender(benchmark::State &state)
 {
     QString note = QString::fromUtf8(makeLinkLine(int(state.range(0))));

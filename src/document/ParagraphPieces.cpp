@@ -57,7 +57,7 @@ bool mayPair(const Opener &opener, qsizetype closerLength, bool closerCanOpen)
 // parser's own pairing sees them: a closing run takes marks from the nearest
 // run it may pair with, and the runs it passes over are closed off. A closing
 // run looks back over so many runs only: one that would pair further back
-// leaves its run counted as open, which at worst makes a piece longer.
+// leaves its run counted as open, which at worst makes a part longer.
 class Openers
 {
 public:
@@ -166,8 +166,8 @@ QList<qsizetype> cutsInLine(QStringView line)
         return cuts;
     OpenElements open;
     qsizetype pieceStart = 0;
-    // The marks in the piece that the parser keeps and pairs: what a long
-    // piece costs grows with their number far faster than with its length.
+    // The marks in the part so far that the parser keeps and pairs: what a
+    // long part costs grows with their number far faster than with its length.
     qsizetype markup = 0;
     const QChar space(QLatin1Char(' '));
     qsizetype i = 0;
@@ -178,14 +178,14 @@ QList<qsizetype> cutsInLine(QStringView line)
             const qsizetype length = i - pieceStart;
             const bool candidate = length >= shortestPiece && line.size() - i > shortestPiece / 2 && !isSpace(before)
                                    && before != QLatin1Char('\\') && line.at(i + 1).isLetter();
-            // A piece runs on until what it opened is closed again: only a
+            // A part runs on until what it opened is closed again: only a
             // stray double quote (which pairs with the next one nearby, if
             // at all) is let go past longestPiece, and anything at all past
-            // fallbackPiece once the piece holds much markup, or past
-            // longestFallbackPiece.
+            // fallbackPiece once the part holds much markup, or past
+            // longestUncut.
             if (candidate
                 && ((open.structureClosed() && open.emphasisClosed() && (!open.oddQuotes || length >= longestPiece))
-                    || (length >= fallbackPiece && markup >= fallbackMarkup) || length >= longestFallbackPiece)) {
+                    || (length >= fallbackPiece && markup >= fallbackMarkup) || length >= longestUncut)) {
                 cuts.append(i);
                 pieceStart = i + 1;
                 markup = 0;

@@ -13,8 +13,8 @@
 // last cut has every element it opened closed again: code spans, brackets
 // and link destinations, autolinks and inline HTML, highlighting, and the
 // emphasis, strong text and strikethrough marks, paired as the parser pairs
-// them. A piece with an element open runs on to where it closes, so a parse
-// of the pieces joined with that space gives the page a parse of the whole
+// them. A part with an element open runs on to where it closes, so a parse
+// of the parts joined with that space gives the page a parse of the whole
 // gives. Only where no such place comes for a long stretch (an element
 // longer than that, or a mark never closed) is a cut made with an element
 // still open, so that no text of any kind can make the parse slow; that
@@ -25,14 +25,14 @@ namespace ParagraphPieces {
 constexpr qsizetype longestWholeLine = 64 * 1024;
 // A piece holds at least this many characters; past longestPiece a cut may
 // leave an odd double quote behind, and past fallbackPiece any element, once
-// the piece holds fallbackMarkup marks of emphasis, code, links or HTML
-// (such a piece takes some 50 ms to parse). A piece of fewer marks, cheap to
-// parse, runs on to longestFallbackPiece.
+// the part holds fallbackMarkup marks of emphasis, code, links or HTML (such
+// a part takes some 50 ms to parse). A part of fewer marks, cheap to parse,
+// runs on to longestUncut.
 constexpr qsizetype shortestPiece = 8 * 1024;
 constexpr qsizetype longestPiece = 32 * 1024;
 constexpr qsizetype fallbackPiece = 128 * 1024;
 constexpr qsizetype fallbackMarkup = 8 * 1024;
-constexpr qsizetype longestFallbackPiece = 1024 * 1024;
+constexpr qsizetype longestUncut = 1024 * 1024;
 
 // The positions of the spaces in `line` (one line of a paragraph, without
 // its break) at which it is cut, ascending; none for a line of at most

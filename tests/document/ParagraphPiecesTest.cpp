@@ -39,18 +39,18 @@ QString body(const QString &markdown, bool inPieces, std::vector<MarkdownParser:
     return HTMLRenderer(rendering).renderBody(ast, ThemeManager::defaultTheme());
 }
 
-// Where a page parsed in pieces first differs from the page of the whole,
+// Where a page parsed in parts first differs from the page of the whole,
 // with the text around it; empty where they are the same.
-std::string firstDifference(const QString &inPieces, const QString &whole)
+std::string firstDifference(const QString &inParts, const QString &whole)
 {
-    if (inPieces == whole)
+    if (inParts == whole)
         return {};
     qsizetype at = 0;
-    while (at < inPieces.size() && at < whole.size() && inPieces.at(at) == whole.at(at))
+    while (at < inParts.size() && at < whole.size() && inParts.at(at) == whole.at(at))
         ++at;
     return QStringLiteral("at %1: \"%2\" instead of \"%3\"")
         .arg(at)
-        .arg(inPieces.mid(std::max<qsizetype>(0, at - 60), 140), whole.mid(std::max<qsizetype>(0, at - 60), 140))
+        .arg(inParts.mid(std::max<qsizetype>(0, at - 60), 140), whole.mid(std::max<qsizetype>(0, at - 60), 140))
         .toStdString();
 }
 
@@ -90,7 +90,7 @@ TEST(ParagraphPiecesTest, CutsFallBetweenWordsWhereNothingIsOpen)
         }
     }
 
-    // A mark left open for good, then a code span left open: the pieces stay
+    // A mark left open for good, then a code span left open: the parts stay
     // bounded all the same, short where their markup makes them slow to
     // parse, and long only where it does not.
     struct Filler
@@ -103,7 +103,7 @@ TEST(ParagraphPiecesTest, CutsFallBetweenWordsWhereNothingIsOpen)
     const Filler fillers[] = {
         {"marked-up words", QStringLiteral("words *go* on [here](https://x.org/) "), 300 * 1024,
          ParagraphPieces::fallbackPiece},
-        {"plain words", QStringLiteral("words go on "), 1200 * 1024, ParagraphPieces::longestFallbackPiece},
+        {"plain words", QStringLiteral("words go on "), 1200 * 1024, ParagraphPieces::longestUncut},
     };
     for (const Filler &filler : fillers) {
         SCOPED_TRACE(filler.what);
@@ -160,11 +160,11 @@ TEST(ParagraphPiecesTest, LongLinesOutsideTopLevelParagraphsStayWhole)
     }
 }
 
-// An element that opens before the place a piece would end and closes well
-// after it keeps the piece going to its end, so the page is the page of the
+// An element that opens before the place a part would end and closes well
+// after it keeps the part going to its end, so the page is the page of the
 // whole: strong text, emphasis, strikethrough, highlighting, a code span and
 // a link, each around tens of thousands of characters of words.
-TEST(ParagraphPiecesTest, AnElementOpenAcrossACutKeepsItsPieceGoing)
+TEST(ParagraphPiecesTest, AnElementOpenAcrossACutKeepsItsPartGoing)
 {
     const QString words = lineOf(QStringLiteral("plain words go on "), 60 * 1024).trimmed();
     const QString lead = lineOf(QStringLiteral("some words before "), 20 * 1024);
@@ -197,16 +197,16 @@ TEST(ParagraphPiecesTest, AnElementOpenAcrossACutKeepsItsPieceGoing)
         for (const qsizetype at : cuts)
             EXPECT_TRUE(at < opened || at >= closed) << "a cut at " << at << " inside the element";
 
-        const QString inPieces = body(line + QLatin1Char('\n'), true);
-        EXPECT_EQ(firstDifference(inPieces, body(line + QLatin1Char('\n'), false)), "");
-        EXPECT_TRUE(inPieces.contains(QLatin1String(c.element)));
+        const QString inParts = body(line + QLatin1Char('\n'), true);
+        EXPECT_EQ(firstDifference(inParts, body(line + QLatin1Char('\n'), false)), "");
+        EXPECT_TRUE(inParts.contains(QLatin1String(c.element)));
     }
 }
 
 // Strong text of hundreds of thousands of characters, as long as its markup
-// keeps its piece quick to parse, is one piece: the page is the page of the
+// keeps its part quick to parse, is one part: the page is the page of the
 // whole.
-TEST(ParagraphPiecesTest, LongStrongTextOfFewMarksIsOnePiece)
+TEST(ParagraphPiecesTest, LongStrongTextOfFewMarksIsOnePart)
 {
     const QString cases[] = {
         lineOf(QStringLiteral("plain words go on "), 187 * 1000).trimmed(),
@@ -219,15 +219,15 @@ TEST(ParagraphPiecesTest, LongStrongTextOfFewMarksIsOnePiece)
         const QString line = QStringLiteral("Before it **") + words + QStringLiteral("** and ")
                              + lineOf(QStringLiteral("after it "), 80 * 1024) + QLatin1Char('\n');
         ASSERT_FALSE(ParagraphPieces::cutsInLine(QStringView(line).chopped(1)).isEmpty());
-        const QString inPieces = body(line, true);
-        EXPECT_EQ(firstDifference(inPieces, body(line, false)), "");
-        EXPECT_TRUE(inPieces.contains(QLatin1String("<strong>plain words")));
+        const QString inParts = body(line, true);
+        EXPECT_EQ(firstDifference(inParts, body(line, false)), "");
+        EXPECT_TRUE(inParts.contains(QLatin1String("<strong>plain words")));
     }
 }
 
-// How far a piece waits is bounded, so that no text can make the parse
+// How far a part waits is bounded, so that no text can make the parse
 // slow: strong text longer than fallbackPiece and full of markup, or longer
-// than longestFallbackPiece, is cut all the same, and its marks show as they
+// than longestUncut, is cut all the same, and its marks show as they
 // stand (as the README says).
 TEST(ParagraphPiecesTest, AnElementLongerThanTheBoundIsCutAllTheSame)
 {
@@ -241,8 +241,8 @@ TEST(ParagraphPiecesTest, AnElementLongerThanTheBoundIsCutAllTheSame)
     const Case cases[] = {
         {"marked-up words", QStringLiteral("plain words *go* on [here](https://x.org/) "),
          ParagraphPieces::fallbackPiece + 16 * 1024, ParagraphPieces::fallbackPiece},
-        {"plain words", QStringLiteral("plain words go on "), ParagraphPieces::longestFallbackPiece + 16 * 1024,
-         ParagraphPieces::longestFallbackPiece},
+        {"plain words", QStringLiteral("plain words go on "), ParagraphPieces::longestUncut + 16 * 1024,
+         ParagraphPieces::longestUncut},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,16 +252,16 @@ TEST(ParagraphPiecesTest, AnElementLongerThanTheBoundIsCutAllTheSame)
         EXPECT_GE(cuts.first(), c.bound);
         EXPECT_LE(cuts.first(), c.bound + c.unit.size());
 
-        const QString inPieces = body(line, true);
-        EXPECT_FALSE(inPieces.contains(QLatin1String("<strong>plain")));
-        EXPECT_TRUE(inPieces.contains(QLatin1String("**plain words")));
+        const QString inParts = body(line, true);
+        EXPECT_FALSE(inParts.contains(QLatin1String("<strong>plain")));
+        EXPECT_TRUE(inParts.contains(QLatin1String("**plain words")));
         EXPECT_TRUE(body(line, false).contains(QLatin1String("<strong>plain")));
     }
 }
 
 // Lines of words with elements opened at random and closed again some words
 // later, crossing and nesting as they fall, with now and then a mark that
-// opens nothing or is never closed: wherever the pieces are cut short of
+// opens nothing or is never closed: wherever the parts are cut short of
 // fallbackPiece, their page is the page of the whole.
 TEST(ParagraphPiecesTest, CutsShortOfTheBoundKeepThePageOfTheWhole)
 {
@@ -295,15 +295,15 @@ TEST(ParagraphPiecesTest, CutsShortOfTheBoundKeepThePageOfTheWhole)
         }
         line += QStringLiteral(" end\n");
 
-        // A line with a mark never closed and little markup may be one piece.
+        // A line with a mark never closed and little markup may be one part.
         const QList<qsizetype> cuts = ParagraphPieces::cutsInLine(QStringView(line).chopped(1));
         if (cuts.isEmpty())
             continue;
-        qsizetype pieceStart = 0;
+        qsizetype partStart = 0;
         bool atTheBound = false;
         for (const qsizetype at : cuts) {
-            atTheBound = atTheBound || at - pieceStart >= ParagraphPieces::fallbackPiece;
-            pieceStart = at + 1;
+            atTheBound = atTheBound || at - partStart >= ParagraphPieces::fallbackPiece;
+            partStart = at + 1;
         }
         if (atTheBound)
             continue;
