@@ -24,9 +24,9 @@ KeyHandOver::KeyHandOver(QWidget *from, QWidget *to)
     , m_to(to)
 {
     qApp->installEventFilter(this);
-    QTimer::singleShot(longestMs, this, &QObject::deleteLater);
-    connect(from, &QObject::destroyed, this, &QObject::deleteLater);
-    connect(to, &QObject::destroyed, this, &QObject::deleteLater);
+    QTimer::singleShot(longestMs, this, &KeyHandOver::endSoon);
+    connect(from, &QObject::destroyed, this, &KeyHandOver::endSoon);
+    connect(to, &QObject::destroyed, this, &KeyHandOver::endSoon);
 }
 
 void KeyHandOver::start(QWidget *from, QWidget *to)
@@ -41,37 +41,50 @@ void KeyHandOver::start(QWidget *from, QWidget *to)
     running = new KeyHandOver(from, to);
 }
 
-bool KeyHandOver::isHandingOver(const QWidget *from)
-{
-    return running && from && running->m_from == from->window();
-}
-
 void KeyHandOver::stop()
 {
-    // Deleted at once: a key typed before the event loop turns again must
-    // already find its own window's widget.
-    delete running.data();
+    // Out of the way at once (a key typed before the event loop turns again
+    // must already find its own window's widget), deleted later: it may be
+    // the one delivering a key right now.
+    KeyHandOver *ended = running.data();
+    if (!ended)
+        return;
+    running = nullptr;
+    qApp->removeEventFilter(ended);
+    ended->deleteLater();
+}
+
+void KeyHandOver::endSoon()
+{
+    // After the event being delivered: this hand-over only, never one
+    // started since.
+    QTimer::singleShot(0, this, [this] {
+        if (running == this)
+            stop();
+        else
+            deleteLater();
+    });
 }
 
 bool KeyHandOver::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_from || !m_to)
+    if (running != this || !m_from || !m_to)
         return false;
     switch (event->type()) {
     case QEvent::WindowActivate:
         if (watched == m_to)
-            QTimer::singleShot(0, this, &KeyHandOver::stop);
+            stop();
         return false;
     case QEvent::Hide:
         if (watched == m_to)
-            QTimer::singleShot(0, this, &KeyHandOver::stop);
+            stop();
         return false;
     case QEvent::MouseButtonPress:
     case QEvent::NonClientAreaMouseButtonPress:
         // The user chose where to work: a click anywhere but in the new
         // window ends the hand-over.
         if (windowOf(watched) && windowOf(watched) != m_to)
-            QTimer::singleShot(0, this, &KeyHandOver::stop);
+            stop();
         return false;
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
@@ -80,7 +93,7 @@ bool KeyHandOver::eventFilter(QObject *watched, QEvent *event)
         if (windowOf(watched) != m_from)
             return false;
         if (QApplication::activeWindow() == m_to) {
-            QTimer::singleShot(0, this, &KeyHandOver::stop);
+            stop();
             return false;
         }
         return forward(event);

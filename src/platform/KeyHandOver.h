@@ -29,8 +29,6 @@ public:
     // Starts a hand-over from `from` to `to` (ending the one running). Does
     // nothing when either is missing or they are the same window.
     static void start(QWidget *from, QWidget *to);
-    // Whether keys meant for `from` go elsewhere now.
-    static bool isHandingOver(const QWidget *from);
     static void stop();
 
 protected:
@@ -39,6 +37,7 @@ protected:
 private:
     KeyHandOver(QWidget *from, QWidget *to);
     bool forward(QEvent *event);
+    void endSoon();
 
     QPointer<QWidget> m_from;
     QPointer<QWidget> m_to;
