@@ -6,6 +6,7 @@
 #include "chrome/ToolbarMenus.h"
 #include "editor/EditorThemeMenu.h"
 #include "platform/Icons.h"
+#include "style/PaneBarFitting.h"
 #include "style/PaneToolbarButton.h"
 #include "style/StyleKit.h"
 #include "voice/VoiceRecorder.h"
@@ -130,6 +131,7 @@ void EditorToolbar::rebuild()
     m_voiceButton = m_aiQuickAction = m_find = m_maximize = nullptr;
     m_fontSize = m_theme = m_callouts = m_voiceMenu = m_presentation = nullptr;
     m_fontPicker = nullptr;
+    m_insertDivider = nullptr;
     m_insertMenu = nullptr;
     m_formatting.clear();
     m_themeMenuFilled = false;
@@ -210,7 +212,8 @@ void EditorToolbar::rebuild()
             connect(m_theme->popup(), &QMenu::aboutToShow, this, &EditorToolbar::fillThemeMenu);
             break;
         case Child::insertGroup: {
-            m_row->addWidget(new BarDivider(this));
+            m_insertDivider = new BarDivider(this);
+            m_row->addWidget(m_insertDivider);
             m_insertMenu = new MarkdownInsertMenu(this);
             m_row->addWidget(m_insertMenu);
             m_callouts = menuButton(EditorBarMenus::calloutTooltip);
@@ -293,6 +296,71 @@ void EditorToolbar::rebuild()
         }
     }
     refresh();
+    // The new controls are shown on the next turn (the layout queues that);
+    // they are fitted to the bar then too.
+    QMetaObject::invokeMethod(this, &EditorToolbar::fitControls, Qt::QueuedConnection);
+}
+
+void EditorToolbar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitControls();
+}
+
+void EditorToolbar::fitControls()
+{
+    using PaneBarFitting::Fit;
+    // In a pane too narrow for the whole bar the controls the user needs least
+    // give way, one at a time: the formatting buttons (each has its key and
+    // the insert menu has them all), the snippet menus, voice, presentation,
+    // the AI action, then the font and theme menus and the outline and line
+    // number switches. The side-column toggles, find and maximise stay. All
+    // come back as the pane widens; nothing is drawn over anything else.
+    QList<QWidget *> controls;
+    PaneBarFitting::Bar bar;
+    const QMargins insets = m_row->contentsMargins();
+    bar.fixedWidth = insets.left() + insets.right();
+    bar.spacing = m_row->spacing();
+    for (int i = 0; i < m_row->count(); ++i) {
+        QWidget *control = m_row->itemAt(i)->widget();
+        if (!control) {
+            // The stretch between the groups: count a gap for it.
+            bar.fixedWidth += bar.spacing;
+            continue;
+        }
+        controls << control;
+        bar.controls << PaneBarFitting::Control{PaneBarFitting::preferredWidth(*control), 0};
+    }
+
+    QList<PaneBarFitting::Step> steps;
+    const auto drop = [&](QWidget *control) {
+        if (const qsizetype index = controls.indexOf(control); control && index >= 0)
+            steps.append({int(index), Fit::hidden});
+    };
+    for (auto it = m_formatting.crbegin(); it != m_formatting.crend(); ++it)
+        drop(*it);
+    drop(m_callouts);
+    drop(m_insertMenu);
+    drop(m_insertDivider);
+    drop(m_voiceMenu);
+    drop(m_presentation);
+    drop(m_aiQuickAction);
+    drop(m_fontPicker);
+    drop(m_theme);
+    drop(m_fontSize);
+    drop(m_lineNumbers);
+    drop(m_outline);
+    drop(m_aiWorkspace);
+    drop(m_vault);
+    drop(m_maximize);
+
+    QList<Fit> fits = PaneBarFitting::fit(bar, steps, width());
+    // The divider opens the insert group: it goes with the group's menu.
+    if (const qsizetype divider = controls.indexOf(m_insertDivider), insert = controls.indexOf(m_insertMenu);
+        divider >= 0 && insert >= 0 && fits[insert] == Fit::hidden)
+        fits[divider] = Fit::hidden;
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        controls[i]->setVisible(fits[i] != Fit::hidden);
 }
 
 void EditorToolbar::refresh()

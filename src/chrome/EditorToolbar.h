@@ -101,7 +101,12 @@ public:
     PaneToolbarButton *findButton() const { return m_find; }
     PaneToolbarButton *maximizeButton() const { return m_maximize; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Hides what the bar has no room for, the least needed first.
+    void fitControls();
     EditorToolbarRules::Presence presence() const;
     EditorToolbarRules::VoiceControl currentVoiceControl() const;
     void rebuild();
@@ -123,6 +128,7 @@ private:
     PaneBarMenuButton *m_fontSize = nullptr;
     EditorFontPicker *m_fontPicker = nullptr;
     PaneBarMenuButton *m_theme = nullptr;
+    QWidget *m_insertDivider = nullptr;
     MarkdownInsertMenu *m_insertMenu = nullptr;
     PaneBarMenuButton *m_callouts = nullptr;
     PaneBarMenuButton *m_voiceMenu = nullptr;

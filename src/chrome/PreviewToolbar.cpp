@@ -2,9 +2,9 @@
 
 #include "chrome/ChipMenuButton.h"
 #include "chrome/ChromeStyle.h"
-#include "chrome/PaneBarFitting.h"
 #include "platform/Icons.h"
 #include "preview/DocumentTypeRules.h"
+#include "style/PaneBarFitting.h"
 #include "style/PaneToolbarButton.h"
 #include "style/StyleKit.h"
 

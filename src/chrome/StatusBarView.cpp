@@ -3,6 +3,7 @@
 #include "chrome/ChromeStyle.h"
 #include "chrome/PathBreadcrumbView.h"
 #include "chrome/StatusBarText.h"
+#include "style/PaneBarFitting.h"
 #include "style/StyleKit.h"
 
 #include <QEvent>
@@ -42,15 +43,18 @@ StatusBarView::StatusBarView(QWidget *parent)
     figures->setContentsMargins(0, 0, 0, 0);
     figures->setSpacing(12);
     for (const char *label : {"words", "chars", "read"}) {
-        auto *item = new QHBoxLayout;
+        auto *box = new QWidget;
+        auto *item = new QHBoxLayout(box);
+        item->setContentsMargins(0, 0, 0, 0);
         item->setSpacing(3);
         QLabel *value = figureLabel(StyleKit::styleTextPrimary(), QFont::Medium);
         QLabel *text = figureLabel(ChromeStyle::withOpacity(StyleKit::styleTextSecondary(), 0.55), QFont::Normal);
         text->setText(QString::fromLatin1(label));
         item->addWidget(value);
         item->addWidget(text);
-        figures->addLayout(item);
+        figures->addWidget(box);
         m_items.append(qMakePair(value, text));
+        m_itemBoxes.append(box);
     }
     m_figures->hide();
 }
@@ -71,8 +75,11 @@ QStringList StatusBarView::figureTexts() const
     QStringList texts;
     if (m_figures->isHidden())
         return texts;
-    for (const auto &[value, label] : m_items)
-        texts << value->text() + QLatin1Char(' ') + label->text();
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_itemBoxes[i]->isHidden())
+            continue;
+        texts << m_items[i].first->text() + QLatin1Char(' ') + m_items[i].second->text();
+    }
     return texts;
 }
 
@@ -84,6 +91,31 @@ void StatusBarView::refreshFigures()
     m_items[0].first->setText(StatusBarText::count(m_statistics->wordCount, locale()));
     m_items[1].first->setText(StatusBarText::count(m_statistics->characterCount, locale()));
     m_items[2].first->setText(StatusBarText::readingTime(m_statistics->wordCount));
+    fitFigures();
+}
+
+void StatusBarView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitFigures();
+}
+
+void StatusBarView::fitFigures()
+{
+    if (!m_statistics)
+        return;
+    // The path keeps room for its first steps; the figures take what is left.
+    constexpr int pathRoom = 60;
+    const QMargins insets = layout()->contentsMargins();
+    const int available = width() - insets.left() - insets.right() - 16 - pathRoom;
+    PaneBarFitting::Bar bar;
+    bar.spacing = m_figures->layout()->spacing();
+    for (QWidget *box : std::as_const(m_itemBoxes))
+        bar.controls << PaneBarFitting::Control{PaneBarFitting::preferredWidth(*box), 0};
+    using PaneBarFitting::Fit;
+    const QList<Fit> fits = PaneBarFitting::fit(bar, {{1, Fit::hidden}, {2, Fit::hidden}, {0, Fit::hidden}}, available);
+    for (qsizetype i = 0; i < m_itemBoxes.size(); ++i)
+        m_itemBoxes[i]->setVisible(fits[i] != Fit::hidden);
 }
 
 void StatusBarView::paintEvent(QPaintEvent *)

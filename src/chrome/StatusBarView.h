@@ -27,18 +27,24 @@ public:
     void setStatistics(const std::optional<DocumentStatistics> &statistics);
 
     PathBreadcrumbView *breadcrumb() const { return m_breadcrumb; }
-    // The shown figures as "value label" texts, in order; empty without statistics.
+    // The shown figures as "value label" texts, in order; empty without
+    // statistics, and without those the bar has no room for.
     QStringList figureTexts() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refreshFigures();
+    // Drops the figures the bar has no room for: characters first, then the
+    // reading time, then the words; the path keeps some room of its own.
+    void fitFigures();
 
     PathBreadcrumbView *m_breadcrumb;
     QWidget *m_figures;
     QList<QPair<QLabel *, QLabel *>> m_items; // value, label
+    QList<QWidget *> m_itemBoxes;             // each pair, as laid out
     std::optional<DocumentStatistics> m_statistics;
 };

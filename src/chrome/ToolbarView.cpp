@@ -8,6 +8,54 @@
 #include "window/WindowActions.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
+
+namespace {
+
+// A button's tooltip as a menu entry: "Focus Mode (Ctrl+Shift+F)" reads
+// "Focus Mode" with its keys at the entry's trailing edge, as menus show them.
+QString entryText(const QString &toolTip)
+{
+    QString text = toolTip;
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const qsizetype open = text.lastIndexOf(QStringLiteral(" ("));
+    if (open < 0 || !text.endsWith(QLatin1Char(')')))
+        return text;
+    const QString keys = text.mid(open + 2, text.size() - open - 3);
+    const QKeySequence sequence = QKeySequence::fromString(keys, QKeySequence::NativeText);
+    if (sequence.isEmpty() || sequence[0].key() == Qt::Key_unknown
+        || sequence.toString(QKeySequence::NativeText) != keys)
+        return text;
+    return text.left(open) + QLatin1Char('\t') + keys;
+}
+
+// An entry that clicks `button`, checked while the button shows itself
+// active. A button of a folded group counts only while the group shows it.
+// A folded button is disabled with its hidden item; the entry clicks it as
+// the user would have.
+void addButtonEntry(QMenu &menu, QAbstractButton *button, bool inGroup = false)
+{
+    if (!button || (inGroup && button->isHidden()))
+        return;
+    QAction *entry = menu.addAction(entryText(button->toolTip()));
+    if (auto *toggle = qobject_cast<PaneToolbarButton *>(button); toggle && toggle->isActive()) {
+        entry->setCheckable(true);
+        entry->setChecked(true);
+    }
+    QObject::connect(entry, &QAction::triggered, button, [guard = QPointer<QAbstractButton>(button)] {
+        const bool wasEnabled = guard->isEnabled();
+        guard->setEnabled(true);
+        guard->click();
+        // The click may have taken the toolbar's items away (focus mode).
+        if (guard)
+            guard->setEnabled(wasEnabled);
+    });
+}
+
+} // namespace
 
 const QStringList &ToolbarView::anchorIds()
 {
@@ -36,7 +84,93 @@ ToolbarView::ToolbarView(Actions actions, UserDefaults &settings, QWidget *paren
     setPalette(background);
     setStyleSheet(QStringLiteral("QToolBar#ToolbarView { background: %1; border: none; padding: 2px 8px; spacing: 4px; }")
                       .arg(StyleKit::styleSurfaceLow().name()));
+    m_foldedMenu = new QMenu(this);
+    m_foldedMenu->setObjectName(QStringLiteral("foldedItemsMenu"));
+    connect(m_foldedMenu, &QMenu::aboutToShow, this, &ToolbarView::fillFoldedItemsMenu);
     buildItems();
+}
+
+void ToolbarView::resizeEvent(QResizeEvent *event)
+{
+    QToolBar::resizeEvent(event);
+    foldItems();
+}
+
+void ToolbarView::foldItems()
+{
+    // The toolbar's own extension would hide what does not fit behind a "»"
+    // that, outside a main window, offers nothing for items that are widgets.
+    // So the toolbar folds them itself, measuring with its own layout, and
+    // its "»" lists them.
+    // Measured once shown: the window gives the toolbar its width then.
+    if (m_folding || m_isFocusMode || !m_foldedButtonAction || !isVisible())
+        return;
+    m_folding = true;
+    const auto needed = [this] {
+        layout()->invalidate();
+        return layout()->sizeHint().width();
+    };
+    for (QAction *item : std::as_const(m_foldOrder))
+        item->setVisible(true);
+    for (QAction *divider : std::as_const(m_dividers))
+        divider->setVisible(true);
+    m_foldedButtonAction->setVisible(false);
+    if (needed() > width()) {
+        m_foldedButtonAction->setVisible(true);
+        for (QAction *item : std::as_const(m_foldOrder)) {
+            item->setVisible(false);
+            if (needed() <= width())
+                break;
+        }
+    }
+    // A divider shows only between two groups that both show something.
+    const QList<QAction *> items = actions();
+    for (QAction *divider : std::as_const(m_dividers)) {
+        const qsizetype at = items.indexOf(divider);
+        const bool before = at > 0 && items[at - 1]->isVisible();
+        const bool after = at + 1 < items.size() && items[at + 1]->isVisible();
+        divider->setVisible(before && after);
+    }
+    m_folding = false;
+}
+
+void ToolbarView::fillFoldedItemsMenu()
+{
+    m_foldedMenu->clear();
+    bool groupEnded = false;
+    const auto separate = [&] {
+        if (groupEnded && !m_foldedMenu->isEmpty())
+            m_foldedMenu->addSeparator();
+        groupEnded = false;
+    };
+    const QList<QAction *> items = actions();
+    for (QAction *item : items) {
+        QWidget *widget = widgetForAction(item);
+        if (m_dividers.contains(item)) {
+            groupEnded = true;
+            continue;
+        }
+        // Only what the toolbar folded for want of room.
+        if (!widget || item->isVisible() || !m_foldOrder.contains(item))
+            continue;
+        separate();
+        if (widget == m_theme) {
+            QAction *themes = m_foldedMenu->addMenu(m_theme->menu());
+            themes->setText(tr("Preview Theme"));
+        } else if (widget == m_viewMode) {
+            for (ViewMode mode : {ViewMode::editorOnly, ViewMode::split, ViewMode::previewOnly})
+                addButtonEntry(*m_foldedMenu, m_viewMode->button(mode), true);
+        } else if (widget == m_export && m_export->isExporting()) {
+            // An export runs: nothing to start until it ends.
+            m_foldedMenu->addAction(entryText(m_export->toolTip()))->setEnabled(false);
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            addButtonEntry(*m_foldedMenu, button);
+        } else {
+            for (QAbstractButton *button : widget->findChildren<QAbstractButton *>())
+                addButtonEntry(*m_foldedMenu, button, true);
+        }
+        groupEnded = widget == m_ai || widget == m_export;
+    }
 }
 
 void ToolbarView::setInputs(const Inputs &inputs)
@@ -62,10 +196,15 @@ void ToolbarView::setFocusMode(bool focusMode)
         m_editorControls = nullptr;
         m_theme = nullptr;
         m_export = nullptr;
+        m_foldedButton = nullptr;
+        m_foldedButtonAction = nullptr;
+        m_foldOrder.clear();
+        m_dividers.clear();
         hide();
     } else {
         buildItems();
         show();
+        foldItems();
     }
 }
 
@@ -85,12 +224,14 @@ void ToolbarView::buildItems()
     m_editorControls = new EditorControlsGroup(
         {}, {m_actions.setScrollSyncEnabled, m_actions.setUseLineBasedScrollSync, m_actions.onRequestFolderAccess},
         m_settings, m_anchors);
-    addWidget(m_vault);
-    addWidget(m_ai);
-    addWidget(new ToolbarDivider);
-    addWidget(m_viewMode);
-    addWidget(new ToolbarDivider);
-    addWidget(m_editorControls);
+    m_dividers.clear();
+    const auto divider = [this] { m_dividers.append(addWidget(new ToolbarDivider)); };
+    QAction *vault = addWidget(m_vault);
+    QAction *ai = addWidget(m_ai);
+    divider();
+    QAction *viewMode = addWidget(m_viewMode);
+    divider();
+    QAction *editorControls = addWidget(m_editorControls);
 
     auto *spacer = new QWidget;
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -107,12 +248,31 @@ void ToolbarView::buildItems()
     });
     auto *focus = ToolbarButtons::focusMode(call(m_actions.onToggleFocusMode));
     auto *newTab = ToolbarButtons::newTab([this] { newTabRequested(); });
-    addWidget(m_theme);
-    addWidget(m_export);
-    addWidget(new ToolbarDivider);
-    addWidget(help);
-    addWidget(focus);
-    addWidget(newTab);
+    QAction *theme = addWidget(m_theme);
+    QAction *exportItem = addWidget(m_export);
+    divider();
+    QAction *helpItem = addWidget(help);
+    QAction *focusItem = addWidget(focus);
+    QAction *newTabItem = addWidget(newTab);
+
+    // "»", at the trailing edge while anything is folded.
+    m_foldedButton = new QToolButton;
+    m_foldedButton->setObjectName(QStringLiteral("foldedItemsButton"));
+    m_foldedButton->setText(QStringLiteral("»"));
+    m_foldedButton->setToolTip(tr("More"));
+    m_foldedButton->setAccessibleName(tr("More"));
+    m_foldedButton->setAutoRaise(true);
+    m_foldedButton->setFocusPolicy(Qt::NoFocus);
+    m_foldedButton->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 15px; padding: 0 6px; border: none; }")
+                                      .arg(StyleKit::styleTextSecondary().name()));
+    connect(m_foldedButton, &QToolButton::clicked, this, [this] {
+        if (m_foldedButton)
+            m_foldedMenu->popup(m_foldedButton->mapToGlobal(QPoint(0, m_foldedButton->height())));
+    });
+    m_foldedButtonAction = addWidget(m_foldedButton);
+    m_foldedButtonAction->setVisible(false);
+    // The trailing group folds from its end, then the leading one from its end.
+    m_foldOrder = {newTabItem, focusItem, helpItem, exportItem, theme, editorControls, viewMode, ai, vault};
 
     m_anchors->registerAnchor(QStringLiteral("toolbar.vault"), m_vault);
     m_anchors->registerAnchor(QStringLiteral("toolbar.ai"), m_ai);
@@ -123,6 +283,7 @@ void ToolbarView::buildItems()
     m_anchors->registerAnchor(QStringLiteral("toolbar.focus"), focus);
 
     applyInputs();
+    foldItems();
 }
 
 void ToolbarView::applyInputs()

@@ -9,6 +9,8 @@
 
 class EditorControlsGroup;
 class ExportButton;
+class QMenu;
+class QToolButton;
 class SpotlightAnchors;
 class ThemePicker;
 class ToolbarButton;
@@ -75,7 +77,20 @@ public:
     // The controls the tour points at, by anchor id.
     SpotlightAnchors &anchors() const { return *m_anchors; }
 
+    // The "»" shown when the window is too narrow for every item, and the
+    // menu it opens: what the toolbar folded away, each as a menu entry that
+    // does what the item does. Null in focus mode.
+    QToolButton *foldedItemsButton() const { return m_foldedButton; }
+    QMenu *foldedItemsMenu() const { return m_foldedMenu; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Folds the items that do not fit, the trailing group's last first, and
+    // shows "»" while any is folded.
+    void foldItems();
+    void fillFoldedItemsMenu();
     void buildItems();
     void applyInputs();
     void newTabRequested();
@@ -83,6 +98,13 @@ private:
     Actions m_actions;
     UserDefaults &m_settings;
     SpotlightAnchors *m_anchors;
+    QToolButton *m_foldedButton = nullptr;
+    QAction *m_foldedButtonAction = nullptr;
+    QMenu *m_foldedMenu = nullptr;
+    // The items in the order they fold, and the dividers between groups.
+    QList<QAction *> m_foldOrder;
+    QList<QAction *> m_dividers;
+    bool m_folding = false;
     Inputs m_inputs;
     bool m_isFocusMode = false;
 

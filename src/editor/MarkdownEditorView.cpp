@@ -87,6 +87,11 @@ bool MarkdownEditorView::contentIsBlank() const
     return true;
 }
 
+bool MarkdownEditorView::contentIsEmpty() const
+{
+    return m_contentIsStale ? m_textView->document()->isEmpty() : m_content.isEmpty();
+}
+
 void MarkdownEditorView::setContent(const QString &text)
 {
     // The text the editor handed out coming back (the binding's echo) costs nothing.

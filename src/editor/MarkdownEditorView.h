@@ -83,6 +83,8 @@ public:
     // Whether content() is white space only; reads no further than its first
     // other character.
     bool contentIsBlank() const;
+    // Whether content() holds no character at all.
+    bool contentIsEmpty() const;
 
     Coordinator *coordinator() const { return m_coordinator; }
     HighlightingTextView *textView() const { return m_textView; }

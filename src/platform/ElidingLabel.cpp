@@ -1,6 +1,8 @@
 #include "platform/ElidingLabel.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QtMath>
 #include <QTextDocument>
 
 ElidingLabel::ElidingLabel(QWidget *parent, Qt::TextElideMode mode)
@@ -23,9 +25,12 @@ void ElidingLabel::setFullText(const QString &text)
 
 QSize ElidingLabel::sizeHint() const
 {
+    // The text's exact width, rounded up: shortening measures the same
+    // fractional width, and a label given the width rounded down would
+    // shorten the very text it asked room for.
     const QMargins margins = contentsMargins();
-    return {fontMetrics().horizontalAdvance(m_fullText) + margins.left() + margins.right() + 2 * margin(),
-            QLabel::sizeHint().height()};
+    const int text = qCeil(QFontMetricsF(font()).horizontalAdvance(m_fullText));
+    return {text + margins.left() + margins.right() + 2 * margin(), QLabel::sizeHint().height()};
 }
 
 QSize ElidingLabel::minimumSizeHint() const

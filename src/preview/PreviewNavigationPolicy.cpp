@@ -2,6 +2,8 @@
 
 #include "platform/PreviewScheme.h"
 
+#include <QCoreApplication>
+
 namespace PreviewNavigationPolicy {
 namespace {
 
@@ -44,6 +46,17 @@ Decision decide(const QUrl &requested, Kind kind, bool isMainFrame, const QUrl &
             return Decision::openExternally;
     }
     return Decision::refuse;
+}
+
+QString cannotOpenMessage(const QUrl &url)
+{
+    const QString address = url.toDisplayString();
+    if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0)
+        return QCoreApplication::translate("PreviewNavigationPolicy",
+                                           "No mail program could be started to write to %1.")
+            .arg(url.path());
+    return QCoreApplication::translate("PreviewNavigationPolicy", "No web browser could be started to open %1.")
+        .arg(address);
 }
 
 } // namespace PreviewNavigationPolicy

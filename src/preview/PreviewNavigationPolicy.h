@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 
 // What the preview does with a navigation its page asks for. The preview never
@@ -17,5 +18,9 @@ Decision decide(const QUrl &requested, Kind kind, bool isMainFrame, const QUrl &
 
 // http, https and mailto: the addresses the desktop may be asked to open.
 bool isExternallyOpenable(const QUrl &url);
+
+// What the window says when no program of the desktop could be started for a
+// link the user clicked.
+QString cannotOpenMessage(const QUrl &url);
 
 } // namespace PreviewNavigationPolicy

@@ -67,6 +67,9 @@ QString injectedBlock(bool scrollPastEnd)
     // thumb, so a dark theme never shows the engine's light scroll bar (and a
     // light one keeps a light bar).
     block += styleElement(QLatin1StringView("preview-scrollbars.css"));
+    // A word with no break chance in it (a long address) wraps at the pane's
+    // edge instead of running past it.
+    block += styleElement(QLatin1StringView("preview-long-words.css"));
     // The runs a long article's blocks are grouped in (see the update script).
     block += styleElement(QLatin1StringView("preview-block-runs.css"));
     // The pieces a long paragraph is shown in (see LongParagraphs): laid out

@@ -9,7 +9,7 @@
 
 PreviewWebPage::PreviewWebPage(QWebEngineProfile *profile, bool scripting, QObject *parent)
     : QWebEnginePage(profile, parent)
-    , openExternally([](const QUrl &url) { QDesktopServices::openUrl(url); })
+    , openExternally([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
     QWebEngineSettings *s = settings();
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, scripting);
@@ -37,8 +37,8 @@ void PreviewWebPage::openThroughGate(const QUrl &url)
         return;
     QPointer<PreviewWebPage> self(this);
     m_inputGate->requestOpen(url, [self, url] {
-        if (self && self->openExternally)
-            self->openExternally(url);
+        if (self && self->openExternally && !self->openExternally(url))
+            Q_EMIT self->externalOpenFailed(url);
     });
 }
 

@@ -34,12 +34,16 @@ public:
     // The gate every outgoing link passes; without one none does.
     void setInputGate(PreviewInputGate *gate) { m_inputGate = gate; }
 
-    // Opens addresses in the desktop's browser or mail program; replaceable
-    // so that tests see the call instead of the desktop.
-    std::function<void(const QUrl &)> openExternally;
+    // Opens addresses in the desktop's browser or mail program, false when
+    // none could be started; replaceable so that tests see the call instead
+    // of the desktop.
+    std::function<bool(const QUrl &)> openExternally;
 
 Q_SIGNALS:
     void navigationRefused(const QUrl &url);
+    // A link the user clicked could not be handed to the desktop: no browser
+    // or mail program started.
+    void externalOpenFailed(const QUrl &url);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;

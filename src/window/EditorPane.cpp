@@ -142,10 +142,13 @@ bool EditorPane::isTemplatePickerShown() const
 void EditorPane::noteTextChanged()
 {
     // An edit made while the picker shows (a space, a new line: white space
-    // keeps the text blank) is the user writing: the picker stays away. Only
-    // a text emptied after it held something brings the picker back.
+    // keeps the text blank) is the user writing: the picker stays away. A
+    // text emptied of every character, or emptied down to white space after
+    // it held words, brings the picker back.
     const bool blank = m_editor->contentIsBlank();
-    if (isTemplatePickerShown())
+    if (m_editor->contentIsEmpty())
+        m_pickerAside = false;
+    else if (isTemplatePickerShown())
         m_pickerAside = true;
     else if (blank && !m_textWasBlank)
         m_pickerAside = false;

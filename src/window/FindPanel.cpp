@@ -2,12 +2,14 @@
 
 #include "platform/CommandShortcuts.h"
 #include "platform/Icons.h"
+#include "style/PaneBarFitting.h"
 #include "style/PaneToolbarButton.h"
 #include "style/StyleKit.h"
 #include "window/FindReplace.h"
 #include "window/SearchResultsList.h"
 #include "window/WindowState.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -76,6 +78,34 @@ QToolButton *borderedButton(QWidget *parent, const QString &symbol, int symbolSi
                                : text.isEmpty() ? Qt::ToolButtonIconOnly
                                                 : Qt::ToolButtonTextBesideIcon);
     return button;
+}
+
+QString searchPlaceholder()
+{
+    return QCoreApplication::translate("FindPanel", "Find in document...");
+}
+
+// The placeholder of a field narrowed for a narrow bar.
+QString shortSearchPlaceholder()
+{
+    return QCoreApplication::translate("FindPanel", "Find...");
+}
+
+// What a frameless field needs to show `text` whole: the text and the
+// field's own inner margins.
+int fieldWidthFor(const QLineEdit *field, const QString &text)
+{
+    const QMargins margins = field->textMargins();
+    return field->fontMetrics().horizontalAdvance(text) + margins.left() + margins.right() + 12;
+}
+
+int buttonWidth(QToolButton *button, Qt::ToolButtonStyle style)
+{
+    const Qt::ToolButtonStyle shown = button->toolButtonStyle();
+    button->setToolButtonStyle(style);
+    const int width = button->sizeHint().width();
+    button->setToolButtonStyle(shown);
+    return width;
 }
 
 QLineEdit *plainField(const QString &placeholder, QWidget *parent)
@@ -151,12 +181,14 @@ FindPanel::FindPanel(FindReplace &find, WindowState &state, QWidget *parent)
 QWidget *FindPanel::buildFindRow()
 {
     auto *row = new QWidget(this);
+    m_findRow = row;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 5, 10, 5);
     layout->setSpacing(8);
 
-    layout->addWidget(symbolLabel(QStringLiteral("magnifyingglass"), 12, row));
-    m_searchField = plainField(tr("Find in document..."), row);
+    m_findSymbol = symbolLabel(QStringLiteral("magnifyingglass"), 12, row);
+    layout->addWidget(m_findSymbol);
+    m_searchField = plainField(searchPlaceholder(), row);
     // Shift+Return goes back, as the previous button's tooltip promises.
     m_searchField->installEventFilter(this);
     connect(m_searchField, &QLineEdit::textEdited, &m_find, &FindReplace::setSearchText);
@@ -190,9 +222,9 @@ QWidget *FindPanel::buildFindRow()
     layout->addWidget(m_replaceToggle);
 
     layout->addStretch(1);
-    auto *close = borderedButton(row, QStringLiteral("xmark"), 10, {}, tr("Close search (Escape)"));
-    connect(close, &QToolButton::clicked, &m_find, &FindReplace::closeSearch);
-    layout->addWidget(close);
+    m_close = borderedButton(row, QStringLiteral("xmark"), 10, {}, tr("Close search (Escape)"));
+    connect(m_close, &QToolButton::clicked, &m_find, &FindReplace::closeSearch);
+    layout->addWidget(m_close);
     return row;
 }
 
@@ -246,6 +278,83 @@ bool FindPanel::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void FindPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitFindRow();
+}
+
+void FindPanel::fitFindRow()
+{
+    using PaneBarFitting::Fit;
+    const bool hasResults = !m_find.searchResults().isEmpty();
+    // What the find's state shows, in the row's order.
+    const QList<std::pair<QWidget *, bool>> wanted = {
+        {m_findSymbol, true},
+        {m_searchField, true},
+        {m_counter, hasResults},
+        {m_previous, hasResults},
+        {m_next, hasResults},
+        {m_listToggle, hasResults},
+        {m_noResults, !hasResults && !m_find.searchText().isEmpty()},
+        {m_replaceToggle, !m_state.showReplaceMode()},
+        {m_close, true},
+    };
+    const auto *row = m_findRow->layout();
+    PaneBarFitting::Bar bar;
+    const QMargins insets = row->contentsMargins();
+    bar.spacing = row->spacing();
+    // The stretch before the close button takes a gap of its own.
+    bar.fixedWidth = insets.left() + insets.right() + bar.spacing;
+    QList<QWidget *> controls;
+    for (const auto &[control, shows] : wanted) {
+        if (!shows) {
+            control->hide();
+            continue;
+        }
+        PaneBarFitting::Control widths{PaneBarFitting::preferredWidth(*control), 0};
+        if (control == m_searchField) {
+            // The field shows its whole placeholder; narrowed, a short one.
+            widths = {fieldWidthFor(m_searchField, searchPlaceholder()),
+                      qMax(fieldWidthFor(m_searchField, shortSearchPlaceholder()), 60)};
+        } else if (control == m_replaceToggle) {
+            widths = {buttonWidth(m_replaceToggle, Qt::ToolButtonTextBesideIcon),
+                      buttonWidth(m_replaceToggle, Qt::ToolButtonIconOnly)};
+        }
+        controls << control;
+        bar.controls << widths;
+    }
+
+    QList<PaneBarFitting::Step> steps;
+    const auto add = [&](QWidget *control, Fit fit) {
+        if (const qsizetype index = controls.indexOf(control); index >= 0)
+            steps.append({int(index), fit});
+    };
+    add(m_replaceToggle, Fit::iconOnly);
+    add(m_searchField, Fit::iconOnly);
+    add(m_findSymbol, Fit::hidden);
+    add(m_listToggle, Fit::hidden);
+    add(m_replaceToggle, Fit::hidden);
+    add(m_noResults, Fit::hidden);
+    // Enter and Shift+Enter still go from match to match.
+    add(m_previous, Fit::hidden);
+    add(m_next, Fit::hidden);
+
+    const QList<Fit> fits = PaneBarFitting::fit(bar, steps, width());
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        QWidget *control = controls[i];
+        const bool narrowed = fits[i] == Fit::iconOnly;
+        if (control == m_searchField) {
+            m_searchField->setPlaceholderText(narrowed ? shortSearchPlaceholder() : searchPlaceholder());
+            m_searchField->setMinimumWidth(bar.controls[i].*(narrowed ? &PaneBarFitting::Control::iconOnlyWidth
+                                                                       : &PaneBarFitting::Control::fullWidth));
+        } else if (control == m_replaceToggle) {
+            m_replaceToggle->setToolButtonStyle(narrowed ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+        }
+        control->setVisible(fits[i] != Fit::hidden);
+    }
+}
+
 void FindPanel::focusField(QLineEdit *field)
 {
     // The slot shows the bar in the same turn; focus once it is visible.
@@ -259,16 +368,12 @@ void FindPanel::refresh()
 {
     const bool hasResults = !m_find.searchResults().isEmpty();
     m_counter->setText(m_find.counterText());
-    for (QWidget *item : {static_cast<QWidget *>(m_counter), static_cast<QWidget *>(m_previous),
-                          static_cast<QWidget *>(m_next), static_cast<QWidget *>(m_listToggle)})
-        item->setVisible(hasResults);
-    m_noResults->setVisible(!hasResults && !m_find.searchText().isEmpty());
     m_listToggle->setActive(m_find.showResultsList());
     m_listToggle->setToolTip(m_find.showResultsList() ? tr("Hide results list") : tr("Show results list"));
 
     const bool replaceMode = m_state.showReplaceMode();
-    m_replaceToggle->setVisible(!replaceMode);
     m_replaceRow->setVisible(replaceMode);
+    fitFindRow();
     m_replaceButton->setEnabled(hasResults);
     m_replaceAllButton->setEnabled(hasResults);
     m_confirmation->setText(m_find.replaceConfirmation());

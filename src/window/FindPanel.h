@@ -31,8 +31,13 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Fits the find row to the bar's width: the field keeps its whole
+    // placeholder while there is room, then the least needed controls give
+    // way (the close button always stays).
+    void fitFindRow();
     QWidget *buildFindRow();
     QWidget *buildReplaceRow();
     void refresh();
@@ -40,6 +45,8 @@ private:
 
     FindReplace &m_find;
     WindowState &m_state;
+    QWidget *m_findRow = nullptr;
+    QLabel *m_findSymbol = nullptr;
     QLineEdit *m_searchField = nullptr;
     QLabel *m_counter = nullptr;
     QToolButton *m_previous = nullptr;
@@ -47,6 +54,7 @@ private:
     PaneToolbarButton *m_listToggle = nullptr;
     QLabel *m_noResults = nullptr;
     QToolButton *m_replaceToggle = nullptr;
+    QToolButton *m_close = nullptr;
     QWidget *m_replaceRow = nullptr;
     QLineEdit *m_replaceField = nullptr;
     QToolButton *m_replaceButton = nullptr;

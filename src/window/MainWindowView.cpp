@@ -26,8 +26,10 @@
 #include "preview/DocumentTypeRules.h"
 #include "preview/DocumentViewModel.h"
 #include "preview/PreviewInputGate.h"
+#include "preview/PreviewNavigationPolicy.h"
 #include "preview/PreviewPaneCoordinator.h"
 #include "preview/PreviewPaneView.h"
+#include "preview/PreviewWebPage.h"
 #include "preview/RecentDocuments.h"
 #include "preview/WikilinkNavigator.h"
 #include "vault/VaultManager.h"
@@ -223,7 +225,14 @@ void MainWindowView::wireWebPreview(PreviewPaneView *preview)
         Q_EMIT openDocumentRequested(path, displayName);
     };
     actions.recentPaths = [] { return RecentDocuments(UserDefaults::standard()).paths(); };
-    actions.openExternalURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    // Where no browser (or mail program) starts, the window says so: the
+    // click would otherwise seem to do nothing.
+    actions.openExternalURL = [this](const QUrl &url) {
+        if (!QDesktopServices::openUrl(url))
+            showVaultNotification(PreviewNavigationPolicy::cannotOpenMessage(url));
+    };
+    connect(preview->coordinator()->page(), &PreviewWebPage::externalOpenFailed, this,
+            [this](const QUrl &url) { showVaultNotification(PreviewNavigationPolicy::cannotOpenMessage(url)); });
     // A click on a link the page answered too late for opens nothing; the
     // user learns why rather than clicking into silence.
     connect(preview->coordinator()->inputGate(), &PreviewInputGate::openGivenUp, this, [this] {

@@ -75,6 +75,22 @@ QSize SearchResultsDelegate::sizeHint(const QStyleOptionViewItem &option, const 
     return {option.rect.width(), metrics.height() + 2 * verticalPadding};
 }
 
+QRect SearchResultsDelegate::lineTextRect(const QRect &row)
+{
+    const QRect content = row.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+    const int left = content.left() + numberWidth + spacing;
+    return {left, content.top(), qMax(0, content.right() + 1 - left), content.height()};
+}
+
+SearchRowText::Shown SearchResultsDelegate::shownText(const QModelIndex &index, int width)
+{
+    const QString line = index.data(SearchResultsModel::LineContentRole).toString();
+    const QPoint span = index.data(SearchResultsModel::HighlightRole).toPoint();
+    const QFontMetrics metrics(rowFont());
+    return SearchRowText::fit(line, span.x(), span.y(), width,
+                              [&metrics](QStringView text) { return metrics.horizontalAdvance(text.toString()); });
+}
+
 void SearchResultsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     painter->save();
@@ -94,25 +110,10 @@ void SearchResultsDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->drawText(numberRect, Qt::AlignRight | Qt::AlignVCenter,
                       QString::number(index.data(SearchResultsModel::LineNumberRole).toInt()));
 
-    const QRect textRect(numberRect.right() + 1 + spacing, content.top(),
-                         qMax(0, content.right() - numberRect.right() - spacing), content.height());
-    const QString line = index.data(SearchResultsModel::LineContentRole).toString();
-    const QPoint span = index.data(SearchResultsModel::HighlightRole).toPoint();
-    QString shown = metrics.elidedText(line, Qt::ElideMiddle, textRect.width());
-    int start = span.x();
-    int length = span.y();
-    if (shown != line && length > 0) {
-        // Shortened in the middle: the match keeps its colour where it still
-        // shows whole, in the kept head or tail of the line.
-        const qsizetype ellipsis = shown.indexOf(QChar(0x2026));
-        const qsizetype tailStart = line.size() - (shown.size() - ellipsis - 1);
-        const bool inHead = ellipsis >= 0 && start + length <= ellipsis;
-        const bool inTail = ellipsis >= 0 && start >= tailStart;
-        if (inTail)
-            start = int(start - tailStart + ellipsis + 1);
-        else if (!inHead)
-            length = 0;
-    }
+    const QRect textRect = lineTextRect(row);
+    const SearchRowText::Shown shown = shownText(index, textRect.width());
+    const int start = shown.markStart;
+    const int length = shown.markLength;
     const int baseline = textRect.top() + (textRect.height() - metrics.height()) / 2 + metrics.ascent();
     int x = textRect.left();
     const auto drawPart = [&](const QString &part, bool match) {
@@ -131,11 +132,11 @@ void SearchResultsDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         x += width;
     };
     if (length > 0) {
-        drawPart(shown.left(start), false);
-        drawPart(shown.mid(start, length), true);
-        drawPart(shown.mid(start + length), false);
+        drawPart(shown.text.left(start), false);
+        drawPart(shown.text.mid(start, length), true);
+        drawPart(shown.text.mid(start + length), false);
     } else {
-        drawPart(shown, false);
+        drawPart(shown.text, false);
     }
 
     if (index.row() + 1 < index.model()->rowCount()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/SearchRowText.h"
+
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
 
@@ -25,8 +27,8 @@ private:
 };
 
 // One row: the line number (accent, right-aligned in 40 px), the trimmed
-// line with its match coloured, shortened in the middle when too long; a
-// divider indented 60 px under every row but the last.
+// line with its match coloured, cut at its ends around the match when too
+// long; a divider indented 60 px under every row but the last.
 class SearchResultsDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -38,4 +40,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     static QFont rowFont();
+    // Where a row of `row`'s rectangle draws its line, and what it draws there.
+    static QRect lineTextRect(const QRect &row);
+    static SearchRowText::Shown shownText(const QModelIndex &index, int width);
 };

@@ -1,6 +1,6 @@
 // How a pane bar fits its width: words go before controls, controls go in
 // the bar's order, and nothing goes while the bar fits.
-#include "chrome/PaneBarFitting.h"
+#include "style/PaneBarFitting.h"
 
 #include <gtest/gtest.h>
 

@@ -28,6 +28,8 @@ DocumentStatistics statistics(int words, int characters)
 TEST(StatusBarViewTest, FiguresOnlyOnceThereAreStatistics)
 {
     StatusBarView bar;
+    // As wide as a window gives it: a narrow bar drops figures.
+    bar.resize(800, 24);
     bar.show();
     EXPECT_EQ(bar.height(), 24);
     EXPECT_TRUE(bar.figureTexts().isEmpty());

@@ -62,6 +62,9 @@ protected:
         QStringList names;
         for (QAction *action : toolbar.actions()) {
             QWidget *widget = toolbar.widgetForAction(action);
+            // "»" shows only while the toolbar folds items away.
+            if (widget == toolbar.foldedItemsButton())
+                continue;
             if (qobject_cast<ToolbarDivider *>(widget))
                 names << "|";
             else if (qobject_cast<ViewModePicker *>(widget))
@@ -228,7 +231,9 @@ TEST_F(ToolbarViewTest, FocusModeRemovesTheItemsAndRebuildsThemFresh)
 
     toolbar.setFocusMode(false);
     EXPECT_TRUE(toolbar.isVisible());
-    EXPECT_EQ(toolbar.actions().size(), 13);
+    // The thirteen items and "»".
+    EXPECT_EQ(toolbar.actions().size(), 14);
+    EXPECT_TRUE(toolbar.foldedItemsButton());
     EXPECT_EQ(toolbar.anchors().ids().size(), 9);
     auto *newFocusButton = qobject_cast<ToolbarButton *>(toolbar.anchors().widget("toolbar.focus"));
     ASSERT_TRUE(newFocusButton);

@@ -144,7 +144,7 @@ TEST(DocumentPageSafetyTest, NoPageRunsScriptOrReachesOutWithoutTheClickOnItsLin
 
         QStringList opened;
         QStringList heard;
-        coordinator->page()->openExternally = [&](const QUrl &url) { opened << url.toString(); };
+        coordinator->page()->openExternally = [&](const QUrl &url) { opened << url.toString(); return true; };
         coordinator->fileActions.openExternalURL = [&](const QUrl &url) { opened << url.toString(); };
         coordinator->fileActions.showOpenPanel = [&] { heard << QStringLiteral("openPanel"); };
         QSignalSpy openedNote(pane.wikilinks(), &WikilinkNavigator::openFileRequested);
@@ -259,7 +259,7 @@ struct DocumentPane
     {
         pane.resize(800, 600);
         pane.show();
-        coordinator->page()->openExternally = [this](const QUrl &url) { opened << url.toString(); };
+        coordinator->page()->openExternally = [this](const QUrl &url) { opened << url.toString(); return true; };
         coordinator->fileActions.openExternalURL = [this](const QUrl &url) { opened << url.toString(); };
     }
 

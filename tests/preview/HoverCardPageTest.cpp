@@ -121,7 +121,10 @@ TEST(HoverCardPageTest, LinksInTheCardOpenAsInThePage)
 {
     CardPane pane;
     QStringList opened;
-    pane.coordinator.page()->openExternally = [&](const QUrl &url) { opened << "web " + url.toString(); };
+    pane.coordinator.page()->openExternally = [&](const QUrl &url) {
+        opened << "web " + url.toString();
+        return true;
+    };
     pane.coordinator.onWikilinkClick = [&](const QString &name) { opened << "note " + name; };
     ASSERT_TRUE(pane.load(QStringLiteral("# Page\n\nSee [[Other]].\n")));
     const QString note = QStringLiteral("# Other\n\nA [web link](https://example.com/card) and [[Third]].");
@@ -170,7 +173,10 @@ TEST(HoverCardPageTest, ALinkNobodySeesInTheCardOpensNothing)
         SCOPED_TRACE(row.name);
         CardPane pane;
         QStringList opened;
-        pane.coordinator.page()->openExternally = [&](const QUrl &url) { opened << url.toString(); };
+        pane.coordinator.page()->openExternally = [&](const QUrl &url) {
+            opened << url.toString();
+            return true;
+        };
         QSignalSpy dropped(pane.coordinator.inputGate(), &PreviewInputGate::openDropped);
         ASSERT_TRUE(pane.load(QStringLiteral("# Page\n\nSee [[Other]].\n")));
         const QString note = "# Other\n\n" + row.html + "\n\nA [web link](https://example.com/card).";

@@ -241,7 +241,7 @@ void expectOnlySeenLinksOpen(bool programPage)
         ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, TimeoutMs));
         // After the load: a document's own HTML is shown in a page of its own.
         QStringList opened;
-        pane.coordinator.page()->openExternally = [&](const QUrl &url) { opened << url.toString(); };
+        pane.coordinator.page()->openExternally = [&](const QUrl &url) { opened << url.toString(); return true; };
         QSignalSpy dropped(pane.coordinator.inputGate(), &PreviewInputGate::openDropped);
         ASSERT_TRUE(waitUntil([&] { return evaluateInPage(&pane.coordinator,
                                                           "Array.from(document.images).every(function (i) { return i.complete; })",
@@ -323,7 +323,7 @@ TEST(LinkOverlayTest, EveryKindOfLinkTheUserSeesOpensOnce)
         "<div style=\"height:900px\"></div>\n\n[^1]: The footnote.\n"));
     ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, TimeoutMs));
     QStringList opened;
-    pane.coordinator.page()->openExternally = [&](const QUrl &url) { opened << "web " + url.toString(); };
+    pane.coordinator.page()->openExternally = [&](const QUrl &url) { opened << "web " + url.toString(); return true; };
     pane.coordinator.onWikilinkClick = [&](const QString &name) { opened << "note " + name; };
     ASSERT_TRUE(waitUntilDrawn(pane.coordinator, pane.view, "a[href=\"https://example.com/button\"]"));
 
@@ -371,7 +371,7 @@ void expectEnterOpensOnlyASeenLink(bool programPage)
                                                 + "</body></html>");
     ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, TimeoutMs));
     QStringList opened;
-    pane.coordinator.page()->openExternally = [&](const QUrl &url) { opened << url.toString(); };
+    pane.coordinator.page()->openExternally = [&](const QUrl &url) { opened << url.toString(); return true; };
     QSignalSpy dropped(pane.coordinator.inputGate(), &PreviewInputGate::openDropped);
     pane.view.activateWindow();
     pane.view.setFocus();

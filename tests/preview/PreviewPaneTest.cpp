@@ -348,7 +348,7 @@ TEST(PreviewPaneTest, LinksNeverNavigateThePreview)
 {
     Pane pane;
     QList<QUrl> external;
-    pane.coordinator.page()->openExternally = [&](const QUrl &url) { external << url; };
+    pane.coordinator.page()->openExternally = [&](const QUrl &url) { external << url; return true; };
     const QString page = "<html><head><style>p{}</style></head><body>"
                          "<a id=\"file\" href=\"file:///etc/hostname\">f</a>"
                          "<a id=\"js\" href=\"javascript:document.title='ran'\">j</a>"
@@ -389,7 +389,7 @@ TEST(PreviewPaneTest, LinksThatAskForAWindowOfTheirOwnOpenAsAnyOtherDoes)
                                      "</p></body></html>"));
         // After the load: a document's own HTML is shown in a page of its own.
         QList<QUrl> external;
-        pane.coordinator.page()->openExternally = [&](const QUrl &url) { external << url; };
+        pane.coordinator.page()->openExternally = [&](const QUrl &url) { external << url; return true; };
         const QUrl shown = pane.coordinator.page()->url();
         ASSERT_TRUE(clickOnDrawn(pane.coordinator, pane.view, QStringLiteral("#blank")));
         ASSERT_TRUE(waitUntil([&] { return !external.isEmpty(); }, LoadTimeoutMs));

@@ -1,4 +1,6 @@
-#include "chrome/PaneBarFitting.h"
+#include "style/PaneBarFitting.h"
+
+#include <QWidget>
 
 namespace PaneBarFitting {
 
@@ -51,6 +53,14 @@ QList<Fit> fit(const Bar &bar, const QList<Step> &steps, int available)
         fits[step.control] = step.fit;
     }
     return fits;
+}
+
+int preferredWidth(const QWidget &widget)
+{
+    int least = widget.minimumWidth();
+    if (least <= 0 && !(widget.sizePolicy().horizontalPolicy() & QSizePolicy::ShrinkFlag))
+        least = widget.sizeHint().width();
+    return qBound(qMax(least, 0), qMax(widget.sizeHint().width(), least), widget.maximumWidth());
 }
 
 } // namespace PaneBarFitting

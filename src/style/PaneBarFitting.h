@@ -2,6 +2,8 @@
 
 #include <QList>
 
+class QWidget;
+
 // How a pane bar fits a narrow pane. Controls first drop their words (the
 // symbol stays and the words move to the tooltip), then the least needed
 // ones leave the bar, one step at a time in the bar's own order; nothing is
@@ -40,5 +42,10 @@ int widthOf(const Bar &bar, const QList<Fit> &fits);
 // is still wider than `available`. A step that would widen a control, or
 // asks for a form the control lacks, is passed over.
 QList<Fit> fit(const Bar &bar, const QList<Step> &steps, int available);
+
+// What a box layout gives `widget` when there is room: its size hint, within
+// its minimum and maximum width (a button of fixed size is that size, whatever
+// its hint says).
+int preferredWidth(const QWidget &widget);
 
 } // namespace PaneBarFitting
