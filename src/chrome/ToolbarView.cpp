@@ -155,7 +155,10 @@ void ToolbarView::fillFoldedItemsMenu()
             continue;
         separate();
         if (widget == m_theme) {
+            // Filled now: an empty submenu could not be opened.
+            m_theme->rebuildMenu();
             QAction *themes = m_foldedMenu->addMenu(m_theme->menu());
+            themes->setEnabled(true);
             themes->setText(tr("Preview Theme"));
         } else if (widget == m_viewMode) {
             for (ViewMode mode : {ViewMode::editorOnly, ViewMode::split, ViewMode::previewOnly})
