@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 #include <QVariantAnimation>
 
 using namespace StyleKit;
@@ -321,8 +323,17 @@ void ExportSuccessToast::fitWidth()
         return;
     // Measured in the fonts the toast is drawn in.
     ensurePolished();
+    // Every row's cached measure goes, not only the outer one's: a new name
+    // is measured in the row inside the column inside the toast's row.
+    const std::function<void(QLayoutItem *)> forget = [&forget](QLayoutItem *item) {
+        item->invalidate();
+        if (QLayout *inner = item->layout()) {
+            for (int i = 0; i < inner->count(); ++i)
+                forget(inner->itemAt(i));
+        }
+    };
     if (QLayout *box = layout())
-        box->invalidate();
+        forget(box);
     // The name's own measure and the layout's share of the row round
     // differently: a few pixels more keep the last letters.
     const int slack = 2 * m_fileName->fontMetrics().averageCharWidth();

@@ -54,7 +54,22 @@ public:
     }
 
 protected:
-    void resizeEvent(QResizeEvent *) override
+    bool event(QEvent *event) override
+    {
+        // A notice that changed its size (a toast grown for a longer file
+        // name) asks its layer: the stack around it places the layer anew,
+        // and the notices are placed in it again.
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            placeNotices();
+        }
+        return QWidget::event(event);
+    }
+
+    void resizeEvent(QResizeEvent *) override { placeNotices(); }
+
+private:
+    void placeNotices()
     {
         for (QWidget *notice : m_notices) {
             const int w = qMin(width(), notice->maximumWidth());
@@ -65,7 +80,6 @@ protected:
         }
     }
 
-private:
     int noticePadding(QWidget *notice) const
     {
         return notice->property("noticeBottomPadding").toInt() - 8;

@@ -130,6 +130,14 @@ TEST(ShownTextWiringTest, TheExportToastShowsTheWholeFileName)
             EXPECT_TRUE(w.window->rect().contains(QRect(toast->mapTo(w.window, QPoint(0, 0)), toast->size())));
             for (QPushButton *button : {toast->revealButton(), toast->doneButton()})
                 EXPECT_GE(button->width(), button->sizeHint().width());
+
+            // A second export while the toast shows, to a name of the other
+            // length: the toast grows (or shrinks) for it.
+            const QString other = names[name == names[0] ? 1 : 0];
+            model->setLastExportedPath(w.dir.filePath(other));
+            EXPECT_TRUE(waitUntil([&] { return label->text() == other; })) << label->text().toStdString();
+            EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(other));
+            EXPECT_TRUE(w.window->rect().contains(QRect(toast->mapTo(w.window, QPoint(0, 0)), toast->size())));
         }
     }
 }
