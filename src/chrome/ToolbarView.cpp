@@ -136,6 +136,9 @@ void ToolbarView::foldItems()
 
 void ToolbarView::fillFoldedItemsMenu()
 {
+    // The last theme submenu goes first, so that the picker's next list
+    // replaces its entries whole.
+    delete m_foldedThemes;
     m_foldedMenu->clear();
     bool groupEnded = false;
     const auto separate = [&] {
@@ -155,11 +158,11 @@ void ToolbarView::fillFoldedItemsMenu()
             continue;
         separate();
         if (widget == m_theme) {
-            // Filled now: an empty submenu could not be opened.
+            // The picker's own entries, in a submenu of this menu: the
+            // picker's menu is disabled with the folded picker.
             m_theme->rebuildMenu();
-            QAction *themes = m_foldedMenu->addMenu(m_theme->menu());
-            themes->setEnabled(true);
-            themes->setText(tr("Preview Theme"));
+            m_foldedThemes = m_foldedMenu->addMenu(tr("Preview Theme"));
+            m_foldedThemes->addActions(m_theme->menu()->actions());
         } else if (widget == m_viewMode) {
             for (ViewMode mode : {ViewMode::editorOnly, ViewMode::split, ViewMode::previewOnly})
                 addButtonEntry(*m_foldedMenu, m_viewMode->button(mode), true);

@@ -3,6 +3,7 @@
 #include "document/DocumentTheme.h"
 #include "window/ViewMode.h"
 
+#include <QPointer>
 #include <QToolBar>
 
 #include <functional>
@@ -101,6 +102,7 @@ private:
     QToolButton *m_foldedButton = nullptr;
     QAction *m_foldedButtonAction = nullptr;
     QMenu *m_foldedMenu = nullptr;
+    QPointer<QMenu> m_foldedThemes;
     // The items in the order they fold, and the dividers between groups.
     QList<QAction *> m_foldOrder;
     QList<QAction *> m_dividers;

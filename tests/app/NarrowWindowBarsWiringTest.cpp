@@ -162,6 +162,18 @@ TEST(NarrowWindowBarsWiringTest, TheToolbarsMoreButtonOpensWhatItFolded)
         for (const char *expected : {"Preview Theme", "Export", "Keyboard shortcuts", "Focus Mode", "New Tab"})
             EXPECT_TRUE(all.contains(QLatin1String(expected))) << expected << " in " << all.toStdString();
         ASSERT_TRUE(help) << all.toStdString();
+        // The folded theme picker's entry opens the list of themes.
+        for (QAction *entry : menu->actions()) {
+            if (entry->text() != QStringLiteral("Preview Theme"))
+                continue;
+            EXPECT_TRUE(entry->isEnabled());
+            ASSERT_TRUE(entry->menu());
+            EXPECT_TRUE(entry->menu()->isEnabled());
+            int themes = 0;
+            for (QAction *theme : entry->menu()->actions())
+                themes += theme->isEnabled() && !theme->isSeparator() && !theme->text().isEmpty();
+            EXPECT_GE(themes, 5);
+        }
         // The entry taken (the offscreen menu takes no pointer or keys of
         // its own) does what the folded button does, and the menu closes.
         EXPECT_TRUE(help->isEnabled());
