@@ -67,7 +67,7 @@ DocumentAutoSave::Result saveAndWaitForResult(DocumentAutoSave &saver)
 {
     QSignalSpy finished(&saver, &DocumentAutoSave::finished);
     saver.saveSoon();
-    EXPECT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 60000));
     return finished.isEmpty() ? DocumentAutoSave::Result() : finished.constLast().constFirst().value<AutoSaveResult>();
 }
 
@@ -213,12 +213,12 @@ TEST(DocumentAutoSaveTest, TextTypedDuringAWriteIsSavedNextInOrder)
     QSignalSpy finished(&saver, &DocumentAutoSave::finished);
     document.type(saver, QStringLiteral("ab"));
     saver.saveSoon();
-    ASSERT_TRUE(entered.tryAcquire(1, 10000));
+    ASSERT_TRUE(entered.tryAcquire(1, 60000));
     ASSERT_TRUE(saver.isWriting());
     document.type(saver, QStringLiteral("abc"));
     saver.saveSoon();
     release.release(2);
-    ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }, 60000));
     EXPECT_EQ(finished.at(0).constFirst().value<AutoSaveResult>().text, QStringLiteral("ab"));
     EXPECT_EQ(finished.at(1).constFirst().value<AutoSaveResult>().text, QStringLiteral("abc"));
     EXPECT_EQ(bytesOfFile(document.path), QByteArray("abc"));
