@@ -2,7 +2,6 @@
 
 #include "platform/ThreadActivity.h"
 #include "voice/FinishingThreadGuard.h"
-#include "voice/HeldAudioDrain.h"
 
 #include <QAudioDevice>
 #include <QDir>
@@ -39,12 +38,6 @@ VoiceNoteCapture::Start VoiceNoteCapture::start(const QUrl &file)
     // while it runs; however this capture ends, the guard is there by then.
     FinishingThreadGuard::ensureInstalled();
 
-    // Whatever the input holds from before this moment is read away while
-    // the recorder is set up (see HeldAudioDrain); the recording then starts
-    // with what is heard from now on, and lasts as long as it was recorded.
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    HeldAudioDrain drain(device);
-
     m_session = std::make_unique<QMediaCaptureSession>();
     // Qt 6.4's FFmpeg input learns the device's format on a thread of its
     // own, and the encoder that record() makes sizes its blocks from that
@@ -56,7 +49,7 @@ VoiceNoteCapture::Start VoiceNoteCapture::start(const QUrl &file)
     // thread may not run for a long while; the limit only guards against a
     // system that does not tell.
     const QSet<qint64> threadsBefore = ThreadActivity::threadIds();
-    m_input = std::make_unique<QAudioInput>(device);
+    m_input = std::make_unique<QAudioInput>(QMediaDevices::defaultAudioInput());
     const QSet<qint64> inputThreads = ThreadActivity::threadIds() - threadsBefore;
     if (inputThreads.isEmpty() || !ThreadActivity::waitUntilIdle(inputThreads, inputSetUpLimitMs)) {
         QEventLoop settle;
@@ -85,7 +78,6 @@ VoiceNoteCapture::Start VoiceNoteCapture::start(const QUrl &file)
     m_recorder->setOutputLocation(QUrl::fromLocalFile(m_recording));
 
     m_failed = false;
-    drain.finish();
     connect(m_recorder.get(), &QMediaRecorder::errorOccurred, this, [this] {
         m_failed = true;
         emit failed();

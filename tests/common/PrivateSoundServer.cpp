@@ -15,7 +15,6 @@
 #include <QThread>
 #include <QUrl>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -27,7 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -153,7 +151,6 @@ PrivateSoundServer::~PrivateSoundServer()
     }
     // A write into the pipe without its reader now fails (no signal).
     waitFed();
-    stopLive();
 }
 
 bool PrivateSoundServer::start()
@@ -207,68 +204,18 @@ void PrivateSoundServer::kill()
     waitFed();
 }
 
-namespace {
-
-// A voice-like sound: a low tone that rises and falls in loudness.
-QByteArray tone(double seconds)
+void PrivateSoundServer::feed(double seconds)
 {
-    const int count = static_cast<int>(seconds * PrivateSoundServer::sampleRate);
+    // A voice-like sound: a low tone that rises and falls in loudness.
+    const int count = static_cast<int>(seconds * sampleRate);
     QByteArray pcm(count * 2, Qt::Uninitialized);
     auto *samples = reinterpret_cast<int16_t *>(pcm.data());
     for (int i = 0; i < count; ++i) {
-        const double t = double(i) / PrivateSoundServer::sampleRate;
+        const double t = double(i) / sampleRate;
         const double envelope = 0.5 + 0.5 * std::sin(2 * M_PI * 3 * t);
         samples[i] = static_cast<int16_t>(12000 * envelope * std::sin(2 * M_PI * 220 * t));
     }
-    return pcm;
-}
-
-} // namespace
-
-void PrivateSoundServer::feed(double seconds)
-{
-    feedPcm(tone(seconds));
-}
-
-void PrivateSoundServer::startLive()
-{
-    stopLive();
-    m_liveRunning = true;
-    const QString pipe = m_dir.filePath(QStringLiteral("pipe"));
-    m_live = std::thread([this, pipe] {
-        const int fd = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
-        if (fd < 0)
-            return;
-        // Twenty milliseconds at a time, each after the last one's time has
-        // passed: never ahead of the clock, however late the thread runs.
-        constexpr int chunkMs = 20;
-        const QByteArray chunk = tone(chunkMs / 1000.0);
-        while (m_liveRunning) {
-            // A full pipe takes nothing; what a microphone hears meanwhile is lost.
-            ::write(fd, chunk.constData(), size_t(chunk.size()));
-            std::this_thread::sleep_for(std::chrono::milliseconds(chunkMs));
-        }
-        ::close(fd);
-    });
-}
-
-void PrivateSoundServer::stopLive()
-{
-    m_liveRunning = false;
-    if (m_live.joinable())
-        m_live.join();
-}
-
-double PrivateSoundServer::queuedSeconds() const
-{
-    const int fd = ::open(m_dir.filePath(QStringLiteral("pipe")).toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
-    if (fd < 0)
-        return 0;
-    int bytes = 0;
-    if (::ioctl(fd, FIONREAD, &bytes) != 0)
-        bytes = 0;
-    ::close(fd);
-    return bytes / 2.0 / sampleRate;
+    feedPcm(std::move(pcm));
 }
 
 void PrivateSoundServer::feedPcm(QByteArray pcm)

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include <atomic>
 #include <thread>
 
 // A microphone of the test's own: what the test writes into its pipe is what
@@ -40,13 +39,6 @@ public:
     void feedPcm(QByteArray pcm);
     // Waits for everything fed so far to have been written.
     void waitFed();
-    // Writes the tone at the pace a microphone hears it, until stopLive(), as
-    // a program feeding a virtual microphone does; while nobody records, the
-    // pipe keeps what it is fed until it is full.
-    void startLive();
-    void stopLive();
-    // Seconds of audio in the pipe that the server has not read yet.
-    double queuedSeconds() const;
 
 private:
     QTemporaryDir m_dir;
@@ -54,8 +46,6 @@ private:
     QString m_module;
     QString m_sourceIndex;
     std::thread m_feeder;
-    std::thread m_live;
-    std::atomic<bool> m_liveRunning = false;
 };
 
 // Seconds of audio the file at `path` decodes to; negative when it does not.

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -110,80 +109,6 @@ TEST_F(VoiceNoteRecording, RecordsIntoTheVaultAndHandsTheNoteBackOnce)
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed.at(0).at(0).toString(), VoiceRecorder::nothingRecordedMessage);
     EXPECT_EQ(audioFiles(vault), QStringList{firstName + QStringLiteral(".m4a")});
-}
-
-// A microphone fed by another program holds what it heard before the
-// recording began (its pipe fills while nobody records). A note holds only
-// what came while recording: its file is never longer than the time between
-// the start and the stop, the first recording of a run as much as a later one.
-TEST_F(VoiceNoteRecording, ANoteLastsNoLongerThanTheTimeRecorded)
-{
-    PrivateSoundServer server;
-    ASSERT_TRUE(server.start());
-    openVault();
-    server.startLive();
-
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round == 0 ? "first recording" : "second recording");
-        ASSERT_TRUE(waitFor([&] { return server.queuedSeconds() >= 1.0; }));
-        QElapsedTimer span;
-        span.start();
-        ASSERT_TRUE(recorder.startRecording());
-        ASSERT_TRUE(recordedAtLeast(0.5));
-        const std::optional<QString> note = recorder.stopRecording(false);
-        const double recorded = span.elapsed() / 1000.0;
-        ASSERT_TRUE(note.has_value());
-        const double length = decodedAudioSeconds(recorder.outputURL().toLocalFile());
-        EXPECT_GT(length, 0.0);
-        // The encoder fills its last block of samples out.
-        EXPECT_LE(length, recorded + 0.1);
-    }
-    server.stopLive();
-}
-
-// Held audio the server hands over at the start is not in the note: the file
-// holds only what the microphone heard once recording.
-TEST_F(VoiceNoteRecording, AudioHeldFromBeforeTheStartIsLeftOut)
-{
-    PrivateSoundServer server;
-    ASSERT_TRUE(server.start());
-    openVault();
-    server.feed(1.5);
-    server.waitFed();
-    ASSERT_TRUE(waitFor([&] { return server.queuedSeconds() >= 1.4; }));
-
-    ASSERT_TRUE(recorder.startRecording());
-    ASSERT_TRUE(server.waitForListener());
-    server.feed(0.5);
-    server.waitFed();
-    ASSERT_TRUE(recordedAtLeast(0.4));
-    ASSERT_TRUE(recorder.stopRecording(false).has_value());
-    // At most what was fed after the start; on a busy machine the recorder
-    // may not yet have encoded all of it when it is stopped.
-    const double length = decodedAudioSeconds(recorder.outputURL().toLocalFile());
-    EXPECT_GT(length, 0.0);
-    EXPECT_LE(length, 0.5 + 0.1);
-}
-
-// What a microphone held from before the start is not a recording: stopped at
-// once, the user hears that nothing was recorded and no file stays.
-TEST_F(VoiceNoteRecording, AudioHeldFromBeforeTheStartIsNothingRecorded)
-{
-    PrivateSoundServer server;
-    ASSERT_TRUE(server.start());
-    openVault();
-    server.feed(1.5);
-    server.waitFed();
-    ASSERT_TRUE(waitFor([&] { return server.queuedSeconds() >= 1.4; }));
-
-    QSignalSpy failed(&recorder, &VoiceRecorder::recordingFailed);
-    ASSERT_TRUE(recorder.startRecording());
-    ASSERT_TRUE(server.waitForListener());
-    ASSERT_TRUE(waitFor([&] { return server.queuedSeconds() == 0; }));
-    EXPECT_EQ(recorder.stopRecording(false), std::nullopt);
-    ASSERT_EQ(failed.count(), 1);
-    EXPECT_EQ(failed.at(0).at(0).toString(), VoiceRecorder::nothingRecordedMessage);
-    EXPECT_TRUE(audioFiles(vault).isEmpty());
 }
 
 TEST_F(VoiceNoteRecording, ASoundServerThatDiesKeepsWhatCame)
