@@ -22,6 +22,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "SharedVaultClosedAtEnd.h"
+#include "VaultRows.h"
 #include "ShownDocumentWindow.h"
 
 #include <QDrag>
@@ -86,18 +87,6 @@ bool writeNote(const QString &path, const QByteArray &content)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QModelIndex findRow(const VaultListModel *model, const QString &name, const QModelIndex &parent = {})
-{
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex index = model->index(row, 0, parent);
-        if (index.data().toString() == name)
-            return index;
-        if (const QModelIndex below = findRow(model, name, index); below.isValid())
-            return below;
-    }
-    return {};
 }
 
 // What dragging `row` of the sidebar's list carries, dragged as a user does:

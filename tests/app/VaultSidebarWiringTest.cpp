@@ -15,6 +15,7 @@
 #include "window/WindowState.h"
 
 #include "SharedVaultClosedAtEnd.h"
+#include "VaultRows.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -36,18 +37,6 @@ bool writeNote(const QString &path, const QByteArray &content)
 VaultSidebarView *sidebarOf(MainWindowView *view)
 {
     return qobject_cast<VaultSidebarView *>(view->sideColumnView()->filesContent()->content());
-}
-
-QModelIndex findRow(const VaultListModel *model, const QString &name, const QModelIndex &parent = {})
-{
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex index = model->index(row, 0, parent);
-        if (index.data().toString() == name)
-            return index;
-        if (const QModelIndex below = findRow(model, name, index); below.isValid())
-            return below;
-    }
-    return {};
 }
 
 } // namespace
