@@ -2,6 +2,7 @@
 
 #include "platform/ThreadActivity.h"
 #include "voice/FinishingThreadGuard.h"
+#include "voice/RecordingHeadTrim.h"
 
 #include <QAudioDevice>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QMediaFormat>
 #include <QMediaRecorder>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -78,6 +80,7 @@ VoiceNoteCapture::Start VoiceNoteCapture::start(const QUrl &file)
     m_recorder->setOutputLocation(QUrl::fromLocalFile(m_recording));
 
     m_failed = false;
+    m_clock.start();
     connect(m_recorder.get(), &QMediaRecorder::errorOccurred, this, [this] {
         m_failed = true;
         emit failed();
@@ -100,6 +103,7 @@ void VoiceNoteCapture::finish()
     if (!m_recorder)
         return;
     disconnect(m_recorder.get(), nullptr, this, nullptr);
+    const double ran = m_clock.elapsed() / 1000.0;
     m_recorder->stop();
     // The encoder writes the file's index on a thread of its own and reports
     // back through the event loop; moved or read before that, the file does
@@ -116,6 +120,12 @@ void VoiceNoteCapture::finish()
     m_recorder.reset();
     m_input.reset();
     m_session.reset();
+    // Audio beyond the time the recording ran was not heard during it: a
+    // virtual microphone's burst of what it held from before, or a source
+    // faster than the clock. It is cut from the start, where it came; the
+    // recording keeps what was heard last, as long as it ran. A file that
+    // cannot be shortened stays whole.
+    RecordingHeadTrim::keepLast(m_recording, ran + lengthAllowanceSeconds);
     moveIntoPlace();
 }
 
@@ -137,5 +147,8 @@ void VoiceNoteCapture::moveIntoPlace()
 
 double VoiceNoteCapture::recordingTime() const
 {
-    return m_recorder ? m_recorder->duration() / 1000.0 : 0.0;
+    if (!m_recorder)
+        return 0.0;
+    // As the file will hold it: never more than the time recorded.
+    return std::min(m_recorder->duration() / 1000.0, m_clock.elapsed() / 1000.0 + lengthAllowanceSeconds);
 }

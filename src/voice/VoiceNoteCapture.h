@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -32,7 +33,7 @@ public:
     // Ends the recording, writes the file's last part and puts it in place.
     void finish();
 
-    // Seconds of audio recorded so far.
+    // Seconds of audio recorded so far, at most the time since the start.
     double recordingTime() const;
 
 signals:
@@ -44,11 +45,17 @@ private:
     static constexpr int inputSetUpLimitMs = 30000;
     // Where the system does not tell what the input's thread does.
     static constexpr int inputSettleMs = 250;
+    // What a recording may last beyond the time it ran: the encoder fills
+    // out its last block of samples, and the input hands over what it heard
+    // in blocks too.
+    static constexpr double lengthAllowanceSeconds = 0.1;
     void moveIntoPlace();
 
     std::unique_ptr<QMediaCaptureSession> m_session;
     std::unique_ptr<QAudioInput> m_input;
     std::unique_ptr<QMediaRecorder> m_recorder;
+    // Runs from the start of recording.
+    QElapsedTimer m_clock;
     bool m_failed = false;
     QString m_target;
     QString m_recording;

@@ -15,17 +15,21 @@
 #include <QThread>
 #include <QUrl>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include <cerrno>
 #include <csignal>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -150,7 +154,7 @@ PrivateSoundServer::~PrivateSoundServer()
         waitUntil([&] { return !qtListsInput(m_sourceName); }, deviceLimitMs);
     }
     // A write into the pipe without its reader now fails (no signal).
-    waitFed();
+    stopFeeding();
 }
 
 bool PrivateSoundServer::start()
@@ -204,38 +208,102 @@ void PrivateSoundServer::kill()
     waitFed();
 }
 
-void PrivateSoundServer::feed(double seconds)
+namespace {
+
+// A voice-like sound: a low tone that rises and falls in loudness.
+QByteArray tone(double seconds)
 {
-    // A voice-like sound: a low tone that rises and falls in loudness.
-    const int count = static_cast<int>(seconds * sampleRate);
+    const int count = static_cast<int>(seconds * PrivateSoundServer::sampleRate);
     QByteArray pcm(count * 2, Qt::Uninitialized);
     auto *samples = reinterpret_cast<int16_t *>(pcm.data());
     for (int i = 0; i < count; ++i) {
-        const double t = double(i) / sampleRate;
+        const double t = double(i) / PrivateSoundServer::sampleRate;
         const double envelope = 0.5 + 0.5 * std::sin(2 * M_PI * 3 * t);
         samples[i] = static_cast<int16_t>(12000 * envelope * std::sin(2 * M_PI * 220 * t));
     }
-    feedPcm(std::move(pcm));
+    return pcm;
+}
+
+// Non-blocking, so that no write waits on a pipe nobody reads; none when the
+// server, the pipe's reader, is gone.
+int openPipe(const QString &pipe)
+{
+    return ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+}
+
+// A pipe's reader that stops reading for this long has stopped for good.
+constexpr int stalledLimitMs = 30000;
+
+} // namespace
+
+void PrivateSoundServer::feed(double seconds)
+{
+    feedAtPace(seconds);
+}
+
+void PrivateSoundServer::startLive()
+{
+    feedAtPace(-1);
+}
+
+void PrivateSoundServer::feedAtPace(double seconds)
+{
+    waitFed();
+    m_feeding = true;
+    m_live = seconds < 0;
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe"));
+    m_feeder = std::thread([this, pipe, seconds] {
+        const int fd = openPipe(pipe);
+        if (fd < 0)
+            return;
+        // Twenty milliseconds at a time, each once its time has come: never
+        // ahead of the clock, however late the thread runs. A full pipe takes
+        // nothing; what a microphone hears meanwhile is lost.
+        constexpr int chunkMs = 20;
+        const QByteArray chunk = tone(chunkMs / 1000.0);
+        const int chunks = seconds < 0 ? -1 : int(std::lround(seconds * 1000 / chunkMs));
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; m_feeding && (chunks < 0 || i < chunks); ++i) {
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(i * chunkMs));
+            if (::write(fd, chunk.constData(), size_t(chunk.size())) < 0 && errno != EAGAIN)
+                break;
+        }
+        ::close(fd);
+    });
+}
+
+void PrivateSoundServer::feedAtOnce(double seconds)
+{
+    feedPcm(tone(seconds));
 }
 
 void PrivateSoundServer::feedPcm(QByteArray pcm)
 {
     waitFed();
+    m_feeding = true;
+    m_live = false;
     const QString pipe = m_dir.filePath(QStringLiteral("pipe"));
-    m_feeder = std::thread([pipe, pcm = std::move(pcm)] {
-        // Non-blocking open: with the server gone there is no reader to wait for.
-        const int fd = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+    m_feeder = std::thread([this, pipe, pcm = std::move(pcm)] {
+        const int fd = openPipe(pipe);
         if (fd < 0)
             return;
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        // As fast as the pipe takes it.
         const char *data = pcm.constData();
         qsizetype left = pcm.size();
-        while (left > 0) {
+        auto progress = std::chrono::steady_clock::now();
+        while (left > 0 && m_feeding
+               && std::chrono::steady_clock::now() - progress < std::chrono::milliseconds(stalledLimitMs)) {
             const ssize_t n = ::write(fd, data, size_t(left));
-            if (n <= 0)
+            if (n < 0 && errno != EAGAIN)
                 break;
-            data += n;
-            left -= n;
+            if (n > 0) {
+                data += n;
+                left -= n;
+                progress = std::chrono::steady_clock::now();
+            } else {
+                pollfd writable{fd, POLLOUT, 0};
+                ::poll(&writable, 1, 50);
+            }
         }
         ::close(fd);
     });
@@ -243,23 +311,63 @@ void PrivateSoundServer::feedPcm(QByteArray pcm)
 
 void PrivateSoundServer::waitFed()
 {
+    // A live feed has no end of its own.
+    if (m_live)
+        m_feeding = false;
     if (m_feeder.joinable())
         m_feeder.join();
 }
 
-double decodedAudioSeconds(const QString &path)
+void PrivateSoundServer::stopFeeding()
+{
+    m_feeding = false;
+    waitFed();
+}
+
+double PrivateSoundServer::queuedSeconds() const
+{
+    const int fd = openPipe(m_dir.filePath(QStringLiteral("pipe")));
+    if (fd < 0)
+        return 0;
+    int bytes = 0;
+    if (::ioctl(fd, FIONREAD, &bytes) != 0)
+        bytes = 0;
+    ::close(fd);
+    return bytes / 2.0 / sampleRate;
+}
+
+double decodedAudioSeconds(const QString &path, double *loudSeconds)
 {
     QAudioDecoder decoder;
     decoder.setSource(QUrl::fromLocalFile(path));
     qint64 microseconds = 0;
+    qint64 loudMicroseconds = 0;
     bool failed = false;
     bool finished = false;
-    QObject::connect(&decoder, &QAudioDecoder::bufferReady, [&] { microseconds += decoder.read().duration(); });
+    QObject::connect(&decoder, &QAudioDecoder::bufferReady, [&] {
+        const QAudioBuffer buffer = decoder.read();
+        microseconds += buffer.duration();
+        // Judged a decoded block at a time: the tone's quietest moments are
+        // still far above the silence an encoder makes of nothing.
+        const QAudioFormat format = buffer.format();
+        const int frames = buffer.frameCount();
+        if (frames == 0)
+            return;
+        double sum = 0;
+        for (int i = 0; i < frames; ++i) {
+            const double sample = format.normalizedSampleValue(buffer.constData<char>() + i * format.bytesPerFrame());
+            sum += sample * sample;
+        }
+        if (std::sqrt(sum / frames) > 0.005)
+            loudMicroseconds += buffer.duration();
+    });
     QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), [&] { failed = true; });
     QObject::connect(&decoder, &QAudioDecoder::finished, [&] { finished = true; });
     decoder.start();
     const QDeadlineTimer deadline(20000);
     while (!finished && !failed && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (loudSeconds)
+        *loudSeconds = loudMicroseconds / 1e6;
     return finished && !failed ? microseconds / 1e6 : -1;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <thread>
 
 // A microphone of the test's own: what the test writes into its pipe is what
@@ -29,24 +30,40 @@ public:
     // Ends the process's sound server at once, as a crash would; later tests
     // of the same process find none.
     void kill();
-    // Waits until something records from the microphone: the server drops
-    // what the pipe brings while nobody listens.
+    // Waits until something records from the microphone: till then the
+    // server does not read the pipe.
     bool waitForListener();
-    // Writes `seconds` of a spoken-like tone into the pipe, from a thread of
-    // its own (the pipe takes only so much at once).
+    // Writes `seconds` of a spoken-like tone into the pipe at the pace a
+    // microphone hears it, from a thread of its own. While nobody records the
+    // server does not read the pipe, which keeps what it is fed until full
+    // and drops the rest, as a virtual microphone fed by another program does.
     void feed(double seconds);
-    // Writes 16 kHz mono 16-bit PCM into the pipe, likewise.
+    // Likewise without end, until waitFed() or stopFeeding().
+    void startLive();
+    // Writes `seconds` of the tone, or 16 kHz mono 16-bit PCM, as fast as the
+    // pipe takes it: a source faster than the clock.
+    void feedAtOnce(double seconds);
     void feedPcm(QByteArray pcm);
-    // Waits for everything fed so far to have been written.
+    // Waits for everything fed so far to have been written (a live feed
+    // ends here).
     void waitFed();
+    // Ends any feeding at once.
+    void stopFeeding();
+    // Seconds of audio in the pipe that the server has not read yet.
+    double queuedSeconds() const;
 
 private:
     QTemporaryDir m_dir;
     QString m_sourceName;
     QString m_module;
     QString m_sourceIndex;
+    void feedAtPace(double seconds);
+
     std::thread m_feeder;
+    std::atomic<bool> m_feeding = false;
+    bool m_live = false;
 };
 
 // Seconds of audio the file at `path` decodes to; negative when it does not.
-double decodedAudioSeconds(const QString &path);
+// `loudSeconds`, when given, gets how many of them are louder than silence.
+double decodedAudioSeconds(const QString &path, double *loudSeconds = nullptr);

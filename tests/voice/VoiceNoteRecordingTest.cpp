@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -109,6 +110,99 @@ TEST_F(VoiceNoteRecording, RecordsIntoTheVaultAndHandsTheNoteBackOnce)
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed.at(0).at(0).toString(), VoiceRecorder::nothingRecordedMessage);
     EXPECT_EQ(audioFiles(vault), QStringList{firstName + QStringLiteral(".m4a")});
+}
+
+// A microphone fed by another program holds what it heard before the
+// recording began (its pipe fills while nobody records). A note holds only
+// what came while recording: its file is never longer than the time between
+// the start and the stop, the first recording of a run as much as a later one.
+TEST_F(VoiceNoteRecording, ANoteLastsNoLongerThanTheTimeRecorded)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.start());
+    openVault();
+    server.startLive();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first recording" : "second recording");
+        ASSERT_TRUE(waitFor([&] { return server.queuedSeconds() >= 1.0; }));
+        QElapsedTimer span;
+        span.start();
+        ASSERT_TRUE(recorder.startRecording());
+        ASSERT_TRUE(recordedAtLeast(0.5));
+        const std::optional<QString> note = recorder.stopRecording(false);
+        const double recorded = span.elapsed() / 1000.0;
+        ASSERT_TRUE(note.has_value());
+        const double length = decodedAudioSeconds(recorder.outputURL().toLocalFile());
+        EXPECT_GT(length, 0.0);
+        // The encoder fills its last block of samples out.
+        EXPECT_LE(length, recorded + 0.1);
+    }
+    server.stopFeeding();
+}
+
+QByteArray silence(double seconds)
+{
+    return QByteArray(int(seconds * PrivateSoundServer::sampleRate) * 2, '\0');
+}
+
+// Silence the pipe held from before the start comes first and at once; the
+// note is cut to the time it ran from its start, so what the microphone heard
+// while recording, which came last, is what it keeps.
+TEST_F(VoiceNoteRecording, AudioHeldFromBeforeTheStartIsCutAndWhatWasHeardKept)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.start());
+    openVault();
+    server.feedPcm(silence(1.5));
+    server.waitFed();
+    ASSERT_TRUE(waitFor([&] { return server.queuedSeconds() >= 1.4; }));
+
+    QElapsedTimer span;
+    span.start();
+    ASSERT_TRUE(recorder.startRecording());
+    ASSERT_TRUE(server.waitForListener());
+    server.feed(1.0);
+    server.waitFed();
+    ASSERT_TRUE(recordedAtLeast(0.9));
+    ASSERT_TRUE(recorder.stopRecording(false).has_value());
+    const double recorded = span.elapsed() / 1000.0;
+    double loud = 0;
+    const double length = decodedAudioSeconds(recorder.outputURL().toLocalFile(), &loud);
+    EXPECT_LE(length, recorded + 0.1);
+    EXPECT_GE(loud, 0.7);
+}
+
+// A source that hands over audio faster than the clock (a file poured into
+// a virtual microphone) makes no note longer than the time it ran either,
+// and the note keeps what came last.
+TEST_F(VoiceNoteRecording, AudioFasterThanTheClockMakesNoLongerANote)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.start());
+    openVault();
+
+    QElapsedTimer span;
+    span.start();
+    ASSERT_TRUE(recorder.startRecording());
+    ASSERT_TRUE(server.waitForListener());
+    server.feedPcm(silence(4.0));
+    server.waitFed();
+    server.feedAtOnce(0.5);
+    server.waitFed();
+    ASSERT_TRUE(waitFor([&] { return server.queuedSeconds() == 0; }));
+    // The recorder shows no more than the time it ran, either.
+    EXPECT_LE(recorder.duration(), span.elapsed() / 1000.0 + 0.1);
+    // The tone reaches the encoder, and the recording runs longer than it.
+    const QDeadlineTimer settle(1000);
+    waitFor([&] { return settle.hasExpired(); });
+    ASSERT_TRUE(recorder.stopRecording(false).has_value());
+    const double recorded = span.elapsed() / 1000.0;
+    double loud = 0;
+    const double length = decodedAudioSeconds(recorder.outputURL().toLocalFile(), &loud);
+    EXPECT_GT(length, 0.0);
+    EXPECT_LE(length, recorded + 0.1);
+    EXPECT_GE(loud, 0.35);
 }
 
 TEST_F(VoiceNoteRecording, ASoundServerThatDiesKeepsWhatCame)
