@@ -296,15 +296,7 @@ void EditorToolbar::rebuild()
         }
     }
     refresh();
-    // The new controls are shown on the next turn (the layout queues that);
-    // they are fitted to the bar then too.
-    QMetaObject::invokeMethod(this, &EditorToolbar::fitControls, Qt::QueuedConnection);
-}
-
-void EditorToolbar::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    fitControls();
+    m_fitter.fitOnceLaidOut();
 }
 
 void EditorToolbar::fitControls()
@@ -317,10 +309,7 @@ void EditorToolbar::fitControls()
     // number switches. The side-column toggles, find and maximise stay. All
     // come back as the pane widens; nothing is drawn over anything else.
     QList<QWidget *> controls;
-    PaneBarFitting::Bar bar;
-    const QMargins insets = m_row->contentsMargins();
-    bar.fixedWidth = insets.left() + insets.right();
-    bar.spacing = m_row->spacing();
+    PaneBarFitting::Bar bar = PaneBarFitting::barFor(*m_row);
     for (int i = 0; i < m_row->count(); ++i) {
         QWidget *control = m_row->itemAt(i)->widget();
         if (!control) {
@@ -332,29 +321,14 @@ void EditorToolbar::fitControls()
         bar.controls << PaneBarFitting::Control{PaneBarFitting::preferredWidth(*control), 0};
     }
 
-    QList<PaneBarFitting::Step> steps;
-    const auto drop = [&](QWidget *control) {
-        if (const qsizetype index = controls.indexOf(control); control && index >= 0)
-            steps.append({int(index), Fit::hidden});
-    };
+    PaneBarFitting::GiveWayOrder order(controls);
     for (auto it = m_formatting.crbegin(); it != m_formatting.crend(); ++it)
-        drop(*it);
-    drop(m_callouts);
-    drop(m_insertMenu);
-    drop(m_insertDivider);
-    drop(m_voiceMenu);
-    drop(m_presentation);
-    drop(m_aiQuickAction);
-    drop(m_fontPicker);
-    drop(m_theme);
-    drop(m_fontSize);
-    drop(m_lineNumbers);
-    drop(m_outline);
-    drop(m_aiWorkspace);
-    drop(m_vault);
-    drop(m_maximize);
+        order.add(*it, Fit::hidden);
+    order.add({m_callouts, m_insertMenu, m_insertDivider, m_voiceMenu, m_presentation, m_aiQuickAction, m_fontPicker,
+               m_theme, m_fontSize, m_lineNumbers, m_outline, m_aiWorkspace, m_vault, m_maximize},
+              Fit::hidden);
 
-    QList<Fit> fits = PaneBarFitting::fit(bar, steps, width());
+    QList<Fit> fits = PaneBarFitting::fit(bar, order.steps(), width());
     // The divider opens the insert group: it goes with the group's menu.
     if (const qsizetype divider = controls.indexOf(m_insertDivider), insert = controls.indexOf(m_insertMenu);
         divider >= 0 && insert >= 0 && fits[insert] == Fit::hidden)

@@ -4,6 +4,7 @@
 #include "editor/EditorTheme.h"
 #include "editor/MarkdownInsertItem.h"
 #include "presentation/PlayMode.h"
+#include "style/PaneBarFitter.h"
 #include "voice/VoiceRecordingMode.h"
 
 #include <QPointer>
@@ -101,9 +102,6 @@ public:
     PaneToolbarButton *findButton() const { return m_find; }
     PaneToolbarButton *maximizeButton() const { return m_maximize; }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     // Hides what the bar has no room for, the least needed first.
     void fitControls();
@@ -140,4 +138,5 @@ private:
     PaneToolbarButton *m_maximize = nullptr;
     EditorTheme m_themeMenuFilledFor = EditorTheme::system;
     bool m_themeMenuFilled = false;
+    PaneBarFitter m_fitter{*this, [this] { fitControls(); }};
 };

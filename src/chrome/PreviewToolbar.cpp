@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QResizeEvent>
 #include <QVariantAnimation>
 
 using PreviewToolbarRules::Child;
@@ -432,15 +431,7 @@ void PreviewToolbar::rebuild()
         }
     }
     refresh();
-    // The new controls are shown on the next turn (the layout queues that);
-    // only then do they count in the bar's width.
-    QMetaObject::invokeMethod(this, &PreviewToolbar::fitControls, Qt::QueuedConnection);
-}
-
-void PreviewToolbar::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    fitControls();
+    m_fitter.fitOnceLaidOut();
 }
 
 void PreviewToolbar::fitControls()
@@ -453,10 +444,7 @@ void PreviewToolbar::fitControls()
     // within reach meanwhile). Nothing is drawn over anything else or cut.
     QWidget *const typeGroup = m_typeMenu ? m_typeMenu->parentWidget() : nullptr;
     QList<QWidget *> controls;
-    PaneBarFitting::Bar bar;
-    const QMargins insets = m_row->contentsMargins();
-    bar.fixedWidth = insets.left() + insets.right();
-    bar.spacing = m_row->spacing();
+    PaneBarFitting::Bar bar = PaneBarFitting::barFor(*m_row);
     for (int i = 0; i < m_row->count(); ++i) {
         QWidget *control = m_row->itemAt(i)->widget();
         if (!control)
@@ -476,22 +464,11 @@ void PreviewToolbar::fitControls()
         bar.controls << widths;
     }
 
-    QList<PaneBarFitting::Step> steps;
-    const auto add = [&](QWidget *control, Fit fit) {
-        if (const qsizetype index = controls.indexOf(control); control && index >= 0)
-            steps.append({int(index), fit});
-    };
-    add(m_pdfToggle, Fit::iconOnly);
-    add(m_openInBrowser, Fit::iconOnly);
-    add(m_fontMenu, Fit::iconOnly);
-    add(m_marginsMenu, Fit::iconOnly);
-    add(m_paperMenu, Fit::iconOnly);
-    add(typeGroup, Fit::iconOnly);
-    for (QWidget *control : std::initializer_list<QWidget *>{m_fontMenu, m_fontScaleGroup, m_marginsMenu, m_paperMenu,
-                                                              m_orientation, m_zoomGroup})
-        add(control, Fit::hidden);
+    PaneBarFitting::GiveWayOrder order(controls);
+    order.add({m_pdfToggle, m_openInBrowser, m_fontMenu, m_marginsMenu, m_paperMenu, typeGroup}, Fit::iconOnly);
+    order.add({m_fontMenu, m_fontScaleGroup, m_marginsMenu, m_paperMenu, m_orientation, m_zoomGroup}, Fit::hidden);
 
-    const QList<Fit> fits = PaneBarFitting::fit(bar, steps, width());
+    const QList<Fit> fits = PaneBarFitting::fit(bar, order.steps(), width());
     for (qsizetype i = 0; i < controls.size(); ++i) {
         QWidget *control = controls[i];
         const bool iconOnly = fits[i] == Fit::iconOnly;

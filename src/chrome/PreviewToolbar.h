@@ -3,6 +3,7 @@
 #include "chrome/PreviewToolbarRules.h"
 #include "document/DocumentType.h"
 #include "export/settings/ExportSettings.h"
+#include "style/PaneBarFitter.h"
 
 #include <QToolButton>
 #include <QWidget>
@@ -116,9 +117,6 @@ public:
     // the pane for more room.
     QSize minimumSizeHint() const override { return {0, barHeight}; }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     PreviewToolbarRules::Presence presence() const;
     void rebuild();
@@ -157,6 +155,7 @@ private:
     PaneToolbarButton *m_grid = nullptr;
     QToolButton *m_openInBrowser = nullptr;
     PDFPreviewToggle *m_pdfToggle = nullptr;
+    PaneBarFitter m_fitter{*this, [this] { fitControls(); }};
 };
 
 // "PDF Preview" with its document symbol, or a small spinner while the

@@ -1,5 +1,6 @@
 #include "style/PaneBarFitting.h"
 
+#include <QLayout>
 #include <QWidget>
 
 namespace PaneBarFitting {
@@ -27,6 +28,12 @@ int rank(Fit fit)
 
 } // namespace
 
+Bar barFor(const QLayout &row)
+{
+    const QMargins insets = row.contentsMargins();
+    return {{}, insets.left() + insets.right(), row.spacing()};
+}
+
 int widthOf(const Bar &bar, const QList<Fit> &fits)
 {
     int width = bar.fixedWidth;
@@ -53,6 +60,23 @@ QList<Fit> fit(const Bar &bar, const QList<Step> &steps, int available)
         fits[step.control] = step.fit;
     }
     return fits;
+}
+
+GiveWayOrder::GiveWayOrder(QList<QWidget *> widgets)
+    : m_widgets(std::move(widgets))
+{
+}
+
+void GiveWayOrder::add(QWidget *widget, Fit fit)
+{
+    if (const qsizetype index = m_widgets.indexOf(widget); widget && index >= 0)
+        m_steps.append({int(index), fit});
+}
+
+void GiveWayOrder::add(std::initializer_list<QWidget *> widgets, Fit fit)
+{
+    for (QWidget *widget : widgets)
+        add(widget, fit);
 }
 
 int preferredWidth(const QWidget &widget)

@@ -2,6 +2,9 @@
 
 #include <QList>
 
+#include <initializer_list>
+
+class QLayout;
 class QWidget;
 
 // How a pane bar fits a narrow pane. Controls first drop their words (the
@@ -35,6 +38,9 @@ struct Bar
     int spacing = 0;
 };
 
+// A bar with the insets and the spacing of `row`, and no controls yet.
+Bar barFor(const QLayout &row);
+
 // The width of the bar with each control as given.
 int widthOf(const Bar &bar, const QList<Fit> &fits);
 
@@ -42,6 +48,26 @@ int widthOf(const Bar &bar, const QList<Fit> &fits);
 // is still wider than `available`. A step that would widen a control, or
 // asks for a form the control lacks, is passed over.
 QList<Fit> fit(const Bar &bar, const QList<Step> &steps, int available);
+
+// The steps of a bar of widgets, named by widget, in the order added. A
+// widget that is null or not among the bar's (the bar does not hold it, or
+// does not show it now) is passed over, so a bar may name every control it
+// can hold.
+class GiveWayOrder
+{
+public:
+    explicit GiveWayOrder(QList<QWidget *> widgets);
+
+    void add(QWidget *widget, Fit fit);
+    // One step for each widget, in the list's order.
+    void add(std::initializer_list<QWidget *> widgets, Fit fit);
+
+    const QList<Step> &steps() const { return m_steps; }
+
+private:
+    QList<QWidget *> m_widgets;
+    QList<Step> m_steps;
+};
 
 // What a box layout gives `widget` when there is room: its size hint, within
 // its minimum and maximum width (a button of fixed size is that size, whatever

@@ -278,12 +278,6 @@ bool FindPanel::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void FindPanel::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    fitFindRow();
-}
-
 void FindPanel::fitFindRow()
 {
     using PaneBarFitting::Fit;
@@ -300,12 +294,9 @@ void FindPanel::fitFindRow()
         {m_replaceToggle, !m_state.showReplaceMode()},
         {m_close, true},
     };
-    const auto *row = m_findRow->layout();
-    PaneBarFitting::Bar bar;
-    const QMargins insets = row->contentsMargins();
-    bar.spacing = row->spacing();
+    PaneBarFitting::Bar bar = PaneBarFitting::barFor(*m_findRow->layout());
     // The stretch before the close button takes a gap of its own.
-    bar.fixedWidth = insets.left() + insets.right() + bar.spacing;
+    bar.fixedWidth += bar.spacing;
     QList<QWidget *> controls;
     for (const auto &[control, shows] : wanted) {
         if (!shows) {
@@ -325,22 +316,13 @@ void FindPanel::fitFindRow()
         bar.controls << widths;
     }
 
-    QList<PaneBarFitting::Step> steps;
-    const auto add = [&](QWidget *control, Fit fit) {
-        if (const qsizetype index = controls.indexOf(control); index >= 0)
-            steps.append({int(index), fit});
-    };
-    add(m_replaceToggle, Fit::iconOnly);
-    add(m_searchField, Fit::iconOnly);
-    add(m_findSymbol, Fit::hidden);
-    add(m_listToggle, Fit::hidden);
-    add(m_replaceToggle, Fit::hidden);
-    add(m_noResults, Fit::hidden);
+    PaneBarFitting::GiveWayOrder order(controls);
+    order.add({m_replaceToggle, m_searchField}, Fit::iconOnly);
+    order.add({m_findSymbol, m_listToggle, m_replaceToggle, m_noResults}, Fit::hidden);
     // Enter and Shift+Enter still go from match to match.
-    add(m_previous, Fit::hidden);
-    add(m_next, Fit::hidden);
+    order.add({m_previous, m_next}, Fit::hidden);
 
-    const QList<Fit> fits = PaneBarFitting::fit(bar, steps, width());
+    const QList<Fit> fits = PaneBarFitting::fit(bar, order.steps(), width());
     for (qsizetype i = 0; i < controls.size(); ++i) {
         QWidget *control = controls[i];
         const bool narrowed = fits[i] == Fit::iconOnly;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "style/PaneBarFitter.h"
+
 #include <QWidget>
 
 class FindReplace;
@@ -31,7 +33,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // Fits the find row to the bar's width: the field keeps its whole
@@ -62,4 +63,5 @@ private:
     QLabel *m_confirmation = nullptr;
     QListView *m_results = nullptr;
     SearchResultsModel *m_model = nullptr;
+    PaneBarFitter m_fitter{*this, [this] { fitFindRow(); }};
 };

@@ -1,8 +1,16 @@
 // How a pane bar fits its width: words go before controls, controls go in
-// the bar's order, and nothing goes while the bar fits.
+// the bar's order, and nothing goes while the bar fits; and when a bar of
+// widgets fits itself.
+#include "style/PaneBarFitter.h"
 #include "style/PaneBarFitting.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QWidget>
+
+#include <memory>
 
 using PaneBarFitting::Fit;
 
@@ -43,4 +51,63 @@ TEST(PaneBarFitting, StepsNeverWidenAControlAndSkipUnknownOnes)
     EXPECT_EQ(PaneBarFitting::fit(bar, {{0, Fit::hidden}, {0, Fit::iconOnly}, {7, Fit::hidden}}, 10),
               (QList<Fit>{Fit::hidden, Fit::full}));
     EXPECT_EQ(PaneBarFitting::fit(bar, {}, 10), (QList<Fit>{Fit::full, Fit::full}));
+}
+
+TEST(PaneBarFitting, GiveWayOrderNamesStepsByWidgetAndPassesOverOthers)
+{
+    QWidget chip, toggle, zoom, notOnTheBar;
+    PaneBarFitting::GiveWayOrder order({&chip, &toggle, &zoom});
+    order.add({&toggle, nullptr, &chip}, Fit::iconOnly);
+    order.add(&notOnTheBar, Fit::hidden);
+    order.add(nullptr, Fit::hidden);
+    order.add({&zoom, &chip}, Fit::hidden);
+
+    const QList<PaneBarFitting::Step> expected = {
+        {1, Fit::iconOnly}, {0, Fit::iconOnly}, {2, Fit::hidden}, {0, Fit::hidden}};
+    ASSERT_EQ(order.steps().size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(order.steps()[i].control, expected[i].control) << i;
+        EXPECT_EQ(order.steps()[i].fit, expected[i].fit) << i;
+    }
+}
+
+TEST(PaneBarFitting, ABarForARowTakesItsInsetsAndSpacing)
+{
+    QWidget row;
+    auto *layout = new QHBoxLayout(&row);
+    layout->setContentsMargins(4, 2, 6, 2);
+    layout->setSpacing(3);
+    layout->addWidget(new QWidget(&row));
+
+    const PaneBarFitting::Bar bar = PaneBarFitting::barFor(*layout);
+    EXPECT_EQ(bar.fixedWidth, 4 + 6);
+    EXPECT_EQ(bar.spacing, 3);
+    EXPECT_TRUE(bar.controls.isEmpty());
+}
+
+TEST(PaneBarFitter, FitsOnEachResizeAndOnceLaidOutOnTheNextTurn)
+{
+    QWidget window;
+    auto *bar = new QWidget(&window);
+    window.resize(400, 100);
+    window.show();
+    auto fits = std::make_shared<int>(0);
+    auto fitter = std::make_unique<PaneBarFitter>(*bar, [fits] { ++*fits; });
+
+    bar->resize(300, 30);
+    EXPECT_EQ(*fits, 1);
+    bar->resize(200, 30);
+    EXPECT_EQ(*fits, 2);
+
+    fitter->fitOnceLaidOut();
+    EXPECT_EQ(*fits, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*fits, 3);
+
+    // Once the bar's fitter is gone, neither a waiting fit nor a resize runs.
+    fitter->fitOnceLaidOut();
+    fitter.reset();
+    QCoreApplication::processEvents();
+    bar->resize(100, 30);
+    EXPECT_EQ(*fits, 3);
 }
