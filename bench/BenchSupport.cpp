@@ -10,9 +10,14 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 
 namespace {
 
@@ -111,6 +116,21 @@ QByteArray makeGfmTextWithFormulas(int bytes, int formulas)
     return text;
 }
 
+QString makeWordLine(int length)
+{
+    static const char *const words[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog",
+                                        "markdown", "editor", "preview", "lorem", "ipsum", "dolor", "sit", "amet"};
+    QRandomGenerator random(7);
+    QString line;
+    line.reserve(length);
+    while (line.size() < length - 10) {
+        line += QLatin1String(words[random.bounded(int(std::size(words)))]);
+        line += QLatin1Char(' ');
+    }
+    line += QLatin1Char('.');
+    return line;
+}
+
 qint64 threadCpuNs()
 {
     timespec now{};
@@ -180,4 +200,54 @@ void sendTypedKey(QWidget *target, QChar character)
     QCoreApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, int(character.toUpper().unicode()), Qt::NoModifier, text);
     QCoreApplication::sendEvent(target, &release);
+}
+
+QKeyCombination keyOf(KeyEdit edit)
+{
+    return edit == KeyEdit::Delete      ? QKeyCombination(Qt::Key_Delete)
+           : edit == KeyEdit::Backspace ? QKeyCombination(Qt::Key_Backspace)
+           : edit == KeyEdit::Paste     ? Qt::ControlModifier | Qt::Key_V
+                                        : Qt::ControlModifier | Qt::Key_Z;
+}
+
+void pasteUndoSteps(QPlainTextEdit *target, qint64 count)
+{
+    for (qint64 i = 0; i < count; ++i) {
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::sendEvent(target, &paste);
+        QTextCursor moved = target->textCursor();
+        moved.setPosition(moved.position() - 1);
+        target->setTextCursor(moved);
+    }
+}
+
+PostedKeyTimer::PostedKeyTimer(benchmark::State &state)
+    : m_state(state)
+{
+}
+
+qint64 PostedKeyTimer::time(QWidget *target, const PostedKeys &keys, const std::function<bool()> &handled)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 cpuStart = threadCpuNs();
+    for (int i = 0; i < keys.count; ++i) {
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, keys.key.key(), keys.key.keyboardModifiers(), keys.text));
+        if (keys.released)
+            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, keys.key.key(), keys.key.keyboardModifiers(), keys.text));
+    }
+    waitFor(handled);
+    QCoreApplication::processEvents();
+    const qint64 batchNs = timer.nsecsElapsed();
+    m_cpuNs += threadCpuNs() - cpuStart;
+    m_keys += keys.count;
+    m_longestNs = std::max(m_longestNs, batchNs);
+    m_state.SetIterationTime(double(batchNs) / 1e9 / keys.count);
+    return batchNs;
+}
+
+void PostedKeyTimer::report(const char *longestCounter) const
+{
+    m_state.counters["cpu_ms_per_key"] = double(m_cpuNs) / 1e6 / double(std::max<qint64>(m_keys, 1));
+    m_state.counters[longestCounter] = double(m_longestNs) / 1e6;
 }

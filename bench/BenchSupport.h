@@ -2,8 +2,15 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QKeyCombination>
+#include <QString>
 
+class QPlainTextEdit;
 class QWidget;
+
+namespace benchmark {
+class State;
+}
 
 #include <functional>
 
@@ -42,12 +49,68 @@ QByteArray makeGfmTextWithFormulas(int bytes, int formulas);
 // does not repeat at short periods; the link targets are numbered.
 QByteArray makeLinkLine(int bytes);
 
+// One line of `length` characters of plain words, ending with a full stop
+// (a text never broken into lines). The words are drawn at random with a fixed
+// seed rather than by a hash of their place: a hash repeats its run every few
+// thousand words, and in a line that repeats itself the lines after an edit
+// can keep breaking at places of the repeated run other than the old ones all
+// the way to the end, which no written line does.
+QString makeWordLine(int length);
+
 // CPU time of the calling thread in nanoseconds: what the main thread itself
 // spent, whatever else runs on a loaded machine.
 qint64 threadCpuNs();
 
 // Sends one typed character to `target` as a key press and release.
 void sendTypedKey(QWidget *target, QChar character);
+
+// The edits of a text one key makes: Delete, Backspace, Ctrl+V of the
+// clipboard's text and Ctrl+Z.
+enum class KeyEdit { Delete, Backspace, Paste, Undo };
+
+// The key (with its modifiers) that makes `edit`.
+QKeyCombination keyOf(KeyEdit edit);
+
+// Makes `count` pastes of the clipboard's text at the caret of `target`, each
+// a step of its own to undo (the caret moved back a character between them).
+void pasteUndoSteps(QPlainTextEdit *target, qint64 count);
+
+// Keys posted to a widget together, as they wait in the queue when they come
+// faster than they are handled.
+struct PostedKeys
+{
+    QKeyCombination key;
+    // What the key types; none for a key that edits by itself (Delete, Ctrl+V).
+    QString text;
+    int count = 1;
+    // Each press followed by its release, as the window system sends them.
+    bool released = false;
+};
+
+// Times keys a benchmark's loop posts, each batch from its posting until the
+// keys were handled and the event loop is idle (the layout and painting they
+// set off included): wall time per key as the iteration's manual time, and
+// the main thread's CPU time.
+class PostedKeyTimer
+{
+public:
+    explicit PostedKeyTimer(benchmark::State &state);
+
+    // Posts `keys` to `target`, runs the event loop until `handled` holds and
+    // then until it is idle, and sets the time per key as the iteration's.
+    // Returns the time of the whole batch in nanoseconds.
+    qint64 time(QWidget *target, const PostedKeys &keys, const std::function<bool()> &handled);
+
+    // Sets the state's counters: "cpu_ms_per_key" and, named
+    // `longestCounter`, the longest batch in milliseconds.
+    void report(const char *longestCounter) const;
+
+private:
+    benchmark::State &m_state;
+    qint64 m_keys = 0;
+    qint64 m_cpuNs = 0;
+    qint64 m_longestNs = 0;
+};
 
 // Runs the event loop until `condition` holds or `timeoutMs` passes.
 void waitFor(const std::function<bool()> &condition, int timeoutMs = 120000);

@@ -17,7 +17,6 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
@@ -45,14 +44,6 @@ std::unique_ptr<MarkdownEditorView> shownEditor(int bytes)
     return view;
 }
 
-void typeCharacter(QWidget *target)
-{
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QApplication::sendEvent(target, &release);
-}
-
 // Main-thread time of one keystroke: the key event and the event loop run
 // until it is idle (layout and painting of the changed line included).
 void BM_KeystrokeIn1MBDocument(benchmark::State &state)
@@ -65,7 +56,7 @@ void BM_KeystrokeIn1MBDocument(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         const qint64 cpuStart = threadCpuNs();
-        typeCharacter(target);
+        sendTypedKey(target, u'a');
         QCoreApplication::processEvents();
         cpuNs += threadCpuNs() - cpuStart;
         longestNs = std::max(longestNs, timer.nsecsElapsed());
@@ -81,21 +72,7 @@ BENCHMARK(BM_KeystrokeIn1MBDocument)->UseManualTime()->Iterations(200)->Unit(ben
 // and one key handled.
 std::unique_ptr<MarkdownEditorView> shownEditorOf3MBLine()
 {
-    static const char *const words[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog",
-                                        "markdown", "editor", "preview", "lorem", "ipsum", "dolor", "sit", "amet"};
-    // Words drawn at random rather than by a hash of their place: a hash
-    // repeats its run every few thousand words, and in a line that repeats
-    // itself the lines after an edit can keep breaking at places of the
-    // repeated run other than the old ones all the way to the end, which no
-    // written line does.
-    QRandomGenerator random(7);
-    QString line;
-    line.reserve(3000000);
-    while (line.size() < 3000000 - 10) {
-        line += QLatin1String(words[random.bounded(int(std::size(words)))]);
-        line += QLatin1Char(' ');
-    }
-    line += QLatin1Char('.');
+    const QString line = makeWordLine(3000000);
     auto view = std::make_unique<MarkdownEditorView>(MarkdownEditorView::Configuration{}, MarkdownEditorView::Callbacks{});
     view->resize(1000, 800);
     view->show();
@@ -105,7 +82,7 @@ std::unique_ptr<MarkdownEditorView> shownEditorOf3MBLine()
     const QTextDocument *document = view->textView()->document();
     waitFor([&] { return document->firstBlock().layout()->lineCount() > 0; });
     const int length = document->characterCount();
-    typeCharacter(view->textView());
+    sendTypedKey(view->textView(), u'a');
     waitFor([&] { return document->characterCount() > length; });
     QCoreApplication::processEvents();
     return view;
@@ -130,23 +107,13 @@ void keysInto3MBLine(benchmark::State &state, bool middle)
     }
     const QTextDocument *document = view->textView()->document();
     const int queued = int(state.range(0));
-    qint64 cpuNs = 0;
-    qint64 longestNs = 0;
+    const PostedKeys keys{Qt::Key_A, QStringLiteral("a"), queued};
+    PostedKeyTimer timer(state);
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const qint64 cpuStart = threadCpuNs();
         const int length = document->characterCount();
-        for (int key = 0; key < queued; ++key)
-            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
-        waitFor([&] { return document->characterCount() >= length + queued; });
-        QCoreApplication::processEvents();
-        cpuNs += threadCpuNs() - cpuStart;
-        longestNs = std::max(longestNs, timer.nsecsElapsed());
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9 / queued);
+        timer.time(target, keys, [&] { return document->characterCount() >= length + queued; });
     }
-    state.counters["cpu_ms_per_key"] = double(cpuNs) / 1e6 / double(state.iterations() * queued);
-    state.counters["longest_batch_ms"] = double(longestNs) / 1e6;
+    timer.report("longest_batch_ms");
 }
 void BM_KeysAtEndOf3MBLine(benchmark::State &state)
 {
@@ -167,13 +134,12 @@ BENCHMARK(BM_KeysInTheMiddleOf3MBLine)->Arg(1)->UseManualTime()->Iterations(10)-
 // such a paste, at the end of the line or half way through it, its place
 // shown. Delete at the end works on the line's last screen, a few thousand
 // characters before its end.
-enum class LineEdit { Delete, Backspace, Paste, Undo };
 enum class LinePlace { End, Middle };
-void editsIn3MBLine(benchmark::State &state, LineEdit edit, LinePlace place, const QString &pasted = {})
+void editsIn3MBLine(benchmark::State &state, KeyEdit edit, LinePlace place, const QString &pasted = {})
 {
     auto view = shownEditorOf3MBLine();
     HighlightingTextView *target = view->textView();
-    if (place == LinePlace::Middle || edit == LineEdit::Delete) {
+    if (place == LinePlace::Middle || edit == KeyEdit::Delete) {
         const QString text = target->documentText();
         const int around = place == LinePlace::Middle ? int(text.size()) / 2 : int(text.size()) - 4000;
         QTextCursor cursor = target->textCursor();
@@ -182,42 +148,19 @@ void editsIn3MBLine(benchmark::State &state, LineEdit edit, LinePlace place, con
         target->ensureCursorVisible();
         QCoreApplication::processEvents();
     }
-    if (edit == LineEdit::Paste || edit == LineEdit::Undo)
+    if (edit == KeyEdit::Paste || edit == KeyEdit::Undo)
         QApplication::clipboard()->setText(pasted);
-    if (edit == LineEdit::Undo) {
-        // A paste to undo for each iteration, each a step of its own (the
-        // caret moved between them).
-        for (qint64 i = 0; i <= qint64(state.max_iterations); ++i) {
-            QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
-            QApplication::sendEvent(target, &paste);
-            QTextCursor moved = target->textCursor();
-            moved.setPosition(moved.position() - 1);
-            target->setTextCursor(moved);
-        }
+    if (edit == KeyEdit::Undo) {
+        pasteUndoSteps(target, qint64(state.max_iterations) + 1);
         QCoreApplication::processEvents();
     }
     const QTextDocument *document = target->document();
-    const int key = edit == LineEdit::Delete      ? Qt::Key_Delete
-                    : edit == LineEdit::Backspace ? Qt::Key_Backspace
-                    : edit == LineEdit::Paste     ? Qt::Key_V
-                                                  : Qt::Key_Z;
-    const Qt::KeyboardModifiers modifiers = edit == LineEdit::Paste || edit == LineEdit::Undo ? Qt::ControlModifier : Qt::NoModifier;
-    qint64 cpuNs = 0;
-    qint64 longestNs = 0;
+    PostedKeyTimer timer(state);
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const qint64 cpuStart = threadCpuNs();
         const int length = document->characterCount();
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, modifiers));
-        waitFor([&] { return document->characterCount() != length; });
-        QCoreApplication::processEvents();
-        cpuNs += threadCpuNs() - cpuStart;
-        longestNs = std::max(longestNs, timer.nsecsElapsed());
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        timer.time(target, {keyOf(edit)}, [&] { return document->characterCount() != length; });
     }
-    state.counters["cpu_ms_per_key"] = double(cpuNs) / 1e6 / double(state.iterations());
-    state.counters["longest_key_ms"] = double(longestNs) / 1e6;
+    timer.report("longest_key_ms");
 }
 
 // Words of the given length, as a user copies them from a text.
@@ -232,45 +175,45 @@ QString pastedWords(int length)
 
 void BM_DeleteAtEndOf3MBLine(benchmark::State &state)
 {
-    editsIn3MBLine(state, LineEdit::Delete, LinePlace::End);
+    editsIn3MBLine(state, KeyEdit::Delete, LinePlace::End);
 }
 BENCHMARK(BM_DeleteAtEndOf3MBLine)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_DeleteInTheMiddleOf3MBLine(benchmark::State &state)
 {
-    editsIn3MBLine(state, LineEdit::Delete, LinePlace::Middle);
+    editsIn3MBLine(state, KeyEdit::Delete, LinePlace::Middle);
 }
 BENCHMARK(BM_DeleteInTheMiddleOf3MBLine)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_BackspaceAtEndOf3MBLine(benchmark::State &state)
 {
-    editsIn3MBLine(state, LineEdit::Backspace, LinePlace::End);
+    editsIn3MBLine(state, KeyEdit::Backspace, LinePlace::End);
 }
 BENCHMARK(BM_BackspaceAtEndOf3MBLine)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_BackspaceInTheMiddleOf3MBLine(benchmark::State &state)
 {
-    editsIn3MBLine(state, LineEdit::Backspace, LinePlace::Middle);
+    editsIn3MBLine(state, KeyEdit::Backspace, LinePlace::Middle);
 }
 BENCHMARK(BM_BackspaceInTheMiddleOf3MBLine)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // The argument is the length of the pasted text: a few words, or 4 KB.
 void BM_PasteAtEndOf3MBLine(benchmark::State &state)
 {
-    editsIn3MBLine(state, LineEdit::Paste, LinePlace::End, pastedWords(int(state.range(0))));
+    editsIn3MBLine(state, KeyEdit::Paste, LinePlace::End, pastedWords(int(state.range(0))));
 }
 BENCHMARK(BM_PasteAtEndOf3MBLine)->Arg(12)->Arg(4096)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_PasteInTheMiddleOf3MBLine(benchmark::State &state)
 {
-    editsIn3MBLine(state, LineEdit::Paste, LinePlace::Middle, pastedWords(int(state.range(0))));
+    editsIn3MBLine(state, KeyEdit::Paste, LinePlace::Middle, pastedWords(int(state.range(0))));
 }
 BENCHMARK(BM_PasteInTheMiddleOf3MBLine)->Arg(12)->Arg(4096)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Ctrl+Z of a paste of the argument's length, half way through the line.
 void BM_UndoInTheMiddleOf3MBLine(benchmark::State &state)
 {
-    editsIn3MBLine(state, LineEdit::Undo, LinePlace::Middle, pastedWords(int(state.range(0))));
+    editsIn3MBLine(state, KeyEdit::Undo, LinePlace::Middle, pastedWords(int(state.range(0))));
 }
 BENCHMARK(BM_UndoInTheMiddleOf3MBLine)->Arg(12)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -303,7 +246,7 @@ void BM_MainThreadStallWhileTypingIn1MBDocument(benchmark::State &state)
             for (int key = 0; key < 10; ++key) {
                 QElapsedTimer keystroke;
                 keystroke.start();
-                typeCharacter(target);
+                sendTypedKey(target, u'a');
                 longestKeystrokeNs = std::max(longestKeystrokeNs, keystroke.nsecsElapsed());
                 QElapsedTimer pause;
                 pause.start();
@@ -478,7 +421,7 @@ void BM_ColouringAfterEditAtEnd(benchmark::State &state)
     qint64 mainNs = 0;
     qint64 workerNs = 0;
     for (auto _ : state) {
-        typeCharacter(textView);
+        sendTypedKey(textView, u'a');
         QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();

@@ -16,35 +16,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QKeyEvent>
-#include <QRandomGenerator>
 #include <QTextDocument>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <iterator>
 #include <memory>
 
 namespace {
-
-// A line of plain words drawn at random (see the editor's benchmarks: a
-// repeating line breaks unlike a written one after an edit).
-QString hugeLine()
-{
-    static const char *const words[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog",
-                                        "markdown", "editor", "preview", "lorem", "ipsum", "dolor", "sit", "amet"};
-    QRandomGenerator random(7);
-    QString line;
-    line.reserve(3000000);
-    while (line.size() < 3000000 - 10) {
-        line += QLatin1String(words[random.bounded(int(std::size(words)))]);
-        line += QLatin1Char(' ');
-    }
-    line += QLatin1Char('.');
-    return line;
-}
 
 // Runs the event loop for `ms`, keeping the longest time it was not free
 // (a 1 ms probe timer's longest gap).
@@ -67,13 +47,11 @@ qint64 restMeasuringStalls(int ms)
     return std::max(longest, sinceProbe.nsecsElapsed());
 }
 
-enum class Edit { Paste, Undo, Delete, Backspace };
-
-void editsInWindow(benchmark::State &state, Edit edit)
+void editsInWindow(benchmark::State &state, KeyEdit edit)
 {
     MainWindowView::Document document;
     document.filePath = QStringLiteral("/tmp/huge-line-edit-bench.md");
-    document.content = hugeLine();
+    document.content = makeWordLine(3000000);
     auto window = std::make_unique<MainWindowView>(document, WindowSettings{});
     window->resize(1400, 900);
     window->show();
@@ -89,61 +67,39 @@ void editsInWindow(benchmark::State &state, Edit edit)
     restMeasuringStalls(3000);
     QApplication::clipboard()->setText(QStringLiteral("pasted words"));
     QTextDocument *textDocument = textView->document();
-    if (edit == Edit::Undo) {
+    if (edit == KeyEdit::Undo) {
         // Something to undo for every iteration, each its own step.
-        for (int i = 0; i < int(state.max_iterations) + 1; ++i) {
-            QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
-            QApplication::sendEvent(textView, &paste);
-            QTextCursor moved = textView->textCursor();
-            moved.movePosition(QTextCursor::Left);
-            textView->setTextCursor(moved);
-        }
+        pasteUndoSteps(textView, qint64(state.max_iterations) + 1);
         restMeasuringStalls(3000);
     }
-    const int key = edit == Edit::Paste ? Qt::Key_V
-                    : edit == Edit::Undo ? Qt::Key_Z
-                    : edit == Edit::Delete ? Qt::Key_Delete
-                                           : Qt::Key_Backspace;
-    const Qt::KeyboardModifiers modifiers = edit == Edit::Paste || edit == Edit::Undo ? Qt::ControlModifier : Qt::NoModifier;
-    qint64 longestKeyNs = 0;
+    const PostedKeys keys{keyOf(edit), {}, 1, true};
+    PostedKeyTimer timer(state);
     qint64 longestStallNs = 0;
-    qint64 cpuNs = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const qint64 cpuStart = threadCpuNs();
         const int revision = textDocument->revision();
-        QCoreApplication::postEvent(textView, new QKeyEvent(QEvent::KeyPress, key, modifiers));
-        QCoreApplication::postEvent(textView, new QKeyEvent(QEvent::KeyRelease, key, modifiers));
-        waitFor([&] { return textDocument->revision() != revision; });
-        QCoreApplication::processEvents();
-        const qint64 keyNs = timer.nsecsElapsed();
-        cpuNs += threadCpuNs() - cpuStart;
-        longestKeyNs = std::max(longestKeyNs, keyNs);
-        state.SetIterationTime(double(keyNs) / 1e9);
+        timer.time(textView, keys, [&] { return textDocument->revision() != revision; });
         // A user's pause between edits, long enough for what waits for one.
         longestStallNs = std::max(longestStallNs, restMeasuringStalls(700));
     }
-    state.counters["cpu_ms_per_key"] = double(cpuNs) / 1e6 / double(state.iterations());
-    state.counters["longest_key_ms"] = double(longestKeyNs) / 1e6;
+    timer.report("longest_key_ms");
     state.counters["longest_stall_after_ms"] = double(longestStallNs) / 1e6;
 }
 
 void BM_PasteIn3MBLineInWindow(benchmark::State &state)
 {
-    editsInWindow(state, Edit::Paste);
+    editsInWindow(state, KeyEdit::Paste);
 }
 void BM_UndoIn3MBLineInWindow(benchmark::State &state)
 {
-    editsInWindow(state, Edit::Undo);
+    editsInWindow(state, KeyEdit::Undo);
 }
 void BM_DeleteIn3MBLineInWindow(benchmark::State &state)
 {
-    editsInWindow(state, Edit::Delete);
+    editsInWindow(state, KeyEdit::Delete);
 }
 void BM_BackspaceIn3MBLineInWindow(benchmark::State &state)
 {
-    editsInWindow(state, Edit::Backspace);
+    editsInWindow(state, KeyEdit::Backspace);
 }
 
 } // namespace
