@@ -4,6 +4,7 @@
 #include "ai/engine/ConversationFile.h"
 #include "ai/engine/ConversationManager.h"
 #include "document/SaveNotificationDebouncer.h"
+#include "window/WelcomeDecision.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,9 @@ public:
                           .filePath(ConversationFile::fileName()));
         // The saves of an earlier test are announced before this one listens.
         SaveNotificationDebouncer::shared().flush();
+        // No window of this launch has taken the welcome sheet or opened the
+        // AI panel for a new user yet: an earlier first-launch test took both.
+        WelcomeDecision::thisLaunch() = {};
     }
 };
 

@@ -2,6 +2,7 @@
 // and into the editor the user was in while the window's columns give way
 // and come back. Keys are typed as the window system delivers them: to the
 // window it holds the keyboard for, which hands them to its focus widget.
+#include "FirstLaunch.h"
 #include "ShownDocumentWindow.h"
 
 #include "ai/panel/ChatEmptyStateGuide.h"
@@ -279,10 +280,7 @@ TEST(KeysFollowTheUserWiringTest, AColumnAskedForInANarrowWindowTakesTheRow)
 // of a panel out of sight.
 TEST(KeysFollowTheUserWiringTest, GetStartedLeavesTheKeysInTheEditor)
 {
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
-    UserDefaults::standard().remove(QStringLiteral("hasCompletedOnboarding"));
-    UserDefaults::standard().remove(WelcomeModel::whatsNewSeenKey);
-    UserDefaults::standard().remove(WelcomeModel::autoOpenedGuideKey);
+    startAsFirstLaunch();
     ShownDocumentWindow shown;
     WelcomeView *sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheet = shown.view->findChild<WelcomeView *>()) && sheet->isVisible(); }));

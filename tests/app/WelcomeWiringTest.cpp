@@ -1,4 +1,5 @@
 // The welcome sheet and the shortcuts card in a real window of a new user.
+#include "FirstLaunch.h"
 #include "ShownDocumentWindow.h"
 
 #include "onboarding/KeyboardShortcutsView.h"
@@ -33,10 +34,7 @@ void collect(QMenu *menu, QList<QAction *> &into)
 
 TEST(WelcomeWiringTest, ANewUserGetsTheFirstLaunchSheetWithWhatsNew)
 {
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
-    UserDefaults::standard().remove(QStringLiteral("hasCompletedOnboarding"));
-    UserDefaults::standard().remove(WelcomeModel::whatsNewSeenKey);
-    UserDefaults::standard().remove(WelcomeModel::autoOpenedGuideKey);
+    startAsFirstLaunch();
     ShownDocumentWindow shown;
     WelcomeView *sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheet = shown.view->findChild<WelcomeView *>()) && sheet->isVisible(); }));
