@@ -111,10 +111,16 @@ namespace RecordingHeadTrim {
 double length(const QString &path)
 {
     const Opened opened = open(path);
-    if (!opened.input || opened.stream < 0)
+    if (!opened.input)
         return -1;
-    const AVRational base = opened.input->streams[opened.stream]->time_base;
-    return endOf(readPackets(opened)) * av_q2d(base);
+    // A file the recorder finished before any audio reached it has no
+    // audio in it at all.
+    if (opened.stream < 0)
+        return 0;
+    const AVStream *stream = opened.input->streams[opened.stream];
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        return stream->duration * av_q2d(stream->time_base);
+    return endOf(readPackets(opened)) * av_q2d(stream->time_base);
 }
 
 bool keepLast(const QString &path, double seconds)

@@ -16,7 +16,8 @@ namespace RecordingHeadTrim {
 // read or the shorter one not written.
 bool keepLast(const QString &path, double seconds);
 
-// Seconds the recording at `path` lasts; negative when it cannot be read.
+// Seconds the recording at `path` lasts, zero when it holds no audio at
+// all; negative when it cannot be read.
 double length(const QString &path);
 
 } // namespace RecordingHeadTrim

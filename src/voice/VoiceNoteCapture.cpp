@@ -126,6 +126,8 @@ void VoiceNoteCapture::finish()
     // recording keeps what was heard last, as long as it ran. A file that
     // cannot be shortened stays whole.
     RecordingHeadTrim::keepLast(m_recording, ran + lengthAllowanceSeconds);
+    // A file that cannot be read here is still kept, as recorded.
+    m_finishedWithAudio = RecordingHeadTrim::length(m_recording) != 0;
     moveIntoPlace();
 }
 

@@ -35,6 +35,10 @@ public:
 
     // Seconds of audio recorded so far, at most the time since the start.
     double recordingTime() const;
+    // False once finished when the file holds no audio at all: stopped
+    // before the encoder had a whole block of samples, it holds none of
+    // them, though some were recorded, and does not play.
+    bool finishedWithAudio() const { return m_finishedWithAudio; }
 
 signals:
     // The input failed while recording.
@@ -57,6 +61,7 @@ private:
     // Runs from the start of recording.
     QElapsedTimer m_clock;
     bool m_failed = false;
+    bool m_finishedWithAudio = true;
     QString m_target;
     QString m_recording;
 };

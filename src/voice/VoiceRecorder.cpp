@@ -129,9 +129,10 @@ bool VoiceRecorder::finishCapture()
         return false;
     const double recorded = m_capture->recordingTime();
     m_capture->finish();
+    const bool audio = m_capture->finishedWithAudio();
     m_capture.reset();
     const QString file = m_outputURL.toLocalFile();
-    if (recorded > 0 && QFileInfo(file).size() > 0)
+    if (recorded > 0 && audio && QFileInfo(file).size() > 0)
         return true;
     QFile::remove(file);
     return false;

@@ -207,6 +207,36 @@ TEST_F(VoiceNoteRecording, AudioFasterThanTheClockMakesNoLongerANote)
     EXPECT_GE(loud, 0.2);
 }
 
+// A recording stopped within its first blocks of audio can end with a file
+// that holds none of them (the encoder had not handed over a whole block):
+// such a file does not play, so it is nothing recorded. Whatever the moment,
+// the user gets a note whose file plays, or is told nothing was recorded.
+TEST_F(VoiceNoteRecording, ARecordingStoppedInItsFirstBlocksPlaysOrIsNothingRecorded)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.start());
+    openVault();
+    for (int round = 0; round < 2; ++round) {
+        for (const double fed : {0.08, 0.1, 0.15, 0.2, 0.3}) {
+            SCOPED_TRACE(fed);
+            QSignalSpy failed(&recorder, &VoiceRecorder::recordingFailed);
+            ASSERT_TRUE(recorder.startRecording());
+            const QString file = recorder.outputURL().toLocalFile();
+            ASSERT_TRUE(server.waitForListener());
+            server.feedAtOnce(fed);
+            server.waitFed();
+            waitFor([&] { return recorder.duration() > 0; }, 2000);
+            if (recorder.stopRecording(false)) {
+                EXPECT_GT(decodedAudioSeconds(file), 0.0);
+            } else {
+                ASSERT_EQ(failed.count(), 1);
+                EXPECT_EQ(failed.at(0).at(0).toString(), VoiceRecorder::nothingRecordedMessage);
+                EXPECT_FALSE(QFileInfo::exists(file));
+            }
+        }
+    }
+}
+
 TEST_F(VoiceNoteRecording, ASoundServerThatDiesKeepsWhatCame)
 {
     PrivateSoundServer server;
@@ -293,7 +323,7 @@ TEST_F(VoiceNoteRecording, StoppingAtAnyMomentEndsEveryThreadInOrderAndLeavesNoE
                 const QFileInfo info(file);
                 if (info.exists()) {
                     EXPECT_GT(info.size(), 0);
-                    EXPECT_GE(decodedAudioSeconds(file), 0.0);
+                    EXPECT_GT(decodedAudioSeconds(file), 0.0);
                     kept << info.fileName();
                     if (!transcribe)
                         EXPECT_TRUE(note.has_value());
