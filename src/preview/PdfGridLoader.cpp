@@ -2,6 +2,8 @@
 
 #include "preview/PdfPageGrid.h"
 
+#include "platform/WaitingJobs.h"
+
 #include <QFutureWatcher>
 #include <QtConcurrent>
 
@@ -25,7 +27,8 @@ void PdfGridLoader::start(const QByteArray &pdf)
         else
             Q_EMIT gridFailed();
     });
-    watcher->setFuture(QtConcurrent::run([pdf, generation, current]() -> std::optional<QString> {
+    // Its pages are drawn on the shared pool while it waits for them.
+    watcher->setFuture(QtConcurrent::run(&WaitingJobs::pool(), [pdf, generation, current]() -> std::optional<QString> {
         const auto superseded = [&] { return current->load() != generation; };
         const std::optional<QStringList> images = PdfPageGrid::pageImages(pdf, superseded);
         if (!images)

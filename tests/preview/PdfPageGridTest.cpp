@@ -92,3 +92,20 @@ TEST(PdfPageGridTest, LoaderDeliversOnlyTheNewestGeneration)
     ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
     EXPECT_EQ(ready.count(), 1);
 }
+
+// The loader's job runs on Qt's shared pool and waits for its pages: they are
+// drawn elsewhere, so two jobs at once, or one on a single thread, still end.
+TEST(PdfPageGridTest, LoaderFinishesWhenTheSharedPoolHasASingleThread)
+{
+    PdfGridLoader loader;
+    QSignalSpy ready(&loader, &PdfGridLoader::gridReady);
+    QThreadPool *shared = QThreadPool::globalInstance();
+    const int threads = shared->maxThreadCount();
+    shared->setMaxThreadCount(1);
+    loader.start(makeTestPdf(QList<QSizeF>(8, QSizeF(595, 842))));
+    const bool finished = waitUntil([&] { return ready.count() > 0; }, 60000);
+    // Given back in any case, so that a job that waited forever ends now.
+    shared->setMaxThreadCount(threads);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(ready.at(0).at(0).toString().count(QStringLiteral("class=\"page\"")), 8);
+}

@@ -1,6 +1,7 @@
 #include "vault/sidebar/VaultSidebarView.h"
 
 #include "platform/UserDefaults.h"
+#include "platform/WaitingJobs.h"
 #include "preview/RecentDocuments.h"
 #include "style/PaneToolbarButton.h"
 #include "style/StyleKit.h"
@@ -312,7 +313,9 @@ void VaultSidebarView::startSearch()
     const QString query = m_searchText.toLower();
     std::shared_ptr<const VaultIndex> index = m_manager.index();
     m_searchQueue.submit([this, generation, cancel, query, index] {
-        QtConcurrent::run([index, query, cancel] { return VaultSearch::search(*index, query, cancel.get()); })
+        // The notes are searched on the shared pool while the job waits.
+        QtConcurrent::run(&WaitingJobs::pool(),
+                          [index, query, cancel] { return VaultSearch::search(*index, query, cancel.get()); })
             .then(this, [this, generation](const QList<VaultSearchResult> &results) {
                 m_searchQueue.finished();
                 if (generation != m_searchGeneration || m_searchText.isEmpty())

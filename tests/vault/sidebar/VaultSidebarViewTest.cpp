@@ -19,7 +19,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -328,4 +330,26 @@ TEST(VaultSidebarViewTest, LongVaultNameEndsInAnEllipsisNotACutGlyph)
             EXPECT_EQ(label->text(), name);
         }
     }
+}
+
+// A search runs as a job that waits for the notes it searches side by side on
+// Qt's shared pool: it ends even when that pool has a single thread.
+TEST(VaultSidebarViewTest, ASearchEndsWhenTheSharedPoolHasASingleThread)
+{
+    SidebarFixture f;
+    VaultSidebarView sidebar(f.manager);
+    ASSERT_TRUE(waitUntil([&] { return !f.manager.isScanning() && !f.manager.vaultFiles().isEmpty(); }, 20000));
+    QSignalSpy shown(&sidebar, &VaultSidebarView::searchResultsChanged);
+    QThreadPool *shared = QThreadPool::globalInstance();
+    const int threads = shared->maxThreadCount();
+    shared->setMaxThreadCount(1);
+    sidebar.setSearchText(QStringLiteral("plan"));
+    const bool ended = waitUntil([&] { return shown.count() > 0; }, 60000);
+    // Given back in any case, so that a job that waited forever ends now.
+    shared->setMaxThreadCount(threads);
+    ASSERT_TRUE(ended);
+    QStringList found;
+    for (const VaultSearchResult &result : sidebar.searchResults())
+        found << result.file.relativePath;
+    EXPECT_EQ(found, (QStringList{QStringLiteral("Projects/Plan.md"), QStringLiteral("Daily/Today.md")}));
 }
