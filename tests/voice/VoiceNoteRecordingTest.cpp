@@ -51,6 +51,22 @@ protected:
     {
         return waitFor([&] { return recorder.duration() >= seconds; });
     }
+    // Stops the recording that began when `span` started: whether it gave a
+    // note, the seconds it ran, and the seconds its file lasts, loud or not.
+    struct Stopped {
+        bool noted = false;
+        double ran = 0;
+        double length = -1;
+        double loud = 0;
+    };
+    Stopped stopAndMeasure(const QElapsedTimer &span)
+    {
+        Stopped stopped;
+        stopped.noted = recorder.stopRecording(false).has_value();
+        stopped.ran = span.elapsed() / 1000.0;
+        stopped.length = decodedAudioSeconds(recorder.outputURL().toLocalFile(), &stopped.loud);
+        return stopped;
+    }
 
     QTemporaryDir vault;
     VoiceRecorder recorder;
@@ -130,13 +146,11 @@ TEST_F(VoiceNoteRecording, ANoteLastsNoLongerThanTheTimeRecorded)
         span.start();
         ASSERT_TRUE(recorder.startRecording());
         ASSERT_TRUE(recordedAtLeast(0.5));
-        const std::optional<QString> note = recorder.stopRecording(false);
-        const double recorded = span.elapsed() / 1000.0;
-        ASSERT_TRUE(note.has_value());
-        const double length = decodedAudioSeconds(recorder.outputURL().toLocalFile());
-        EXPECT_GT(length, 0.0);
+        const Stopped stopped = stopAndMeasure(span);
+        ASSERT_TRUE(stopped.noted);
+        EXPECT_GT(stopped.length, 0.0);
         // The encoder fills its last block of samples out.
-        EXPECT_LE(length, recorded + 0.1);
+        EXPECT_LE(stopped.length, stopped.ran + 0.1);
     }
     server.stopFeeding();
 }
@@ -166,13 +180,11 @@ TEST_F(VoiceNoteRecording, AudioHeldFromBeforeTheStartIsCutAndWhatWasHeardKept)
     server.waitFed();
     ASSERT_TRUE(waitFor([&] { return server.queuedSeconds() == 0; }));
     ASSERT_TRUE(recordedAtLeast(0.9));
-    ASSERT_TRUE(recorder.stopRecording(false).has_value());
-    const double recorded = span.elapsed() / 1000.0;
-    double loud = 0;
-    const double length = decodedAudioSeconds(recorder.outputURL().toLocalFile(), &loud);
-    EXPECT_LE(length, recorded + 0.1);
+    const Stopped stopped = stopAndMeasure(span);
+    ASSERT_TRUE(stopped.noted);
+    EXPECT_LE(stopped.length, stopped.ran + 0.1);
     // Most of the tone: the last of it may still be on its way at the stop.
-    EXPECT_GE(loud, 0.4);
+    EXPECT_GE(stopped.loud, 0.4);
 }
 
 // A source that hands over audio faster than the clock (a file poured into
@@ -198,13 +210,11 @@ TEST_F(VoiceNoteRecording, AudioFasterThanTheClockMakesNoLongerANote)
     // The tone reaches the encoder, and the recording runs longer than it.
     const QDeadlineTimer settle(1000);
     waitFor([&] { return settle.hasExpired(); });
-    ASSERT_TRUE(recorder.stopRecording(false).has_value());
-    const double recorded = span.elapsed() / 1000.0;
-    double loud = 0;
-    const double length = decodedAudioSeconds(recorder.outputURL().toLocalFile(), &loud);
-    EXPECT_GT(length, 0.0);
-    EXPECT_LE(length, recorded + 0.1);
-    EXPECT_GE(loud, 0.2);
+    const Stopped stopped = stopAndMeasure(span);
+    ASSERT_TRUE(stopped.noted);
+    EXPECT_GT(stopped.length, 0.0);
+    EXPECT_LE(stopped.length, stopped.ran + 0.1);
+    EXPECT_GE(stopped.loud, 0.2);
 }
 
 // A recording stopped within its first blocks of audio can end with a file
