@@ -10,9 +10,6 @@
 
 namespace {
 
-// A line longer than this cannot be a fence line worth closing.
-constexpr qsizetype fenceLineLimit = 256;
-
 // The line feeds between `at` and the nearest non-blank character before it
 // (step -1) or from it on (step 1); -1 when there is none.
 int lineFeedsToText(QStringView text, qsizetype at, int step)
@@ -49,62 +46,6 @@ QString separator(int feeds)
 }
 
 } // namespace
-
-std::optional<CodeFenceTracker::Fence> CodeFenceTracker::fenceOf(QStringView line)
-{
-    qsizetype at = 0;
-    while (at < line.size() && line.at(at) == QLatin1Char(' '))
-        ++at;
-    if (at == line.size() || (line.at(at) != QLatin1Char('`') && line.at(at) != QLatin1Char('~')))
-        return std::nullopt;
-    const QChar marker = line.at(at);
-    qsizetype end = at;
-    while (end < line.size() && line.at(end) == marker)
-        ++end;
-    if (end - at < 3)
-        return std::nullopt;
-    return Fence{marker, int(end - at), int(at)};
-}
-
-std::optional<CodeFenceTracker::Fence> CodeFenceTracker::afterLine(std::optional<Fence> open, QStringView line)
-{
-    const std::optional<Fence> fence = fenceOf(line);
-    if (!fence)
-        return open;
-    const QStringView rest = line.mid(fence->indent + fence->length);
-    if (!open) {
-        // A backtick fence's info string holds no backtick (else it is inline code).
-        if (fence->marker == QLatin1Char('`') && rest.contains(QLatin1Char('`')))
-            return std::nullopt;
-        return fence;
-    }
-    if (fence->marker == open->marker && fence->length >= open->length && isBlank(rest))
-        return std::nullopt;
-    return open;
-}
-
-void CodeFenceTracker::feed(QStringView piece)
-{
-    for (const QChar c : piece) {
-        if (c == QLatin1Char('\n')) {
-            if (!m_lineTooLong)
-                m_open = afterLine(m_open, m_line);
-            m_line.clear();
-            m_lineTooLong = false;
-        } else if (!m_lineTooLong) {
-            m_line += c;
-            m_lineTooLong = m_line.size() > fenceLineLimit;
-        }
-    }
-}
-
-std::optional<QString> CodeFenceTracker::closingFence() const
-{
-    const std::optional<Fence> open = m_lineTooLong ? m_open : afterLine(m_open, m_line);
-    if (!open)
-        return std::nullopt;
-    return QString(open->indent, QLatin1Char(' ')) + QString(open->length, open->marker);
-}
 
 AIAnswerLanding::AIAnswerLanding(const QString &documentText, TextRange selection)
 {
@@ -158,12 +99,14 @@ AIAnswerLanding::Place AIAnswerLanding::inItsBlock(const QString &text, TextRang
     int from = range.location;
     int to = range.end();
     if (!continues) {
-        // After the table, the heading or the code block; a selection in it stays.
+        // After the table, the heading or the code block; a selection in it
+        // stays. A code block never closed is closed first, or the answer
+        // would be more of its code.
         place.keepsSelection = range.length > 0;
         from = to = context.blockEnd;
         while (from > 0 && isSpaceOrTab(text.at(from - 1)))
             --from;
-        place.before = split;
+        place.before = context.closing ? QLatin1Char('\n') + *context.closing + split : split;
     } else if (isBlank(QStringView(text).mid(context.contentStart, from - context.contentStart))) {
         // Nothing of the item before: the answer starts on the marker's line.
         from = context.contentStart;
@@ -200,6 +143,7 @@ AIAnswerLanding::Place AIAnswerLanding::inItsBlock(const QString &text, TextRang
     place.target = {from, to - from};
     place.textFollows = lineFeedsToText(text, to, 1) >= 0;
     place.endsNote = endsNoteAt(text, to);
+    place.feedFollows = !continues && !place.textFollows && text.indexOf(QLatin1Char('\n'), to) >= 0;
     return place;
 }
 
@@ -380,9 +324,10 @@ QList<AIAnswerLanding::Edit> AIAnswerLanding::finish()
     if (m_place.joinsLines)
         closing.reset();
     QString tail;
+    const bool lineEnds = m_place.textFollows || m_place.feedFollows;
     if (closing)
-        tail = QLatin1Char('\n') + *closing + (m_place.textFollows ? QString() : QStringLiteral("\n"));
-    else if (!m_place.textFollows)
+        tail = QLatin1Char('\n') + *closing + (lineEnds ? QString() : QStringLiteral("\n"));
+    else if (!lineEnds)
         tail = m_held.isEmpty() && m_place.endsNote ? QStringLiteral("\n") : m_held;
     m_held.clear();
     edits += type(tail);

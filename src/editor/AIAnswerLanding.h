@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CodeFenceTracker.h"
 #include "platform/TextRange.h"
 
 #include <QList>
@@ -7,32 +8,6 @@
 #include <QStringView>
 
 #include <optional>
-
-// The code fences of a text that arrives in pieces: whether the text so far
-// ends inside an open fence, and the line that closes it.
-class CodeFenceTracker
-{
-public:
-    void feed(QStringView piece);
-    // The closing fence for the text so far (its last line counted even
-    // without its line feed), none when no fence is open.
-    std::optional<QString> closingFence() const;
-
-private:
-    struct Fence
-    {
-        QChar marker;
-        int length = 0;
-        int indent = 0;
-    };
-    static std::optional<Fence> fenceOf(QStringView line);
-    static std::optional<Fence> afterLine(std::optional<Fence> open, QStringView line);
-
-    std::optional<Fence> m_open;
-    // The start of the line being received: enough to tell a fence line.
-    QString m_line;
-    bool m_lineTooLong = false;
-};
 
 // How an AI answer lands in the note, whether it streams in or is inserted
 // whole. At a caret it starts and ends on lines of its own, a blank line
@@ -48,7 +23,8 @@ private:
 // indentation or the quote's markers (starting on the marker's line when
 // nothing of the item comes before it), inside a footnote they continue its
 // paragraph; in a table, a heading or a fenced code block the answer goes
-// after the block and a selection there is left as it was. An answer
+// after the block (a code block never closed is closed there first) and a
+// selection there is left as it was. An answer
 // that ends inside an open code fence gets the fence closed, so the rest of
 // the note is not read as code. Pure text decisions: it says which edits to
 // make, in the text as the earlier edits left it; the editor makes them.
@@ -89,6 +65,9 @@ private:
         // Nothing follows, and the note ended with a line feed before the
         // answer came: it ends with one after it too.
         bool endsNote = false;
+        // Nothing follows but the note's own last line feed (after a block
+        // the answer goes after): that line feed ends the answer too.
+        bool feedFollows = false;
         // What starts each line the answer adds, and each blank one.
         QString prefix;
         QString blankPrefix;

@@ -1,6 +1,7 @@
 #include "editor/AnswerBlockContext.h"
 
-#include "editor/AIAnswerLanding.h"
+#include "editor/CodeFenceTracker.h"
+#include "editor/ListItemMarker.h"
 #include "platform/TextTrim.h"
 
 #include <QRegularExpression>
@@ -35,12 +36,6 @@ struct LineMarkers
     }
 };
 
-bool isThematicBreak(QStringView rest)
-{
-    static const QRegularExpression pattern(QStringLiteral("^ {0,3}([-*_])( *\\1){2,} *$"));
-    return pattern.match(rest).hasMatch();
-}
-
 LineMarkers markersOf(QStringView line)
 {
     LineMarkers markers;
@@ -61,29 +56,9 @@ LineMarkers markersOf(QStringView line)
     while (markers.indent < rest.size() && rest.at(markers.indent) == QLatin1Char(' '))
         ++markers.indent;
     markers.contentStart = int(at) + markers.indent;
-    qsizetype marker = markers.indent;
-    qsizetype markerEnd = -1;
-    if (marker < rest.size()) {
-        const QChar c = rest.at(marker);
-        if (c == QLatin1Char('-') || c == QLatin1Char('*') || c == QLatin1Char('+')) {
-            markerEnd = marker + 1;
-        } else if (c.isDigit()) {
-            qsizetype end = marker;
-            while (end < rest.size() && end - marker < 9 && rest.at(end).isDigit())
-                ++end;
-            if (end < rest.size() && (rest.at(end) == QLatin1Char('.') || rest.at(end) == QLatin1Char(')')))
-                markerEnd = end + 1;
-        }
-    }
-    if (markerEnd > 0 && (markerEnd == rest.size() || rest.at(markerEnd) == QLatin1Char(' '))
-        && !isThematicBreak(rest)) {
-        qsizetype spaces = 0;
-        while (markerEnd + spaces < rest.size() && rest.at(markerEnd + spaces) == QLatin1Char(' '))
-            ++spaces;
-        // Five spaces or more after a marker start indented code: the text
-        // column is one past the marker.
-        markers.listColumn = int(markerEnd + (spaces == 0 || spaces > 4 ? 1 : spaces));
-        qsizetype content = markerEnd + spaces;
+    if (const std::optional<ListItemMarker> item = listItemMarkerAt(rest, markers.indent)) {
+        markers.listColumn = item->column;
+        qsizetype content = item->content;
         static const QRegularExpression taskBox(QStringLiteral("^\\[[ xX]\\] +"));
         const QRegularExpressionMatch box = taskBox.match(rest.mid(content));
         if (box.hasMatch())
@@ -91,6 +66,7 @@ LineMarkers markersOf(QStringView line)
         markers.contentStart = int(at + std::min(content, rest.size()));
         return markers;
     }
+    const qsizetype marker = markers.indent;
     if (markers.indent <= 3) {
         qsizetype hashes = marker;
         while (hashes < rest.size() && rest.at(hashes) == QLatin1Char('#'))
@@ -274,26 +250,31 @@ bool continuesBelow(const Lines &lines, int start, const Container &container)
 
 // The fenced code block a place lies in, from past its opening fence's
 // indentation to the end of its closing line (an unclosed fence runs to the
-// end of the text, or of the quote it stands in): its end, and the prefix of
-// the quote or item it stands in. Inside a quote the fences are read from
-// the quote's lines past their markers.
+// end of the text, or of the quote or list item it stands in): its end, and
+// the prefix of the quote or item it stands in. Inside a quote the fences
+// are read from the quote's lines past their markers.
 struct FencedBlock
 {
     int end = 0;
     QString prefix;
+    // A fence never closed: the line that closes it, quote markers included.
+    std::optional<QString> closing;
 };
 
 // `quotes`: the quote markers of the lines read, none for the whole text.
 std::optional<FencedBlock> fencedBlockIn(const Lines &lines, int lineStart, int at, const QString &quotes)
 {
+    using Role = CodeFenceTracker::LineRole;
     const bool quoted = !quotes.isEmpty();
     const auto inRun = [&](int start) { return markersOf(lines.line(start)).quotes == quotes; };
     const auto contentOf = [&](int start) {
         return lines.line(start).mid(quoted ? markersOf(lines.line(start)).afterQuotes : 0);
     };
-    const auto feedLine = [&](CodeFenceTracker &fences, int start) {
+    CodeFenceTracker fences;
+    const auto feedLine = [&](int start) {
         fences.feed(contentOf(start));
         fences.feed(u"\n");
+        return fences.lastLineRole();
     };
     // The lines the fence may start on: the whole text, or the quote's run of lines.
     int first = 0;
@@ -305,36 +286,45 @@ std::optional<FencedBlock> fencedBlockIn(const Lines &lines, int lineStart, int 
             first = *up;
         }
     }
-    CodeFenceTracker fences;
     int opening = -1;
     for (int line = first; line < lineStart; line = lines.endOf(line) + 1) {
-        const bool wasOpen = fences.closingFence().has_value();
-        feedLine(fences, line);
-        if (!wasOpen && fences.closingFence())
+        if (feedLine(line) == Role::opening)
             opening = line;
     }
-    std::optional<int> next = lineStart;
-    if (!fences.closingFence()) {
-        feedLine(fences, lineStart);
+    const Role here = feedLine(lineStart);
+    if (here == Role::text)
+        return std::nullopt;
+    if (here == Role::opening) {
         // Before the opening fence's marker is before the block.
         const QStringView content = contentOf(lineStart);
         qsizetype indent = 0;
         while (indent < content.size() && content.at(indent) == QLatin1Char(' '))
             ++indent;
-        if (!fences.closingFence() || at <= lineStart + int(lines.line(lineStart).size() - content.size() + indent))
+        if (at <= lineStart + int(lines.line(lineStart).size() - content.size() + indent))
             return std::nullopt;
         opening = lineStart;
-        next = lines.next(lineStart);
     }
+    // An unclosed block ends with its last line of code that is not blank:
+    // blank lines after it stay where they are, after the block.
     int end = lines.endOf(lineStart);
-    for (; next && (!quoted || inRun(*next)); next = lines.next(*next)) {
-        end = lines.endOf(*next);
-        feedLine(fences, *next);
-        if (!fences.closingFence())
+    bool closed = here == Role::closing;
+    std::optional<QString> open = fences.closingFence();
+    for (std::optional<int> next = lines.next(lineStart); !closed && next && (!quoted || inRun(*next));
+         next = lines.next(*next)) {
+        const Role role = feedLine(*next);
+        if (role != Role::code && role != Role::closing)
             break;
+        if (!isBlank(lines.line(*next)))
+            end = lines.endOf(*next);
+        closed = role == Role::closing;
+        if (!closed)
+            open = fences.closingFence();
     }
     const std::optional<Container> container = containerOf(lines, opening);
-    return FencedBlock{end, container && !container->joinsLines ? container->prefix : QString()};
+    FencedBlock block{end, container && !container->joinsLines ? container->prefix : QString()};
+    if (!closed && open)
+        block.closing = quotes + *open;
+    return block;
 }
 
 // A fence of the text, or else of the quote the line stands in.
@@ -388,7 +378,7 @@ AnswerBlockContext AnswerBlockContext::of(const QString &text, TextRange target)
         // A selection reaching out of the block is the user's to replace.
         if (range.end() > fence->end)
             return none;
-        return {Kind::after, fence->prefix, range.location, fence->end};
+        return {Kind::after, fence->prefix, range.location, fence->end, false, fence->closing};
     }
     const QStringView line = lines.line(start);
     if (isBlank(line))

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 // The Markdown block around the place where an answer of several lines would
 // split a line, and how the answer keeps that block whole. Inside a list
 // item or a block quote the answer's lines continue it: each line the answer
@@ -39,6 +41,9 @@ struct AnswerBlockContext
     // `continues` in a footnote: the answer's lines join the paragraph, its
     // blank lines dropped.
     bool joinsLines = false;
+    // `after` a fenced code block never closed: the line that closes it,
+    // which the answer puts before itself so that it is not read as code.
+    std::optional<QString> closing;
 
     // The prefix of a blank line: `prefix` without its trailing spaces.
     QString blankPrefix() const;
@@ -52,7 +57,8 @@ struct AnswerBlockContext
     // one quote, list item or footnote; a caret with text of the block after
     // it, also at the end of a line the block goes on after; anything inside
     // a fenced code block, from past its opening fence's indentation to the
-    // end of its closing line. A selection reaching out of its block, a
+    // end of its closing line (or of its last line of code, when it is
+    // never closed). A selection reaching out of its block, a
     // whole heading line, a caret at the end of a block (or at a table's
     // start) are `none`.
     static AnswerBlockContext of(const QString &text, TextRange target);

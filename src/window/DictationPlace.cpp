@@ -1,6 +1,6 @@
 #include "window/DictationPlace.h"
 
-#include "editor/AIAnswerLanding.h"
+#include "editor/CodeFenceTracker.h"
 #include "platform/TextTrim.h"
 
 #include <QRegularExpression>

@@ -159,6 +159,11 @@ TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
     };
     const QString table = QStringLiteral("| h1 | h2 |\n| --- | --- |\n");
     const QString fence = QStringLiteral("Intro.\n\n```python\ny = 2\n");
+    // Four spaces make a line code, not a fence, outside lists; in a list
+    // item they count from the item's text.
+    const QString indentedCode = QStringLiteral("Intro para.\n\n    ```\n    indented code\n\n");
+    const QString nested = QStringLiteral("- top\n  - inner\n\n    ```sh\n");
+    const QString nestedFence = QStringLiteral("\n\n") + nested + QStringLiteral("    make\n    ```\n");
     const Case cases[] = {
         {"paragraph", QStringLiteral("Keep [OLD] here."), QStringLiteral("Keep New words here."),
          QStringLiteral("Keep\n\nFirst para.\n\nSecond para.\n\nhere."),
@@ -226,6 +231,30 @@ TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
          fence + QStringLiteral("x = OLD()\n```\n\n```sh\nmake\n```\n\nAfter."),
          fence + QStringLiteral("x = OLD()\n```\n\nRun:\n```\nmake\n```\n\nAfter."), QStringLiteral("x ="),
          QStringLiteral("y = 2")},
+        {"indented code holding a fence line, a nested list's fence below",
+         indentedCode + QStringLiteral("Para after [OLD] words.") + nestedFence,
+         indentedCode + QStringLiteral("Para after New words words.") + nestedFence,
+         indentedCode + QStringLiteral("Para after\n\nFirst para.\n\nSecond para.\n\nwords.") + nestedFence,
+         indentedCode + QStringLiteral("Para after\n\n```sh\nmake\n```\n\nwords.") + nestedFence,
+         indentedCode + QStringLiteral("Para after\n\nRun:\n```\nmake\n```\n\nwords.") + nestedFence},
+        {"fence in a nested list item", nested + QStringLiteral("    ma^ke\n    ```\n\nAfter."),
+         nested + QStringLiteral("    make\n    ```\n\n    New words\n\nAfter."),
+         nested + QStringLiteral("    make\n    ```\n\n    First para.\n\n    Second para.\n\nAfter."),
+         nested + QStringLiteral("    make\n    ```\n\n    ```sh\n    make\n    ```\n\nAfter."),
+         nested + QStringLiteral("    make\n    ```\n\n    Run:\n    ```\n    make\n    ```\n\nAfter."),
+         QStringLiteral("top"), QStringLiteral("make")},
+        {"fence never closed", fence + QStringLiteral("x = [OLD]()\n"), fence + QStringLiteral("x = New words()\n"),
+         fence + QStringLiteral("x = OLD()\n```\n\nFirst para.\n\nSecond para.\n"),
+         fence + QStringLiteral("x = OLD()\n```\n\n```sh\nmake\n```\n"),
+         fence + QStringLiteral("x = OLD()\n```\n\nRun:\n```\nmake\n```\n"), QStringLiteral("x ="),
+         QStringLiteral("y = 2")},
+        {"fence never closed in a list item, a paragraph after the list",
+         QStringLiteral("- Run\n  ```sh\n  ma^ke\n\nAfter."),
+         QStringLiteral("- Run\n  ```sh\n  make\n  ```\n\n  New words\n\nAfter."),
+         QStringLiteral("- Run\n  ```sh\n  make\n  ```\n\n  First para.\n\n  Second para.\n\nAfter."),
+         QStringLiteral("- Run\n  ```sh\n  make\n  ```\n\n  ```sh\n  make\n  ```\n\nAfter."),
+         QStringLiteral("- Run\n  ```sh\n  make\n  ```\n\n  Run:\n  ```\n  make\n  ```\n\nAfter."),
+         QStringLiteral("Run"), QStringLiteral("make")},
         {"bare fence, caret at the end of its last code line", QStringLiteral("```\nmake all^\n```\n[^1]: Note.\n"),
          QStringLiteral("```\nmake all\n```\n\nNew words\n\n[^1]: Note.\n"),
          QStringLiteral("```\nmake all\n```\n\nFirst para.\n\nSecond para.\n\n[^1]: Note.\n"),
@@ -345,6 +374,8 @@ TEST(AIAnswerLandingTest, TheBlockAroundAnAnswerIsToldFromTheLineAndItsNeighbour
         TextRange target;
         Kind kind;
         QString prefix;
+        // A fence never closed: the line that closes it.
+        std::optional<QString> closing = {};
     };
     const Case cases[] = {
         {"a paragraph", QStringLiteral("one two three"), {4, 3}, Kind::none, {}},
@@ -384,6 +415,18 @@ TEST(AIAnswerLandingTest, TheBlockAroundAnAnswerIsToldFromTheLineAndItsNeighbour
          QStringLiteral("> ")},
         {"a quoted line of a fence in a list item", QStringLiteral("- a\n\n  ```\n  > b\n  ```"), {15, 1},
          Kind::after, QStringLiteral("  ")},
+        {"indented code holding a fence line", QStringLiteral("Intro.\n\n    ```\n    code\n\nPara OLD."), {31, 3},
+         Kind::none, {}},
+        {"a fence four spaces in, in a nested item", QStringLiteral("- a\n  - b\n\n    ```\n    c\n    ```"), {23, 1},
+         Kind::after, QStringLiteral("    ")},
+        {"a fence six spaces in, in an item: indented code of the item", QStringLiteral("- a\n\n      ```\n      c\n\nd"),
+         {21, 1}, Kind::continues, QStringLiteral("      ")},
+        {"a fence never closed", QStringLiteral("x\n\n~~~~\na\n\n"), {8, 1}, Kind::after, {},
+         QStringLiteral("~~~~")},
+        {"a fence never closed in a quote", QStringLiteral("> ```\n> a\n\nb"), {8, 1}, Kind::after,
+         QStringLiteral("> "), QStringLiteral("> ```")},
+        {"a fence never closed in an item", QStringLiteral("1. x\n   ```\n   a\nb"), {15, 1}, Kind::after,
+         QStringLiteral("   "), QStringLiteral("   ```")},
         {"pipes without a delimiter row", QStringLiteral("a | b\nc | d"), {0, 1}, Kind::none, {}},
         {"a caret at a table's start", QStringLiteral("| a |\n| - |"), {0, 0}, Kind::none, {}},
         {"a caret at a table's end", QStringLiteral("| a |\n| - |"), {11, 0}, Kind::none, {}},
@@ -394,6 +437,7 @@ TEST(AIAnswerLandingTest, TheBlockAroundAnAnswerIsToldFromTheLineAndItsNeighbour
         const AnswerBlockContext context = AnswerBlockContext::of(c.text, c.target);
         EXPECT_EQ(context.kind, c.kind);
         EXPECT_EQ(context.prefix, c.prefix);
+        EXPECT_EQ(context.closing, c.closing);
         if (c.kind == Kind::after && c.text.startsWith(QLatin1String("```"))) {
             EXPECT_EQ(c.text.mid(context.blockEnd - 3, 3), QStringLiteral("```"));
         }

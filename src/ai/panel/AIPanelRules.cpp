@@ -1,7 +1,7 @@
 #include "ai/panel/AIPanelRules.h"
 
 #include "ai/engine/ChatReplyRun.h"
-#include "editor/AIAnswerLanding.h"
+#include "editor/CodeFenceTracker.h"
 #include "platform/Graphemes.h"
 #include "style/StyleKit.h"
 
