@@ -37,6 +37,7 @@
 #include "window/SideColumnController.h"
 #include "window/SidebarStateRelay.h"
 #include "window/UserGuide.h"
+#include "window/VoiceCapture.h"
 #include "window/WindowActions.h"
 #include "window/WindowSettings.h"
 #include "window/WindowState.h"
@@ -527,9 +528,10 @@ void AppDelegate::quitWithoutQuestions()
 {
     if (m_quitting)
         return;
-    m_recordTimer.stop();
-    saveBeforeEnding();
     m_quitting = true;
+    m_recordTimer.stop();
+    stopRecordings(m_documents->documents());
+    saveBeforeEnding();
     // Closed as Quit closes them, unless a question or dialog of the
     // program's own is open: its window must outlive it; the windows then go
     // with the delegate.
@@ -562,9 +564,18 @@ void AppDelegate::closeLostWindow(DocumentWindow *window)
         quitWithoutQuestions();
         return;
     }
+    stopRecordings(window->views());
     for (MainWindowView *view : window->views())
         view->saveBeforeEnding();
     window->closeSettled();
+}
+
+void AppDelegate::stopRecordings(const QList<MainWindowView *> &views)
+{
+    // A voice note under way is finished as Stop finishes it, so the text
+    // saved next links the recording kept in the vault.
+    for (MainWindowView *view : views)
+        view->voiceCapture()->stopBeforeClosing();
 }
 
 void AppDelegate::followSystemQuit(SystemQuitRequests &requests)

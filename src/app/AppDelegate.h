@@ -120,6 +120,7 @@ private:
     DocumentWindow *windowForNewTab();
     void showTab(MainWindowView *view, DocumentWindow *window);
     void publishKeyActions();
+    void stopRecordings(const QList<MainWindowView *> &views);
 
     UserDefaults &m_defaults;
     DocumentController *m_documents;

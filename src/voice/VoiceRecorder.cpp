@@ -169,6 +169,16 @@ std::optional<QString> VoiceRecorder::stopRecording(bool transcribe)
     return std::nullopt;
 }
 
+std::optional<QString> VoiceRecorder::stopRecordingWithoutTranscript()
+{
+    if (!m_isTranscribing)
+        return stopRecording(false);
+    m_transcription.cancel();
+    setIsTranscribing(false);
+    setIsRecording(false);
+    return std::exchange(m_transcribedNote, QString());
+}
+
 void VoiceRecorder::finishTranscription(const QString &transcript, const QString &failure)
 {
     setIsTranscribing(false);

@@ -80,6 +80,11 @@ public:
     // transcript; a transcription that fails posts the note alone and says so
     // through recordingFailed.
     std::optional<QString> stopRecording(bool transcribe);
+    // Its window or the program ends with a voice note under way: a
+    // recording stops as stopRecording(false) stops it, and a transcription
+    // still running is given up; either way the note is handed back, without
+    // a transcript, so that its document keeps the link to the recording.
+    std::optional<QString> stopRecordingWithoutTranscript();
     // File of the last voice note started, and its path below the vault
     // ("audio/..."); a stop keeps both.
     QUrl outputURL() const { return m_outputURL; }

@@ -914,6 +914,9 @@ void MainWindowView::fileChangedOnDisk()
 
 bool MainWindowView::saveBeforeClosing()
 {
+    // The recording's file stays in the vault: the note that links it goes
+    // with what is saved or asked about.
+    m_voice->stopBeforeClosing();
     return m_autoSave->saveAndWait();
 }
 

@@ -219,8 +219,9 @@ public:
     void followMovedFile(const QString &path);
     // Reads the file again and shows it; the unsaved edits are dropped.
     bool reloadFromDisk();
-    // Before the window closes or the program quits: a document with a file
-    // is saved without asking; true when nothing is left unsaved.
+    // Before the window closes or the program quits: a recording under way
+    // is stopped and its note put in, then a document with a file is saved
+    // without asking; true when nothing is left unsaved.
     bool saveBeforeClosing();
     // saveBeforeClosing, else Save / Don't Save / Cancel (an untitled
     // document, a save that failed or would overwrite another program's

@@ -37,7 +37,7 @@ void VoiceCapture::setOfferVault(std::function<void(const QString &)> offerVault
 void VoiceCapture::toggle(VoiceRecordingMode mode)
 {
     if (m_recorder.isRecording()) {
-        stopAndInsert();
+        stopAndInsert(true);
         return;
     }
     m_recorder.setCurrentMode(mode);
@@ -57,7 +57,14 @@ void VoiceCapture::toggle(VoiceRecordingMode mode)
 
 void VoiceCapture::stopVoiceRecording()
 {
-    stopAndInsert();
+    stopAndInsert(true);
+}
+
+void VoiceCapture::stopBeforeClosing()
+{
+    // Still shown as recording while a stopped note is transcribed.
+    if (m_recorder.isRecording())
+        stopAndInsert(false);
 }
 
 void VoiceCapture::handleRecordVoiceNote()
@@ -97,7 +104,7 @@ std::optional<QString> VoiceCapture::textFor(const QVariant &object) const
     return std::nullopt;
 }
 
-void VoiceCapture::stopAndInsert()
+void VoiceCapture::stopAndInsert(bool mayTranscribe)
 {
     std::optional<QString> result;
     AIInsertionKind kind = AIInsertionKind::voiceNote;
@@ -107,7 +114,7 @@ void VoiceCapture::stopAndInsert()
         break;
     case VoiceRecordingMode::voiceNoteTranscribe:
         // The note with its transcript comes later as a notification.
-        result = m_recorder.stopRecording(true);
+        result = mayTranscribe ? m_recorder.stopRecording(true) : m_recorder.stopRecordingWithoutTranscript();
         break;
     case VoiceRecordingMode::liveDictation:
         result = m_recorder.stopLiveDictation();

@@ -43,6 +43,12 @@ public:
     void toggle(VoiceRecordingMode mode);
     // The capsule's Stop: this window's recording, no key-window test.
     void stopVoiceRecording();
+    // The window closes or the program ends: a recording under way stops as
+    // Stop stops it and its text goes into the editor, so that the document
+    // is saved (or asked about) with it. A voice note is not transcribed
+    // then, as nothing would be left to wait for the transcript: it goes in
+    // without one.
+    void stopBeforeClosing();
 
     // "com.vesk.recordVoiceNote" in the key window: a plain voice note.
     void handleRecordVoiceNote();
@@ -60,7 +66,7 @@ private:
     // The text of a voice post meant for this window: one tagged with this
     // window's recorder, or untagged text while this window is key.
     std::optional<QString> textFor(const QVariant &object) const;
-    void stopAndInsert();
+    void stopAndInsert(bool mayTranscribe);
     void insert(const QString &text, AIInsertionKind kind);
 
     VoiceRecorder &m_recorder;

@@ -4,13 +4,16 @@
 #include "editor/MarkdownEditorView.h"
 #include "platform/SystemQuitRequests.h"
 #include "platform/UserDefaults.h"
+#include "voice/VoiceRecorder.h"
 #include "window/DocumentAutoSave.h"
 #include "window/MainWindowView.h"
 #include "window/WindowState.h"
 
 #include "FileBytes.h"
 #include "ModalQuestions.h"
+#include "PrivateSoundServer.h"
 #include "TestSupport.h"
+#include "VoiceMenu.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -208,7 +212,10 @@ QProcessEnvironment onDisplay(const QByteArray &display, const char *step = "")
 // - "diskChangedCancelled": the same, answered Cancel, and the note typed
 //   into again;
 // - "twoWindows": the untitled text in a window of its own; the child says
-//   both windows' X ids ("windows <note's> <draft's>").
+//   both windows' X ids ("windows <note's> <draft's>");
+// - "recording": the folder open as the vault, a voice note recording into
+//   the note from a microphone of the child's own; the child says where the
+//   recording goes ("recording <path below the vault>").
 TEST(SystemQuitWiringTest, DISABLED_ChildTypesAndRunsUntilEnded)
 {
     const QString folder = qEnvironmentVariable(folderVariable);
@@ -237,7 +244,20 @@ TEST(SystemQuitWiringTest, DISABLED_ChildTypesAndRunsUntilEnded)
     ASSERT_EQ(bytesOfFile(folder + QStringLiteral("/note.md")), QByteArray("note"));
     ASSERT_TRUE(recoveryCopies(folder + QStringLiteral("/Recovery")).isEmpty());
 
-    if (step == QLatin1String("saveDialog") || step == QLatin1String("quitQuestion")) {
+    std::optional<PrivateSoundServer> microphone;
+    if (step == QLatin1String("recording")) {
+        microphone.emplace();
+        ASSERT_TRUE(microphone->start());
+        VaultManager::shared().openVault(QUrl::fromLocalFile(folder));
+        VoiceRecorder *recorder = note->voiceRecorder();
+        chooseVoiceItem(note, QStringLiteral("Record Voice Note"));
+        ASSERT_TRUE(recorder->isRecording());
+        ASSERT_TRUE(microphone->waitForListener());
+        microphone->startLive();
+        ASSERT_TRUE(waitUntil([&] { return recorder->duration() >= 1.0; }, 60000));
+        say(QByteArrayLiteral("recording ") + recorder->lastRelativePath().value_or(QString()).toUtf8());
+        say(QByteArrayLiteral("ready"));
+    } else if (step == QLatin1String("saveDialog") || step == QLatin1String("quitQuestion")) {
         draftWindow->activateWindow();
         ASSERT_TRUE(waitUntil([&] { return draftWindow->isActiveWindow(); }, 60000));
         // Pressed in the running program: the key's question holds it there.
@@ -262,6 +282,8 @@ TEST(SystemQuitWiringTest, DISABLED_ChildTypesAndRunsUntilEnded)
     }
     const int code = QApplication::exec();
     say(QByteArrayLiteral("ended ") + QByteArray::number(code));
+    if (microphone)
+        VaultManager::shared().closeVault();
 }
 
 // A shutdown (SIGTERM) or a closed terminal (SIGHUP) ends the program as
@@ -285,6 +307,31 @@ TEST(SystemQuitWiringTest, ASignalToEndSavesWhatWasTypedAndQuits)
         EXPECT_EQ(bytesOfFile(folder.filePath(QStringLiteral("note.md"))), QByteArray("typed note"));
         EXPECT_EQ(recoveryCopies(folder.filePath(QStringLiteral("Recovery"))), QList<QByteArray>{"A draft"});
     }
+}
+
+// The system ends the program while a voice note records into the note: the
+// recording ends as Stop ends it, and the note's file holds the note linking
+// it, beside what was typed, with the recording playable in the vault.
+TEST(SystemQuitWiringTest, ASignalToEndWhileRecordingSavesTheNoteLinkingItsRecording)
+{
+    QTemporaryDir folder;
+    const QString notePath = folder.filePath(QStringLiteral("note.md"));
+    ASSERT_TRUE(putFileBytes(notePath, "note"));
+    QProcess child;
+    ASSERT_TRUE(startTypedChild(child, folder.path(), withStep("recording")));
+    const QByteArray said = child.property("said").toByteArray();
+    const qsizetype at = said.indexOf("recording ");
+    ASSERT_GE(at, 0) << said.toStdString();
+    const QString relative =
+        QString::fromUtf8(said.mid(at + 10, said.indexOf('\n', at) - at - 10));
+    ASSERT_TRUE(relative.startsWith(QStringLiteral("audio/"))) << relative.toStdString();
+    ::kill(pid_t(child.processId()), SIGTERM);
+    expectEndedWell(child);
+    const QString name = QFileInfo(relative).completeBaseName();
+    EXPECT_EQ(QString::fromUtf8(bytesOfFile(notePath)), QStringLiteral("typed\n\n**") + name
+                                                             + QStringLiteral("**\n![[") + relative
+                                                             + QStringLiteral("]]\n\nnote"));
+    EXPECT_GT(decodedAudioSeconds(folder.filePath(relative)), 0.5);
 }
 
 // The system ends the program while one of its own questions or dialogs is
