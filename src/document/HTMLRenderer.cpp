@@ -31,19 +31,27 @@ void HTMLRenderer::resetRenderState()
     m_footnoteDefinitions.clear();
     m_footnoteReferences.clear();
     // What a note embeds never brings styles of its own.
-    m_dropDocumentStyles = !embedChain.isEmpty();
+    m_dropDocumentStyles = withoutDocumentStyles || !embedChain.isEmpty();
     m_keptDocumentStyles = false;
 }
 
-bool HTMLRenderer::mustDropDocumentStyles(const QString &emitted) const
+namespace {
+
+// Whether the embed pass, run over emitted HTML, puts a file's text in the
+// page: the names it will be asked for, looked up as it looks them up.
+bool showsFileText(const QString &emitted)
 {
-    if (m_dropDocumentStyles || !m_keptDocumentStyles)
-        return false;
-    // The names the embed pass will be asked for, looked up as it looks them up.
     const QStringList names = HTMLPostProcessor::embedNames(emitted);
     return std::any_of(names.begin(), names.end(), [](const QString &name) {
         return EmbedRenderer::showsFileText(&VaultManager::shared(), name);
     });
+}
+
+} // namespace
+
+bool HTMLRenderer::mustDropDocumentStyles(const QString &emitted) const
+{
+    return !m_dropDocumentStyles && m_keptDocumentStyles && showsFileText(emitted);
 }
 
 namespace {
@@ -74,6 +82,15 @@ QString HTMLRenderer::renderFragment(const MarkdownAST &ast, const DocumentTheme
         html += renderFootnotes();
     }
     return postProcess(html, theme);
+}
+
+bool HTMLRenderer::embedsFileText(const MarkdownAST &ast, const DocumentTheme &theme)
+{
+    resetRenderState();
+    QString html;
+    appendNodes(html, ast.nodes, usableTheme(theme));
+    html += renderFootnotes();
+    return showsFileText(html);
 }
 
 QString HTMLRenderer::render(const MarkdownAST &ast, const DocumentTheme &requestedTheme)

@@ -127,9 +127,18 @@ public:
     // A note that shows the text of a file it embeds (another note, a text,
     // RTF, CSV or TSV file) shows without style rules of its own, and what it
     // embeds shows without its own either: a note's styles could otherwise
-    // measure the embedded text and tell a server what it holds. Whether raw
-    // HTML of the current render may have brought style rules of the
-    // document's own (never while they are left out).
+    // measure the embedded text and tell a server what it holds.
+    //
+    // Every render leaves out the document's own style rules while this is
+    // set, whatever it embeds: a page made of parts of a note (a slide, a
+    // card) leaves them out when the note embeds anywhere. Kept between
+    // renders.
+    bool withoutDocumentStyles = false;
+    // Whether the document's embeds put a file's text in the page (looked
+    // up as the embed pass looks them up, without reading any file).
+    bool embedsFileText(const MarkdownAST &ast, const DocumentTheme &theme);
+    // Whether raw HTML of the current render may have brought style rules of
+    // the document's own (never while they are left out).
     bool keptDocumentStyles() const { return m_keptDocumentStyles; }
     // After the blocks of a render block by block were emitted (`emitted`,
     // their HTML joined): true when they kept style rules of the document

@@ -39,6 +39,7 @@ void PresentationState::onAppearSetup()
         m_srsManager = std::make_unique<SpacedRepetitionManager>(filePath);
     m_deck = SlideDeck::parseDocument(m_inputs.markdownContent, filePath, m_inputs.playMode);
     m_baseFolder = SlidePage::baseFolder(filePath, m_inputs.vaultURL);
+    m_withoutStyles = SlidePage::leavesOutStyles(m_inputs.markdownContent);
     m_studyOrder.clear();
     if (m_srsManager) {
         for (int i = 0; i < m_deck.flashCards.size(); ++i)
@@ -132,7 +133,7 @@ void PresentationState::renderCurrentItem()
 {
     m_renderedFragment = itemCount() == 0
         ? QString()
-        : SlidePage::itemFragment(m_deck, actualIndex(), m_isAnswerRevealed, m_baseFolder);
+        : SlidePage::itemFragment(m_deck, actualIndex(), m_isAnswerRevealed, m_baseFolder, m_withoutStyles);
     Q_EMIT itemRendered();
 }
 

@@ -174,6 +174,8 @@ private:
     std::unique_ptr<SpacedRepetitionManager> m_srsManager;
     QList<int> m_studyOrder;
     std::optional<QUrl> m_baseFolder;
+    // Every item leaves out the document's own style rules (it embeds).
+    bool m_withoutStyles = false;
     QRandomGenerator *m_random = nullptr;
     std::function<void()> m_toggleFullScreen;
     DelayedCall m_delayedCall;

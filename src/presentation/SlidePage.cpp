@@ -49,12 +49,24 @@ std::optional<QUrl> baseFolder(const QString &documentPath, const std::optional<
     return std::nullopt;
 }
 
-QString markdownToHTML(const QString &markdown, const std::optional<QUrl> &folder)
+bool leavesOutStyles(const QString &markdown)
+{
+    try {
+        HTMLRenderer renderer(HTMLRenderingOptions::defaultOptions());
+        return renderer.embedsFileText(MarkdownParser().parse(markdown), ThemeManager::fixedEditorialTheme());
+    } catch (const std::exception &) {
+        // Its items cannot be rendered either (they show as text).
+        return true;
+    }
+}
+
+QString markdownToHTML(const QString &markdown, const std::optional<QUrl> &folder, bool withoutStyles)
 {
     try {
         // A fresh renderer per item: nothing of one slide leaks into the next.
         HTMLRenderer renderer(HTMLRenderingOptions::defaultOptions());
         renderer.documentBaseURL = folder;
+        renderer.withoutDocumentStyles = withoutStyles;
         return renderer.renderBody(MarkdownParser().parse(markdown), ThemeManager::fixedEditorialTheme());
     } catch (const std::exception &) {
         // The page runs scripts: the raw text goes in as text, never as markup.
@@ -63,18 +75,18 @@ QString markdownToHTML(const QString &markdown, const std::optional<QUrl> &folde
 }
 
 QString itemFragment(const SlideDeckContent &deck, int index, bool isAnswerRevealed,
-                     const std::optional<QUrl> &folder)
+                     const std::optional<QUrl> &folder, bool withoutStyles)
 {
     if (deck.cards.isEmpty() || index < 0 || index >= deck.cards.size())
         return {};
     if (deck.flashCards.isEmpty())
-        return markdownToHTML(deck.cards.at(index), folder);
+        return markdownToHTML(deck.cards.at(index), folder, withoutStyles);
     const FlashCard &card = deck.flashCards.at(index);
-    QString fragment = QStringLiteral("<div class=\"flashcard-question\">") + markdownToHTML(card.question, folder)
-                       + QStringLiteral("</div>");
+    QString fragment = QStringLiteral("<div class=\"flashcard-question\">")
+                       + markdownToHTML(card.question, folder, withoutStyles) + QStringLiteral("</div>");
     if (isAnswerRevealed && !card.answer.isEmpty()) {
         fragment += QStringLiteral("<div class=\"flashcard-divider\"></div><div class=\"flashcard-answer\">")
-                    + markdownToHTML(card.answer, folder) + QStringLiteral("</div>");
+                    + markdownToHTML(card.answer, folder, withoutStyles) + QStringLiteral("</div>");
     }
     return fragment;
 }

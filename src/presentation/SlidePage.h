@@ -36,13 +36,21 @@ QString contentWidth(PresentationLayout layout);
 // document's folder, else the vault's, else nowhere.
 std::optional<QUrl> baseFolder(const QString &documentPath, const std::optional<QUrl> &vaultURL);
 
-// The item's body fragment; on a renderer failure the Markdown as escaped text.
-QString markdownToHTML(const QString &markdown, const std::optional<QUrl> &baseFolder);
+// Whether the document's slides and cards leave out its own style rules:
+// they do when the document shows another file's text through an embed
+// anywhere, as its preview does. Split into slides, a part without an embed
+// would keep rules that could measure or redraw the embedded text shown
+// beside it (a card's answer on the page of its question).
+bool leavesOutStyles(const QString &markdown);
+
+// The item's body fragment; on a renderer failure the Markdown as escaped
+// text. Without the document's own style rules when `withoutStyles`.
+QString markdownToHTML(const QString &markdown, const std::optional<QUrl> &baseFolder, bool withoutStyles = false);
 
 // The fragment of the item at `index`: a slide, or a card's question and,
 // once revealed, its answer in their own blocks. Empty when the deck is.
 QString itemFragment(const SlideDeckContent &deck, int index, bool isAnswerRevealed,
-                     const std::optional<QUrl> &baseFolder);
+                     const std::optional<QUrl> &baseFolder, bool withoutStyles = false);
 
 // True when the fragment holds a diagram, or math, as the renderer marks them.
 bool hasDiagram(const QString &fragment);

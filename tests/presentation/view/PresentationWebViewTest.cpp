@@ -1,6 +1,7 @@
 // The slide web view for real, offscreen: math renders, files inside the base
 // folder show, and nothing else leaves the page: no file outside the folder,
 // no remote image, no navigation.
+#include "presentation/PresentationState.h"
 #include "presentation/view/PresentationWebView.h"
 #include "vault/VaultManager.h"
 
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -31,11 +33,29 @@ QVariant evaluate(PresentationWebView &view, const QString &script)
     return result->second;
 }
 
-bool showAndWait(PresentationWebView &view, const QString &markdown, const std::optional<QUrl> &folder)
+bool showFragmentAndWait(PresentationWebView &view, const QString &fragment, const std::optional<QUrl> &folder)
 {
     QSignalSpy loaded(&view, &PresentationWebView::pageLoaded);
-    view.showItem(SlidePage::markdownToHTML(markdown, folder), PresentationLayout::standard, 1.0, folder);
+    view.showItem(fragment, PresentationLayout::standard, 1.0, folder);
     return waitUntil([&] { return !loaded.isEmpty(); }, 60000) && loaded.last().at(0).toBool();
+}
+
+bool showAndWait(PresentationWebView &view, const QString &markdown, const std::optional<QUrl> &folder)
+{
+    return showFragmentAndWait(view, SlidePage::markdownToHTML(markdown, folder), folder);
+}
+
+// The folder, holding one note, opened as the shared vault (embeds are
+// found there); false when it could not be written or scanned.
+bool openVaultWith(const QTemporaryDir &folder, const QString &name, const QByteArray &text)
+{
+    QFile note(folder.filePath(name));
+    if (!note.open(QIODevice::WriteOnly) || note.write(text) != text.size())
+        return false;
+    note.close();
+    VaultManager &vault = VaultManager::shared();
+    vault.openVault(QUrl::fromLocalFile(folder.path()));
+    return waitUntil([&] { return !vault.isScanning(); }, 60000);
 }
 
 // The images of the page that have loaded, by their alternative text.
@@ -123,13 +143,9 @@ TEST(PresentationWebViewTest, MathRendersAndOnlyTheFolderIsReachable)
 TEST(PresentationWebViewTest, AnEmbeddedNotesDiagramAndFootnotesWorkInASlide)
 {
     QTemporaryDir vaultFolder;
-    QFile inner(vaultFolder.filePath(QStringLiteral("Inner.md")));
-    ASSERT_TRUE(inner.open(QIODevice::WriteOnly));
-    inner.write("Inner words[^1].\n\n```mermaid\ngraph TD\n  Alpha --> Beta\n```\n\n[^1]: Inner footnote.\n");
-    inner.close();
+    ASSERT_TRUE(openVaultWith(vaultFolder, QStringLiteral("Inner.md"),
+                              "Inner words[^1].\n\n```mermaid\ngraph TD\n  Alpha --> Beta\n```\n\n[^1]: Inner footnote.\n"));
     VaultManager &vault = VaultManager::shared();
-    vault.openVault(QUrl::fromLocalFile(vaultFolder.path()));
-    ASSERT_TRUE(waitUntil([&] { return !vault.isScanning(); }, 60000));
 
     PresentationWebView view;
     view.resize(800, 600);
@@ -148,4 +164,76 @@ TEST(PresentationWebViewTest, AnEmbeddedNotesDiagramAndFootnotesWorkInASlide)
                                             "  return note.closest('.embed-note') !== null && /Inner footnote/.test(note.textContent); })()")),
               QVariant(true));
     EXPECT_EQ(evaluate(view, QStringLiteral("document.querySelector('[style*=\"rgb(1, 2, 3)\"]') === null")), QVariant(true));
+}
+
+// The wall holds per page shown: a deck whose note embeds another shows no
+// style rules of the note's own on any of its pages, also where the part a
+// page shows brings its rules apart from the embed (a card's question on the
+// page of its answer, a slide beside the one that embeds).
+TEST(PresentationWebViewTest, ADeckThatEmbedsShowsNoStylesOfItsOwnOnAnyPage)
+{
+    QTemporaryDir vaultFolder;
+    ASSERT_TRUE(openVaultWith(vaultFolder, QStringLiteral("Pin.md"), "# Pin\n\nVault PIN: 4821\n"));
+    VaultManager &vault = VaultManager::shared();
+    const std::optional<QUrl> folder = QUrl::fromLocalFile(vaultFolder.path());
+
+    // A page that shrinks to its widest line, marked text, and a face that
+    // enlarges one digit of every paragraph.
+    const QString sheet = QStringLiteral(
+        "<style>\n.markdown-body { display: grid !important; grid-template-columns: max-content !important; }\n"
+        "@font-face { font-family: Ruler; src: local(\"DejaVu Sans\"); unicode-range: U+0034; size-adjust: 2500%; }\n"
+        "p { color: rgb(1, 2, 3); font-family: Ruler, sans-serif; }\n</style>");
+    // Nothing of the sheet on the page: no sheet of the note's, no mark, no
+    // grid, no enlarged digit.
+    const QString unstyled = QStringLiteral(
+        "(function () { var a = document.querySelector('article');"
+        "  var marked = Array.prototype.some.call(a.querySelectorAll('*'), function (e) {"
+        "    return getComputedStyle(e).color === 'rgb(1, 2, 3)'; });"
+        "  return !a.querySelector('style') && !marked && getComputedStyle(a).display !== 'grid'"
+        "    && a.getBoundingClientRect().height < 2000; })()");
+    const struct
+    {
+        const char *name;
+        PlayMode mode;
+        QString markdown;
+    } decks[] = {
+        {"a card's question brings the sheet, its answer embeds", PlayMode::flashCards,
+         "## What is the PIN?\n\n" + sheet + "\n\nIt has a 4.\n\n???\n\n![[Pin]]\n"},
+        {"one slide brings the sheet, another embeds", PlayMode::slides,
+         "# Deck\n\n---\n\n## Styled\n\n" + sheet + "\n\nIt has a 4.\n\n---\n\n## Embedded\n\n![[Pin]]\n"},
+    };
+    PresentationWebView view;
+    view.resize(800, 600);
+    view.show();
+    for (const auto &deck : decks) {
+        SCOPED_TRACE(deck.name);
+        PresentationInputs inputs;
+        inputs.markdownContent = deck.markdown;
+        inputs.vaultURL = folder;
+        inputs.playMode = deck.mode;
+        PresentationState state(inputs);
+        state.onAppearSetup();
+        ASSERT_GE(state.itemCount(), 1);
+        for (int i = 0; i < state.itemCount(); ++i) {
+            SCOPED_TRACE(i);
+            if (i > 0) {
+                state.next();
+                state.fadeTimerFired();
+            }
+            if (deck.mode == PlayMode::flashCards)
+                state.toggleSpace();
+            ASSERT_TRUE(showFragmentAndWait(view, state.renderedFragment(), folder));
+            EXPECT_EQ(evaluate(view, unstyled), QVariant(true));
+        }
+        // The control: the sheet, kept on a page of the deck, reads the text.
+        SlideDeckContent content = SlideDeck::parseDocument(deck.markdown, QString(), deck.mode);
+        const auto styled = std::find_if(content.cards.begin(), content.cards.end(),
+                                         [](const QString &item) { return item.contains(QLatin1String("<style>")); })
+            - content.cards.begin();
+        ASSERT_LT(styled, content.cards.size());
+        ASSERT_TRUE(
+            showFragmentAndWait(view, SlidePage::itemFragment(content, int(styled), true, folder, false), folder));
+        EXPECT_EQ(evaluate(view, unstyled), QVariant(false));
+    }
+    vault.closeVault();
 }
