@@ -83,8 +83,20 @@
     }
     return sourceLineIndex;
   };
+  // The page's own style sheets in the body are those after this script: the
+  // program puts them there, after everything of the note. An update keeps
+  // them; a sheet of the note's own is markup like any other, and goes when
+  // the new page has none (a fresh load of the same text would have none).
+  // Marked before any update, by a mark no markup can give itself.
+  var ownScript = document.currentScript;
+  document.addEventListener('DOMContentLoaded', function() {
+    Array.prototype.forEach.call(document.querySelectorAll('body style'), function(sheet) {
+      if (ownScript && (ownScript.compareDocumentPosition(sheet) & Node.DOCUMENT_POSITION_FOLLOWING))
+        sheet._tpOwn = true;
+    });
+  });
   function isProtected(node) {
-    return node.nodeName === 'STYLE' || (node.classList && node.classList.contains('wikilink-preview'));
+    return node._tpOwn === true;
   }
   // Groups the new page's article as the shown one is grouped, so that the
   // morph compares run with run and the runs keep their measured margins.

@@ -54,7 +54,13 @@ QString readQtWebChannelScript()
 
 QString injectedBlock(bool scrollPastEnd)
 {
-    QString block;
+    // Scroll synchronisation both ways and the in-place body update. It comes
+    // first: the style sheets after it are the page's own, which an update in
+    // place keeps, while the note's own sheets come and go with its markup.
+    QString block = PageAssets::filled(scriptElement(QLatin1StringView("preview-update.js")),
+                                       {{QLatin1StringView("RUN_MIN_BLOCKS"), QString::number(LongArticleBlocks)},
+                                        {QLatin1StringView("RUN_BLOCKS"), QString::number(RunBlocks)}});
+    block += QLatin1Char('\n');
     if (scrollPastEnd) {
         block += QLatin1String("<style>:root { --scroll-past-end: 70vh; } ");
         block += PageAssets::text(QLatin1StringView("preview-scroll-past-end.css"));
@@ -75,10 +81,6 @@ QString injectedBlock(bool scrollPastEnd)
     // The pieces a long paragraph is shown in (see LongParagraphs): laid out
     // only near the view, a little room at their sides for what overhangs.
     block += styleElement(QLatin1StringView("preview-long-paragraphs.css"));
-    // Scroll synchronisation both ways and the in-place body update.
-    block += PageAssets::filled(scriptElement(QLatin1StringView("preview-update.js")),
-                                {{QLatin1StringView("RUN_MIN_BLOCKS"), QString::number(LongArticleBlocks)},
-                                 {QLatin1StringView("RUN_BLOCKS"), QString::number(RunBlocks)}});
     // Clicks on and hovers over the wikilinks the renderer made go to the
     // program; the hover card the program answers with is its own.
     block += scriptElement(QLatin1StringView("preview-wikilinks.js"));
@@ -91,7 +93,9 @@ QString injectedBlock(bool scrollPastEnd)
 QString injectPreviewAssets(const QString &html, bool scrollPastEnd)
 {
     const QString block = injectedBlock(scrollPastEnd);
-    const qsizetype at = html.indexOf(QLatin1String("</body>"), 0, Qt::CaseInsensitive);
+    // The last end tag is the page's own: a note's markup may hold one too,
+    // and what stands before the page's is the note's.
+    const qsizetype at = html.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive);
     if (at < 0)
         return html + block;
     QString page;

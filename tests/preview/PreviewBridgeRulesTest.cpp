@@ -218,12 +218,17 @@ TEST(PreviewPageScriptsTest, HashesTheFirstStyleBlockOnly)
     EXPECT_EQ(PreviewPageScripts::styleHash("<STYLE>upper</STYLE>"), 0u);
 }
 
-TEST(PreviewPageScriptsTest, InjectsBeforeTheFirstBodyEndInAnyCase)
+TEST(PreviewPageScriptsTest, InjectsBeforeTheLastBodyEndInAnyCase)
 {
     const QString block = PreviewPageScripts::injectedBlock(true);
-    EXPECT_EQ(PreviewPageScripts::injectPreviewAssets("<p>a</p></BODY></body>", true), "<p>a</p>" + block + "</BODY></body>");
+    // A note's own "</body>" comes before the page's.
+    EXPECT_EQ(PreviewPageScripts::injectPreviewAssets("<p>a</p></body><p>b</p></BODY>", true),
+              "<p>a</p></body><p>b</p>" + block + "</BODY>");
     EXPECT_EQ(PreviewPageScripts::injectPreviewAssets("<p>fragment</p>", true), "<p>fragment</p>" + block);
-    EXPECT_TRUE(PreviewPageScripts::injectedBlock(false).startsWith("<style>:root { --scroll-past-end: 0px; }</style>\n"));
+    // The update script first: the sheets after it are the page's own.
+    EXPECT_TRUE(block.startsWith("<script>"));
+    EXPECT_LT(block.indexOf("window.updateBodyContentBase64"), block.indexOf("<style>"));
+    EXPECT_TRUE(PreviewPageScripts::injectedBlock(false).contains("<style>:root { --scroll-past-end: 0px; }</style>\n"));
     // The page's scroll bars take the page's background, never the engine's light bar.
     EXPECT_TRUE(block.contains("::-webkit-scrollbar { width: 10px; height: 10px; background: var(--bg-color"));
 }
