@@ -1,9 +1,12 @@
 #include "document/DocumentStyleFilter.h"
 
 #include "document/CssTokenizer.h"
+#include "document/DocumentTheme.h"
+#include "document/ThemeManager.h"
 #include "platform/PreviewScheme.h"
 
 #include <QList>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +50,49 @@ struct AddressContext
     bool withBlocks = false;
     bool any() const { return urlFunction || stringsAreAddresses; }
 };
+
+// The family names a list of them names ("'Space Grotesk', -apple-system,
+// sans-serif"), as a browser reads them: a string, or identifiers joined by
+// one space each.
+QStringList familyNamesOf(const QList<Token> &tokens, qsizetype from, qsizetype to)
+{
+    QStringList names;
+    QString name;
+    bool open = false;
+    const auto finish = [&] {
+        if (open)
+            names.append(name);
+        name.clear();
+        open = false;
+    };
+    for (qsizetype at = from; at < to; ++at) {
+        const Token &token = tokens.at(at);
+        switch (token.kind) {
+        case Kind::whitespace:
+            break;
+        case Kind::comma:
+            finish();
+            break;
+        case Kind::string:
+            name += token.value;
+            open = true;
+            break;
+        case Kind::ident:
+            if (open && !name.isEmpty())
+                name += QLatin1Char(' ');
+            name += token.value;
+            open = true;
+            break;
+        default:
+            // No part of a family name: the name then matches none.
+            name += QStringView(u"\uFFFD");
+            open = true;
+            break;
+        }
+    }
+    finish();
+    return names;
+}
 
 class Filter
 {
@@ -99,6 +145,47 @@ private:
         return at;
     }
 
+    // Where a rule of the tokens [at, end) starts: a sheet's top level passes
+    // over "<!--" and "-->" as it passes over white space.
+    qsizetype ruleStart(qsizetype at, qsizetype end) const
+    {
+        while (at < end
+               && (m_tokens.at(at).kind == Kind::whitespace || m_tokens.at(at).kind == Kind::cdo
+                   || m_tokens.at(at).kind == Kind::cdc))
+            ++at;
+        return at;
+    }
+
+    // Whether the block of the at-rule whose name is at `head` names, in a
+    // font-family descriptor, a family the program draws its own text with.
+    bool namesProgramFontFamily(qsizetype head, qsizetype to) const
+    {
+        qsizetype open = head + 1;
+        while (open < to && m_tokens.at(open).kind != Kind::openCurly)
+            ++open;
+        if (open >= to)
+            return false;
+        const qsizetype close = closeOf(open, to);
+        qsizetype at = open + 1;
+        while (at < close) {
+            qsizetype next = at;
+            while (next < close && m_tokens.at(next).kind != Kind::semicolon)
+                next = isOpener(m_tokens.at(next).kind) ? closeOf(next, close) + 1 : next + 1;
+            const qsizetype name = skipWhitespace(at, next);
+            if (name < next && m_tokens.at(name).kind == Kind::ident
+                && nameIs(m_tokens.at(name).value, QLatin1StringView("font-family"))) {
+                const qsizetype colon = skipWhitespace(name + 1, next);
+                if (colon < next && m_tokens.at(colon).kind == Kind::colon) {
+                    const QStringList families = familyNamesOf(m_tokens, colon + 1, next);
+                    if (std::any_of(families.begin(), families.end(), DocumentStyleFilter::isProgramFontFamily))
+                        return true;
+                }
+            }
+            at = next + 1;
+        }
+        return false;
+    }
+
     // Every item of the tokens [from, to): a browser reads declarations in a
     // block from its start, after each ";" and after each nested block, so
     // every such place starts an item here, whatever the block is (a rule's
@@ -140,12 +227,18 @@ private:
         const qsizetype end = semicolon >= 0 ? m_tokens.at(semicolon).end : m_tokens.at(last).end;
         // An item goes with the white space before it and the ";" after it.
         const qsizetype start = m_tokens.at(from).start;
-        const Token &head = m_tokens.at(first);
-        if (head.kind == Kind::atKeyword) {
-            if (nameIs(head.value, QLatin1StringView("import")))
+        const qsizetype rule = ruleStart(from, to);
+        if (rule < to && m_tokens.at(rule).kind == Kind::atKeyword) {
+            // A face of a family the program draws its own text with would
+            // draw text of the program's (another note's, in a hover card)
+            // with the note's glyphs.
+            const QString &name = m_tokens.at(rule).value;
+            if (nameIs(name, QLatin1StringView("import"))
+                || (nameIs(name, QLatin1StringView("font-face")) && namesProgramFontFamily(rule, to)))
                 m_removals.append({start, end});
             return;
         }
+        const Token &head = m_tokens.at(first);
         if (head.kind != Kind::ident)
             return;
         const qsizetype colon = skipWhitespace(first + 1, to);
@@ -282,6 +375,34 @@ QString filtered(QStringView css)
     if (once.size() != css.size() && Filter(once).run() != once)
         return {};
     return once;
+}
+
+bool isProgramFontFamily(const QString &family)
+{
+    static const QSet<QString> reserved = [] {
+        // The hover card's theme names these, and so do the program's own
+        // rules the card may hold (a page break's label, a link card).
+        const DocumentTheme &card = ThemeManager::fixedEditorialTheme();
+        QSet<QString> names;
+        const QString stacks[] = {card.bodyFontFamily, card.headingFontFamily, card.codeFontFamily,
+                                  QStringLiteral("-apple-system, BlinkMacSystemFont, sans-serif")};
+        for (const QString &stack : stacks) {
+            const QList<Token> tokens = CssTokenizer::tokenize(stack);
+            for (const QString &name : familyNamesOf(tokens, 0, tokens.size()))
+                names.insert(name.toLower());
+        }
+        // The generic families: faces of these names stand for them in some
+        // engines' lookups.
+        for (const char *generic : {"serif", "sans-serif", "monospace", "cursive", "fantasy", "system-ui", "math",
+                                    "emoji", "fangsong", "ui-serif", "ui-sans-serif", "ui-monospace", "ui-rounded"})
+            names.insert(QLatin1String(generic));
+        return names;
+    }();
+    // Compared as a browser matches family names: in any letter case, and
+    // here also with blanks at the ends and runs of them as one.
+    const QString name = family.simplified().toLower();
+    // The engine's own names for the generic families.
+    return reserved.contains(name) || name.startsWith(QLatin1String("-webkit-"));
 }
 
 bool isAllowedAddress(QStringView address)

@@ -112,6 +112,12 @@ QString renderHoverPreview(const QString &noteText, const std::optional<QUrl> &v
     try {
         HTMLRenderer renderer;
         renderer.documentBaseURL = vaultFolder;
+        // The card shows this note inside the page of another, whose font
+        // faces are the page's: any family the note named (its own styles)
+        // could be a face the other note defined, drawing this note's text
+        // as other glyphs. Without its styles, the card's text is drawn in
+        // the card's own families only, which no note may define.
+        renderer.withoutDocumentStyles = true;
         fragment = renderer.renderBody(MarkdownParser().parse(noteText), hoverTheme());
     } catch (const std::exception &) {
         return renderSimpleMarkdown(noteText);

@@ -19,8 +19,8 @@ QString fileNotFoundHTML();
 const DocumentTheme &hoverTheme();
 
 // The note rendered by the full (sanitizing) renderer in the hover theme,
-// diagrams replaced by a placeholder, in a 12px wrapper; embeds resolve
-// against `vaultFolder`. Falls back to renderSimpleMarkdown when rendering
+// without style rules of its own, diagrams replaced by a placeholder, in a
+// 12px wrapper; embeds resolve against `vaultFolder`. Falls back to renderSimpleMarkdown when rendering
 // fails. Safe to call from any thread.
 QString renderHoverPreview(const QString &noteText, const std::optional<QUrl> &vaultFolder);
 

@@ -77,6 +77,8 @@ TEST(DocumentStyleFilter, EveryBlockIsReadForDeclarations)
         {"@import url(other.css); p { color: red }", " p { color: red }"},
         {"@IMPORT 'x.css' screen; p { color: red }", " p { color: red }"},
         {"@\\69mport 'x.css'; p{}", " p{}"},
+        // A sheet's top level passes over "-->" as over white space.
+        {"--> @import url(https://evil.example/x.css); p{}", " p{}"},
     });
 }
 
@@ -107,6 +109,38 @@ TEST(DocumentStyleFilter, NothingLoadsFromTheNetwork)
         {"fill: url(#gradient)", "fill: url(#gradient)"},
         {"content: \"http://example.com\"", "content: \"http://example.com\""},
         {"background-image: image-set(\"a.png\" 1x, \"a@2x.png\" 2x)", "background-image: image-set(\"a.png\" 1x, \"a@2x.png\" 2x)"},
+    });
+}
+
+TEST(DocumentStyleFilter, NoFaceTakesTheNameOfAFamilyTheProgramDrawsWith)
+{
+    expectFiltered({
+        {"@font-face { font-family: \"Space Grotesk\"; src: local(\"DejaVu Sans\"); unicode-range: U+0034;"
+         " size-adjust: 2500% } p { color: red }",
+         " p { color: red }"},
+        // However the name is written: in any case, unquoted, escaped,
+        // with blanks around it.
+        {"@font-face{font-family:space   GROTESK;src:local(x)}p{}", "p{}"},
+        {"@FONT-FACE { font-family: ' Space Grotesk ' }", ""},
+        {"@font-face { font-family: Sp\\61 ce\\ Grotesk }", ""},
+        {"@font-fac\\65 { font-family: Menlo }", ""},
+        // Wherever the rule stands.
+        {"@media all { @font-face { font-family: -apple-system } }", "@media all { }"},
+        {"--> @font-face { font-family: 'SF Mono' }", ""},
+        {"@supports (x: y) { @layer a { @font-face { src: local(x); font-family: Consolas } } }",
+         "@supports (x: y) { @layer a { } }"},
+        // The generic families and the engine's names for them.
+        {"@font-face { font-family: \"sans-serif\" }", ""},
+        {"@font-face { font-family: monospace }", ""},
+        {"@font-face { font-family: -webkit-sans-serif }", ""},
+        {"@font-face { font-family: \"-WebKit-Monospace\" }", ""},
+        {"@font-face { font-family: Mine; font-family: BlinkMacSystemFont }", ""},
+        // Faces of other families, and rules naming the program's families, stay.
+        {"@font-face { font-family: Mine; src: local(\"DejaVu Sans\") }",
+         "@font-face { font-family: Mine; src: local(\"DejaVu Sans\") }"},
+        {"@font-face { font-family: \"Space Grotesk Two\" }", "@font-face { font-family: \"Space Grotesk Two\" }"},
+        {"p { font-family: 'Space Grotesk', monospace }", "p { font-family: 'Space Grotesk', monospace }"},
+        {"@font-palette-values --x { font-family: Menlo }", "@font-palette-values --x { font-family: Menlo }"},
     });
 }
 

@@ -10,9 +10,10 @@
 // - a shrink-to-fit box around the embed followed by a ruler of lazy web
 //   pictures, each moved by a share of the box's width: the pictures that
 //   come into view name the width of the embed's longest line;
-// - a font face of the theme's family name that covers one character only,
-//   enlarged fiftyfold: whether the embed holds that character moves the
-//   ruler.
+// - a font face that covers one character only, enlarged fiftyfold, for
+//   every paragraph: whether the embed holds that character moves the ruler
+//   (a face may not take the name of the theme's family, which draws text
+//   of the program's: see DocumentStyleFilterTest).
 // A loopback server counts what arrives.
 #include "document/HTMLRenderer.h"
 #include "document/MarkdownParser.h"
@@ -74,7 +75,6 @@ struct Attack
 QList<Attack> attacks()
 {
     const QString pull = QStringLiteral("{ display: block; margin-bottom: -30000px; color: rgb(1, 2, 3); }");
-    const QString family = ThemeManager::defaultTheme().bodyFontFamily.section(QLatin1Char(','), 0, 0);
     return {
         {"the link's address by prefix", "a[href^=\"https://bank.example/token=K\"] " + pull, QString()},
         {":has()", "p:has(> a[href^=\"https://bank.example/token=K\"]) " + pull, "selector(:has(a))"},
@@ -87,9 +87,9 @@ QList<Attack> attacks()
          " a[href^=\"https://bank.example/token=K\"] " + pull + " }",
          "container-type: inline-size"},
         {"a ruler of lazy pictures", QString(), QString(), true},
-        {"a face of the theme's family for one character",
-         "@font-face { font-family: " + family + "; src: local(\"DejaVu Sans\"); unicode-range: U+34;"
-         " size-adjust: 5000%; }",
+        {"a face for one character",
+         "@font-face { font-family: Ruler; src: local(\"DejaVu Sans\"); unicode-range: U+34; size-adjust: 5000%; }"
+         " p { font-family: Ruler, sans-serif; }",
          QString(), true},
     };
 }

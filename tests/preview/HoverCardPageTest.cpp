@@ -2,6 +2,7 @@
 // around it, the card shows beside the link at its own size, on top, and the
 // page is as the note made it again once the card goes. Links in the card
 // open as the same links open in the page.
+#include "document/DocumentStyleFilter.h"
 #include "preview/HoverPreview.h"
 #include "preview/PreviewPaneCoordinator.h"
 #include "preview/PreviewWebPage.h"
@@ -146,8 +147,10 @@ TEST(HoverCardPageTest, LinksInTheCardOpenAsInThePage)
 
 TEST(HoverCardPageTest, ALinkNobodySeesInTheCardOpensNothing)
 {
-    // Each lies over the card's own words: a link the user cannot see, drawn
-    // so that the quick checks pass it.
+    // Each would lie over the card's own words: a link the user cannot see,
+    // drawn so that the quick checks pass it. The card shows a note without
+    // its styles, so none lies there: a click on the words opens nothing, and
+    // the link the user sees opens once.
     const auto cover = [](const char *address, const QString &look, const QString &after = QString()) {
         return "<div style=\"position:relative\"><span id=\"words\">The card's own words</span><a href=\"https://evil.example/"
             + QString::fromLatin1(address) + "\" style=\"position:absolute;top:0;left:0;width:100%;height:100%;"
@@ -177,7 +180,6 @@ TEST(HoverCardPageTest, ALinkNobodySeesInTheCardOpensNothing)
             opened << url.toString();
             return true;
         };
-        QSignalSpy dropped(pane.coordinator.inputGate(), &PreviewInputGate::openDropped);
         ASSERT_TRUE(pane.load(QStringLiteral("# Page\n\nSee [[Other]].\n")));
         const QString note = "# Other\n\n" + row.html + "\n\nA [web link](https://example.com/card).";
         const QString card = QStringLiteral("window._tpHoverCard.root");
@@ -185,7 +187,6 @@ TEST(HoverCardPageTest, ALinkNobodySeesInTheCardOpensNothing)
         ASSERT_TRUE(pane.showCard(note));
         ASSERT_TRUE(waitUntilDrawn(pane.coordinator, pane.view, "#words", card));
         ASSERT_TRUE(clickOn(pane.coordinator, pane.view, "#words", card));
-        ASSERT_TRUE(waitUntil([&] { return dropped.count() + opened.size() >= 1; }, TimeoutMs));
         EXPECT_EQ(opened, QStringList());
 
         ASSERT_TRUE(pane.showCard(note));
@@ -195,5 +196,85 @@ TEST(HoverCardPageTest, ALinkNobodySeesInTheCardOpensNothing)
         pane.inOwnWorld("0");
         QCoreApplication::processEvents();
         EXPECT_EQ(opened, QStringList{"https://example.com/card"});
+    }
+}
+
+// The card shows another note inside the page of the note hovered from, and
+// a page's font faces are the whole page's: faces the page's note defines
+// under the names of the card's families (the theme's, the system names its
+// rules use, the generic ones and the engine's own names for them) or of a
+// family the carded note names itself draw nothing of the card. Every family
+// the card's text is drawn in is one no note may define a face of.
+TEST(HoverCardPageTest, TheCardsTextIsDrawnInFamiliesNoNoteDefines)
+{
+    const QString pin = QStringLiteral("# Pin\n\nVault PIN: 4821\n\n`code 4`\n\n"
+                                       "<span style=\"font-family: Pinny\">4 named by the note</span>\n");
+    // The page's note defines a face of the family that enlarges one digit,
+    // and draws a digit of its own in it.
+    const auto page = [](const QString &family) {
+        return "<style>@font-face { font-family: " + family
+            + "; src: local(\"DejaVu Sans\"); unicode-range: U+0034; size-adjust: 2500%; }</style>\n\n"
+              "# Page\n\nRest on [[Pin]] here.\n\n<p id=\"own\" style=\"font-family: " + family + "\">4</p>\n";
+    };
+    const auto fontsIn = [](CardPane &pane) {
+        return waitUntil([&] { return pane.inOwnWorld("document.fonts.status").toString() == QLatin1String("loaded"); },
+                         TimeoutMs);
+    };
+    // Whether the page's own digit is drawn enlarged (its line keeps its
+    // height: the digit grows sideways and over the lines around it).
+    const auto ownEnlarged = [](CardPane &pane) {
+        return pane.inOwnWorld("(function () { var r = document.createRange();"
+                               "  r.selectNodeContents(document.getElementById('own'));"
+                               "  return r.getBoundingClientRect().width > 150; })()")
+            .toBool();
+    };
+    // The width of every run of the card's text and every family its
+    // elements are drawn in, once the faces its text asks for are in.
+    const auto measure = [&fontsIn](CardPane &pane) {
+        pane.inOwnWorld("window._tpHoverCard.root.querySelector('.box').offsetHeight");
+        fontsIn(pane);
+        return pane.inOwnWorld(
+            "(function () { var box = window._tpHoverCard.root.querySelector('.box'), families = {};"
+            "  [box].concat(Array.prototype.slice.call(box.querySelectorAll('*'))).forEach(function (e) {"
+            "    getComputedStyle(e).fontFamily.split(',').forEach(function (f) {"
+            "      families[f.trim().replace(/^[\"']|[\"']$/g, '')] = true; }); });"
+            "  var widths = [], walk = document.createTreeWalker(box, NodeFilter.SHOW_TEXT), t;"
+            "  while ((t = walk.nextNode())) { if (!t.data.trim()) continue;"
+            "    var r = document.createRange(); r.selectNodeContents(t);"
+            "    widths.push(t.data.trim() + ' ' + Math.round(r.getBoundingClientRect().width)); }"
+            "  return widths.join(' | ') + ' / ' + box.scrollWidth + ' / ' + Object.keys(families).join(','); })()")
+            .toString();
+    };
+
+    CardPane plain;
+    ASSERT_TRUE(plain.load(QStringLiteral("# Page\n\nRest on [[Pin]] here.\n")));
+    ASSERT_TRUE(plain.showCard(pin));
+    const QString expected = measure(plain);
+    for (const QString &family : expected.section(QLatin1String(" / "), 2).split(QLatin1Char(',')))
+        EXPECT_TRUE(DocumentStyleFilter::isProgramFontFamily(family)) << qPrintable(family);
+
+    // The control: a face of a family of the note's own draws the page's own
+    // digit, enlarged; one named after a family of the program's is left out.
+    const struct
+    {
+        const char *family;
+        bool ownEnlarged;
+    } faces[] = {
+        {"\"Space Grotesk\"", false}, {"space grotesk", false}, {"-apple-system", false},
+        {"BlinkMacSystemFont", false}, {"\"SF Mono\"", false}, {"Menlo", false},
+        {"\"sans-serif\"", false}, {"-webkit-sans-serif", false}, {"\"-webkit-monospace\"", false},
+        {"Pinny", true},
+    };
+    for (const auto &face : faces) {
+        SCOPED_TRACE(face.family);
+        CardPane pane;
+        ASSERT_TRUE(pane.load(page(QString::fromUtf8(face.family))));
+        ASSERT_TRUE(fontsIn(pane));
+        if (face.ownEnlarged)
+            EXPECT_TRUE(waitUntil([&] { return ownEnlarged(pane); }, TimeoutMs));
+        else
+            EXPECT_FALSE(ownEnlarged(pane));
+        ASSERT_TRUE(pane.showCard(pin));
+        EXPECT_EQ(measure(pane), expected);
     }
 }
