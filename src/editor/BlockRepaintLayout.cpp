@@ -20,8 +20,6 @@ constexpr int kLongBlock = 10000;
 // keeps for reuse by default (about 35 bytes per character): each layout,
 // that is each key, would have them mapped and filled in afresh.
 constexpr int kHugeBlock = 500000;
-// How long typing pauses before a waiting block is laid out.
-constexpr int kLayoutPause = 1000;
 
 bool isLongBlockFace(const QTextLayout::FormatRange &range)
 {
@@ -63,9 +61,6 @@ BlockRepaintLayout::BlockRepaintLayout(QTextDocument *document)
     : QPlainTextDocumentLayout(document)
     , m_blockCount(document->blockCount())
 {
-    m_layoutTimer.setSingleShot(true);
-    m_layoutTimer.setInterval(kLayoutPause);
-    connect(&m_layoutTimer, &QTimer::timeout, this, &BlockRepaintLayout::layOutWaitingBlock);
     connect(document, &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
         m_edit = Edit{from, removed, added};
     });
@@ -149,7 +144,6 @@ void BlockRepaintLayout::dropTable()
     m_tableFormats.clear();
     m_tableBlock = QTextBlock();
     m_waiting = false;
-    m_layoutTimer.stop();
 }
 
 bool BlockRepaintLayout::tableIsCurrent(const QTextBlock &block) const
@@ -217,7 +211,6 @@ bool BlockRepaintLayout::followInTable(const QTextBlock &block, const Edit &edit
     // A change of formats alone leaves the block its old lines.
     block.layout()->clearLayout();
     m_waiting = true;
-    m_layoutTimer.start();
     const int linesBefore = block.lineCount();
     const_cast<QTextBlock &>(block).setLineCount(block.isVisible() ? m_table.lineCount() : 0);
     TableScope scope(this);
@@ -235,7 +228,6 @@ void BlockRepaintLayout::layOutWaitingBlock()
     if (!m_waiting)
         return;
     m_waiting = false;
-    m_layoutTimer.stop();
     const QTextBlock block = m_tableBlock;
     if (!block.isValid())
         return;

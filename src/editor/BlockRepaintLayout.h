@@ -6,7 +6,6 @@
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTimer>
 
 // The plain text layout, but a change inside one block that keeps the block
 // count repaints only that block (or everything below it too when its number
@@ -23,10 +22,12 @@
 // laying it out costs; a change in it lays it out once instead of twice.
 //
 // A block of hundreds of thousands of characters keeps where its lines start
-// in a table. Typed into, it is not laid out again at every key: the table
-// follows the edit, and the view draws the lines it shows from it, until the
-// typing pauses. Everything else that asks for the block's geometry (the
-// caret's moves, a click, a scroll, Qt's own paths) has it laid out first.
+// in a table. Edited, it is not laid out again: the table follows the edit,
+// and the view draws the lines it shows from it. Whatever else asks for the
+// block's geometry (the caret's moves, a click, a scroll, Qt's own paths)
+// has it laid out first. It is never laid out on a timer, when typing
+// pauses: that takes hundreds of milliseconds, and a key that came meanwhile
+// (the next paste, an undo) would wait for all of it.
 class BlockRepaintLayout : public QPlainTextDocumentLayout
 {
     Q_OBJECT
@@ -52,7 +53,7 @@ public:
     // with the scroll bar the text needs) costs seconds for nothing.
     void setHoldHugeBlocks(bool hold);
 
-    // The huge block whose layout waits while it is typed into (invalid when
+    // The huge block whose layout waits since it was edited (invalid when
     // none), and its lines.
     QTextBlock waitingBlock() const { return m_waiting ? m_tableBlock : QTextBlock(); }
     const WrappedLineTable &waitingLines() const { return m_table; }
@@ -115,7 +116,6 @@ private:
     int m_servingTable = 0;
     int m_servedTopBlock = -1;
     int m_servedTopLine = 0;
-    QTimer m_layoutTimer;
     // The formats the table's lines were laid out with.
     QList<QTextLayout::FormatRange> m_tableFormats;
     // The edit the document reported last, as it was: the report that

@@ -623,7 +623,7 @@ bool HighlightingTextView::event(QEvent *event)
     }
     // A typed character is no shortcut (the text control says so for any of
     // them); asking the control places the view's top line, which lays out a
-    // huge line waiting for typing to pause.
+    // huge line whose layout waits.
     if (event->type() == QEvent::ShortcutOverride
         && (batchesTypedKey(static_cast<QKeyEvent *>(event)) || editsHugeLine(static_cast<QKeyEvent *>(event)))) {
         event->accept();

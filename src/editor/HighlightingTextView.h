@@ -137,8 +137,9 @@ private:
     // The first line of the top block the view shows.
     int shownTopLine() const;
     // A line of hundreds of thousands of characters edited is not laid out
-    // again until typing pauses (BlockRepaintLayout): its lines are drawn
-    // from the layout's table of them, and the caret kept in view with it.
+    // again until something needs its layout (BlockRepaintLayout): its lines
+    // are drawn from the layout's table of them, and the caret kept in view
+    // with it.
     // Typed text, Backspace, Delete, a cut, a paste and their undo and redo
     // go in that way; text with a line end, or a removal that joins lines,
     // goes the plain text view's way.

@@ -170,6 +170,24 @@ TEST_F(HugeLineEditingTest, ShiftForCapitalsLeavesTheLineWaiting)
     EXPECT_EQ(waitingStarts(), laidOutStarts());
 }
 
+// An edited line waits for its layout for as long as nothing needs it, however
+// long the typing pauses: laying megabytes out takes a good part of a second,
+// and a key that came meanwhile (the next paste, an undo) would wait for it.
+// The first caret move lays it out.
+TEST_F(HugeLineEditingTest, AnEditedLineIsLaidOutOnlyWhenSomethingNeedsIt)
+{
+    view.moveCursor(QTextCursor::End);
+    type(QStringLiteral("typed"));
+    QApplication::clipboard()->setText(QStringLiteral(" pasted"));
+    key(Qt::Key_V, {}, Qt::ControlModifier);
+    ASSERT_TRUE(waiting());
+    EXPECT_FALSE(waitUntil([&] { return !waiting() || line().layout()->lineCount() > 0; }, 2500));
+    key(Qt::Key_Left);
+    EXPECT_FALSE(waiting());
+    EXPECT_GT(line().layout()->lineCount(), 0);
+    EXPECT_TRUE(view.documentText() == original + QStringLiteral("typed pasted"));
+}
+
 // Once typed into, the caret moves by lines, goes to a line's start and end
 // and is placed by a click as it is in a line laid out all along.
 TEST_F(HugeLineEditingTest, TheCaretMovesAndIsPlacedAsInALaidOutLine)
