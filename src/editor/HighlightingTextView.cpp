@@ -124,6 +124,27 @@ bool HighlightingTextView::typeIntoHugeLine(const QString &text)
     return editHugeLine(caret.hasSelection() ? HugeLineEdit::Replacing : HugeLineEdit::Typing, caret.anchor(), caret.position(), text);
 }
 
+bool HighlightingTextView::pasteIntoHugeLine(const QString &text)
+{
+    const QTextCursor caret = textCursor();
+    return editHugeLine(HugeLineEdit::Pasting, caret.anchor(), caret.position(), text);
+}
+
+void HighlightingTextView::pasteIntoLine(const QString &text)
+{
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    m_pastedRevision = document()->revision();
+    m_pastedUndoSteps = document()->availableUndoSteps();
+}
+
+bool HighlightingTextView::followsPaste() const
+{
+    return document()->revision() == m_pastedRevision && document()->availableUndoSteps() == m_pastedUndoSteps;
+}
+
 namespace {
 
 // Text that goes into a line as it is: none of the characters that a text
@@ -228,8 +249,9 @@ bool HighlightingTextView::editHugeLine(HugeLineEdit kind, int anchor, int posit
     // An edit of the same kind that goes on where the last one ended, with
     // nothing edited between, joins its undo step, as consecutive typing (or
     // erasing, either way) does. Text that replaces a selection starts a step
-    // of its own, which typing then goes on in.
-    if (kind != HugeLineEdit::Replacing && kind == m_hugeLineEdit && afterEdit && doc->availableUndoSteps() == m_editedUndoSteps)
+    // of its own, which typing then goes on in; a paste is a step of its own.
+    if (kind != HugeLineEdit::Replacing && kind != HugeLineEdit::Pasting && kind == m_hugeLineEdit && afterEdit
+        && doc->availableUndoSteps() == m_editedUndoSteps)
         cursor.joinPreviousEditBlock();
     else
         cursor.beginEditBlock();
@@ -883,6 +905,13 @@ void HighlightingTextView::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+    if (!event->text().isEmpty() && followsPaste()) {
+        QTextCursor step = textCursor();
+        step.beginEditBlock();
+        QPlainTextEdit::keyPressEvent(event);
+        step.endEditBlock();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
 }
 
@@ -996,6 +1025,13 @@ void HighlightingTextView::inputMethodEvent(QInputMethodEvent *event)
         event->accept();
         return;
     }
+    if (!event->commitString().isEmpty() && followsPaste()) {
+        QTextCursor step = textCursor();
+        step.beginEditBlock();
+        QPlainTextEdit::inputMethodEvent(event);
+        step.endEditBlock();
+        return;
+    }
     QPlainTextEdit::inputMethodEvent(event);
 }
 
@@ -1015,9 +1051,9 @@ void HighlightingTextView::insertFromMimeData(const QMimeData *source)
         text = QStringLiteral("    ");
     text = EditorText::toEditor(text);
     // Into a huge line as typed text goes.
-    if (typeIntoHugeLine(text))
+    if (pasteIntoHugeLine(text))
         return;
-    textCursor().insertText(text);
+    pasteIntoLine(text);
     ensureCursorVisible();
 }
 

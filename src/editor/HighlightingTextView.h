@@ -144,6 +144,7 @@ private:
     // go in that way; text with a line end, or a removal that joins lines,
     // goes the plain text view's way.
     bool typeIntoHugeLine(const QString &text);
+    bool pasteIntoHugeLine(const QString &text);
     // What a Backspace or Delete removes from a huge line, as the text
     // control would remove it: the selection, the character before the caret
     // or the one after it; from the second towards the first.
@@ -156,8 +157,9 @@ private:
     // where the view's top line is, which would lay the line out.
     bool isModifierWhileLineWaits(const QKeyEvent *event) const;
     // Typing and erasing join the undo step of the same edit before them;
-    // text that replaces a selection starts one of its own.
-    enum class HugeLineEdit { None, Typing, Erasing, Replacing };
+    // text that replaces a selection starts one of its own, and so does a
+    // paste, which nothing typed after it joins either.
+    enum class HugeLineEdit { None, Typing, Erasing, Replacing, Pasting };
     // Replaces the text between `anchor` and `position` of the caret's huge
     // line by `text` (no line end); false when the line is not huge or the
     // edit leaves it.
@@ -177,6 +179,15 @@ private:
     bool deleteLineEndPair(bool backwards);
 
     void updateExtraSelections();
+
+    // A paste is an undo step of its own: the text control joins text typed
+    // or pasted next to the text before it into one step, so the paste goes
+    // in as an edit block, and a key typed right after it in one of its own
+    // (which the keys typed after it then join).
+    void pasteIntoLine(const QString &text);
+    bool followsPaste() const;
+    int m_pastedRevision = -1;
+    int m_pastedUndoSteps = -1;
 
     // Text typed into a line of hundreds of thousands of characters, where
     // every edit lays the whole line out again, waits until the keys already

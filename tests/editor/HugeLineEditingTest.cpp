@@ -428,3 +428,50 @@ TEST_F(HugeLineEditingTest, DeletePasteCutAndUndoGoInAsInAShortLine)
             EXPECT_EQ(waitingStarts(), laidOutStarts());
     }
 }
+
+// A paste is an undo step of its own, in a short line as in a huge one:
+// neither the text typed before it, nor another paste at the same place, nor
+// the text typed after it joins it, and the typing after it still goes in
+// and comes out as one step. Redo brings every step back in turn.
+TEST_F(HugeLineEditingTest, APasteIsAnUndoStepOfItsOwn)
+{
+    HighlightingTextView shortLine;
+    shortLine.resize(500, 400);
+    shortLine.setDocumentText(QStringLiteral("a short line"));
+    shortLine.show();
+    QApplication::clipboard()->setText(QStringLiteral("[pasted]"));
+    for (HighlightingTextView *target : {&shortLine, &view}) {
+        SCOPED_TRACE(target == &view ? "huge line" : "short line");
+        const auto press = [target](int key, Qt::KeyboardModifiers modifiers) {
+            QTest::keyClick(target, Qt::Key(key), modifiers);
+            QCoreApplication::processEvents();
+        };
+        const auto type = [&](const QString &text) {
+            for (const QChar c : text) {
+                QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(target, &typed);
+                QCoreApplication::processEvents();
+            }
+        };
+        const QString start = target->documentText();
+        target->moveCursor(QTextCursor::End);
+        QStringList texts{start};
+        type(QStringLiteral("ab"));
+        texts << start + QStringLiteral("ab");
+        press(Qt::Key_V, Qt::ControlModifier);
+        texts << texts.last() + QStringLiteral("[pasted]");
+        press(Qt::Key_V, Qt::ControlModifier);
+        texts << texts.last() + QStringLiteral("[pasted]");
+        type(QStringLiteral("cd"));
+        texts << texts.last() + QStringLiteral("cd");
+        ASSERT_TRUE(target->documentText() == texts.last());
+        for (qsizetype i = texts.size() - 2; i >= 0; --i) {
+            press(Qt::Key_Z, Qt::ControlModifier);
+            ASSERT_TRUE(target->documentText() == texts.at(i)) << "undo back to step " << i;
+        }
+        for (qsizetype i = 1; i < texts.size(); ++i) {
+            press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            ASSERT_TRUE(target->documentText() == texts.at(i)) << "redo of step " << i;
+        }
+    }
+}
