@@ -91,6 +91,12 @@ QStringList UserDefaults::stringListValue(const QString &key) const
 void UserDefaults::setValue(const QString &key, const QVariant &value)
 {
     const QVariant old = m_settings->value(key);
+    // The same value again is not written: any write has the whole file
+    // written and synced to disk soon after, on the main thread, which can
+    // take a tenth of a second on a busy disk (the open documents' state
+    // alone is recorded every few seconds).
+    if (old.isValid() && old.typeId() == value.typeId() && old == value)
+        return;
     m_settings->setValue(key, value);
     // Compare what a reader would get back, so "true" and true count as equal.
     if (!old.isValid() || old.toString() != m_settings->value(key).toString()

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class UserDefaultsTest : public ::testing::Test
@@ -84,6 +86,35 @@ TEST_F(UserDefaultsTest, ChangeSignalOnlyWhenTheValueChanges)
     defaults.remove(QStringLiteral("spellCheckEnabled"));
     ASSERT_EQ(spy.count(), 3);
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("spellCheckEnabled"));
+}
+
+// Setting what is stored already writes nothing: every write replaces the
+// whole file and syncs it to disk, and the open documents' state is recorded
+// every few seconds, mostly unchanged. A change is written as before.
+TEST_F(UserDefaultsTest, TheSameValuesAgainLeaveTheFileUnwritten)
+{
+    const auto fileIdentity = [this] {
+        struct stat status{};
+        return ::stat(QFile::encodeName(iniPath()).constData(), &status) == 0 ? qint64(status.st_ino) : qint64(-1);
+    };
+    UserDefaults defaults(iniPath());
+    const QStringList paths{QStringLiteral("/notes/a.md"), QStringLiteral("/notes/b.md")};
+    const auto record = [&](int fontSize) {
+        defaults.setValue(QStringLiteral("savedOpenDocumentPaths"), paths);
+        defaults.setValue(QStringLiteral("editorFontSize"), fontSize);
+        defaults.setValue(QStringLiteral("showLineNumbers"), false);
+        defaults.setValue(QStringLiteral("editorThemeRawValue"), QStringLiteral("nord"));
+        defaults.sync();
+    };
+    record(17);
+    const qint64 written = fileIdentity();
+    ASSERT_GE(written, 0);
+    record(17);
+    EXPECT_EQ(fileIdentity(), written);
+    record(18);
+    EXPECT_NE(fileIdentity(), written);
+    EXPECT_EQ(UserDefaults(iniPath()).intValue(QStringLiteral("editorFontSize"), 0), 18);
+    EXPECT_EQ(UserDefaults(iniPath()).stringListValue(QStringLiteral("savedOpenDocumentPaths")), paths);
 }
 
 // Files beside the settings file are never removed, at start or after a
