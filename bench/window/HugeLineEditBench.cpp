@@ -1,12 +1,14 @@
 // Edits of a note that is one line of 3 MB of words, in the document window
 // as a user makes them: Ctrl+V of a few words from the clipboard, Ctrl+Z,
-// Delete and Backspace, half way through the line, one every few hundred
-// milliseconds. Everything the window does about an edit runs as it would:
-// the undo stack, the status bar, the colouring, the outline, find, the
-// statistics and the preview. Two figures per edit: the key's own time (from
-// the key to the idle loop, painting included) and the longest the main thread
-// was busy in the pauses after it, which is how long a key that came then
-// would have waited before its own.
+// Delete and Backspace, half way through the line, one a second. Everything
+// the window does about an edit runs as it would: the undo stack, the status
+// bar, the colouring, the outline, find, the statistics and the preview.
+// A key's time runs from the moment it was due (one second after the last
+// one was due) until it was handled and the editor has been painted again,
+// so work the window left for later (a layout when typing pauses, a timer)
+// that is still running when the key is due counts in it, as it does on a
+// user's screen. Also: the longest the main thread was busy in the pauses
+// between keys, which is how long a key that came then would have waited.
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "window/MainWindowView.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -47,6 +50,25 @@ qint64 restMeasuringStalls(int ms)
     return std::max(longest, sinceProbe.nsecsElapsed());
 }
 
+// Counts the paints of a widget.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget *widget)
+    {
+        widget->installEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 void editsInWindow(benchmark::State &state, KeyEdit edit)
 {
     MainWindowView::Document document;
@@ -72,17 +94,30 @@ void editsInWindow(benchmark::State &state, KeyEdit edit)
         pasteUndoSteps(textView, qint64(state.max_iterations) + 1);
         restMeasuringStalls(3000);
     }
-    const PostedKeys keys{keyOf(edit), {}, 1, true};
-    PostedKeyTimer timer(state);
+    const QKeyCombination key = keyOf(edit);
+    const PaintCount painted(textView->viewport());
+    constexpr qint64 secondNs = 1000000000;
+    qint64 longestNs = 0;
     qint64 longestStallNs = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 dueNs = 0;
     for (auto _ : state) {
+        // A user's pause until the key is due, long enough for what waits for one.
+        dueNs += secondNs;
+        longestStallNs = std::max(longestStallNs, restMeasuringStalls(int((dueNs - clock.nsecsElapsed()) / 1000000)));
         const int revision = textDocument->revision();
-        timer.time(textView, keys, [&] { return textDocument->revision() != revision; });
-        // A user's pause between edits, long enough for what waits for one.
-        longestStallNs = std::max(longestStallNs, restMeasuringStalls(700));
+        const int paintsBefore = painted.paints;
+        QCoreApplication::postEvent(textView, new QKeyEvent(QEvent::KeyPress, key.key(), key.keyboardModifiers()));
+        QCoreApplication::postEvent(textView, new QKeyEvent(QEvent::KeyRelease, key.key(), key.keyboardModifiers()));
+        waitFor([&] { return textDocument->revision() != revision; });
+        waitFor([&] { return painted.paints > paintsBefore; }, 1000);
+        const qint64 shownNs = clock.nsecsElapsed() - dueNs;
+        longestNs = std::max(longestNs, shownNs);
+        state.SetIterationTime(double(shownNs) / 1e9);
     }
-    timer.report("longest_key_ms");
-    state.counters["longest_stall_after_ms"] = double(longestStallNs) / 1e6;
+    state.counters["longest_key_ms"] = double(longestNs) / 1e6;
+    state.counters["longest_stall_between_ms"] = double(longestStallNs) / 1e6;
 }
 
 void BM_PasteIn3MBLineInWindow(benchmark::State &state)
@@ -104,7 +139,7 @@ void BM_BackspaceIn3MBLineInWindow(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_PasteIn3MBLineInWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UndoIn3MBLineInWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeleteIn3MBLineInWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BackspaceIn3MBLineInWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteIn3MBLineInWindow)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoIn3MBLineInWindow)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteIn3MBLineInWindow)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackspaceIn3MBLineInWindow)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
