@@ -255,12 +255,16 @@ QString marker(qsizetype position)
 }
 
 // Pass 1: every <pre> element waits as a marker; the last element gets 0.
+// So does every style sheet: its text is CSS, where "#name" is a selector and
+// "$" or "[[" mean nothing, and no pass may turn it into markup. (Whatever
+// keeps a sheet reached this point whole, with its end tag.)
 QString protectPreformatted(const QString &text, QStringList &preBlocks)
 {
-    if (!holds(text, u"<pre"))
+    if (!holds(text, u"<pre") && !text.contains(QLatin1String("<style"), Qt::CaseInsensitive))
         return text;
     static const QRegularExpression re =
-        compiled(QStringLiteral("<pre[^>]*>.*?</pre>"), QRegularExpression::DotMatchesEverythingOption);
+        compiled(QStringLiteral("<pre[^>]*>.*?</pre>|<(?i:style)(?=[\\s/>])[^>]*>.*?</(?i:style)(?=[\\s/>])[^>]*>"),
+                 QRegularExpression::DotMatchesEverythingOption);
     return runPass(text, re, noGuard, [&preBlocks](const Match &m) {
         preBlocks.append(m.captured(0));
         return marker(preBlocks.size() - 1);

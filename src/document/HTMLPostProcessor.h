@@ -8,8 +8,8 @@ class EmbedRenderer;
 
 // The post-processing passes that turn the emitted body fragment (footnote
 // section appended) into the final body: math, embeds, YouTube cards, wikilinks,
-// tags, callouts and dataview cards, with <pre> elements (and embed output)
-// protected from the passes in between. Pure text in, text out; the only outside
+// tags, callouts and dataview cards, with <pre> elements, style sheets (and
+// embed output) protected from the passes in between. Pure text in, text out; the only outside
 // access is through the EmbedRenderer.
 namespace HTMLPostProcessor {
 

@@ -58,6 +58,16 @@ const PassCase passCases[] = {
     {"inside an attribute", "<p><a href=\"x\" title=\"a #inside\">t</a></p>", "<p><a href=\"x\" title=\"a #inside\">t</a></p>"},
     {"inline code", "<p><code>#include</code></p>", "<p><code><span class=\"tag\">#include</span></code></p>"},
     {"fenced code", "<pre><code>#include &lt;x&gt;\n</code></pre>\n", "<pre><code>#include &lt;x&gt;\n</code></pre>\n"},
+    // Style sheets are CSS: no pass reaches into them
+    {"id selector of a sheet", "<style>#mk-f{color:rgb(1,2,3)}</style><p id=\"mk-f\">x</p>",
+     "<style>#mk-f{color:rgb(1,2,3)}</style><p id=\"mk-f\">x</p>"},
+    {"sheet in any letter case, tag after it", "<STYLE media=\"all\">\n#a [[b]] ![[c]] #tag{}</STYLE >\n<p>#tag</p>",
+     "<STYLE media=\"all\">\n#a [[b]] ![[c]] #tag{}</STYLE >\n<p><span class=\"tag\">#tag</span></p>"},
+    {"sheet of a drawing", "<svg><style>\n#s{fill:red}</style></svg><p>#s</p>",
+     "<svg><style>\n#s{fill:red}</style></svg><p><span class=\"tag\">#s</span></p>"},
+    {"sheets and pre elements in turn", "<pre>#a</pre><style>#b{}</style><pre>#c</pre><p>#d</p>",
+     "<pre>#a</pre><style>#b{}</style><pre>#c</pre><p><span class=\"tag\">#d</span></p>"},
+    {"a word that starts like a sheet", "<styles>#e</styles>", "<styles><span class=\"tag\">#e</span></styles>"},
     // Callouts
     {"note callout",
      "<blockquote data-source-line=\"1\">\n<p data-source-line=\"1\">[!NOTE]</p>\n<p data-source-line=\"2\">Body</p>\n</blockquote>\n",
