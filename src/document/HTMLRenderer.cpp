@@ -139,7 +139,13 @@ QString HTMLRenderer::postProcess(const QString &html, const DocumentTheme &them
         });
     // Raw HTML pieces were cleaned one by one; how SVG and MathML read
     // across them is settled over the whole.
-    return HtmlSanitizer::closeForeignContent(HTMLPostProcessor::postProcess(html, embeds));
+    QString body = HtmlSanitizer::closeForeignContent(HTMLPostProcessor::postProcess(html, embeds));
+    // The page's "#" links that reach nothing of the note's own may lead into
+    // a note it embeds, whose places carry its prefix. (A block that holds an
+    // embed is never post-processed alone.)
+    if (embedded > 0 && idPrefix.isEmpty())
+        body = HtmlSanitizer::withJumpsIntoEmbeds(body);
+    return body;
 }
 
 QString HTMLRenderer::wrapInDocument(const QString &body, const DocumentTheme &theme) const

@@ -2,8 +2,11 @@
 
 #include "document/DocumentStyleFilter.h"
 
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -571,6 +574,58 @@ std::optional<QString> withIdPrefix(const QString &lowerTagName, const QString &
     return std::nullopt;
 }
 
+// A start tag of a finished body, and where it stands.
+struct PlacedTag
+{
+    qsizetype start = 0;
+    Tag tag;
+    QString lowerName;
+};
+
+// The start tags of a finished body, in order, passing over comments,
+// declarations and the text of raw-text elements (style sheets).
+QList<PlacedTag> startTagsOf(const QString &html)
+{
+    QList<PlacedTag> tags;
+    const qsizetype n = html.size();
+    for (qsizetype i = html.indexOf(QLatin1Char('<')); i >= 0; i = html.indexOf(QLatin1Char('<'), i)) {
+        const QChar next = i + 1 < n ? html.at(i + 1) : QChar();
+        const bool endTag = next == QLatin1Char('/') && i + 2 < n && isAsciiLetter(html.at(i + 2));
+        if (next == QLatin1Char('!') || next == QLatin1Char('?') || (next == QLatin1Char('/') && !endTag)) {
+            i = endOfDeclaration(html, i, false);
+            continue;
+        }
+        std::optional<Tag> tag = (isAsciiLetter(next) || endTag) ? readTag(html, i) : std::nullopt;
+        if (!tag) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        i = tag->end;
+        if (tag->isEnd)
+            continue;
+        QString name = asciiLower(tag->name);
+        if (!tag->selfClosing && holdsRawText(name)) {
+            const qsizetype end = indexOfEndTag(html, i, name);
+            i = end < 0 ? n : end;
+        }
+        tags.append({start, std::move(*tag), std::move(name)});
+    }
+    return tags;
+}
+
+// The name a fragment link goes to: the element of that id, or the anchor of
+// that name.
+std::optional<QString> placeNamedBy(const PlacedTag &placed, const Attribute &attribute)
+{
+    if (!attribute.hasValue)
+        return std::nullopt;
+    const QString name = asciiLower(attribute.name);
+    if (name == QLatin1String("id") || (name == QLatin1String("name") && placed.lowerName == QLatin1String("a")))
+        return decodeReferences(attribute.value);
+    return std::nullopt;
+}
+
 } // namespace
 
 namespace HtmlSanitizer {
@@ -670,6 +725,69 @@ QString closeForeignContent(const QString &html)
     return out;
 }
 
+
+QString withJumpsIntoEmbeds(const QString &body)
+{
+    if (!body.contains(QLatin1String("embed")))
+        return body;
+    const QList<PlacedTag> tags = startTagsOf(body);
+    // The page's own places, and for each name an embedded note gives a
+    // place, the prefix of the first note that gives it at the least depth.
+    static const QRegularExpression embedded(QStringLiteral("^((?:embed[0-9]+_)+)(.+)$"));
+    QSet<QString> places;
+    QHash<QString, QString> embeddedPrefix;
+    for (const PlacedTag &placed : tags) {
+        for (const Attribute &attribute : placed.tag.attributes) {
+            const std::optional<QString> place = placeNamedBy(placed, attribute);
+            if (!place)
+                continue;
+            places.insert(*place);
+            const QRegularExpressionMatch m = embedded.match(*place);
+            if (!m.hasMatch())
+                continue;
+            const QString prefix = m.captured(1);
+            const auto known = embeddedPrefix.constFind(m.captured(2));
+            if (known == embeddedPrefix.cend() || known->count(QLatin1Char('_')) > prefix.count(QLatin1Char('_')))
+                embeddedPrefix.insert(m.captured(2), prefix);
+        }
+    }
+    if (embeddedPrefix.isEmpty())
+        return body;
+
+    QString out;
+    qsizetype copied = 0;
+    for (const PlacedTag &placed : tags) {
+        if (placed.lowerName != QLatin1String("a") && placed.lowerName != QLatin1String("area"))
+            continue;
+        // The first href is the one a browser follows.
+        const auto href = std::find_if(placed.tag.attributes.cbegin(), placed.tag.attributes.cend(),
+                                       [](const Attribute &attribute) {
+                                           return attribute.hasValue && asciiLower(attribute.name) == QLatin1String("href");
+                                       });
+        if (href == placed.tag.attributes.cend())
+            continue;
+        const QString link = decodeReferences(href->value);
+        if (!link.startsWith(QLatin1Char('#')) || link.size() < 2)
+            continue;
+        const QString name = link.mid(1);
+        const QString decoded = QUrl::fromPercentEncoding(name.toUtf8());
+        if (places.contains(name) || places.contains(decoded))
+            continue;
+        const QString prefix = embeddedPrefix.value(name, embeddedPrefix.value(decoded));
+        if (prefix.isEmpty())
+            continue;
+        Tag moved = placed.tag;
+        const QString value = escapedValue(QLatin1Char('#') + prefix + name);
+        moved.attributes[href - placed.tag.attributes.cbegin()].value = value;
+        out += QStringView(body).mid(copied, placed.start - copied);
+        appendRebuilt(out, moved, QList<bool>(moved.attributes.size(), true));
+        copied = placed.tag.end;
+    }
+    if (copied == 0)
+        return body;
+    out += QStringView(body).mid(copied);
+    return out;
+}
 
 bool isScriptURL(QStringView url)
 {

@@ -63,6 +63,14 @@ QString sanitize(const QString &html, const ImageSourceResolver &resolveImageSou
 // closed. Text with no SVG or MathML comes back unchanged.
 QString closeForeignContent(const QString &html);
 
+// A finished page body whose links to a place on the page ("#name") that
+// the body lacks go to the same place of an embedded note: its headings,
+// footnotes and anchors carry the note's prefix ("embed1_name"), so that a
+// note's links to them would otherwise lead nowhere. The note met first at
+// the least depth of embedding gives the place. Other links, and every link
+// that has a place of its own, stay byte for byte.
+QString withJumpsIntoEmbeds(const QString &body);
+
 // True when a URL would run script when followed (javascript: or vbscript:,
 // after character references, white space and control characters are undone
 // the way a browser undoes them).

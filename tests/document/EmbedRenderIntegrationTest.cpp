@@ -153,3 +153,31 @@ TEST_F(EmbedRenderIntegrationTest, EmbeddedIdsNeverMeetThePagesOwn)
         EXPECT_TRUE(html.contains("href=\"#" + prefix + "the-end\">the end</a>"));
     }
 }
+
+// A link of the note to a place that only a note it embeds has (a heading,
+// a footnote) goes to that place of the first embed that has it, in the
+// preview's page, the saved page and the print page alike; places of the
+// note's own and links to nothing stay as written.
+TEST_F(EmbedRenderIntegrationTest, LinksToAPlaceOnlyAnEmbedHasGoThere)
+{
+    const QString markdown =
+        QStringLiteral("# Reader\n\n[to its title](#styled), [to its note](#fn-1), [to the end](#the-end) and "
+                       "[to nowhere](#nowhere).\n\n![[Styled]]\n\n![[Styled]]\n\n## The end\n");
+    const auto check = [](const QString &html) {
+        // The first embed on the page.
+        static const QRegularExpression firstEmbed(QStringLiteral(" id=\"(embed[0-9]+_)styled\""));
+        const QString prefix = firstEmbed.match(html).captured(1);
+        ASSERT_FALSE(prefix.isEmpty()) << qPrintable(html);
+        EXPECT_TRUE(html.contains("href=\"#" + prefix + "styled\">to its title</a>")) << qPrintable(html);
+        EXPECT_TRUE(html.contains("href=\"#" + prefix + "fn-1\">to its note</a>"));
+        EXPECT_TRUE(html.contains(QLatin1String("href=\"#the-end\">to the end</a>")));
+        EXPECT_TRUE(html.contains(QLatin1String("href=\"#nowhere\">to nowhere</a>")));
+    };
+    const MarkdownAST ast = MarkdownParser().parse(markdown);
+    for (const auto &options : {HTMLRenderingOptions::preview(), HTMLRenderingOptions::standalone()}) {
+        HTMLRenderer renderer(options);
+        check(renderer.render(ast, ThemeManager::defaultTheme()));
+    }
+    HTMLRenderer printer(HTMLRenderingOptions::defaultOptions());
+    check(printer.renderForPDF(ast, ThemeManager::defaultTheme(), ExportSettings()));
+}

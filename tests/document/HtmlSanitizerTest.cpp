@@ -290,3 +290,53 @@ TEST(HtmlSanitizer, IdsAndTheirReferencesTakeThePrefix)
     for (const auto &c : cases)
         EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.input), options).toStdString(), c.expected) << c.input;
 }
+
+// A "#" link of a page that embeds notes, to a place the page lacks, goes to
+// that place of the first embedded note that has it (the least deep first);
+// a place of the page's own is never passed over, and nothing else changes.
+TEST(HtmlSanitizer, LinksToAPlaceOnlyAnEmbedHasGoThere)
+{
+    const QString embed = QStringLiteral("<div class=\"embed-note\"><h1 id=\"embed1_inner-title\">Inner title</h1>"
+                                         "<sup class=\"footnote-ref\"><a href=\"#embed1_fn-1\" id=\"embed1_fnref-1\">[1]</a></sup>"
+                                         "<li id=\"embed1_fn-1\">Note</li><a name=\"embed1_old\"></a></div>\n");
+    const struct
+    {
+        const char *name;
+        const char *input;
+        const char *expected;
+    } cases[] = {
+        {"heading", "<p><a href=\"#inner-title\">to it</a></p>", "<p><a href=\"#embed1_inner-title\">to it</a></p>"},
+        {"footnote, in single quotes among other attributes", "<a title='t' href='#fn-1' class=x>n</a>",
+         "<a title=\"t\" href=\"#embed1_fn-1\" class=\"x\">n</a>"},
+        {"anchor name", "<a href=\"#old\">o</a>", "<a href=\"#embed1_old\">o</a>"},
+        {"a place of the page's own", "<h2 id=\"inner-title\">Mine</h2><a href=\"#inner-title\">m</a>",
+         "<h2 id=\"inner-title\">Mine</h2><a href=\"#inner-title\">m</a>"},
+        {"the page's own anchor name", "<a name=\"fn-1\"></a><a href=\"#fn-1\">m</a>",
+         "<a name=\"fn-1\"></a><a href=\"#fn-1\">m</a>"},
+        {"a place no one has", "<a href=\"#nowhere\">n</a>", "<a href=\"#nowhere\">n</a>"},
+        {"links written already with the prefix", "<a href=\"#embed1_old\">o</a>", "<a href=\"#embed1_old\">o</a>"},
+        {"only links: drawings keep their references", "<svg><use href=\"#old\"/></svg>",
+         "<svg><use href=\"#old\"/></svg>"},
+        {"not in a sheet or a comment", "<style>a[href=\"#old\"]{}</style><!-- <a href=\"#old\"> -->",
+         "<style>a[href=\"#old\"]{}</style><!-- <a href=\"#old\"> -->"},
+        {"the first href is the one followed", "<a href=\"#x\" href=\"#old\">x</a>", "<a href=\"#x\" href=\"#old\">x</a>"},
+        {"other addresses", "<a href=\"Note.md#old\">x</a><a href=\"#\">top</a>",
+         "<a href=\"Note.md#old\">x</a><a href=\"#\">top</a>"},
+    };
+    for (const auto &c : cases) {
+        const QString body = QString::fromUtf8(c.input) + embed;
+        EXPECT_EQ(HtmlSanitizer::withJumpsIntoEmbeds(body).toStdString(), (QString::fromUtf8(c.expected) + embed).toStdString())
+            << c.name;
+    }
+
+    // The first embed that has the place, the least deep first; a name
+    // written in percent escapes finds its place too.
+    const QString nested = QStringLiteral("<h1 id=\"embed1_embed1_part\">deep</h1><h1 id=\"embed3_part\">three</h1>"
+                                          "<h1 id=\"embed2_part\">two</h1><h1 id=\"embed2_%1\">ü</h1>")
+                               .arg(QStringLiteral("\u00FCber"));
+    EXPECT_EQ(HtmlSanitizer::withJumpsIntoEmbeds(QStringLiteral("<a href=\"#part\">p</a><a href=\"#%C3%BCber\">u</a>") + nested),
+              QStringLiteral("<a href=\"#embed3_part\">p</a><a href=\"#embed2_%C3%BCber\">u</a>") + nested);
+    // A page without embedded places comes back as it was.
+    const QString plain = QStringLiteral("<a href=\"#x\">x</a><p>embed</p>");
+    EXPECT_EQ(HtmlSanitizer::withJumpsIntoEmbeds(plain), plain);
+}

@@ -1,8 +1,9 @@
 // An embedded note is markup of the page that embeds it: its diagram is
 // drawn, its wikilinks get hover cards, its footnote marks and links to its
 // headings jump to its own footnotes and headings (never to the embedding
-// note's, which have the same names), and the saved HTML page shows it where
-// no script runs.
+// note's, which have the same names), the embedding note's link to a heading
+// only the embed has jumps there, and the saved HTML page shows it where no
+// script runs.
 #include "document/HTMLRenderer.h"
 #include "document/MarkdownParser.h"
 #include "document/ThemeManager.h"
@@ -46,7 +47,7 @@ struct InnerVault : WrittenVault
     }
 };
 
-const QString Outer = QStringLiteral("# Outer\n\nOwn mark[^1].\n\n![[Inner]]\n\n"
+const QString Outer = QStringLiteral("# Outer\n\nOwn mark[^1] and [to the inner title](#inner).\n\n![[Inner]]\n\n"
                                      "<div><svg width=\"1\" height=\"1500\"></svg></div>\n\n"
                                      "## Inner end\n\nThe outer end.\n\n[^1]: Outer footnote.\n");
 
@@ -137,6 +138,11 @@ TEST(EmbedInPageTest, TheEmbedsDiagramHoverCardsAndJumpsWorkInThePreview)
     EXPECT_TRUE(waitUntil([&] { return pane.evaluate(shownAtTop("Outer footnote")).toString() == "false true true"; },
                           TimeoutMs))
         << pane.evaluate(shownAtTop("Outer footnote")).toString().toStdString();
+    // The note's link to a heading that only the embed has goes to the embed's.
+    pane.evaluate("window.scrollTo(0, 0)");
+    ASSERT_TRUE(clickOnDrawn(*pane.coordinator, pane.webView(), "a[href=\"#embed1_inner\"]"));
+    EXPECT_TRUE(waitUntil([&] { return pane.evaluate(shownAtTop("Inner")).toString() == "true true true"; }, TimeoutMs))
+        << pane.evaluate(shownAtTop("Inner")).toString().toStdString();
 }
 
 // The saved page holds the embedded note as markup: read with scripting off,
@@ -160,6 +166,8 @@ TEST(EmbedInPageTest, TheSavedPageShowsTheEmbedWithoutScripts)
                                   "The outer end", "Outer footnote"})
             EXPECT_TRUE(text.contains(QLatin1String(words))) << words;
     };
+    // The link to the embed's heading leads there without a script too.
+    EXPECT_TRUE(page.contains(QLatin1String("<a href=\"#embed1_inner\">to the inner title</a>")));
     {
         SCOPED_TRACE("a web view with scripting off");
         QTemporaryDir folder;
