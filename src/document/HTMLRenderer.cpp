@@ -33,6 +33,7 @@ void HTMLRenderer::resetRenderState()
     // What a note embeds never brings styles of its own.
     m_dropDocumentStyles = withoutDocumentStyles || !embedChain.isEmpty();
     m_keptDocumentStyles = false;
+    m_leftOutDocumentStyles = false;
 }
 
 namespace {

@@ -146,6 +146,9 @@ public:
     // after beginBlocks() and dropDocumentStyles().
     bool mustDropDocumentStyles(const QString &emitted) const;
     void dropDocumentStyles() { m_dropDocumentStyles = true; }
+    // The last render of a note (not of one it embeds) left out style rules
+    // that the note's own HTML holds.
+    bool leftOutDocumentStyles() const { return m_leftOutDocumentStyles; }
 
     // "&", "<", ">", '"' and "'" as character references, code point by code
     // point; a text without any of them comes back unchanged (shared data).
@@ -222,6 +225,7 @@ private:
     bool m_dropDocumentStyles = false;
     // Raw HTML of the render may have brought styles of its own.
     bool m_keptDocumentStyles = false;
+    bool m_leftOutDocumentStyles = false;
     QList<HeadingAnchor> m_headingAnchors;
     QStringList m_headingSlugs;
     QSet<QString> m_usedIds;

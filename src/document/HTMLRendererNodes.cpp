@@ -589,8 +589,16 @@ void HTMLRenderer::appendRawHtml(QString &out, const QString &html)
         return;
     }
     // Any piece that could hold a style element or attribute counts.
-    if (!m_dropDocumentStyles && html.contains(QLatin1String("style"), Qt::CaseInsensitive))
+    const bool mayHoldStyles = html.contains(QLatin1String("style"), Qt::CaseInsensitive);
+    if (!m_dropDocumentStyles && mayHoldStyles)
         m_keptDocumentStyles = true;
+    // Whether the note's own styles are left out, so that the user can be
+    // told: the piece reads otherwise with them.
+    if (m_dropDocumentStyles && mayHoldStyles && embedChain.isEmpty() && !m_leftOutDocumentStyles) {
+        HtmlSanitizer::Options without;
+        without.dropStyles = true;
+        m_leftOutDocumentStyles = HtmlSanitizer::sanitize(html, without) != HtmlSanitizer::sanitize(html);
+    }
     out += rewriteImageSources(html);
 }
 

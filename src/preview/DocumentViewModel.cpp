@@ -534,6 +534,7 @@ void DocumentViewModel::render()
         // Pages built here, on the main thread, are shown at once and are the
         // newest: a render still running in the background is older.
         m_shownRenderGeneration = generation;
+        assignObserved(this, m_documentStylesLeftOut, false, &DocumentViewModel::documentStylesLeftOutChanged);
     }
     if (text.isEmpty()) {
         setRenderedHTML(
@@ -610,6 +611,8 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
         if (finished && generation > m_shownRenderGeneration) {
             m_shownRenderGeneration = generation;
             const auto &[result, unchanged, large, whole, costMs] = *finished;
+            assignObserved(this, m_documentStylesLeftOut, result.documentStylesLeftOut,
+                           &DocumentViewModel::documentStylesLeftOutChanged);
             if (m_renderedHTML.constData() != shownPage.constData() || !m_renderedHTMLIsProgramPage) {
                 m_renderPace.notePageHandedOver(m_paceClock.elapsed());
                 setRenderedHTML(result.page, true, result.blocks);

@@ -49,6 +49,7 @@ class DocumentViewModel : public QObject
     Q_PROPERTY(QString currentContent READ currentContent NOTIFY currentContentChanged)
     Q_PROPERTY(bool isDirty READ isDirty NOTIFY isDirtyChanged)
     Q_PROPERTY(bool livePreviewPaused READ livePreviewPaused NOTIFY livePreviewPausedChanged)
+    Q_PROPERTY(bool documentStylesLeftOut READ documentStylesLeftOut NOTIFY documentStylesLeftOutChanged)
     Q_PROPERTY(bool documentTypeOverridden READ documentTypeOverridden WRITE setDocumentTypeOverridden
                    NOTIFY documentTypeOverriddenChanged)
     Q_PROPERTY(QUrl documentFileURL READ documentFileURL WRITE setDocumentFileURL NOTIFY documentFileURLChanged)
@@ -202,6 +203,9 @@ public:
     // document with a small limit: a window laying out megabytes is slow).
     void setLivePreviewLimit(qsizetype characters);
     bool livePreviewPaused() const { return m_livePreviewPaused; }
+    // The shown page leaves out style rules of the note's own, because the
+    // note shows another note's or a file's text.
+    bool documentStylesLeftOut() const { return m_documentStylesLeftOut; }
     // Renders the text as it is now, at once; a paused preview catches up.
     void refreshPreview();
 
@@ -246,6 +250,7 @@ Q_SIGNALS:
     void exportProgressMessageChanged();
     void isDirtyChanged();
     void livePreviewPausedChanged();
+    void documentStylesLeftOutChanged();
     void hasFolderAccessChanged();
     void documentFileURLChanged();
     void currentContentChanged();
@@ -317,6 +322,7 @@ private:
     mutable bool m_contentIsStale = false;
     WrittenImages m_writtenImages;
     bool m_livePreviewPaused = false;
+    bool m_documentStylesLeftOut = false;
     qsizetype m_livePreviewLimit = defaultLivePreviewLimit;
 
     std::unique_ptr<MarkdownParsing> m_parser;

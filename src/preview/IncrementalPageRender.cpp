@@ -293,21 +293,27 @@ MarkdownPageResult IncrementalPageRender::render(const MarkdownParsing &parsing,
         m_lastKind = Kind::whole;
         return renderMarkdownPage(parsing, request);
     }
+    // What the page shows of the note's own styles is what the renderer
+    // last left out.
+    const auto withStylesNoted = [this](MarkdownPageResult result) {
+        result.documentStylesLeftOut = m_renderer && m_renderer->leftOutDocumentStyles();
+        return result;
+    };
     if (m_valid && request.text == m_request.text && sameOptions(request)) {
         m_lastKind = Kind::unchanged;
         m_lastRenderedBlocks = 0;
-        return {m_page, false, m_pageBlocks};
+        return withStylesNoted({m_page, false, m_pageBlocks});
     }
     try {
         if (std::optional<QString> page = renderIncrementally(*parser, request)) {
             m_lastKind = Kind::incremental;
-            return {*page, false, m_pageBlocks};
+            return withStylesNoted({*page, false, m_pageBlocks});
         }
     } catch (const std::exception &) {
         // The whole render below meets the same failure and makes its page.
     }
     m_lastKind = Kind::whole;
-    return renderWhole(*parser, request);
+    return withStylesNoted(renderWhole(*parser, request));
 }
 
 QString IncrementalPageRender::emitBlock(const MarkdownNode &node, const MarkdownPageRequest &request, Block &block,

@@ -36,10 +36,11 @@ MarkdownPageResult renderMarkdownPage(const MarkdownParsing &parser, const Markd
     renderer.folderBookmarkData = request.folderBookmarkData;
     try {
         QString page = renderer.render(parser.parse(request.text), request.theme);
+        const bool stylesLeftOut = renderer.leftOutDocumentStyles();
         if (request.forBrowser)
-            return {page, false};
+            return {page, false, std::nullopt, stylesLeftOut};
         LongParagraphs::Page pieced = LongParagraphs::pageInPieces(unwrapDisplayMath(std::move(page)));
-        return {std::move(pieced.page), false, std::move(pieced.blocks)};
+        return {std::move(pieced.page), false, std::move(pieced.blocks), stylesLeftOut};
     } catch (const std::exception &error) {
         // The message goes into the page as text, never as markup.
         return {QStringLiteral("<html><body><p>Error: ")

@@ -34,6 +34,9 @@ struct MarkdownPageResult
     // The page's top-level blocks, as PreviewBlockDiff::split() finds them,
     // when the render knows them without splitting the page.
     std::optional<PreviewBlockDiff::PageBlocks> blocks;
+    // The page leaves out style rules of the note's own: it shows another
+    // note's or a file's text, which the note's styles could measure.
+    bool documentStylesLeftOut = false;
 };
 
 // Parses and renders the text into a complete page. Runs on any thread; the

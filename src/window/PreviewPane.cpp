@@ -19,6 +19,21 @@ namespace {
 // Below the pane bar's place, also in focus mode when the bar is gone.
 constexpr int chipTop = int(PaneLayout::toolbarHeight) + 8;
 
+// The preview's notices are one small line of plain text on a raised surface.
+QLabel *makeNotice(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *notice = new QLabel(text, parent);
+    notice->setTextFormat(Qt::PlainText);
+    notice->setObjectName(objectName);
+    notice->setContentsMargins(10, 4, 10, 4);
+    notice->setAutoFillBackground(true);
+    QPalette colours = notice->palette();
+    colours.setColor(QPalette::Window, StyleKit::styleSurfaceHigh());
+    colours.setColor(QPalette::WindowText, StyleKit::styleTextPrimary());
+    notice->setPalette(colours);
+    return notice;
+}
+
 } // namespace
 
 PreviewPane::PreviewPane(const WindowSlotContext &window, WireWebPreview wire, QWidget *parent)
@@ -27,12 +42,20 @@ PreviewPane::PreviewPane(const WindowSlotContext &window, WireWebPreview wire, Q
     , m_wire(std::move(wire))
     , m_paneBar(new SlotHost(this))
     , m_chip(new DocumentTypeSuggestionChip(this))
-    , m_pausedNotice(new QLabel(tr("Live preview paused for large documents — ↻ to refresh"), this))
+    , m_pausedNotice(makeNotice(tr("Live preview paused for large documents — ↻ to refresh"),
+                                QStringLiteral("livePreviewPausedNotice"), this))
+    , m_stylesLeftOutNotice(makeNotice(tr("This note's own styles are not applied because it embeds another note."),
+                                       QStringLiteral("documentStylesLeftOutNotice"), this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_paneBar);
+    // A line of the pane above the page, so that it hides none of it; shown
+    // while the condition holds, not again for every render.
+    m_stylesLeftOutNotice->setWordWrap(true);
+    m_stylesLeftOutNotice->setVisible(window.viewModel->documentStylesLeftOut());
+    layout->addWidget(m_stylesLeftOutNotice);
     makeWebPreview();
 
     WindowState *state = window.state;
@@ -50,15 +73,11 @@ PreviewPane::PreviewPane(const WindowSlotContext &window, WireWebPreview wire, Q
     // ↻ shows the text as it is now, also where the preview stopped following it.
     connect(state, &WindowState::previewReloadTriggerChanged, model, &DocumentViewModel::refreshPreview);
 
-    m_pausedNotice->setTextFormat(Qt::PlainText);
-    m_pausedNotice->setObjectName(QStringLiteral("livePreviewPausedNotice"));
-    m_pausedNotice->setContentsMargins(10, 4, 10, 4);
-    m_pausedNotice->setAutoFillBackground(true);
-    QPalette noticeColours = m_pausedNotice->palette();
-    noticeColours.setColor(QPalette::Window, StyleKit::styleSurfaceHigh());
-    noticeColours.setColor(QPalette::WindowText, StyleKit::styleTextPrimary());
-    m_pausedNotice->setPalette(noticeColours);
     connect(model, &DocumentViewModel::livePreviewPausedChanged, this, &PreviewPane::placePausedNotice);
+    connect(model, &DocumentViewModel::documentStylesLeftOutChanged, m_stylesLeftOutNotice, [this, model] {
+        m_stylesLeftOutNotice->setVisible(model->documentStylesLeftOut());
+        placeChip();
+    });
     placePausedNotice();
     connect(state, &WindowState::isFocusModeChanged, this,
             [this, state] { m_paneBar->setAllowed(!state->isFocusMode()); });
@@ -163,6 +182,9 @@ void PreviewPane::placePausedNotice()
 void PreviewPane::placeChip()
 {
     const QSize size = m_chip->sizeHint();
-    m_chip->setGeometry((width() - size.width()) / 2, chipTop, size.width(), size.height());
+    // Over the page, under the line above it when that is shown.
+    const int below = m_stylesLeftOutNotice->isVisibleTo(this) ? m_stylesLeftOutNotice->heightForWidth(width()) : 0;
+    const int top = chipTop + below;
+    m_chip->setGeometry((width() - size.width()) / 2, top, size.width(), size.height());
     m_chip->raise();
 }

@@ -35,6 +35,8 @@ public:
     DocumentTypeSuggestionChip *suggestionChip() const { return m_chip; }
     // The line shown while a large document's preview does not follow edits.
     QLabel *pausedNotice() const { return m_pausedNotice; }
+    // The line above the page while it leaves out the note's own styles.
+    QLabel *stylesLeftOutNotice() const { return m_stylesLeftOutNotice; }
 
     // The PDF pages replace the page exactly while the PDF preview is on,
     // there are PDF bytes and the document is not HTML.
@@ -58,4 +60,5 @@ private:
     PreviewPaneView *m_webPreview = nullptr;
     DocumentTypeSuggestionChip *m_chip;
     QLabel *m_pausedNotice;
+    QLabel *m_stylesLeftOutNotice;
 };

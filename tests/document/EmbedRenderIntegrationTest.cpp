@@ -181,3 +181,32 @@ TEST_F(EmbedRenderIntegrationTest, LinksToAPlaceOnlyAnEmbedHasGoThere)
     HTMLRenderer printer(HTMLRenderingOptions::defaultOptions());
     check(printer.renderForPDF(ast, ThemeManager::defaultTheme(), ExportSettings()));
 }
+
+// The render tells when it left out style rules of the note's own, so that
+// the user can be told: only where the note's HTML held some.
+TEST_F(EmbedRenderIntegrationTest, TheRenderTellsWhenItLeftOutTheNotesOwnStyles)
+{
+    const struct
+    {
+        QString markdown;
+        bool leftOut;
+    } cases[] = {
+        {OwnStyles + QStringLiteral("![[Styled]]\n"), true},
+        {QStringLiteral("Some <span style=\"color: red;\">red</span> words and ![[Styled]]\n"), true},
+        {QStringLiteral("<svg>\n<style>rect { fill: red }</style>\n</svg>\n\n![[notes.txt]]\n"), true},
+        // The embedded note's own styles go, the note has none.
+        {QStringLiteral("![[Styled]]\n"), false},
+        {QStringLiteral("<p>A word on style.</p>\n\n![[Styled]]\n"), false},
+        {OwnStyles + QStringLiteral("![[photo.PNG]]\n"), false},
+        {OwnStyles, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.markdown.toStdString());
+        HTMLRenderer renderer(HTMLRenderingOptions::preview());
+        renderer.render(MarkdownParser().parse(c.markdown), ThemeManager::defaultTheme());
+        EXPECT_EQ(renderer.leftOutDocumentStyles(), c.leftOut);
+        // A render of another text tells of that text.
+        renderer.render(MarkdownParser().parse(QStringLiteral("plain\n")), ThemeManager::defaultTheme());
+        EXPECT_FALSE(renderer.leftOutDocumentStyles());
+    }
+}

@@ -358,7 +358,7 @@ TEST(IncrementalPageRenderTest, TypingIntoAHugeParagraphSendsThePiecesAroundTheE
 
 // A note that comes to embed another note's text loses its own styles, in
 // the page kept between edits as in a whole render, and gets them back when
-// the embed goes.
+// the embed goes; each page tells whether it left them out.
 TEST(IncrementalPageRenderTest, StylesGoWhileTheNoteShowsAnEmbeddedNote)
 {
     WrittenVault files;
@@ -387,5 +387,7 @@ TEST(IncrementalPageRenderTest, StylesGoWhileTheNoteShowsAnEmbeddedNote)
         EXPECT_EQ(result.page, wholePage(step.text)) << firstDifference(result.page, wholePage(step.text));
         EXPECT_EQ(result.page.contains(QLatin1String("rgb(1, 2, 3)")), step.styled);
         EXPECT_EQ(result.page.contains(QLatin1String("PIN 4321")), !step.styled);
+        // And the page says so, for the line above it.
+        EXPECT_EQ(result.documentStylesLeftOut, !step.styled);
     }
 }

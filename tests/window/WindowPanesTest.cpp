@@ -14,6 +14,7 @@
 #include "preview/DocumentViewModel.h"
 #include "preview/PreviewPaneCoordinator.h"
 #include "preview/PreviewPaneView.h"
+#include "vault/VaultManager.h"
 #include "window/ContentRow.h"
 #include "window/DocumentTypeSuggestionChip.h"
 #include "window/EditorPane.h"
@@ -26,6 +27,7 @@
 #include "QStringPrinter.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTest>
@@ -489,4 +491,91 @@ TEST(PreviewPaneTest, ALargeDocumentsPreviewSaysItWaitsAndCatchesUpOnReload)
     EXPECT_TRUE(waitUntil([&] { return !notice->isVisible(); }));
     QTest::keyClicks(editor, QStringLiteral(" text"));
     EXPECT_TRUE(shows(QStringLiteral(">Short text<")));
+}
+
+// A note whose own styles the preview leaves out, because it comes to embed
+// another note, says so in one line above the page: when the embed is typed
+// in with real keys, and when an Insert ▸ style item goes into a note that
+// embeds already. The line stays while that holds, without coming again for
+// each key, and goes when the embed goes.
+TEST(PreviewPaneTest, ANoteWhoseStylesAreLeftOutSaysSoOnceAboveThePage)
+{
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/Inner.md"), "# Inner\n\nInner words.\n"));
+    const QString path = root + QStringLiteral("/Host.md");
+    const QString text = QStringLiteral("# Host\n\n<span style=\"color: rgb(200, 0, 0)\">Red line</span>\n\nEnd");
+    ASSERT_TRUE(writeFile(path, text.toUtf8()));
+    struct VaultClosedAtEnd
+    {
+        ~VaultClosedAtEnd() { VaultManager::shared().closeVault(); }
+    } closedAtEnd;
+    VaultManager::shared().openVault(QUrl::fromLocalFile(root));
+    ASSERT_TRUE(waitUntil([] { return !VaultManager::shared().isScanning(); }, 60000));
+
+    auto window = shownWindow({path, text});
+    DocumentViewModel *model = window->viewModel();
+    PreviewPane *pane = window->previewPane();
+    QLabel *notice = pane->stylesLeftOutNotice();
+    const auto shows = [&](const QString &words) {
+        return waitUntil([&] { return model->renderedHTML().contains(words); }, 60000);
+    };
+    ASSERT_TRUE(shows(QStringLiteral("rgb(200, 0, 0)")));
+    EXPECT_FALSE(notice->isVisible());
+    QSignalSpy changes(model, &DocumentViewModel::documentStylesLeftOutChanged);
+
+    HighlightingTextView *editor = window->editor()->textView();
+    // Keys as typed, a line feed by the Return key.
+    const auto type = [editor](const QString &keys) {
+        const QStringList lines = keys.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(editor, Qt::Key_Return);
+            QTest::keyClicks(editor, lines.at(i));
+        }
+    };
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::End);
+    type(QStringLiteral("\n\n![[Inner]]"));
+    ASSERT_TRUE(window->text().endsWith(QStringLiteral("End\n\n![[Inner]]"))) << window->text().toStdString();
+    ASSERT_TRUE(shows(QStringLiteral("Inner words")));
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_FALSE(model->renderedHTML().contains(QStringLiteral("rgb(200, 0, 0)")));
+    EXPECT_EQ(notice->text(), QStringLiteral("This note's own styles are not applied because it embeds another note."));
+    // A line of its own above the page: it hides none of it.
+    EXPECT_LE(notice->geometry().bottom(), pane->webPreview()->geometry().top());
+    EXPECT_GT(notice->geometry().height(), 0);
+
+    // More keys while it holds: the line stays as it was.
+    type(QStringLiteral("\n\nMore words"));
+    ASSERT_TRUE(shows(QStringLiteral("More words")));
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(changes.size(), 1);
+
+    // The embed taken out: the line goes, the colour comes back.
+    QTextCursor embed = editor->document()->find(QStringLiteral("![[Inner]]"));
+    ASSERT_FALSE(embed.isNull());
+    editor->setTextCursor(embed);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    ASSERT_TRUE(shows(QStringLiteral("rgb(200, 0, 0)")));
+    EXPECT_TRUE(waitUntil([&] { return !notice->isVisible(); }));
+    EXPECT_EQ(changes.size(), 2);
+
+    // A note that embeds and has no styles of its own says nothing, until an
+    // Insert ▸ style item gives it one.
+    editor->selectAll();
+    type(QStringLiteral("![[Inner]]\n\nPlain words"));
+    ASSERT_TRUE(shows(QStringLiteral("Plain words")));
+    ASSERT_TRUE(shows(QStringLiteral("Inner words")));
+    EXPECT_FALSE(notice->isVisible());
+    editor->moveCursor(QTextCursor::Start);
+    NotificationCenter::defaultCenter().post(Notifications::insertMarkdown,
+                                             QVariant::fromValue(MarkdownInsertItem::cssRedText));
+    ASSERT_TRUE(window->text().startsWith(QStringLiteral("<span style=\"color: red;\">"))) << window->text().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return notice->isVisible(); }, 60000));
+    // A text that now starts like HTML gets the chip that offers that type:
+    // over the page, below the line.
+    DocumentTypeSuggestionChip *chip = pane->suggestionChip();
+    ASSERT_TRUE(waitUntil([&] { return chip->isVisible(); }, 60000));
+    EXPECT_FALSE(chip->geometry().intersects(notice->geometry()));
 }
