@@ -341,7 +341,7 @@ void AppDelegate::mergeAllWindows(DocumentWindow *into)
             continue;
         for (MainWindowView *view : window->views()) {
             window->takeDocument(view);
-            into->addDocument(view, false);
+            into->addDocument(view, false, DocumentWindow::TabPlace::last);
         }
     }
     into->activateWindow();

@@ -50,9 +50,9 @@ void DocumentWindow::buildMenus()
     new AppMenuBar(menuBar(), *this, m_delegate, m_delegate.commands());
 }
 
-void DocumentWindow::addDocument(MainWindowView *view, bool makeCurrent)
+void DocumentWindow::addDocument(MainWindowView *view, bool makeCurrent, TabPlace place)
 {
-    const int index = m_tabs->count() == 0 ? 0 : m_tabs->currentIndex() + 1;
+    const int index = m_tabs->count() == 0 || place == TabPlace::last ? m_tabs->count() : m_tabs->currentIndex() + 1;
     m_tabs->insertTab(index, view, DocumentController::displayName(view));
     connect(view, &MainWindowView::documentTitleChanged, this, [this, view] { refreshTab(view); });
     connect(view, &MainWindowView::filePathChanged, this, [this, view] { refreshTab(view); });

@@ -22,9 +22,12 @@ public:
 
     explicit DocumentWindow(AppDelegate &delegate, QWidget *parent = nullptr);
 
-    // Adds a tab after the current one (or at the end) and, with
-    // makeCurrent, selects it.
-    void addDocument(MainWindowView *view, bool makeCurrent = true);
+    // Where a new tab goes: after the current one (a document the user opens
+    // next to the one they read), or after all others (tabs moved in from
+    // other windows keep the order they had there).
+    enum class TabPlace { afterCurrent, last };
+    // Adds a tab at `place` and, with makeCurrent, selects it.
+    void addDocument(MainWindowView *view, bool makeCurrent = true, TabPlace place = TabPlace::afterCurrent);
     // Removes the tab without closing the document (moving it elsewhere).
     void takeDocument(MainWindowView *view);
     // Saves a document with a file, else asks Save / Don't Save / Cancel,

@@ -304,6 +304,28 @@ TEST(AppShellTest, TabsMoveToANewWindowAndMergeBack)
     EXPECT_EQ(shell.delegate->windows().size(), 1);
 }
 
+TEST(AppShellTest, MergedTabsKeepTheOrderTheyHadInTheirWindow)
+{
+    Shell shell;
+    MainWindowView *a = shell.delegate->openUntitled();
+    MainWindowView *b = shell.delegate->openNewTab();
+    MainWindowView *c = shell.delegate->openNewTab();
+    MainWindowView *d = shell.delegate->openNewTab();
+    DocumentWindow *first = shell.delegate->windows().first();
+    shell.delegate->moveTabToNewWindow(b);
+    DocumentWindow *second = shell.delegate->windows().last();
+    for (MainWindowView *view : {c, d}) {
+        first->takeDocument(view);
+        second->addDocument(view, true);
+    }
+    ASSERT_EQ(second->views(), (QList<MainWindowView *>{b, c, d}));
+
+    shell.delegate->mergeAllWindows(first);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(first->views(), (QList<MainWindowView *>{a, b, c, d}));
+    EXPECT_EQ(shell.delegate->windows().size(), 1);
+}
+
 TEST(AppShellTest, AWikilinkOpensTheNoteAsATabOfItsOwn)
 {
     Shell shell;
