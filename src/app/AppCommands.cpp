@@ -123,7 +123,7 @@ void AppCommands::renameOrMoveDocument()
         return;
     }
     view->followMovedFile(to);
-    RecentDocuments(m_defaults).noteOpened(view->filePath());
+    RecentDocuments(m_defaults).noteMoved(from, view->filePath());
 }
 
 void AppCommands::restoreExampleVault()

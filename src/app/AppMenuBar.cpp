@@ -156,9 +156,7 @@ void AppMenuBar::fillRecent(QMenu *menu)
     menu->clear();
     // Files that went away since are left out (the list keeps them).
     RecentDocuments recent(m_commands.defaults());
-    for (const QString &path : recent.paths()) {
-        if (!QFileInfo(path).isFile())
-            continue;
+    for (const QString &path : recent.openablePaths()) {
         QAction *item = menu->addAction(QFileInfo(path).fileName(), &m_delegate,
                                         [this, path] { m_delegate.openFiles({path}); });
         item->setToolTip(path);

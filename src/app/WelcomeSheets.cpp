@@ -47,6 +47,7 @@ void installWelcomeSheets(MainWindowView &view, AppDelegate &delegate)
         actions.onGetStarted = std::move(onGetStarted);
         actions.context = &delegate;
         return new WelcomeView(UserDefaults::standard(), forceWhatsNew,
-                               RecentDocuments(delegate.commands().defaults()).paths(), std::move(actions));
+                               RecentDocuments(delegate.commands().defaults()).openablePaths(),
+                               std::move(actions));
     });
 }

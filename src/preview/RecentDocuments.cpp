@@ -14,6 +14,23 @@ QStringList RecentDocuments::paths() const
     return m_store.stringListValue(storeKey);
 }
 
+QStringList RecentDocuments::openablePaths() const
+{
+    QStringList openable = paths();
+    openable.removeIf([](const QString &path) { return !QFileInfo(path).isFile(); });
+    return openable;
+}
+
+void RecentDocuments::noteMoved(const QString &from, const QString &to)
+{
+    if (!from.isEmpty()) {
+        QStringList list = paths();
+        if (list.removeAll(QFileInfo(from).absoluteFilePath()) > 0)
+            m_store.setValue(storeKey, list);
+    }
+    noteOpened(to);
+}
+
 void RecentDocuments::noteOpened(const QString &path)
 {
     if (path.isEmpty())

@@ -16,8 +16,14 @@ public:
     explicit RecentDocuments(UserDefaults &store);
 
     QStringList paths() const;
+    // The paths that still name a file, in order: what the menus and sheets
+    // offer to open (the list keeps the others).
+    QStringList openablePaths() const;
     // Puts the path first; an earlier entry of the same path goes.
     void noteOpened(const QString &path);
+    // The document at `from` now lives at `to`: its entry takes the new path
+    // and goes first, so no list offers the old name.
+    void noteMoved(const QString &from, const QString &to);
     void clear();
 
 private:

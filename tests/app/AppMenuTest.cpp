@@ -7,6 +7,7 @@
 #include "editor/EditorSettings.h"
 #include "editor/MarkdownEditorView.h"
 #include "platform/UserDefaults.h"
+#include "onboarding/WelcomeView.h"
 #include "preview/RecentDocuments.h"
 #include "vault/VaultManager.h"
 #include "window/MainWindowView.h"
@@ -251,7 +252,18 @@ TEST(AppMenuTest, RenameMovesTheFileAndTheTabFollowsAFailedMoveKeepsIt)
     EXPECT_EQ(view->filePath(), QFileInfo(choice).absoluteFilePath());
     EXPECT_EQ(window->tabs()->tabText(window->tabs()->indexOf(view)), QStringLiteral("final.md"));
     EXPECT_EQ(RecentDocuments(*shell.defaults).paths().value(0), QFileInfo(choice).absoluteFilePath());
+    EXPECT_FALSE(RecentDocuments(*shell.defaults).paths().contains(QFileInfo(from).absoluteFilePath()));
     EXPECT_EQ(shell.errors.size(), 1);
+
+    // The welcome sheet lists what Open Recent lists: the new name, not the old.
+    window->show();
+    view->windowActions()->showWelcome();
+    WelcomeView *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = view->findChild<WelcomeView *>()) && sheet->isVisible(); }));
+    QStringList listed;
+    for (const WelcomeModel::RecentRow &row : sheet->model().recentRows())
+        listed << row.path;
+    EXPECT_EQ(listed, QStringList{QFileInfo(choice).absoluteFilePath()});
 }
 
 TEST(AppMenuTest, AboutIsOneWindowAndANewOneAfterItsClose)

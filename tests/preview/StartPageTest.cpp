@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -125,6 +126,31 @@ TEST(RecentDocumentsTest, MostRecentFirstWithoutDuplicates)
         recents.noteOpened(QStringLiteral("/n%1.md").arg(i));
     EXPECT_EQ(recents.paths().size(), RecentDocuments::MaximumCount);
     EXPECT_EQ(recents.paths().first(), QStringLiteral("/n%1.md").arg(RecentDocuments::MaximumCount + 2));
+}
+
+TEST(RecentDocumentsTest, AMovedDocumentIsListedUnderItsNewPathOnly)
+{
+    QTemporaryDir folder;
+    UserDefaults store(folder.filePath(QStringLiteral("settings.ini")));
+    RecentDocuments recents(store);
+    const auto file = [&](const QString &name) {
+        QFile made(folder.filePath(name));
+        EXPECT_TRUE(made.open(QIODevice::WriteOnly));
+        return QFileInfo(made).absoluteFilePath();
+    };
+    const QString a = file(QStringLiteral("a.md"));
+    const QString b = file(QStringLiteral("b.md"));
+    const QString moved = folder.filePath(QStringLiteral("moved.md"));
+    recents.noteOpened(a);
+    recents.noteOpened(b);
+    ASSERT_TRUE(QFile::rename(a, moved));
+    recents.noteMoved(a, moved);
+    EXPECT_EQ(recents.paths(), (QStringList{moved, b}));
+
+    // What is offered to open leaves out files that went away; the list keeps them.
+    ASSERT_TRUE(QFile::remove(b));
+    EXPECT_EQ(recents.openablePaths(), QStringList{moved});
+    EXPECT_EQ(recents.paths(), (QStringList{moved, b}));
 }
 
 TEST(StartPageTest, ButtonsAndScrollBarsFollowThePage)
