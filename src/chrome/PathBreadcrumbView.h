@@ -24,11 +24,19 @@ public:
     bool isHovered() const { return underMouse(); }
 
     QSize sizeHint() const override;
+    // The least width that still shows the icon and a few letters of the
+    // name, shortened in its middle.
+    int shortestWidth() const;
+    // The name as drawn in the button's width (shortened in its middle when
+    // the button is narrower than its size hint).
+    QString shownName() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QRect textRect() const;
+
     PathComponent m_component;
 };
 
@@ -51,19 +59,34 @@ public:
     const QList<PathComponent> &components() const { return m_components; }
     // The component buttons shown, in order.
     QList<PathComponentButton *> buttons() const;
-    // The leading "…", shown when the trail is longer than maxSegments.
-    QWidget *ellipsis() const { return m_ellipsis; }
+    // The leading "…", shown when the trail is longer than what is shown.
+    QWidget *ellipsis() const;
+    // The width the document's own name (or "Unsaved") takes whole.
+    int wholeNameWidth() const;
+
+    // A bar narrower than the trail drops its leading folders first (the
+    // "…" then stands for them) and then shortens the document's name in
+    // its middle; the name's icon and some letters always stay.
+    QSize minimumSizeHint() const override;
 
     // Shows `path` in the file manager; tests replace it.
     std::function<void(const QString &path)> reveal;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void rebuild();
+    void fitToWidth();
 
     QUrl m_fileURL;
     QList<PathComponent> m_components;
     QScrollArea *m_scroll;
     QWidget *m_row = nullptr;
     QWidget *m_ellipsis = nullptr;
+    QWidget *m_ellipsisSeparator = nullptr;
+    // The separator before each shown component (none before the first).
+    QList<QWidget *> m_separators;
+    QWidget *m_unsaved = nullptr;
     bool m_built = false;
 };

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 QLabel *figureLabel(const QColor &colour, QFont::Weight weight)
@@ -62,6 +64,8 @@ StatusBarView::StatusBarView(QWidget *parent)
 void StatusBarView::setFileURL(const QUrl &fileURL)
 {
     m_breadcrumb->setFileURL(fileURL);
+    // A longer or shorter name asks for other room.
+    fitFigures();
 }
 
 void StatusBarView::setStatistics(const std::optional<DocumentStatistics> &statistics)
@@ -104,8 +108,10 @@ void StatusBarView::fitFigures()
 {
     if (!m_statistics)
         return;
-    // The path keeps room for its first steps; the figures take what is left.
-    constexpr int pathRoom = 60;
+    // The document's name keeps its room whole (up to a point: a very long
+    // name is shortened before every figure goes); the figures take what is
+    // left, and the path's folders give way before them.
+    const int pathRoom = qMin(m_breadcrumb->wholeNameWidth(), longestKeptName);
     const QMargins insets = layout()->contentsMargins();
     const int available = width() - insets.left() - insets.right() - 16 - pathRoom;
     PaneBarFitting::Bar bar;
@@ -116,6 +122,9 @@ void StatusBarView::fitFigures()
     const QList<Fit> fits = PaneBarFitting::fit(bar, {{1, Fit::hidden}, {2, Fit::hidden}, {0, Fit::hidden}}, available);
     for (qsizetype i = 0; i < m_itemBoxes.size(); ++i)
         m_itemBoxes[i]->setVisible(fits[i] != Fit::hidden);
+    // With no figure left, the group takes no room either.
+    m_figures->setVisible(std::any_of(m_itemBoxes.cbegin(), m_itemBoxes.cend(),
+                                      [](QWidget *box) { return !box->isHidden(); }));
 }
 
 void StatusBarView::paintEvent(QPaintEvent *)

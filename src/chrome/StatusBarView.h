@@ -20,6 +20,8 @@ class StatusBarView : public QWidget
 
 public:
     static constexpr int barHeight = 24;
+    // The most room the document's name keeps before the figures give way.
+    static constexpr int longestKeptName = 320;
 
     explicit StatusBarView(QWidget *parent = nullptr);
 
@@ -39,7 +41,7 @@ protected:
 private:
     void refreshFigures();
     // Drops the figures the bar has no room for: characters first, then the
-    // reading time, then the words; the path keeps some room of its own.
+    // reading time, then the words; the document's name keeps its room.
     void fitFigures();
 
     PathBreadcrumbView *m_breadcrumb;

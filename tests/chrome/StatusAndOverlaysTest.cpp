@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QTest>
 
 namespace {
@@ -52,12 +53,62 @@ TEST(StatusBarViewTest, FiguresOnlyOnceThereAreStatistics)
     EXPECT_TRUE(bar.figureTexts().isEmpty());
 }
 
+// As the bar narrows, the path's folders give way first, then the figures
+// (characters, reading time, words); the document's name stays, whole while
+// any figure shows, then shortened in its middle, never cut to its icon.
+TEST(StatusBarViewTest, TheDocumentsNameOutlastsTheFigures)
+{
+    StatusBarView bar;
+    const QString name = QStringLiteral("Quarterly planning notes");
+    bar.setFileURL(QUrl::fromLocalFile(QDir::homePath() + "/Documents/Work/2024/" + name + ".md"));
+    bar.setStatistics(statistics(12345, 70001));
+    bar.resize(1000, StatusBarView::barHeight);
+    bar.show();
+    PathBreadcrumbView *crumb = bar.breadcrumb();
+    const auto settle = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        bar.layout()->activate();
+    };
+    settle();
+    ASSERT_EQ(bar.figureTexts().size(), 3);
+    ASSERT_EQ(crumb->buttons().size(), 3);
+    EXPECT_TRUE(crumb->ellipsis());
+
+    qsizetype figuresBefore = 3;
+    for (int width : {1000, 700, 500, 400, 340, 300, 260, 220, 180, 140, 100}) {
+        SCOPED_TRACE(width);
+        bar.resize(width, StatusBarView::barHeight);
+        settle();
+        PathComponentButton *document = crumb->buttons().last();
+        ASSERT_TRUE(document->isVisible());
+        const QRect shown(document->mapTo(&bar, QPoint(0, 0)), document->size());
+        // Inside the bar's part for the path, clear of the figures.
+        EXPECT_GE(shown.left(), 0);
+        EXPECT_LE(shown.right(), crumb->geometry().right());
+        EXPECT_GE(document->width(), document->shortestWidth());
+        const qsizetype figures = bar.figureTexts().size();
+        EXPECT_LE(figures, figuresBefore);
+        figuresBefore = figures;
+        if (figures > 0)
+            EXPECT_EQ(document->shownName(), name);
+        if (width == 340)
+            EXPECT_GE(figures, 1) << "the words stay beside a name of this length";
+        if (width <= 140) {
+            EXPECT_EQ(figures, 0);
+            EXPECT_NE(document->shownName(), name);
+            EXPECT_TRUE(document->shownName().contains(QChar(0x2026))) << document->shownName().toStdString();
+        }
+    }
+}
+
 TEST(PathBreadcrumbViewTest, UnsavedThenTheTrailOfTheFile)
 {
     PathBreadcrumbView crumb;
     QStringList revealed;
     crumb.reveal = [&](const QString &path) { revealed << path; };
     crumb.setFileURL({});
+    // As wide as a status bar leaves it: a narrow one leaves folders out.
+    crumb.resize(600, crumb.height());
     crumb.show();
     EXPECT_TRUE(crumb.buttons().isEmpty());
     QStringList texts;
