@@ -160,7 +160,7 @@ void AppCommands::openMarkdownSyntaxGuide()
                                 .arg(url.toString());
     DocumentWindow *window = m_delegate.keyWindow();
     if (MainWindowView *view = window ? window->currentView() : nullptr)
-        view->showVaultNotification(message);
+        view->showFailureNotice(message);
     else
         showError(tr("The Markdown syntax guide could not be opened."), message);
 }

@@ -93,6 +93,10 @@ void ExportDialogHost::showSheet(std::shared_ptr<PDFPreviewViewModel> model)
     PDFExportPreviewSheet::Callbacks callbacks;
     callbacks.onCancel = [this] { lowerFlag(); };
     callbacks.onApply = [document](const ExportSettings &settings) { document->setExportSettings(settings); };
+    callbacks.onReveal = [document = QPointer<DocumentViewModel>(document)](const QString &path) {
+        if (document)
+            document->showInFileManager(path);
+    };
     auto *sheet = new PDFExportPreviewSheet(m_model, std::move(callbacks), m_defaults, m_window.window());
     // The save panel is a sheet on the dialog, starting in the document's folder.
     const QString folder = FolderAccess::documentFolder(document->documentFileURL());

@@ -229,7 +229,10 @@ void PDFExportPreviewSheet::refreshResult()
         const QString path = state.filePath;
         m_result = ExportResultOverlay::success(
             path, {[this] { accept(); }, [this, path] {
-                       revealInFileManager(path);
+                       if (m_callbacks.onReveal)
+                           m_callbacks.onReveal(path);
+                       else
+                           revealInFileManager(path);
                        accept();
                    }},
             this);

@@ -43,6 +43,9 @@ public:
         std::function<void()> onCancel;
         // Apply: the settings become the document's.
         std::function<void(const ExportSettings &)> onApply;
+        // "Show in File Manager" on the success card, just before the dialog
+        // closes (the file manager, or the window's word that none started).
+        std::function<void(const QString &path)> onReveal;
     };
 
     PDFExportPreviewSheet(std::shared_ptr<PDFPreviewViewModel> model, Callbacks callbacks, UserDefaults &defaults,

@@ -22,6 +22,7 @@
 
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QPointer>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QLoggingCategory>
@@ -91,6 +92,8 @@ QString DocumentViewModel::loadingPlaceholderPage(const QString &backgroundColor
 DocumentViewModel::DocumentViewModel(std::unique_ptr<MarkdownParsing> parser, std::unique_ptr<HTMLRenderer> renderer,
                                      QObject *parent)
     : QObject(parent)
+    , openInDesktop([](const QUrl &url) { return QDesktopServices::openUrl(url); })
+    , revealFile(revealInFileManager)
     , m_selectedTheme(ThemeManager::defaultTheme())
     , m_exportSettings(ExportSettingsManager::shared().loadSettings())
     , m_parser(std::move(parser))
@@ -740,7 +743,10 @@ void DocumentViewModel::openInBrowser()
         if (page.isEmpty())
             return;
         const QString path = BrowserPage::write(page);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        if (!openInDesktop(QUrl::fromLocalFile(path))) {
+            Q_EMIT desktopOpenFailed(tr("No web browser could be started to show the page."));
+            return;
+        }
         Q_EMIT browserPageOpened(path);
     };
 
@@ -811,5 +817,14 @@ void DocumentViewModel::exportHTML(const QByteArray &bytes)
 void DocumentViewModel::revealLastExport()
 {
     if (!m_lastExportedPath.isEmpty())
-        revealInFileManager(m_lastExportedPath);
+        showInFileManager(m_lastExportedPath);
+}
+
+void DocumentViewModel::showInFileManager(const QString &path)
+{
+    QPointer<DocumentViewModel> self(this);
+    revealFile(path, [self, path] {
+        if (self)
+            Q_EMIT self->desktopOpenFailed(cannotRevealMessage(path));
+    });
 }

@@ -218,8 +218,12 @@ public:
     // desktop's browser.
     void openInBrowser();
     void requestPDFPreview();
-    // Shows the last export selected in the file manager.
+    // Shows the last export (or any file) selected in the file manager.
     void revealLastExport();
+    void showInFileManager(const QString &path);
+    // How pages and files are handed to the desktop; tests replace them.
+    std::function<bool(const QUrl &)> openInDesktop;
+    std::function<void(const QString &path, std::function<void()> noFileManager)> revealFile;
 
     int renderDebounceMs() const { return 25; }
     // The preview took `costMs` to show the last page handed to it (laid out
@@ -263,6 +267,9 @@ Q_SIGNALS:
     void folderAccessRequested(const QString &startFolder);
     // Emitted when a page that "Open in Browser" wrote is handed to the desktop.
     void browserPageOpened(const QString &path);
+    // The desktop could not be asked to show a page or a file (no browser, no
+    // file manager): the message tells the user so.
+    void desktopOpenFailed(const QString &message);
 
 private:
     void updateLivePreviewPause(const QString &text);

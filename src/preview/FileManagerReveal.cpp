@@ -1,5 +1,6 @@
 #include "preview/FileManagerReveal.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -10,18 +11,19 @@
 
 namespace {
 
-void openContainingFolder(const QString &filePath)
+void openContainingFolder(const QString &filePath, const std::function<void()> &noFileManager)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(filePath).absolutePath()));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(filePath).absolutePath())) && noFileManager)
+        noFileManager();
 }
 
 } // namespace
 
-void revealInFileManager(const QString &filePath)
+void revealInFileManager(const QString &filePath, std::function<void()> noFileManager)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openContainingFolder(filePath);
+        openContainingFolder(filePath, noFileManager);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
@@ -31,9 +33,16 @@ void revealInFileManager(const QString &filePath)
     call << QStringList{QUrl::fromLocalFile(filePath).toString()} << QString();
     // Asynchronous, so a file manager that has to start first does not stall the window.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [filePath](QDBusPendingCallWatcher *self) {
-        if (self->isError())
-            openContainingFolder(filePath);
-        self->deleteLater();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [filePath, noFileManager = std::move(noFileManager)](QDBusPendingCallWatcher *self) {
+                         if (self->isError())
+                             openContainingFolder(filePath, noFileManager);
+                         self->deleteLater();
+                     });
+}
+
+QString cannotRevealMessage(const QString &filePath)
+{
+    return QCoreApplication::translate("FileManagerReveal", "No file manager could be started to show %1.")
+        .arg(QFileInfo(filePath).fileName());
 }

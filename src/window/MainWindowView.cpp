@@ -165,7 +165,11 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     // shown): the editor takes them.
     connect(m_overlays, &WindowOverlays::sheetClosed, this, &MainWindowView::focusEditor);
     m_notices = new WindowNotices(*this);
-    m_voice->setShowMessage([this](const QString &message) { m_notices->showVaultNotification(message); });
+    // The recorder speaks only of what went wrong.
+    m_voice->setShowMessage([this](const QString &message) { m_notices->showFailureNotice(message); });
+    // No browser for Open in Browser, no file manager for the export toast's
+    // "Show in File Manager": the window says so.
+    connect(m_model.get(), &DocumentViewModel::desktopOpenFailed, m_notices, &WindowNotices::showFailureNotice);
     m_voice->setOfferVault([this](const QString &message) {
         m_notices->offerVault(message, [this] { openVaultFolder(); });
     });
@@ -229,14 +233,14 @@ void MainWindowView::wireWebPreview(PreviewPaneView *preview)
     // click would otherwise seem to do nothing.
     actions.openExternalURL = [this](const QUrl &url) {
         if (!QDesktopServices::openUrl(url))
-            showVaultNotification(PreviewNavigationPolicy::cannotOpenMessage(url));
+            showFailureNotice(PreviewNavigationPolicy::cannotOpenMessage(url));
     };
     connect(preview->coordinator()->page(), &PreviewWebPage::externalOpenFailed, this,
-            [this](const QUrl &url) { showVaultNotification(PreviewNavigationPolicy::cannotOpenMessage(url)); });
+            [this](const QUrl &url) { showFailureNotice(PreviewNavigationPolicy::cannotOpenMessage(url)); });
     // A click on a link the page answered too late for opens nothing; the
     // user learns why rather than clicking into silence.
     connect(preview->coordinator()->inputGate(), &PreviewInputGate::openGivenUp, this, [this] {
-        m_notices->showVaultNotification(
+        m_notices->showFailureNotice(
             tr("The preview answered the click too late, so the link was not opened. Click it again."));
     });
 
@@ -612,15 +616,24 @@ WindowActions *MainWindowView::makeWindowActions()
     actions->captureSidebarState = [this] { m_sideColumn->captureSidebarState(); };
     actions->saveToVault = [this] { saveToVault(); };
     actions->saveAsTemplate = [this] {
-        if (const std::optional<QString> message = VaultSaving::saveAsTemplate(UserTemplateManager::shared(), text()))
-            showVaultNotification(*message);
+        if (const std::optional<VaultSaving::Notice> notice =
+                VaultSaving::saveAsTemplate(UserTemplateManager::shared(), text()))
+            showSavingNotice(*notice);
     };
     return actions;
 }
 
 void MainWindowView::saveToVault()
 {
-    showVaultNotification(VaultSaving::saveToVault(VaultManager::shared(), m_filePath, text()));
+    showSavingNotice(VaultSaving::saveToVault(VaultManager::shared(), m_filePath, text()));
+}
+
+void MainWindowView::showSavingNotice(const VaultSaving::Notice &notice)
+{
+    if (notice.failed)
+        showFailureNotice(notice.message);
+    else
+        showVaultNotification(notice.message);
 }
 
 void MainWindowView::openUserGuide()
@@ -640,6 +653,11 @@ void MainWindowView::showVaultNotification(const QString &message)
 void MainWindowView::showNotificationUntilSeen(const QString &message)
 {
     m_notices->showNotificationUntilSeen(message);
+}
+
+void MainWindowView::showFailureNotice(const QString &message)
+{
+    m_notices->showFailureNotice(message);
 }
 
 void MainWindowView::togglePreview()
@@ -1083,7 +1101,7 @@ void MainWindowView::reloadAfterConflict()
     // Gone or unreadable since the notice came: it says so now.
     m_notices->setDiskConflict(QFileInfo(m_filePath).isFile() ? WindowNotices::DiskConflict::changed
                                                                 : WindowNotices::DiskConflict::deleted);
-    showVaultNotification(tr("The file could not be read"));
+    showFailureNotice(tr("The file could not be read"));
 }
 
 void MainWindowView::noteTextOnDisk()

@@ -50,6 +50,9 @@ class WindowOverlays;
 class WindowState;
 class WindowDropTarget;
 class WindowSurfaces;
+namespace VaultSaving {
+struct Notice;
+}
 
 // One document window: the content a top-level window (or one of its tabs)
 // shows for one open document. It composes its parts — the window's state
@@ -260,6 +263,9 @@ public:
     void showVaultNotification(const QString &message);
     // Stays until the user has seen it (WindowNotices::showNotificationUntilSeen).
     void showNotificationUntilSeen(const QString &message);
+    // A message that names a failure, at the same place: it stays until
+    // dismissed (WindowNotices::showFailureNotice).
+    void showFailureNotice(const QString &message);
 
 Q_SIGNALS:
     void documentTitleChanged();
@@ -297,6 +303,8 @@ private:
     void updateAIThemeHint();
     // Records the side column for the window about to open from this one.
     void handOverBeforeOpening();
+    // A message of Save to Vault or Save as Template, kept while it names a failure.
+    void showSavingNotice(const VaultSaving::Notice &notice);
     void firstAppearance();
     WindowActions *makeWindowActions();
     // Writes to the window's file, to `target`, or (askForPath) where the

@@ -117,7 +117,12 @@ WindowNotices::WindowNotices(MainWindowView &window)
         if (m_exportSuccessToast)
             m_exportSuccessToast->setFileName(QFileInfo(model->lastExportedPath()).fileName());
     });
-    connect(state, &WindowState::vaultNotificationChanged, this, &WindowNotices::rebuildTop);
+    connect(state, &WindowState::vaultNotificationChanged, this, [this] {
+        // Dismissed, or replaced by a later message: timed removals apply again.
+        if (m_failure && m_window.state()->vaultNotification() != m_failure)
+            m_failure.reset();
+        rebuildTop();
+    });
     // An offer to open a vault has served once one is open.
     connect(&VaultManager::shared(), &VaultManager::vaultURLChanged, this, [this] {
         if (m_vaultOffer && !VaultManager::shared().vaultURL().isEmpty()) {
@@ -214,13 +219,21 @@ void WindowNotices::refreshErrorAlert()
 void WindowNotices::showVaultNotification(const QString &message)
 {
     endNotificationUntilSeen();
+    m_failure.reset();
     m_window.state()->setVaultNotification(message);
     QPointer<WindowState> state(m_window.state());
     QTimer::singleShot(VaultNotificationMs, this, [this, state] {
-        // News to be seen that came later has its own end.
-        if (state && !m_untilSeen)
+        // News to be seen, or a failure, that came later has its own end.
+        if (state && !m_untilSeen && !m_failure)
             state->setVaultNotification(std::nullopt);
     });
+}
+
+void WindowNotices::showFailureNotice(const QString &message)
+{
+    endNotificationUntilSeen();
+    m_failure = message;
+    m_window.state()->setVaultNotification(message);
 }
 
 void WindowNotices::offerVault(const QString &message, std::function<void()> openVault)

@@ -38,6 +38,11 @@ public:
     // window, or until it has been on screen for SeenNotificationMs.
     void showNotificationUntilSeen(const QString &message);
     static constexpr int SeenNotificationMs = 8000;
+    // As showVaultNotification, for a message that names a failure (no
+    // browser, no file manager, a copy not written): it stays until its
+    // dismiss cross, as the export toast does, or until a later message takes
+    // its place. A failure is often read twice, and no timer can know when.
+    void showFailureNotice(const QString &message);
 
     // A message whose cure is an open vault, with an "Open Vault…" button
     // that runs `openVault`: shown at the top until dismissed, the button is
@@ -121,6 +126,8 @@ private:
     QPointer<DiskConflictBanner> m_diskConflictBanner;
     std::optional<DiskConflict> m_diskConflict;
     std::optional<QString> m_untilSeen;
+    // The failure shown now, which no timed removal takes away.
+    std::optional<QString> m_failure;
     QTimer *m_seenTimer = nullptr;
     QPointer<EmbeddingsProgressBanner> m_embeddingsBanner;
     QPointer<ImageResizeSuggestionToast> m_imageToast;

@@ -197,4 +197,7 @@ TEST(ShownTextWiringTest, TheShownPreviewWrapsALongWordAndSaysWhenNoBrowserOpens
     ASSERT_TRUE(waitUntil([&] { return w.view->state()->vaultNotification().has_value(); }));
     EXPECT_EQ(*w.view->state()->vaultNotification(),
               QStringLiteral("No web browser could be started to open https://example.com/page."));
+    // Two lines are read slower than a status message: it stays until dismissed.
+    QTest::qWait(WindowNotices::VaultNotificationMs + 500);
+    EXPECT_TRUE(w.view->state()->vaultNotification().has_value());
 }

@@ -12,6 +12,7 @@
 #include "window/ContentRow.h"
 #include "window/EditorPane.h"
 #include "window/MainWindowView.h"
+#include "window/WindowNotices.h"
 #include "window/PreviewPane.h"
 #include "window/SlotHost.h"
 #include "window/SharedWindowSettings.h"
@@ -514,6 +515,9 @@ TEST(WindowMenusTest, MenusSayWhatTheyDoAndWhenTheyCannot)
     MainWindowView *shown = w.window->currentView();
     ASSERT_TRUE(shown->state()->vaultNotification().has_value());
     EXPECT_TRUE(shown->state()->vaultNotification()->contains(QStringLiteral("No web browser")));
+    // Long enough to be read: it stays until dismissed.
+    QTest::qWait(WindowNotices::VaultNotificationMs + 500);
+    EXPECT_TRUE(shown->state()->vaultNotification().has_value());
 }
 
 // New Document and New Tab both open an untitled tab of this window, as

@@ -47,8 +47,8 @@ TEST(VaultSavingTest, SaveToVaultCases)
 {
     VaultManager &vault = VaultManager::shared();
     vault.closeVault();
-    EXPECT_EQ(VaultSaving::saveToVault(vault, QStringLiteral("/tmp/a.md"), QStringLiteral("x")), "No vault open");
-    EXPECT_EQ(VaultSaving::saveToVault(vault, QString(), QStringLiteral("x")), "No vault open");
+    EXPECT_EQ(VaultSaving::saveToVault(vault, QStringLiteral("/tmp/a.md"), QStringLiteral("x")).message, "No vault open");
+    EXPECT_EQ(VaultSaving::saveToVault(vault, QString(), QStringLiteral("x")).message, "No vault open");
 
     OpenVault open;
     const QString outside = open.dir.filePath(QStringLiteral("Notes2/Plan.md")); // a sibling whose name starts alike
@@ -60,15 +60,15 @@ TEST(VaultSavingTest, SaveToVaultCases)
     ASSERT_TRUE(write(readme, "readme"));
     ASSERT_TRUE(write(open.vault + "/README", "taken"));
 
-    EXPECT_EQ(VaultSaving::saveToVault(vault, QString(), QStringLiteral("x")), "Save this document first");
-    EXPECT_EQ(VaultSaving::saveToVault(vault, open.vault + "/sub/inside.md", QStringLiteral("x")), "Already in vault");
-    EXPECT_EQ(VaultSaving::saveToVault(vault, open.vault + "/Plan.md", QStringLiteral("x")), "Already in vault");
+    EXPECT_EQ(VaultSaving::saveToVault(vault, QString(), QStringLiteral("x")).message, "Save this document first");
+    EXPECT_EQ(VaultSaving::saveToVault(vault, open.vault + "/sub/inside.md", QStringLiteral("x")).message, "Already in vault");
+    EXPECT_EQ(VaultSaving::saveToVault(vault, open.vault + "/Plan.md", QStringLiteral("x")).message, "Already in vault");
 
     // The copy holds the window's text, unsaved edits included, under the next free name.
-    EXPECT_EQ(VaultSaving::saveToVault(vault, outside, QStringLiteral("edited, not saved")), "Saved to vault");
+    EXPECT_EQ(VaultSaving::saveToVault(vault, outside, QStringLiteral("edited, not saved")).message, "Saved to vault");
     EXPECT_EQ(read(open.vault + "/Plan 3.md"), "edited, not saved");
     EXPECT_EQ(read(open.vault + "/Plan.md"), "taken");
-    EXPECT_EQ(VaultSaving::saveToVault(vault, readme, QStringLiteral("readme")), "Saved to vault");
+    EXPECT_EQ(VaultSaving::saveToVault(vault, readme, QStringLiteral("readme")).message, "Saved to vault");
     EXPECT_EQ(read(open.vault + "/README 2"), "readme");
     EXPECT_FALSE(QFile::exists(open.vault + "/README 2."));
 }
@@ -79,21 +79,23 @@ TEST(VaultSavingTest, SaveAsTemplateReportsWhatHappened)
     UserTemplateManager templates(dir.filePath(QStringLiteral("Templates")));
     EXPECT_EQ(VaultSaving::saveAsTemplate(templates, QStringLiteral("  \n\t ")), std::nullopt);
     EXPECT_EQ(VaultSaving::saveAsTemplate(templates, QStringLiteral("# Weekly Review\n\nText")),
-              QStringLiteral("Saved template: Weekly Review"));
+              VaultSaving::Notice{QStringLiteral("Saved template: Weekly Review")});
 
     // A templates folder that cannot be made (a file is in its place).
     const QString blocked = dir.filePath(QStringLiteral("blocked"));
     ASSERT_TRUE(write(blocked, "a file"));
     UserTemplateManager broken(blocked + QStringLiteral("/Templates"));
     EXPECT_EQ(VaultSaving::saveAsTemplate(broken, QStringLiteral("# Anything")),
-              QStringLiteral("Could not save template: “Anything.md” could not be written: ")
-                  + QString::fromLocal8Bit(std::strerror(ENOTDIR)) + QLatin1Char('.'));
+              (VaultSaving::Notice{QStringLiteral("Could not save template: “Anything.md” could not be written: ")
+                                       + QString::fromLocal8Bit(std::strerror(ENOTDIR)) + QLatin1Char('.'),
+                                   true}));
 
     // A full disk is named as such.
     AtomicFileWrite::setBeforeWriteHookForTests([](const QString &) { return ENOSPC; });
     EXPECT_EQ(VaultSaving::saveAsTemplate(templates, QStringLiteral("# Weekly Review\n\nText")),
-              QStringLiteral("Could not save template: Insufficient disk space: “Weekly Review 2.md” could not be "
-                             "written."));
+              (VaultSaving::Notice{QStringLiteral("Could not save template: Insufficient disk space: “Weekly Review "
+                                                  "2.md” could not be written."),
+                                   true}));
     AtomicFileWrite::setBeforeWriteHookForTests({});
 }
 
@@ -107,12 +109,15 @@ TEST(VaultSavingTest, AFailedCopyLeavesNothingInTheVault)
     ASSERT_TRUE(write(source, "on disk"));
     for (const int error : {EIO, ENOSPC}) {
         AtomicFileWrite::setBeforeWriteHookForTests([error](const QString &) { return error; });
-        const QString message = VaultSaving::saveToVault(VaultManager::shared(), source, QStringLiteral("mine"));
+        const VaultSaving::Notice notice = VaultSaving::saveToVault(VaultManager::shared(), source, QStringLiteral("mine"));
         AtomicFileWrite::setBeforeWriteHookForTests({});
+        // A failure stays shown until dismissed.
+        EXPECT_TRUE(notice.failed);
+        const QString message = notice.message;
         EXPECT_TRUE(message.startsWith(QStringLiteral("Copy failed"))) << message.toStdString();
         EXPECT_EQ(message.contains(QStringLiteral("Insufficient disk space")), error == ENOSPC) << message.toStdString();
         EXPECT_EQ(QDir(open.vault).entryList(QDir::Files | QDir::Hidden), QStringList()) << error;
     }
-    EXPECT_EQ(VaultSaving::saveToVault(VaultManager::shared(), source, QStringLiteral("mine")), "Saved to vault");
+    EXPECT_EQ(VaultSaving::saveToVault(VaultManager::shared(), source, QStringLiteral("mine")).message, "Saved to vault");
     EXPECT_EQ(read(open.vault + "/Plan.md"), QByteArray("mine"));
 }

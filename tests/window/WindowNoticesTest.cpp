@@ -229,6 +229,46 @@ TEST(WindowNoticesTest, SaveStatusMessageGoesAfterItsTime)
     EXPECT_TRUE(waitUntil([&] { return !window->notices()->embeddingsBanner(); }));
 }
 
+// "Show in File Manager" on the export toast where no file manager can be
+// started: the window says so, and, as every notice that names a failure,
+// the message stays until its dismiss cross (as the toast itself does).
+TEST(WindowNoticesTest, NoFileManagerForTheExportToastIsToldUntilDismissed)
+{
+    QTemporaryDir dir;
+    auto window = readyWindow();
+    DocumentViewModel *model = window->viewModel();
+    QString revealed;
+    model->revealFile = [&](const QString &path, const std::function<void()> &noFileManager) {
+        revealed = path;
+        noFileManager();
+    };
+    const QString exported = dir.filePath(QStringLiteral("Ledger.pdf"));
+    model->setLastExportedPath(exported);
+    model->setShowExportSuccessAlert(true);
+    ExportSuccessToast *toast = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (toast = window->notices()->exportSuccessToast()) && toast->isVisible(); }));
+    // A timed message shown just before does not take the failure with it.
+    window->showVaultNotification(QStringLiteral("Saved to vault"));
+    QTest::mouseClick(toast->revealButton(), Qt::LeftButton);
+    const QString told = QStringLiteral("No file manager could be started to show Ledger.pdf.");
+    ASSERT_TRUE(waitUntil([&] {
+        return window->notices()->vaultBanner() && window->notices()->vaultBanner()->message() == told;
+    }));
+    EXPECT_EQ(revealed, exported);
+
+    QTest::qWait(WindowNotices::VaultNotificationMs + 500);
+    NotificationBanner *banner = window->notices()->vaultBanner();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->message(), told);
+    QTest::mouseClick(banner->findChild<QToolButton *>(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !window->notices()->vaultBanner(); }));
+
+    // A later timed message goes after its time again.
+    window->showVaultNotification(QStringLiteral("Saved to vault"));
+    EXPECT_TRUE(waitUntil([&] { return !window->state()->vaultNotification(); }, 10000));
+}
+
 // News to be seen stays while its window has not been drawn, however long
 // that takes, and goes once clicked away after it was.
 TEST(WindowNoticesTest, NewsToBeSeenStaysUntilTheWindowShowedItAndWasClicked)
