@@ -86,7 +86,6 @@ PDFExportPreviewSheet::PDFExportPreviewSheet(std::shared_ptr<PDFPreviewViewModel
     column->addWidget(divider(QFrame::HLine, this));
     m_footer = new ExportSheetFooter(*m_flow, *m_model, [this] { cancelAction(); }, this);
     column->addWidget(m_footer);
-    setFixedSize(sheetWidth, sheetHeight);
 
     setSettingsPanel(new ExportSettingsPanel(*m_model, defaults));
     auto *pane = new ExportPreviewPane(*m_model, defaults);
@@ -159,6 +158,11 @@ QAbstractButton *PDFExportPreviewSheet::formatButton(int format) const
     return m_formats->button(format);
 }
 
+int PDFExportPreviewSheet::sheetWidth() const
+{
+    return m_model->exportFormat() == ExportFormat::pdf ? pdfSheetWidth : docxSheetWidth;
+}
+
 void PDFExportPreviewSheet::refreshFormat()
 {
     const bool pdf = m_model->exportFormat() == ExportFormat::pdf;
@@ -166,6 +170,11 @@ void PDFExportPreviewSheet::refreshFormat()
         button->setChecked(true);
     m_previewPlace->setVisible(pdf);
     m_previewDivider->setVisible(pdf);
+    const QRect before = geometry();
+    setFixedSize(sheetWidth(), sheetHeight);
+    // Stays centred where it was when the width changes.
+    if (isVisible() && before.width() != width())
+        move(before.center().x() - width() / 2, before.y());
 }
 
 void PDFExportPreviewSheet::setPreviewPane(QWidget *pane)

@@ -23,9 +23,7 @@ class UserDefaults;
 // preview (PDF only) beside the settings panel; the footer (progress, Cancel,
 // Apply, Export); over all of it the result card and the page zoom.
 //
-// 900 × 640 whatever the format: a dialog that shrank and moved when DOCX or
-// HTML was chosen left the user's pointer over other controls, so the settings
-// panel takes the preview's room instead. It holds no export logic:
+// 900 × 640 for PDF, 480 × 640 for DOCX and HTML. It holds no export logic:
 // it binds the model and the save flow. Appearing starts the PDF preview;
 // closing the dialog, however it happens, cancels it.
 class PDFExportPreviewSheet : public QDialog
@@ -33,7 +31,8 @@ class PDFExportPreviewSheet : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr int sheetWidth = 900;
+    static constexpr int pdfSheetWidth = 900;
+    static constexpr int docxSheetWidth = 480;
     static constexpr int sheetHeight = 640;
     static constexpr int thumbnailPaneWidth = 240;
 
@@ -60,6 +59,7 @@ public:
     QAbstractButton *formatButton(int format) const;
 
     // The width for the model's format.
+    int sheetWidth() const;
 
     // ---- places other parts fill ---------------------------------------------
     // The pages pane, 240 wide on the left, shown for PDF only.

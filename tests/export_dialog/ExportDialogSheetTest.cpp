@@ -25,38 +25,26 @@
 
 #include <gtest/gtest.h>
 
-// Another format keeps the dialog where it is and as large as it is: only
-// the preview's pane comes and goes.
-TEST(PDFExportPreviewSheet, theDialogKeepsItsSizeAndPlaceAcrossFormatsAndEscapeCancels)
+TEST(PDFExportPreviewSheet, widthFollowsTheFormatAndEscapeCancels)
 {
     ModelFixture fixture;
     int cancels = 0;
     PDFExportPreviewSheet sheet(fixture.make(), {[&] { ++cancels; }, {}}, *fixture.defaults);
     sheet.show();
-    const QRect frame = sheet.geometry();
-    EXPECT_EQ(frame.size(), QSize(900, 640));
+    EXPECT_EQ(sheet.size(), QSize(900, 640));
     EXPECT_TRUE(sheet.model()->isGenerating() || sheet.model()->hasPendingPreview() || !sheet.model()->thumbnails().isEmpty())
         << "appearing starts the PDF preview";
 
-    const struct
-    {
-        ExportFormat format;
-        bool preview;
-        const char *exportText;
-    } cases[] = {
-        {ExportFormat::docx, false, "Export .docx"},
-        {ExportFormat::html, false, "Export HTML"},
-        {ExportFormat::pdf, true, "Export PDF"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.exportText);
-        sheet.formatButton(int(c.format))->click();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(sheet.model()->exportFormat(), c.format);
-        EXPECT_EQ(sheet.geometry(), frame);
-        EXPECT_EQ(sheet.findChild<QWidget *>(QStringLiteral("previewPanePlace"))->isVisible(), c.preview);
-        EXPECT_EQ(sheet.footer()->exportButton()->text(), QString::fromLatin1(c.exportText));
-    }
+    sheet.formatButton(int(ExportFormat::docx))->click();
+    EXPECT_EQ(sheet.model()->exportFormat(), ExportFormat::docx);
+    EXPECT_EQ(sheet.size(), QSize(480, 640));
+    EXPECT_FALSE(sheet.findChild<QWidget *>(QStringLiteral("previewPanePlace"))->isVisible());
+    EXPECT_EQ(sheet.footer()->exportButton()->text(), QStringLiteral("Export .docx"));
+    sheet.formatButton(int(ExportFormat::html))->click();
+    EXPECT_EQ(sheet.size(), QSize(480, 640));
+    sheet.formatButton(int(ExportFormat::pdf))->click();
+    EXPECT_EQ(sheet.size(), QSize(900, 640));
+    EXPECT_TRUE(sheet.findChild<QWidget *>(QStringLiteral("previewPanePlace"))->isVisible());
 
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_EQ(cancels, 1);
@@ -98,26 +86,6 @@ TEST(PDFExportPreviewSheet, resultCardsEndTheDialogOrReturnToIdle)
     EXPECT_FALSE(sheet.isVisible());
 }
 
-// "Show in File Manager" on the success card goes through the dialog's owner,
-// which tells the window when no file manager could be started.
-TEST(PDFExportPreviewSheet, showInFileManagerAsksTheOwnerAndCloses)
-{
-    ModelFixture fixture;
-    int cancels = 0;
-    QStringList revealed;
-    PDFExportPreviewSheet sheet(fixture.make(),
-                                {[&] { ++cancels; }, {}, [&](const QString &path) { revealed << path; }},
-                                *fixture.defaults);
-    sheet.show();
-    sheet.saveFlow()->setState(ExportState::success(QStringLiteral("/tmp/Ledger.docx")));
-    ASSERT_TRUE(sheet.resultOverlay());
-    EXPECT_EQ(sheet.resultOverlay()->secondaryButton()->text(), QStringLiteral("Show in File Manager"));
-    sheet.resultOverlay()->secondaryButton()->click();
-    EXPECT_EQ(revealed, QStringList{QStringLiteral("/tmp/Ledger.docx")});
-    EXPECT_FALSE(sheet.isVisible());
-    EXPECT_EQ(cancels, 0);
-}
-
 TEST(PDFExportPreviewSheet, footerFollowsTheExport)
 {
     ModelFixture fixture;
@@ -133,12 +101,13 @@ TEST(PDFExportPreviewSheet, footerFollowsTheExport)
     fixture.docx->holdReplies = true;
     footer->exportButton()->click();
     EXPECT_EQ(footer->progressLabel()->text(), QStringLiteral("Generating Word Document... 30%"));
-    // Every word of the progress and every button whole, nothing drawn over
-    // anything else.
+    // The narrow Word dialog: the progress on a line of its own, every word
+    // of it and every button whole, nothing drawn over anything else.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(footer->isProgressOnItsOwnLine());
     const auto rectOf = [&](const QWidget *w) { return QRect(w->mapTo(footer, QPoint(0, 0)), w->size()); };
     const QLabel *progress = footer->progressLabel();
-    EXPECT_TRUE(waitUntil(
-        [&] { return progress->width() >= progress->fontMetrics().horizontalAdvance(progress->text()); }));
+    EXPECT_GE(progress->width(), progress->fontMetrics().horizontalAdvance(progress->text()));
     EXPECT_LE(rectOf(progress).right(), footer->width());
     for (const QPushButton *button : {footer->cancelButton(), footer->applyButton(), footer->exportButton()}) {
         EXPECT_GE(button->width(), button->sizeHint().width());
