@@ -86,6 +86,24 @@ TEST(PDFExportPreviewSheet, resultCardsEndTheDialogOrReturnToIdle)
     EXPECT_FALSE(sheet.isVisible());
 }
 
+TEST(PDFExportPreviewSheet, showInFileManagerAsksTheOwnerAndCloses)
+{
+    ModelFixture fixture;
+    int cancels = 0;
+    QStringList revealed;
+    PDFExportPreviewSheet sheet(fixture.make(),
+                                {[&] { ++cancels; }, {}, [&](const QString &path) { revealed << path; }},
+                                *fixture.defaults);
+    sheet.show();
+    sheet.saveFlow()->setState(ExportState::success(QStringLiteral("/tmp/Ledger.docx")));
+    ASSERT_TRUE(sheet.resultOverlay());
+    EXPECT_EQ(sheet.resultOverlay()->secondaryButton()->text(), QStringLiteral("Show in File Manager"));
+    sheet.resultOverlay()->secondaryButton()->click();
+    EXPECT_EQ(revealed, QStringList{QStringLiteral("/tmp/Ledger.docx")});
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(cancels, 0);
+}
+
 TEST(PDFExportPreviewSheet, footerFollowsTheExport)
 {
     ModelFixture fixture;
