@@ -2,6 +2,7 @@
 
 #include "editor/BlockFormatLayers.h"
 #include "editor/BlockRepaintLayout.h"
+#include "editor/CaretBlink.h"
 #include "editor/CharacterCluster.h"
 #include "editor/DocumentTextMirror.h"
 #include "editor/EditorContextMenu.h"
@@ -45,6 +46,19 @@ void keepTextColorsInSelection(QPalette &colors)
         colors.setBrush(group, QPalette::HighlightedText, QBrush());
 }
 
+// Qt's text layout draws a caret by inverting what lies under it wherever the
+// painter can (any raster surface, which every window and grab is): such a
+// caret shows none of the theme's colour, and a second one drawn over it
+// takes it away again. The editor's caret is a bar filled in its colour, as
+// high as its line.
+void fillCaret(QPainter &painter, const QTextLayout &layout, const QPointF &position, int cursor, int width, const QColor &color)
+{
+    const QTextLine line = layout.lineForTextPosition(cursor);
+    if (!line.isValid())
+        return;
+    painter.fillRect(QRectF(position.x() + line.cursorToX(cursor), position.y() + line.y(), width, line.height()), color);
+}
+
 } // namespace
 
 // The text view's own document, laid out so that colouring or typing in a
@@ -68,6 +82,7 @@ HighlightingTextView::HighlightingTextView(QWidget *parent)
     , m_layers(new BlockFormatLayers(document()))
     , m_spellCheck(new SpellCheckLayer(this, m_layers))
     , m_ruler(new LineNumberRuler(this, Qt::LeftToRight))
+    , m_caretBlink(new CaretBlink(this))
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -86,11 +101,16 @@ HighlightingTextView::HighlightingTextView(QWidget *parent)
     connect(this, &QPlainTextEdit::updateRequest, m_ruler, &LineNumberRuler::textViewUpdated);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &HighlightingTextView::extendScrollRange);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &HighlightingTextView::keepCaretBeforeCarriageReturn);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (hasFocus())
+            m_caretBlink->show();
+    });
+    connect(m_caretBlink, &CaretBlink::onChanged, this, &HighlightingTextView::updateCaretAreaSoon);
     m_ruler->updateLineCount();
     updateRulerGeometry();
-    // The caret blinks by repainting where the text control places it, which
-    // lays out a line waiting for typing to pause; the view draws the caret
-    // of such a line itself, steadily while typing goes on.
+    // The text control's caret blinks by repainting where the control places
+    // it, which lays out a huge line whose layout waits; the view draws
+    // and blinks its caret itself.
     for (QObject *child : children()) {
         if (qstrcmp(child->metaObject()->className(), "QPlainTextEditControl") == 0) {
             m_textControl = child;
@@ -480,7 +500,7 @@ void HighlightingTextView::paintWaitingLine(const QRect &exposed)
     const WrappedLineTable::Setup setup = layout->lineSetup(block);
     const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
     const int caret = textCursor().position() - block.position();
-    const bool drawCaret = hasFocus() && !isReadOnly() && caret >= 0 && caret < block.length();
+    const bool drawCaret = m_caretBlink->isOn() && mayShowCaret() && caret >= 0 && caret < block.length();
     QPainter painter(viewport());
     painter.setClipRect(exposed);
     // From the line above the first shown: a glyph may reach below its line.
@@ -504,10 +524,8 @@ void HighlightingTextView::paintWaitingLine(const QRect &exposed)
         const QPointF position(offset.x(), lineY);
         painter.setPen(context.palette.text().color());
         text.draw(&painter, position, selections, exposed);
-        if (drawCaret && caret >= start && (caret < end || line == lines.lineCount() - 1)) {
-            painter.setPen(m_caretColor.isValid() ? m_caretColor : context.palette.text().color());
-            text.drawCursor(&painter, position, caret - start, cursorWidth());
-        }
+        if (drawCaret && caret >= start && (caret < end || line == lines.lineCount() - 1))
+            fillCaret(painter, text, position, caret - start, cursorWidth(), caretPaintColor());
     }
 }
 
@@ -573,8 +591,6 @@ void HighlightingTextView::setEditorColors(const QColor &background, const QColo
     viewport()->update();
 }
 
-// The plain text view draws its caret in the typing colour; the theme's caret
-// colour goes over it, in the same place and only while it blinks on.
 void HighlightingTextView::paintEvent(QPaintEvent *event)
 {
     BlockRepaintLayout *layout = blockLayout();
@@ -584,21 +600,98 @@ void HighlightingTextView::paintEvent(QPaintEvent *event)
         const BlockRepaintLayout::TableScope scope(layout, firstVisibleBlock().blockNumber(), shownTopLine());
         QPlainTextEdit::paintEvent(event);
         paintWaitingLine(event->rect());
+        paintCaret();
         return;
     }
     QPlainTextEdit::paintEvent(event);
-    if (!m_caretColor.isValid() || overwriteMode())
+    paintCaret();
+}
+
+QColor HighlightingTextView::caretPaintColor() const
+{
+    return m_caretColor.isValid() ? m_caretColor : palette().color(QPalette::Text);
+}
+
+bool HighlightingTextView::mayShowCaret() const
+{
+    return !isReadOnly() || (textInteractionFlags() & Qt::TextSelectableByKeyboard);
+}
+
+// The plain text view draws its caret where the paint context places it
+// while its own blinking has it on, as the text layout draws one (see
+// fillCaret): drawn there once more, it is gone. The view's caret then goes
+// where the text cursor is while it blinks on. In overwrite mode the caret
+// over a character is a block, drawn as a selection in the typing colour, and
+// a composing input method has the caret drawn in its text; both are left as
+// the plain text view draws them.
+void HighlightingTextView::paintCaret()
+{
+    const int drawnByView = getPaintContext().cursorPosition;
+    if (drawnByView < -1 || !mayShowCaret())
         return;
-    const int caret = getPaintContext().cursorPosition;
-    if (caret < 0)
+    const auto laidOut = [this](int position) -> std::optional<std::pair<QTextBlock, int>> {
+        const QTextBlock block = document()->findBlock(position);
+        if (!block.isValid() || !block.isVisible() || !block.layout() || block.layout()->lineCount() == 0)
+            return std::nullopt;
+        const int inBlock = position - block.position();
+        if (overwriteMode() && inBlock < block.length() - 1)
+            return std::nullopt;
+        return std::pair{block, inBlock};
+    };
+    const auto drawn = drawnByView >= 0 ? laidOut(drawnByView) : std::nullopt;
+    const auto caret = m_caretBlink->isOn() ? laidOut(textCursor().position()) : std::nullopt;
+    if (!drawn && !caret)
         return;
-    const QTextBlock block = document()->findBlock(caret);
-    if (!block.isValid() || !block.isVisible() || !block.layout())
-        return;
-    const QPointF offset = blockBoundingGeometry(block).translated(contentOffset()).topLeft();
     QPainter painter(viewport());
-    painter.setPen(m_caretColor);
-    block.layout()->drawCursor(&painter, offset, caret - block.position(), cursorWidth());
+    if (drawn) {
+        const QPointF offset = blockBoundingGeometry(drawn->first).translated(contentOffset()).topLeft();
+        drawn->first.layout()->drawCursor(&painter, offset, drawn->second, cursorWidth());
+    }
+    if (caret) {
+        const QPointF offset = blockBoundingGeometry(caret->first).translated(contentOffset()).topLeft();
+        fillCaret(painter, *caret->first.layout(), offset, caret->second, cursorWidth(), caretPaintColor());
+    }
+}
+
+void HighlightingTextView::updateCaretAreaSoon()
+{
+    // A caret move is told in the middle of an edit, when asking where the
+    // caret stands would lay out a huge line the edit leaves waiting.
+    if (std::exchange(m_caretAreaUpdatePosted, true))
+        return;
+    QMetaObject::invokeMethod(this, &HighlightingTextView::updateCaretArea, Qt::QueuedConnection);
+}
+
+void HighlightingTextView::updateCaretArea()
+{
+    m_caretAreaUpdatePosted = false;
+    const BlockRepaintLayout *layout = blockLayout();
+    const QTextBlock block = textCursor().block();
+    if (layout && layout->waitingBlock().isValid() && layout->waitingBlock() == block) {
+        if (const auto line = caretLineInWaitingLine())
+            viewport()->update(line->toAlignedRect());
+        return;
+    }
+    if (!block.isValid() || !block.layout() || block.layout()->lineCount() == 0) {
+        // Not laid out yet: it is when it is next drawn.
+        viewport()->update();
+        return;
+    }
+    // As wide as the plain text view repaints its own caret, for the marks
+    // of the writing direction it may draw beside it.
+    viewport()->update(cursorRect().adjusted(-5, 0, 5, 0));
+}
+
+void HighlightingTextView::focusInEvent(QFocusEvent *event)
+{
+    PlainTextEdit::focusInEvent(event);
+    m_caretBlink->show();
+}
+
+void HighlightingTextView::focusOutEvent(QFocusEvent *event)
+{
+    PlainTextEdit::focusOutEvent(event);
+    m_caretBlink->hide();
 }
 
 void HighlightingTextView::setTypingColor(const QColor &color)
@@ -861,6 +954,7 @@ bool HighlightingTextView::editsHugeLineByKey(const QKeyEvent *event)
 
 void HighlightingTextView::keyPressEvent(QKeyEvent *event)
 {
+    m_caretBlink->show();
     if (isStreamLocked) {
         event->accept();
         return;
@@ -975,6 +1069,9 @@ void HighlightingTextView::mousePressEvent(QMouseEvent *event)
         return;
     }
     QPlainTextEdit::mousePressEvent(event);
+    // A click where the caret stands already moves nothing.
+    if (hasFocus())
+        m_caretBlink->show();
 }
 
 void HighlightingTextView::mouseDoubleClickEvent(QMouseEvent *event)

@@ -14,6 +14,7 @@
 
 class BlockFormatLayers;
 class BlockRepaintLayout;
+class CaretBlink;
 class DocumentTextMirror;
 class LineNumberRuler;
 class QMenu;
@@ -123,6 +124,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -172,6 +175,14 @@ private:
     // The caret's line of a waiting line, across the viewport; none above the top block.
     std::optional<QRectF> caretLineInWaitingLine() const;
     void paintWaitingLine(const QRect &exposed);
+    // The caret in a laid-out line, in the theme's colour, in place of the
+    // plain text view's.
+    void paintCaret();
+    QColor caretPaintColor() const;
+    bool mayShowCaret() const;
+    // Repaints where the caret stands, once the edit or move under way is done.
+    void updateCaretAreaSoon();
+    void updateCaretArea();
     void layOutWaitingLine();
     void updateRulerGeometry();
     void extendScrollRange(int minimum, int maximum);
@@ -225,4 +236,8 @@ private:
     QColor m_caretColor; // invalid: the typing colour
     // The plain text view's own text control, whose caret blinks on a timer.
     QObject *m_textControl = nullptr;
+    // The view blinks its caret itself: the text control's caret shows only
+    // while it happens to blink on, not at once after a click or a caret move.
+    CaretBlink *m_caretBlink;
+    bool m_caretAreaUpdatePosted = false;
 };

@@ -1,5 +1,6 @@
 #include "editor/MarkdownEditorView.h"
 
+#include "editor/DocumentTextMirror.h"
 #include "editor/EditorText.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
@@ -7,7 +8,6 @@
 #include "platform/UserDefaults.h"
 
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -63,10 +63,11 @@ QString MarkdownEditorView::contentStart(qsizetype length) const
 {
     if (!m_contentIsStale)
         return m_content.left(length);
-    QTextDocument *document = m_textView->document();
-    QTextCursor start(document);
-    start.setPosition(int(qMin<qsizetype>(length, document->characterCount() - 1)), QTextCursor::KeepAnchor);
-    return EditorText::fromEditor(start.selectedText());
+    // Read without a cursor where it is short: an untitled window asks after
+    // every key, and a cursor placed in a line of megabytes lays it out.
+    const QTextDocument *document = m_textView->document();
+    return EditorText::fromEditor(
+        DocumentTextMirror::range(document, 0, int(qMin<qsizetype>(length, document->characterCount() - 1))));
 }
 
 bool MarkdownEditorView::contentIsBlank() const
