@@ -24,6 +24,15 @@ public:
                   QWidget *parent = nullptr);
 
     void setHelp(const QString &help);
+    // What the button switches on and off, named for a menu entry checked
+    // while it is on; no name for other buttons.
+    void setFeature(const QString &name, bool on)
+    {
+        m_featureName = name;
+        m_featureOn = on;
+    }
+    const QString &featureName() const { return m_featureName; }
+    bool isFeatureOn() const { return m_featureOn; }
     // The AI button paints its active symbol with the style gradient.
     void setGradientWhenActive(bool gradient);
 
@@ -34,6 +43,8 @@ protected:
 
 private:
     bool m_gradientWhenActive = false;
+    QString m_featureName;
+    bool m_featureOn = false;
 };
 
 namespace ToolbarButtons {

@@ -118,6 +118,7 @@ void EditorControlsGroup::refresh()
         target->setIconName(spec.symbol);
         target->setActive(spec.isActive);
         target->setHelp(spec.help);
+        target->setFeature(spec.featureName, spec.featureOn);
         target->setVisible(true);
     }
     m_folderAccess->setVisible(ToolbarRules::showsFolderAccessButton(m_inputs.hasFileURL, m_inputs.hasFolderAccess));

@@ -26,6 +26,11 @@ struct EditorControlButton
     bool isActive = false;
     QString help;
     QString anchorId; // the tour's anchor id, empty for none
+    // What the button switches on and off, for a menu entry checked while it
+    // is on: its help names what a click does ("Disable …") or the state it
+    // shows ("Percentage sync"), which a menu entry would contradict.
+    QString featureName;
+    bool featureOn = false;
 };
 
 // The group's icon buttons in order; the sync-mode button only while scroll

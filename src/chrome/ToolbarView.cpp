@@ -33,17 +33,23 @@ QString entryText(const QString &toolTip)
 }
 
 // An entry that clicks `button`, checked while the button shows itself
-// active. A button of a folded group counts only while the group shows it.
-// A folded button is disabled with its hidden item; the entry clicks it as
-// the user would have.
+// active. A button that switches a feature on and off is named for the
+// feature, checked while it is on: its help says what a click does
+// ("Disable …") or the state it shows, which a check beside it, or its
+// absence, would contradict. A button of a folded group
+// counts only while the group shows it. A folded button is disabled with its
+// hidden item; the entry clicks it as the user would have.
 void addButtonEntry(QMenu &menu, QAbstractButton *button, bool inGroup = false)
 {
     if (!button || (inGroup && button->isHidden()))
         return;
-    QAction *entry = menu.addAction(entryText(button->toolTip()));
-    if (auto *toggle = qobject_cast<PaneToolbarButton *>(button); toggle && toggle->isActive()) {
+    auto *toggle = qobject_cast<PaneToolbarButton *>(button);
+    auto *feature = qobject_cast<ToolbarButton *>(button);
+    const bool named = feature && !feature->featureName().isEmpty();
+    QAction *entry = menu.addAction(entryText(named ? feature->featureName() : button->toolTip()));
+    if (named || (toggle && toggle->isActive())) {
         entry->setCheckable(true);
-        entry->setChecked(true);
+        entry->setChecked(named ? feature->isFeatureOn() : toggle->isActive());
     }
     QObject::connect(entry, &QAction::triggered, button, [guard = QPointer<QAbstractButton>(button)] {
         const bool wasEnabled = guard->isEnabled();
@@ -93,6 +99,14 @@ ToolbarView::ToolbarView(Actions actions, UserDefaults &settings, QWidget *paren
 void ToolbarView::resizeEvent(QResizeEvent *event)
 {
     QToolBar::resizeEvent(event);
+    foldItems();
+}
+
+void ToolbarView::showEvent(QShowEvent *event)
+{
+    // A toolbar made for a tab that opens in a narrow window has its width
+    // before it shows, and is resized no more: it folds as it shows.
+    QToolBar::showEvent(event);
     foldItems();
 }
 

@@ -11,6 +11,7 @@
 #include "window/FindPanel.h"
 
 #include <QAbstractScrollArea>
+#include <QMenu>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
@@ -162,6 +163,17 @@ TEST(NarrowWindowBarsWiringTest, TheToolbarsMoreButtonOpensWhatItFolded)
         for (const char *expected : {"Preview Theme", "Export", "Keyboard shortcuts", "Focus Mode", "New Tab"})
             EXPECT_TRUE(all.contains(QLatin1String(expected))) << expected << " in " << all.toStdString();
         ASSERT_TRUE(help) << all.toStdString();
+        // A switch reads as the feature it switches, checked while it is on,
+        // never as what a click would do.
+        if (width == 340) {
+            QHash<QString, bool> checked;
+            for (QAction *entry : menu->actions())
+                checked[entry->text()] = entry->isCheckable() && entry->isChecked();
+            EXPECT_FALSE(all.contains(QLatin1String("Disable")) || all.contains(QLatin1String("Enable")))
+                << all.toStdString();
+            EXPECT_TRUE(checked.value(QStringLiteral("Scroll sync"))) << all.toStdString();
+            EXPECT_TRUE(checked.value(QStringLiteral("Syntax highlighting\tCtrl+Shift+H"))) << all.toStdString();
+        }
         // The folded theme picker's entry opens the list of themes.
         for (QAction *entry : menu->actions()) {
             if (entry->text() != QStringLiteral("Preview Theme"))
@@ -194,4 +206,67 @@ TEST(NarrowWindowBarsWiringTest, TheToolbarsMoreButtonOpensWhatItFolded)
     // Wide again, nothing is folded and "»" goes.
     resizeTo(w, 1600);
     EXPECT_TRUE(waitUntil([&] { return !more->isVisible(); }));
+}
+
+// A tab opened while the window is narrow, by Ctrl+T, Ctrl+N or the "»" menu's
+// New Tab, has a "»" of its own that opens what its toolbar folded.
+TEST(NarrowWindowBarsWiringTest, ATabOpenedInANarrowWindowHasAWorkingMoreButton)
+{
+    ShownDocumentWindow w;
+    resizeTo(w, 480);
+    const auto moreOf = [](MainWindowView *view) -> QToolButton * {
+        auto *toolbar = view->findChild<ToolbarView *>();
+        return toolbar ? toolbar->foldedItemsButton() : nullptr;
+    };
+    const auto opensItsMenu = [](MainWindowView *view, QToolButton *more) {
+        QMenu *menu = view->findChild<ToolbarView *>()->foldedItemsMenu();
+        QTest::mouseClick(more, Qt::LeftButton);
+        const bool opened = waitUntil([&] { return menu->isVisible() && !menu->actions().isEmpty(); });
+        menu->close();
+        EXPECT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+        return opened;
+    };
+    const struct
+    {
+        const char *how;
+        std::function<void(MainWindowView *)> open;
+    } ways[] = {
+        {"Ctrl+T", [&](MainWindowView *) { QTest::keyClick(w.window->windowHandle(), Qt::Key_T, Qt::ControlModifier); }},
+        {"Ctrl+N", [&](MainWindowView *) { QTest::keyClick(w.window->windowHandle(), Qt::Key_N, Qt::ControlModifier); }},
+        {"New Tab in the menu of \u00bb",
+         [&](MainWindowView *from) {
+             QToolButton *more = moreOf(from);
+             QMenu *menu = from->findChild<ToolbarView *>()->foldedItemsMenu();
+             QTest::mouseClick(more, Qt::LeftButton);
+             ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+             QAction *newTab = nullptr;
+             for (QAction *entry : menu->actions())
+                 if (entry->text().startsWith(QStringLiteral("New Tab")))
+                     newTab = entry;
+             ASSERT_TRUE(newTab);
+             newTab->trigger();
+             menu->close();
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        MainWindowView *from = w.window->currentView();
+        w.window->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return w.window->isActiveWindow() && !QApplication::activePopupWidget(); }));
+        from->focusEditor();
+        const int tabs = w.window->tabCount();
+        way.open(from);
+        ASSERT_TRUE(waitUntil([&] { return w.window->tabCount() == tabs + 1; }));
+        MainWindowView *made = w.window->currentView();
+        ASSERT_NE(made, from);
+        QToolButton *more = moreOf(made);
+        ASSERT_TRUE(more);
+        ASSERT_TRUE(waitUntil([&] { return more->isVisible(); }));
+        EXPECT_TRUE(more->isEnabled());
+        EXPECT_TRUE(opensItsMenu(made, more));
+        // Nothing of the toolbar's own extension shows beside it.
+        for (QToolButton *button : made->findChild<ToolbarView *>()->findChildren<QToolButton *>())
+            if (button != more && button->objectName() == QStringLiteral("qt_toolbar_ext_button"))
+                EXPECT_FALSE(button->isVisible());
+    }
 }

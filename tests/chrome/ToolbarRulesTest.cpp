@@ -54,33 +54,46 @@ TEST(ToolbarRulesTest, EditorControlsFollowTheirSettings)
         QStringList symbols;
         QList<bool> active;
         QStringList help;
+        // What a menu entry names, and whether it is checked.
+        QStringList features;
+        QList<bool> on;
     } cases[] = {
         {{true, true, false},
          {"arrow.up.arrow.down", "text.line.first.and.arrowtriangle.forward", "highlighter"},
          {true, false, true},
-         {"Disable scroll sync", "Line-based sync (accurate)", "Disable syntax highlighting (Ctrl+Shift+H)"}},
+         {"Disable scroll sync", "Line-based sync (accurate)", "Disable syntax highlighting (Ctrl+Shift+H)"},
+         {"Scroll sync", "Line-based sync (accurate)", "Syntax highlighting (Ctrl+Shift+H)"},
+         {true, true, true}},
         {{true, false, true},
          {"arrow.up.arrow.down", "percent", "highlighter"},
          {true, false, false},
-         {"Disable scroll sync", "Percentage sync (smooth)", "Enable syntax highlighting (Ctrl+Shift+H)"}},
+         {"Disable scroll sync", "Percentage sync (smooth)", "Enable syntax highlighting (Ctrl+Shift+H)"},
+         {"Scroll sync", "Line-based sync (accurate)", "Syntax highlighting (Ctrl+Shift+H)"},
+         {true, false, false}},
         // Scroll sync off: the sync-mode button is gone.
         {{false, true, false},
          {"arrow.up.arrow.down", "highlighter"},
          {false, true},
-         {"Enable scroll sync", "Disable syntax highlighting (Ctrl+Shift+H)"}},
+         {"Enable scroll sync", "Disable syntax highlighting (Ctrl+Shift+H)"},
+         {"Scroll sync", "Syntax highlighting (Ctrl+Shift+H)"},
+         {false, true}},
     };
     for (const auto &c : cases) {
         const auto buttons = editorControlButtons(c.state);
-        QStringList symbols, help;
-        QList<bool> active;
+        QStringList symbols, help, features;
+        QList<bool> active, on;
         for (const auto &button : buttons) {
             symbols << button.symbol;
             active << button.isActive;
             help << button.help;
+            features << button.featureName;
+            on << button.featureOn;
         }
         EXPECT_EQ(symbols, c.symbols);
         EXPECT_EQ(active, c.active);
         EXPECT_EQ(help, c.help);
+        EXPECT_EQ(features, c.features);
+        EXPECT_EQ(on, c.on);
         EXPECT_EQ(buttons.first().anchorId, QStringLiteral("toolbar.scrollSync"));
         EXPECT_EQ(buttons.last().anchorId, QStringLiteral("toolbar.highlight"));
         if (buttons.size() == 3) {

@@ -57,6 +57,13 @@ protected:
     }
 
     // The toolbar's items, left to right, by what they are.
+    // Shown as wide as a window that holds every item: nothing is folded.
+    static void showWide(ToolbarView &toolbar)
+    {
+        toolbar.resize(1600, 40);
+        toolbar.show();
+    }
+
     static QStringList items(ToolbarView &toolbar)
     {
         QStringList names;
@@ -114,7 +121,7 @@ TEST_F(ToolbarViewTest, EveryControlActsThroughTheWindow)
     in.useLineBasedScrollSync = false;
     in.hasFileURL = true;
     toolbar.setInputs(in);
-    toolbar.show();
+    showWide(toolbar);
     auto &anchors = toolbar.anchors();
     auto *group = qobject_cast<EditorControlsGroup *>(anchors.widget("toolbar.scrollSync")->parentWidget());
     auto *picker = qobject_cast<ViewModePicker *>(anchors.widget("toolbar.viewMode"));
@@ -146,7 +153,7 @@ TEST_F(ToolbarViewTest, HelpOnlyEverOpensTheSheet)
     auto in = inputs();
     in.showKeyboardShortcuts = true;
     toolbar.setInputs(in);
-    toolbar.show();
+    showWide(toolbar);
     QTest::mouseClick(toolbar.anchors().widget("toolbar.help"), Qt::LeftButton);
     QTest::mouseClick(toolbar.anchors().widget("toolbar.help"), Qt::LeftButton);
     EXPECT_EQ(recorder.calls, (QStringList{"shortcuts:1", "shortcuts:1"}));
@@ -155,7 +162,7 @@ TEST_F(ToolbarViewTest, HelpOnlyEverOpensTheSheet)
 TEST_F(ToolbarViewTest, PresenceRulesOfTheEditorControls)
 {
     ToolbarView toolbar(recorder.actions(), settings);
-    toolbar.show();
+    showWide(toolbar);
     const auto group = [&] {
         return qobject_cast<EditorControlsGroup *>(toolbar.anchors().widget("toolbar.scrollSync")->parentWidget());
     };
@@ -202,7 +209,7 @@ TEST_F(ToolbarViewTest, ExportButtonShowsProgressAndIgnoresPresses)
     auto in = inputs();
     in.isExporting = true;
     toolbar.setInputs(in);
-    toolbar.show();
+    showWide(toolbar);
     auto *exportButton = qobject_cast<ExportButton *>(toolbar.anchors().widget("toolbar.export"));
     ASSERT_TRUE(exportButton);
     EXPECT_TRUE(exportButton->isExporting());
@@ -221,7 +228,7 @@ TEST_F(ToolbarViewTest, FocusModeRemovesTheItemsAndRebuildsThemFresh)
 {
     ToolbarView toolbar(recorder.actions(), settings);
     toolbar.setInputs(inputs());
-    toolbar.show();
+    showWide(toolbar);
     QPointer<QWidget> oldFocusButton = toolbar.anchors().widget("toolbar.focus");
 
     toolbar.setFocusMode(true);
@@ -247,7 +254,7 @@ TEST_F(ToolbarViewTest, NewTabHandsOverTheSidebarStateFirst)
     keyActions.captureSidebarState = [this] { recorder.calls << "capture"; };
     KeyWindowActions::instance().setCurrent(&keyActions);
     ToolbarView toolbar(recorder.actions(), settings);
-    toolbar.show();
+    showWide(toolbar);
     ToolbarButton *newTab = nullptr;
     for (QAction *action : toolbar.actions()) {
         if (auto *button = qobject_cast<ToolbarButton *>(toolbar.widgetForAction(action));
