@@ -91,6 +91,16 @@ QString shortSearchPlaceholder()
     return QCoreApplication::translate("FindPanel", "Find...");
 }
 
+QString replacePlaceholder()
+{
+    return QCoreApplication::translate("FindPanel", "Replace with...");
+}
+
+QString shortReplacePlaceholder()
+{
+    return QCoreApplication::translate("FindPanel", "Replace...");
+}
+
 // What a frameless field needs to show `text` whole: the text and the
 // field's own inner margins.
 int fieldWidthFor(const QLineEdit *field, const QString &text)
@@ -243,9 +253,11 @@ QWidget *FindPanel::buildReplaceRow()
     collapse->setToolTip(CommandShortcuts::withHint(tr("Hide replace"), ShortcutCommand::findReplace));
     connect(collapse, &QToolButton::clicked, &m_find, &FindReplace::hideReplaceRow);
     layout->addWidget(collapse);
+    m_collapse = collapse;
 
-    layout->addWidget(symbolLabel(QStringLiteral("arrow.2.squarepath"), 12, row));
-    m_replaceField = plainField(tr("Replace with..."), row);
+    m_replaceSymbol = symbolLabel(QStringLiteral("arrow.2.squarepath"), 12, row);
+    layout->addWidget(m_replaceSymbol);
+    m_replaceField = plainField(replacePlaceholder(), row);
     connect(m_replaceField, &QLineEdit::textEdited, &m_find, &FindReplace::setReplaceText);
     connect(m_replaceField, &QLineEdit::returnPressed, &m_find, &FindReplace::replaceCurrentMatch);
     layout->addWidget(m_replaceField, 1);
@@ -282,20 +294,60 @@ void FindPanel::fitFindRow()
 {
     using PaneBarFitting::Fit;
     const bool hasResults = !m_find.searchResults().isEmpty();
-    // What the find's state shows, in the row's order.
-    const QList<std::pair<QWidget *, bool>> wanted = {
-        {m_findSymbol, true},
-        {m_searchField, true},
-        {m_counter, hasResults},
-        {m_previous, hasResults},
-        {m_next, hasResults},
-        {m_listToggle, hasResults},
-        {m_noResults, !hasResults && !m_find.searchText().isEmpty()},
-        {m_replaceToggle, !m_state.showReplaceMode()},
-        {m_close, true},
+    fitRow(*m_findRow,
+           {
+               {m_findSymbol, true},
+               {m_searchField, true},
+               {m_counter, hasResults},
+               {m_previous, hasResults},
+               {m_next, hasResults},
+               {m_listToggle, hasResults},
+               {m_noResults, !hasResults && !m_find.searchText().isEmpty()},
+               {m_replaceToggle, !m_state.showReplaceMode()},
+               {m_close, true},
+           },
+           [this](PaneBarFitting::GiveWayOrder &order) {
+               order.add({m_replaceToggle, m_searchField}, Fit::iconOnly);
+               order.add({m_findSymbol, m_listToggle, m_replaceToggle, m_noResults}, Fit::hidden);
+               // Enter and Shift+Enter still go from match to match.
+               order.add({m_previous, m_next}, Fit::hidden);
+           });
+}
+
+void FindPanel::fitReplaceRow()
+{
+    using PaneBarFitting::Fit;
+    // The field and its buttons stay: they are what the row is for.
+    fitRow(*m_replaceRow,
+           {
+               {m_collapse, true},
+               {m_replaceSymbol, true},
+               {m_replaceField, true},
+               {m_replaceButton, true},
+               {m_replaceAllButton, true},
+               {m_confirmation, !m_find.replaceConfirmation().isEmpty()},
+           },
+           [this](PaneBarFitting::GiveWayOrder &order) {
+               order.add(m_replaceSymbol, Fit::hidden);
+               order.add(m_replaceField, Fit::iconOnly);
+               order.add(m_confirmation, Fit::hidden);
+           });
+}
+
+void FindPanel::fitRow(QWidget &row, const QList<std::pair<QWidget *, bool>> &wanted,
+                       const std::function<void(PaneBarFitting::GiveWayOrder &)> &giveWay)
+{
+    using PaneBarFitting::Fit;
+    // A field shows its whole placeholder; narrowed, a short one.
+    const auto placeholders = [this](QWidget *control) -> std::pair<QString, QString> {
+        if (control == m_searchField)
+            return {searchPlaceholder(), shortSearchPlaceholder()};
+        if (control == m_replaceField)
+            return {replacePlaceholder(), shortReplacePlaceholder()};
+        return {};
     };
-    PaneBarFitting::Bar bar = PaneBarFitting::barFor(*m_findRow->layout());
-    // The stretch before the close button takes a gap of its own.
+    PaneBarFitting::Bar bar = PaneBarFitting::barFor(*row.layout());
+    // The stretch takes a gap of its own.
     bar.fixedWidth += bar.spacing;
     QList<QWidget *> controls;
     for (const auto &[control, shows] : wanted) {
@@ -304,10 +356,9 @@ void FindPanel::fitFindRow()
             continue;
         }
         PaneBarFitting::Control widths{PaneBarFitting::preferredWidth(*control), 0};
-        if (control == m_searchField) {
-            // The field shows its whole placeholder; narrowed, a short one.
-            widths = {fieldWidthFor(m_searchField, searchPlaceholder()),
-                      qMax(fieldWidthFor(m_searchField, shortSearchPlaceholder()), 60)};
+        if (auto *field = qobject_cast<QLineEdit *>(control)) {
+            const auto [whole, narrowed] = placeholders(field);
+            widths = {fieldWidthFor(field, whole), qMax(fieldWidthFor(field, narrowed), 60)};
         } else if (control == m_replaceToggle) {
             widths = {buttonWidth(m_replaceToggle, Qt::ToolButtonTextBesideIcon),
                       buttonWidth(m_replaceToggle, Qt::ToolButtonIconOnly)};
@@ -317,19 +368,15 @@ void FindPanel::fitFindRow()
     }
 
     PaneBarFitting::GiveWayOrder order(controls);
-    order.add({m_replaceToggle, m_searchField}, Fit::iconOnly);
-    order.add({m_findSymbol, m_listToggle, m_replaceToggle, m_noResults}, Fit::hidden);
-    // Enter and Shift+Enter still go from match to match.
-    order.add({m_previous, m_next}, Fit::hidden);
-
+    giveWay(order);
     const QList<Fit> fits = PaneBarFitting::fit(bar, order.steps(), width());
     for (qsizetype i = 0; i < controls.size(); ++i) {
         QWidget *control = controls[i];
         const bool narrowed = fits[i] == Fit::iconOnly;
-        if (control == m_searchField) {
-            m_searchField->setPlaceholderText(narrowed ? shortSearchPlaceholder() : searchPlaceholder());
-            m_searchField->setMinimumWidth(bar.controls[i].*(narrowed ? &PaneBarFitting::Control::iconOnlyWidth
-                                                                       : &PaneBarFitting::Control::fullWidth));
+        if (auto *field = qobject_cast<QLineEdit *>(control)) {
+            const auto [whole, shortened] = placeholders(field);
+            field->setPlaceholderText(narrowed ? shortened : whole);
+            field->setMinimumWidth(narrowed ? bar.controls[i].iconOnlyWidth : bar.controls[i].fullWidth);
         } else if (control == m_replaceToggle) {
             m_replaceToggle->setToolButtonStyle(narrowed ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
         }
@@ -359,7 +406,7 @@ void FindPanel::refresh()
     m_replaceButton->setEnabled(hasResults);
     m_replaceAllButton->setEnabled(hasResults);
     m_confirmation->setText(m_find.replaceConfirmation());
-    m_confirmation->setVisible(!m_find.replaceConfirmation().isEmpty());
+    fitReplaceRow();
 
     m_results->setVisible(hasResults && m_find.showResultsList());
     if (hasResults) {

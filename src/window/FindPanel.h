@@ -2,7 +2,15 @@
 
 #include "style/PaneBarFitter.h"
 
+#include <QList>
 #include <QWidget>
+
+#include <functional>
+#include <utility>
+
+namespace PaneBarFitting {
+class GiveWayOrder;
+}
 
 class FindReplace;
 class QLabel;
@@ -35,10 +43,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Fits the find row to the bar's width: the field keeps its whole
-    // placeholder while there is room, then the least needed controls give
-    // way (the close button always stays).
+    // Fit the find and the replace row to the bar's width: a field keeps its
+    // whole placeholder while there is room, then the least needed controls
+    // give way (the close button, the replace field and its buttons always
+    // stay).
     void fitFindRow();
+    void fitReplaceRow();
+    // Hides what the state does not show (`wanted`: each control of `row`
+    // with whether it shows), then the steps `giveWay` adds, in order, while
+    // the row is wider than the bar.
+    void fitRow(QWidget &row, const QList<std::pair<QWidget *, bool>> &wanted,
+                const std::function<void(PaneBarFitting::GiveWayOrder &)> &giveWay);
     QWidget *buildFindRow();
     QWidget *buildReplaceRow();
     void refresh();
@@ -57,11 +72,16 @@ private:
     QToolButton *m_replaceToggle = nullptr;
     QToolButton *m_close = nullptr;
     QWidget *m_replaceRow = nullptr;
+    QToolButton *m_collapse = nullptr;
+    QLabel *m_replaceSymbol = nullptr;
     QLineEdit *m_replaceField = nullptr;
     QToolButton *m_replaceButton = nullptr;
     QToolButton *m_replaceAllButton = nullptr;
     QLabel *m_confirmation = nullptr;
     QListView *m_results = nullptr;
     SearchResultsModel *m_model = nullptr;
-    PaneBarFitter m_fitter{*this, [this] { fitFindRow(); }};
+    PaneBarFitter m_fitter{*this, [this] {
+        fitFindRow();
+        fitReplaceRow();
+    }};
 };

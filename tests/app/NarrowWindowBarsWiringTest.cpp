@@ -134,6 +134,35 @@ TEST(NarrowWindowBarsWiringTest, NoBarDrawsOneControlOverAnotherOrPastItsEdge)
     }
 }
 
+// The replace row at every width: its field reads its whole placeholder
+// (a short one where the row is narrow), and no control of the row lies
+// over another or past its edge.
+TEST(NarrowWindowBarsWiringTest, TheReplaceFieldReadsItsPlaceholder)
+{
+    ShownDocumentWindow w;
+    QWidget *editor = w.view->editorCoordinator()->textView();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    auto *panel = w.view->findChild<FindPanel *>();
+    ASSERT_TRUE(panel);
+    QLineEdit *field = panel->replaceField();
+    ASSERT_TRUE(waitUntil([&] { return field->isVisible(); }));
+    for (int width : widths) {
+        SCOPED_TRACE(width);
+        resizeTo(w, width);
+        const auto whole = [&] {
+            const QMargins margins = field->textMargins();
+            // The field keeps 2 px on each side of its text.
+            const int room = field->width() - 4 - margins.left() - margins.right();
+            return field->fontMetrics().horizontalAdvance(field->placeholderText()) <= room;
+        };
+        EXPECT_TRUE(waitUntil(whole)) << field->placeholderText().toStdString() << " in " << field->width();
+        EXPECT_TRUE(field->placeholderText().startsWith(QStringLiteral("Replace")));
+        QWidget *row = field->parentWidget();
+        EXPECT_TRUE(waitUntil([&] { return faults(row).isEmpty(); })) << faults(row).join('\n').toStdString();
+    }
+}
+
 TEST(NarrowWindowBarsWiringTest, TheToolbarsMoreButtonOpensWhatItFolded)
 {
     ShownDocumentWindow w;
