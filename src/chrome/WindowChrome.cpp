@@ -63,7 +63,7 @@ void WindowToolbar::attachToWindow(const WindowSlotContext &context)
 
     for (auto signal : {&WindowState::viewModeRawValueChanged, &WindowState::showKeyboardShortcutsChanged,
                         &WindowState::isAIPanelVisibleChanged, &WindowState::showSidebarChanged,
-                        &WindowState::activeSidebarTabRawChanged})
+                        &WindowState::activeSidebarTabRawChanged, &WindowState::sideColumnGivesWayChanged})
         connect(state, signal, this, &WindowToolbar::refresh);
     for (auto signal : {&DocumentViewModel::selectedThemeChanged, &DocumentViewModel::isExportingChanged,
                         &DocumentViewModel::exportProgressMessageChanged,
@@ -95,9 +95,10 @@ void WindowToolbar::refresh()
     inputs.hasFolderAccess = model->hasFolderAccess();
     inputs.hasFileURL = !model->documentFileURL().isEmpty();
     inputs.needsFolderAccessAlert = model->showFolderAccessNotification();
-    inputs.isAIPanelVisible = state->isAIPanelVisible();
+    // A column that gave way to the editor lights neither button.
+    inputs.isAIPanelVisible = state->isAIPanelVisible() && !state->sideColumnGivesWay();
     // Any other tab in a visible side column is not the vault.
-    inputs.isVaultOpen = state->isSideColumnVisible() && state->activeSidebarTabRaw() == FilesTab;
+    inputs.isVaultOpen = state->isSideColumnShowing() && state->activeSidebarTabRaw() == FilesTab;
     m_toolbar->setInputs(inputs);
 }
 

@@ -27,7 +27,7 @@ void WindowEditorPaneBar::attachToWindow(const WindowSlotContext &context)
 
     for (auto signal : {&WindowState::showOutlineSidebarChanged, &WindowState::showSearchBarChanged,
                         &WindowState::isEditorMaximizedChanged, &WindowState::isAIPanelVisibleChanged,
-                        &WindowState::showSidebarChanged})
+                        &WindowState::showSidebarChanged, &WindowState::sideColumnGivesWayChanged})
         connect(state, signal, this, &WindowEditorPaneBar::refresh);
     connect(context.settings, &SharedWindowSettings::editorChanged, this, &WindowEditorPaneBar::refresh);
     // The voice and presentation controls come with their parts.
@@ -123,7 +123,8 @@ void WindowEditorPaneBar::refresh()
     inputs.editorFontFamily = editor.fontFamily;
     inputs.hasSelection = m_hasSelection;
     inputs.isMaximized = state->isEditorMaximized();
-    inputs.isSidebarVisible = state->isSideColumnVisible();
+    // A column that gave way to the editor can be asked for from here.
+    inputs.isSidebarVisible = state->isSideColumnShowing();
     setInputs(inputs);
 }
 

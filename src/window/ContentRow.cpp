@@ -67,6 +67,18 @@ void ContentRow::followSideColumnRequest()
     m_sideAsked = asked;
 }
 
+void ContentRow::sideColumnAskedFor()
+{
+    if (!m_state.isSideColumnVisible() || !m_sideColumn->content())
+        return;
+    const PaneLayout beside = windowPaneLayout(m_state, m_settings, width());
+    if (beside.hasLeadingSideColumn() || beside.hasTrailingSideColumn() || beside.isPaneMaximized())
+        return;
+    m_sideAsked = true;
+    m_sideAlone = true;
+    relayout();
+}
+
 void ContentRow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -155,6 +167,7 @@ void ContentRow::placeColumns(int transitionMs)
 
     if (nowShown)
         m_sideOnLeft = nowOnLeft;
+    m_state.setSideColumnGivesWay(m_state.isSideColumnVisible() && !layout.isPaneMaximized() && !sideShown);
     if (!animate)
         return;
     const QEasingCurve curve(QEasingCurve::InOutQuad);

@@ -32,6 +32,11 @@ public:
 
     PaneLayout currentLayout() const;
 
+    // The user asked for the open side column just now (its button or key):
+    // in a row too narrow for it beside a pane, it takes the row, as one
+    // opened in such a row does.
+    void sideColumnAskedFor();
+
     // The side column slides in from its edge and out to it, fading, when it
     // opens, closes or changes sides while the row is on screen. Off while
     // the window takes the layout it is handed at its first appearance.

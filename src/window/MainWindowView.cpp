@@ -444,6 +444,7 @@ void MainWindowView::wireSideColumn()
     setSideColumn(m_sideColumnView);
     // The column's host is what moves between the window's sides.
     m_overlays->setCornerObstacle(m_row->sideColumn());
+    connect(m_sideColumn, &SideColumnController::sideColumnAskedFor, m_row, &ContentRow::sideColumnAskedFor);
 
     // Ctrl+Shift+A flips the chat model's panel flag, whatever the tab.
     auto *toggleAI = new QShortcut(CommandShortcuts::key(ShortcutCommand::toggleAIPanel), this);

@@ -40,22 +40,24 @@ void SideColumnController::hideSideColumn()
 
 void SideColumnController::toggleVault()
 {
-    if (m_state.activeSidebarTabRaw() == filesTab && isSideColumnVisible()) {
+    if (m_state.activeSidebarTabRaw() == filesTab && m_state.isSideColumnShowing()) {
         hideSideColumn();
         return;
     }
     m_state.setActiveSidebarTabRaw(filesTab);
     m_state.setShowSidebar(true);
     m_chat.setIsPanelVisible(true);
+    Q_EMIT sideColumnAskedFor();
 }
 
 void SideColumnController::toggleAIPanel()
 {
-    if (m_state.activeSidebarTabRaw() == aiTab && isSideColumnVisible()) {
+    if (m_state.activeSidebarTabRaw() == aiTab && m_state.isSideColumnShowing()) {
         hideSideColumn();
         return;
     }
     openAIPanel();
+    Q_EMIT sideColumnAskedFor();
     Q_EMIT aiPanelAskedFor();
 }
 
@@ -68,7 +70,7 @@ void SideColumnController::openAIPanel()
 
 void SideColumnController::selectSidebarTab(const QString &tab)
 {
-    if (m_state.activeSidebarTabRaw() == tab && isSideColumnVisible()) {
+    if (m_state.activeSidebarTabRaw() == tab && m_state.isSideColumnShowing()) {
         hideSideColumn();
         return;
     }
@@ -76,6 +78,7 @@ void SideColumnController::selectSidebarTab(const QString &tab)
     m_store.setValue(lastActiveSidebarTabKey, tab);
     if (!isSideColumnVisible())
         showSideColumn(tab);
+    Q_EMIT sideColumnAskedFor();
     if (tab == aiTab)
         Q_EMIT aiPanelAskedFor();
 }
@@ -96,11 +99,12 @@ void SideColumnController::showSideColumn(const QString &tab)
 
 void SideColumnController::togglePaneBarTab(const QString &tab)
 {
-    if (m_state.activeSidebarTabRaw() == tab && isSideColumnVisible()) {
+    if (m_state.activeSidebarTabRaw() == tab && m_state.isSideColumnShowing()) {
         hideSideColumn();
         return;
     }
     showSideColumn(tab);
+    Q_EMIT sideColumnAskedFor();
     if (tab == aiTab)
         Q_EMIT aiPanelAskedFor();
 }
@@ -113,9 +117,14 @@ void SideColumnController::showAIPanel()
 
 void SideColumnController::toggleAIFlag()
 {
-    m_chat.togglePanel();
-    if (m_chat.isPanelVisible())
-        Q_EMIT aiPanelAskedFor();
+    // An AI flag on in a column that gave way to the editor stays on: the
+    // column shows rather than closing unseen.
+    if (!m_chat.isPanelVisible() || !m_state.sideColumnGivesWay())
+        m_chat.togglePanel();
+    if (!m_chat.isPanelVisible())
+        return;
+    Q_EMIT sideColumnAskedFor();
+    Q_EMIT aiPanelAskedFor();
 }
 
 SidebarStateRelay::State SideColumnController::currentState() const

@@ -38,6 +38,10 @@ public:
     // Hides the column (both flags off), remembering that for the next window;
     // the tab stays.
     void hideSideColumn();
+    // The buttons and keys below that show the column ask for it
+    // (sideColumnAskedFor); one that gave way to the editor in a narrow row
+    // counts as not showing, so a press shows it rather than closing it.
+
     // The window toolbar's vault button: hides a column showing the vault,
     // otherwise shows the vault (and sets the AI flag too).
     void toggleVault();
@@ -57,7 +61,8 @@ public:
     void togglePaneBarTab(const QString &tab);
     // Turns the AI flag on when it is off; the tab stays.
     void showAIPanel();
-    // Ctrl+Shift+A: flips the AI flag, whatever the tab.
+    // Ctrl+Shift+A: flips the AI flag, whatever the tab (a column that gave
+    // way shows instead).
     void toggleAIFlag();
 
     // This window's column as the state the next new window or tab takes.
@@ -81,6 +86,9 @@ public:
     void dragEnded();
 
 Q_SIGNALS:
+    // The user asked for the column (a button or key of the column showed
+    // it): in a row too narrow for it beside the editor it takes the row.
+    void sideColumnAskedFor();
     // The user asked for the AI panel (its shortcut, the toolbar's or a pane
     // bar's AI button, the column's AI tab) and it shows: its prompt takes
     // the keys. A panel that shows for any other reason (the window opens

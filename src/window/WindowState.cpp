@@ -366,6 +366,14 @@ void WindowState::setContentRowWidth(double value)
     Q_EMIT contentRowWidthChanged();
 }
 
+void WindowState::setSideColumnGivesWay(bool value)
+{
+    if (m_sideColumnGivesWay == value)
+        return;
+    m_sideColumnGivesWay = value;
+    Q_EMIT sideColumnGivesWayChanged();
+}
+
 void WindowState::setPreviewPDFData(const QByteArray &value)
 {
     if (m_previewPDFData.isSharedWith(value) || m_previewPDFData == value)

@@ -56,6 +56,7 @@ class WindowState : public QObject
     Q_PROPERTY(bool isAIPanelVisible READ isAIPanelVisible WRITE setIsAIPanelVisible NOTIFY isAIPanelVisibleChanged)
     Q_PROPERTY(bool isAIStreamingIntoEditor READ isAIStreamingIntoEditor WRITE setIsAIStreamingIntoEditor NOTIFY isAIStreamingIntoEditorChanged)
     Q_PROPERTY(double contentRowWidth READ contentRowWidth WRITE setContentRowWidth NOTIFY contentRowWidthChanged)
+    Q_PROPERTY(bool sideColumnGivesWay READ sideColumnGivesWay WRITE setSideColumnGivesWay NOTIFY sideColumnGivesWayChanged)
     Q_PROPERTY(QByteArray previewPDFData READ previewPDFData WRITE setPreviewPDFData NOTIFY previewPDFDataChanged)
     Q_PROPERTY(bool hasSelection READ hasSelection WRITE setHasSelection NOTIFY hasSelectionChanged)
 
@@ -197,6 +198,13 @@ public:
     // Width of the content row (W); the split divider reads it.
     double contentRowWidth() const { return m_contentRowWidth; }
     void setContentRowWidth(double value);
+    // The side column is open (isSideColumnVisible) but the row, too narrow
+    // for it beside the editor, does not show it; the row keeps it current.
+    // Its buttons then show nothing lit, and a press shows it.
+    bool sideColumnGivesWay() const { return m_sideColumnGivesWay; }
+    void setSideColumnGivesWay(bool value);
+    // The side column is open and shows.
+    bool isSideColumnShowing() const { return isSideColumnVisible() && !m_sideColumnGivesWay; }
     // The PDF the in-window preview shows; empty while there is none. The
     // preview pane shows it only while showPDFPreview is on and the document
     // is not HTML.
@@ -236,6 +244,7 @@ Q_SIGNALS:
     void previewReloadTriggerChanged();
     void sidebarLiveDragWidthChanged();
     void contentRowWidthChanged();
+    void sideColumnGivesWayChanged();
     void previewPDFDataChanged();
     void hasSelectionChanged();
     void isAIPanelVisibleChanged();
@@ -279,6 +288,7 @@ private:
     bool m_isAIPanelVisible = false;
     bool m_isAIStreamingIntoEditor = false;
     double m_contentRowWidth = 0;
+    bool m_sideColumnGivesWay = false;
     QByteArray m_previewPDFData;
     bool m_hasSelection = false;
     std::optional<double> m_sidebarLiveDragWidth;

@@ -10,7 +10,10 @@
 #include "ai/panel/ChatPromptEditor.h"
 #include "app/AppDelegate.h"
 #include "app/DocumentWindow.h"
+#include "chrome/SpotlightAnchors.h"
+#include "chrome/ToolbarView.h"
 #include "onboarding/WelcomeView.h"
+#include "style/PaneToolbarButton.h"
 #include "window/ContentRow.h"
 #include "window/EditorPane.h"
 #include "window/PaneLayout.h"
@@ -273,6 +276,60 @@ TEST(KeysFollowTheUserWiringTest, AColumnAskedForInANarrowWindowTakesTheRow)
     clickInto(shown.view);
     typeInto(shown.window, QStringLiteral("!"));
     EXPECT_EQ(shown.view->text().size(), 7);
+}
+
+// A column open as the window narrows gives way to the editor, and its
+// toolbar button goes dark with it; one press of a column's button (or of
+// the AI key) then shows the column asked for, taking the row, lit while it
+// shows; the next press closes it and gives the editor back.
+TEST(KeysFollowTheUserWiringTest, OnePressShowsAColumnThatGaveWay)
+{
+    const struct
+    {
+        const char *press;
+        bool vault; // the column asked for shows the vault, else the AI panel
+    } cases[] = {{"toolbar.vault", true}, {"toolbar.ai", false}, {"Ctrl+Shift+A", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.press);
+        ShownDocumentWindow shown;
+        shown.window->resize(1200, 800);
+        ContentRow *row = shown.view->contentRow();
+        ASSERT_TRUE(waitUntil([&] { return row->width() > 1100; }));
+        AIPanelView *panel = shown.openAIPanel();
+        ASSERT_NE(panel, nullptr);
+        auto *toolbar = shown.view->findChild<ToolbarView *>();
+        ASSERT_TRUE(toolbar);
+        auto *vaultButton = qobject_cast<PaneToolbarButton *>(toolbar->anchors().widget(QStringLiteral("toolbar.vault")));
+        auto *aiButton = qobject_cast<PaneToolbarButton *>(toolbar->anchors().widget(QStringLiteral("toolbar.ai")));
+        ASSERT_TRUE(vaultButton && aiButton);
+        EXPECT_TRUE(aiButton->isActive());
+        clickInto(shown.view);
+
+        shown.window->resize(340, 800);
+        ASSERT_TRUE(waitUntil([&] { return row->width() <= 340 && !panel->isVisible(); })) << row->width();
+        EXPECT_TRUE(shown.view->editorPane()->isVisible());
+        EXPECT_TRUE(waitUntil([&] { return !aiButton->isActive() && !vaultButton->isActive(); }));
+
+        const auto press = [&] {
+            if (QString::fromLatin1(c.press).startsWith(QStringLiteral("toolbar.")))
+                QTest::mouseClick(toolbar->anchors().widget(QString::fromLatin1(c.press)), Qt::LeftButton);
+            else
+                QTest::keyClick(shown.window->windowHandle(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        };
+        SlotHost *column = c.vault ? shown.view->sideColumnView()->filesContent() : shown.view->sideColumnView()->aiContent();
+        press();
+        ASSERT_TRUE(waitUntil([&] { return row->sideColumn()->isVisible() && column->isVisible(); }));
+        EXPECT_FALSE(shown.view->editorPane()->isVisible());
+        EXPECT_GE(row->sideColumn()->width(), row->width() - 20);
+        EXPECT_EQ(vaultButton->isActive(), c.vault);
+        EXPECT_TRUE(aiButton->isActive());
+
+        press();
+        ASSERT_TRUE(waitUntil([&] { return !row->sideColumn()->isVisible(); }));
+        EXPECT_TRUE(shown.view->editorPane()->isVisible());
+        EXPECT_FALSE(vaultButton->isActive());
+        EXPECT_FALSE(aiButton->isActive());
+    }
 }
 
 // Right after Get Started on the welcome sheet the keys go into the editor
