@@ -138,12 +138,12 @@ QString AppCommands::userGuidePath()
     return UserGuide::path();
 }
 
-void AppCommands::openUserGuide()
+MainWindowView *AppCommands::openUserGuide()
 {
     const QString guide = userGuidePath();
     if (guide.isEmpty())
-        return;
-    m_delegate.openFile(guide, UserGuide::displayName);
+        return nullptr;
+    return m_delegate.openFile(guide, UserGuide::displayName);
 }
 
 QUrl AppCommands::markdownSyntaxGuideURL()

@@ -12,6 +12,7 @@
 class AboutWindow;
 class AppDelegate;
 class CheckForUpdatesViewModel;
+class MainWindowView;
 class UserDefaults;
 
 // The application's own menu commands, the ones that need no document
@@ -57,7 +58,8 @@ public:
     // Markdown syntax reference opens in the browser; when no browser can be
     // started, the key window says so (an alert without one).
     static QString userGuidePath();
-    void openUserGuide();
+    // The guide's document, or null when none opened.
+    MainWindowView *openUserGuide();
     static QUrl markdownSyntaxGuideURL();
     void openMarkdownSyntaxGuide();
 

@@ -444,6 +444,8 @@ void WelcomeView::press(WelcomeModel::Button button)
         WelcomeModel &model = m_model;
         if (!model.takeAutoOpenGuide())
             return;
+        if (m_actions.userGuideComing)
+            m_actions.userGuideComing();
         auto open = m_actions.openUserGuide;
         QTimer::singleShot(guideDelayMs, context, [open] {
             if (open)

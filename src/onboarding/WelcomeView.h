@@ -30,6 +30,9 @@ public:
         std::function<void(const QString &path)> openRecentDocument;
         std::function<void()> newDocument;
         std::function<void()> openUserGuide;
+        // At the click after which the guide opens by itself: what the user
+        // types until it opens belongs to it.
+        std::function<void()> userGuideComing;
         std::function<void(bool firstLaunch)> startTour;
         std::function<void()> onGetStarted;
         QObject *context = nullptr;

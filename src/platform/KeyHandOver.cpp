@@ -22,36 +22,92 @@ KeyHandOver::KeyHandOver(QWidget *from, QWidget *to)
     : QObject(qApp)
     , m_from(from)
     , m_to(to)
+    , m_holding(!to)
 {
     qApp->installEventFilter(this);
     QTimer::singleShot(longestMs, this, &KeyHandOver::endSoon);
     connect(from, &QObject::destroyed, this, &KeyHandOver::endSoon);
-    connect(to, &QObject::destroyed, this, &KeyHandOver::endSoon);
+    if (to)
+        connect(to, &QObject::destroyed, this, &KeyHandOver::endSoon);
+}
+
+KeyHandOver::~KeyHandOver() = default;
+
+std::vector<KeyHandOver::HeldKey> KeyHandOver::takeHeldFor(QWidget *window)
+{
+    if (!running || !running->m_holding || !window || running->m_from != window->window())
+        return {};
+    return std::move(running->m_held);
+}
+
+void KeyHandOver::deliver(std::vector<HeldKey> &keys, QWidget *to, QWidget *from)
+{
+    // Each key to the widget holding the focus then: one key may move it.
+    const QPointer<QWidget> target = to;
+    const QPointer<QWidget> window = from ? from->window() : nullptr;
+    const auto focusOf = [](QWidget *widget) -> QWidget * {
+        if (!widget)
+            return nullptr;
+        if (!widget->isWindow())
+            return widget;
+        return widget->focusWidget() ? widget->focusWidget() : widget;
+    };
+    for (HeldKey &key : keys) {
+        QObject *receiver = focusOf(target);
+        if (!to) {
+            // Where it was typed, unless that went out of sight meanwhile.
+            auto *typedInto = qobject_cast<QWidget *>(key.receiver.data());
+            receiver = typedInto && typedInto->isVisible() ? typedInto : focusOf(window);
+        }
+        if (receiver)
+            QCoreApplication::sendEvent(receiver, key.event.get());
+    }
+    keys.clear();
 }
 
 void KeyHandOver::start(QWidget *from, QWidget *to)
 {
+    std::vector<HeldKey> held = takeHeldFor(from);
     stop();
-    if (!from || !to)
+    if (!from || !to) {
+        deliver(held, nullptr, from);
         return;
+    }
+    QWidget *window = to->window();
     from = from->window();
-    to = to->window();
-    if (from == to || QApplication::activeWindow() == to)
-        return;
-    running = new KeyHandOver(from, to);
+    if (from != window && QApplication::activeWindow() != window)
+        running = new KeyHandOver(from, window);
+    deliver(held, to, from);
+}
+
+void KeyHandOver::hold(QWidget *from)
+{
+    stop();
+    if (from)
+        running = new KeyHandOver(from->window(), nullptr);
+}
+
+void KeyHandOver::release(QWidget *to)
+{
+    if (running && running->m_holding)
+        start(running->m_from, to);
 }
 
 void KeyHandOver::stop()
 {
     // Out of the way at once (a key typed before the event loop turns again
     // must already find its own window's widget), deleted later: it may be
-    // the one delivering a key right now.
+    // the one delivering a key right now. Keys it held go where they were
+    // typed, before anything typed after them.
     KeyHandOver *ended = running.data();
     if (!ended)
         return;
     running = nullptr;
     qApp->removeEventFilter(ended);
+    std::vector<HeldKey> held = std::move(ended->m_held);
+    QWidget *from = ended->m_from;
     ended->deleteLater();
+    deliver(held, nullptr, from);
 }
 
 void KeyHandOver::endSoon()
@@ -68,22 +124,22 @@ void KeyHandOver::endSoon()
 
 bool KeyHandOver::eventFilter(QObject *watched, QEvent *event)
 {
-    if (running != this || !m_from || !m_to)
+    if (running != this || !m_from || (!m_holding && !m_to))
         return false;
     switch (event->type()) {
     case QEvent::WindowActivate:
-        if (watched == m_to)
+        if (!m_holding && watched == m_to)
             stop();
         return false;
     case QEvent::Hide:
-        if (watched == m_to)
+        if (!m_holding && watched == m_to)
             stop();
         return false;
     case QEvent::MouseButtonPress:
     case QEvent::NonClientAreaMouseButtonPress:
         // The user chose where to work: a click anywhere but in the new
-        // window ends the hand-over.
-        if (windowOf(watched) && windowOf(watched) != m_to)
+        // window ends the hand-over (and a hold, whose keys go first).
+        if (windowOf(watched) && (m_holding || windowOf(watched) != m_to))
             stop();
         return false;
     case QEvent::ShortcutOverride:
@@ -92,6 +148,15 @@ bool KeyHandOver::eventFilter(QObject *watched, QEvent *event)
     case QEvent::InputMethod:
         if (windowOf(watched) != m_from)
             return false;
+        if (m_holding) {
+            // Taken as the widget's own key, so no shortcut acts on the
+            // document the keys are not meant for; the key itself waits.
+            if (event->type() == QEvent::ShortcutOverride)
+                event->accept();
+            else
+                m_held.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
+            return true;
+        }
         if (QApplication::activeWindow() == m_to) {
             stop();
             return false;

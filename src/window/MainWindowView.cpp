@@ -79,6 +79,7 @@
 #include <QFileSystemWatcher>
 #include <QFileInfo>
 #include <QShortcut>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -1264,6 +1265,17 @@ void MainWindowView::closeSheet()
 QWidget *MainWindowView::currentSheet() const
 {
     return m_overlays->currentSheet();
+}
+
+void MainWindowView::moveCaretOutOfFrontMatter()
+{
+    HighlightingTextView *textView = m_editorPane->editor()->textView();
+    const qsizetype body = MarkdownParser::splitFrontMatter(text()).bodyOffset;
+    QTextCursor caret = textView->textCursor();
+    if (caret.position() >= body && caret.anchor() >= body)
+        return;
+    caret.setPosition(int(body));
+    textView->setTextCursor(caret);
 }
 
 void MainWindowView::focusEditor()

@@ -137,6 +137,10 @@ public:
     // opened or came back to), unless a sheet over the window holds them or
     // the view mode shows no editor.
     void focusEditor();
+    // Moves a caret that stands in the document's front matter to the start
+    // of its body: a document opened for reading (the user guide) takes the
+    // keys typed at once there, never into the block that describes it.
+    void moveCaretOutOfFrontMatter();
 
     // What a slot widget receives.
     WindowSlotContext slotContext();

@@ -3,6 +3,7 @@
 // and come back. Keys are typed as the window system delivers them: to the
 // window it holds the keyboard for, which hands them to its focus widget.
 #include "FirstLaunch.h"
+#include "SharedVaultClosedAtEnd.h"
 #include "ShownDocumentWindow.h"
 
 #include "ai/panel/ChatEmptyStateGuide.h"
@@ -15,12 +16,15 @@
 #include "onboarding/WelcomeView.h"
 #include "style/PaneToolbarButton.h"
 #include "window/ContentRow.h"
+#include "window/DocumentAutoSave.h"
 #include "window/EditorPane.h"
 #include "window/PaneLayout.h"
 #include "window/PreviewPane.h"
+#include "window/WelcomeDecision.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTest>
@@ -332,34 +336,62 @@ TEST(KeysFollowTheUserWiringTest, OnePressShowsAColumnThatGaveWay)
     }
 }
 
-// Right after Get Started on the welcome sheet the keys go into the editor
-// of the tab shown, and into the guide's once it opens: never to a button
-// of a panel out of sight.
-TEST(KeysFollowTheUserWiringTest, GetStartedLeavesTheKeysInTheEditor)
+// Right after Get Started on the welcome sheet the user types at once: the
+// guide opens a moment later and takes every key typed since the click,
+// those typed before it opened included, at the start of its body; the
+// untitled document gets none, and the guide's front matter stays as it was
+// in its file. An installed guide that cannot be edited leaves them all in
+// the untitled document. Never does a key reach a panel out of sight.
+TEST(KeysFollowTheUserWiringTest, KeysTypedAfterGetStartedLandInOneDocument)
 {
-    startAsFirstLaunch();
-    ShownDocumentWindow shown;
-    WelcomeView *sheet = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (sheet = shown.view->findChild<WelcomeView *>()) && sheet->isVisible(); }));
-    // A new user's window opens its AI panel behind the sheet a moment
-    // later: the sheet keeps the keys.
-    ASSERT_TRUE(waitUntil([&] { return shown.view->contentRow()->sideColumn()->isVisible(); }));
-    EXPECT_TRUE(sheet->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == sheet);
+    const QString frontMatter = QStringLiteral("---\ntitle: Guide\n---\n");
+    const QString body = QStringLiteral("\n# Guide\n\nRead me.\n");
+    for (const bool vaultCopy : {true, false}) {
+        SCOPED_TRACE(vaultCopy ? "the vault's guide" : "the installed guide");
+        QTemporaryDir vault;
+        SharedVaultClosedAtEnd closeVault;
+        const QString guidePath = vault.filePath(QStringLiteral("tallowPress Guide.md"));
+        if (vaultCopy) {
+            QFile file(guidePath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write((frontMatter + body).toUtf8());
+            file.close();
+            VaultManager::shared().openVault(QUrl::fromLocalFile(vault.path()));
+            ASSERT_TRUE(waitUntil([] { return !VaultManager::shared().isScanning(); }, 20000));
+        }
+        startAsFirstLaunch();
+        WelcomeDecision::thisLaunch() = {};
+        ShownDocumentWindow shown;
+        WelcomeView *sheet = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (sheet = shown.view->findChild<WelcomeView *>()) && sheet->isVisible(); }));
+        // A new user's window opens its AI panel behind the sheet a moment
+        // later: the sheet keeps the keys.
+        ASSERT_TRUE(waitUntil([&] { return shown.view->contentRow()->sideColumn()->isVisible(); }));
+        EXPECT_TRUE(sheet->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == sheet);
 
-    QTest::mouseClick(sheet->footerButton(WelcomeModel::Button::getStarted), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return shown.view->currentSheet() == nullptr; }));
-    EXPECT_EQ(QApplication::focusWidget(), shown.view->editorCoordinator()->textView());
-    typeInto(shown.window, QStringLiteral("at once "));
-    EXPECT_EQ(shown.view->text(), QStringLiteral("at once "));
-
-    MainWindowView *guide = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        guide = shown.window->currentView();
-        return guide != shown.view && guide->editorCoordinator();
-    }));
-    EXPECT_EQ(QApplication::focusWidget(), guide->editorCoordinator()->textView());
-    // Space in the read-only guide opens nothing.
-    QTest::keyClick(shown.window->windowHandle(), Qt::Key_Space);
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), guide->editorCoordinator()->textView());
+        QTest::mouseClick(sheet->footerButton(WelcomeModel::Button::getStarted), Qt::LeftButton);
+        typeInto(shown.window, QStringLiteral("First words "));
+        MainWindowView *guide = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            guide = shown.window->currentView();
+            return guide != shown.view && guide->editorCoordinator();
+        }));
+        EXPECT_EQ(QApplication::focusWidget(), guide->editorCoordinator()->textView());
+        typeInto(shown.window, QStringLiteral("typed at once"));
+        if (!vaultCopy) {
+            // Space in the read-only guide opens nothing.
+            QTest::keyClick(shown.window->windowHandle(), Qt::Key_Space);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget(), guide->editorCoordinator()->textView());
+            EXPECT_TRUE(guide->isReadOnly());
+            EXPECT_EQ(shown.view->text(), QStringLiteral("First words "));
+            continue;
+        }
+        EXPECT_EQ(shown.view->text(), QString());
+        EXPECT_EQ(guide->text(), frontMatter + QStringLiteral("First words typed at once") + body);
+        // Saved, its front matter comes first as before.
+        guide->autoSave()->saveSoon();
+        EXPECT_TRUE(waitUntil([&] { return fileText(guidePath) == guide->text(); }, 60000))
+            << fileText(guidePath).toStdString();
+    }
 }
