@@ -258,7 +258,10 @@ bool HighlightingTextView::editHugeLine(HugeLineEdit kind, int anchor, int posit
     BlockRepaintLayout *layout = blockLayout();
     const bool afterEdit = !caret.hasSelection() && doc->revision() == m_editedRevision && caret.position() == m_editedEnd;
     QTextCursor cursor = caret;
-    if (cursor.position() != start) {
+    // A Backspace removes before the caret, from where the caret stands, as
+    // the text control removes it: no cursor needs placing before the edit.
+    const bool removingBeforeCaret = !caret.hasSelection() && text.isEmpty() && caret.position() == end;
+    if (cursor.position() != start && !removingBeforeCaret) {
         if (afterEdit && !m_beforeEditedEnd.isNull() && m_beforeEditedEnd.position() == start) {
             cursor = m_beforeEditedEnd;
         } else {
