@@ -258,12 +258,15 @@ bool HighlightingTextView::editHugeLine(HugeLineEdit kind, int anchor, int posit
     BlockRepaintLayout *layout = blockLayout();
     const bool afterEdit = !caret.hasSelection() && doc->revision() == m_editedRevision && caret.position() == m_editedEnd;
     QTextCursor cursor = caret;
-    // A Backspace removes before the caret, from where the caret stands, as
-    // the text control removes it: no cursor needs placing before the edit.
-    const bool removingBeforeCaret = !caret.hasSelection() && text.isEmpty() && caret.position() == end;
-    if (cursor.position() != start && !removingBeforeCaret) {
+    if (cursor.position() != start) {
         if (afterEdit && !m_beforeEditedEnd.isNull() && m_beforeEditedEnd.position() == start) {
             cursor = m_beforeEditedEnd;
+        } else if (!caret.hasSelection() && text.isEmpty() && caret.position() == end) {
+            // A Backspace with no edit before it to take a cursor from
+            // removes from where the caret stands, as the text control
+            // removes it: a cursor placed before the caret would have the
+            // line's scripts worked out (a first Backspace took 80 ms and
+            // more in a line of megabytes).
         } else {
             const BlockRepaintLayout::TableScope scope(layout);
             cursor.setPosition(start);
