@@ -2,7 +2,7 @@
 
 #include "editor/EditorText.h"
 
-#include <QTextCursor>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -33,16 +33,30 @@ void DocumentTextMirror::followEdit(int position, int charsRemoved, int charsAdd
 
 QString DocumentTextMirror::range(const QTextDocument *document, int from, int to)
 {
+    if (to <= from)
+        return QString();
     constexpr int longestReadByCharacter = 65536;
-    if (to - from > longestReadByCharacter) {
-        QTextCursor range(const_cast<QTextDocument *>(document));
-        range.setPosition(from);
-        range.setPosition(to, QTextCursor::KeepAnchor);
-        return range.selectedText();
+    if (to - from <= longestReadByCharacter) {
+        QString text(to - from, Qt::Uninitialized);
+        for (int i = from; i < to; ++i)
+            text[i - from] = document->characterAt(i);
+        return text;
     }
-    QString text(std::max(0, to - from), Qt::Uninitialized);
-    for (int i = from; i < to; ++i)
-        text[i - from] = document->characterAt(i);
+    // Block by block, as a block's text is kept: a block's text is read
+    // without its layout, and a block's end reads as the paragraph separator
+    // the document holds there.
+    QString text;
+    text.reserve(to - from);
+    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+        const QString line = block.text();
+        const int lineStart = block.position();
+        const int start = std::max(from, lineStart) - lineStart;
+        const int end = std::min<qsizetype>(to - lineStart, line.size());
+        if (end > start)
+            text += QStringView(line).mid(start, end - start);
+        if (to > lineStart + line.size())
+            text += QChar(QChar::ParagraphSeparator);
+    }
     return text;
 }
 

@@ -22,10 +22,9 @@ public:
     const QString &text() const;
 
     // The document's characters in [from, to), as the document holds them.
-    // A short range is read without a cursor: a cursor placed in a line asks
-    // where it stands among the line's wrapped lines, which lays the line
-    // out, and a line of megabytes typed into waits to be laid out until
-    // typing pauses.
+    // Read without a cursor: a cursor placed in a line asks where it stands
+    // among the line's wrapped lines, which lays the line out, and a line of
+    // megabytes typed into waits to be laid out until something needs it.
     static QString range(const QTextDocument *document, int from, int to);
 
 private:

@@ -1,3 +1,4 @@
+#include "editor/DocumentTextMirror.h"
 #include "editor/EditorText.h"
 #include "editor/HighlightingTextView.h"
 
@@ -65,4 +66,30 @@ TEST(DocumentTextMirrorTest, TextKeptBetweenReadsEqualsTheWholeDocument)
         }
     }
     EXPECT_EQ(view.documentText(), wholeText());
+}
+
+// A range of the document reads as the document holds it, line ends as
+// paragraph separators, short or long, within one line or across several,
+// up to the document's final separator.
+TEST(DocumentTextMirrorTest, ARangeReadsAsTheDocumentHoldsIt)
+{
+    QString longLine;
+    while (longLine.size() < 100000)
+        longLine += QStringLiteral("long line words ");
+    QTextDocument document;
+    document.setPlainText(QStringLiteral("first\n\n") + longLine + QStringLiteral("\nshort\n") + longLine + QStringLiteral("\nlast"));
+    const QString raw = document.toRawText() + QChar(QChar::ParagraphSeparator);
+    ASSERT_EQ(raw.size(), document.characterCount());
+    const int second = int(raw.indexOf(QStringLiteral("short")));
+    const struct
+    {
+        int from;
+        int to;
+    } ranges[] = {{0, 0},           {0, 5},          {0, 6},          {3, 90000},         {7, 7 + int(longLine.size())},
+                  {7, second + 2},  {6, 180000},     {second - 1, int(raw.size())}, {0, int(raw.size())},
+                  {100, 100 + 65536}, {100, 100 + 65537}};
+    for (const auto &range : ranges) {
+        const QString read = DocumentTextMirror::range(&document, range.from, range.to);
+        EXPECT_TRUE(read == raw.mid(range.from, range.to - range.from)) << range.from << ".." << range.to;
+    }
 }

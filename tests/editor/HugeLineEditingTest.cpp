@@ -188,6 +188,24 @@ TEST_F(HugeLineEditingTest, AnEditedLineIsLaidOutOnlyWhenSomethingNeedsIt)
     EXPECT_TRUE(view.documentText() == original + QStringLiteral("typed pasted"));
 }
 
+// Reading the text after an edit longer than the characters read one by one
+// (the preview reads it a moment after every edit) leaves the line waiting:
+// read through a cursor, the line was laid out at the first read after the
+// edit, which holds the keys typed meanwhile for hundreds of milliseconds.
+TEST_F(HugeLineEditingTest, ReadingTheTextAfterALongPasteLeavesTheLineWaiting)
+{
+    ASSERT_TRUE(view.documentText() == original);
+    QString pasted;
+    while (pasted.size() < 70000)
+        pasted += QStringLiteral(" pasted words");
+    view.moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(pasted);
+    key(Qt::Key_V, {}, Qt::ControlModifier);
+    ASSERT_TRUE(waiting());
+    EXPECT_TRUE(view.documentText() == original + pasted);
+    EXPECT_TRUE(waiting());
+}
+
 // Once typed into, the caret moves by lines, goes to a line's start and end
 // and is placed by a click as it is in a line laid out all along.
 TEST_F(HugeLineEditingTest, TheCaretMovesAndIsPlacedAsInALaidOutLine)
