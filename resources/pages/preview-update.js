@@ -126,6 +126,10 @@
     if (typeof morphdom !== 'undefined') {
       morphdom(document.body, doc.body, {
         childrenOnly: true,
+        // Elements are matched by place, never by id: ids are the note's to
+        // give, two elements may share one, and an element matched by an id
+        // another element also has was never taken out of the page.
+        getNodeKey: function() { return undefined; },
         onBeforeElUpdated: function(from, to) {
           if (isProtected(from)) return false;
           if (isRun(from) && isRun(to)) {

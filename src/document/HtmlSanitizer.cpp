@@ -173,12 +173,15 @@ bool isOneOf(const QString &lowerName, std::initializer_list<const char *> names
 // template, DOMParser) and as text where it is on (the page itself): it goes
 // with its content. MathML glyph and alignment marks change namespace when
 // markup around them is parsed again. A base element would move every
-// relative address, plaintext would turn the rest of the page into text.
+// relative address, plaintext would turn the rest of the page into text. The
+// html and body elements are the page's own: their tags in a document only
+// give the page's elements attributes of the document's, which no later
+// update of the page could take back.
 Treatment treatmentOf(const QString &lowerName)
 {
     if (isOneOf(lowerName, {"script", "iframe", "noscript"}))
         return Treatment::dropElement;
-    if (isOneOf(lowerName, {"object", "embed", "form", "base", "plaintext", "mglyph", "malignmark"}))
+    if (isOneOf(lowerName, {"object", "embed", "form", "base", "plaintext", "mglyph", "malignmark", "html", "body"}))
         return Treatment::dropTag;
     return Treatment::keep;
 }
@@ -887,6 +890,13 @@ QString sanitize(const QString &html, const Options &options)
                 continue;
             }
             const QString name = asciiLower(attribute.name);
+            // A declarative shadow root: the page's own updates cannot see
+            // into it, nor take it from its host again.
+            if (name.startsWith(QLatin1String("shadowroot"))) {
+                keep[a] = false;
+                rebuild = true;
+                continue;
+            }
             if (options.dropStyles && name == QLatin1String("style")) {
                 keep[a] = false;
                 rebuild = true;

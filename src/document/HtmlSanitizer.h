@@ -8,8 +8,9 @@
 // Raw HTML written in a document keeps its markup (spans and divs with styles,
 // images, details, tables, kbd, …) but can never run script: script, iframe
 // and noscript elements are removed with their content; object, embed, form,
-// base and plaintext tags, MathML glyph marks and meta elements with
-// http-equiv (a refresh to another address) are removed; every on… attribute
+// base, plaintext, html and body tags, MathML glyph marks and meta elements
+// with http-equiv (a refresh to another address) are removed, and so is the
+// attribute that makes a template a declarative shadow root; every on… attribute
 // and every attribute that carries a javascript: or vbscript: URL is removed,
 // and so is every data URL that is not the image
 // of an img element. Style elements and style attributes keep only what

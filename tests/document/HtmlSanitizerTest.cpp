@@ -38,7 +38,7 @@ TEST(HtmlSanitizer, RemovesEverythingThatRunsScript)
         {"<img/onerror=alert(1)/src=x>", "<img>"},
         {"<svg onload=alert(1)>", "<svg>"},
         {"<svg/onload=alert(1)>", "<svg>"},
-        {"<body onload=x>", "<body>"},
+        {"<body onload=x>", ""},
         {"<details open ontoggle=alert(1)>", "<details open>"},
         {"<a href=\"javascript:alert(1)\">x</a>", "<a>x</a>"},
         {"<a href=\"JaVaScRiPt:alert(1)\">x</a>", "<a>x</a>"},
@@ -98,6 +98,26 @@ TEST(HtmlSanitizer, NoBrowserStateCanRevealAHiddenTag)
         // Attribute names only of plain characters.
         {"<a \"onclick=alert(1)>x", "<a>x"},
         {"<img src=x `onerror=alert(1)>", "<img src=\"x\">"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.input)).toStdString(), c.expected) << c.input;
+}
+
+TEST(HtmlSanitizer, TheRootsAndShadowRootsAreNotTheDocumentsToMake)
+{
+    const struct
+    {
+        const char *input;
+        const char *expected;
+    } cases[] = {
+        // The page's html and body are its own: a document's tags would only
+        // give them attributes of its own.
+        {"<body style=\"letter-spacing: 20px\" text=\"red\">t", "t"},
+        {"<HTML class=\"x\"><body>t</body></HTML>", "t"},
+        // A template stays a template, never a shadow root.
+        {"<div><template shadowroot=\"open\"><slot></slot></template></div>",
+         "<div><template><slot></slot></template></div>"},
+        {"<div><template SHADOWROOTMODE=closed>x</template></div>", "<div><template>x</template></div>"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.input)).toStdString(), c.expected) << c.input;

@@ -18,6 +18,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,8 +75,9 @@ bool loaded(QSignalSpy &finished)
     return waitUntil([&] { return !finished.isEmpty(); }, TimeoutMs) && finished.constFirst().at(0).toBool();
 }
 
-// The styles of the text's page loaded fresh in a pane of its own.
-QString freshStyles(const PinVault &files, const QString &text)
+// What `read` finds in the text's page loaded fresh in a pane of its own.
+QString readFreshPage(const PinVault &files, const QString &text,
+                      const std::function<QString(PreviewPaneCoordinator *)> &read)
 {
     MarkdownPageRequest request;
     request.text = text;
@@ -86,7 +89,13 @@ QString freshStyles(const PinVault &files, const QString &text)
     view.show();
     if (!loaded(finished))
         return QStringLiteral("(not loaded)");
-    return stylesOf(view.coordinator());
+    return read(view.coordinator());
+}
+
+// The styles of the text's page loaded fresh.
+QString freshStyles(const PinVault &files, const QString &text)
+{
+    return readFreshPage(files, text, stylesOf);
 }
 
 } // namespace
@@ -141,5 +150,104 @@ TEST(PatchedPageStylesTest, AfterEveryEditThePageHoldsTheStylesOfAFreshPage)
         // Patched in place, not loaded again.
         EXPECT_EQ(finished.size(), 1);
         EXPECT_EQ(stylesOf(view.coordinator()), freshStyles(files, edit.text));
+    }
+}
+
+namespace {
+
+// What a note's markup may leave on the page besides its sheets: attributes of
+// the page's root elements, shadow roots, and the size the embedded note's
+// text is drawn at (a closed shadow root shows there alone), read once the
+// page's faces are in.
+const QString RootsAndEmbedOfThePage = QStringLiteral(
+    "(function () { var out = [];"
+    "  [document.documentElement, document.body].forEach(function (e) {"
+    "    Array.prototype.forEach.call(e.attributes, function (a) {"
+    "      out.push('root: ' + e.tagName + ' ' + a.name + '=' + a.value); }); });"
+    "  document.body.querySelectorAll('*').forEach(function (e) {"
+    "    if (e.shadowRoot) out.push('shadow root: ' + e.tagName + '#' + e.id + ' ' + e.shadowRoot.innerHTML); });"
+    "  document.body.querySelectorAll('.embed-note p').forEach(function (p) {"
+    "    var r = document.createRange(); r.selectNodeContents(p); var box = r.getBoundingClientRect();"
+    "    out.push('embedded: ' + p.textContent + ' ' + Math.round(box.width) + 'x' + Math.round(box.height)); });"
+    "  return out.join('\\n'); })()");
+
+QString pageState(PreviewPaneCoordinator *coordinator)
+{
+    waitUntil(
+        [&] {
+            return evaluateInPage(coordinator, "document.fonts.status", TimeoutMs, QWebEngineScript::ApplicationWorld)
+                       .toString()
+                == QLatin1String("loaded");
+        },
+        TimeoutMs);
+    return stylesOf(coordinator) + "\n"
+        + evaluateInPage(coordinator, RootsAndEmbedOfThePage, TimeoutMs, QWebEngineScript::ApplicationWorld).toString();
+}
+
+// The state of the text's page loaded fresh.
+QString freshPageState(const PinVault &files, const QString &text)
+{
+    return readFreshPage(files, text, pageState);
+}
+
+} // namespace
+
+// The edit of the issue: the word "style" of the first "<style>" typed over
+// with "![[Pin]]". The note then embeds, and the update of the whole body
+// (the block splitter cannot follow "<![[Pin]]>") must leave nothing of the
+// note's own styles: not a sheet whose id another element has, not a shadow
+// root's sheet, not attributes the note gave the page's html and body.
+TEST(PatchedPageStylesTest, TheStyleToEmbedEditLeavesWhatAFreshPageLeaves)
+{
+    PinVault files;
+    const QString plainSheet = QStringLiteral("<style>\n.mk-d0{color:rgb(1,2,3) !important}\n</style>\n");
+    const struct
+    {
+        const char *name;
+        QString note;
+    } rows[] = {
+        {"a sheet whose id another element has",
+         "# Dup\n\n" + plainSheet
+             + "\n<style id=\"dup\">.embed-note p{font-size:40px !important;letter-spacing:20px !important}"
+               ".markdown-body{display:grid !important;grid-template-columns:max-content !important}</style>\n"
+               "<p id=\"dup\">A paragraph with the same id.</p>\n\nEnd of note.\n"},
+        {"a shadow root's sheet on a host with an id",
+         "# Host\n\n<div id=\"h1\"><template shadowroot=\"open\"><style>:host{font-size:40px !important;"
+         "letter-spacing:20px !important}</style><slot></slot></template>\n\n"
+             + plainSheet + "\n</div>\n\nEnd of note.\n"},
+        {"a closed shadow root's sheet on a host with an id",
+         "# Host\n\n<div id=\"h2\"><template shadowroot=\"closed\"><style>:host{font-size:40px !important;"
+         "letter-spacing:20px !important}</style><slot></slot></template>\n\n"
+             + plainSheet + "\n</div>\n\nEnd of note.\n"},
+        {"attributes of the page's body and html",
+         "<body style=\"letter-spacing:20px !important\" text=\"#010203\">\n"
+         "<html style=\"font-size:40px !important\" class=\"mine\">\n\n# Roots\n\n"
+             + plainSheet + "\nText.\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString edited = QString(row.note).replace(QLatin1String("<style>\n.mk-d0"),
+                                                         QLatin1String("<![[Pin]]>\n.mk-d0"));
+        ASSERT_NE(edited, row.note);
+
+        IncrementalPageRender render;
+        MarkdownPageRequest request;
+        request.theme = ThemeManager::defaultTheme();
+        request.documentBaseURL = QUrl::fromLocalFile(files.root);
+        request.text = row.note;
+        PreviewPaneView view(inputsFor(files, render.render(MarkdownParser(), request)), &files.vault);
+        QSignalSpy finished(view.coordinator(), &PreviewPaneCoordinator::pageLoadFinished);
+        view.resize(800, 600);
+        view.show();
+        ASSERT_TRUE(loaded(finished));
+
+        QSignalSpy patched(view.coordinator(), &PreviewPaneCoordinator::pagePatched);
+        request.text = edited;
+        view.update(inputsFor(files, render.render(MarkdownParser(), request)));
+        ASSERT_TRUE(waitUntil([&] { return !patched.isEmpty(); }, TimeoutMs));
+        EXPECT_EQ(finished.size(), 1);
+        const QString state = pageState(view.coordinator());
+        EXPECT_TRUE(state.contains(QLatin1String("embedded: Vault PIN: 4821"))) << qPrintable(state);
+        EXPECT_EQ(state, freshPageState(files, edited));
     }
 }
