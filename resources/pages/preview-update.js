@@ -169,6 +169,9 @@
     }
     window.scrollTo(0, y);
     renderNewDiagramsAndMath(y, [document]);
+    // The program learns that the page took the update (a page without this
+    // function, or one that failed on the way, is loaded anew).
+    return true;
   };
   // Elements matching `selector` in or at the given roots.
   function within(roots, selector) {

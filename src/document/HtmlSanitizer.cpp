@@ -551,6 +551,99 @@ bool holdsForeignContent(const QString &html)
     return false;
 }
 
+// Whether a comment starting at `at` ("<!--") runs to the end of `html`
+// without being ended there.
+bool isOpenComment(const QString &html, qsizetype at)
+{
+    if (endOfDeclaration(html, at, false) < html.size())
+        return false;
+    return !QStringView(html).mid(at).startsWith(u"<!-->") && !QStringView(html).mid(at).startsWith(u"<!--->")
+        && !html.endsWith(QLatin1String("-->")) && !html.endsWith(QLatin1String("--!>"));
+}
+
+// The end tags (and comment end) that close what a cleaned piece leaves open
+// and would take in all that follows it: a comment, an element whose content
+// is read as text up to its end tag (a textarea, a title, xmp, ...), a
+// template (whose content is inert) or a select (which drops the tags in it).
+// Left so, a piece would swallow the rest of the page, the program's own
+// scripts and sheets with it. Inside SVG and MathML such elements may be
+// foreign ones, whose content is markup, or stand in an HTML integration
+// point, where it is text: there, both are allowed for (closing an element
+// that is not open does nothing).
+QString closingOfOpenContent(const QString &html)
+{
+    // What is open, outermost first: "template", "select", or a text element
+    // inside SVG or MathML that may still be open.
+    QStringList open;
+    int foreignDepth = 0;
+    const auto closing = [&open] {
+        QString out;
+        for (qsizetype k = open.size() - 1; k >= 0; --k)
+            out += QLatin1String("</") + open.at(k) + QLatin1Char('>');
+        return out;
+    };
+    const qsizetype n = html.size();
+    for (qsizetype i = html.indexOf(QLatin1Char('<')); i >= 0; i = html.indexOf(QLatin1Char('<'), i)) {
+        const QChar next = i + 1 < n ? html.at(i + 1) : QChar();
+        const bool endTag = next == QLatin1Char('/') && i + 2 < n && isAsciiLetter(html.at(i + 2));
+        if (next == QLatin1Char('!') || next == QLatin1Char('?') || (next == QLatin1Char('/') && !endTag)) {
+            if (QStringView(html).mid(i).startsWith(u"<!--") && isOpenComment(html, i))
+                return QLatin1String("-->") + closing();
+            i = endOfDeclaration(html, i, foreignDepth > 0);
+            continue;
+        }
+        const std::optional<Tag> tag = (isAsciiLetter(next) || endTag) ? readTag(html, i) : std::nullopt;
+        if (!tag) {
+            ++i;
+            continue;
+        }
+        i = tag->end;
+        const QString name = asciiLower(tag->name);
+        if (tag->isEnd) {
+            if (name == QLatin1String("svg") || name == QLatin1String("math"))
+                foreignDepth = std::max(0, foreignDepth - 1);
+            // In HTML an end tag closes what is open inside too; in SVG and
+            // MathML what is open inside may be text that never saw it.
+            const qsizetype at = open.lastIndexOf(name);
+            if (at >= 0 && foreignDepth > 0)
+                open.removeAt(at);
+            else if (at >= 0)
+                open.resize(at);
+            continue;
+        }
+        if (name == QLatin1String("svg") || name == QLatin1String("math")) {
+            if (!tag->selfClosing)
+                ++foreignDepth;
+            continue;
+        }
+        // A select ends at another select and at the form controls that
+        // cannot stand in it.
+        const qsizetype select = open.lastIndexOf(QLatin1String("select"));
+        if (select >= 0 && isOneOf(name, {"select", "input", "keygen", "textarea"})) {
+            open.resize(select);
+            if (name == QLatin1String("select"))
+                continue;
+        }
+        if (name == QLatin1String("template") || name == QLatin1String("select")) {
+            open.append(name);
+            continue;
+        }
+        if (!holdsRawText(name))
+            continue;
+        if (foreignDepth > 0) {
+            // Its content is read on as markup; open until its end tag.
+            if (!tag->selfClosing)
+                open.append(name);
+            continue;
+        }
+        const qsizetype end = indexOfEndTag(html, i, name);
+        if (end < 0)
+            return QLatin1String("</") + name + QLatin1Char('>') + closing();
+        i = end;
+    }
+    return closing();
+}
+
 // The value of an attribute that names an id of the page or refers to one,
 // with `prefix` put before the id; none for any other attribute. Fragment
 // links go to an element by its id, or by the name of an anchor.
@@ -979,6 +1072,7 @@ QString sanitize(const QString &html, const Options &options)
             out += QStringView(html).mid(lt, tag->end - lt);
         i = tag->end;
     }
+    out += closingOfOpenContent(out);
     return out;
 }
 

@@ -24,7 +24,10 @@
 // the pieces together with the rendered markup around them. The output is kept
 // safe whatever state a browser is in when it reaches a piece: a tag that does
 // not end inside the piece becomes text, and no tag keeps a "<" or ">" inside it,
-// so every tag boundary the browser can see is one this cleaner saw too.
+// so every tag boundary the browser can see is one this cleaner saw too. A
+// piece that leaves open what would take in the markup after it (a comment, a
+// textarea, title, xmp or other element read as text, a template, a select)
+// ends with what closes it.
 namespace HtmlSanitizer {
 
 // Gives the source an image element shows for the source as written (plain

@@ -57,6 +57,8 @@ QString base64UTF8(const QString &text);
 QString jsNumber(double value);
 
 // Script calls the program evaluates in its own pages.
+// Patches the page's body to that of `html`; the page answers true once it
+// took the update.
 QString updateBodyCall(const QString &html);
 // Replaces `removeCount` of the article's `oldCount` top-level blocks from
 // `start` with the blocks in `html`; the page answers false when its article

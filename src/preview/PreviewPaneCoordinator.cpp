@@ -419,6 +419,20 @@ void PreviewPaneCoordinator::runPatch(const QString &html, const QString &blockS
             return;
         }
         self->m_patchInFlight = false;
+        if (result != QVariant(true) && !reloaded) {
+            // The page could not take the update (its update script is gone,
+            // or failed on the way): it is loaded anew, with the newest page,
+            // so that the preview always follows the text.
+            QString next = std::exchange(self->m_pendingPatch, QString());
+            std::optional<PreviewBlockDiff::PageBlocks> nextBlocks = std::exchange(self->m_pendingBlocks, {});
+            if (next.isEmpty()) {
+                next = html;
+                nextBlocks = self->m_shownBlocks;
+            }
+            self->m_isLoadingContent = true;
+            self->saveScrollAndReload(next, nextBlocks);
+            return;
+        }
         // A full load started meanwhile carries a newer page than this patch.
         if (!reloaded) {
             Q_EMIT self->pageUpdated(self->m_updateClock.elapsed());

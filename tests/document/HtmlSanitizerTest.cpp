@@ -103,6 +103,44 @@ TEST(HtmlSanitizer, NoBrowserStateCanRevealAHiddenTag)
         EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.input)).toStdString(), c.expected) << c.input;
 }
 
+TEST(HtmlSanitizer, APieceLeavesNothingOpenThatTakesInThePageAfterIt)
+{
+    const struct
+    {
+        const char *input;
+        const char *expected;
+    } cases[] = {
+        // Elements whose content is read as text up to their end tag, a
+        // template's inert content, a select's and a comment are closed at
+        // the end of the piece.
+        {"<textarea>\nText after.\n", "<textarea>\nText after.\n</textarea>"},
+        {"<TITLE>t", "<TITLE>t</title>"},
+        {"<xmp><p>x", "<xmp><p>x</xmp>"},
+        {"<noembed>x", "<noembed>x</noembed>"},
+        {"<noframes>x", "<noframes>x</noframes>"},
+        {"<textarea/>x", "<textarea/>x</textarea>"},
+        {"<template><p>x", "<template><p>x</template>"},
+        {"<template><template>x</template>", "<template><template>x</template></template>"},
+        {"<select><option>a", "<select><option>a</select>"},
+        {"<template><select><option>a", "<template><select><option>a</select></template>"},
+        {"<select><textarea>t", "<select><textarea>t</textarea>"},
+        {"<!-- open", "<!-- open-->"},
+        {"<template><!-- open --", "<template><!-- open ----></template>"},
+        // Inside SVG a title may stand for HTML: what it holds is closed too.
+        {"<svg><title><textarea></title></svg>", "<svg><title><textarea></title></svg></textarea>"},
+        // What is closed in its piece stays as it is.
+        {"<textarea>a <b>b</b></textarea>", "<textarea>a <b>b</b></textarea>"},
+        {"<textarea><template></textarea>", "<textarea><template></textarea>"},
+        {"<select><option>a</option></select>", "<select><option>a</option></select>"},
+        {"<template><p>x</p></template>", "<template><p>x</p></template>"},
+        {"<!-- a --><p>b</p>", "<!-- a --><p>b</p>"},
+        {"<title>a<!--b</title>", "<title>a<!--b</title>"},
+        {"<svg><title>t</title></svg>", "<svg><title>t</title></svg>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.input)).toStdString(), c.expected) << c.input;
+}
+
 TEST(HtmlSanitizer, TheRootsAndShadowRootsAreNotTheDocumentsToMake)
 {
     const struct
