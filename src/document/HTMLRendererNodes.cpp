@@ -588,8 +588,11 @@ void HTMLRenderer::appendRawHtml(QString &out, const QString &html)
         out += pageBreakDiv();
         return;
     }
-    // Any piece that could hold a style element or attribute counts.
-    const bool mayHoldStyles = html.contains(QLatin1String("style"), Qt::CaseInsensitive);
+    // Any piece that could hold a style element or attribute (or name a font
+    // family) counts.
+    const bool mayHoldStyles = html.contains(QLatin1String("style"), Qt::CaseInsensitive)
+                               || html.contains(QLatin1String("face"), Qt::CaseInsensitive)
+                               || html.contains(QLatin1String("font-family"), Qt::CaseInsensitive);
     if (!m_dropDocumentStyles && mayHoldStyles)
         m_keptDocumentStyles = true;
     // Whether the note's own styles are left out, so that the user can be

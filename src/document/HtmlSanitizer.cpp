@@ -357,6 +357,14 @@ bool isDangerousAttribute(const QString &lowerTagName, const Attribute &attribut
     return containsScriptScheme(normalized);
 }
 
+// The attributes a note's own styles take: the style attribute, and those
+// that name a font family, which may be a face another note's sheet defines.
+bool isStyleAttribute(const QString &lowerName)
+{
+    return lowerName == QLatin1String("style") || lowerName == QLatin1String("face")
+        || lowerName == QLatin1String("font-family");
+}
+
 // A link element that brings a style sheet of its own: styles the sanitizer
 // never sees.
 bool isStyleSheetLink(const QString &lowerName, const Tag &tag)
@@ -990,7 +998,7 @@ QString sanitize(const QString &html, const Options &options)
                 rebuild = true;
                 continue;
             }
-            if (options.dropStyles && name == QLatin1String("style")) {
+            if (options.dropStyles && isStyleAttribute(name)) {
                 keep[a] = false;
                 rebuild = true;
                 continue;

@@ -42,8 +42,10 @@ struct Options
     ImageSourceResolver resolveImageSource;
     // A note that shows what another file holds (an embedded note or text
     // file) shows without style rules of its own: its style elements (SVG ones
-    // too) go with their sheets and its style attributes go. Styles could
-    // otherwise measure the embedded text and tell a server what it holds.
+    // too) go with their sheets, and its style attributes and the attributes
+    // that name a font family (face, SVG font-family) go. Styles could
+    // otherwise measure the embedded text and tell a server what it holds,
+    // and a family could name a face another note's sheet defines.
     bool dropStyles = false;
     // Put before every id and name the piece gives and every reference to one
     // (a "#" link, an SVG "url(#…)"): a note embedded in another shares its

@@ -317,6 +317,10 @@ TEST(HtmlSanitizer, DroppedStylesLeaveNoRuleOfTheirOwn)
         {"<span STYLE='width: 1%'>s</span><td style=x>c</td>", "<span>s</span><td>c</td>"},
         {"<svg><rect style=\"fill: red\" fill=\"blue\" width=\"5\"/></svg>", "<svg><rect fill=\"blue\" width=\"5\" /></svg>"},
         {"<img src=\"a.png\" width=\"10\" height=\"2000\" style=\"margin: -50%\">", "<img src=\"a.png\" width=\"10\" height=\"2000\">"},
+        // So do the attributes that name a font family: another note's sheet
+        // may define a face of that name.
+        {"<font face=\"Zed\" color=\"red\">4</font>", "<font color=\"red\">4</font>"},
+        {"<svg><text x=\"1\" FONT-FAMILY=\"Zed\">4</text></svg>", "<svg><text x=\"1\">4</text></svg>"},
         // What is unsafe goes as ever.
         {"<p style=\"x\" onclick=\"y()\">p</p><script>z()</script>", "<p>p</p>"},
     };

@@ -203,12 +203,16 @@ TEST(HoverCardPageTest, ALinkNobodySeesInTheCardOpensNothing)
 // a page's font faces are the whole page's: faces the page's note defines
 // under the names of the card's families (the theme's, the system names its
 // rules use, the generic ones and the engine's own names for them) or of a
-// family the carded note names itself draw nothing of the card. Every family
+// family the carded note names itself (in a style, a font's face, an SVG
+// font-family) draw nothing of the card. Every family
 // the card's text is drawn in is one no note may define a face of.
 TEST(HoverCardPageTest, TheCardsTextIsDrawnInFamiliesNoNoteDefines)
 {
     const QString pin = QStringLiteral("# Pin\n\nVault PIN: 4821\n\n`code 4`\n\n"
-                                       "<span style=\"font-family: Pinny\">4 named by the note</span>\n");
+                                       "<span style=\"font-family: Pinny\">4 named by the note</span>\n\n"
+                                       "Vault PIN: <font face=\"Pinny\">4821</font>\n\n"
+                                       "<svg width=\"200\" height=\"30\"><text x=\"0\" y=\"20\" "
+                                       "font-family=\"Pinny\">4 in SVG</text></svg>\n");
     // The page's note defines a face of the family that enlarges one digit,
     // and draws a digit of its own in it.
     const auto page = [](const QString &family) {
