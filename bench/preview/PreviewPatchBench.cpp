@@ -4,7 +4,10 @@
 // published) and the patch (Base64 call, morph and scroll restore in the page).
 // The edits go at the document's end, with the preview showing its end (as
 // it follows the editor) or its start (the edited part of a long page is then
-// parked away from the view).
+// parked away from the view). With `edit_in_title`, the edit goes into the
+// first heading instead, which the page's title is made of: the page is then
+// updated whole (the update of the body that runs whenever the blocks alone
+// cannot carry an edit).
 #include "document/HTMLRenderer.h"
 #include "document/MarkdownParser.h"
 #include "preview/DocumentViewModel.h"
@@ -80,11 +83,17 @@ void BM_EditToPatchedPage(benchmark::State &state)
     double renderMs = 0;
     double patchMs = 0;
     QElapsedTimer timer;
+    const bool inTitle = state.range(2) != 0;
+    const QString firstHeading = QStringLiteral("## Section 1:");
     for (auto _ : state) {
         const int pagesBefore = pages;
         const int patchesBefore = patches;
         timer.start();
-        model.updateContent(base + QStringLiteral("\n\nEdit number %1 with *emphasis*.\n").arg(++edit));
+        if (inTitle)
+            model.updateContent(QString(base).replace(firstHeading,
+                                                      QStringLiteral("## Section 1 (edit %1):").arg(++edit)));
+        else
+            model.updateContent(base + QStringLiteral("\n\nEdit number %1 with *emphasis*.\n").arg(++edit));
         model.flushPendingRender();
         waitFor([&] { return pages > pagesBefore; });
         const qint64 rendered = timer.nsecsElapsed();
@@ -103,15 +112,16 @@ void BM_EditToPatchedPage(benchmark::State &state)
     state.counters["page_bytes"] = double(model.renderedHTML().toUtf8().size());
 }
 BENCHMARK(BM_EditToPatchedPage)
-    ->ArgNames({"bytes", "view_at_edit"})
-    ->Args({100 * 1024, 1})
-    ->Args({1024 * 1024, 1})
-    ->Args({100 * 1024, 0})
-    ->Args({1024 * 1024, 0})
+    ->ArgNames({"bytes", "view_at_edit", "edit_in_title"})
+    ->Args({100 * 1024, 1, 0})
+    ->Args({1024 * 1024, 1, 0})
+    ->Args({100 * 1024, 0, 0})
+    ->Args({1024 * 1024, 0, 0})
     // Around the size above which the live preview pauses.
-    ->Args({2 * 1024 * 1024, 1})
-    ->Args({4 * 1024 * 1024, 1})
-    ->Args({8 * 1024 * 1024, 1})
+    ->Args({2 * 1024 * 1024, 1, 0})
+    ->Args({4 * 1024 * 1024, 1, 0})
+    ->Args({8 * 1024 * 1024, 1, 0})
+    ->Args({100 * 1024, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->MinTime(3.0);
