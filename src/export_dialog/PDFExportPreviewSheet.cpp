@@ -170,11 +170,15 @@ void PDFExportPreviewSheet::refreshFormat()
         button->setChecked(true);
     m_previewPlace->setVisible(pdf);
     m_previewDivider->setVisible(pdf);
-    const QRect before = geometry();
+    // pos() and move() both measure the window manager's frame, whose
+    // title bar geometry() leaves out: a top taken from geometry() and
+    // handed to move() let the dialog sink by a title bar at every change.
+    const QPoint framePos = pos();
+    const int widthBefore = width();
     setFixedSize(sheetWidth(), sheetHeight);
-    // Stays centred where it was when the width changes.
-    if (isVisible() && before.width() != width())
-        move(before.center().x() - width() / 2, before.y());
+    // Stays centred where it was, at the same top, when the width changes.
+    if (isVisible() && widthBefore != width())
+        move(framePos.x() + (widthBefore - width()) / 2, framePos.y());
 }
 
 void PDFExportPreviewSheet::setPreviewPane(QWidget *pane)

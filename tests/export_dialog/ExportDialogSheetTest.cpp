@@ -52,6 +52,39 @@ TEST(PDFExportPreviewSheet, widthFollowsTheFormatAndEscapeCancels)
     EXPECT_FALSE(sheet.model()->hasPendingPreview()) << "closing cancels the preview";
 }
 
+// Changing the format narrows or widens the dialog about its centre; its
+// frame's top stays, so the picker stays under the pointer and a second click
+// lands on the picker again.
+TEST(PDFExportPreviewSheet, theDialogKeepsItsTopAndCentreAcrossFormats)
+{
+    ModelFixture fixture;
+    PDFExportPreviewSheet sheet(fixture.make(), {[] {}, {}, {}}, *fixture.defaults);
+    sheet.move(200, 150);
+    sheet.show();
+    ASSERT_TRUE(waitUntil([&] { return sheet.isVisible() && sheet.frameGeometry().topLeft() == QPoint(200, 150); }))
+        << sheet.frameGeometry().topLeft().x() << "," << sheet.frameGeometry().topLeft().y();
+    const QRect start = sheet.frameGeometry();
+    const auto pickerAt = [&](ExportFormat format) {
+        QAbstractButton *button = sheet.formatButton(int(format));
+        return button->mapToGlobal(button->rect().center());
+    };
+    const QPoint pdfPicker = pickerAt(ExportFormat::pdf);
+
+    const ExportFormat steps[] = {ExportFormat::docx, ExportFormat::pdf, ExportFormat::docx, ExportFormat::pdf};
+    for (const ExportFormat format : steps) {
+        SCOPED_TRACE(int(format));
+        QTest::mouseClick(sheet.formatButton(int(format)), Qt::LeftButton);
+        const int width = format == ExportFormat::pdf ? PDFExportPreviewSheet::pdfSheetWidth
+                                                      : PDFExportPreviewSheet::docxSheetWidth;
+        ASSERT_TRUE(waitUntil([&] { return sheet.width() == width; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sheet.frameGeometry().top(), start.top());
+        EXPECT_LE(qAbs(sheet.frameGeometry().center().x() - start.center().x()), 1);
+    }
+    EXPECT_EQ(sheet.frameGeometry(), start);
+    EXPECT_EQ(pickerAt(ExportFormat::pdf), pdfPicker);
+}
+
 TEST(PDFExportPreviewSheet, resultCardsEndTheDialogOrReturnToIdle)
 {
     ModelFixture fixture;
@@ -107,7 +140,7 @@ TEST(PDFExportPreviewSheet, showInFileManagerAsksTheOwnerAndCloses)
 TEST(PDFExportPreviewSheet, footerFollowsTheExport)
 {
     ModelFixture fixture;
-    PDFExportPreviewSheet sheet(fixture.make(), {[] {}, {}}, *fixture.defaults);
+    PDFExportPreviewSheet sheet(fixture.make(), {[] {}, {}, {}}, *fixture.defaults);
     fixture.exporter->holdReplies = true;
     sheet.show();
     ExportSheetFooter *footer = sheet.footer();
