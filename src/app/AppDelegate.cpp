@@ -12,11 +12,13 @@
 
 #include "app/DocumentController.h"
 #include "app/DocumentWindow.h"
+#include "app/DocumentWindowFrame.h"
 #include "app/FeedbackWindow.h"
 #include "app/RecoveryCopies.h"
 #include "app/TourInstaller.h"
 #include "app/WelcomeSheets.h"
 #include "document/CustomThemeManager.h"
+#include "platform/Debouncer.h"
 #include "platform/FloatingWindowStacking.h"
 #include "platform/KeyHandOver.h"
 #include "platform/LostWindowWatch.h"
@@ -116,6 +118,7 @@ AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent, const QString 
             return place;
         });
     });
+    m_frameRecord = new Debouncer(frameRecordDelayMs, this);
     m_recordTimer.setInterval(recordIntervalMs);
     connect(&m_recordTimer, &QTimer::timeout, this, &AppDelegate::saveOpenDocumentState);
     // Closing the last window quits (its documents were recorded as it closed).
@@ -322,6 +325,10 @@ void AppDelegate::saveOpenDocumentState()
         if (MainWindowView *view = window->currentView(); view && recorded(view))
             m_defaults.setValue(lastActiveDocumentPathKey, view->filePath());
     }
+    // The window worked in last is where the next start's first window stands.
+    const QList<DocumentWindow *> all = windows();
+    if (DocumentWindow *window = keyWindow() ? keyWindow() : (all.isEmpty() ? nullptr : all.constLast()))
+        DocumentWindowFrame::record(m_defaults, *window);
 }
 
 void AppDelegate::moveTabToNewWindow(MainWindowView *view)
@@ -365,6 +372,12 @@ QList<DocumentWindow *> AppDelegate::windows() const
 DocumentWindow *AppDelegate::makeWindow()
 {
     auto *window = new DocumentWindow(*this);
+    // The first window of a start stands where the last one was left; later
+    // ones go where the window manager puts them.
+    if (!m_firstWindowPlaced) {
+        m_firstWindowPlaced = true;
+        DocumentWindowFrame::restore(m_defaults, *window);
+    }
     m_windows.append(window);
     connect(window, &DocumentWindow::currentViewChanged, this, [this, window] {
         if (window == m_keyWindow)
@@ -373,6 +386,15 @@ DocumentWindow *AppDelegate::makeWindow()
     connect(window, &QObject::destroyed, this, [this] {
         m_windows.removeAll(nullptr);
         publishKeyActions();
+    });
+    // A window the user moved or resized is recorded once it rests, so that
+    // a maximised window goes back to (and the next start finds) the place
+    // it had just before.
+    connect(window, &DocumentWindow::frameChanged, this, [this, watched = QPointer<DocumentWindow>(window)] {
+        m_frameRecord->schedule([this, watched] {
+            if (watched)
+                DocumentWindowFrame::record(m_defaults, *watched);
+        });
     });
     if (!m_keyWindow)
         m_keyWindow = window;
@@ -497,6 +519,7 @@ void AppDelegate::quit()
     // under a new name too); closing one window after the other must not
     // shrink it.
     saveOpenDocumentState();
+    m_defaults.sync();
     m_quitting = true;
     for (DocumentWindow *window : windows())
         window->closeSettled();
@@ -512,6 +535,10 @@ void AppDelegate::saveBeforeEnding()
     for (MainWindowView *view : m_documents->documents())
         view->saveBeforeEnding();
     saveOpenDocumentState();
+    // The settings file is written a moment after a change, in an event
+    // loop that is about to end: the record (the window's place last moved
+    // just now) goes to disk at once.
+    m_defaults.sync();
 }
 
 void AppDelegate::saveAsTheProcessEnds()

@@ -12,6 +12,7 @@
 #include <memory>
 
 class AppCommands;
+class Debouncer;
 class TourInstaller;
 class DocumentController;
 class DocumentWindow;
@@ -34,6 +35,8 @@ public:
     static inline const QString savedOpenDocumentPathsKey = QStringLiteral("savedOpenDocumentPaths");
     static inline const QString lastActiveDocumentPathKey = QStringLiteral("lastActiveDocumentPath");
     static constexpr int recordIntervalMs = 5000;
+    // How long a moved or resized window rests before its place is recorded.
+    static constexpr int frameRecordDelayMs = 500;
 
     // `recoveryRoot`: where untitled documents keep their text until saved
     // (RecoveryCopies::defaultRoot() when empty).
@@ -67,8 +70,8 @@ public:
     // Opens what a killed or crashed run's untitled documents held; the
     // documents opened.
     QList<MainWindowView *> restoreRecoveredTexts();
-    // Writes the paths of the open saved documents (also an empty list) and
-    // the key window's document path.
+    // Writes the paths of the open saved documents (also an empty list), the
+    // key window's document path and its place on the screen.
     void saveOpenDocumentState();
 
     void moveTabToNewWindow(MainWindowView *view);
@@ -132,7 +135,9 @@ private:
     QPointer<SettingsView> m_settingsWindow;
     QPointer<QWidget> m_feedbackWindow;
     QTimer m_recordTimer;
+    Debouncer *m_frameRecord = nullptr;
     bool m_hasCreatedInitialDocument = false;
+    bool m_firstWindowPlaced = false;
     bool m_quitting = false;
     std::function<void(const QString &, const QString &)> m_errorHandler;
 };

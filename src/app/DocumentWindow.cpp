@@ -205,6 +205,18 @@ void DocumentWindow::changeEvent(QEvent *event)
         m_delegate.windowBecameKey(this);
 }
 
+void DocumentWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    Q_EMIT frameChanged();
+}
+
+void DocumentWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    Q_EMIT frameChanged();
+}
+
 void DocumentWindow::closeEvent(QCloseEvent *event)
 {
     // Every question comes before anything closes: Cancel keeps the window

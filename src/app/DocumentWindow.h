@@ -56,10 +56,14 @@ Q_SIGNALS:
     void currentViewChanged(MainWindowView *view);
     // A tab was added or taken away.
     void tabsChanged();
+    // The window moved or took another size (also as it was maximised).
+    void frameChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildMenus();

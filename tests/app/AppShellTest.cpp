@@ -2,6 +2,7 @@
 #include "app/AppDelegate.h"
 #include "app/DocumentController.h"
 #include "app/DocumentWindow.h"
+#include "app/DocumentWindowFrame.h"
 #include "app/SingleInstance.h"
 
 #include "document/DocumentType.h"
@@ -28,7 +29,9 @@
 #include <QLocalSocket>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +208,126 @@ TEST(AppShellTest, TheRecordSkipsUntitledAndStoresAnEmptyList)
     shell.delegate->saveOpenDocumentState();
     EXPECT_TRUE(shell.defaults->contains(AppDelegate::savedOpenDocumentPathsKey));
     EXPECT_TRUE(shell.defaults->stringListValue(AppDelegate::savedOpenDocumentPathsKey).isEmpty());
+}
+
+namespace {
+
+// Another start of the program with the settings in `ini`.
+std::unique_ptr<Shell> nextStart(const QString &ini)
+{
+    auto next = std::make_unique<Shell>();
+    next->delegate.reset();
+    next->defaults = std::make_unique<UserDefaults>(ini);
+    next->delegate = std::make_unique<AppDelegate>(*next->defaults);
+    next->delegate->finishLaunching({});
+    EXPECT_EQ(next->delegate->windows().size(), 1);
+    return next;
+}
+
+} // namespace
+
+// The user moves and resizes the window and quits: the next start's first
+// window comes up where it was left, at its size; later windows of that
+// start do not pile up on it.
+TEST(AppShellTest, TheNextStartsFirstWindowStandsWhereTheLastWasLeft)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect placed(area.left() + 37, area.top() + 64, qMin(1000, area.width() - 80), qMin(700, area.height() - 90));
+    Shell shell;
+    shell.delegate->finishLaunching({});
+    DocumentWindow *window = shell.delegate->windows().constFirst();
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+    EXPECT_EQ(window->size(), QSize(DocumentWindow::defaultWidth, DocumentWindow::defaultHeight));
+    window->setGeometry(placed);
+    ASSERT_TRUE(waitUntil([&] { return window->geometry() == placed; }));
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return shell.delegate->windows().isEmpty(); }));
+
+    const QString ini = shell.dir.filePath(QStringLiteral("s.ini"));
+    std::unique_ptr<Shell> next = nextStart(ini);
+    DocumentWindow *first = next->delegate->windows().constFirst();
+    ASSERT_TRUE(waitUntil([&] { return first->isVisible(); }));
+    EXPECT_EQ(first->geometry(), placed);
+    EXPECT_FALSE(first->isMaximized());
+    // A tab moved out to a window of its own is a window of the start's own.
+    next->delegate->moveTabToNewWindow(next->delegate->openNewTab());
+    ASSERT_EQ(next->delegate->windows().size(), 2);
+    EXPECT_EQ(next->delegate->windows().constLast()->size(),
+              QSize(DocumentWindow::defaultWidth, DocumentWindow::defaultHeight));
+
+    // Moved a little and then maximised, it comes back maximised, and goes
+    // back to where it was moved to.
+    first->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return first->isActiveWindow(); }));
+    const QRect moved = placed.translated(20, 10);
+    first->setGeometry(moved);
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<DocumentWindowFrame::Recorded> kept = DocumentWindowFrame::read(*next->defaults);
+        return kept && kept->place.client == moved;
+    }));
+    first->showMaximized();
+    ASSERT_TRUE(waitUntil([&] { return first->isMaximized(); }));
+    next->delegate->saveOpenDocumentState();
+    std::unique_ptr<Shell> third = nextStart(ini);
+    DocumentWindow *maximized = third->delegate->windows().constFirst();
+    EXPECT_TRUE(waitUntil([&] { return maximized->isMaximized(); }));
+    EXPECT_EQ(maximized->normalGeometry(), moved);
+}
+
+// Whatever the settings hold, the first window comes up on the screen with
+// a size it can be used at.
+TEST(AppShellTest, AKeptWindowPlaceThatCannotServeGivesAWindowOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize defaultSize(DocumentWindow::defaultWidth, DocumentWindow::defaultHeight);
+    const struct
+    {
+        const char *name;
+        QByteArray stored;
+        QSize size; // empty: within the screen
+    } cases[] = {
+        {"not JSON", "{\"client\":", defaultSize},
+        {"no client", "{\"frame\":{\"x\":0,\"y\":0,\"width\":600,\"height\":400}}", defaultSize},
+        {"empty size", "{\"client\":{\"x\":10,\"y\":10,\"width\":0,\"height\":400}}", defaultSize},
+        {"negative size", "{\"client\":{\"x\":10,\"y\":10,\"width\":-600,\"height\":400}}", defaultSize},
+        {"a fraction", "{\"client\":{\"x\":10,\"y\":10,\"width\":600.5,\"height\":400}}", defaultSize},
+        {"text for a number", "{\"client\":{\"x\":\"a\",\"y\":10,\"width\":600,\"height\":400}}", defaultSize},
+        {"past the coordinates' end", "{\"client\":{\"x\":2147483100,\"y\":10,\"width\":600,\"height\":400}}",
+         defaultSize},
+        {"beyond any screen", "{\"client\":{\"x\":2000000000,\"y\":-2000000000,\"width\":600,\"height\":400}}",
+         {600, 400}},
+        {"larger than any screen", "{\"client\":{\"x\":0,\"y\":0,\"width\":2000000000,\"height\":2000000000}}",
+         {}},
+        {"a frame that is not round its client",
+         "{\"frame\":{\"x\":0,\"y\":0,\"width\":10,\"height\":10},"
+         "\"client\":{\"x\":-900,\"y\":-900,\"width\":600,\"height\":400}}",
+         {600, 400}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Shell shell;
+        shell.defaults->setValue(DocumentWindowFrame::storeKey, QString::fromUtf8(c.stored));
+        shell.delegate->finishLaunching({});
+        DocumentWindow *window = shell.delegate->windows().constFirst();
+        ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+        if (c.size.isEmpty()) {
+            EXPECT_LE(window->width(), area.width());
+            EXPECT_LE(window->height(), area.height());
+            EXPECT_GE(window->width(), 300);
+            EXPECT_GE(window->height(), 300);
+        } else {
+            EXPECT_EQ(window->size(), c.size);
+        }
+        if (c.size == defaultSize)
+            continue;
+        // Its title bar on the screen, and the window within it.
+        EXPECT_GE(window->frameGeometry().top(), area.top());
+        EXPECT_TRUE(area.intersects(window->geometry()));
+        EXPECT_GE(window->geometry().left(), area.left());
+        EXPECT_LE(window->geometry().right(), area.right());
+        EXPECT_LE(window->geometry().bottom(), area.bottom());
+    }
 }
 
 TEST(AppShellTest, TheGuideOpenedAsHelpIsNotPartOfTheSession)

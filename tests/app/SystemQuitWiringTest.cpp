@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/DocumentWindow.h"
+#include "app/DocumentWindowFrame.h"
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorView.h"
 #include "platform/SystemQuitRequests.h"
@@ -38,6 +39,9 @@ namespace {
 const char folderVariable[] = "TP_SYSTEM_QUIT_TEST_FOLDER";
 // What the child does once it has typed, before it says it is ready.
 const char stepVariable[] = "TP_SYSTEM_QUIT_TEST_STEP";
+// Where the "placed" step puts the note's window (inside the smallest screen
+// a test runs on).
+const QRect placedClient(37, 64, 620, 430);
 
 void typeInto(DocumentWindow &window, MainWindowView &view, const QString &keys)
 {
@@ -211,6 +215,8 @@ QProcessEnvironment onDisplay(const QByteArray &display, const char *step = "")
 //   is up;
 // - "diskChangedCancelled": the same, answered Cancel, and the note typed
 //   into again;
+// - "placed": the note's window moved and resized by the user to
+//   `placedClient`;
 // - "twoWindows": the untitled text in a window of its own; the child says
 //   both windows' X ids ("windows <note's> <draft's>");
 // - "recording": the folder open as the vault, a voice note recording into
@@ -221,7 +227,9 @@ TEST(SystemQuitWiringTest, DISABLED_ChildTypesAndRunsUntilEnded)
     const QString folder = qEnvironmentVariable(folderVariable);
     const QString step = qEnvironmentVariable(stepVariable);
     ASSERT_FALSE(folder.isEmpty());
-    UserDefaults defaults{folder + QStringLiteral("/s.ini")};
+    // Never destroyed, as the program's own store is: what the program does
+    // not write out itself before it ends is not in the file.
+    UserDefaults &defaults = *new UserDefaults(folder + QStringLiteral("/s.ini"));
     AppDelegate delegate{defaults, nullptr, folder + QStringLiteral("/Recovery")};
     SystemQuitRequests requests;
     delegate.followSystemQuit(requests);
@@ -274,6 +282,10 @@ TEST(SystemQuitWiringTest, DISABLED_ChildTypesAndRunsUntilEnded)
         typeInto(*window, *note, QStringLiteral("more "));
         ASSERT_EQ(bytesOfFile(folder + QStringLiteral("/note.md")), QByteArray("theirs"));
         say(QByteArrayLiteral("ready"));
+    } else if (step == QLatin1String("placed")) {
+        window->setGeometry(placedClient);
+        ASSERT_TRUE(waitUntil([&] { return window->geometry() == placedClient; }, 60000));
+        say(QByteArrayLiteral("ready"));
     } else {
         if (step == QLatin1String("twoWindows"))
             say(QByteArrayLiteral("windows ") + QByteArray::number(quint64(window->winId())) + ' '
@@ -307,6 +319,23 @@ TEST(SystemQuitWiringTest, ASignalToEndSavesWhatWasTypedAndQuits)
         EXPECT_EQ(bytesOfFile(folder.filePath(QStringLiteral("note.md"))), QByteArray("typed note"));
         EXPECT_EQ(recoveryCopies(folder.filePath(QStringLiteral("Recovery"))), QList<QByteArray>{"A draft"});
     }
+}
+
+// A shutdown keeps the window's place as Quit does: the next start's first
+// window stands where the user left this one.
+TEST(SystemQuitWiringTest, ASignalToEndKeepsTheWindowsPlace)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(putFileBytes(folder.filePath(QStringLiteral("note.md")), "note"));
+    QProcess child;
+    ASSERT_TRUE(startTypedChild(child, folder.path(), withStep("placed")));
+    ::kill(pid_t(child.processId()), SIGTERM);
+    expectEndedWell(child);
+    const UserDefaults defaults(folder.filePath(QStringLiteral("s.ini")));
+    const std::optional<DocumentWindowFrame::Recorded> kept = DocumentWindowFrame::read(defaults);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->place.client, placedClient);
+    EXPECT_FALSE(kept->maximized);
 }
 
 // The system ends the program while a voice note records into the note: the
