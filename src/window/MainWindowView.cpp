@@ -80,10 +80,31 @@
 #include <QFileInfo>
 #include <QShortcut>
 #include <QTextCursor>
+#include <QChildEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+// The row of notices that stay: shown while it holds one, and gone with the
+// last (also when a notice deletes itself).
+class NoticeRow : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void childEvent(QChildEvent *event) override
+    {
+        QWidget::childEvent(event);
+        if (!event->removed())
+            return;
+        const QObjectList held = children();
+        setVisible(std::any_of(held.cbegin(), held.cend(), [](const QObject *child) { return child->isWidgetType(); }));
+    }
+};
 
 // A new document's default text; a template may still replace it.
 const QString welcomeText = QStringLiteral("# Welcome to tallowPress\n\nStart writing your markdown document here.");
@@ -152,10 +173,19 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_noticeRow = new NoticeRow(this);
+    m_noticeRow->setObjectName(QStringLiteral("noticeRow"));
+    auto *noticeLayout = new QVBoxLayout(m_noticeRow);
+    noticeLayout->setContentsMargins(0, 0, 0, 0);
+    m_noticeRow->hide();
     layout->addWidget(m_toolbar);
+    layout->addWidget(m_noticeRow);
     layout->addWidget(m_row, 1);
     layout->addWidget(m_statusBar);
     m_overlays = new WindowOverlays(this);
+    // The floating notices follow the content row as the notices' row comes
+    // and goes above it.
+    m_row->installEventFilter(this);
     m_editorPane->setBottomObstacle([this] {
         const QRect toasts = m_overlays->bottomToastsRect();
         return toasts.isEmpty() ? QRect() : QRect(m_editorPane->mapFrom(this, toasts.topLeft()), toasts.size());
@@ -550,8 +580,21 @@ void MainWindowView::followActivation()
 void MainWindowView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_overlays->setContentMargins(m_toolbar->isVisible() ? m_toolbar->height() : 0,
-                                  m_statusBar->isVisible() ? m_statusBar->height() : 0);
+    placeFloatingNotices();
+}
+
+bool MainWindowView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_row && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeFloatingNotices();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindowView::placeFloatingNotices()
+{
+    const int top = (m_toolbar->isVisible() ? m_toolbar->height() : 0)
+                    + (m_noticeRow->isVisible() ? m_noticeRow->height() : 0);
+    m_overlays->setContentMargins(top, m_statusBar->isVisible() ? m_statusBar->height() : 0);
 }
 
 bool MainWindowView::isKeyDocumentWindow() const
@@ -1240,6 +1283,12 @@ void MainWindowView::addTopBanner(QWidget *banner)
 void MainWindowView::addBottomToast(QWidget *toast)
 {
     m_overlays->addBottomToast(toast);
+}
+
+void MainWindowView::addNoticeRow(QWidget *notices)
+{
+    m_noticeRow->layout()->addWidget(notices);
+    m_noticeRow->show();
 }
 
 void MainWindowView::setCentreOverlay(QWidget *overlay)

@@ -120,9 +120,15 @@ public:
     // Over the editor while the document is blank, untitled and not in focus
     // mode (the template picker).
     void setTemplatePicker(QWidget *picker);
-    // Top banners and bottom toasts stack; each stays until deleted.
+    // Top banners and bottom toasts stack over the content; each stays
+    // until deleted.
     void addTopBanner(QWidget *banner);
     void addBottomToast(QWidget *toast);
+    // Notices that stay until the user answers them take a row of their own
+    // between the toolbar and the panes, so that they hide no control and no
+    // text; the row shows while it holds one, until it is deleted.
+    void addNoticeRow(QWidget *notices);
+    QWidget *noticeRow() const { return m_noticeRow; }
     // Covers the whole window (quick switcher, presentation, popovers); the
     // widget draws its own dimming.
     void setCentreOverlay(QWidget *overlay);
@@ -285,8 +291,12 @@ protected:
     void changeEvent(QEvent *event) override;
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The banners and toasts float over the content row, between the
+    // window's bars and the notices' row.
+    void placeFloatingNotices();
     friend class MainWindowModifiers;
 
     void wireWebPreview(PreviewPaneView *preview);
@@ -357,6 +367,7 @@ private:
     PreviewPDFGenerator *m_previewPDF = nullptr;
     ContentRow *m_row = nullptr;
     SlotHost *m_toolbar = nullptr;
+    QWidget *m_noticeRow = nullptr;
     SlotHost *m_statusBar = nullptr;
     WindowOverlays *m_overlays = nullptr;
     WindowNotices *m_notices = nullptr;

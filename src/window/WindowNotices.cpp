@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 int heightAt(QWidget *widget, int width)
@@ -24,25 +26,34 @@ int heightAt(QWidget *widget, int width)
     return widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
 }
 
-// Holds notices that share one place and draws later ones over earlier ones.
-// Top: every notice at the layer's top edge. Bottom: the image-resize toast
-// 12 above the layer's bottom (20 above the content's edge, with the stack's
-// own 8), the folder-access toast 12 or 92 above it (20 or 100).
+// Holds a group of notices. Over the top of the content: every notice at
+// the layer's top edge, a later one drawn over an earlier one. Over the
+// bottom: the image-resize toast 12 above the layer's bottom (20 above the
+// content's edge, with the stack's own 8), the folder-access toast 12 or 92
+// above it (20 or 100). In a row of their own: one under another, with room
+// around them for their shadows, the row as tall as they are at its width.
+// Each notice is centred at its own width: as wide as the place allows, up
+// to its maximum.
 class NoticeLayer : public QWidget
 {
 public:
-    NoticeLayer(bool bottom, QWidget *parent = nullptr)
+    enum class Placement { overTop, overBottom, row };
+    static constexpr int rowMargin = 8;
+
+    explicit NoticeLayer(Placement placement, QWidget *parent = nullptr)
         : QWidget(parent)
-        , m_bottom(bottom)
+        , m_placement(placement)
     {
     }
 
-    // Bottom padding (beyond the stack's) of each notice; top notices have 0.
+    // Bottom padding (beyond the stack's) of each notice over the bottom;
+    // the others have 0.
     void addNotice(QWidget *notice, int bottomPadding = 0)
     {
         notice->setParent(this);
         notice->setProperty("noticeBottomPadding", bottomPadding);
         m_notices.append(notice);
+        updateGeometry();
     }
 
     QSize sizeHint() const override
@@ -50,15 +61,23 @@ public:
         int width = 0;
         for (QWidget *notice : m_notices)
             width = qMax(width, qMin(notice->maximumWidth(), qMax(notice->sizeHint().width(), 500)));
+        width += 2 * inset();
         return {width, heightFor(width)};
     }
+    // A row wraps its notices in a narrow window rather than widening it.
+    QSize minimumSizeHint() const override
+    {
+        return m_placement == Placement::row ? QSize(0, 0) : QWidget::minimumSizeHint();
+    }
+    bool hasHeightForWidth() const override { return m_placement == Placement::row; }
+    int heightForWidth(int width) const override { return heightFor(width); }
 
 protected:
     bool event(QEvent *event) override
     {
         // A notice that changed its size (a toast grown for a longer file
-        // name) asks its layer: the stack around it places the layer anew,
-        // and the notices are placed in it again.
+        // name) asks its layer: the stack or row around it places the layer
+        // anew, and the notices are placed in it again.
         if (event->type() == QEvent::LayoutRequest) {
             updateGeometry();
             placeNotices();
@@ -69,12 +88,23 @@ protected:
     void resizeEvent(QResizeEvent *) override { placeNotices(); }
 
 private:
+    int inset() const { return m_placement == Placement::row ? rowMargin : 0; }
+    int noticeWidth(const QWidget *notice, int width) const
+    {
+        return qMax(0, qMin(width - 2 * inset(), notice->maximumWidth()));
+    }
+
     void placeNotices()
     {
+        int rowTop = rowMargin;
         for (QWidget *notice : m_notices) {
-            const int w = qMin(width(), notice->maximumWidth());
+            const int w = noticeWidth(notice, width());
             const int h = heightAt(notice, w);
-            const int y = m_bottom ? height() - noticePadding(notice) - h : 0;
+            int y = 0;
+            if (m_placement == Placement::overBottom)
+                y = height() - noticePadding(notice) - h;
+            else if (m_placement == Placement::row)
+                y = std::exchange(rowTop, rowTop + h + rowMargin);
             notice->setGeometry((width() - w) / 2, y, w, h);
             notice->raise();
         }
@@ -86,15 +116,18 @@ private:
     }
     int heightFor(int width) const
     {
-        int height = 0;
+        int height = m_placement == Placement::row ? rowMargin : 0;
         for (QWidget *notice : m_notices) {
-            const int h = heightAt(notice, qMin(width, notice->maximumWidth()));
-            height = qMax(height, h + (m_bottom ? noticePadding(notice) : 0));
+            const int h = heightAt(notice, noticeWidth(notice, width));
+            if (m_placement == Placement::row)
+                height += h + rowMargin;
+            else
+                height = qMax(height, h + (m_placement == Placement::overBottom ? noticePadding(notice) : 0));
         }
         return height;
     }
 
-    bool m_bottom;
+    Placement m_placement;
     QList<QWidget *> m_notices;
 };
 
@@ -311,28 +344,28 @@ void WindowNotices::setDiskConflict(std::optional<DiskConflict> conflict)
 void WindowNotices::rebuildTop()
 {
     delete m_topLayer.data();
+    delete m_noticeRow.data();
     DocumentViewModel *model = m_window.viewModel();
     WindowState *state = m_window.state();
-    if (!model->exportError() && !m_saveProblem && !m_diskConflict && !m_vaultOffer && !state->vaultNotification()
-        && !state->embeddingsProgressText())
-        return;
 
-    auto *layer = new NoticeLayer(false);
-    layer->setObjectName(QStringLiteral("topNotices"));
-    // Drawn in this order; a later notice covers an earlier one.
+    // Notices that wait for the user (an answer, or their dismiss cross) go
+    // in the row above the panes, where they hide nothing for as long as
+    // they stay; news that goes by itself floats at the top of the content.
+    QList<QWidget *> staying;
+    QList<QWidget *> passing;
     if (const std::optional<QString> &error = model->exportError()) {
         m_exportErrorBanner = new NotificationBanner(*error);
         m_exportErrorBanner->setObjectName(QStringLiteral("exportErrorBanner"));
         connect(m_exportErrorBanner, &NotificationBanner::dismissed, model,
                 [model] { model->setExportError(std::nullopt); }, Qt::QueuedConnection);
-        layer->addNotice(m_exportErrorBanner);
+        staying.append(m_exportErrorBanner);
     }
     if (m_saveProblem) {
         m_saveProblemBanner = new NotificationBanner(*m_saveProblem);
         m_saveProblemBanner->setObjectName(QStringLiteral("saveProblemBanner"));
         connect(m_saveProblemBanner, &NotificationBanner::dismissed, this,
                 [this] { setSaveProblem(std::nullopt); }, Qt::QueuedConnection);
-        layer->addNotice(m_saveProblemBanner);
+        staying.append(m_saveProblemBanner);
     }
     if (m_diskConflict) {
         m_diskConflictBanner = new DiskConflictBanner(*m_diskConflict == DiskConflict::deleted);
@@ -341,7 +374,7 @@ void WindowNotices::rebuildTop()
                 &WindowNotices::overwriteRequested, Qt::QueuedConnection);
         connect(m_diskConflictBanner, &DiskConflictBanner::reloadRequested, this, &WindowNotices::reloadRequested,
                 Qt::QueuedConnection);
-        layer->addNotice(m_diskConflictBanner);
+        staying.append(m_diskConflictBanner);
     }
     if (m_vaultOffer) {
         m_vaultOfferBanner = new NotificationBanner(m_vaultOffer->message);
@@ -358,22 +391,38 @@ void WindowNotices::rebuildTop()
             if (openVault)
                 openVault();
         });
-        layer->addNotice(m_vaultOfferBanner);
+        staying.append(m_vaultOfferBanner);
     }
     if (const std::optional<QString> message = state->vaultNotification()) {
         m_vaultBanner = new NotificationBanner(*message);
         m_vaultBanner->setObjectName(QStringLiteral("vaultNotificationBanner"));
         connect(m_vaultBanner, &NotificationBanner::dismissed, state,
                 [state] { state->setVaultNotification(std::nullopt); }, Qt::QueuedConnection);
-        layer->addNotice(m_vaultBanner);
+        (m_failure == message ? staying : passing).append(m_vaultBanner);
     }
     if (const std::optional<QString> text = state->embeddingsProgressText()) {
         m_embeddingsBanner = new EmbeddingsProgressBanner;
         m_embeddingsBanner->setText(*text);
-        layer->addNotice(m_embeddingsBanner);
+        passing.append(m_embeddingsBanner);
     }
-    m_topLayer = layer;
-    m_window.addTopBanner(layer);
+
+    // Placed in this order: over the content a later notice covers an
+    // earlier one.
+    const auto layerOf = [](NoticeLayer::Placement placement, const QString &name, const QList<QWidget *> &notices) {
+        auto *layer = new NoticeLayer(placement);
+        layer->setObjectName(name);
+        for (QWidget *notice : notices)
+            layer->addNotice(notice);
+        return layer;
+    };
+    if (!staying.isEmpty()) {
+        m_noticeRow = layerOf(NoticeLayer::Placement::row, QStringLiteral("stayingNotices"), staying);
+        m_window.addNoticeRow(m_noticeRow);
+    }
+    if (!passing.isEmpty()) {
+        m_topLayer = layerOf(NoticeLayer::Placement::overTop, QStringLiteral("topNotices"), passing);
+        m_window.addTopBanner(m_topLayer);
+    }
 }
 
 void WindowNotices::rebuildBottom()
@@ -386,7 +435,7 @@ void WindowNotices::rebuildBottom()
     if (!image && !folder && !exported)
         return;
 
-    auto *layer = new NoticeLayer(true);
+    auto *layer = new NoticeLayer(NoticeLayer::Placement::overBottom);
     layer->setObjectName(QStringLiteral("bottomNotices"));
     if (image) {
         m_imageToast = new ImageResizeSuggestionToast;

@@ -15,11 +15,12 @@
 
 class MainWindowView;
 
-// What a document window reports over its content, each a function of the
-// window's state: the export-error banner and the save-status banner at the
-// top (with the embeddings progress banner over both), the image-resize,
-// folder-access and "Export Successful" toasts at the bottom, and the
-// "Export Error" alert. It also gives the view model's exports their save
+// What a document window reports, each a function of the window's state:
+// the export-error, save-problem, disk-conflict, vault-offer and failure
+// banners in a row of their own above the panes (they stay until answered),
+// the timed save-status banner and the embeddings progress banner over the
+// top of the content, the image-resize, folder-access and "Export
+// Successful" toasts at the bottom, and the "Export Error" alert. It also gives the view model's exports their save
 // panel, a window-modal file dialog on this window.
 class WindowNotices : public QObject
 {
@@ -41,22 +42,23 @@ public:
     // As showVaultNotification, for a message that names a failure (no
     // browser, no file manager, a copy not written): it stays until its
     // dismiss cross, as the export toast does, or until a later message takes
-    // its place. A failure is often read twice, and no timer can know when.
+    // its place. A failure is often read twice, and no timer can know when;
+    // meanwhile it sits in the row above the panes, covering nothing.
     void showFailureNotice(const QString &message);
 
     // A message whose cure is an open vault, with an "Open Vault…" button
-    // that runs `openVault`: shown at the top until dismissed, the button is
+    // that runs `openVault`: shown above the panes until dismissed, the button is
     // clicked or a vault opens. A second offer replaces the first.
     void offerVault(const QString &message, std::function<void()> openVault);
     static inline const QString openVaultActionText = QStringLiteral("Open Vault…");
 
-    // Why the document could not be saved on its own: shown at the top until
+    // Why the document could not be saved on its own: shown above the panes until
     // dismissed or until a save succeeds (none clears it).
     void setSaveProblem(const std::optional<QString> &message);
 
     // The document's file was changed (or deleted) by another program and
     // the document is not saved on its own until the user settles it: shown
-    // at the top until cleared (none). Its buttons ask through
+    // above the panes until cleared (none). Its buttons ask through
     // overwriteRequested and reloadRequested.
     enum class DiskConflict { changed, deleted };
     void setDiskConflict(std::optional<DiskConflict> conflict);
@@ -112,6 +114,9 @@ private:
     // comes or goes, and places its notices itself (they overlap).
     QPointer<QWidget> m_topLayer;
     QPointer<QWidget> m_bottomLayer;
+    // The notices that stay until answered, in the window's row above the
+    // panes instead of over them.
+    QPointer<QWidget> m_noticeRow;
     QPointer<NotificationBanner> m_exportErrorBanner;
     QPointer<NotificationBanner> m_vaultBanner;
     QPointer<NotificationBanner> m_saveProblemBanner;

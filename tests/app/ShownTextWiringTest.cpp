@@ -11,6 +11,7 @@
 #include "platform/ElidingLabel.h"
 #include "preview/DocumentViewModel.h"
 #include "preview/PreviewPaneView.h"
+#include "window/ContentRow.h"
 #include "window/EditorPane.h"
 #include "window/FindPanel.h"
 #include "window/NoticeViews.h"
@@ -19,7 +20,10 @@
 #include "window/WindowNotices.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QClipboard>
+#include <QLabel>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -200,4 +204,32 @@ TEST(ShownTextWiringTest, TheShownPreviewWrapsALongWordAndSaysWhenNoBrowserOpens
     // Two lines are read slower than a status message: it stays until dismissed.
     QTest::qWait(WindowNotices::VaultNotificationMs + 500);
     EXPECT_TRUE(w.view->state()->vaultNotification().has_value());
+
+    // Meanwhile it is in a row of its own above the panes: it hides none of
+    // the pane bars' buttons and no line of the editor, and reads whole.
+    NotificationBanner *banner = w.view->notices()->vaultBanner();
+    ASSERT_TRUE(banner && banner->isVisible());
+    const auto placed = [&](const QWidget *widget) {
+        return QRect(widget->mapTo(w.window, QPoint(0, 0)), widget->size());
+    };
+    const QRect covered = placed(banner);
+    int buttons = 0;
+    for (QAbstractButton *button : w.view->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || banner->isAncestorOf(button))
+            continue;
+        ++buttons;
+        EXPECT_FALSE(placed(button).intersects(covered)) << button->toolTip().toStdString();
+    }
+    EXPECT_GT(buttons, 10);
+    EXPECT_FALSE(placed(w.view->editorCoordinator()->textView()->viewport()).intersects(covered));
+    for (QLabel *label : banner->findChildren<QLabel *>()) {
+        if (label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
+    }
+    // Dismissed, it gives the row back to the panes.
+    const int paneTop = placed(w.view->contentRow()).top();
+    QTest::mouseClick(banner->findChild<QToolButton *>(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return placed(w.view->contentRow()).top() < paneTop; }));
+    EXPECT_FALSE(w.view->state()->vaultNotification().has_value());
 }

@@ -5,6 +5,9 @@
 #include "preview/PreviewInputGate.h"
 #include "preview/PreviewPaneCoordinator.h"
 #include "preview/PreviewPaneView.h"
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
+#include "window/ContentRow.h"
 #include "window/MainWindowView.h"
 #include "window/NoticeViews.h"
 #include "window/WindowActions.h"
@@ -29,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -267,6 +271,108 @@ TEST(WindowNoticesTest, NoFileManagerForTheExportToastIsToldUntilDismissed)
     // A later timed message goes after its time again.
     window->showVaultNotification(QStringLiteral("Saved to vault"));
     EXPECT_TRUE(waitUntil([&] { return !window->state()->vaultNotification(); }, 10000));
+}
+
+// A notice that stays until the user answers it takes a row of its own
+// above the panes: no button of the pane bars and no line of the editor is
+// under it, for as long as it stays; answered, it gives the row back.
+TEST(WindowNoticesTest, ANoticeThatStaysHidesNoControlAndNoText)
+{
+    const QString told = QStringLiteral("No file manager could be started to show Ledger.pdf.");
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *(MainWindowView &)> show; // the notice, once shown
+        std::function<void(QWidget *)> answer;
+    } cases[] = {
+        {"no file manager",
+         [&](MainWindowView &window) -> QWidget * {
+             DocumentViewModel *model = window.viewModel();
+             model->revealFile = [](const QString &, const std::function<void()> &noFileManager) { noFileManager(); };
+             model->setLastExportedPath(QStringLiteral("/tmp/Ledger.pdf"));
+             model->setShowExportSuccessAlert(true);
+             ExportSuccessToast *toast = nullptr;
+             if (!waitUntil([&] { return (toast = window.notices()->exportSuccessToast()) && toast->isVisible(); }))
+                 return nullptr;
+             QTest::mouseClick(toast->revealButton(), Qt::LeftButton);
+             NotificationBanner *banner = nullptr;
+             waitUntil([&] { return (banner = window.notices()->vaultBanner()) && banner->message() == told; });
+             return banner;
+         },
+         [](QWidget *notice) { QTest::mouseClick(notice->findChild<QToolButton *>(), Qt::LeftButton); }},
+        {"not saved on its own",
+         [](MainWindowView &window) -> QWidget * {
+             window.notices()->setSaveProblem(
+                 QStringLiteral("“Ledger.md” could not be saved: there is no space left on the device that holds "
+                                "it. Free some space; the next edit tries again."));
+             return window.notices()->saveProblemBanner();
+         },
+         [](QWidget *notice) { QTest::mouseClick(notice->findChild<QToolButton *>(), Qt::LeftButton); }},
+        {"an offer to open a vault",
+         [](MainWindowView &window) -> QWidget * {
+             window.notices()->offerVault(QStringLiteral("Open a vault to save notes into it."), [] {});
+             return window.notices()->vaultOfferBanner();
+         },
+         [](QWidget *notice) { QTest::mouseClick(notice->findChild<QToolButton *>(), Qt::LeftButton); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = readyWindow();
+        // As narrow as the split goes: a notice over the content would lie
+        // over both pane bars' buttons.
+        window->resize(760, 700);
+        HighlightingTextView *text = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            return window->editorCoordinator() && (text = window->editorCoordinator()->textView());
+        }));
+        ASSERT_TRUE(waitUntil([&] { return window->contentRow()->isVisible() && text->isVisible(); }));
+        const QRect rowBefore = placeIn(window->contentRow(), *window);
+
+        QWidget *notice = c.show(*window);
+        ASSERT_TRUE(notice);
+        ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+        QCoreApplication::processEvents();
+        const QRect covered = placeIn(notice, *window);
+        EXPECT_TRUE(waitUntil([&] { return placeIn(window->contentRow(), *window).top() >= covered.bottom(); }));
+        // Centred, and its whole message read.
+        EXPECT_LE(qAbs(covered.center().x() - window->rect().center().x()), 1);
+        for (QLabel *label : notice->findChildren<QLabel *>()) {
+            if (label->wordWrap() && label->isVisible()) {
+                EXPECT_GE(label->height(), qMin(label->heightForWidth(label->width()), label->maximumHeight()))
+                    << label->text().toStdString();
+            }
+        }
+        for (QAbstractButton *button : window->contentRow()->findChildren<QAbstractButton *>()) {
+            if (button->isVisible()) {
+                EXPECT_FALSE(placeIn(button, *window).intersects(covered))
+                    << button->objectName().toStdString() << " " << button->toolTip().toStdString();
+            }
+        }
+        EXPECT_FALSE(placeIn(text->viewport(), *window).intersects(covered));
+        // Still so while it stays.
+        QTest::qWait(WindowNotices::VaultNotificationMs + 500);
+        ASSERT_TRUE(notice->isVisible());
+        EXPECT_FALSE(placeIn(text->viewport(), *window).intersects(placeIn(notice, *window)));
+
+        c.answer(notice);
+        EXPECT_TRUE(waitUntil([&] { return placeIn(window->contentRow(), *window) == rowBefore; }));
+        EXPECT_FALSE(window->noticeRow()->isVisible());
+    }
+}
+
+// News that goes by itself floats over the top of the content instead, and
+// leaves the panes where they are.
+TEST(WindowNoticesTest, TimedNewsFloatsOverThePanes)
+{
+    auto window = readyWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->contentRow()->isVisible(); }));
+    const QRect row = placeIn(window->contentRow(), *window);
+    window->showVaultNotification(QStringLiteral("Saved to vault"));
+    NotificationBanner *banner = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (banner = window->notices()->vaultBanner()) && banner->isVisible(); }));
+    EXPECT_FALSE(window->noticeRow()->isVisible());
+    EXPECT_EQ(placeIn(window->contentRow(), *window), row);
+    EXPECT_TRUE(row.intersects(placeIn(banner, *window)));
 }
 
 // News to be seen stays while its window has not been drawn, however long
