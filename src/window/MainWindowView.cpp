@@ -477,10 +477,11 @@ void MainWindowView::wireSideColumn()
     m_overlays->setCornerObstacle(m_row->sideColumn());
     connect(m_sideColumn, &SideColumnController::sideColumnAskedFor, m_row, &ContentRow::sideColumnAskedFor);
 
-    // Ctrl+Shift+A flips the chat model's panel flag, whatever the tab.
+    // Ctrl+Shift+A is the AI button's key: it shows the AI tab, also over
+    // the vault, and hides the column that shows it.
     auto *toggleAI = new QShortcut(CommandShortcuts::key(ShortcutCommand::toggleAIPanel), this);
     toggleAI->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(toggleAI, &QShortcut::activated, m_sideColumn, &SideColumnController::toggleAIFlag);
+    connect(toggleAI, &QShortcut::activated, m_sideColumn, &SideColumnController::toggleAIPanel);
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.observe(Notifications::captureFocusedWindowSidebarState, this, [this](const QVariant &) {

@@ -115,18 +115,6 @@ void SideColumnController::showAIPanel()
         m_chat.togglePanel();
 }
 
-void SideColumnController::toggleAIFlag()
-{
-    // An AI flag on in a column that gave way to the editor stays on: the
-    // column shows rather than closing unseen.
-    if (!m_chat.isPanelVisible() || !m_state.sideColumnGivesWay())
-        m_chat.togglePanel();
-    if (!m_chat.isPanelVisible())
-        return;
-    Q_EMIT sideColumnAskedFor();
-    Q_EMIT aiPanelAskedFor();
-}
-
 SidebarStateRelay::State SideColumnController::currentState() const
 {
     SidebarStateRelay::State state;

@@ -45,8 +45,9 @@ public:
     // The window toolbar's vault button: hides a column showing the vault,
     // otherwise shows the vault (and sets the AI flag too).
     void toggleVault();
-    // The window toolbar's AI button and the "toggleAIPanel" window action:
-    // hides a column showing the AI tab, otherwise shows the AI panel.
+    // The window toolbar's AI button, Ctrl+Shift+A and the "toggleAIPanel"
+    // window action: hides a column showing the AI tab, otherwise shows the
+    // AI panel.
     void toggleAIPanel();
     // Shows the AI panel on its tab with the vault hidden (a quick action's
     // answer is read there).
@@ -61,9 +62,6 @@ public:
     void togglePaneBarTab(const QString &tab);
     // Turns the AI flag on when it is off; the tab stays.
     void showAIPanel();
-    // Ctrl+Shift+A: flips the AI flag, whatever the tab (a column that gave
-    // way shows instead).
-    void toggleAIFlag();
 
     // This window's column as the state the next new window or tab takes.
     SidebarStateRelay::State currentState() const;

@@ -69,6 +69,33 @@ void clickInto(MainWindowView *view)
     ASSERT_TRUE(waitUntil([&] { return text->hasFocus(); }));
 }
 
+// A window 1200 px wide with the AI column open and the user typing in its
+// editor: the column, and the toolbar whose side-column buttons are pressed.
+struct AIColumnOpen
+{
+    ContentRow *row = nullptr;
+    AIPanelView *panel = nullptr;
+    ToolbarView *toolbar = nullptr;
+
+    PaneToolbarButton *button(const QString &anchor) const
+    {
+        return qobject_cast<PaneToolbarButton *>(toolbar->anchors().widget(anchor));
+    }
+};
+
+void openAIColumnWide(ShownDocumentWindow &shown, AIColumnOpen &open)
+{
+    shown.window->resize(1200, 800);
+    open.row = shown.view->contentRow();
+    ASSERT_TRUE(waitUntil([&] { return open.row->width() > 1100; }));
+    open.panel = shown.openAIPanel();
+    ASSERT_NE(open.panel, nullptr);
+    open.toolbar = shown.view->findChild<ToolbarView *>();
+    ASSERT_TRUE(open.toolbar);
+    ASSERT_TRUE(open.button(QStringLiteral("toolbar.vault")) && open.button(QStringLiteral("toolbar.ai")));
+    clickInto(shown.view);
+}
+
 QAction *windowItem(DocumentWindow *window, const QString &text)
 {
     for (QAction *action : window->menuBar()->actions()) {
@@ -296,18 +323,14 @@ TEST(KeysFollowTheUserWiringTest, OnePressShowsAColumnThatGaveWay)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.press);
         ShownDocumentWindow shown;
-        shown.window->resize(1200, 800);
-        ContentRow *row = shown.view->contentRow();
-        ASSERT_TRUE(waitUntil([&] { return row->width() > 1100; }));
-        AIPanelView *panel = shown.openAIPanel();
-        ASSERT_NE(panel, nullptr);
-        auto *toolbar = shown.view->findChild<ToolbarView *>();
-        ASSERT_TRUE(toolbar);
-        auto *vaultButton = qobject_cast<PaneToolbarButton *>(toolbar->anchors().widget(QStringLiteral("toolbar.vault")));
-        auto *aiButton = qobject_cast<PaneToolbarButton *>(toolbar->anchors().widget(QStringLiteral("toolbar.ai")));
-        ASSERT_TRUE(vaultButton && aiButton);
+        AIColumnOpen open;
+        ASSERT_NO_FATAL_FAILURE(openAIColumnWide(shown, open));
+        ContentRow *row = open.row;
+        AIPanelView *panel = open.panel;
+        ToolbarView *toolbar = open.toolbar;
+        PaneToolbarButton *vaultButton = open.button(QStringLiteral("toolbar.vault"));
+        PaneToolbarButton *aiButton = open.button(QStringLiteral("toolbar.ai"));
         EXPECT_TRUE(aiButton->isActive());
-        clickInto(shown.view);
 
         shown.window->resize(340, 800);
         ASSERT_TRUE(waitUntil([&] { return row->width() <= 340 && !panel->isVisible(); })) << row->width();
@@ -333,6 +356,47 @@ TEST(KeysFollowTheUserWiringTest, OnePressShowsAColumnThatGaveWay)
         EXPECT_TRUE(shown.view->editorPane()->isVisible());
         EXPECT_FALSE(vaultButton->isActive());
         EXPECT_FALSE(aiButton->isActive());
+    }
+}
+
+// Ctrl+Shift+A does what the toolbar's AI button does: over the vault it
+// shows the AI tab, on the AI tab it closes the column; in a wide window and
+// in one so narrow that the column takes the row.
+TEST(KeysFollowTheUserWiringTest, CtrlShiftAShowsTheAITabOverTheVault)
+{
+    for (const int width : {1200, 340}) {
+        SCOPED_TRACE(width);
+        ShownDocumentWindow shown;
+        AIColumnOpen open;
+        ASSERT_NO_FATAL_FAILURE(openAIColumnWide(shown, open));
+        ContentRow *row = open.row;
+        PaneToolbarButton *aiButton = open.button(QStringLiteral("toolbar.ai"));
+        if (width != 1200) {
+            shown.window->resize(width, 800);
+            ASSERT_TRUE(waitUntil([&] { return row->width() <= width && !open.panel->isVisible(); })) << row->width();
+        }
+
+        // Files: the vault shows (in the narrow window it takes the row).
+        SlotHost *vault = shown.view->sideColumnView()->filesContent();
+        SlotHost *ai = shown.view->sideColumnView()->aiContent();
+        QTest::mouseClick(open.button(QStringLiteral("toolbar.vault")), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return vault->isVisible() && !ai->isVisible(); }));
+        if (width == 1200)
+            clickInto(shown.view);
+
+        for (int press = 1; press <= 4; ++press) {
+            SCOPED_TRACE(press);
+            QTest::keyClick(shown.window->windowHandle(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+            const bool shows = press % 2 == 1;
+            ASSERT_TRUE(waitUntil([&] {
+                return ai->isVisible() == shows && row->sideColumn()->isVisible() == shows && !vault->isVisible();
+            }));
+            EXPECT_EQ(shown.view->state()->activeSidebarTabRaw(), SideColumnController::aiTab);
+            EXPECT_TRUE(waitUntil([&] { return aiButton->isActive() == shows; }));
+            if (!shows) {
+                EXPECT_TRUE(shown.view->editorPane()->isVisible());
+            }
+        }
     }
 }
 
