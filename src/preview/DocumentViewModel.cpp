@@ -540,8 +540,10 @@ void DocumentViewModel::render()
         assignObserved(this, m_documentStylesLeftOut, false, &DocumentViewModel::documentStylesLeftOutChanged);
     }
     if (text.isEmpty()) {
-        setRenderedHTML(
-            StartPage::generateStartPageHTML(m_selectedTheme, RecentDocuments(UserDefaults::standard()).paths()));
+        // The recent files that still exist, as the welcome sheet and Open
+        // Recent offer them.
+        setRenderedHTML(StartPage::generateStartPageHTML(m_selectedTheme,
+                                                         RecentDocuments(UserDefaults::standard()).openablePaths()));
         return;
     }
 

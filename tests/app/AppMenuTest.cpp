@@ -8,6 +8,7 @@
 #include "editor/MarkdownEditorView.h"
 #include "platform/UserDefaults.h"
 #include "onboarding/WelcomeView.h"
+#include "preview/DocumentViewModel.h"
 #include "preview/RecentDocuments.h"
 #include "vault/VaultManager.h"
 #include "window/MainWindowView.h"
@@ -20,8 +21,10 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +267,43 @@ TEST(AppMenuTest, RenameMovesTheFileAndTheTabFollowsAFailedMoveKeepsIt)
     for (const WelcomeModel::RecentRow &row : sheet->model().recentRows())
         listed << row.path;
     EXPECT_EQ(listed, QStringList{QFileInfo(choice).absoluteFilePath()});
+}
+
+// A recent file removed outside the program since (after a rename, say) is
+// not offered on the start page of a new tab, as the welcome sheet and Open
+// Recent leave it out: one list everywhere, of the files that still exist.
+TEST(AppMenuTest, ANewTabsStartPageOffersTheRecentFilesThatStillExist)
+{
+    QTemporaryDir dir;
+    const QString kept = dir.filePath(QStringLiteral("Kept Ledger.md"));
+    const QString gone = dir.filePath(QStringLiteral("Renamed Ledger.md"));
+    for (const QString &path : {kept, gone}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    // The start page reads the program's own store, as the running program does.
+    RecentDocuments recents(UserDefaults::standard());
+    const auto cleanup = qScopeGuard([&] { recents.clear(); });
+    recents.clear();
+    recents.noteOpened(kept);
+    recents.noteOpened(gone);
+    ASSERT_TRUE(QFile::remove(gone));
+
+    MenuShell shell;
+    MainWindowView *first = shell.delegate->openUntitled();
+    DocumentWindow *window = shell.delegate->windows().first();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return first->editorCoordinator() && window->isActiveWindow(); }));
+    QTest::keyClick(window, Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return window->tabCount() == 2; }));
+    MainWindowView *tab = window->currentView();
+    ASSERT_NE(tab, first);
+    ASSERT_TRUE(waitUntil([&] { return tab->viewModel()->renderedHTML().contains(QStringLiteral("recent-item")); }));
+    const QString page = tab->viewModel()->renderedHTML();
+    EXPECT_TRUE(page.contains(QStringLiteral("Kept Ledger")));
+    EXPECT_FALSE(page.contains(QStringLiteral("Renamed Ledger")));
+    EXPECT_EQ(page.count(QStringLiteral("class=\"recent-item\"")), 1);
 }
 
 TEST(AppMenuTest, AboutIsOneWindowAndANewOneAfterItsClose)

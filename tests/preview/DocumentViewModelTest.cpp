@@ -239,8 +239,8 @@ TEST_F(DocumentViewModelTest, EmptyTextShowsTheStartPageAtOnceEvenWithARenderInF
 
     m.model->updateContent(QString());
     EXPECT_FALSE(m.model->hasPendingRender());
-    const QString startPage = StartPage::generateStartPageHTML(m.model->selectedTheme(),
-                                                               RecentDocuments(UserDefaults::standard()).paths());
+    const QString startPage = StartPage::generateStartPageHTML(
+        m.model->selectedTheme(), RecentDocuments(UserDefaults::standard()).openablePaths());
     EXPECT_EQ(m.model->renderedHTML(), startPage);
 
     m.parser->gate.release();
@@ -261,11 +261,21 @@ TEST_F(DocumentViewModelTest, AStartPageOnScreenFollowsTheRecentDocuments)
     const int parses = writing.parser->parses;
 
     // Another window opens a file: the start page shown here lists it at once.
-    recents.noteOpened(QStringLiteral("/somewhere/Fresh Note.md"));
+    QTemporaryDir folder;
+    const QString fresh = folder.filePath(QStringLiteral("Fresh Note.md"));
+    {
+        QFile file(fresh);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    recents.noteOpened(fresh);
     EXPECT_TRUE(empty.model->renderedHTML().contains(QStringLiteral("Fresh Note")));
     // A document's own page has nothing to follow.
     EXPECT_EQ(writing.parser->parses, parses);
     EXPECT_FALSE(writing.model->hasPendingRender());
+    // A file no longer there is not offered: its row would open nothing.
+    recents.noteOpened(folder.filePath(QStringLiteral("Gone Note.md")));
+    EXPECT_TRUE(empty.model->renderedHTML().contains(QStringLiteral("Fresh Note")));
+    EXPECT_FALSE(empty.model->renderedHTML().contains(QStringLiteral("Gone Note")));
 
     recents.clear();
     EXPECT_FALSE(empty.model->renderedHTML().contains(QStringLiteral("Fresh Note")));
@@ -679,8 +689,9 @@ TEST_F(DocumentViewModelTest, RenderSupersededWhileWaitingForTheThreadDoesNotRun
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
     EXPECT_EQ(m.parser->parses, 2);
-    EXPECT_EQ(m.model->renderedHTML(), StartPage::generateStartPageHTML(
-                                           m.model->selectedTheme(), RecentDocuments(UserDefaults::standard()).paths()));
+    EXPECT_EQ(m.model->renderedHTML(),
+              StartPage::generateStartPageHTML(m.model->selectedTheme(),
+                                               RecentDocuments(UserDefaults::standard()).openablePaths()));
     QDir(QFileInfo(catcher.urls.first().toLocalFile()).absolutePath()).removeRecursively();
 }
 
