@@ -32,6 +32,9 @@ PaneToolbarButton::PaneToolbarButton(const QString &icon, bool isActive, const Q
     setToolTip(help);
     setAccessibleName(help);
     setCursor(Qt::ArrowCursor);
+    // Reached with Tab, never taken by a click: the keys typed after a click
+    // on Bold or on a pane's maximise button go on into the text.
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(sizeHint());
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_action)

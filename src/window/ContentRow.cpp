@@ -96,6 +96,7 @@ void ContentRow::relayout(int transitionMs)
     if (focusBefore && QApplication::focusWidget() != focusBefore && focusBefore->isVisible()
         && focusBefore->window() == window())
         focusBefore->setFocus(Qt::OtherFocusReason);
+    Q_EMIT columnsPlaced();
 }
 
 void ContentRow::placeColumns(int transitionMs)

@@ -45,6 +45,11 @@ public:
     // When it leaves or comes back because a pane is maximised or restored.
     static constexpr int paneMaximiseTransitionMs = 200;
 
+Q_SIGNALS:
+    // The columns were placed anew (a view mode, a pane maximised or
+    // restored, a column opened or closed, a new width).
+    void columnsPlaced();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

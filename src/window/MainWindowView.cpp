@@ -37,6 +37,7 @@
 #include "window/ContentRow.h"
 #include "window/DocumentAutoSave.h"
 #include "window/EditorChatLink.h"
+#include "window/EditorKeyboardReturn.h"
 #include "window/EditorPane.h"
 #include "window/FindPanel.h"
 #include "window/FindReplace.h"
@@ -220,6 +221,7 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     m_dropTarget = new WindowDropTarget(*this);
     m_outline = new WindowOutline(*this);
     setTemplatePicker(new TemplatePicker(UserTemplateManager::shared()));
+    buildKeyboardReturn();
     wireState();
     wireAutoSave();
     wireNotifications();
@@ -294,6 +296,26 @@ void MainWindowView::buildFindReplace()
     m_find = new FindReplace(*m_state, [this] { return editor() ? editor()->content() : QString(); }, this);
     connect(m_editorPane, &EditorPane::textChanged, m_find, &FindReplace::documentTextChanged);
     setFindBar(new FindPanel(*m_find, *m_state));
+}
+
+void MainWindowView::buildKeyboardReturn()
+{
+    m_keyboardReturn = std::make_unique<EditorKeyboardReturn>(*this, *m_editorPane->editor()->textView(),
+                                                              [this] { return nothingOverEditor(); });
+    connect(m_row, &ContentRow::columnsPlaced, this, [this] { m_keyboardReturn->panesPlaced(); });
+}
+
+bool MainWindowView::nothingOverEditor() const
+{
+    if (currentSheet())
+        return false;
+    if (const SlashCommandMenuView *palette = m_palette->palette(); palette && palette->isVisible())
+        return false;
+    for (const SlotHost *layer : {m_overlays->centreOverlay(), m_overlays->presentationOverlay()}) {
+        if (const QWidget *content = layer->content(); content && content->isVisible())
+            return false;
+    }
+    return true;
 }
 
 void MainWindowView::buildSlashPalette()

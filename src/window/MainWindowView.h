@@ -15,6 +15,7 @@
 class AIChatViewModel;
 class ChatLinkOpener;
 class ContentRow;
+class EditorKeyboardReturn;
 class EditorPane;
 class FocusModeController;
 class FocusModeTitle;
@@ -306,6 +307,10 @@ private:
     void wireChat();
     void buildSlashPalette();
     void buildFindReplace();
+    void buildKeyboardReturn();
+    // Whether nothing over the editor holds the keys: no sheet, no command
+    // palette, no overlay (quick switcher, quick actions), no presentation.
+    bool nothingOverEditor() const;
     void wireState();
     void wireNotifications();
     void wireSideColumn();
@@ -394,4 +399,7 @@ private:
     QString m_editedMark; // the file this window marked edited in the vault
     bool m_hasAppeared = false;
     bool m_readOnly = false;
+    // Last, so it goes first: it must not act on the window's widgets as
+    // they are torn down.
+    std::unique_ptr<EditorKeyboardReturn> m_keyboardReturn;
 };

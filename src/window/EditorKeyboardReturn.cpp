@@ -1,0 +1,111 @@
+#include "window/EditorKeyboardReturn.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+EditorKeyboardReturn::EditorKeyboardReturn(QWidget &view, QWidget &editor, std::function<bool()> nothingOver)
+    : m_view(view)
+    , m_editor(&editor)
+    , m_nothingOver(std::move(nothingOver))
+    , m_editorWasShown(editor.isVisibleTo(&view))
+{
+    connect(qApp, &QApplication::focusChanged, this, &EditorKeyboardReturn::followFocus);
+    // A widget's hiding is told to that widget alone.
+    qApp->installEventFilter(this);
+}
+
+EditorKeyboardReturn::~EditorKeyboardReturn()
+{
+    qApp->removeEventFilter(this);
+}
+
+QWidget *EditorKeyboardReturn::shownEditor() const
+{
+    if (!m_editor || !m_editor->isVisible())
+        return nullptr;
+    return m_nothingOver() ? m_editor.data() : nullptr;
+}
+
+void EditorKeyboardReturn::giveKeysToEditor(Qt::FocusReason reason)
+{
+    m_fallen = nullptr;
+    m_editor->setFocus(reason);
+}
+
+void EditorKeyboardReturn::followFocus(QWidget *old, QWidget *now)
+{
+    if (!m_view.isVisible())
+        return;
+    QWidget *window = m_view.window();
+    if (!window->isActiveWindow())
+        return;
+    // The holder went away when it was hidden (with a part of the window it
+    // was in) or deleted: the keys are where the window system put them, not
+    // where anyone wanted them.
+    const bool holderWent = old && old->window() == window && (!old->isVisible() || !now);
+    if (!holderWent) {
+        if (now != m_fallen)
+            m_fallen = nullptr;
+        return;
+    }
+    if (shownEditor()) {
+        if (now != m_editor)
+            giveKeysToEditor(Qt::OtherFocusReason);
+        return;
+    }
+    m_fallen = now;
+}
+
+void EditorKeyboardReturn::windowActivated()
+{
+    if (!shownEditor())
+        return;
+    // The window's own focus widget takes the keys as it becomes active,
+    // unless there is none, it no longer shows, it was moved to another
+    // window (with the tab it was in) or it is where the keys only fell.
+    QWidget *window = m_view.window();
+    QWidget *holder = window->focusWidget();
+    if (holder && holder != m_fallen && holder->isVisible() && holder->window() == window)
+        return;
+    giveKeysToEditor(Qt::ActiveWindowFocusReason);
+}
+
+void EditorKeyboardReturn::panesPlaced()
+{
+    const bool shown = m_editor && m_editor->isVisibleTo(&m_view);
+    const bool cameBack = shown && !m_editorWasShown;
+    m_editorWasShown = shown;
+    if (!cameBack || !shownEditor() || !m_view.window()->isActiveWindow())
+        return;
+    QWidget *keys = QApplication::focusWidget();
+    if (keys && keys != m_fallen && keys->isVisible() && keys->window() == m_view.window())
+        return;
+    giveKeysToEditor(Qt::OtherFocusReason);
+}
+
+void EditorKeyboardReturn::holderHiding(QWidget *hidden)
+{
+    // Taken over before the window system looks for a widget to hand the
+    // keys to (or leaves them with the hidden one, which would take the keys
+    // typed until it is deleted).
+    QWidget *keys = QApplication::focusWidget();
+    if (!keys || (keys != hidden && !hidden->isAncestorOf(keys)))
+        return;
+    if (!m_view.isVisible() || hidden->window() != m_view.window() || !m_view.window()->isActiveWindow())
+        return;
+    if (shownEditor())
+        giveKeysToEditor(Qt::OtherFocusReason);
+}
+
+bool EditorKeyboardReturn::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Hide && !event->spontaneous() && watched->isWidgetType())
+        holderHiding(static_cast<QWidget *>(watched));
+    // Sent before the window hands the keys to its focus widget, so the
+    // editor given them here is the one that takes them.
+    else if (type == QEvent::WindowActivate && watched == &m_view)
+        windowActivated();
+    return QObject::eventFilter(watched, event);
+}

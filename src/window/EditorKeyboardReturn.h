@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QWidget;
+
+// The keys of a document window belong to the editor it shows. A surface
+// that takes them for a while (the find bar, the command palette, the quick
+// switcher, a presentation, the tour, a closing tab) goes away by being
+// hidden or deleted; the window system then hands them to whatever comes
+// next in the window's focus chain (the status bar, the tab bar, a corner
+// button), to no widget at all, or leaves them with the hidden widget until
+// it is deleted: what the user types next is lost. This gives them back to
+// the editor, its caret where it was:
+//
+//   - as the widget holding the keys is hidden, or when it is deleted, while
+//     the editor shows and nothing over it holds the keys (a sheet, the
+//     command palette, an overlay, a presentation);
+//   - when the window becomes active with no widget of its own on screen to
+//     take them (a window left behind by the tab that held them);
+//   - when the editor comes back (Preview Only, or a maximised preview, is
+//     left) while the keys are still where they fell as it went, or nowhere.
+//
+// A surface that hands the keys on itself as it closes (back to the field it
+// came from, to a field it opens) still does: that comes after. The keys
+// never leave a widget that stays on screen (the AI prompt, the vault's
+// search field, the preview the user clicked into).
+class EditorKeyboardReturn : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `view` is the document's part of its window (a tab of it), `editor`
+    // the editor's text view inside it; `nothingOver` tells whether the
+    // editor may take the keys now: no sheet, presentation or overlay holds
+    // them. Owned by `view`'s owner, which deletes it before the view's
+    // widgets go.
+    EditorKeyboardReturn(QWidget &view, QWidget &editor, std::function<bool()> nothingOver);
+    ~EditorKeyboardReturn() override;
+
+    // The window's panes were placed anew (the view mode or a maximised pane
+    // changed): an editor back on screen takes the keys that fell when it left.
+    void panesPlaced();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void followFocus(QWidget *old, QWidget *now);
+    void holderHiding(QWidget *hidden);
+    void windowActivated();
+    // The editor when it shows and may take the keys, else null.
+    QWidget *shownEditor() const;
+    void giveKeysToEditor(Qt::FocusReason reason);
+
+    QWidget &m_view;
+    QPointer<QWidget> m_editor;
+    std::function<bool()> m_nothingOver;
+    // Where the keys fell when their holder went and no editor could take
+    // them (Preview Only); null once they move on.
+    QPointer<QWidget> m_fallen;
+    bool m_editorWasShown = false;
+};

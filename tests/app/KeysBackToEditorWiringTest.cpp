@@ -1,0 +1,541 @@
+// Whatever takes the keyboard for a while gives it back to the editor when it
+// goes: the word typed next lands in the text, at the caret, after each
+// surface of the window closes. The keys and clicks go through the X server
+// (xdotool) to whichever window the window manager gave the keyboard, as a
+// user's do; the offscreen platform hands the focus around in a way of its
+// own and hides these faults, so the cases run on a display with a window
+// manager (ctest's KeysBackToEditorUnderWindowManager starts one for them)
+// and are skipped elsewhere.
+#include "app/AppDelegate.h"
+#include "app/DocumentWindow.h"
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
+#include "editor/SlashCommandMenuView.h"
+#include "editor/SlashCommandPaletteOverlay.h"
+#include "onboarding/OnboardingManager.h"
+#include "platform/UserDefaults.h"
+#include "presentation/view/PresentationModeView.h"
+#include "style/PaneToolbarButton.h"
+#include "window/EditorPane.h"
+#include "window/FindPanel.h"
+#include "window/FindReplace.h"
+#include "window/MainWindowView.h"
+#include "window/PreviewPane.h"
+#include "window/QuickSwitcherHost.h"
+#include "window/WindowState.h"
+
+#include "TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProcess>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+namespace {
+
+// Generous: the window manager and the preview's web engine take their time
+// on a loaded machine; a passing run waits only as long as it must.
+constexpr int deadlineMs = 30000;
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    return waitUntil(condition, deadlineMs);
+}
+
+// Input through the X server, to the window that holds the keyboard.
+void xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    ASSERT_TRUE(tool.waitForFinished(deadlineMs)) << "xdotool " << arguments.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
+void press(const QString &keys)
+{
+    xdotool({QStringLiteral("key"), keys});
+}
+
+void type(const QString &text)
+{
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
+
+void clickAt(const QPoint &global)
+{
+    // No --sync: it waits for a motion that never comes when the pointer is
+    // there already. The server takes the motion before the click anyway.
+    xdotool({QStringLiteral("mousemove"), QString::number(global.x()),
+             QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void click(QWidget *widget)
+{
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(waitFor([&] { return widget->isVisible(); }));
+    clickAt(widget->mapToGlobal(widget->rect().center()));
+}
+
+QString describe(QWidget *widget)
+{
+    if (!widget)
+        return QStringLiteral("no widget");
+    return QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(" of the window \"")
+           + widget->window()->windowTitle() + QLatin1Char('"');
+}
+
+DocumentWindow *activeDocumentWindow()
+{
+    return qobject_cast<DocumentWindow *>(QApplication::activeWindow());
+}
+
+QAction *menuItem(DocumentWindow *window, const QString &menu, const QString &item)
+{
+    for (QAction *action : window->menuBar()->actions()) {
+        if (!action->menu() || action->text() != menu)
+            continue;
+        for (QAction *entry : action->menu()->actions())
+            if (entry->text() == item)
+                return entry;
+    }
+    return nullptr;
+}
+
+// A note opened from its file in a window of its own, on screen and active,
+// with the caret placed at the end of its first line by a click.
+struct NoteWindow
+{
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("s.ini"))};
+    AppDelegate delegate{defaults};
+    MainWindowView *view = nullptr;
+    DocumentWindow *window = nullptr;
+
+    NoteWindow()
+    {
+        const QString path = dir.filePath(QStringLiteral("note.md"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("First line of the note\nSecond line here\n") <= 0)
+            return;
+        file.close();
+        view = delegate.openFile(path);
+        if (!view)
+            return;
+        window = qobject_cast<DocumentWindow *>(view->window());
+        window->move(0, 0);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+
+    ~NoteWindow()
+    {
+        OnboardingManager::shared().finish(false);
+        for (DocumentWindow *open : delegate.windows()) {
+            for (MainWindowView *tab : open->views())
+                tab->state()->setHasUnsavedChanges(false);
+            delete open;
+        }
+    }
+
+    HighlightingTextView *text() const { return view->editorCoordinator()->textView(); }
+
+    void clickAtEndOfFirstLine()
+    {
+        ASSERT_TRUE(waitFor([&] { return view->editorCoordinator() && window->isActiveWindow(); }));
+        HighlightingTextView *textView = text();
+        const QTextBlock first = textView->document()->firstBlock();
+        QTextCursor end(first);
+        end.movePosition(QTextCursor::EndOfBlock);
+        const QRect caret = textView->cursorRect(end);
+        clickAt(textView->viewport()->mapToGlobal(QPoint(caret.right() + 40, caret.center().y())));
+        const int lineEnd = end.position();
+        ASSERT_TRUE(waitFor([&] { return textView->hasFocus() && textView->textCursor().position() == lineEnd; }))
+            << "caret at " << textView->textCursor().position() << ", keys with "
+            << describe(QApplication::focusWidget()).toStdString();
+    }
+};
+
+// Where the word typed after the surface closed goes.
+enum class Caret {
+    kept,           // where it was before the surface opened
+    afterInsertion, // after what the surface's command put in, or over the
+                    // part of it left selected to be typed over
+    atEnd           // at the end of a text the surface replaced (a template)
+};
+
+struct Surface
+{
+    const char *name;
+    Caret caret;
+    // Opens the surface with real keys (or as the program does, for what
+    // the user cannot call up by a key), then closes it as the user does.
+    std::function<void(NoteWindow &)> openAndClose;
+};
+
+// The case's name in test output, not its bytes.
+void PrintTo(const Surface &surface, std::ostream *out)
+{
+    *out << surface.name;
+}
+
+// ---- the surfaces -----------------------------------------------------------
+
+void openFind(NoteWindow &w, const QString &query)
+{
+    press(QStringLiteral("ctrl+f"));
+    auto *panel = w.view->findChild<FindPanel *>();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitFor([&] { return panel->searchField()->hasFocus(); }));
+    if (query.isEmpty())
+        return;
+    type(query);
+    ASSERT_TRUE(waitFor([&] { return panel->searchField()->text() == query; }));
+}
+
+void waitFindClosed(NoteWindow &w)
+{
+    ASSERT_TRUE(waitFor([&] { return !w.view->state()->showSearchBar(); }));
+}
+
+QToolButton *findCloseButton(NoteWindow &w)
+{
+    for (QToolButton *button : w.view->findChild<FindPanel *>()->findChildren<QToolButton *>())
+        if (button->toolTip().startsWith(QStringLiteral("Close search")))
+            return button;
+    return nullptr;
+}
+
+SlashCommandMenuView *openPalette(NoteWindow &w)
+{
+    press(QStringLiteral("ctrl+slash"));
+    SlashCommandMenuView *palette = nullptr;
+    EXPECT_TRUE(waitFor([&] {
+        palette = w.view->slashPalette()->palette();
+        return palette && palette->isVisible() && palette->isAncestorOf(QApplication::focusWidget());
+    }));
+    return palette;
+}
+
+void waitPaletteClosed(NoteWindow &w)
+{
+    ASSERT_TRUE(waitFor([&] { return !w.view->slashPalette()->isPaletteShown(); }));
+}
+
+// Ctrl+T: a new untitled tab beside the note.
+MainWindowView *openNewTab(NoteWindow &w)
+{
+    press(QStringLiteral("ctrl+t"));
+    MainWindowView *made = nullptr;
+    EXPECT_TRUE(waitFor([&] {
+        made = w.window->currentView();
+        return w.window->tabCount() == 2 && made != w.view && made->editorCoordinator()
+               && made->editorCoordinator()->textView()->hasFocus();
+    }));
+    return made;
+}
+
+// The new tab goes to a window of its own (Window ▸ Move Tab to New Window),
+// which the window manager activates; then the note's window, left behind,
+// is activated again by a click on its title bar.
+void moveNewTabOutAndComeBack(NoteWindow &w)
+{
+    MainWindowView *made = openNewTab(w);
+    ASSERT_NE(made, nullptr);
+    QAction *move = menuItem(w.window, QStringLiteral("&Window"), QStringLiteral("Move Tab to New Window"));
+    ASSERT_NE(move, nullptr);
+    move->trigger();
+    DocumentWindow *other = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        other = qobject_cast<DocumentWindow *>(made->window());
+        return other && other != w.window && other->isActiveWindow();
+    }));
+    const QRect frame = w.window->frameGeometry();
+    const int titleHeight = w.window->geometry().top() - frame.top();
+    ASSERT_GT(titleHeight, 4) << "the window manager draws a title bar";
+    const QPoint title(frame.left() + frame.width() / 3, frame.top() + titleHeight / 2);
+    // The new window may open over the title bar: it steps aside.
+    if (other->frameGeometry().contains(title)) {
+        other->move(frame.right() + 20, frame.top());
+        ASSERT_TRUE(waitFor([&] { return !other->frameGeometry().contains(title); }));
+    }
+    clickAt(title);
+    ASSERT_TRUE(waitFor([&] { return w.window->isActiveWindow(); }));
+}
+
+PaneToolbarButton *paneBarButton(NoteWindow &w, const std::function<bool(PaneToolbarButton *)> &which)
+{
+    for (PaneToolbarButton *button : w.view->findChildren<PaneToolbarButton *>())
+        if (button->isVisible() && which(button))
+            return button;
+    return nullptr;
+}
+
+OnboardingManager &startTour(NoteWindow &w)
+{
+    QAction *tour = menuItem(w.window, QStringLiteral("&Help"), QStringLiteral("Take the Tour"));
+    EXPECT_NE(tour, nullptr);
+    if (tour)
+        tour->trigger();
+    OnboardingManager &manager = OnboardingManager::shared();
+    EXPECT_TRUE(waitFor([&] { return manager.isActive(); }));
+    return manager;
+}
+
+const Surface surfaces[] = {
+    {"FindClosedByEscape", Caret::kept,
+     [](NoteWindow &w) {
+         openFind(w, QStringLiteral("line"));
+         press(QStringLiteral("Escape"));
+         waitFindClosed(w);
+     }},
+    {"FindClosedByItsCloseButton", Caret::kept,
+     [](NoteWindow &w) {
+         openFind(w, QStringLiteral("line"));
+         click(findCloseButton(w));
+         waitFindClosed(w);
+     }},
+    {"FindClosedByCtrlF", Caret::kept,
+     [](NoteWindow &w) {
+         openFind(w, QStringLiteral("line"));
+         press(QStringLiteral("ctrl+f"));
+         waitFindClosed(w);
+     }},
+    {"FindWithAnEmptyField", Caret::kept,
+     [](NoteWindow &w) {
+         openFind(w, QString());
+         press(QStringLiteral("Escape"));
+         waitFindClosed(w);
+     }},
+    {"FindAfterReturnToAMatch", Caret::kept,
+     [](NoteWindow &w) {
+         openFind(w, QStringLiteral("line"));
+         press(QStringLiteral("Return"));
+         ASSERT_TRUE(waitFor([&] { return w.view->findReplace()->currentSearchIndex() == 1; }));
+         press(QStringLiteral("Escape"));
+         waitFindClosed(w);
+     }},
+    {"FindInEditorOnlyMode", Caret::kept,
+     [](NoteWindow &w) {
+         press(QStringLiteral("ctrl+1"));
+         ASSERT_TRUE(waitFor([&] { return w.view->previewPane()->isHidden(); }));
+         openFind(w, QStringLiteral("line"));
+         press(QStringLiteral("Escape"));
+         waitFindClosed(w);
+     }},
+    {"CommandPaletteClosedByEscape", Caret::kept,
+     [](NoteWindow &w) {
+         ASSERT_NE(openPalette(w), nullptr);
+         press(QStringLiteral("Escape"));
+         waitPaletteClosed(w);
+     }},
+    {"CommandPaletteAfterItsCommand", Caret::afterInsertion,
+     [](NoteWindow &w) {
+         ASSERT_NE(openPalette(w), nullptr);
+         type(QStringLiteral("horizontal"));
+         press(QStringLiteral("Return"));
+         waitPaletteClosed(w);
+         ASSERT_TRUE(waitFor([&] { return w.view->text().contains(QStringLiteral("---")); }));
+     }},
+    {"QuickSwitcher", Caret::kept,
+     [](NoteWindow &w) {
+         press(QStringLiteral("ctrl+p"));
+         ASSERT_TRUE(waitFor([&] { return w.view->quickSwitcher()->view() != nullptr; }));
+         press(QStringLiteral("Escape"));
+         ASSERT_TRUE(waitFor([&] { return w.view->quickSwitcher()->view() == nullptr; }));
+     }},
+    {"TemplatePickerOfANewDocument", Caret::atEnd,
+     [](NoteWindow &w) {
+         MainWindowView *made = openNewTab(w);
+         ASSERT_NE(made, nullptr);
+         QAbstractButton *card = nullptr;
+         ASSERT_TRUE(waitFor([&] {
+             for (QAbstractButton *button : made->findChildren<QAbstractButton *>())
+                 if (button->accessibleName() == QStringLiteral("Meeting Notes") && button->isVisible())
+                     card = button;
+             return card != nullptr;
+         }));
+         click(card);
+         ASSERT_TRUE(waitFor([&] { return made->text().contains(QStringLiteral("Agenda")); }));
+     }},
+    {"PreviewOnlyLeftByCtrl1", Caret::kept,
+     [](NoteWindow &w) {
+         press(QStringLiteral("ctrl+3"));
+         ASSERT_TRUE(waitFor([&] { return w.view->editorPane()->isHidden(); }));
+         press(QStringLiteral("ctrl+1"));
+         ASSERT_TRUE(waitFor([&] { return w.view->editorPane()->isVisible(); }));
+     }},
+    {"PreviewOnlyLeftByCtrl2", Caret::kept,
+     [](NoteWindow &w) {
+         press(QStringLiteral("ctrl+3"));
+         ASSERT_TRUE(waitFor([&] { return w.view->editorPane()->isHidden(); }));
+         press(QStringLiteral("ctrl+2"));
+         ASSERT_TRUE(waitFor([&] { return w.view->editorPane()->isVisible() && w.view->previewPane()->isVisible(); }));
+     }},
+    {"EditorPaneBarButton", Caret::afterInsertion,
+     [](NoteWindow &w) {
+         const QString before = w.view->text();
+         click(paneBarButton(w, [](PaneToolbarButton *button) { return button->iconName() == QStringLiteral("bold"); }));
+         ASSERT_TRUE(waitFor([&] { return w.view->text() != before; }));
+     }},
+    {"PreviewMaximisedAndRestored", Caret::kept,
+     [](NoteWindow &w) {
+         const auto tip = [&](const char *text) {
+             return paneBarButton(w, [text](PaneToolbarButton *button) { return button->toolTip() == QLatin1String(text); });
+         };
+         click(tip("Maximize preview"));
+         ASSERT_TRUE(waitFor([&] { return w.view->state()->isPreviewMaximized() && w.view->editorPane()->isHidden(); }));
+         PaneToolbarButton *restore = nullptr;
+         ASSERT_TRUE(waitFor([&] { return (restore = tip("Exit maximized preview")) != nullptr; }));
+         click(restore);
+         ASSERT_TRUE(waitFor([&] { return !w.view->state()->isPreviewMaximized() && w.view->editorPane()->isVisible(); }));
+     }},
+    {"FocusModeEnded", Caret::kept,
+     [](NoteWindow &w) {
+         press(QStringLiteral("ctrl+shift+f"));
+         ASSERT_TRUE(waitFor([&] { return w.view->state()->isFocusMode(); }));
+         press(QStringLiteral("ctrl+shift+f"));
+         ASSERT_TRUE(waitFor([&] { return !w.view->state()->isFocusMode(); }));
+     }},
+    {"PresentationEnded", Caret::kept,
+     [](NoteWindow &w) {
+         ASSERT_NE(openPalette(w), nullptr);
+         type(QStringLiteral("present"));
+         press(QStringLiteral("Return"));
+         PresentationModeView *presentation = nullptr;
+         ASSERT_TRUE(waitFor([&] {
+             presentation = w.view->findChild<PresentationModeView *>();
+             return presentation && presentation->isVisible()
+                    && presentation->isAncestorOf(QApplication::focusWidget());
+         }));
+         press(QStringLiteral("Escape"));
+         ASSERT_TRUE(waitFor([&] {
+             presentation = w.view->findChild<PresentationModeView *>();
+             return !presentation || !presentation->isVisible();
+         }));
+     }},
+    {"NoticeDismissedByItsCross", Caret::kept,
+     [](NoteWindow &w) {
+         // A notice comes by itself (here: one that stays until dismissed).
+         w.view->showFailureNotice(QStringLiteral("The preview could not be opened in a browser."));
+         QAbstractButton *cross = nullptr;
+         ASSERT_TRUE(waitFor([&] {
+             for (QAbstractButton *button : w.view->findChildren<QAbstractButton *>())
+                 if (button->accessibleName() == QStringLiteral("Dismiss") && button->isVisible())
+                     cross = button;
+             return cross != nullptr;
+         }));
+         const QPointer<QAbstractButton> gone = cross;
+         click(cross);
+         ASSERT_TRUE(waitFor([&] { return !gone || !gone->isVisible(); }));
+     }},
+    {"TourSkipped", Caret::kept,
+     [](NoteWindow &w) {
+         OnboardingManager &tour = startTour(w);
+         press(QStringLiteral("Escape"));
+         ASSERT_TRUE(waitFor([&] { return !tour.isActive(); }));
+     }},
+    {"TourEnded", Caret::kept,
+     [](NoteWindow &w) {
+         OnboardingManager &tour = startTour(w);
+         for (qsizetype step = 0; tour.isActive() && step <= tour.steps().size(); ++step) {
+             const int at = tour.currentStepIndex();
+             press(QStringLiteral("Return"));
+             ASSERT_TRUE(waitFor([&] { return !tour.isActive() || tour.currentStepIndex() != at; }));
+         }
+         ASSERT_FALSE(tour.isActive());
+     }},
+    {"TabClosedByCtrlW", Caret::kept,
+     [](NoteWindow &w) {
+         ASSERT_NE(openNewTab(w), nullptr);
+         press(QStringLiteral("ctrl+w"));
+         ASSERT_TRUE(waitFor([&] { return w.window->tabCount() == 1; }));
+     }},
+    {"TabClosedByItsButton", Caret::kept,
+     [](NoteWindow &w) {
+         ASSERT_NE(openNewTab(w), nullptr);
+         QTabBar *bar = w.window->tabs()->tabBar();
+         click(bar->tabButton(bar->currentIndex(), QTabBar::RightSide));
+         ASSERT_TRUE(waitFor([&] { return w.window->tabCount() == 1; }));
+     }},
+    {"WindowLeftBehindActivatedByItsTitleBar", Caret::kept, moveNewTabOutAndComeBack},
+    {"WindowAfterMergeAllWindows", Caret::kept,
+     [](NoteWindow &w) {
+         moveNewTabOutAndComeBack(w);
+         QAction *merge = menuItem(w.window, QStringLiteral("&Window"), QStringLiteral("Merge All Windows"));
+         ASSERT_NE(merge, nullptr);
+         merge->trigger();
+         ASSERT_TRUE(waitFor([&] { return w.delegate.windows().size() == 1 && w.window->tabCount() == 2; }));
+         ASSERT_EQ(w.window->currentView(), w.view);
+     }},
+};
+
+class KeysBackToEditorWiringTest : public ::testing::TestWithParam<Surface>
+{
+};
+
+} // namespace
+
+TEST_P(KeysBackToEditorWiringTest, TheWordTypedAfterTheSurfaceClosesLandsInTheText)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        ASSERT_FALSE(qEnvironmentVariableIsSet("TP_UNDER_WINDOW_MANAGER")) << "the display given is not used";
+        GTEST_SKIP() << "needs an X display with a window manager (ctest's KeysBackToEditorUnderWindowManager)";
+    }
+    const Surface &surface = GetParam();
+    NoteWindow w;
+    ASSERT_NE(w.view, nullptr);
+    w.clickAtEndOfFirstLine();
+    type(QStringLiteral("A1"));
+    ASSERT_TRUE(waitFor([&] { return w.view->text().startsWith(QStringLiteral("First line of the noteA1\n")); }))
+        << w.view->text().toStdString();
+    const int caretBefore = w.text()->textCursor().position();
+
+    surface.openAndClose(w);
+    if (::testing::Test::HasFatalFailure())
+        return;
+
+    // The editor shown now: the note's, or a new document's (a template).
+    DocumentWindow *window = activeDocumentWindow();
+    ASSERT_NE(window, nullptr) << "a document window holds the keyboard";
+    MainWindowView *shown = window->currentView();
+    HighlightingTextView *text = shown->editorCoordinator()->textView();
+    const QString before = shown->text();
+    int at = caretBefore;
+    int over = 0;
+    if (surface.caret == Caret::afterInsertion) {
+        const QTextCursor caret = text->textCursor();
+        at = caret.selectionStart();
+        over = caret.selectionEnd() - at;
+        EXPECT_GT(at, caretBefore) << "the caret stands after what the command put in";
+    } else if (surface.caret == Caret::atEnd) {
+        at = int(before.size());
+    }
+    const QString expected = QString(before).replace(at, over, QStringLiteral("B2"));
+
+    type(QStringLiteral("B2"));
+    EXPECT_TRUE(waitFor([&] { return shown->text() == expected; }))
+        << "the text is\n" << shown->text().toStdString() << "\nthe keys are with "
+        << describe(QApplication::focusWidget()).toStdString() << ", the active window is \""
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none") << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, KeysBackToEditorWiringTest, ::testing::ValuesIn(surfaces),
+                         [](const ::testing::TestParamInfo<Surface> &info) {
+                             return std::string(info.param.name);
+                         });
