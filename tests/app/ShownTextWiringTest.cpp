@@ -117,31 +117,44 @@ TEST(ShownTextWiringTest, TheExportToastShowsTheWholeFileName)
             DocumentViewModel *model = w.view->viewModel();
             model->setLastExportedPath(w.dir.filePath(name));
             model->setShowExportSuccessAlert(true);
-            ExportSuccessToast *toast = nullptr;
-            ASSERT_TRUE(waitUntil([&] {
-                toast = w.view->notices()->exportSuccessToast();
-                return toast && toast->isVisible();
-            }));
-            ElidingLabel *label = nullptr;
-            for (ElidingLabel *candidate : toast->findChildren<ElidingLabel *>())
-                if (candidate->fullText() == name)
-                    label = candidate;
-            ASSERT_TRUE(label);
-            // What the label draws, in the room it was given.
-            EXPECT_TRUE(waitUntil([&] { return label->text() == name; })) << label->text().toStdString();
-            EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(name));
-            // The toast lies inside the window, the buttons whole.
-            EXPECT_TRUE(w.window->rect().contains(QRect(toast->mapTo(w.window, QPoint(0, 0)), toast->size())));
-            for (QPushButton *button : {toast->revealButton(), toast->doneButton()})
-                EXPECT_GE(button->width(), button->sizeHint().width());
+            // The window builds its bottom notices anew whenever one of them
+            // comes or goes (a folder notice may come while the test runs),
+            // so the toast and its label are looked up at every look.
+            const auto toast = [&] { return w.view->notices()->exportSuccessToast(); };
+            const auto label = [&]() -> ElidingLabel * {
+                if (!toast())
+                    return nullptr;
+                for (ElidingLabel *candidate : toast()->findChildren<ElidingLabel *>())
+                    if (names.contains(candidate->fullText()))
+                        return candidate;
+                return nullptr;
+            };
+            // What the label draws, whole, in the room it was given, the
+            // toast inside the window and its buttons whole.
+            const auto showsWhole = [&](const QString &shown) {
+                ElidingLabel *drawn = label();
+                if (!drawn || !toast()->isVisible() || drawn->fullText() != shown || drawn->text() != shown
+                    || drawn->contentsRect().width() < drawn->fontMetrics().horizontalAdvance(shown))
+                    return false;
+                if (!w.window->rect().contains(QRect(toast()->mapTo(w.window, QPoint(0, 0)), toast()->size())))
+                    return false;
+                for (QPushButton *button : {toast()->revealButton(), toast()->doneButton()})
+                    if (button->width() < button->sizeHint().width())
+                        return false;
+                return true;
+            };
+            const auto shown = [&] {
+                ElidingLabel *drawn = label();
+                return drawn ? drawn->text().toStdString() + " in " + std::to_string(drawn->contentsRect().width()) + " px"
+                             : std::string("no toast");
+            };
+            EXPECT_TRUE(waitUntil([&] { return showsWhole(name); })) << shown();
 
             // A second export while the toast shows, to a name of the other
             // length: the toast grows (or shrinks) for it.
             const QString other = names[name == names[0] ? 1 : 0];
             model->setLastExportedPath(w.dir.filePath(other));
-            EXPECT_TRUE(waitUntil([&] { return label->text() == other; })) << label->text().toStdString();
-            EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(other));
-            EXPECT_TRUE(w.window->rect().contains(QRect(toast->mapTo(w.window, QPoint(0, 0)), toast->size())));
+            EXPECT_TRUE(waitUntil([&] { return showsWhole(other); })) << shown();
         }
     }
 }
