@@ -121,7 +121,7 @@ AIAnswerLanding::Place AIAnswerLanding::inItsBlock(const QString &text, TextRang
         if (continues && to > 0 && text.at(to - 1) == QLatin1Char('\n')) {
             // A selection that ended with a line feed: the next line keeps
             // its own markers.
-            place.after = gap + (context.carriesContainer(lineFrom(to)) ? QString() : place.prefix);
+            place.after = gap + (context.carriesContainer(lineFrom(to), to) ? QString() : place.prefix);
         } else {
             while (to < text.size() && isSpaceOrTab(text.at(to)))
                 ++to;
@@ -130,7 +130,7 @@ AIAnswerLanding::Place AIAnswerLanding::inItsBlock(const QString &text, TextRang
     } else {
         to = end;
         if (to < text.size() && !isBlank(lineFrom(to + 1))) {
-            if (continues && !context.carriesContainer(lineFrom(to + 1))) {
+            if (continues && !context.carriesContainer(lineFrom(to + 1), to + 1)) {
                 // A lazy line of the block after the answer joins the block
                 // as the answer's lines do.
                 ++to;

@@ -1,140 +1,28 @@
 #include "editor/AnswerBlockContext.h"
 
-#include "editor/CodeFenceTracker.h"
-#include "editor/ListItemMarker.h"
+#include "document/MarkdownBlockMap.h"
 #include "platform/TextTrim.h"
 
 #include <QRegularExpression>
-#include <QStringView>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
-// The markers a line starts with: quote markers, then a list item's marker
-// (with its task box) or a heading's hashes.
-struct LineMarkers
-{
-    // "> " per quote level.
-    QString quotes;
-    // Where the text after the quote markers starts, and its indentation.
-    int afterQuotes = 0;
-    int indent = 0;
-    // A list item's marker: the column its text starts at, counted from
-    // `afterQuotes`; -1 when the line has no marker.
-    int listColumn = -1;
-    bool atxHeading = false;
-    // Where the line's text begins, past every marker.
-    int contentStart = 0;
+using Block = MarkdownBlockMap::Block;
+using BlockKind = MarkdownBlockMap::Kind;
 
-    bool quoted() const { return !quotes.isEmpty(); }
-    bool listItem() const { return listColumn >= 0; }
-    // What starts each further line of the quote or item the line is in.
-    QString containerPrefix() const
-    {
-        return quotes + QString(listItem() ? listColumn : indent, QLatin1Char(' '));
-    }
-};
-
-LineMarkers markersOf(QStringView line)
+bool isSpaceOrTab(QChar c)
 {
-    LineMarkers markers;
-    qsizetype at = 0;
-    for (;;) {
-        qsizetype spaces = 0;
-        while (at + spaces < line.size() && spaces < 4 && line.at(at + spaces) == QLatin1Char(' '))
-            ++spaces;
-        if (spaces > 3 || at + spaces >= line.size() || line.at(at + spaces) != QLatin1Char('>'))
-            break;
-        at += spaces + 1;
-        if (at < line.size() && line.at(at) == QLatin1Char(' '))
-            ++at;
-        markers.quotes += QStringLiteral("> ");
-    }
-    markers.afterQuotes = int(at);
-    const QStringView rest = line.mid(at);
-    while (markers.indent < rest.size() && rest.at(markers.indent) == QLatin1Char(' '))
-        ++markers.indent;
-    markers.contentStart = int(at) + markers.indent;
-    if (const std::optional<ListItemMarker> item = listItemMarkerAt(rest, markers.indent)) {
-        markers.listColumn = item->column;
-        qsizetype content = item->content;
-        static const QRegularExpression taskBox(QStringLiteral("^\\[[ xX]\\] +"));
-        const QRegularExpressionMatch box = taskBox.match(rest.mid(content));
-        if (box.hasMatch())
-            content += box.capturedLength();
-        markers.contentStart = int(at + std::min(content, rest.size()));
-        return markers;
-    }
-    const qsizetype marker = markers.indent;
-    if (markers.indent <= 3) {
-        qsizetype hashes = marker;
-        while (hashes < rest.size() && rest.at(hashes) == QLatin1Char('#'))
-            ++hashes;
-        const qsizetype count = hashes - marker;
-        if (count >= 1 && count <= 6 && (hashes == rest.size() || rest.at(hashes) == QLatin1Char(' '))) {
-            markers.atxHeading = true;
-            while (hashes < rest.size() && rest.at(hashes) == QLatin1Char(' '))
-                ++hashes;
-            markers.contentStart = int(at + hashes);
-        }
-    }
-    return markers;
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-// The lines of a text, found around a position without splitting the whole text.
-struct Lines
+// The column after `c` at `column`: a tab reaches the next multiple of four.
+int columnAfter(QChar c, int column)
 {
-    const QString &text;
-
-    int startOf(int at) const { return at > 0 ? int(text.lastIndexOf(QLatin1Char('\n'), at - 1)) + 1 : 0; }
-    int endOf(int at) const
-    {
-        const qsizetype feed = text.indexOf(QLatin1Char('\n'), at);
-        return feed < 0 ? int(text.size()) : int(feed);
-    }
-    // The line before the one starting at `start`; none at the first.
-    std::optional<int> previous(int start) const
-    {
-        if (start == 0)
-            return std::nullopt;
-        return startOf(start - 1);
-    }
-    std::optional<int> next(int start) const
-    {
-        const int end = endOf(start);
-        if (end >= text.size())
-            return std::nullopt;
-        return end + 1;
-    }
-    QStringView line(int start) const { return QStringView(text).mid(start, endOf(start) - start); }
-};
-
-// A table line, past its quote markers and indentation.
-bool hasPipe(QStringView line)
-{
-    const LineMarkers markers = markersOf(line);
-    return !isBlank(line) && line.mid(markers.afterQuotes).contains(QLatin1Char('|'));
-}
-
-bool isDelimiterRow(QStringView line)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^ *\\|? *:?-+:? *(\\| *:?-+:? *)*\\|? *$"));
-    const QStringView rest = line.mid(markersOf(line).afterQuotes);
-    return rest.contains(QLatin1Char('|')) && pattern.match(rest).hasMatch();
-}
-
-bool isSetextUnderline(QStringView line)
-{
-    static const QRegularExpression pattern(QStringLiteral("^ {0,3}(=+|-+) *$"));
-    return pattern.match(line).hasMatch();
-}
-
-bool isFenceLine(QStringView line)
-{
-    static const QRegularExpression pattern(QStringLiteral("^ {0,3}(```|~~~)"));
-    return pattern.match(line).hasMatch();
+    return c == QLatin1Char('\t') ? (column / 4 + 1) * 4 : column + 1;
 }
 
 // "[^label]:" and the blanks after it, at the start of a line.
@@ -144,217 +32,290 @@ QRegularExpressionMatch footnoteDefinition(QStringView line)
     return pattern.match(line);
 }
 
-// A line that goes on the paragraph above it (lazily, when that paragraph is
-// in a quote or an item) instead of starting a block of its own.
-bool continuesParagraph(QStringView line)
+// A quote or list item of the parse, as a line is read through it.
+struct ContainerBlock
 {
-    if (isBlank(line) || isFenceLine(line) || isThematicBreak(line))
-        return false;
-    const LineMarkers markers = markersOf(line);
-    return !markers.quoted() && !markers.listItem() && !markers.atxHeading;
-}
-
-// The quote, list item or footnote a line stands in: what starts each line
-// an answer adds there, and where the line's own text begins.
-struct Container
-{
-    QString prefix;
-    int contentStart = 0;
-    bool joinsLines = false;
-
-    bool quote() const { return prefix.contains(QLatin1Char('>')); }
+    const Block *block;
+    // An item: the columns its text stands in past the text holding it.
+    int width = 0;
 };
 
-// A footnote definition is one paragraph: its first line starts with
-// "[^label]:", the rest continue it. The answer's lines are indented as its
-// continuation lines are, by four spaces at least, so that none of them
-// starts a list, a quote or a heading that would end the footnote.
-std::optional<Container> footnoteOf(const Lines &lines, int start)
+// Reads a line from its start through the markers of the quotes and items it
+// stands in, counting columns as the parser does. A container that starts on
+// the line is read from its marker; on a later line a quote needs its ">"
+// (after at most three columns of indentation), an item its width of
+// indentation (or a blank line).
+class LineReader
 {
-    for (std::optional<int> at = start; at; at = lines.previous(*at)) {
-        const QStringView line = lines.line(*at);
-        const LineMarkers markers = markersOf(line);
-        if (isBlank(line) || markers.quoted() || markers.listItem() || markers.atxHeading)
-            return std::nullopt;
-        const QRegularExpressionMatch definition = footnoteDefinition(line);
+public:
+    LineReader(QStringView line, int lineStart, int lineNumber)
+        : m_line(line), m_lineStart(lineStart), m_lineNumber(lineNumber)
+    {
+    }
+
+    // Reads the line through `container`; false when the line does not
+    // carry it (a lazy line, or one after the container).
+    bool read(ContainerBlock &container)
+    {
+        const bool quote = container.block->kind == BlockKind::quote;
+        if (container.block->firstLine == m_lineNumber)
+            return quote ? readQuoteMarker(container.block->start - m_lineStart)
+                         : readItemMarker(container, container.block->start - m_lineStart);
+        if (quote) {
+            int at = m_at;
+            int column = m_column;
+            while (at < m_line.size() && isSpaceOrTab(m_line.at(at)) && column - m_column <= 3)
+                column = columnAfter(m_line.at(at++), column);
+            if (column - m_column > 3 || at >= m_line.size() || m_line.at(at) != QLatin1Char('>'))
+                return false;
+            return readQuoteMarker(at);
+        }
+        if (isBlank(m_line.mid(m_at)))
+            return true;
+        const int target = m_column + container.width;
+        while (m_column < target && m_at < m_line.size() && isSpaceOrTab(m_line.at(m_at)))
+            m_column = columnAfter(m_line.at(m_at++), m_column);
+        return m_column >= target;
+    }
+
+    // Where the line's text starts after what was read.
+    int textStart() const
+    {
+        int at = m_at;
+        while (at < m_line.size() && isSpaceOrTab(m_line.at(at)))
+            ++at;
+        return m_lineStart + at;
+    }
+
+private:
+    void moveTo(int at)
+    {
+        while (m_at < at && m_at < m_line.size())
+            m_column = columnAfter(m_line.at(m_at++), m_column);
+    }
+
+    // ">" at `at` and the space or tab after it.
+    bool readQuoteMarker(int at)
+    {
+        moveTo(at + 1);
+        if (m_at < m_line.size() && isSpaceOrTab(m_line.at(m_at)))
+            moveTo(m_at + 1);
+        return true;
+    }
+
+    // The item's marker at `at`, then the spaces up to its text: one to
+    // four columns; one when more follow (the text is indented code) or
+    // none does.
+    bool readItemMarker(ContainerBlock &container, int at)
+    {
+        const int textColumn = m_column;
+        moveTo(at);
+        int end = at;
+        while (end < m_line.size() && m_line.at(end).isDigit())
+            ++end;
+        moveTo(end + 1);
+        const int markerEnd = m_at;
+        const int markerColumn = m_column;
+        int column = m_column;
+        int spacesEnd = m_at;
+        while (spacesEnd < m_line.size() && isSpaceOrTab(m_line.at(spacesEnd)))
+            column = columnAfter(m_line.at(spacesEnd++), column);
+        const int spaces = column - markerColumn;
+        if (spaces < 1 || spaces > 4 || spacesEnd == m_line.size()) {
+            container.width = markerColumn + 1 - textColumn;
+            moveTo(std::min(int(m_line.size()), markerEnd + 1));
+        } else {
+            container.width = column - textColumn;
+            moveTo(spacesEnd);
+        }
+        return true;
+    }
+
+    QStringView m_line;
+    int m_lineStart = 0;
+    int m_lineNumber = 0;
+    int m_at = 0;
+    int m_column = 0;
+};
+
+// The parse around the answer's place, and the quotes and items holding a line.
+struct Reading
+{
+    const MarkdownBlockMap &map;
+    const QString &text;
+
+    std::vector<int> blocksAt(int line) const { return map.blocksAt(line); }
+    // The quotes and items among `path`, their widths read from their
+    // markers' lines.
+    std::vector<ContainerBlock> containersOf(const std::vector<int> &path) const
+    {
+        std::vector<ContainerBlock> containers;
+        for (const int index : path) {
+            const Block &block = map.blocks()[index];
+            if (block.kind != BlockKind::quote && block.kind != BlockKind::item)
+                continue;
+            containers.push_back({&block});
+            LineReader reader(map.line(block.firstLine), map.lineStart(block.firstLine), block.firstLine);
+            for (ContainerBlock &container : containers)
+                reader.read(container);
+        }
+        return containers;
+    }
+    // Where the text of `line` starts past its markers: at the block that
+    // starts on it, or past the markers it carries (a lazy line has none).
+    int contentStart(int line, const std::vector<ContainerBlock> &containers, const Block *leaf) const
+    {
+        if (leaf && leaf->firstLine == line && leaf->kind == BlockKind::paragraph)
+            return leaf->start;
+        LineReader reader(map.line(line), map.lineStart(line), line);
+        for (ContainerBlock container : containers) {
+            if (!reader.read(container))
+                return LineReader(map.line(line), map.lineStart(line), line).textStart();
+        }
+        int start = reader.textStart();
+        if (leaf && leaf->firstLine == line && leaf->kind == BlockKind::heading && !leaf->setext) {
+            while (start < text.size() && text.at(start) == QLatin1Char('#'))
+                ++start;
+            while (start < text.size() && isSpaceOrTab(text.at(start)))
+                ++start;
+        }
+        return start;
+    }
+    bool hasTextAfter(int line, int last) const
+    {
+        for (int below = line + 1; below <= last && below < map.lineCount(); ++below) {
+            if (!isBlank(map.line(below)))
+                return true;
+        }
+        return false;
+    }
+};
+
+QString prefixOf(const std::vector<ContainerBlock> &containers)
+{
+    QString prefix;
+    for (const ContainerBlock &container : containers)
+        prefix += container.block->kind == BlockKind::quote ? QStringLiteral("> ")
+                                                            : QString(container.width, QLatin1Char(' '));
+    return prefix;
+}
+
+// A footnote definition is one paragraph of the parse: its first line starts
+// with "[^label]:", the rest continue it up to the next definition. The
+// answer's lines are indented as its continuation lines are, by four spaces
+// at least, so that none of them starts a list, a quote or a heading that
+// would end the footnote.
+struct Footnote
+{
+    int definitionLine = 0;
+    int lastLine = 0;
+    int indent = 4;
+    int contentStart = 0;
+};
+
+std::optional<Footnote> footnoteAt(const MarkdownBlockMap &map, const Block &paragraph, int line)
+{
+    std::optional<Footnote> footnote;
+    for (int at = line; at >= paragraph.firstLine; --at) {
+        const QRegularExpressionMatch definition = footnoteDefinition(map.line(at));
         if (!definition.hasMatch())
             continue;
-        int indent = 4;
-        if (const std::optional<int> below = lines.next(*at)) {
-            const QStringView continuation = lines.line(*below);
-            if (continuesParagraph(continuation) && !footnoteDefinition(continuation).hasMatch())
-                indent = std::max(indent, markersOf(continuation).indent);
-        }
-        const int contentStart = *at == start ? start + int(definition.capturedLength())
-                                              : start + markersOf(lines.line(start)).contentStart;
-        return Container{QString(indent, QLatin1Char(' ')), contentStart, true};
+        footnote = Footnote{at, at};
+        footnote->contentStart = map.lineStart(at) + int(definition.capturedLength());
+        break;
     }
-    return std::nullopt;
-}
-
-std::optional<Container> containerOf(const Lines &lines, int start)
-{
-    const LineMarkers markers = markersOf(lines.line(start));
-    const int contentStart = start + markers.contentStart;
-    if (markers.listItem() || markers.quoted())
-        return Container{markers.containerPrefix(), contentStart};
-    if (markers.atxHeading)
+    if (!footnote)
         return std::nullopt;
-    if (std::optional<Container> footnote = footnoteOf(lines, start))
-        return footnote;
-    // A line of a quote or an item that carries no marker itself: a lazy
-    // line of the paragraph above it, or an indented line of an item.
-    for (std::optional<int> up = lines.previous(start); up; up = lines.previous(*up)) {
-        const QStringView above = lines.line(*up);
-        if (isBlank(above)) {
-            if (markers.indent == 0)
-                break;
-            continue;
+    while (footnote->lastLine < paragraph.lastLine && !footnoteDefinition(map.line(footnote->lastLine + 1)).hasMatch())
+        ++footnote->lastLine;
+    if (footnote->lastLine > footnote->definitionLine) {
+        const QStringView continuation = map.line(footnote->definitionLine + 1);
+        int spaces = 0;
+        while (spaces < continuation.size() && continuation.at(spaces) == QLatin1Char(' '))
+            ++spaces;
+        footnote->indent = std::max(footnote->indent, spaces);
+    }
+    if (line != footnote->definitionLine) {
+        const QStringView text = map.line(line);
+        int at = 0;
+        while (at < text.size() && isSpaceOrTab(text.at(at)))
+            ++at;
+        footnote->contentStart = map.lineStart(line) + at;
+    }
+    return footnote;
+}
+
+// What holds a line of the note: its quotes and items, the block it lies in
+// (none on a line of no block), and a footnote it lies in.
+struct Holder
+{
+    std::vector<int> path;
+    std::vector<ContainerBlock> containers;
+    const Block *leaf = nullptr;
+    std::optional<Footnote> footnote;
+
+    static Holder of(const Reading &reading, int line)
+    {
+        Holder holder;
+        holder.path = reading.blocksAt(line);
+        holder.containers = reading.containersOf(holder.path);
+        if (!holder.path.empty()) {
+            const Block &innermost = reading.map.blocks()[holder.path.back()];
+            if (innermost.kind != BlockKind::quote && innermost.kind != BlockKind::list
+                && innermost.kind != BlockKind::item)
+                holder.leaf = &innermost;
         }
-        const LineMarkers aboveMarkers = markersOf(above);
-        if (aboveMarkers.listItem() && markers.indent > 0)
-            return Container{markers.containerPrefix(), contentStart};
-        if ((aboveMarkers.listItem() || aboveMarkers.quoted()) && markers.indent == 0)
-            return Container{aboveMarkers.containerPrefix(), contentStart};
-        if (aboveMarkers.atxHeading || aboveMarkers.quoted() || (markers.indent > 0 && aboveMarkers.indent == 0))
-            break;
+        if (holder.containers.empty() && holder.leaf && holder.leaf->kind == BlockKind::paragraph)
+            holder.footnote = footnoteAt(reading.map, *holder.leaf, line);
+        return holder;
     }
-    return std::nullopt;
-}
-
-// Whether the quote, item or footnote of the line at `start` goes on after
-// that line: a caret at the line's end is then inside the block.
-bool continuesBelow(const Lines &lines, int start, const Container &container)
-{
-    std::optional<int> below = lines.next(start);
-    bool blankBetween = false;
-    while (below && isBlank(lines.line(*below))) {
-        // A blank line ends a quote and a paragraph; a loose list goes on.
-        if (container.quote() || container.joinsLines)
-            return false;
-        blankBetween = true;
-        below = lines.next(*below);
+    bool inContainer() const { return !containers.empty() || footnote.has_value(); }
+    // The same quotes and lists (an item of one list is as good as another).
+    bool sameContainersAs(const Holder &other, const MarkdownBlockMap &map) const
+    {
+        const auto keys = [&map](const Holder &holder) {
+            std::vector<int> keys;
+            for (const int index : holder.path) {
+                const Block &block = map.blocks()[index];
+                if (block.kind == BlockKind::quote || block.kind == BlockKind::list)
+                    keys.push_back(index);
+            }
+            return keys;
+        };
+        if (footnote || other.footnote)
+            return footnote && other.footnote && footnote->definitionLine == other.footnote->definitionLine;
+        return keys(*this) == keys(other) && prefixOf(containers) == prefixOf(other.containers);
     }
-    if (!below)
-        return false;
-    const QStringView line = lines.line(*below);
-    const LineMarkers markers = markersOf(line);
-    if (container.quote())
-        return markers.quoted() || continuesParagraph(line);
-    if (container.joinsLines)
-        return continuesParagraph(line) && !footnoteDefinition(line).hasMatch();
-    if (markers.listItem() || (markers.indent > 0 && !markers.quoted()))
-        return true;
-    return !blankBetween && continuesParagraph(line);
-}
-
-// The fenced code block a place lies in, from past its opening fence's
-// indentation to the end of its closing line (an unclosed fence runs to the
-// end of the text, or of the quote or list item it stands in): its end, and
-// the prefix of the quote or item it stands in. Inside a quote the fences
-// are read from the quote's lines past their markers.
-struct FencedBlock
-{
-    int end = 0;
-    QString prefix;
-    // A fence never closed: the line that closes it, quote markers included.
-    std::optional<QString> closing;
 };
 
-// `quotes`: the quote markers of the lines read, none for the whole text.
-std::optional<FencedBlock> fencedBlockIn(const Lines &lines, int lineStart, int at, const QString &quotes)
+AnswerBlockContext after(const QString &prefix, int contentStart, int blockEnd)
 {
-    using Role = CodeFenceTracker::LineRole;
-    const bool quoted = !quotes.isEmpty();
-    const auto inRun = [&](int start) { return markersOf(lines.line(start)).quotes == quotes; };
-    const auto contentOf = [&](int start) {
-        return lines.line(start).mid(quoted ? markersOf(lines.line(start)).afterQuotes : 0);
-    };
-    CodeFenceTracker fences;
-    const auto feedLine = [&](int start) {
-        fences.feed(contentOf(start));
-        fences.feed(u"\n");
-        return fences.lastLineRole();
-    };
-    // The lines the fence may start on: the whole text, or the quote's run of lines.
-    int first = 0;
-    if (quoted) {
-        first = lineStart;
-        while (const std::optional<int> up = lines.previous(first)) {
-            if (!inRun(*up))
-                break;
-            first = *up;
-        }
-    }
-    int opening = -1;
-    for (int line = first; line < lineStart; line = lines.endOf(line) + 1) {
-        if (feedLine(line) == Role::opening)
-            opening = line;
-    }
-    const Role here = feedLine(lineStart);
-    if (here == Role::text)
-        return std::nullopt;
-    if (here == Role::opening) {
-        // Before the opening fence's marker is before the block.
-        const QStringView content = contentOf(lineStart);
-        qsizetype indent = 0;
-        while (indent < content.size() && content.at(indent) == QLatin1Char(' '))
-            ++indent;
-        if (at <= lineStart + int(lines.line(lineStart).size() - content.size() + indent))
-            return std::nullopt;
-        opening = lineStart;
-    }
-    // An unclosed block ends with its last line of code that is not blank:
-    // blank lines after it stay where they are, after the block.
-    int end = lines.endOf(lineStart);
-    bool closed = here == Role::closing;
-    std::optional<QString> open = fences.closingFence();
-    for (std::optional<int> next = lines.next(lineStart); !closed && next && (!quoted || inRun(*next));
-         next = lines.next(*next)) {
-        const Role role = feedLine(*next);
-        if (role != Role::code && role != Role::closing)
-            break;
-        if (!isBlank(lines.line(*next)))
-            end = lines.endOf(*next);
-        closed = role == Role::closing;
-        if (!closed)
-            open = fences.closingFence();
-    }
-    const std::optional<Container> container = containerOf(lines, opening);
-    FencedBlock block{end, container && !container->joinsLines ? container->prefix : QString()};
-    if (!closed && open)
-        block.closing = quotes + *open;
-    return block;
+    AnswerBlockContext context;
+    context.kind = AnswerBlockContext::Kind::after;
+    context.prefix = prefix;
+    context.contentStart = contentStart;
+    context.blockEnd = blockEnd;
+    return context;
 }
 
-// A fence of the text, or else of the quote the line stands in.
-std::optional<FencedBlock> fencedBlockAt(const Lines &lines, int lineStart, int at)
+AnswerBlockContext continuing(const Holder &holder, int contentStart, const MarkdownBlockMap &map)
 {
-    if (std::optional<FencedBlock> block = fencedBlockIn(lines, lineStart, at, QString()))
-        return block;
-    const LineMarkers here = markersOf(lines.line(lineStart));
-    return here.quoted() ? fencedBlockIn(lines, lineStart, at, here.quotes) : std::nullopt;
-}
-
-// A selection over line feeds continues its quote, item or footnote when both
-// its ends lie in it.
-AnswerBlockContext acrossLines(const Lines &lines, TextRange range)
-{
-    const int first = lines.startOf(range.location);
-    const int last = lines.startOf(range.end());
-    const std::optional<Container> start = containerOf(lines, first);
-    if (!start || range.location < start->contentStart || isBlank(lines.line(last)))
-        return {};
-    const std::optional<Container> end = containerOf(lines, last);
-    if (!end || end->prefix != start->prefix || end->joinsLines != start->joinsLines)
-        return {};
-    if (start->quote() || start->joinsLines) {
-        for (std::optional<int> line = lines.next(first); line && *line < last; line = lines.next(*line)) {
-            if (isBlank(lines.line(*line)))
-                return {};
-        }
+    AnswerBlockContext context;
+    context.kind = AnswerBlockContext::Kind::continues;
+    context.contentStart = contentStart;
+    if (holder.footnote) {
+        context.prefix = QString(holder.footnote->indent, QLatin1Char(' '));
+        context.joinsLines = true;
+    } else {
+        context.prefix = prefixOf(holder.containers);
+        for (const ContainerBlock &container : holder.containers)
+            context.containers.append({container.block->kind == BlockKind::quote, container.width});
     }
-    return {AnswerBlockContext::Kind::continues, start->prefix, start->contentStart, 0, start->joinsLines};
+    if (holder.leaf && holder.leaf->kind == BlockKind::paragraph && holder.leaf->lastLine > holder.leaf->firstLine) {
+        context.lazyFrom = map.lineStart(holder.leaf->firstLine + 1);
+        context.lazyTo = map.lineEnd(holder.leaf->lastLine);
+    }
+    return context;
 }
 
 } // namespace
@@ -367,80 +328,110 @@ QString AnswerBlockContext::blankPrefix() const
     return prefix.left(end);
 }
 
-AnswerBlockContext AnswerBlockContext::of(const QString &text, TextRange target)
+bool AnswerBlockContext::carriesContainer(QStringView line, int lineStart) const
 {
-    AnswerBlockContext none;
-    const TextRange range = target.clampedTo(int(text.size()));
-    const Lines lines{text};
-    const int start = lines.startOf(range.location);
-    const int end = lines.endOf(range.location);
-    if (const std::optional<FencedBlock> fence = fencedBlockAt(lines, start, range.location)) {
-        // A selection reaching out of the block is the user's to replace.
-        if (range.end() > fence->end)
-            return none;
-        return {Kind::after, fence->prefix, range.location, fence->end, false, fence->closing};
+    // Only a continuation line of the paragraph can be lazy; any other
+    // line starts a block of its own.
+    if (lineStart < lazyFrom || lineStart > lazyTo)
+        return true;
+    if (joinsLines)
+        return !line.isEmpty() && isSpaceOrTab(line.front());
+    int at = 0;
+    int column = 0;
+    for (const Container &container : containers) {
+        const int from = column;
+        if (container.quote) {
+            while (at < line.size() && isSpaceOrTab(line.at(at)) && column - from <= 3)
+                column = columnAfter(line.at(at++), column);
+            if (column - from > 3 || at >= line.size() || line.at(at) != QLatin1Char('>'))
+                return false;
+            column = columnAfter(line.at(at++), column);
+            if (at < line.size() && isSpaceOrTab(line.at(at)))
+                column = columnAfter(line.at(at++), column);
+            continue;
+        }
+        while (column - from < container.width && at < line.size() && isSpaceOrTab(line.at(at)))
+            column = columnAfter(line.at(at++), column);
+        if (column - from < container.width)
+            return false;
     }
-    const QStringView line = lines.line(start);
-    if (isBlank(line))
-        return none;
-    if (range.end() > end)
-        return acrossLines(lines, range);
-    const bool caret = range.length == 0;
-    const bool textAfter = !isBlank(QStringView(text).mid(range.end(), end - range.end()));
-    const LineMarkers markers = markersOf(line);
-
-    // A table: the run of lines with pipes around this one, its second line
-    // the delimiter row.
-    if (hasPipe(line)) {
-        int first = start;
-        while (const std::optional<int> up = lines.previous(first)) {
-            if (!hasPipe(lines.line(*up)))
-                break;
-            first = *up;
-        }
-        int last = start;
-        while (const std::optional<int> down = lines.next(last)) {
-            if (!hasPipe(lines.line(*down)))
-                break;
-            last = *down;
-        }
-        const std::optional<int> second = lines.next(first);
-        if (second && *second <= last && isDelimiterRow(lines.line(*second))) {
-            const int tableEnd = lines.endOf(last);
-            if (caret && (range.location <= first + markersOf(lines.line(first)).contentStart
-                          || range.location == tableEnd))
-                return none;
-            const LineMarkers lastMarkers = markersOf(lines.line(last));
-            return {Kind::after, lastMarkers.containerPrefix(), start + markers.contentStart, tableEnd};
-        }
-    }
-
-    const int contentStart = start + markers.contentStart;
-    // A caret anywhere inside a heading's line would cut it in two.
-    const bool insideHeading = caret ? range.location > start && textAfter : range.location >= contentStart;
-    if (markers.atxHeading)
-        return insideHeading ? AnswerBlockContext{Kind::after, markers.containerPrefix(), contentStart, end} : none;
-    if (!markers.listItem() && !markers.quoted()) {
-        const std::optional<int> below = lines.next(start);
-        if (below && isSetextUnderline(lines.line(*below)) && !isThematicBreak(line)) {
-            if (!insideHeading)
-                return none;
-            return {Kind::after, markers.containerPrefix(), contentStart, lines.endOf(*below)};
-        }
-    }
-    const std::optional<Container> container = containerOf(lines, start);
-    if (!container || range.location < container->contentStart)
-        return none;
-    // A caret at the end of a line is inside the block when the block goes on.
-    if (caret && !textAfter && !continuesBelow(lines, start, *container))
-        return none;
-    return {Kind::continues, container->prefix, container->contentStart, 0, container->joinsLines};
+    return true;
 }
 
-bool AnswerBlockContext::carriesContainer(QStringView line) const
+AnswerBlockContext AnswerBlockContext::of(const QString &text, TextRange target)
 {
-    const LineMarkers markers = markersOf(line);
-    if (prefix.contains(QLatin1Char('>')))
-        return markers.quoted();
-    return markers.listItem() || markers.indent > 0;
+    const AnswerBlockContext none;
+    const TextRange range = target.clampedTo(int(text.size()));
+    const MarkdownBlockMap map = MarkdownBlockMap::around(text, range);
+    if (range.location < map.bodyStart())
+        return none;
+    const Reading reading{map, text};
+    const int line = map.lineOf(range.location);
+    const Holder holder = Holder::of(reading, line);
+    const Block *leaf = holder.leaf;
+    const QString prefix = prefixOf(holder.containers);
+    const int lineStart = map.lineStart(line);
+    const int lineEnd = map.lineEnd(line);
+
+    // In a code block: past its opening fence or its first line's
+    // indentation, up to its closing line or its last line of code.
+    if (leaf && leaf->kind == BlockKind::code && (line > leaf->firstLine || range.location > leaf->start)) {
+        const bool open = leaf->fenced && !leaf->closed;
+        const int blockEnd = map.lineEnd(open ? std::max(leaf->firstLine, leaf->lastCodeLine) : leaf->lastLine);
+        // A selection reaching out of the block is the user's to replace.
+        if (range.end() > blockEnd)
+            return none;
+        AnswerBlockContext context = after(prefix, range.location, blockEnd);
+        if (open)
+            context.closing = prefix + QString(leaf->fenceIndent, QLatin1Char(' '))
+                              + QString(leaf->fenceLength, leaf->fenceCharacter);
+        return context;
+    }
+    if (isBlank(map.line(line)))
+        return none;
+
+    if (range.end() > lineEnd) {
+        // A selection over line feeds continues its quote, list or footnote
+        // when both its ends lie in it.
+        const int last = map.lineOf(range.end());
+        if (!holder.inContainer() || isBlank(map.line(last)))
+            return none;
+        const int contentStart =
+            holder.footnote ? holder.footnote->contentStart : reading.contentStart(line, holder.containers, leaf);
+        if (range.location < contentStart || !holder.sameContainersAs(Holder::of(reading, last), map))
+            return none;
+        return continuing(holder, contentStart, map);
+    }
+    const bool caret = range.length == 0;
+    const bool textAfter = !isBlank(QStringView(text).mid(range.end(), lineEnd - range.end()));
+    const int contentStart =
+        holder.footnote ? holder.footnote->contentStart : reading.contentStart(line, holder.containers, leaf);
+
+    if (leaf && leaf->kind == BlockKind::table) {
+        const int tableEnd = map.lineEnd(leaf->lastLine);
+        const int tableStart = reading.contentStart(leaf->firstLine, holder.containers, nullptr);
+        if (caret && (range.location <= tableStart || range.location == tableEnd))
+            return none;
+        return after(prefix, contentStart, tableEnd);
+    }
+    if (leaf && leaf->kind == BlockKind::heading) {
+        // A caret anywhere inside a heading's lines would cut it in two.
+        const int headingEnd = map.lineEnd(leaf->lastLine);
+        const bool inside = !caret ? range.location >= contentStart
+                            : leaf->setext
+                                ? range.location > map.lineStart(leaf->firstLine) && range.location < headingEnd
+                                : range.location > lineStart && textAfter;
+        return inside ? after(prefix, contentStart, headingEnd) : none;
+    }
+    if (!holder.inContainer() || range.location < contentStart)
+        return none;
+    // A caret at the end of a line is inside the block when the block goes on.
+    if (caret && !textAfter) {
+        const bool goesOn = holder.footnote
+                                ? line < holder.footnote->lastLine
+                                : reading.hasTextAfter(line, map.blocks()[holder.path.front()].lastLine);
+        if (!goesOn)
+            return none;
+    }
+    return continuing(holder, contentStart, map);
 }

@@ -2,30 +2,42 @@
 
 #include "platform/TextRange.h"
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
 #include <optional>
 
 // The Markdown block around the place where an answer of several lines would
-// split a line, and how the answer keeps that block whole. Inside a list
-// item or a block quote the answer's lines continue it: each line the answer
-// adds starts with the item's indentation or the quote's markers. Inside a
-// footnote definition they continue its paragraph, indented, without blank
-// lines (a blank line would end the footnote). A table row or a heading
-// cannot hold a line break, and a fenced code block cannot hold the answer's
-// own fences: the answer goes on lines of its own after the table, the
-// heading or the code block. Elsewhere (a paragraph, a whole line) the answer
-// goes on lines of its own where it is.
+// split a line, and how the answer keeps that block whole, as the preview's
+// parser reads the note (MarkdownBlockMap). Inside a list item or a block
+// quote the answer's lines continue it: each line the answer adds starts with
+// the quote's markers and the item's indentation, up to the column its text
+// stands at (tabs counted as the parser counts them). Inside a footnote
+// definition they continue its paragraph, indented, without blank lines (a
+// blank line would end the footnote). A table row or a heading cannot hold a
+// line break, and a code block, fenced or indented, cannot hold the answer's
+// own text: the answer goes on lines of its own after the table, the heading
+// or the code block, in the quote or item it stands in. Elsewhere (a
+// paragraph, a whole line) the answer goes on lines of its own where it is.
 struct AnswerBlockContext
 {
     enum class Kind {
         none,
         // A list item or a quote: the answer's lines carry `prefix`.
         continues,
-        // A table, a heading or a fenced code block: the answer goes after
-        // the block, at `blockEnd`.
+        // A table, a heading or a code block: the answer goes after the
+        // block, at `blockEnd`.
         after,
+    };
+
+    // A quote or a list item the answer's lines stand in, outermost first.
+    struct Container
+    {
+        bool quote = false;
+        // An item: the columns its text stands in past the text of the quote
+        // or item holding it.
+        int width = 0;
     };
 
     Kind kind = Kind::none;
@@ -44,22 +56,28 @@ struct AnswerBlockContext
     // `after` a fenced code block never closed: the line that closes it,
     // which the answer puts before itself so that it is not read as code.
     std::optional<QString> closing;
+    QList<Container> containers;
+    // `continues`: the lines after the first of the paragraph the answer
+    // lands in, from the start of the second to the end of the last; a line
+    // among them without the containers' markers is a lazy line.
+    int lazyFrom = -1;
+    int lazyTo = -1;
 
     // The prefix of a blank line: `prefix` without its trailing spaces.
     QString blankPrefix() const;
-    // Whether a line of the block already starts as a line of the quote or
-    // the item does (a lazy line does not).
-    bool carriesContainer(QStringView line) const;
+    // Whether `line`, starting at `lineStart` below the place, already starts
+    // as a line of the quote or the item does (a lazy line does not).
+    bool carriesContainer(QStringView line, int lineStart) const;
 
     // The block around `target` in `text`, when an answer of several lines
     // there would break it: a selection past a line's markers (any selection
     // inside a table row), also over line feeds when both its ends lie in
-    // one quote, list item or footnote; a caret with text of the block after
-    // it, also at the end of a line the block goes on after; anything inside
-    // a fenced code block, from past its opening fence's indentation to the
-    // end of its closing line (or of its last line of code, when it is
-    // never closed). A selection reaching out of its block, a
-    // whole heading line, a caret at the end of a block (or at a table's
-    // start) are `none`.
+    // one quote, list or footnote; a caret with text of the block after it,
+    // also at the end of a line the quote, list or footnote goes on after;
+    // anything inside a code block, from past its opening fence or its
+    // first line's indentation to the end of its closing line (or of its
+    // last line of code, when it is never closed or indented). A selection
+    // reaching out of its block, a whole heading line, a caret at the end of
+    // a block (or at a table's start) are `none`.
     static AnswerBlockContext of(const QString &text, TextRange target);
 };

@@ -164,6 +164,21 @@ TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
     const QString indentedCode = QStringLiteral("Intro para.\n\n    ```\n    indented code\n\n");
     const QString nested = QStringLiteral("- top\n  - inner\n\n    ```sh\n");
     const QString nestedFence = QStringLiteral("\n\n") + nested + QStringLiteral("    make\n    ```\n");
+    // A fence in a quote whose code lines start with ">" (a Python prompt);
+    // one in a quote in a list item; one in an item indented with a tab:
+    // `code` in their code line, `answer` after their fence.
+    const auto pythonPrompts = [](const QString &code, const QString &answer) {
+        return QStringLiteral("Intro.\n\n> ```python\n> >>> x = ") + code + QStringLiteral("\n> >>> print(x)\n> ```\n")
+               + answer + QStringLiteral("\nAfter para.\n");
+    };
+    const auto quotedFenceInItem = [](const QString &code, const QString &answer) {
+        return QStringLiteral("- item\n  > ```\n  > code ") + code + QStringLiteral("\n  > ```\n") + answer
+               + QStringLiteral("- next item\n\nAfter.\n");
+    };
+    const auto tabbedFenceInItem = [](const QString &code, const QString &answer) {
+        return QStringLiteral("Intro.\n\n1. Install:\n\t```sh\n\tapt install foo ") + code + QStringLiteral("\n\t```\n")
+               + answer + QStringLiteral("2. Next step\n\nEnd.\n");
+    };
     const Case cases[] = {
         {"paragraph", QStringLiteral("Keep [OLD] here."), QStringLiteral("Keep New words here."),
          QStringLiteral("Keep\n\nFirst para.\n\nSecond para.\n\nhere."),
@@ -273,6 +288,55 @@ TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
          QStringLiteral("> [!note] Build\n> ```sh\n> make\n> ```\n>\n> ```sh\n> make\n> ```\n>\n> Then test.\n\nAfter."),
          QStringLiteral("> [!note] Build\n> ```sh\n> make\n> ```\n>\n> Run:\n> ```\n> make\n> ```\n>\n> Then test.\n\nAfter."),
          QStringLiteral("Build"), QStringLiteral("Then test.")},
+        {"quoted fence of Python prompts, caret", pythonPrompts(QStringLiteral("^OLDpy"), QString()),
+         pythonPrompts(QStringLiteral("OLDpy"), QStringLiteral(">\n> New words\n")),
+         pythonPrompts(QStringLiteral("OLDpy"), QStringLiteral(">\n> First para.\n>\n> Second para.\n")),
+         pythonPrompts(QStringLiteral("OLDpy"), QStringLiteral(">\n> ```sh\n> make\n> ```\n")),
+         pythonPrompts(QStringLiteral("OLDpy"), QStringLiteral(">\n> Run:\n> ```\n> make\n> ```\n")),
+         QStringLiteral(">>> x ="), QStringLiteral("print(x)")},
+        {"quoted fence of Python prompts, selection", pythonPrompts(QStringLiteral("[OLD]py"), QString()),
+         pythonPrompts(QStringLiteral("New wordspy"), QString()),
+         pythonPrompts(QStringLiteral("OLDpy"), QStringLiteral(">\n> First para.\n>\n> Second para.\n")),
+         pythonPrompts(QStringLiteral("OLDpy"), QStringLiteral(">\n> ```sh\n> make\n> ```\n")),
+         pythonPrompts(QStringLiteral("OLDpy"), QStringLiteral(">\n> Run:\n> ```\n> make\n> ```\n")),
+         QStringLiteral(">>> x ="), QStringLiteral("print(x)")},
+        {"quoted fence, a plain code line under a prompt line, caret",
+         QStringLiteral("> ```python\n> >>> x = 1\n> print(^OLDpr)\n> ```\n\nAfter.\n"),
+         QStringLiteral("> ```python\n> >>> x = 1\n> print(OLDpr)\n> ```\n>\n> New words\n\nAfter.\n"),
+         QStringLiteral("> ```python\n> >>> x = 1\n> print(OLDpr)\n> ```\n>\n> First para.\n>\n> Second para.\n\nAfter.\n"),
+         QStringLiteral("> ```python\n> >>> x = 1\n> print(OLDpr)\n> ```\n>\n> ```sh\n> make\n> ```\n\nAfter.\n"),
+         QStringLiteral("> ```python\n> >>> x = 1\n> print(OLDpr)\n> ```\n>\n> Run:\n> ```\n> make\n> ```\n\nAfter.\n"),
+         QStringLiteral(">>> x ="), QStringLiteral("print(OLDpr)")},
+        {"fence in a quote in a list item, caret", quotedFenceInItem(QStringLiteral("^OLDiq"), QString()),
+         quotedFenceInItem(QStringLiteral("OLDiq"), QStringLiteral("  >\n  > New words\n  >\n")),
+         quotedFenceInItem(QStringLiteral("OLDiq"), QStringLiteral("  >\n  > First para.\n  >\n  > Second para.\n  >\n")),
+         quotedFenceInItem(QStringLiteral("OLDiq"), QStringLiteral("  >\n  > ```sh\n  > make\n  > ```\n  >\n")),
+         quotedFenceInItem(QStringLiteral("OLDiq"), QStringLiteral("  >\n  > Run:\n  > ```\n  > make\n  > ```\n  >\n")),
+         QStringLiteral("item"), QStringLiteral("next item")},
+        {"fence in a list item indented with a tab, caret", tabbedFenceInItem(QStringLiteral("^OLDtb"), QString()),
+         tabbedFenceInItem(QStringLiteral("OLDtb"), QStringLiteral("\n   New words\n\n")),
+         tabbedFenceInItem(QStringLiteral("OLDtb"), QStringLiteral("\n   First para.\n\n   Second para.\n\n")),
+         tabbedFenceInItem(QStringLiteral("OLDtb"), QStringLiteral("\n   ```sh\n   make\n   ```\n\n")),
+         tabbedFenceInItem(QStringLiteral("OLDtb"), QStringLiteral("\n   Run:\n   ```\n   make\n   ```\n\n")),
+         QStringLiteral("Install:"), QStringLiteral("Next step")},
+        {"fence in a list item indented with a tab, selection", tabbedFenceInItem(QStringLiteral("[OLD]tb"), QString()),
+         tabbedFenceInItem(QStringLiteral("New wordstb"), QString()),
+         tabbedFenceInItem(QStringLiteral("OLDtb"), QStringLiteral("\n   First para.\n\n   Second para.\n\n")),
+         tabbedFenceInItem(QStringLiteral("OLDtb"), QStringLiteral("\n   ```sh\n   make\n   ```\n\n")),
+         tabbedFenceInItem(QStringLiteral("OLDtb"), QStringLiteral("\n   Run:\n   ```\n   make\n   ```\n\n")),
+         QStringLiteral("Install:"), QStringLiteral("Next step")},
+        {"indented code, caret", QStringLiteral("Intro.\n\n    code ^OLDic more\n    second\n\nAfter.\n"),
+         QStringLiteral("Intro.\n\n    code OLDic more\n    second\n\nNew words\n\nAfter.\n"),
+         QStringLiteral("Intro.\n\n    code OLDic more\n    second\n\nFirst para.\n\nSecond para.\n\nAfter.\n"),
+         QStringLiteral("Intro.\n\n    code OLDic more\n    second\n\n```sh\nmake\n```\n\nAfter.\n"),
+         QStringLiteral("Intro.\n\n    code OLDic more\n    second\n\nRun:\n```\nmake\n```\n\nAfter.\n"),
+         QStringLiteral("code OLDic"), QStringLiteral("second")},
+        {"indented code in a list item, caret", QStringLiteral("- item\n\n      code ^OLDli\n      more\n- next\n\nAfter.\n"),
+         QStringLiteral("- item\n\n      code OLDli\n      more\n\n  New words\n\n- next\n\nAfter.\n"),
+         QStringLiteral("- item\n\n      code OLDli\n      more\n\n  First para.\n\n  Second para.\n\n- next\n\nAfter.\n"),
+         QStringLiteral("- item\n\n      code OLDli\n      more\n\n  ```sh\n  make\n  ```\n\n- next\n\nAfter.\n"),
+         QStringLiteral("- item\n\n      code OLDli\n      more\n\n  Run:\n  ```\n  make\n  ```\n\n- next\n\nAfter.\n"),
+         QStringLiteral("item"), QStringLiteral("next")},
         {"front matter, selection", QStringLiteral("---\ntitle: Demo [OLD] here\n---\n# Body\n"),
          QStringLiteral("---\ntitle: Demo New words here\n---\n# Body\n"),
          QStringLiteral("---\ntitle: Demo OLD here\n---\n\nFirst para.\n\nSecond para.\n\n# Body\n"),
@@ -420,7 +484,25 @@ TEST(AIAnswerLandingTest, TheBlockAroundAnAnswerIsToldFromTheLineAndItsNeighbour
         {"a fence four spaces in, in a nested item", QStringLiteral("- a\n  - b\n\n    ```\n    c\n    ```"), {23, 1},
          Kind::after, QStringLiteral("    ")},
         {"a fence six spaces in, in an item: indented code of the item", QStringLiteral("- a\n\n      ```\n      c\n\nd"),
-         {21, 1}, Kind::continues, QStringLiteral("      ")},
+         {21, 1}, Kind::after, QStringLiteral("  ")},
+        {"a quoted fence whose code lines start with \">\"",
+         QStringLiteral("Intro.\n\n> ```python\n> >>> x = OLDpy\n> >>> print(x)\n> ```\n\nAfter para.\n"), {30, 0},
+         Kind::after, QStringLiteral("> ")},
+        {"a quoted fence, a plain code line under a prompt line",
+         QStringLiteral("> ```python\n> >>> x = 1\n> print(OLDpr)\n> ```\n"), {32, 5}, Kind::after, QStringLiteral("> ")},
+        {"a fence in a quote in a list item", QStringLiteral("- item\n  > ```\n  > code OLDiq\n  > ```\n- next item\n"),
+         {24, 0}, Kind::after, QStringLiteral("  > ")},
+        {"a fence in a list item indented with a tab",
+         QStringLiteral("Intro.\n\n1. Install:\n\t```sh\n\tapt install foo OLDtb\n\t```\n2. Next step\n"), {44, 5},
+         Kind::after, QStringLiteral("   ")},
+        {"a fence never closed in a list item indented with a tab", QStringLiteral("1. Install:\n\t```sh\n\tapt OLD\n2. Next"),
+         {24, 3}, Kind::after, QStringLiteral("   "), QStringLiteral("    ```")},
+        {"a tab after an item's marker, to the fourth column", QStringLiteral("-\titem OLD"), {7, 3}, Kind::continues,
+         QStringLiteral("    ")},
+        {"a tab after a quoted item's marker, one column past it", QStringLiteral("> -\titem OLD"), {9, 3},
+         Kind::continues, QStringLiteral(">   ")},
+        {"indented code", QStringLiteral("Intro.\n\n    code OLD more\n    second\n\nAfter.\n"), {17, 0}, Kind::after, {}},
+        {"the start of indented code", QStringLiteral("Intro.\n\n    code\n"), {12, 0}, Kind::none, {}},
         {"a fence never closed", QStringLiteral("x\n\n~~~~\na\n\n"), {8, 1}, Kind::after, {},
          QStringLiteral("~~~~")},
         {"a fence never closed in a quote", QStringLiteral("> ```\n> a\n\nb"), {8, 1}, Kind::after,

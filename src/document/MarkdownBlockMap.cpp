@@ -1,0 +1,327 @@
+#include "document/MarkdownBlockMap.h"
+
+#include "document/CmarkParser.h"
+#include "document/MarkdownParser.h"
+
+#include "platform/TextTrim.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+
+// The table extension's node type; the library exports it but its public
+// headers do not declare it.
+extern "C" {
+extern cmark_node_type CMARK_NODE_TABLE;
+}
+
+namespace {
+
+// The text after the place is parsed this far at first: enough for nearly
+// every block to end in it, little next to a large note.
+constexpr qsizetype firstLookAhead = 16 * 1024;
+constexpr qsizetype secondLookAhead = 512 * 1024;
+
+MarkdownBlockMap::Kind kindOf(cmark_node *node)
+{
+    using Kind = MarkdownBlockMap::Kind;
+    const cmark_node_type type = cmark_node_get_type(node);
+    switch (type) {
+    case CMARK_NODE_BLOCK_QUOTE: return Kind::quote;
+    case CMARK_NODE_LIST: return Kind::list;
+    case CMARK_NODE_ITEM: return Kind::item;
+    case CMARK_NODE_CODE_BLOCK: return Kind::code;
+    case CMARK_NODE_HTML_BLOCK: return Kind::html;
+    case CMARK_NODE_PARAGRAPH: return Kind::paragraph;
+    case CMARK_NODE_HEADING: return Kind::heading;
+    case CMARK_NODE_THEMATIC_BREAK: return Kind::thematicBreak;
+    default: return type == CMARK_NODE_TABLE ? Kind::table : Kind::other;
+    }
+}
+
+bool holdsBlocks(MarkdownBlockMap::Kind kind)
+{
+    using Kind = MarkdownBlockMap::Kind;
+    return kind == Kind::quote || kind == Kind::list || kind == Kind::item;
+}
+
+// "[^label]:" would be read as a link reference definition, which leaves no
+// block at all; the preview keeps it a paragraph (its footnotes). A "}" in
+// place of the "]" does the same without moving a column.
+void guardFootnoteDefinitions(QByteArray &utf8)
+{
+    qsizetype at = 0;
+    while ((at = utf8.indexOf("[^", at)) >= 0) {
+        qsizetype close = at + 2;
+        while (close < utf8.size() && !QByteArrayView("[]\n\r").contains(utf8.at(close)))
+            ++close;
+        if (close > at + 2 && close + 1 < utf8.size() && utf8.at(close) == ']' && utf8.at(close + 1) == ':')
+            utf8[close] = '}';
+        at = close;
+    }
+}
+
+// The lines of code in a code block's text: each ends with a line break.
+struct CodeLines
+{
+    int count = 0;
+    // The last one that is not blank, from 0; -1 when none is.
+    int lastWithText = -1;
+};
+
+CodeLines codeLinesOf(const char *literal)
+{
+    CodeLines lines;
+    bool text = false;
+    for (const char *c = literal; c && *c; ++c) {
+        if (*c == '\n' || (*c == '\r' && c[1] != '\n')) {
+            if (text)
+                lines.lastWithText = lines.count;
+            ++lines.count;
+            text = false;
+        } else if (*c != ' ' && *c != '\t' && *c != '\r') {
+            text = true;
+        }
+    }
+    if (text)
+        lines.lastWithText = lines.count++;
+    return lines;
+}
+
+} // namespace
+
+MarkdownBlockMap MarkdownBlockMap::around(const QString &text, TextRange span)
+{
+    MarkdownBlockMap map;
+    map.m_text = text;
+    const MarkdownParser::FrontMatterSplit split = MarkdownParser::splitFrontMatter(text);
+    int body = int(split.bodyOffset);
+    // The parser leaves out a byte-order mark that opens the text.
+    if (body < text.size() && text.at(body) == QChar(0xFEFF))
+        ++body;
+    const TextRange place = span.clampedTo(int(text.size()));
+    const int last = std::max(body, place.end());
+    const auto cutAfter = [&](qsizetype lookAhead) {
+        if (last + lookAhead >= text.size())
+            return int(text.size());
+        const qsizetype feed = text.indexOf(QLatin1Char('\n'), last + lookAhead);
+        return feed < 0 ? int(text.size()) : int(feed);
+    };
+    map.m_lineStarts = {body};
+    for (const qsizetype lookAhead : {firstLookAhead, secondLookAhead, qsizetype(text.size())}) {
+        const int cut = cutAfter(lookAhead);
+        map.parse(cut);
+        if (cut == text.size() || map.settledThrough(map.lineOf(last)))
+            break;
+    }
+    return map;
+}
+
+bool MarkdownBlockMap::settledThrough(int line) const
+{
+    int holding = -1;
+    for (int at = 0; at < int(m_blocks.size()); at = m_blocks[at].end) {
+        const Block &block = m_blocks[at];
+        if (block.firstLine > std::max(line, holding))
+            return true;
+        if (block.firstLine <= line)
+            holding = std::max(holding, block.lastLine);
+    }
+    return false;
+}
+
+void MarkdownBlockMap::parse(int regionEnd)
+{
+    const int body = m_lineStarts.front();
+    const QStringView region = m_text.mid(body, regionEnd - body);
+    m_lineStarts.resize(1);
+    m_blocks.clear();
+    if (!region.contains(QLatin1Char('\r'))) {
+        for (qsizetype feed = region.indexOf(QLatin1Char('\n')); feed >= 0;
+             feed = region.indexOf(QLatin1Char('\n'), feed + 1))
+            m_lineStarts.push_back(body + int(feed) + 1);
+    } else {
+        for (qsizetype i = 0; i < region.size(); ++i) {
+            const QChar c = region.at(i);
+            if (c == QLatin1Char('\r') && i + 1 < region.size() && region.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            else if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+                continue;
+            m_lineStarts.push_back(body + int(i) + 1);
+        }
+    }
+    m_lineStarts.push_back(regionEnd);
+
+    QByteArray utf8 = region.toUtf8();
+    guardFootnoteDefinitions(utf8);
+    MarkdownParser::Options options;
+    options.enableSmartOpts = false;
+    cmark_parser *parser = newCmarkParser(options, nullptr);
+    cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
+    utf8.clear();
+    cmark_node *document = cmark_parser_finish(parser);
+
+    const int lines = lineCount();
+    const auto lineIndex = [lines](int oneBased) { return std::clamp(oneBased - 1, 0, std::max(0, lines - 1)); };
+    // A 1-based byte column of a line, as an offset of the text.
+    const auto offsetAt = [this](int line, int column) {
+        int at = lineStart(line);
+        const int end = lineEnd(line);
+        for (int bytes = 0; at < end && bytes < column - 1; ++at) {
+            const char16_t c = m_text.at(at).unicode();
+            if (QChar::isHighSurrogate(c) && at + 1 < end) {
+                bytes += 4;
+                ++at;
+            } else {
+                bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+            }
+        }
+        return at;
+    };
+    // Each block's reported last line, before it is put right.
+    std::vector<int> reportedEnds;
+    const auto add = [&](cmark_node *node, int parent) {
+        Block block;
+        block.kind = kindOf(node);
+        block.parent = parent;
+        const int startLine = cmark_node_get_start_line(node);
+        block.firstLine = lineIndex(startLine);
+        block.lastLine = std::max(block.firstLine, lineIndex(cmark_node_get_end_line(node)));
+        block.start = startLine > 0 ? offsetAt(block.firstLine, cmark_node_get_start_column(node)) : -1;
+        reportedEnds.push_back(block.lastLine);
+        if (block.kind == Kind::code) {
+            int length = 0;
+            int offset = 0;
+            char character = 0;
+            block.fenced = cmark_node_get_fenced(node, &length, &offset, &character) != 0;
+            const CodeLines code = codeLinesOf(cmark_node_get_literal(node));
+            const int firstCode = block.firstLine + (block.fenced ? 1 : 0);
+            block.lastCodeLine = code.lastWithText < 0 ? -1 : firstCode + code.lastWithText;
+            if (block.fenced) {
+                block.fenceCharacter = QLatin1Char(character);
+                block.fenceLength = length;
+                block.fenceIndent = offset;
+                // A closing line is where the code ends; the line that
+                // ended a block never closed is counted in by the parser.
+                block.closed = block.lastLine == firstCode + code.count && cmark_node_get_end_column(node) > 0;
+                block.lastLine = firstCode + code.count - (block.closed ? 0 : 1);
+                block.lastLine = std::max(block.firstLine, block.lastLine);
+            } else {
+                block.lastLine = std::max(block.firstLine, firstCode + code.count - 1);
+            }
+        } else if (block.kind == Kind::heading) {
+            block.setext = block.lastLine > block.firstLine;
+        } else if (block.kind == Kind::table) {
+            // The header row is the line before the delimiter row, which
+            // comes before the first row of cells (or ends the table).
+            cmark_node *header = cmark_node_first_child(node);
+            cmark_node *row = header ? cmark_node_next(header) : nullptr;
+            const int delimiter = row ? lineIndex(cmark_node_get_start_line(row)) - 1 : block.lastLine;
+            const int headerLine = std::max(block.firstLine, delimiter - 1);
+            // A paragraph whose last line the table took as its header is
+            // left without lines: it ends above the header.
+            if (!m_blocks.empty() && m_blocks.back().kind == Kind::paragraph && m_blocks.back().start < 0
+                && m_blocks.back().parent == parent) {
+                Block &paragraph = m_blocks.back();
+                paragraph.firstLine = block.firstLine;
+                paragraph.lastLine = std::max(block.firstLine, headerLine - 1);
+                paragraph.start = block.start;
+                reportedEnds.back() = paragraph.lastLine;
+            }
+            if (headerLine != block.firstLine) {
+                const int column = block.start - lineStart(block.firstLine);
+                block.start = std::min(lineStart(headerLine) + column, lineEnd(headerLine));
+                block.firstLine = headerLine;
+            }
+        }
+        m_blocks.push_back(block);
+        return int(m_blocks.size()) - 1;
+    };
+
+    // Blocks only: the walk goes into quotes, lists and items, never into
+    // the text of a paragraph, a heading or a table.
+    int parent = -1;
+    cmark_node *node = cmark_node_first_child(document);
+    while (node) {
+        const int index = add(node, parent);
+        cmark_node *child = holdsBlocks(m_blocks[index].kind) ? cmark_node_first_child(node) : nullptr;
+        if (child) {
+            parent = index;
+            node = child;
+            continue;
+        }
+        m_blocks[index].end = index + 1;
+        while (node && !cmark_node_next(node)) {
+            node = cmark_node_parent(node);
+            if (node == document || parent < 0) {
+                node = nullptr;
+                break;
+            }
+            m_blocks[parent].end = int(m_blocks.size());
+            parent = m_blocks[parent].parent;
+        }
+        if (node)
+            node = cmark_node_next(node);
+    }
+    cmark_node_free(document);
+    cmark_parser_free(parser);
+
+    // The line that ended a fenced block never closed or a setext heading is
+    // reported as its last: it is blank or another block starts on it.
+    for (std::size_t i = 0; i < m_blocks.size(); ++i) {
+        Block &block = m_blocks[i];
+        // A paragraph cmark-gfm lost the lines of, and no table took its
+        // last line: it holds no line.
+        if (block.start < 0) {
+            block.firstLine = block.lastLine = -1;
+            continue;
+        }
+        const int reported = reportedEnds[i];
+        const bool endedByNext = i + 1 < m_blocks.size() && m_blocks[i + 1].firstLine == reported;
+        const bool endedByBlank = isBlank(line(reported));
+        if (block.kind == Kind::code && block.fenced && block.closed && (endedByNext || endedByBlank)) {
+            block.closed = false;
+            block.lastLine = std::max(block.firstLine, block.lastLine - 1);
+        } else if (block.kind == Kind::heading && block.setext && (endedByNext || endedByBlank)
+                   && reported > block.firstLine + 1) {
+            block.lastLine = reported - 1;
+        }
+    }
+}
+
+std::vector<int> MarkdownBlockMap::blocksAt(int line) const
+{
+    std::vector<int> path;
+    int at = 0;
+    int end = int(m_blocks.size());
+    while (at < end) {
+        const Block &block = m_blocks[at];
+        if (block.firstLine <= line && line <= block.lastLine) {
+            path.push_back(at);
+            end = block.end;
+            ++at;
+        } else {
+            at = block.end;
+        }
+    }
+    return path;
+}
+
+int MarkdownBlockMap::lineOf(int offset) const
+{
+    const auto after = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end() - 1, offset);
+    return std::clamp(int(after - m_lineStarts.begin()) - 1, 0, std::max(0, lineCount() - 1));
+}
+
+int MarkdownBlockMap::lineEnd(int line) const
+{
+    return line + 1 < lineCount() ? m_lineStarts.at(line + 1) - 1 : m_lineStarts.back();
+}
+
+QStringView MarkdownBlockMap::line(int line) const
+{
+    if (line < 0 || line >= lineCount())
+        return {};
+    const int start = lineStart(line);
+    return m_text.mid(start, lineEnd(line) - start);
+}
