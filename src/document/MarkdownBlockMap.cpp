@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <cmark-gfm-extension_api.h>
+
 #include <algorithm>
 
 // The table extension's node type; the library exports it but its public
@@ -21,6 +23,8 @@ namespace {
 // every block to end in it, little next to a large note.
 constexpr qsizetype firstLookAhead = 16 * 1024;
 constexpr qsizetype secondLookAhead = 512 * 1024;
+// The text goes to the parser in pieces of about this many characters.
+constexpr int feedPiece = 32 * 1024;
 
 MarkdownBlockMap::Kind kindOf(cmark_node *node)
 {
@@ -59,6 +63,33 @@ void guardFootnoteDefinitions(QByteArray &utf8)
             utf8[close] = '}';
         at = close;
     }
+}
+
+// Read before the text: a paragraph, then a blank line.
+constexpr char leadIn[] = "x\n\n";
+constexpr int leadInLines = 2;
+
+// The hook of the parse's own extension: the first line that opens no block
+// of the standard ones shows the tree, whose root it keeps.
+cmark_node *takeRoot(cmark_syntax_extension *extension, int, cmark_parser *, cmark_node *container, unsigned char *, int)
+{
+    if (!cmark_syntax_extension_get_private(extension)) {
+        cmark_node *root = container;
+        while (cmark_node_parent(root))
+            root = cmark_node_parent(root);
+        cmark_syntax_extension_set_private(extension, root, nullptr);
+    }
+    return nullptr;
+}
+
+// Whether `node` comes last in every block holding it.
+bool isLast(cmark_node *node, cmark_node *document)
+{
+    for (; node && node != document; node = cmark_node_parent(node)) {
+        if (cmark_node_next(node))
+            return false;
+    }
+    return true;
 }
 
 // The lines of code in a code block's text: each ends with a line break.
@@ -101,6 +132,7 @@ MarkdownBlockMap MarkdownBlockMap::around(const QString &text, TextRange span)
         ++body;
     const TextRange place = span.clampedTo(int(text.size()));
     const int last = std::max(body, place.end());
+    const int placeLine = std::max(body, int(text.lastIndexOf(QLatin1Char('\n'), std::max(0, place.location - 1))) + 1);
     const auto cutAfter = [&](qsizetype lookAhead) {
         if (last + lookAhead >= text.size())
             return int(text.size());
@@ -110,7 +142,7 @@ MarkdownBlockMap MarkdownBlockMap::around(const QString &text, TextRange span)
     map.m_lineStarts = {body};
     for (const qsizetype lookAhead : {firstLookAhead, secondLookAhead, qsizetype(text.size())}) {
         const int cut = cutAfter(lookAhead);
-        map.parse(cut);
+        map.parse(place.location > 0 ? placeLine : body, cut);
         if (cut == text.size() || map.settledThrough(map.lineOf(last)))
             break;
     }
@@ -130,7 +162,7 @@ bool MarkdownBlockMap::settledThrough(int line) const
     return false;
 }
 
-void MarkdownBlockMap::parse(int regionEnd)
+void MarkdownBlockMap::parse(int keepFrom, int regionEnd)
 {
     const int body = m_lineStarts.front();
     const QStringView region = m_text.mid(body, regionEnd - body);
@@ -152,17 +184,59 @@ void MarkdownBlockMap::parse(int regionEnd)
     }
     m_lineStarts.push_back(regionEnd);
 
-    QByteArray utf8 = region.toUtf8();
-    guardFootnoteDefinitions(utf8);
+    // Blocks only: cmark-gfm reads the blocks line by line as it is fed and
+    // the inline text of every paragraph, heading and table cell only when
+    // the parse is finished, the most of its work by far (nodes for every
+    // word and mark). The blocks are read from the tree as the lines left it,
+    // without finishing: a hook of an extension of its own, called on the
+    // first line, gives the tree's root. That line is a paragraph and a blank
+    // line before the text, which then starts as a text starts.
     MarkdownParser::Options options;
     options.enableSmartOpts = false;
     cmark_parser *parser = newCmarkParser(options, nullptr);
-    cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
-    utf8.clear();
-    cmark_node *document = cmark_parser_finish(parser);
+    cmark_syntax_extension *rootFinder = cmark_syntax_extension_new("tallowpress-block-map");
+    cmark_syntax_extension_set_open_block_func(rootFinder, &takeRoot);
+    cmark_parser_attach_syntax_extension(parser, rootFinder);
+    cmark_parser_feed(parser, leadIn, sizeof(leadIn) - 1);
+    auto *document = static_cast<cmark_node *>(cmark_syntax_extension_get_private(rootFinder));
+    // The text goes to the parser a piece of whole lines at a time, so that
+    // no copy of the whole text is made; before the place, the top-level
+    // blocks the parser has ended are let go of as it goes: they cannot hold
+    // the place, and a tree of the whole text would cost far more in memory
+    // than reading it does.
+    const int keep = std::clamp(keepFrom, body, regionEnd);
+    bool endsLine = true;
+    const auto feed = [&](int from, int to, bool letGo) {
+        while (from < to) {
+            int end = std::min(to, from + feedPiece);
+            if (end < to) {
+                const qsizetype feed = m_text.indexOf(QLatin1Char('\n'), end);
+                end = feed < 0 || feed >= to ? to : int(feed) + 1;
+            }
+            QByteArray utf8 = m_text.mid(from, end - from).toUtf8();
+            guardFootnoteDefinitions(utf8);
+            cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
+            endsLine = utf8.endsWith('\n');
+            from = end;
+            while (letGo && document && cmark_node_first_child(document) != cmark_node_last_child(document)) {
+                cmark_node *ended = cmark_node_first_child(document);
+                cmark_node_unlink(ended);
+                cmark_node_free(ended);
+            }
+        }
+    };
+    feed(body, keep, true);
+    feed(keep, regionEnd, false);
+    // The last line is read once its end is seen.
+    if (!endsLine)
+        cmark_parser_feed(parser, "\n", 1);
+    // Blocks still open at the end go on to the last line read.
+    const int lastRead = cmark_parser_get_line_number(parser) - leadInLines;
 
     const int lines = lineCount();
-    const auto lineIndex = [lines](int oneBased) { return std::clamp(oneBased - 1, 0, std::max(0, lines - 1)); };
+    const auto lineIndex = [lines](int oneBased) {
+        return std::clamp(oneBased - leadInLines - 1, 0, std::max(0, lines - 1));
+    };
     // A 1-based byte column of a line, as an offset of the text.
     const auto offsetAt = [this](int line, int column) {
         int at = lineStart(line);
@@ -178,15 +252,21 @@ void MarkdownBlockMap::parse(int regionEnd)
         }
         return at;
     };
-    // Each block's reported last line, before it is put right.
+    // Each block's reported last line, before it is put right, and whether
+    // it was still open.
     std::vector<int> reportedEnds;
+    std::vector<bool> reportedOpen;
     const auto add = [&](cmark_node *node, int parent) {
         Block block;
         block.kind = kindOf(node);
         block.parent = parent;
         const int startLine = cmark_node_get_start_line(node);
+        const int endLine = cmark_node_get_end_line(node);
+        // A block still open has no end yet: its end is its start, at
+        // column 0. Only the last blocks can be open.
+        const bool open = endLine == startLine && cmark_node_get_end_column(node) == 0 && isLast(node, document);
         block.firstLine = lineIndex(startLine);
-        block.lastLine = std::max(block.firstLine, lineIndex(cmark_node_get_end_line(node)));
+        block.lastLine = std::max(block.firstLine, open ? lineIndex(lastRead + leadInLines) : lineIndex(endLine));
         block.start = startLine > 0 ? offsetAt(block.firstLine, cmark_node_get_start_column(node)) : -1;
         reportedEnds.push_back(block.lastLine);
         if (block.kind == Kind::code) {
@@ -194,7 +274,13 @@ void MarkdownBlockMap::parse(int regionEnd)
             int offset = 0;
             char character = 0;
             block.fenced = cmark_node_get_fenced(node, &length, &offset, &character) != 0;
-            const CodeLines code = codeLinesOf(cmark_node_get_literal(node));
+            // A block still open holds its lines as read, a fenced one its
+            // info string first; a closed one holds its code.
+            CodeLines code = codeLinesOf(open ? cmark_node_get_string_content(node) : cmark_node_get_literal(node));
+            if (open && block.fenced) {
+                code.count = std::max(0, code.count - 1);
+                code.lastWithText = std::max(-1, code.lastWithText - 1);
+            }
             const int firstCode = block.firstLine + (block.fenced ? 1 : 0);
             block.lastCodeLine = code.lastWithText < 0 ? -1 : firstCode + code.lastWithText;
             if (block.fenced) {
@@ -203,9 +289,12 @@ void MarkdownBlockMap::parse(int regionEnd)
                 block.fenceIndent = offset;
                 // A closing line is where the code ends; the line that
                 // ended a block never closed is counted in by the parser.
-                block.closed = block.lastLine == firstCode + code.count && cmark_node_get_end_column(node) > 0;
+                block.closed = !open && block.lastLine == firstCode + code.count && cmark_node_get_end_column(node) > 0;
                 block.lastLine = firstCode + code.count - (block.closed ? 0 : 1);
                 block.lastLine = std::max(block.firstLine, block.lastLine);
+            } else if (open) {
+                // Blank lines at its end are not its own once it ends.
+                block.lastLine = std::max(block.firstLine, block.lastCodeLine);
             } else {
                 block.lastLine = std::max(block.firstLine, firstCode + code.count - 1);
             }
@@ -235,13 +324,17 @@ void MarkdownBlockMap::parse(int regionEnd)
             }
         }
         m_blocks.push_back(block);
+        reportedOpen.push_back(open);
         return int(m_blocks.size()) - 1;
     };
 
     // Blocks only: the walk goes into quotes, lists and items, never into
     // the text of a paragraph, a heading or a table.
     int parent = -1;
-    cmark_node *node = cmark_node_first_child(document);
+    // The lead-in paragraph goes first, when it is still there.
+    cmark_node *node = document ? cmark_node_first_child(document) : nullptr;
+    if (node && cmark_node_get_start_line(node) <= leadInLines)
+        node = cmark_node_next(node);
     while (node) {
         const int index = add(node, parent);
         cmark_node *child = holdsBlocks(m_blocks[index].kind) ? cmark_node_first_child(node) : nullptr;
@@ -263,8 +356,9 @@ void MarkdownBlockMap::parse(int regionEnd)
         if (node)
             node = cmark_node_next(node);
     }
-    cmark_node_free(document);
+    // The parser frees the tree it did not hand out.
     cmark_parser_free(parser);
+    cmark_syntax_extension_free(cmark_get_default_mem_allocator(), rootFinder);
 
     // The line that ended a fenced block never closed or a setext heading is
     // reported as its last: it is blank or another block starts on it.
@@ -277,6 +371,8 @@ void MarkdownBlockMap::parse(int regionEnd)
             continue;
         }
         const int reported = reportedEnds[i];
+        if (reportedOpen[i])
+            continue;
         const bool endedByNext = i + 1 < m_blocks.size() && m_blocks[i + 1].firstLine == reported;
         const bool endedByBlank = isBlank(line(reported));
         if (block.kind == Kind::code && block.fenced && block.closed && (endedByNext || endedByBlank)) {

@@ -84,7 +84,9 @@ public:
     int bodyStart() const { return m_lineStarts.front(); }
 
 private:
-    void parse(int regionEnd);
+    // Parses the text up to `regionEnd`; the top-level blocks that end
+    // before `keepFrom` are left out.
+    void parse(int keepFrom, int regionEnd);
     // Whether the top-level blocks holding lines up to `line` are all over
     // (another one starts after them), so that no later text can change them.
     bool settledThrough(int line) const;
