@@ -199,6 +199,11 @@ void MarkdownBlockMap::parse(int keepFrom, int regionEnd)
     cmark_parser_attach_syntax_extension(parser, rootFinder);
     cmark_parser_feed(parser, leadIn, sizeof(leadIn) - 1);
     auto *document = static_cast<cmark_node *>(cmark_syntax_extension_get_private(rootFinder));
+    // The blank line has ended the lead-in paragraph: it goes.
+    if (cmark_node *paragraph = document ? cmark_node_first_child(document) : nullptr) {
+        cmark_node_unlink(paragraph);
+        cmark_node_free(paragraph);
+    }
     // The text goes to the parser a piece of whole lines at a time, so that
     // no copy of the whole text is made; before the place, the top-level
     // blocks the parser has ended are let go of as it goes: they cannot hold
@@ -331,10 +336,7 @@ void MarkdownBlockMap::parse(int keepFrom, int regionEnd)
     // Blocks only: the walk goes into quotes, lists and items, never into
     // the text of a paragraph, a heading or a table.
     int parent = -1;
-    // The lead-in paragraph goes first, when it is still there.
     cmark_node *node = document ? cmark_node_first_child(document) : nullptr;
-    if (node && cmark_node_get_start_line(node) <= leadInLines)
-        node = cmark_node_next(node);
     while (node) {
         const int index = add(node, parent);
         cmark_node *child = holdsBlocks(m_blocks[index].kind) ? cmark_node_first_child(node) : nullptr;

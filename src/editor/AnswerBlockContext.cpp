@@ -25,6 +25,34 @@ int columnAfter(QChar c, int column)
     return c == QLatin1Char('\t') ? (column / 4 + 1) * 4 : column + 1;
 }
 
+// Reads, from `at` and `column` of a line that carries a quote or an item
+// begun on a line above it, the quote's ">" (after at most three columns of
+// indentation, with the space or tab after it) or the item's `width` columns
+// of indentation (a blank rest of the line carries an item too). False when
+// the line does not carry it: a lazy line, or one after the container.
+bool readContinuation(QStringView line, int &at, int &column, bool quote, int width)
+{
+    const int from = column;
+    if (quote) {
+        int marker = at;
+        int markerColumn = column;
+        while (marker < line.size() && isSpaceOrTab(line.at(marker)) && markerColumn - from <= 3)
+            markerColumn = columnAfter(line.at(marker++), markerColumn);
+        if (markerColumn - from > 3 || marker >= line.size() || line.at(marker) != QLatin1Char('>'))
+            return false;
+        at = marker + 1;
+        column = markerColumn + 1;
+        if (at < line.size() && isSpaceOrTab(line.at(at)))
+            column = columnAfter(line.at(at++), column);
+        return true;
+    }
+    if (isBlank(line.mid(at)))
+        return true;
+    while (column - from < width && at < line.size() && isSpaceOrTab(line.at(at)))
+        column = columnAfter(line.at(at++), column);
+    return column - from >= width;
+}
+
 // "[^label]:" and the blanks after it, at the start of a line.
 QRegularExpressionMatch footnoteDefinition(QStringView line)
 {
@@ -61,21 +89,7 @@ public:
         if (container.block->firstLine == m_lineNumber)
             return quote ? readQuoteMarker(container.block->start - m_lineStart)
                          : readItemMarker(container, container.block->start - m_lineStart);
-        if (quote) {
-            int at = m_at;
-            int column = m_column;
-            while (at < m_line.size() && isSpaceOrTab(m_line.at(at)) && column - m_column <= 3)
-                column = columnAfter(m_line.at(at++), column);
-            if (column - m_column > 3 || at >= m_line.size() || m_line.at(at) != QLatin1Char('>'))
-                return false;
-            return readQuoteMarker(at);
-        }
-        if (isBlank(m_line.mid(m_at)))
-            return true;
-        const int target = m_column + container.width;
-        while (m_column < target && m_at < m_line.size() && isSpaceOrTab(m_line.at(m_at)))
-            m_column = columnAfter(m_line.at(m_at++), m_column);
-        return m_column >= target;
+        return readContinuation(m_line, m_at, m_column, quote, container.width);
     }
 
     // Where the line's text starts after what was read.
@@ -339,20 +353,7 @@ bool AnswerBlockContext::carriesContainer(QStringView line, int lineStart) const
     int at = 0;
     int column = 0;
     for (const Container &container : containers) {
-        const int from = column;
-        if (container.quote) {
-            while (at < line.size() && isSpaceOrTab(line.at(at)) && column - from <= 3)
-                column = columnAfter(line.at(at++), column);
-            if (column - from > 3 || at >= line.size() || line.at(at) != QLatin1Char('>'))
-                return false;
-            column = columnAfter(line.at(at++), column);
-            if (at < line.size() && isSpaceOrTab(line.at(at)))
-                column = columnAfter(line.at(at++), column);
-            continue;
-        }
-        while (column - from < container.width && at < line.size() && isSpaceOrTab(line.at(at)))
-            column = columnAfter(line.at(at++), column);
-        if (column - from < container.width)
+        if (!readContinuation(line, at, column, container.quote, container.width))
             return false;
     }
     return true;
