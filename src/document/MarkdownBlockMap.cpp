@@ -20,7 +20,8 @@ extern cmark_node_type CMARK_NODE_TABLE;
 namespace {
 
 // The text after the place is parsed this far at first: enough for nearly
-// every block to end in it, little next to a large note.
+// every block to end in it, little next to a large note; then this far, then
+// to its end.
 constexpr qsizetype firstLookAhead = 16 * 1024;
 constexpr qsizetype secondLookAhead = 512 * 1024;
 // The text goes to the parser in pieces of about this many characters.

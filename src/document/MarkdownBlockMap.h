@@ -16,9 +16,11 @@
 // block never closed, a setext heading) or loses a paragraph a table took
 // its last line from, the lines are put right.
 //
-// Made for a place in the text: every block before the place is parsed, as
-// one above it (a fence never closed) can change what holds it, and as much
-// of the text after it as the top-level block the place lies in needs.
+// Made for a place in the text: the whole text before the place is parsed,
+// as a block above it (a fence never closed) can change what holds it, and
+// as much of the text after it as the top-level block the place lies in
+// needs. The top-level blocks that end before the place's line are read but
+// not kept, and the text of paragraphs is not parsed into words and marks.
 class MarkdownBlockMap
 {
 public:

@@ -18,13 +18,14 @@
 // selection it goes in as it comes while it is one line, ending with the
 // line feeds the selection ended with; at its first line break it moves to
 // lines of its own as at a caret, the text around the selection making way.
-// Lines of its own keep the block they are in whole (AnswerBlockContext):
-// inside a list item or a quote every line it adds carries the item's
-// indentation or the quote's markers (starting on the marker's line when
-// nothing of the item comes before it), inside a footnote they continue its
-// paragraph; in a table, a heading or a fenced code block the answer goes
-// after the block (a code block never closed is closed there first) and a
-// selection there is left as it was. An answer
+// Lines of its own keep the block they are in whole, as the preview's parser
+// reads the note (AnswerBlockContext): inside a list item or a quote every
+// line it adds carries the quote's markers and the item's indentation
+// (starting on the marker's line when nothing of the item comes before it),
+// inside a footnote they continue its paragraph; in a table, a heading or a
+// code block, fenced or indented, the answer goes after the block (a fenced
+// block never closed is closed there first) and a selection there is left
+// as it was. An answer
 // that ends inside an open code fence gets the fence closed, so the rest of
 // the note is not read as code. Pure text decisions: it says which edits to
 // make, in the text as the earlier edits left it; the editor makes them.
