@@ -6,6 +6,7 @@
 #include "platform/TextTrim.h"
 
 #include <QByteArray>
+#include <QStringEncoder>
 
 #include <cmark-gfm-extension_api.h>
 
@@ -170,6 +171,7 @@ void MarkdownBlockMap::parse(int keepFrom, int regionEnd)
     m_lineStarts.resize(1);
     m_blocks.clear();
     if (!region.contains(QLatin1Char('\r'))) {
+        m_lineStarts.reserve(std::size_t(region.count(QLatin1Char('\n'))) + 2);
         for (qsizetype feed = region.indexOf(QLatin1Char('\n')); feed >= 0;
              feed = region.indexOf(QLatin1Char('\n'), feed + 1))
             m_lineStarts.push_back(body + int(feed) + 1);
@@ -212,6 +214,8 @@ void MarkdownBlockMap::parse(int keepFrom, int regionEnd)
     // than reading it does.
     const int keep = std::clamp(keepFrom, body, regionEnd);
     bool endsLine = true;
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    QByteArray utf8;
     const auto feed = [&](int from, int to, bool letGo) {
         while (from < to) {
             int end = std::min(to, from + feedPiece);
@@ -219,7 +223,8 @@ void MarkdownBlockMap::parse(int keepFrom, int regionEnd)
                 const qsizetype feed = m_text.indexOf(QLatin1Char('\n'), end);
                 end = feed < 0 || feed >= to ? to : int(feed) + 1;
             }
-            QByteArray utf8 = m_text.mid(from, end - from).toUtf8();
+            utf8.resize(3 * (end - from));
+            utf8.truncate(encoder.appendToBuffer(utf8.data(), m_text.mid(from, end - from)) - utf8.data());
             guardFootnoteDefinitions(utf8);
             cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
             endsLine = utf8.endsWith('\n');
