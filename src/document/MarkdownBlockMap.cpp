@@ -84,6 +84,74 @@ cmark_node *takeRoot(cmark_syntax_extension *extension, int, cmark_parser *, cma
     return nullptr;
 }
 
+// A parse of blocks only. cmark-gfm reads the blocks line by line as it is
+// fed and the inline text of every paragraph, heading and table cell only
+// when the parse is finished, the most of its work by far (nodes for every
+// word and mark). The blocks are read from the tree as the lines left it,
+// without finishing: a hook of an extension of its own, called on the first
+// line, gives the tree's root. That line is a paragraph and a blank line
+// before the text, which then starts as a text starts.
+class BlockParse
+{
+public:
+    BlockParse()
+    {
+        MarkdownParser::Options options;
+        options.enableSmartOpts = false;
+        m_parser = newCmarkParser(options, nullptr);
+        m_rootFinder = cmark_syntax_extension_new("tallowpress-block-map");
+        cmark_syntax_extension_set_open_block_func(m_rootFinder, &takeRoot);
+        cmark_parser_attach_syntax_extension(m_parser, m_rootFinder);
+        feed(leadIn, sizeof(leadIn) - 1);
+        m_document = static_cast<cmark_node *>(cmark_syntax_extension_get_private(m_rootFinder));
+        // The blank line has ended the lead-in paragraph: it goes.
+        if (cmark_node *paragraph = m_document ? cmark_node_first_child(m_document) : nullptr)
+            cmark_node_free(paragraph);
+    }
+    ~BlockParse()
+    {
+        // The parser frees the tree it did not hand out.
+        cmark_parser_free(m_parser);
+        cmark_syntax_extension_free(cmark_get_default_mem_allocator(), m_rootFinder);
+    }
+    BlockParse(const BlockParse &) = delete;
+    BlockParse &operator=(const BlockParse &) = delete;
+
+    void feed(const char *utf8, std::size_t size) { cmark_parser_feed(m_parser, utf8, size); }
+    cmark_node *document() const { return m_document; }
+    // The number of the last line read, as the tree's lines are numbered
+    // (from 1, the lead-in's lines first).
+    int lastLineNumber() const { return cmark_parser_get_line_number(m_parser); }
+
+    // Lets go of the top-level blocks the parser has ended: all but the
+    // last. Once a line is read the parser holds none of them: it reads the
+    // next line into the blocks still open, the last block at the top level
+    // and the last ones in it, and adds new blocks after them; a block it
+    // has ended is never read or changed again (the link reference
+    // definitions of a paragraph are copied out when it ends it).
+    void dropEndedBlocks()
+    {
+        while (m_document && cmark_node_first_child(m_document) != cmark_node_last_child(m_document))
+            cmark_node_free(cmark_node_first_child(m_document));
+    }
+
+private:
+    cmark_parser *m_parser = nullptr;
+    cmark_syntax_extension *m_rootFinder = nullptr;
+    cmark_node *m_document = nullptr;
+};
+
+// Whether a line is all a heading of no text: one to six "#" between blanks
+// (no quote or item marker before them).
+bool isEmptyHeadingLine(QStringView line)
+{
+    const QStringView marks = trimmedBy(line, [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r');
+    });
+    return !marks.isEmpty() && marks.size() <= 6
+           && std::all_of(marks.begin(), marks.end(), [](QChar c) { return c == QLatin1Char('#'); });
+}
+
 // Whether `node` comes last in every block holding it.
 bool isLast(cmark_node *node, cmark_node *document)
 {
@@ -187,26 +255,7 @@ void MarkdownBlockMap::parse(int keepFrom, int regionEnd)
     }
     m_lineStarts.push_back(regionEnd);
 
-    // Blocks only: cmark-gfm reads the blocks line by line as it is fed and
-    // the inline text of every paragraph, heading and table cell only when
-    // the parse is finished, the most of its work by far (nodes for every
-    // word and mark). The blocks are read from the tree as the lines left it,
-    // without finishing: a hook of an extension of its own, called on the
-    // first line, gives the tree's root. That line is a paragraph and a blank
-    // line before the text, which then starts as a text starts.
-    MarkdownParser::Options options;
-    options.enableSmartOpts = false;
-    cmark_parser *parser = newCmarkParser(options, nullptr);
-    cmark_syntax_extension *rootFinder = cmark_syntax_extension_new("tallowpress-block-map");
-    cmark_syntax_extension_set_open_block_func(rootFinder, &takeRoot);
-    cmark_parser_attach_syntax_extension(parser, rootFinder);
-    cmark_parser_feed(parser, leadIn, sizeof(leadIn) - 1);
-    auto *document = static_cast<cmark_node *>(cmark_syntax_extension_get_private(rootFinder));
-    // The blank line has ended the lead-in paragraph: it goes.
-    if (cmark_node *paragraph = document ? cmark_node_first_child(document) : nullptr) {
-        cmark_node_unlink(paragraph);
-        cmark_node_free(paragraph);
-    }
+    BlockParse parse;
     // The text goes to the parser a piece of whole lines at a time, so that
     // no copy of the whole text is made; before the place, the top-level
     // blocks the parser has ended are let go of as it goes: they cannot hold
@@ -226,28 +275,26 @@ void MarkdownBlockMap::parse(int keepFrom, int regionEnd)
             utf8.resize(3 * (end - from));
             utf8.truncate(encoder.appendToBuffer(utf8.data(), m_text.mid(from, end - from)) - utf8.data());
             guardFootnoteDefinitions(utf8);
-            cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
+            parse.feed(utf8.constData(), std::size_t(utf8.size()));
             endsLine = utf8.endsWith('\n');
             from = end;
-            while (letGo && document && cmark_node_first_child(document) != cmark_node_last_child(document)) {
-                cmark_node *ended = cmark_node_first_child(document);
-                cmark_node_unlink(ended);
-                cmark_node_free(ended);
-            }
+            if (letGo)
+                parse.dropEndedBlocks();
         }
     };
     feed(body, keep, true);
     feed(keep, regionEnd, false);
     // The last line is read once its end is seen.
     if (!endsLine)
-        cmark_parser_feed(parser, "\n", 1);
-    // Blocks still open at the end go on to the last line read.
-    const int lastRead = cmark_parser_get_line_number(parser) - leadInLines;
+        parse.feed("\n", 1);
+    cmark_node *document = parse.document();
 
     const int lines = lineCount();
     const auto lineIndex = [lines](int oneBased) {
         return std::clamp(oneBased - leadInLines - 1, 0, std::max(0, lines - 1));
     };
+    // Blocks still open at the end go on to the last line read.
+    const int lastLineRead = lineIndex(parse.lastLineNumber());
     // A 1-based byte column of a line, as an offset of the text.
     const auto offsetAt = [this](int line, int column) {
         int at = lineStart(line);
@@ -263,10 +310,10 @@ void MarkdownBlockMap::parse(int keepFrom, int regionEnd)
         }
         return at;
     };
-    // Each block's reported last line, before it is put right, and whether
-    // it was still open.
+    // Each block's last line as reported (a block still open: the last line
+    // read), before it is put right.
     std::vector<int> reportedEnds;
-    std::vector<bool> reportedOpen;
+    cmark_node *openParagraph = nullptr;
     const auto add = [&](cmark_node *node, int parent) {
         Block block;
         block.kind = kindOf(node);
@@ -274,10 +321,14 @@ void MarkdownBlockMap::parse(int keepFrom, int regionEnd)
         const int startLine = cmark_node_get_start_line(node);
         const int endLine = cmark_node_get_end_line(node);
         // A block still open has no end yet: its end is its start, at
-        // column 0. Only the last blocks can be open.
-        const bool open = endLine == startLine && cmark_node_get_end_column(node) == 0 && isLast(node, document);
+        // column 0. Only the last blocks can be open. A heading of no text
+        // ends at column 0 too, on its own line (its marks are no part of
+        // its text): it is open only on the last line read.
         block.firstLine = lineIndex(startLine);
-        block.lastLine = std::max(block.firstLine, open ? lineIndex(lastRead + leadInLines) : lineIndex(endLine));
+        const bool open = endLine == startLine && cmark_node_get_end_column(node) == 0 && isLast(node, document)
+                          && !(block.kind == Kind::heading && block.firstLine < lastLineRead
+                               && isEmptyHeadingLine(line(block.firstLine)));
+        block.lastLine = std::max(block.firstLine, open ? lastLineRead : lineIndex(endLine));
         block.start = startLine > 0 ? offsetAt(block.firstLine, cmark_node_get_start_column(node)) : -1;
         reportedEnds.push_back(block.lastLine);
         if (block.kind == Kind::code) {
@@ -298,9 +349,13 @@ void MarkdownBlockMap::parse(int keepFrom, int regionEnd)
                 block.fenceCharacter = QLatin1Char(character);
                 block.fenceLength = length;
                 block.fenceIndent = offset;
-                // A closing line is where the code ends; the line that
-                // ended a block never closed is counted in by the parser.
-                block.closed = !open && block.lastLine == firstCode + code.count && cmark_node_get_end_column(node) > 0;
+                // The parser ends a fenced block on the line after its code:
+                // its closing fence, or a line that ended the quote or item
+                // holding it (which then ends on the line before). At the
+                // top level only a fence ends it, as the parse is never
+                // finished.
+                const bool holderGoesOn = parent < 0 || reportedEnds[std::size_t(parent)] >= block.lastLine;
+                block.closed = !open && block.lastLine == firstCode + code.count && holderGoesOn;
                 block.lastLine = firstCode + code.count - (block.closed ? 0 : 1);
                 block.lastLine = std::max(block.firstLine, block.lastLine);
             } else if (open) {
@@ -311,6 +366,10 @@ void MarkdownBlockMap::parse(int keepFrom, int regionEnd)
             }
         } else if (block.kind == Kind::heading) {
             block.setext = block.lastLine > block.firstLine;
+            // The parser ends a setext heading on the line after its
+            // underline, whatever that line is.
+            if (block.setext && !open)
+                block.lastLine = std::max(block.firstLine + 1, block.lastLine - 1);
         } else if (block.kind == Kind::table) {
             // The header row is the line before the delimiter row, which
             // comes before the first row of cells (or ends the table).
@@ -334,8 +393,9 @@ void MarkdownBlockMap::parse(int keepFrom, int regionEnd)
                 block.firstLine = headerLine;
             }
         }
+        if (block.kind == Kind::paragraph && open)
+            openParagraph = node;
         m_blocks.push_back(block);
-        reportedOpen.push_back(open);
         return int(m_blocks.size()) - 1;
     };
 
@@ -364,32 +424,26 @@ void MarkdownBlockMap::parse(int keepFrom, int regionEnd)
         if (node)
             node = cmark_node_next(node);
     }
-    // The parser frees the tree it did not hand out.
-    cmark_parser_free(parser);
-    cmark_syntax_extension_free(cmark_get_default_mem_allocator(), rootFinder);
-
-    // The line that ended a fenced block never closed or a setext heading is
-    // reported as its last: it is blank or another block starts on it.
-    for (std::size_t i = 0; i < m_blocks.size(); ++i) {
-        Block &block = m_blocks[i];
-        // A paragraph cmark-gfm lost the lines of, and no table took its
-        // last line: it holds no line.
-        if (block.start < 0) {
+    // The parser drops a paragraph of link reference definitions only when
+    // it ends it: a paragraph still open at the end of the text (the last
+    // block of all) that starts like one is ended as the end of the text
+    // ends it, by a blank line.
+    const char *paragraphText = openParagraph ? cmark_node_get_string_content(openParagraph) : nullptr;
+    if (regionEnd == m_text.size() && paragraphText && paragraphText[0] == '[') {
+        cmark_node *holder = cmark_node_parent(openParagraph);
+        cmark_node *before = cmark_node_previous(openParagraph);
+        parse.feed("\n\n", 2);
+        if (cmark_node_last_child(holder) == before) {
+            m_blocks.pop_back();
+            for (Block &block : m_blocks)
+                block.end = std::min(block.end, int(m_blocks.size()));
+        }
+    }
+    // A paragraph cmark-gfm lost the lines of, and no table took its last
+    // line: it holds no line.
+    for (Block &block : m_blocks) {
+        if (block.start < 0)
             block.firstLine = block.lastLine = -1;
-            continue;
-        }
-        const int reported = reportedEnds[i];
-        if (reportedOpen[i])
-            continue;
-        const bool endedByNext = i + 1 < m_blocks.size() && m_blocks[i + 1].firstLine == reported;
-        const bool endedByBlank = isBlank(line(reported));
-        if (block.kind == Kind::code && block.fenced && block.closed && (endedByNext || endedByBlank)) {
-            block.closed = false;
-            block.lastLine = std::max(block.firstLine, block.lastLine - 1);
-        } else if (block.kind == Kind::heading && block.setext && (endedByNext || endedByBlank)
-                   && reported > block.firstLine + 1) {
-            block.lastLine = reported - 1;
-        }
     }
 }
 
