@@ -1,21 +1,46 @@
 #include "document/MarkdownBlockMap.h"
 
+#include "document/CmarkParser.h"
+#include "document/MarkdownParser.h"
+
 #include "QStringPrinter.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <cmark-gfm.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace {
 
 using Kind = MarkdownBlockMap::Kind;
 
-// The blocks holding `line` of the map around the end of that line,
-// outermost first, as "kind first-last" with 0-based lines of the body.
-QStringList blocksAt(const QString &text, int line)
+// A block as "kind first-last", with 0-based lines of the body.
+QString describe(Kind kind, int firstLine, int lastLine)
 {
     static const char *const names[] = {"quote", "list", "item", "code", "html", "paragraph",
                                         "heading", "break", "table", "other"};
+    return QStringLiteral("%1 %2-%3").arg(QLatin1String(names[int(kind)])).arg(firstLine).arg(lastLine);
+}
+
+// As above, with the column its marker or first character stands at on its
+// first line (a table's is left out: it is counted from the line its header
+// was taken from).
+QString describe(Kind kind, int firstLine, int lastLine, int column)
+{
+    const QString lines = describe(kind, firstLine, lastLine);
+    return kind == Kind::table ? lines : lines + QStringLiteral(" @%1").arg(column);
+}
+
+// The blocks holding `line` of the map around the end of that line,
+// outermost first.
+QStringList blocksAt(const QString &text, int line)
+{
     const int body = MarkdownBlockMap::around(text, {0, 0}).bodyStart();
     int place = body;
     for (int skipped = 0; skipped < line; ++skipped)
@@ -25,7 +50,7 @@ QStringList blocksAt(const QString &text, int line)
     QStringList described;
     for (const int index : map.blocksAt(line)) {
         const MarkdownBlockMap::Block &block = map.blocks()[index];
-        described << QStringLiteral("%1 %2-%3").arg(QLatin1String(names[int(block.kind)])).arg(block.firstLine).arg(block.lastLine);
+        described << describe(block.kind, block.firstLine, block.lastLine);
     }
     return described;
 }
@@ -111,4 +136,237 @@ TEST(MarkdownBlockMapTest, APlaceFarDownIsHeldByWhatOpenedAboveIt)
     EXPECT_EQ(map.blocks()[path[1]].kind, Kind::code);
     EXPECT_TRUE(map.blocks()[path[1]].closed);
     EXPECT_EQ(map.line(map.blocks()[path[1]].lastLine), QStringLiteral("> ```"));
+}
+
+namespace {
+
+// The blocks of a finished parse of the whole text, as the preview parses it
+// (its options and its guard of footnote definitions), with the lines each
+// spans: quotes, lists and items hold the blocks in them.
+struct ReferenceBlock
+{
+    Kind kind = Kind::other;
+    int firstLine = 0;
+    int lastLine = 0;
+    int column = 0;
+    std::vector<ReferenceBlock> children;
+};
+
+// The kind of a block of the tree, told by the name cmark-gfm gives its type
+// (a task list item is named by its extension).
+Kind referenceKind(cmark_node *node)
+{
+    static const std::pair<const char *, Kind> kinds[] = {
+        {"block_quote", Kind::quote}, {"list", Kind::list},           {"item", Kind::item},
+        {"tasklist", Kind::item},     {"code_block", Kind::code},     {"html_block", Kind::html},
+        {"paragraph", Kind::paragraph}, {"heading", Kind::heading}, {"thematic_break", Kind::thematicBreak},
+        {"table", Kind::table},
+    };
+    const char *type = cmark_node_get_type_string(node);
+    const auto named = std::find_if(std::begin(kinds), std::end(kinds),
+                                    [type](const auto &kind) { return std::strcmp(kind.first, type) == 0; });
+    return named == std::end(kinds) ? Kind::other : named->second;
+}
+
+int lineBreaksIn(const char *text)
+{
+    int lines = 0;
+    for (const char *c = text; c && *c; ++c)
+        lines += *c == '\n' || (*c == '\r' && c[1] != '\n');
+    return lines;
+}
+
+class ReferenceParse
+{
+public:
+    explicit ReferenceParse(const QString &text)
+    {
+        QString body = text.mid(MarkdownParser::splitFrontMatter(text).bodyOffset);
+        // The parser leaves out a byte-order mark; the columns it gives then
+        // count its bytes.
+        if (body.startsWith(QChar(0xFEFF)))
+            body.remove(0, 1);
+        static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+        m_lines = body.split(lineEnd);
+        // The preview's guard: "[^1]:" stays a paragraph (the pool's only
+        // footnote label).
+        body.replace(QStringLiteral("[^1]:"), QStringLiteral("[^1]") + QChar(0xFDD6) + QLatin1Char(':'));
+        cmark_node *document = parse(body.toUtf8());
+        cmark_node *ended = parse(body.toUtf8() + "\n\n");
+        m_blocks = childrenOf(document, ended, std::numeric_limits<int>::max());
+        cmark_node_free(document);
+        cmark_node_free(ended);
+    }
+
+    // The blocks holding `line`, outermost first, as "kind first-last @column".
+    QStringList blocksAt(int line) const
+    {
+        QStringList described;
+        const std::vector<ReferenceBlock> *level = &m_blocks;
+        while (level) {
+            const auto holding = std::find_if(level->begin(), level->end(), [line](const ReferenceBlock &block) {
+                return block.firstLine <= line && line <= block.lastLine;
+            });
+            if (holding == level->end())
+                break;
+            described << describe(holding->kind, holding->firstLine, holding->lastLine, holding->column);
+            level = &holding->children;
+        }
+        return described;
+    }
+
+private:
+    static cmark_node *parse(const QByteArray &utf8)
+    {
+        cmark_parser *parser = newCmarkParser(MarkdownParser::Options{}, nullptr);
+        cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
+        cmark_node *document = cmark_parser_finish(parser);
+        cmark_parser_free(parser);
+        return document;
+    }
+
+    // A 1-based byte column of a 0-based line, in UTF-16 code units from 0.
+    int columnAt(int line, int byteColumn) const
+    {
+        if (line < 0 || line >= m_lines.size())
+            return -1;
+        return int(QString::fromUtf8(m_lines.at(line).toUtf8().left(byteColumn - 1)).size());
+    }
+
+    // The children of `node` (0-based lines). `ended` is the same node of a
+    // parse of the text with a blank line after it, where a setext heading
+    // is always ended by the line after its underline, as at the end of the
+    // text it may not be. Blocks report their lines as cmark-gfm does, put
+    // right where it reports them otherwise: a code block spans its fences
+    // and code, not the blank lines or the line that ended it; a setext
+    // heading ends with its underline; a table starts at its header row, and
+    // the paragraph it took that row from (reported without lines) ends
+    // above it.
+    std::vector<ReferenceBlock> childrenOf(cmark_node *node, cmark_node *ended, int parentLast) const
+    {
+        std::vector<ReferenceBlock> blocks;
+        for (cmark_node *child = cmark_node_first_child(node), *endedChild = cmark_node_first_child(ended); child;
+             child = cmark_node_next(child), endedChild = cmark_node_next(endedChild)) {
+            ReferenceBlock block;
+            block.kind = referenceKind(child);
+            block.firstLine = cmark_node_get_start_line(child) - 1;
+            block.lastLine = std::max(block.firstLine, cmark_node_get_end_line(child) - 1);
+            block.column = columnAt(block.firstLine, cmark_node_get_start_column(child));
+            const int reported = cmark_node_get_end_line(child) - 1;
+            const int endedAt = cmark_node_get_end_line(endedChild) - 1;
+            if (block.kind == Kind::code) {
+                const int code = lineBreaksIn(cmark_node_get_literal(child));
+                int length = 0;
+                int offset = 0;
+                char character = 0;
+                if (cmark_node_get_fenced(child, &length, &offset, &character)) {
+                    // Closed by a fence when the block holding it goes on
+                    // through the line after its code.
+                    const bool closed = reported == block.firstLine + code + 1 && parentLast >= reported;
+                    block.lastLine = block.firstLine + code + (closed ? 1 : 0);
+                } else {
+                    block.lastLine = block.firstLine + code - 1;
+                }
+            } else if (block.kind == Kind::heading && endedAt > block.firstLine) {
+                block.lastLine = endedAt - 1;
+            } else if (block.kind == Kind::table) {
+                cmark_node *header = cmark_node_first_child(child);
+                cmark_node *row = cmark_node_next(header);
+                const int delimiter = row ? cmark_node_get_start_line(row) - 2 : block.lastLine;
+                if (!blocks.empty() && blocks.back().kind == Kind::paragraph && blocks.back().firstLine < 0) {
+                    blocks.back().firstLine = block.firstLine;
+                    blocks.back().lastLine = delimiter - 2;
+                    blocks.back().column = block.column;
+                }
+                block.firstLine = delimiter - 1;
+            }
+            if (block.kind == Kind::quote || block.kind == Kind::list || block.kind == Kind::item)
+                block.children = childrenOf(child, endedChild, block.lastLine);
+            blocks.push_back(std::move(block));
+        }
+        return blocks;
+    }
+
+    QStringList m_lines;
+    std::vector<ReferenceBlock> m_blocks;
+};
+
+// A short note of random lines: each a container's marker or indentation
+// (or none) before a line of some block, joined by LF, CRLF or CR, under
+// front matter or not.
+QString randomNote(QRandomGenerator &random)
+{
+    static const char *const prefixes[] = {
+        "", "", "", "", "> ", "> ", "> > ", ">", ">\t", "> > > ", "- ", "- ", "1. ", "2) ", "10. ", "* ", "-\t",
+        "-     ", "  ", "  ", "   ", "\t", "    ", "  > ", "> - ", "- > ", " - ", "\t- ", "> 1. ", "1. - ",
+    };
+    static const char *const contents[] = {
+        "text", "more words", "\u00fc w\u00f6rds", "", "", "```", "```py", "~~~", "````", "   ```", "``` x ```",
+        ">>> x", "> >>> x", "===", "---", "  ---", "***", "# Heading", "## h ##", "#", "| a | b |", "| - | - |",
+        "a | b", "|---|---|", "\u00fc | \u00f6", "<div>", "</div>", "<!-- c", "-->", "<!-- one -->", "<pre>",
+        "</pre>", "<?php", "?>", "<a href=\"x\">", "- item", "1. item", "- [ ] task", "    code", "\tcode",
+        "[^1]: note", "[a]: /url", "x\\", "-", "  ",
+    };
+    QStringList lines;
+    const int count = 1 + int(random.bounded(9));
+    for (int i = 0; i < count; ++i)
+        lines << QString::fromUtf8(prefixes[random.bounded(int(std::size(prefixes)))])
+                     + QString::fromUtf8(contents[random.bounded(int(std::size(contents)))]);
+    static const char *const lineEnds[] = {"\n", "\n", "\n", "\n", "\n", "\n", "\r\n", "\r\n", "\r"};
+    const QString lineEnd = QString::fromLatin1(lineEnds[random.bounded(int(std::size(lineEnds)))]);
+    QString note = lines.join(lineEnd);
+    if (random.bounded(2) == 0)
+        note += lineEnd;
+    if (random.bounded(8) == 0)
+        note.prepend(QStringLiteral("---") + lineEnd + QStringLiteral("a: 1") + lineEnd + QStringLiteral("---")
+                     + lineEnd);
+    if (random.bounded(16) == 0)
+        note.prepend(QChar(0xFEFF));
+    return note;
+}
+
+// The note as C escapes would write it, its line ends and tabs shown.
+std::string visible(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    shown.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    shown.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    shown.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    return '"' + shown.toStdString() + '"';
+}
+
+} // namespace
+
+// Many short notes of random lines: on every line, with the place at its
+// end, the map gives the blocks a finished parse of the whole note gives.
+// Some notes go on past what the map reads at first, with blocks that the
+// note's last block may take in.
+TEST(MarkdownBlockMapTest, GivesTheBlocksOfAFinishedParseOnEveryLine)
+{
+    QString tail;
+    for (int i = 0; i < 700; ++i)
+        tail += QStringLiteral("- item %1\n\n> quote\n\nwords\n\n").arg(i);
+    QRandomGenerator random(132);
+    int compared = 0;
+    for (int note = 0; note < 3000; ++note) {
+        const QString lines = randomNote(random);
+        const bool long_ = note % 50 == 0;
+        const QString text = long_ ? lines + QLatin1Char('\n') + tail : lines;
+        const ReferenceParse reference(text);
+        const MarkdownBlockMap whole = MarkdownBlockMap::around(lines, {0, 0});
+        for (int line = 0; line < whole.lineCount(); ++line) {
+            const MarkdownBlockMap map = MarkdownBlockMap::around(text, {whole.lineEnd(line), 0});
+            QStringList blocks;
+            for (const int index : map.blocksAt(line)) {
+                const MarkdownBlockMap::Block &block = map.blocks()[index];
+                blocks << describe(block.kind, block.firstLine, block.lastLine,
+                                   block.start - map.lineStart(std::max(0, block.firstLine)));
+            }
+            ASSERT_EQ(blocks, reference.blocksAt(line))
+                << "line " << line << " of " << visible(lines) << (long_ ? " and a long tail" : "");
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 10000);
 }
