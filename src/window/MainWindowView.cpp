@@ -174,14 +174,20 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_noticeRow = new NoticeRow(this);
-    m_noticeRow->setObjectName(QStringLiteral("noticeRow"));
-    auto *noticeLayout = new QVBoxLayout(m_noticeRow);
-    noticeLayout->setContentsMargins(0, 0, 0, 0);
-    m_noticeRow->hide();
+    const auto noticeRow = [this](const QString &name) {
+        auto *row = new NoticeRow(this);
+        row->setObjectName(name);
+        auto *rowLayout = new QVBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        row->hide();
+        return row;
+    };
+    m_noticeRow = noticeRow(QStringLiteral("noticeRow"));
+    m_bottomNoticeRow = noticeRow(QStringLiteral("bottomNoticeRow"));
     layout->addWidget(m_toolbar);
     layout->addWidget(m_noticeRow);
     layout->addWidget(m_row, 1);
+    layout->addWidget(m_bottomNoticeRow);
     layout->addWidget(m_statusBar);
     m_overlays = new WindowOverlays(this);
     // The floating notices follow the content row as the notices' row comes
@@ -617,7 +623,9 @@ void MainWindowView::placeFloatingNotices()
 {
     const int top = (m_toolbar->isVisible() ? m_toolbar->height() : 0)
                     + (m_noticeRow->isVisible() ? m_noticeRow->height() : 0);
-    m_overlays->setContentMargins(top, m_statusBar->isVisible() ? m_statusBar->height() : 0);
+    const int bottom = (m_statusBar->isVisible() ? m_statusBar->height() : 0)
+                       + (m_bottomNoticeRow->isVisible() ? m_bottomNoticeRow->height() : 0);
+    m_overlays->setContentMargins(top, bottom);
 }
 
 bool MainWindowView::isKeyDocumentWindow() const
@@ -1312,6 +1320,12 @@ void MainWindowView::addNoticeRow(QWidget *notices)
 {
     m_noticeRow->layout()->addWidget(notices);
     m_noticeRow->show();
+}
+
+void MainWindowView::addBottomNoticeRow(QWidget *notices)
+{
+    m_bottomNoticeRow->layout()->addWidget(notices);
+    m_bottomNoticeRow->show();
 }
 
 void MainWindowView::setCentreOverlay(QWidget *overlay)

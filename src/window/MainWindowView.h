@@ -130,6 +130,9 @@ public:
     // text; the row shows while it holds one, until it is deleted.
     void addNoticeRow(QWidget *notices);
     QWidget *noticeRow() const { return m_noticeRow; }
+    // The row of toasts that stay until answered, above the status bar.
+    void addBottomNoticeRow(QWidget *notices);
+    QWidget *bottomNoticeRow() const { return m_bottomNoticeRow; }
     // Covers the whole window (quick switcher, presentation, popovers); the
     // widget draws its own dimming.
     void setCentreOverlay(QWidget *overlay);
@@ -373,6 +376,7 @@ private:
     ContentRow *m_row = nullptr;
     SlotHost *m_toolbar = nullptr;
     QWidget *m_noticeRow = nullptr;
+    QWidget *m_bottomNoticeRow = nullptr;
     SlotHost *m_statusBar = nullptr;
     WindowOverlays *m_overlays = nullptr;
     WindowNotices *m_notices = nullptr;

@@ -27,17 +27,15 @@ int heightAt(QWidget *widget, int width)
 }
 
 // Holds a group of notices. Over the top of the content: every notice at
-// the layer's top edge, a later one drawn over an earlier one. Over the
-// bottom: the image-resize toast 12 above the layer's bottom (20 above the
-// content's edge, with the stack's own 8), the folder-access toast 12 or 92
-// above it (20 or 100). In a row of their own: one under another, with room
-// around them for their shadows, the row as tall as they are at its width.
+// the layer's top edge, a later one drawn over an earlier one. In a row of
+// their own: one under another, with room around them for their shadows,
+// the row as tall as they are at its width.
 // Each notice is centred at its own width: as wide as the place allows, up
 // to its maximum.
 class NoticeLayer : public QWidget
 {
 public:
-    enum class Placement { overTop, overBottom, row };
+    enum class Placement { overTop, row };
     static constexpr int rowMargin = 8;
 
     explicit NoticeLayer(Placement placement, QWidget *parent = nullptr)
@@ -46,12 +44,9 @@ public:
     {
     }
 
-    // Bottom padding (beyond the stack's) of each notice over the bottom;
-    // the others have 0.
-    void addNotice(QWidget *notice, int bottomPadding = 0)
+    void addNotice(QWidget *notice)
     {
         notice->setParent(this);
-        notice->setProperty("noticeBottomPadding", bottomPadding);
         m_notices.append(notice);
         updateGeometry();
     }
@@ -100,20 +95,12 @@ private:
         for (QWidget *notice : m_notices) {
             const int w = noticeWidth(notice, width());
             const int h = heightAt(notice, w);
-            int y = 0;
-            if (m_placement == Placement::overBottom)
-                y = height() - noticePadding(notice) - h;
-            else if (m_placement == Placement::row)
-                y = std::exchange(rowTop, rowTop + h + rowMargin);
+            const int y = m_placement == Placement::row ? std::exchange(rowTop, rowTop + h + rowMargin) : 0;
             notice->setGeometry((width() - w) / 2, y, w, h);
             notice->raise();
         }
     }
 
-    int noticePadding(QWidget *notice) const
-    {
-        return notice->property("noticeBottomPadding").toInt() - 8;
-    }
     int heightFor(int width) const
     {
         int height = m_placement == Placement::row ? rowMargin : 0;
@@ -122,7 +109,7 @@ private:
             if (m_placement == Placement::row)
                 height += h + rowMargin;
             else
-                height = qMax(height, h + (m_placement == Placement::overBottom ? noticePadding(notice) : 0));
+                height = qMax(height, h);
         }
         return height;
     }
@@ -435,13 +422,13 @@ void WindowNotices::rebuildBottom()
     if (!image && !folder && !exported)
         return;
 
-    auto *layer = new NoticeLayer(NoticeLayer::Placement::overBottom);
+    auto *layer = new NoticeLayer(NoticeLayer::Placement::row);
     layer->setObjectName(QStringLiteral("bottomNotices"));
     if (image) {
         m_imageToast = new ImageResizeSuggestionToast;
         connect(m_imageToast, &ImageResizeSuggestionToast::dismissed, model,
                 [model] { model->dismissImageResizeSuggestion(); }, Qt::QueuedConnection);
-        layer->addNotice(m_imageToast, 20);
+        layer->addNotice(m_imageToast);
     }
     if (folder) {
         m_folderToast = new FolderAccessToast;
@@ -449,7 +436,7 @@ void WindowNotices::rebuildBottom()
                 [model] { model->requestFolderAccess(); }, Qt::QueuedConnection);
         connect(m_folderToast, &FolderAccessToast::dismissed, model,
                 [model] { model->dismissFolderAccessNotification(); }, Qt::QueuedConnection);
-        layer->addNotice(m_folderToast, folderToastBottomPadding(image));
+        layer->addNotice(m_folderToast);
     }
     if (exported) {
         const QString path = model->lastExportedPath();
@@ -460,8 +447,10 @@ void WindowNotices::rebuildBottom()
         }, Qt::QueuedConnection);
         connect(m_exportSuccessToast, &ExportSuccessToast::dismissed, model,
                 [model] { model->setShowExportSuccessAlert(false); }, Qt::QueuedConnection);
-        layer->addNotice(m_exportSuccessToast, exportToastBottomPadding(image, folder));
+        layer->addNotice(m_exportSuccessToast);
     }
     m_bottomLayer = layer;
-    m_window.addBottomToast(layer);
+    // They stay until answered: a row of their own above the status bar, so
+    // that they hide no text of the panes.
+    m_window.addBottomNoticeRow(layer);
 }

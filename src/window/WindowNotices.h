@@ -76,15 +76,6 @@ public:
     QMessageBox *errorAlert() const { return m_errorAlert; }
     ExportSuccessToast *exportSuccessToast() const { return m_exportSuccessToast; }
 
-    // Bottom padding of the folder-access toast: 100 while the image-resize
-    // toast is shown too, else 20 (the image toast's own).
-    static int folderToastBottomPadding(bool imageToastShown) { return imageToastShown ? 100 : 20; }
-    // Bottom padding of the export toast: above the other two while shown.
-    static int exportToastBottomPadding(bool imageToastShown, bool folderToastShown)
-    {
-        return 20 + (imageToastShown ? 80 : 0) + (folderToastShown ? 80 : 0);
-    }
-
     // A save panel, window-modal on `parent`'s window, proposing the
     // request's name in the last export's folder (when remembered) or in
     // `startFolder` (when given), and offering only the request's format;

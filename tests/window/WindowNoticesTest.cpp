@@ -192,7 +192,7 @@ TEST(WindowNoticesTest, AFailedExportShowsAlertAndBannerAndEitherClearsBoth)
     EXPECT_TRUE(waitUntil([&] { return !notices->errorAlert() && !notices->exportErrorBanner(); }));
 }
 
-TEST(WindowNoticesTest, BothToastsStackAboveTheBottomEdge)
+TEST(WindowNoticesTest, BothToastsStackInTheRowAboveTheStatusBar)
 {
     auto window = readyWindow();
     DocumentViewModel *model = window->viewModel();
@@ -201,19 +201,22 @@ TEST(WindowNoticesTest, BothToastsStackAboveTheBottomEdge)
     WindowNotices *notices = window->notices();
     ASSERT_TRUE(waitUntil([&] { return notices->imageResizeToast() && notices->folderAccessToast(); }));
     QCoreApplication::processEvents();
-    const int bottom = window->height();
-    EXPECT_EQ(bottom - placeIn(notices->imageResizeToast(), *window).bottom() - 1, 20);
-    EXPECT_EQ(bottom - placeIn(notices->folderAccessToast(), *window).bottom() - 1, 100);
+    const QRect row = placeIn(window->bottomNoticeRow(), *window);
+    EXPECT_TRUE(row.contains(placeIn(notices->imageResizeToast(), *window)));
+    EXPECT_TRUE(row.contains(placeIn(notices->folderAccessToast(), *window)));
+    EXPECT_LT(placeIn(notices->imageResizeToast(), *window).bottom(), placeIn(notices->folderAccessToast(), *window).top());
     EXPECT_LE(notices->folderAccessToast()->width(), 500);
     EXPECT_LE(notices->imageResizeToast()->width(), 480);
 
-    // Without the image toast the folder toast comes down to 20.
+    // Without the image toast the row holds the folder toast alone.
     notices->imageResizeToast()->findChild<QToolButton *>()->click();
     ASSERT_TRUE(waitUntil([&] { return !notices->imageResizeToast(); }));
     EXPECT_TRUE(model->imageResizeSuggestionDismissed());
     ASSERT_NE(notices->folderAccessToast(), nullptr);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(bottom - placeIn(notices->folderAccessToast(), *window).bottom() - 1, 20);
+    EXPECT_TRUE(waitUntil([&] {
+        return window->bottomNoticeRow()->height() < row.height()
+               && placeIn(window->bottomNoticeRow(), *window).contains(placeIn(notices->folderAccessToast(), *window));
+    }));
 }
 
 TEST(WindowNoticesTest, SaveStatusMessageGoesAfterItsTime)
@@ -358,6 +361,51 @@ TEST(WindowNoticesTest, ANoticeThatStaysHidesNoControlAndNoText)
         EXPECT_TRUE(waitUntil([&] { return placeIn(window->contentRow(), *window) == rowBefore; }));
         EXPECT_FALSE(window->noticeRow()->isVisible());
     }
+}
+
+// The toasts that stay until answered (an image to resize, a folder to give
+// access to, an export done) take a row of their own above the status bar,
+// one under another: they hide no line of the editor or the preview, and the
+// panes take the room back when they go.
+TEST(WindowNoticesTest, ToastsThatStayTakeARowAboveTheStatusBar)
+{
+    auto window = readyWindow();
+    HighlightingTextView *text = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return window->editorCoordinator() && (text = window->editorCoordinator()->textView()) && text->isVisible();
+    }));
+    ASSERT_TRUE(waitUntil([&] { return window->contentRow()->isVisible(); }));
+    const QRect rowBefore = placeIn(window->contentRow(), *window);
+
+    DocumentViewModel *model = window->viewModel();
+    model->setShowImageResizeSuggestion(true);
+    model->setShowFolderAccessNotification(true);
+    model->setLastExportedPath(QStringLiteral("/tmp/Ledger.pdf"));
+    model->setShowExportSuccessAlert(true);
+    const auto toasts = [&] {
+        WindowNotices *notices = window->notices();
+        return QList<QWidget *>{notices->imageResizeToast(), notices->folderAccessToast(), notices->exportSuccessToast()};
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QWidget *> shown = toasts();
+        return std::all_of(shown.cbegin(), shown.cend(), [](QWidget *toast) { return toast && toast->isVisible(); });
+    }));
+    QWidget *row = window->bottomNoticeRow();
+    ASSERT_TRUE(waitUntil([&] { return placeIn(window->contentRow(), *window).bottom() < placeIn(row, *window).top(); }));
+    int above = placeIn(row, *window).top();
+    for (QWidget *toast : toasts()) {
+        const QRect place = placeIn(toast, *window);
+        EXPECT_GT(place.top(), above) << toast->metaObject()->className();
+        above = place.bottom();
+        EXPECT_FALSE(place.intersects(placeIn(text->viewport(), *window))) << toast->metaObject()->className();
+        EXPECT_FALSE(place.intersects(placeIn(window->contentRow(), *window))) << toast->metaObject()->className();
+    }
+
+    // Answered, each goes; the last one gone, the panes have their room back.
+    model->dismissImageResizeSuggestion();
+    model->setShowFolderAccessNotification(false);
+    model->setShowExportSuccessAlert(false);
+    EXPECT_TRUE(waitUntil([&] { return !row->isVisible() && placeIn(window->contentRow(), *window) == rowBefore; }));
 }
 
 // News that goes by itself floats over the top of the content instead, and
