@@ -24,10 +24,6 @@ void centreOn(QWidget &window, const QWidget *parent)
     window.move(placed.topLeft());
 }
 
-} // namespace WindowPlacement
-
-namespace WindowPlacement {
-
 Frame keptOnScreen(const Frame &saved, const QList<QRect> &areas, QSize minimumClient)
 {
     if (areas.isEmpty())

@@ -299,7 +299,7 @@ protected:
 
 private:
     // The banners and toasts float over the content row, between the
-    // window's bars and the notices' row.
+    // window's bars and the rows of notices that stay.
     void placeFloatingNotices();
     friend class MainWindowModifiers;
 
