@@ -34,6 +34,8 @@ void HTMLRenderer::resetRenderState()
     m_dropDocumentStyles = withoutDocumentStyles || !embedChain.isEmpty();
     m_keptDocumentStyles = false;
     m_leftOutDocumentStyles = false;
+    m_inInlineContent = false;
+    m_inlineHtml = false;
 }
 
 namespace {

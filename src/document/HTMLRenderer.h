@@ -204,6 +204,10 @@ private:
     QString wrapInPrintDocument(const QString &body, const DocumentTheme &theme, const ExportSettings &settings) const;
 
     void appendNodes(QString &out, const MarkdownNodes &nodes, const DocumentTheme &theme);
+    // A paragraph's, heading's, table cell's or task's text: the first
+    // `count` of its nodes (all by default).
+    void appendInlineContent(QString &out, const MarkdownNodes &nodes, const DocumentTheme &theme,
+                             std::size_t count = std::size_t(-1));
     void appendNode(QString &out, const MarkdownNode &node, const DocumentTheme &theme);
     void appendText(QString &out, const QString &text);
     // Words of a text: escaped, with highlights, superscripts and footnote
@@ -226,6 +230,10 @@ private:
     // Raw HTML of the render may have brought styles of its own.
     bool m_keptDocumentStyles = false;
     bool m_leftOutDocumentStyles = false;
+    // While the text of a paragraph (heading, cell, task) is written, and
+    // whether raw HTML stood in it.
+    bool m_inInlineContent = false;
+    bool m_inlineHtml = false;
     QList<HeadingAnchor> m_headingAnchors;
     QStringList m_headingSlugs;
     QSet<QString> m_usedIds;

@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 void appendSourceLineAttribute(QString &out, const std::optional<int> &line)
@@ -28,6 +30,16 @@ QString trimLineBreaks(const QString &code)
     while (end > start && isBreak(code.at(end - 1)))
         --end;
     return code.mid(start, end - start);
+}
+
+// The info string up to its first white space, as a class attribute splits it.
+QString firstWord(const QString &info)
+{
+    const auto space = std::find_if(info.cbegin(), info.cend(), [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')
+            || c == QLatin1Char('\f');
+    });
+    return info.left(space - info.cbegin());
 }
 
 // Mermaid reads its "%%{init: … }%%" directive from one line only.
@@ -146,7 +158,9 @@ void HTMLRenderer::appendCodeBlock(QString &out, const MarkdownNode &node, const
         const QString language = escapeHTML(*node.language);
         const std::optional<QString> coloured = highlightCode(code, *node.language, theme);
         out += coloured ? QLatin1String("><code class=\"hljs language-") : QLatin1String("><code class=\"language-");
-        out += language;
+        // Only the info string's first word names the language: the words
+        // after it would be classes of their own, the page's own among them.
+        out += escapeHTML(firstWord(*node.language));
         out += QLatin1String("\" data-language=\"");
         out += language;
         out += QLatin1String("\">");

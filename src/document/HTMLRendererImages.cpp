@@ -106,5 +106,6 @@ QString HTMLRenderer::rewriteImageSources(const QString &html) const
         options.resolveImageSource = [this](const QString &source) { return resolveImageSource(source); };
     options.dropStyles = m_dropDocumentStyles;
     options.idPrefix = idPrefix;
+    options.closesOpenContent = !m_inInlineContent;
     return HtmlSanitizer::sanitize(html, options);
 }

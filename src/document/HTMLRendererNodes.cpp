@@ -260,6 +260,33 @@ void HTMLRenderer::appendNodes(QString &out, const MarkdownNodes &nodes, const D
     }
 }
 
+// Raw HTML in a paragraph comes tag by tag, each a piece of its own, with
+// the words between as the paragraph's text: "<select>", "<option>", "Alpha",
+// "</option>", ... So what the pieces leave open (a select, a textarea) is
+// closed where the paragraph's text ends, and one closed within it stays
+// whole.
+void HTMLRenderer::appendInlineContent(QString &out, const MarkdownNodes &nodes, const DocumentTheme &theme,
+                                       std::size_t count)
+{
+    const bool outermost = !m_inInlineContent;
+    const qsizetype start = out.size();
+    if (outermost) {
+        m_inInlineContent = true;
+        m_inlineHtml = false;
+    }
+    if (count >= nodes.size()) {
+        appendNodes(out, nodes, theme);
+    } else {
+        for (std::size_t i = 0; i < count; ++i)
+            appendNode(out, nodes[i], theme);
+    }
+    if (!outermost)
+        return;
+    m_inInlineContent = false;
+    if (m_inlineHtml)
+        out += HtmlSanitizer::closingOf(out.mid(start));
+}
+
 void HTMLRenderer::appendNode(QString &out, const MarkdownNode &node, const DocumentTheme &theme)
 {
     using Kind = MarkdownNodeKind;
@@ -398,7 +425,8 @@ void HTMLRenderer::appendInlineText(QString &out, const QString &text)
 void HTMLRenderer::appendHeading(QString &out, const MarkdownNode &node, const DocumentTheme &theme)
 {
     // Content first, so footnotes inside a heading are numbered before later ones.
-    const QString content = renderNodes(node.content, theme);
+    QString content;
+    appendInlineContent(content, node.content, theme);
     const int level = std::clamp(node.level, 1, 6);
     const QString tag = QLatin1Char('h') + QString::number(level);
     out += QLatin1Char('<');
@@ -440,12 +468,11 @@ void HTMLRenderer::appendParagraph(QString &out, const MarkdownNode &node, const
     if (const auto footnotes = footnoteDefinitions(node.content)) {
         // A definition is the whole rest of its lines, so what follows the
         // first emphasis, code span or link of it does not land in the body.
-        for (std::size_t i = 0; i < footnotes->firstNode; ++i)
-            appendNode(out, node.content[i], theme);
+        appendInlineContent(out, node.content, theme, footnotes->firstNode);
         for (const auto &[label, text] : footnotes->definitions)
             m_footnoteDefinitions.insert(label, text);
     } else {
-        appendNodes(out, node.content, theme);
+        appendInlineContent(out, node.content, theme);
     }
     out += QLatin1String("</p>\n");
 }
@@ -482,7 +509,7 @@ void HTMLRenderer::appendTaskListItem(QString &out, const MarkdownNode &node, co
     out += QLatin1String("<li class=\"task-list-item\">\n    <input type=\"checkbox\"");
     out += node.checked ? QLatin1String(" checked disabled") : QLatin1String(" disabled");
     out += QLatin1String(">\n    <span>");
-    appendNodes(out, node.content, theme);
+    appendInlineContent(out, node.content, theme);
     out += QLatin1String("</span>\n</li>\n");
 }
 
@@ -497,7 +524,7 @@ void HTMLRenderer::appendTable(QString &out, const MarkdownNode &node, const Doc
             out += QLatin1String("<th");
             out += alignmentStyle(cell.alignment);
             out += QLatin1Char('>');
-            appendNodes(out, cell.content, theme);
+            appendInlineContent(out, cell.content, theme);
             out += QLatin1String("</th>\n");
         }
         out += QLatin1String("</tr>\n</thead>\n");
@@ -513,7 +540,7 @@ void HTMLRenderer::appendTable(QString &out, const MarkdownNode &node, const Doc
                 out += QLatin1String("<td");
                 out += alignmentStyle(alignment);
                 out += QLatin1Char('>');
-                appendNodes(out, cell.content, theme);
+                appendInlineContent(out, cell.content, theme);
                 out += QLatin1String("</td>\n");
             }
             out += QLatin1String("</tr>\n");
@@ -589,10 +616,11 @@ void HTMLRenderer::appendRawHtml(QString &out, const QString &html)
         return;
     }
     // Any piece that could hold a style element or attribute (or name a font
-    // family) counts.
+    // family, or a part) counts.
     const bool mayHoldStyles = html.contains(QLatin1String("style"), Qt::CaseInsensitive)
                                || html.contains(QLatin1String("face"), Qt::CaseInsensitive)
-                               || html.contains(QLatin1String("font-family"), Qt::CaseInsensitive);
+                               || html.contains(QLatin1String("font-family"), Qt::CaseInsensitive)
+                               || html.contains(QLatin1String("part"), Qt::CaseInsensitive);
     if (!m_dropDocumentStyles && mayHoldStyles)
         m_keptDocumentStyles = true;
     // Whether the note's own styles are left out, so that the user can be
@@ -602,6 +630,8 @@ void HTMLRenderer::appendRawHtml(QString &out, const QString &html)
         without.dropStyles = true;
         m_leftOutDocumentStyles = HtmlSanitizer::sanitize(html, without) != HtmlSanitizer::sanitize(html);
     }
+    if (m_inInlineContent)
+        m_inlineHtml = true;
     out += rewriteImageSources(html);
 }
 

@@ -1,6 +1,7 @@
 #include "document/HtmlSanitizer.h"
 
 #include "document/DocumentStyleFilter.h"
+#include "document/PageOwnNames.h"
 
 #include <QHash>
 #include <QList>
@@ -357,12 +358,13 @@ bool isDangerousAttribute(const QString &lowerTagName, const Attribute &attribut
     return containsScriptScheme(normalized);
 }
 
-// The attributes a note's own styles take: the style attribute, and those
-// that name a font family, which may be a face another note's sheet defines.
+// The attributes a note's own styles take: the style attribute, those that
+// name a font family (which may be a face another note's sheet defines), and
+// those that expose an element to "::part()" rules of the page around it
+// (the hover card's host, for one, is open to the hovering note's sheet).
 bool isStyleAttribute(const QString &lowerName)
 {
-    return lowerName == QLatin1String("style") || lowerName == QLatin1String("face")
-        || lowerName == QLatin1String("font-family");
+    return isOneOf(lowerName, {"style", "face", "font-family", "part", "exportparts"});
 }
 
 // A link element that brings a style sheet of its own: styles the sanitizer
@@ -376,18 +378,29 @@ bool isStyleSheetLink(const QString &lowerName, const Tag &tag)
            });
 }
 
-// A class list without the classes the preview acts on: only links the
-// renderer made open notes, only cards it made open videos.
+// A class list without the classes the program's page scripts and sheets
+// act on: only links the renderer made open notes, only runs the page made
+// keep their measured style, and so on (see PageOwnNames).
 QString withoutProgramClasses(const QString &plain)
 {
     static const QRegularExpression whitespace(QStringLiteral("[ \t\n\r\f]+"));
     QStringList kept;
     for (const QString &token : plain.split(whitespace, Qt::SkipEmptyParts)) {
-        const QString lower = asciiLower(token);
-        if (lower != QLatin1String("wikilink") && lower != QLatin1String("tp-video-card"))
+        if (!PageOwnNames::isOwnClass(asciiLower(token)))
             kept << token;
     }
     return kept.join(QLatin1Char(' '));
+}
+
+// An attribute through which a page script would take the element for one
+// the program made: a data- attribute of the program's, or an id a script
+// looks up.
+bool isProgramAttribute(const QString &lowerName, const Attribute &attribute)
+{
+    if (PageOwnNames::isOwnAttribute(lowerName))
+        return true;
+    return lowerName == QLatin1String("id") && attribute.hasValue
+        && PageOwnNames::isOwnId(decodeReferences(attribute.value));
 }
 
 // Escapes a plain attribute value for a double-quoted attribute.
@@ -998,6 +1011,11 @@ QString sanitize(const QString &html, const Options &options)
                 rebuild = true;
                 continue;
             }
+            if (isProgramAttribute(name, attribute)) {
+                keep[a] = false;
+                rebuild = true;
+                continue;
+            }
             if (options.dropStyles && isStyleAttribute(name)) {
                 keep[a] = false;
                 rebuild = true;
@@ -1080,8 +1098,14 @@ QString sanitize(const QString &html, const Options &options)
             out += QStringView(html).mid(lt, tag->end - lt);
         i = tag->end;
     }
-    out += closingOfOpenContent(out);
+    if (options.closesOpenContent)
+        out += closingOfOpenContent(out);
     return out;
+}
+
+QString closingOf(const QString &html)
+{
+    return closingOfOpenContent(html);
 }
 
 } // namespace HtmlSanitizer

@@ -17,8 +17,10 @@
 // DocumentStyleFilter allows (or go whole, see Options::dropStyles), and so
 // do the SVG attributes that are style declarations taking an address
 // (cursor, fill, stroke, filter, mask, clip-path, the markers) and the values
-// SVG animation sets; linked style sheets go. Applied by the renderer
-// itself, so the preview, hover cards and every export get the same result.
+// SVG animation sets; linked style sheets go. The class names, data-
+// attributes and ids the program's page scripts and sheets know its own
+// elements by (see PageOwnNames) go too. Applied by the renderer itself, so
+// the preview, hover cards, slides and every export get the same result.
 //
 // Each raw HTML piece of a document is cleaned on its own, while a browser reads
 // the pieces together with the rendered markup around them. The output is kept
@@ -27,7 +29,8 @@
 // so every tag boundary the browser can see is one this cleaner saw too. A
 // piece that leaves open what would take in the markup after it (a comment, a
 // textarea, title, xmp or other element read as text, a template, a select)
-// ends with what closes it.
+// ends with what closes it, unless what it is a piece of closes it (see
+// Options::closesOpenContent).
 namespace HtmlSanitizer {
 
 // Gives the source an image element shows for the source as written (plain
@@ -42,21 +45,32 @@ struct Options
     ImageSourceResolver resolveImageSource;
     // A note that shows what another file holds (an embedded note or text
     // file) shows without style rules of its own: its style elements (SVG ones
-    // too) go with their sheets, and its style attributes and the attributes
-    // that name a font family (face, SVG font-family) go. Styles could
+    // too) go with their sheets, and its style attributes, the attributes
+    // that name a font family (face, SVG font-family) and those that open an
+    // element to "::part()" rules (part, exportparts) go. Styles could
     // otherwise measure the embedded text and tell a server what it holds,
-    // and a family could name a face another note's sheet defines.
+    // a family could name a face another note's sheet defines, and a part
+    // takes the rules of the page a hover card shows on.
     bool dropStyles = false;
     // Put before every id and name the piece gives and every reference to one
     // (a "#" link, an SVG "url(#…)"): a note embedded in another shares its
     // page, and its ids must not meet the page's own. Empty: none.
     QString idPrefix;
+    // The piece ends with what closes the elements it leaves open (see
+    // above). Off for a tag of a paragraph's text, which is a piece of its
+    // own ("<select>", then "<option>", ...): what the paragraph's pieces
+    // leave open is closed at its end (closingOf).
+    bool closesOpenContent = true;
 };
 
 // The piece with everything that could run script taken out. Tags that need no
 // change are kept byte for byte.
 QString sanitize(const QString &html, const Options &options);
 QString sanitize(const QString &html, const ImageSourceResolver &resolveImageSource = {});
+
+// The end tags (and comment end) that close what cleaned markup leaves open
+// and would take in the markup after it; empty when it leaves nothing so.
+QString closingOf(const QString &html);
 
 // A rendered body (or block) whose SVG and MathML content reads the same
 // however often it is serialised and parsed again: a browser writes out

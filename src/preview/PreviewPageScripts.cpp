@@ -172,14 +172,16 @@ QString hoverCardScript()
         // The hover theme's sheet, its variables on the card's host.
         QString style = theme.css().replace(QLatin1String(":root"), QLatin1String(":host"));
         style += HTMLPageWrapper::syntaxHighlightingCSS(theme, theme.codeBackgroundColor);
-        style += QLatin1String(".box { font-family: ") + theme.bodyFontFamily + QLatin1String("; }");
+        style += QLatin1String(":host > .box { font-family: ") + theme.bodyFontFamily + QLatin1String("; }");
         return style;
     }();
     // The card is a host element whose own style the page cannot change
     // (every property set inline and important), holding a closed shadow root
     // with the card and its own rules: the page's style sheets cannot select
     // anything inside it, so no note's style reads another note's text, and
-    // the card's rules never reach the page.
+    // the card's rules never reach the page. The card's own box is the
+    // shadow root's child, where no note's markup stands: its rules select it
+    // so, never by its class alone, which a note may give an element too.
     const QString style = themeStyle + PageAssets::text(QLatin1StringView("preview-hover-card.css"));
     return PageAssets::filled(PageAssets::text(QLatin1StringView("preview-hover-card.js")),
                               {{QLatin1StringView("STYLE"), base64UTF8(style)}});

@@ -4,6 +4,8 @@
 
 #include "export/settings/ExportSettings.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -435,5 +437,64 @@ TEST(HTMLRendererRawHtml, DocumentsCannotRunScriptThroughAnyEntryPoint)
             EXPECT_FALSE(html.contains(QLatin1String(banned), Qt::CaseInsensitive)) << banned;
         EXPECT_TRUE(html.contains("<span style=\"color: red\">kept</span>"));
         EXPECT_TRUE(html.contains("<kbd>K</kbd>"));
+    }
+}
+
+// Raw HTML in a paragraph comes to the renderer tag by tag, the words between
+// as the paragraph's text. An element written whole in a paragraph (a
+// heading, a table cell) stays whole; one still open where the paragraph
+// ends is closed there, so that it takes in nothing after it. The same in the
+// preview and slides, in a page of its own and in print.
+TEST(HTMLRendererRawHtml, AnElementOfAParagraphIsClosedOnlyWhereTheParagraphEnds)
+{
+    const struct
+    {
+        const char *markdown;
+        const char *expected;
+    } rows[] = {
+        // Written whole.
+        {"Pick: <select><option>Alpha</option><option>Beta</option></select> end.\n",
+         ">Pick: <select><option>Alpha</option><option>Beta</option></select> end.</p>"},
+        {"Say: <textarea>inside words</textarea> end.\n", ">Say: <textarea>inside words</textarea> end.</p>"},
+        {"Say: <textarea>a *b* c</textarea> end.\n", ">Say: <textarea>a <em>b</em> c</textarea> end.</p>"},
+        {"# Pick <select><option>A</option></select> here\n", ">Pick <select><option>A</option></select> here</h1>"},
+        {"| a |\n|---|\n| <select><option>A</option></select> b |\n", "<td><select><option>A</option></select> b</td>"},
+        {"- [ ] Say <textarea>t</textarea> x\n", "<span>Say <textarea>t</textarea> x</span>"},
+        // Still open where the paragraph ends.
+        {"Pick: <select><option>Alpha\n\nNext paragraph.\n", ">Pick: <select><option>Alpha</select></p>"},
+        {"Say: <textarea>open words\n\nNext paragraph.\n", ">Say: <textarea>open words</textarea></p>"},
+        {"A <template><b>inert</b>\n\nNext paragraph.\n", ">A <template><b>inert</b></template></p>"},
+        {"# Say <textarea>open\n\nNext paragraph.\n", ">Say <textarea>open</textarea></h1>"},
+        // An HTML block left open is closed at its own end, as before.
+        {"<select>\n<option>a\n\nNext paragraph.\n", "<select>\n<option>a\n</select>"},
+    };
+    HTMLRenderer renderer(HTMLRenderingOptions::standalone());
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.markdown);
+        const MarkdownAST ast = MarkdownParser().parse(QString::fromUtf8(row.markdown));
+        const QString pages[] = {renderer.renderBody(ast, theme()), renderer.render(ast, theme()),
+                                 renderer.renderForPDF(ast, theme(), ExportSettings::defaults())};
+        for (const QString &html : pages) {
+            EXPECT_TRUE(html.contains(QString::fromUtf8(row.expected))) << qPrintable(html);
+            if (QByteArray(row.markdown).contains("Next paragraph."))
+                EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral(">\\s*<p[^>]*>Next paragraph.</p>"))))
+                    << qPrintable(html);
+        }
+    }
+}
+
+// A code block's class names its language by the info string's first word
+// alone: the words after it are the note's text, never classes.
+TEST(HTMLRendererEmitters, TheCodeClassTakesTheInfoStringsFirstWordOnly)
+{
+    HTMLRenderingOptions options = HTMLRenderingOptions::preview();
+    options.enableSyntaxHighlighting = true;
+    for (const char *language : {"js tp-run mermaid\tmath-display", "nolanguage tp-run"}) {
+        SCOPED_TRACE(language);
+        const QString html = renderOne(N::makeCodeBlock(QString::fromUtf8(language), "x = 1\n", 1), options);
+        const QString first = QString::fromUtf8(language).section(QLatin1Char(' '), 0, 0);
+        EXPECT_TRUE(html.contains("language-" + first + "\"")) << qPrintable(html);
+        EXPECT_FALSE(html.contains("language-" + first + " ")) << qPrintable(html);
+        EXPECT_TRUE(html.contains("data-language=\"" + QString::fromUtf8(language) + "\"")) << qPrintable(html);
     }
 }

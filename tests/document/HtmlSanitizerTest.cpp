@@ -20,6 +20,7 @@ TEST(HtmlSanitizer, KeepsTheMarkupDocumentsUse)
         "<sup>2</sup><sub>i</sub><mark>m</mark>",
         "<video src=\"clip.mp4\" controls></video>",
         "<svg width=\"10\" height=\"10\"><circle r=\"4\"/></svg>",
+        "<span part=\"label\">where the note's own styles count</span>",
     };
     for (const char *html : kept)
         EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(html)).toStdString(), html);
@@ -247,8 +248,7 @@ TEST(HtmlSanitizer, DocumentStylesLayNothingOverThePage)
         {"<style>p::before { content: '&#x66;ixed' }</style>", "<style></style>"},
         {"<link rel=\"StyleSheet\" href=\"notes.css\"><link rel=\"icon\" href=\"i.png\">", "<link rel=\"icon\" href=\"i.png\">"},
         // Only the renderer's links are links to notes, its cards video cards.
-        {"<div class=\"tp-video-card\" data-url=\"https://x.example/\">v</div>",
-         "<div class=\"\" data-url=\"https://x.example/\">v</div>"},
+        {"<div class=\"tp-video-card\" data-url=\"https://x.example/\">v</div>", "<div class=\"\">v</div>"},
         {"<a class=\"wikilink big\" href=\"Secret\">w</a>", "<a class=\"big\" href=\"Secret\">w</a>"},
         {"<a class=\"WikiLink\" href=\"Secret\">w</a>", "<a class=\"\" href=\"Secret\">w</a>"},
         {"<a class=\"wiki&#108;ink\" href=\"Secret\">w</a>", "<a class=\"\" href=\"Secret\">w</a>"},
@@ -321,11 +321,56 @@ TEST(HtmlSanitizer, DroppedStylesLeaveNoRuleOfTheirOwn)
         // may define a face of that name.
         {"<font face=\"Zed\" color=\"red\">4</font>", "<font color=\"red\">4</font>"},
         {"<svg><text x=\"1\" FONT-FAMILY=\"Zed\">4</text></svg>", "<svg><text x=\"1\">4</text></svg>"},
+        // And those that open an element to "::part()" rules of the page
+        // around it.
+        {"<span part=\"zed\" title=\"t\">4</span>", "<span title=\"t\">4</span>"},
+        {"<span EXPORTPARTS=\"zed\" Part='a b'>4</span>", "<span>4</span>"},
         // What is unsafe goes as ever.
         {"<p style=\"x\" onclick=\"y()\">p</p><script>z()</script>", "<p>p</p>"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.input), options).toStdString(), c.expected) << c.input;
+}
+
+// The classes, data- attributes and ids by which the program's page scripts
+// and sheets know the elements the program made are never a note's, in any
+// spelling; the theme's look-only classes, and every other name, stay.
+TEST(HtmlSanitizer, NoteMarkupCarriesNoNameOfThePagesOwn)
+{
+    const struct
+    {
+        const char *input;
+        const char *expected;
+    } cases[] = {
+        {"<a class=\"wikilink\" href=\"Pin.md\">a</a>", "<a class=\"\" href=\"Pin.md\">a</a>"},
+        {"<div class=\"tp-video-card\" data-url=\"https://x.example/\">v</div>", "<div class=\"\">v</div>"},
+        {"<div class=\"tp-run\">d</div>", "<div class=\"\">d</div>"},
+        {"<div class=\"mine TP-Run\ttp-lazy other\">d</div>", "<div class=\"mine other\">d</div>"},
+        {"<p class=\"tp-piece tp-piece-last\">p</p>", "<p class=\"\">p</p>"},
+        {"<div class=\"&#116;p-run\">d</div>", "<div class=\"\">d</div>"},
+        {"<pre class=\"mermaid\" data-processed=\"true\" data-original=\"graph\">g</pre>", "<pre class=\"\">g</pre>"},
+        {"<div class=\"math-display\" data-math-source=\"x\">x</div><span class='math-inline'>y</span>",
+         "<div class=\"\">x</div><span class=\"\">y</span>"},
+        {"<div class=\"embed-pdf\"><img data-page-src=\"tallowpress:/p.pdf?tp-pdf-page=1\" alt=\"p\"></div>",
+         "<div class=\"\"><img alt=\"p\"></div>"},
+        {"<article class=\"markdown-body\">a</article>", "<article class=\"\">a</article>"},
+        {"<hr class=\"page-break\">", "<hr class=\"\">"},
+        {"<div class=\"scroll-indicator visible\" id=\"scrollHint\">s</div>", "<div class=\"visible\">s</div>"},
+        {"<p data-source-line=\"3\" data-note=\"n\">p</p>", "<p data-note=\"n\">p</p>"},
+        {"<P DATA-SOURCE-LINE=1>p</P>", "<P>p</P>"},
+        {"<div data-tp-blocks=\"4\" data-tp-anything>d</div>", "<div>d</div>"},
+        {"<svg class=\"mermaid\"><g class=\"tp-run\" data-source-line=\"2\"></g></svg>",
+         "<svg class=\"\"><g class=\"\"></g></svg>"},
+        // Ids are told apart by case; another id is the note's own.
+        {"<div id=\"scrollhint\">s</div><div id=\"hint\">h</div>", "<div id=\"scrollhint\">s</div><div id=\"hint\">h</div>"},
+        // The theme's look-only classes, and the note's own names.
+        {"<div class=\"callout callout-note\"><div class=\"callout-title\">t</div></div>",
+         "<div class=\"callout callout-note\"><div class=\"callout-title\">t</div></div>"},
+        {"<li class=\"task-list-item\"><span class=\"tag\">#t</span></li>", "<li class=\"task-list-item\"><span class=\"tag\">#t</span></li>"},
+        {"<div class=\"box visible run\" data-run=\"1\" data-tp=\"x\">b</div>", "<div class=\"box visible run\" data-run=\"1\" data-tp=\"x\">b</div>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.input)).toStdString(), c.expected) << c.input;
 }
 
 TEST(HtmlSanitizer, IdsAndTheirReferencesTakeThePrefix)

@@ -282,3 +282,54 @@ TEST(HoverCardPageTest, TheCardsTextIsDrawnInFamiliesNoNoteDefines)
         EXPECT_EQ(measure(pane), expected);
     }
 }
+
+// Nothing of the page the card shows on reaches the card's text: a
+// "::part()" rule of the hovering note's sheet finds no part in the card (a
+// note's parts go with its styles), and the card's own rules take the card's
+// own box only, whatever classes the shown note gives its elements.
+TEST(HoverCardPageTest, TheCardsTextTakesNoRuleOfThePageNorOfTheCardsBox)
+{
+    const QString page = QStringLiteral("# Page\n\nRest on [[FP]] here.\n");
+    const QString partSheet =
+        QStringLiteral("<style>*::part(zed){font-size:40px !important;letter-spacing:20px !important}</style>\n\n");
+    // The PIN as the card draws it: its text's size, its element's size,
+    // placing and opacity.
+    const auto pinIn = [](CardPane &pane) {
+        waitUntil([&] { return pane.inOwnWorld("document.fonts.status").toString() == QLatin1String("loaded"); },
+                  TimeoutMs);
+        return pane
+            .inOwnWorld("(function () { var pin = window._tpHoverCard.root.querySelector('.box span');"
+                        "  var r = document.createRange(); r.selectNodeContents(pin);"
+                        "  var text = r.getBoundingClientRect(), box = pin.getBoundingClientRect();"
+                        "  var style = getComputedStyle(pin);"
+                        "  return [Math.round(text.width), Math.round(text.height), Math.round(box.width),"
+                        "          Math.round(box.height), style.position, style.opacity].join(' '); })()")
+            .toString();
+    };
+    CardPane plain;
+    ASSERT_TRUE(plain.load(page));
+    ASSERT_TRUE(plain.showCard(QStringLiteral("# FP\n\nVault PIN: <span>4821</span>\n")));
+    const QString expected = pinIn(plain);
+    ASSERT_FALSE(expected.isEmpty());
+
+    const struct
+    {
+        const char *name;
+        QString page;
+        QString shown;
+    } rows[] = {
+        {"a part the hovering note's sheet draws large", partSheet + page,
+         QStringLiteral("# FP\n\nVault PIN: <span part=\"zed\">4821</span>\n")},
+        {"a part exported", partSheet + page,
+         QStringLiteral("# FP\n\nVault PIN: <span exportparts=\"zed\" part=\"zed\">4821</span>\n")},
+        {"the classes of the card's own box", page,
+         QStringLiteral("# FP\n\nVault PIN: <span class=\"box visible\">4821</span>\n")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CardPane pane;
+        ASSERT_TRUE(pane.load(row.page));
+        ASSERT_TRUE(pane.showCard(row.shown));
+        EXPECT_EQ(pinIn(pane), expected);
+    }
+}

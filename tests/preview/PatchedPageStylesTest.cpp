@@ -190,6 +190,36 @@ QString freshPageState(const PinVault &files, const QString &text)
     return readFreshPage(files, text, pageState);
 }
 
+// Loads `note`, makes the edit that turns it into `edited` as the program
+// sends it (the blocks cannot carry it: the whole body is updated), and
+// checks that the page then holds what a fresh page of `edited` holds, the
+// embedded PIN among it; `more` looks at the edited page further.
+void expectTheEditLeavesWhatAFreshPageLeaves(const PinVault &files, const QString &note, const QString &edited,
+                                             const std::function<void(PreviewPaneCoordinator *)> &more = {})
+{
+    IncrementalPageRender render;
+    MarkdownPageRequest request;
+    request.theme = ThemeManager::defaultTheme();
+    request.documentBaseURL = QUrl::fromLocalFile(files.root);
+    request.text = note;
+    PreviewPaneView view(inputsFor(files, render.render(MarkdownParser(), request)), &files.vault);
+    QSignalSpy finished(view.coordinator(), &PreviewPaneCoordinator::pageLoadFinished);
+    view.resize(800, 600);
+    view.show();
+    ASSERT_TRUE(loaded(finished));
+
+    QSignalSpy patched(view.coordinator(), &PreviewPaneCoordinator::pagePatched);
+    request.text = edited;
+    view.update(inputsFor(files, render.render(MarkdownParser(), request)));
+    ASSERT_TRUE(waitUntil([&] { return !patched.isEmpty(); }, TimeoutMs));
+    EXPECT_EQ(finished.size(), 1);
+    const QString state = pageState(view.coordinator());
+    EXPECT_TRUE(state.contains(QLatin1String("embedded: Vault PIN: 4821"))) << qPrintable(state);
+    EXPECT_EQ(state, freshPageState(files, edited));
+    if (more)
+        more(view.coordinator());
+}
+
 } // namespace
 
 // The edit of the issue: the word "style" of the first "<style>" typed over
@@ -229,25 +259,64 @@ TEST(PatchedPageStylesTest, TheStyleToEmbedEditLeavesWhatAFreshPageLeaves)
         const QString edited = QString(row.note).replace(QLatin1String("<style>\n.mk-d0"),
                                                          QLatin1String("<![[Pin]]>\n.mk-d0"));
         ASSERT_NE(edited, row.note);
+        expectTheEditLeavesWhatAFreshPageLeaves(files, row.note, edited);
+    }
+}
 
-        IncrementalPageRender render;
-        MarkdownPageRequest request;
-        request.theme = ThemeManager::defaultTheme();
-        request.documentBaseURL = QUrl::fromLocalFile(files.root);
-        request.text = row.note;
-        PreviewPaneView view(inputsFor(files, render.render(MarkdownParser(), request)), &files.vault);
-        QSignalSpy finished(view.coordinator(), &PreviewPaneCoordinator::pageLoadFinished);
-        view.resize(800, 600);
-        view.show();
-        ASSERT_TRUE(loaded(finished));
-
-        QSignalSpy patched(view.coordinator(), &PreviewPaneCoordinator::pagePatched);
-        request.text = edited;
-        view.update(inputsFor(files, render.render(MarkdownParser(), request)));
-        ASSERT_TRUE(waitUntil([&] { return !patched.isEmpty(); }, TimeoutMs));
-        EXPECT_EQ(finished.size(), 1);
-        const QString state = pageState(view.coordinator());
-        EXPECT_TRUE(state.contains(QLatin1String("embedded: Vault PIN: 4821"))) << qPrintable(state);
-        EXPECT_EQ(state, freshPageState(files, edited));
+// Each name the program's page scripts and sheets know its own elements by
+// (the classes, data- attributes and ids they act on), given by a note to
+// the element that holds the sheet the edit turns into an embed, along with
+// styles that would draw the embedded PIN large. After the update the page
+// holds what a fresh page of the same text holds, and the note's element
+// carries none of the names: nothing of the note is taken for the program's.
+TEST(PatchedPageStylesTest, NoNameOfTheProgramsOwnKeepsANotesStylesThroughTheUpdate)
+{
+    PinVault files;
+    const QString plainSheet = QStringLiteral("<style>\n.mk-d0{color:rgb(1,2,3) !important}\n</style>\n");
+    const struct
+    {
+        const char *attribute;
+        const char *selector;
+    } rows[] = {
+        // Classes.
+        {"class=\"wikilink\" href=\"Pin.md\"", ".wikilink"},
+        {"class=\"tp-video-card\" data-url=\"https://example.com/\"", ".tp-video-card"},
+        {"class=\"tp-run\"", ".tp-run"},
+        {"class=\"tp-run tp-lazy\"", ".tp-lazy"},
+        {"class=\"tp-piece tp-piece-last\"", ".tp-piece"},
+        {"class=\"mermaid\"", ".mermaid"},
+        {"class=\"math-display\"", ".math-display"},
+        {"class=\"math-inline\"", ".math-inline"},
+        {"class=\"embed-pdf\"", ".embed-pdf"},
+        {"class=\"markdown-body\"", ".markdown-body"},
+        {"class=\"page-break\"", ".page-break"},
+        {"class=\"scroll-indicator visible\"", ".scroll-indicator"},
+        // Data attributes.
+        {"data-source-line=\"1\"", "[data-source-line]"},
+        {"data-tp-blocks=\"2\"", "[data-tp-blocks]"},
+        {"data-math-source=\"x\"", "[data-math-source]"},
+        {"data-original=\"graph TD\"", "[data-original]"},
+        {"data-processed=\"true\"", "[data-processed]"},
+        {"data-url=\"https://example.com/\"", "[data-url]"},
+        {"data-page-src=\"Pin.md\"", "[data-page-src]"},
+        // Ids a script looks up.
+        {"id=\"scrollHint\"", "#scrollHint"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.attribute);
+        const QString note = "# Forged\n\n<div title=\"forged\" " + QString::fromUtf8(row.attribute)
+            + " style=\"font-size:40px !important;letter-spacing:20px !important\">\n\n" + plainSheet
+            + "\nA paragraph in it.\n\n</div>\n\nEnd of note.\n";
+        const QString edited = QString(note).replace(QLatin1String("<style>\n.mk-d0"), QLatin1String("<![[Pin]]>\n.mk-d0"));
+        ASSERT_NE(edited, note);
+        expectTheEditLeavesWhatAFreshPageLeaves(files, note, edited, [&row](PreviewPaneCoordinator *coordinator) {
+            EXPECT_EQ(evaluateInPage(coordinator,
+                                     QStringLiteral("(function () { var e = document.querySelector('[title=\"forged\"]');"
+                                                    " return e ? String(e.matches('%1')) : 'gone'; })()")
+                                         .arg(QString::fromUtf8(row.selector)),
+                                     TimeoutMs, QWebEngineScript::ApplicationWorld)
+                          .toString(),
+                      QStringLiteral("false"));
+        });
     }
 }

@@ -112,3 +112,48 @@ TEST(UnclosedMarkupPageTest, APageThatCannotTakeAnUpdateIsLoadedAnew)
     EXPECT_TRUE(pane.headingReads(QStringLiteral("Changed again")));
     EXPECT_EQ(pane.finished.size(), 2);
 }
+
+// A select or textarea written in a paragraph comes as pieces of its own
+// (its tags, the words between them): one the paragraph closes stays whole,
+// with its options or words, and the paragraph goes on after it; one still
+// open where the paragraph ends is closed there, and the page keeps following
+// the text.
+TEST(UnclosedMarkupPageTest, AnElementWrittenInAParagraphIsClosedOnlyWhereTheParagraphEnds)
+{
+    // The first select's options and textarea's text, and each paragraph of
+    // the article as the kinds of its nodes and its last words.
+    const QString shape = QStringLiteral(
+        "(function () { var s = document.querySelector('select'), t = document.querySelector('textarea');"
+        "  var out = ['options: ' + (s ? Array.prototype.map.call(s.options, function (o) { return o.text; })"
+        "                                 .join(',') : '-'), 'words: ' + (t ? t.value : '-')];"
+        "  document.querySelectorAll('article p').forEach(function (p) {"
+        "    out.push(Array.prototype.map.call(p.childNodes, function (n) { return n.nodeName; }).join(',')"
+        "             + ' ' + (p.lastChild ? p.lastChild.textContent.trim() : '')); });"
+        "  return out.join(' | '); })()");
+    const struct
+    {
+        const char *paragraphs;
+        const char *expected;
+    } rows[] = {
+        {"Pick: <select><option>Alpha</option><option>Beta</option></select> end.\n",
+         "options: Alpha,Beta | words: - | #text,SELECT,#text end."},
+        {"Say: <textarea>inside words</textarea> end.\n", "options: - | words: inside words | #text,TEXTAREA,#text end."},
+        {"Pick: <select><option>Alpha\n\nNext paragraph.\n",
+         "options: Alpha | words: - | #text,SELECT Alpha | #text Next paragraph."},
+        {"Say: <textarea>open words\n\nNext paragraph.\n",
+         "options: - | words: open words | #text,TEXTAREA open words | #text Next paragraph."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.paragraphs);
+        const QString rest = "\n\n" + QString::fromUtf8(row.paragraphs);
+        NotePane pane;
+        ASSERT_TRUE(pane.load("# Heading" + rest));
+        EXPECT_EQ(pane.inOwnWorld(shape).toString(), QString::fromUtf8(row.expected));
+        EXPECT_TRUE(pane.holdsTheProgramsBlock());
+
+        pane.edit("# Heading EDITED" + rest);
+        EXPECT_TRUE(pane.headingReads(QStringLiteral("Heading EDITED")));
+        EXPECT_EQ(pane.inOwnWorld(shape).toString(), QString::fromUtf8(row.expected));
+        EXPECT_TRUE(pane.holdsTheProgramsBlock());
+    }
+}
