@@ -98,6 +98,117 @@
   function isProtected(node) {
     return node._tpOwn === true;
   }
+  // Whether a shown element stands for `to` as it is: whole unchanged blocks
+  // are skipped without walking them node by node; so is a formula or
+  // diagram drawn from the same source, and an element a script of the page
+  // changed after it arrived, which keeps a copy of itself as it arrived
+  // (_tpPristine).
+  function standsFor(from, to) {
+    if (from.isEqualNode(to) || isRenderedMath(from, to)) return true;
+    if (from._tpPristine && from._tpPristine.isEqualNode(to)) return true;
+    if (from.classList && from.classList.contains('mermaid') && from.querySelector('svg')) {
+      var source = from.getAttribute('data-original') || from.textContent;
+      if (source.trim() === to.textContent.trim()) return true;
+    }
+    return false;
+  }
+  // What the user gave elements of the page: text typed, a choice made, a
+  // box scrolled. A whole-body update matches elements by place, so one may
+  // take the place of another (an input removed, the next one in its
+  // place): an element keeps what it was given only where it surely is
+  // itself after the update, and starts as on a fresh page everywhere else.
+  var touched = new Set();
+  function touch(event) { if (event.target && event.target.nodeType === 1) touched.add(event.target); }
+  document.addEventListener('input', touch, true);
+  document.addEventListener('change', touch, true);
+  document.addEventListener('scroll', function(event) {
+    var target = event.target;
+    if (target && target.nodeType === 1 && (target.scrollTop || target.scrollLeft)) touched.add(target);
+  }, { capture: true, passive: true });
+  // Whether the shown node `from` and the new node `to` are the same, down to
+  // what differs only where a script of the page changed it, and to the
+  // source lines that lines put in or taken out above move.
+  function sameAsArrived(from, to) {
+    if (!from || !to) return false;
+    if (from.nodeType !== 1 || to.nodeType !== 1) return from.isEqualNode(to);
+    if (standsFor(from, to)) return true;
+    if (from.nodeName !== to.nodeName || from.attributes.length !== to.attributes.length) return false;
+    for (var i = 0; i < from.attributes.length; i++) {
+      var attribute = from.attributes[i];
+      if (attribute.name !== 'data-source-line' && to.getAttribute(attribute.name) !== attribute.value) return false;
+    }
+    var a = from.firstChild, b = to.firstChild;
+    for (; a && b; a = a.nextSibling, b = b.nextSibling) if (!sameAsArrived(a, b)) return false;
+    return !a && !b;
+  }
+  // An article's top-level blocks in order, a run's as its own; a block of a
+  // run that never came back is unknown (null).
+  function blocksOf(article) {
+    var blocks = [];
+    for (var c = article ? article.firstElementChild : null; c; c = c.nextElementSibling) {
+      if (!isRun(c)) { blocks.push(c); continue; }
+      var parked = c._tpParked;
+      if (!parked) Array.prototype.push.apply(blocks, c.children);
+      else if (typeof parked.content !== 'string') Array.prototype.push.apply(blocks, parked.content.children);
+      else for (var k = 0; k < parked.count; k++) blocks.push(null);
+    }
+    return blocks;
+  }
+  // The elements given something that stay themselves when the shown
+  // article's blocks give way to `nextArticle`'s, which the update matches by
+  // place: those in an unchanged block that no reading of the change could
+  // move. The change is read as one run of blocks taken out and put in
+  // between an unchanged start and end. Where as many blocks come as go, the
+  // blocks of both stay in place; else those of the end move, and where the
+  // start and end overlap, the change could stand anywhere in the overlap.
+  function keptThroughUpdate(shownArticle, nextArticle) {
+    var kept = new Set();
+    var shown = blocksOf(shownArticle), next = blocksOf(nextArticle);
+    var place = new Map();
+    shown.forEach(function(block, i) { if (block) place.set(block, i); });
+    var at = new Map(), first = Infinity, last = -1;
+    touched.forEach(function(element) {
+      if (!element.isConnected) { touched.delete(element); return; }
+      var block = element;
+      while (block && !place.has(block)) block = block.parentNode;
+      if (!block) return;
+      var index = place.get(block);
+      at.set(element, index);
+      first = Math.min(first, index);
+      last = Math.max(last, index);
+    });
+    if (last < 0) return kept;
+    var shorter = Math.min(shown.length, next.length);
+    var start = 0;
+    while (start <= last && start < shorter && sameAsArrived(shown[start], next[start])) ++start;
+    var end = 0;
+    while (end < shorter - first && sameAsArrived(shown[shown.length - 1 - end], next[next.length - 1 - end])) ++end;
+    var inPlace = shown.length === next.length;
+    at.forEach(function(index, element) {
+      if (inPlace ? index < start || index >= shorter - end : index < start && index < shorter - end) kept.add(element);
+    });
+    return kept;
+  }
+  // An element that takes another's place starts as it does on a fresh page.
+  function startFresh(element) {
+    if (element.scrollTop || element.scrollLeft) { element.scrollTop = 0; element.scrollLeft = 0; }
+    var name = element.localName;
+    try {
+      if (name === 'input' && (element.type === 'checkbox' || element.type === 'radio'))
+        element.checked = element.defaultChecked;
+      else if (name === 'input')
+        element.value = element.type === 'file' ? '' : element.defaultValue;
+      else if (name === 'textarea')
+        element.value = element.defaultValue;
+    } catch (e) {}
+    if (name === 'select') {
+      Array.prototype.forEach.call(element.options, function(option) { option.selected = option.defaultSelected; });
+      if (!element.multiple && element.selectedIndex < 0) {
+        var chosen = Array.prototype.find.call(element.options, function(option) { return !option.disabled; });
+        if (chosen) chosen.selected = true;
+      }
+    }
+  }
   // Groups the new page's article as the shown one is grouped, so that the
   // morph compares run with run and the runs keep their measured margins.
   function groupLike(shown, next) {
@@ -123,6 +234,7 @@
       groupLike(shownArticle, nextArticle);
       nextArticle.setAttribute('style', shownArticle.getAttribute('style') || '');
     }
+    var keptState = touched.size ? keptThroughUpdate(shownArticle, nextArticle) : null;
     if (typeof morphdom !== 'undefined') {
       morphdom(document.body, doc.body, {
         childrenOnly: true,
@@ -138,16 +250,7 @@
             // A parked run takes the new blocks as they come, still parked.
             if (isParked(from)) { reparkWith(from, to); return false; }
           }
-          // Whole unchanged blocks are skipped without walking them node by node;
-          // so is an element a script of the page changed after it arrived,
-          // which keeps a copy of itself as it arrived (_tpPristine).
-          if (from.isEqualNode(to) || isRenderedMath(from, to)) return false;
-          if (from._tpPristine && from._tpPristine.isEqualNode(to)) return false;
-          if (from.classList && from.classList.contains('mermaid') && from.querySelector('svg')) {
-            var source = from.getAttribute('data-original') || from.textContent;
-            if (source.trim() === to.textContent.trim()) return false;
-          }
-          return true;
+          return !standsFor(from, to);
         },
         onBeforeNodeDiscarded: function(node) { return !isProtected(node); }
       });
@@ -157,6 +260,13 @@
         if (!isProtected(node)) document.body.removeChild(node);
       });
       document.body.append.apply(document.body, Array.prototype.slice.call(doc.body.childNodes));
+    }
+    if (keptState) {
+      touched.forEach(function(element) {
+        if (keptState.has(element)) return;
+        touched.delete(element);
+        if (element.isConnected) startFresh(element);
+      });
     }
     var article = articleElement();
     // Any run's edges may have changed: all are measured again.
