@@ -57,6 +57,17 @@ std::optional<Recorded> read(const UserDefaults &store)
     Recorded recorded;
     recorded.place.client = *client;
     recorded.place.frame = rectFrom(object.value(QStringLiteral("frame"))).value_or(QRect());
+    // A window manager's frame is a title bar and borders: one that stands
+    // further out from its client than that was not drawn by one, and the
+    // client it would keep on a screen comes out a sliver.
+    if (recorded.place.frame.contains(recorded.place.client)) {
+        const QRect &frame = recorded.place.frame;
+        const QRect &inner = recorded.place.client;
+        for (const int margin : {inner.left() - frame.left(), inner.top() - frame.top(),
+                                 frame.right() - inner.right(), frame.bottom() - inner.bottom()})
+            if (margin > largestFrameMargin)
+                return std::nullopt;
+    }
     recorded.maximized = object.value(QStringLiteral("maximized")).toBool(false);
     return recorded;
 }

@@ -25,9 +25,14 @@ struct Recorded
     bool maximized = false;
 };
 
+// The most a frame may stand out from its client on any side: a title bar
+// and borders, however large, stay well within it.
+constexpr int largestFrameMargin = 200;
+
 // The recorded place; none when nothing is recorded or the value is not one
-// (not JSON, no client, an empty client). A frame not recorded, or not
-// readable, is empty.
+// (not JSON, no client, an empty client, a frame round the client by more
+// than largestFrameMargin on a side). A frame not recorded, or not readable,
+// is empty.
 std::optional<Recorded> read(const UserDefaults &store);
 // Records `window`'s place. A maximised window keeps the place recorded
 // before it was maximised (where it goes back to) and adds the flag; one in

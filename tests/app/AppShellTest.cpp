@@ -299,6 +299,14 @@ TEST(AppShellTest, AKeptWindowPlaceThatCannotServeGivesAWindowOnTheScreen)
          {600, 400}},
         {"larger than any screen", "{\"client\":{\"x\":0,\"y\":0,\"width\":2000000000,\"height\":2000000000}}",
          {}},
+        {"a frame far larger than its client",
+         "{\"frame\":{\"x\":-1000000,\"y\":-1000000,\"width\":2000000,\"height\":2000000},"
+         "\"client\":{\"x\":100,\"y\":100,\"width\":1000,\"height\":700}}",
+         defaultSize},
+        {"a frame wider than a title bar and borders on one side",
+         "{\"frame\":{\"x\":100,\"y\":70,\"width\":1000,\"height\":1030},"
+         "\"client\":{\"x\":100,\"y\":100,\"width\":1000,\"height\":700}}",
+         defaultSize},
         {"a frame that is not round its client",
          "{\"frame\":{\"x\":0,\"y\":0,\"width\":10,\"height\":10},"
          "\"client\":{\"x\":-900,\"y\":-900,\"width\":600,\"height\":400}}",
