@@ -4,9 +4,11 @@
 #include <QEvent>
 #include <QWidget>
 
-EditorKeyboardReturn::EditorKeyboardReturn(QWidget &view, QWidget &editor, std::function<bool()> nothingOver)
+EditorKeyboardReturn::EditorKeyboardReturn(QWidget &view, QWidget &editor, QWidget &standIn,
+                                           std::function<bool()> nothingOver)
     : m_view(view)
     , m_editor(&editor)
+    , m_standIn(&standIn)
     , m_nothingOver(std::move(nothingOver))
     , m_editorWasShown(editor.isVisibleTo(&view))
 {
@@ -78,8 +80,16 @@ void EditorKeyboardReturn::panesPlaced()
     m_editorWasShown = shown;
     if (!cameBack || !shownEditor() || !m_view.window()->isActiveWindow())
         return;
+    // The pane shown alone holds the keys as the editor comes back when
+    // they fell there, when the user clicked into it meanwhile, or when the
+    // menu whose item brings the editor back gave them back to it: a menu
+    // hands them to the widget that had them when it opened as it closes,
+    // before its item acts, and where they fell is lost once the menu took
+    // them itself (a menu does, after one use by the keys). Either way the
+    // user left that pane for the editor.
     QWidget *keys = QApplication::focusWidget();
-    if (keys && keys != m_fallen && keys->isVisible() && keys->window() == m_view.window())
+    const bool heldInStead = keys && (keys == m_fallen || (m_standIn && m_standIn->isAncestorOf(keys)));
+    if (keys && !heldInStead && keys->isVisible() && keys->window() == m_view.window())
         return;
     giveKeysToEditor(Qt::OtherFocusReason);
 }

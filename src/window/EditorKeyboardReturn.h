@@ -22,23 +22,28 @@ class QWidget;
 //   - when the window becomes active with no widget of its own on screen to
 //     take them (a window left behind by the tab that held them);
 //   - when the editor comes back (Preview Only, or a maximised preview, is
-//     left) while the keys are still where they fell as it went, or nowhere.
+//     left) while the keys are where they fell as it went, nowhere, or in
+//     the pane that showed in its stead (they fell there, the user clicked
+//     there, or the menu whose item brought the editor back gave them back
+//     there as it closed).
 //
 // A surface that hands the keys on itself as it closes (back to the field it
-// came from, to a field it opens) still does: that comes after. The keys
-// never leave a widget that stays on screen (the AI prompt, the vault's
-// search field, the preview the user clicked into).
+// came from, to a field it opens) still does: that comes after. Otherwise
+// the keys never leave a widget that stays on screen (the AI prompt, the
+// vault's search field, the preview the user clicked into beside the
+// editor).
 class EditorKeyboardReturn : public QObject
 {
     Q_OBJECT
 
 public:
     // `view` is the document's part of its window (a tab of it), `editor`
-    // the editor's text view inside it; `nothingOver` tells whether the
-    // editor may take the keys now: no sheet, presentation or overlay holds
-    // them. Owned by `view`'s owner, which deletes it before the view's
-    // widgets go.
-    EditorKeyboardReturn(QWidget &view, QWidget &editor, std::function<bool()> nothingOver);
+    // the editor's text view inside it, `standIn` the pane that shows alone
+    // while the editor does not (the preview); `nothingOver` tells whether
+    // the editor may take the keys now: no sheet, presentation or overlay
+    // holds them. Owned by `view`'s owner, which deletes it before the
+    // view's widgets go.
+    EditorKeyboardReturn(QWidget &view, QWidget &editor, QWidget &standIn, std::function<bool()> nothingOver);
     ~EditorKeyboardReturn() override;
 
     // The window's panes were placed anew (the view mode or a maximised pane
@@ -58,6 +63,7 @@ private:
 
     QWidget &m_view;
     QPointer<QWidget> m_editor;
+    QPointer<QWidget> m_standIn;
     std::function<bool()> m_nothingOver;
     // Where the keys fell when their holder went and no editor could take
     // them (Preview Only); null once they move on.

@@ -307,7 +307,7 @@ void MainWindowView::buildFindReplace()
 void MainWindowView::buildKeyboardReturn()
 {
     m_keyboardReturn = std::make_unique<EditorKeyboardReturn>(*this, *m_editorPane->editor()->textView(),
-                                                              [this] { return nothingOverEditor(); });
+                                                              *m_previewPane, [this] { return nothingOverEditor(); });
     connect(m_row, &ContentRow::columnsPlaced, this, [this] { m_keyboardReturn->panesPlaced(); });
 }
 

@@ -6,170 +6,30 @@
 // own and hides these faults, so the cases run on a display with a window
 // manager (ctest's KeysBackToEditorUnderWindowManager starts one for them)
 // and are skipped elsewhere.
-#include "app/AppDelegate.h"
-#include "app/DocumentWindow.h"
-#include "editor/HighlightingTextView.h"
-#include "editor/MarkdownEditorCoordinator.h"
 #include "editor/SlashCommandMenuView.h"
 #include "editor/SlashCommandPaletteOverlay.h"
-#include "onboarding/OnboardingManager.h"
-#include "platform/UserDefaults.h"
 #include "presentation/view/PresentationModeView.h"
 #include "style/PaneToolbarButton.h"
 #include "window/EditorPane.h"
 #include "window/FindPanel.h"
 #include "window/FindReplace.h"
-#include "window/MainWindowView.h"
 #include "window/PreviewPane.h"
 #include "window/QuickSwitcherHost.h"
-#include "window/WindowState.h"
 
-#include "TestSupport.h"
+#include "UnderWindowManager.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QFile>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
-#include <QProcess>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QToolButton>
 
-#include <gtest/gtest.h>
-
-#include <functional>
 #include <ostream>
 
 namespace {
 
-// Generous: the window manager and the preview's web engine take their time
-// on a loaded machine; a passing run waits only as long as it must.
-constexpr int deadlineMs = 30000;
-
-bool waitFor(const std::function<bool()> &condition)
-{
-    return waitUntil(condition, deadlineMs);
-}
-
-// Input through the X server, to the window that holds the keyboard.
-void xdotool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    ASSERT_TRUE(tool.waitForFinished(deadlineMs)) << "xdotool " << arguments.join(QLatin1Char(' ')).toStdString();
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-}
-
-void press(const QString &keys)
-{
-    xdotool({QStringLiteral("key"), keys});
-}
-
-void type(const QString &text)
-{
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
-}
-
-void clickAt(const QPoint &global)
-{
-    // No --sync: it waits for a motion that never comes when the pointer is
-    // there already. The server takes the motion before the click anyway.
-    xdotool({QStringLiteral("mousemove"), QString::number(global.x()),
-             QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
-}
-
-void click(QWidget *widget)
-{
-    ASSERT_NE(widget, nullptr);
-    ASSERT_TRUE(waitFor([&] { return widget->isVisible(); }));
-    clickAt(widget->mapToGlobal(widget->rect().center()));
-}
-
-QString describe(QWidget *widget)
-{
-    if (!widget)
-        return QStringLiteral("no widget");
-    return QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(" of the window \"")
-           + widget->window()->windowTitle() + QLatin1Char('"');
-}
-
-DocumentWindow *activeDocumentWindow()
-{
-    return qobject_cast<DocumentWindow *>(QApplication::activeWindow());
-}
-
-QAction *menuItem(DocumentWindow *window, const QString &menu, const QString &item)
-{
-    for (QAction *action : window->menuBar()->actions()) {
-        if (!action->menu() || action->text() != menu)
-            continue;
-        for (QAction *entry : action->menu()->actions())
-            if (entry->text() == item)
-                return entry;
-    }
-    return nullptr;
-}
-
-// A note opened from its file in a window of its own, on screen and active,
-// with the caret placed at the end of its first line by a click.
-struct NoteWindow
-{
-    QTemporaryDir dir;
-    UserDefaults defaults{dir.filePath(QStringLiteral("s.ini"))};
-    AppDelegate delegate{defaults};
-    MainWindowView *view = nullptr;
-    DocumentWindow *window = nullptr;
-
-    NoteWindow()
-    {
-        const QString path = dir.filePath(QStringLiteral("note.md"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write("First line of the note\nSecond line here\n") <= 0)
-            return;
-        file.close();
-        view = delegate.openFile(path);
-        if (!view)
-            return;
-        window = qobject_cast<DocumentWindow *>(view->window());
-        window->move(0, 0);
-        window->show();
-        window->raise();
-        window->activateWindow();
-    }
-
-    ~NoteWindow()
-    {
-        OnboardingManager::shared().finish(false);
-        for (DocumentWindow *open : delegate.windows()) {
-            for (MainWindowView *tab : open->views())
-                tab->state()->setHasUnsavedChanges(false);
-            delete open;
-        }
-    }
-
-    HighlightingTextView *text() const { return view->editorCoordinator()->textView(); }
-
-    void clickAtEndOfFirstLine()
-    {
-        ASSERT_TRUE(waitFor([&] { return view->editorCoordinator() && window->isActiveWindow(); }));
-        HighlightingTextView *textView = text();
-        const QTextBlock first = textView->document()->firstBlock();
-        QTextCursor end(first);
-        end.movePosition(QTextCursor::EndOfBlock);
-        const QRect caret = textView->cursorRect(end);
-        clickAt(textView->viewport()->mapToGlobal(QPoint(caret.right() + 40, caret.center().y())));
-        const int lineEnd = end.position();
-        ASSERT_TRUE(waitFor([&] { return textView->hasFocus() && textView->textCursor().position() == lineEnd; }))
-            << "caret at " << textView->textCursor().position() << ", keys with "
-            << describe(QApplication::focusWidget()).toStdString();
-    }
-};
+using namespace UnderWindowManager;
 
 // Where the word typed after the surface closed goes.
 enum class Caret {
@@ -286,6 +146,54 @@ PaneToolbarButton *paneBarButton(NoteWindow &w, const std::function<bool(PaneToo
     return nullptr;
 }
 
+void enterPreviewOnly(NoteWindow &w)
+{
+    press(QStringLiteral("ctrl+3"));
+    ASSERT_TRUE(waitFor([&] { return w.view->editorPane()->isHidden(); }));
+}
+
+// Chooses `item` of the View menu as the user does: by the mouse (a click on
+// the menu's title, then on the item) or by the keys (Alt+V, Down to the
+// item, Return).
+enum class By { mouse, keys };
+
+void chooseInViewMenu(NoteWindow &w, const QString &item, By by)
+{
+    QMenuBar *bar = w.window->menuBar();
+    QAction *title = nullptr;
+    for (QAction *action : bar->actions())
+        if (action->text() == QStringLiteral("&View"))
+            title = action;
+    ASSERT_NE(title, nullptr);
+    QMenu *menu = title->menu();
+    QAction *entry = menuItem(w.window, QStringLiteral("&View"), item);
+    ASSERT_NE(entry, nullptr);
+    if (by == By::keys) {
+        press(QStringLiteral("alt+v"));
+        ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+        for (int step = 0; menu->activeAction() != entry; ++step) {
+            ASSERT_LT(step, menu->actions().size()) << "no Down reaches " << item.toStdString();
+            QAction *before = menu->activeAction();
+            press(QStringLiteral("Down"));
+            ASSERT_TRUE(waitFor([&] { return menu->activeAction() != before; }));
+        }
+        press(QStringLiteral("Return"));
+    } else {
+        clickAt(bar->mapToGlobal(bar->actionGeometry(title).center()));
+        ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+        clickAt(menu->mapToGlobal(menu->actionGeometry(entry).center()));
+    }
+    ASSERT_TRUE(waitFor([&] { return !menu->isVisible(); }));
+}
+
+// Preview Only, then the View menu's `item` to leave it.
+void leavePreviewOnlyByTheViewMenu(NoteWindow &w, const QString &item, By by)
+{
+    enterPreviewOnly(w);
+    chooseInViewMenu(w, item, by);
+    ASSERT_TRUE(waitFor([&] { return w.view->editorPane()->isVisible(); }));
+}
+
 OnboardingManager &startTour(NoteWindow &w)
 {
     QAction *tour = menuItem(w.window, QStringLiteral("&Help"), QStringLiteral("Take the Tour"));
@@ -386,6 +294,53 @@ const Surface surfaces[] = {
          ASSERT_TRUE(waitFor([&] { return w.view->editorPane()->isHidden(); }));
          press(QStringLiteral("ctrl+2"));
          ASSERT_TRUE(waitFor([&] { return w.view->editorPane()->isVisible() && w.view->previewPane()->isVisible(); }));
+     }},
+    {"PreviewOnlyLeftBySplitViewInTheViewMenuByMouse", Caret::kept,
+     [](NoteWindow &w) { leavePreviewOnlyByTheViewMenu(w, QStringLiteral("Split View"), By::mouse); }},
+    {"PreviewOnlyLeftBySplitViewInTheViewMenuByKeys", Caret::kept,
+     [](NoteWindow &w) { leavePreviewOnlyByTheViewMenu(w, QStringLiteral("Split View"), By::keys); }},
+    {"PreviewOnlyLeftByEditorOnlyInTheViewMenuByMouse", Caret::kept,
+     [](NoteWindow &w) { leavePreviewOnlyByTheViewMenu(w, QStringLiteral("Editor Only"), By::mouse); }},
+    {"PreviewOnlyLeftByEditorOnlyInTheViewMenuByKeys", Caret::kept,
+     [](NoteWindow &w) { leavePreviewOnlyByTheViewMenu(w, QStringLiteral("Editor Only"), By::keys); }},
+    {"PreviewOnlyChosenAndLeftInTheViewMenuByMouse", Caret::kept,
+     [](NoteWindow &w) {
+         chooseInViewMenu(w, QStringLiteral("Preview Only"), By::mouse);
+         ASSERT_TRUE(waitFor([&] { return w.view->editorPane()->isHidden(); }));
+         chooseInViewMenu(w, QStringLiteral("Split View"), By::mouse);
+         ASSERT_TRUE(waitFor([&] { return w.view->editorPane()->isVisible(); }));
+     }},
+    {"PreviewOnlyChosenAndLeftInTheViewMenuByKeys", Caret::kept,
+     [](NoteWindow &w) {
+         chooseInViewMenu(w, QStringLiteral("Preview Only"), By::keys);
+         ASSERT_TRUE(waitFor([&] { return w.view->editorPane()->isHidden(); }));
+         chooseInViewMenu(w, QStringLiteral("Editor Only"), By::keys);
+         ASSERT_TRUE(waitFor([&] { return w.view->editorPane()->isVisible(); }));
+     }},
+    // The menu used by the keys once, then by the mouse.
+    {"ViewMenuByKeysThenPreviewOnlyLeftByMouse", Caret::kept,
+     [](NoteWindow &w) {
+         chooseInViewMenu(w, QStringLiteral("Split View"), By::keys);
+         leavePreviewOnlyByTheViewMenu(w, QStringLiteral("Split View"), By::mouse);
+     }},
+    {"PreviewOnlyLeftByTheCommandPalette", Caret::kept,
+     [](NoteWindow &w) {
+         enterPreviewOnly(w);
+         ASSERT_NE(openPalette(w), nullptr);
+         type(QStringLiteral("split view"));
+         press(QStringLiteral("Return"));
+         waitPaletteClosed(w);
+         ASSERT_TRUE(waitFor([&] { return w.view->editorPane()->isVisible(); }));
+     }},
+    {"PreviewOnlyLeftByTheToolbar", Caret::kept,
+     [](NoteWindow &w) {
+         enterPreviewOnly(w);
+         QAbstractButton *split = nullptr;
+         for (QAbstractButton *button : w.view->findChildren<QAbstractButton *>())
+             if (button->toolTip().startsWith(QStringLiteral("Split")) && button->isVisible())
+                 split = button;
+         click(split);
+         ASSERT_TRUE(waitFor([&] { return w.view->editorPane()->isVisible(); }));
      }},
     {"EditorPaneBarButton", Caret::afterInsertion,
      [](NoteWindow &w) {
@@ -493,10 +448,8 @@ class KeysBackToEditorWiringTest : public ::testing::TestWithParam<Surface>
 
 TEST_P(KeysBackToEditorWiringTest, TheWordTypedAfterTheSurfaceClosesLandsInTheText)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        ASSERT_FALSE(qEnvironmentVariableIsSet("TP_UNDER_WINDOW_MANAGER")) << "the display given is not used";
+    if (!onWindowManagersDisplay())
         GTEST_SKIP() << "needs an X display with a window manager (ctest's KeysBackToEditorUnderWindowManager)";
-    }
     const Surface &surface = GetParam();
     NoteWindow w;
     ASSERT_NE(w.view, nullptr);

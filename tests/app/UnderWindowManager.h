@@ -1,0 +1,169 @@
+#pragma once
+
+// Input as a user gives it, for the tests that run on an X display of their
+// own with a window manager (tests/common/run-under-window-manager.sh): keys
+// and clicks go through the X server (xdotool) to whichever window the window
+// manager gave the keyboard. The offscreen platform of the other tests hands
+// the focus around in a way of its own and hides where the keys go.
+
+#include "app/AppDelegate.h"
+#include "app/DocumentWindow.h"
+#include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
+#include "onboarding/OnboardingManager.h"
+#include "platform/UserDefaults.h"
+#include "window/MainWindowView.h"
+#include "window/WindowState.h"
+
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace UnderWindowManager {
+
+// Generous: the window manager and the preview's web engine take their time
+// on a loaded machine; a passing run waits only as long as it must.
+constexpr int deadlineMs = 30000;
+
+inline bool waitFor(const std::function<bool()> &condition)
+{
+    return waitUntil(condition, deadlineMs);
+}
+
+// Whether the test runs where these keys and clicks reach the program; a
+// test skips otherwise, and fails when it was given such a display it does
+// not use.
+inline bool onWindowManagersDisplay()
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return true;
+    EXPECT_FALSE(qEnvironmentVariableIsSet("TP_UNDER_WINDOW_MANAGER")) << "the display given is not used";
+    return false;
+}
+
+inline void xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    ASSERT_TRUE(tool.waitForFinished(deadlineMs)) << "xdotool " << arguments.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
+inline void press(const QString &keys)
+{
+    xdotool({QStringLiteral("key"), keys});
+}
+
+inline void type(const QString &text)
+{
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
+
+inline void clickAt(const QPoint &global)
+{
+    // No --sync: it waits for a motion that never comes when the pointer is
+    // there already. The server takes the motion before the click anyway.
+    xdotool({QStringLiteral("mousemove"), QString::number(global.x()),
+             QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+inline void click(QWidget *widget)
+{
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(waitFor([&] { return widget->isVisible(); }));
+    clickAt(widget->mapToGlobal(widget->rect().center()));
+}
+
+inline QString describe(const QWidget *widget)
+{
+    if (!widget)
+        return QStringLiteral("no widget");
+    return QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(" of the window \"")
+           + widget->window()->windowTitle() + QLatin1Char('"');
+}
+
+inline DocumentWindow *activeDocumentWindow()
+{
+    return qobject_cast<DocumentWindow *>(QApplication::activeWindow());
+}
+
+inline QAction *menuItem(DocumentWindow *window, const QString &menu, const QString &item)
+{
+    for (QAction *action : window->menuBar()->actions()) {
+        if (!action->menu() || action->text() != menu)
+            continue;
+        for (QAction *entry : action->menu()->actions())
+            if (entry->text() == item)
+                return entry;
+    }
+    return nullptr;
+}
+
+// A note opened from its file in a window of its own, on screen and active.
+struct NoteWindow
+{
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("s.ini"))};
+    AppDelegate delegate{defaults};
+    MainWindowView *view = nullptr;
+    DocumentWindow *window = nullptr;
+
+    explicit NoteWindow(const QByteArray &note = "First line of the note\nSecond line here\n")
+    {
+        const QString path = dir.filePath(QStringLiteral("note.md"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(note) <= 0)
+            return;
+        file.close();
+        view = delegate.openFile(path);
+        if (!view)
+            return;
+        window = qobject_cast<DocumentWindow *>(view->window());
+        window->move(0, 0);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+
+    ~NoteWindow()
+    {
+        OnboardingManager::shared().finish(false);
+        for (DocumentWindow *open : delegate.windows()) {
+            for (MainWindowView *tab : open->views())
+                tab->state()->setHasUnsavedChanges(false);
+            delete open;
+        }
+    }
+
+    HighlightingTextView *text() const { return view->editorCoordinator()->textView(); }
+
+    // Places the caret at the end of the note's first line by a click there.
+    void clickAtEndOfFirstLine()
+    {
+        ASSERT_TRUE(waitFor([&] { return view->editorCoordinator() && window->isActiveWindow(); }));
+        HighlightingTextView *textView = text();
+        const QTextBlock first = textView->document()->firstBlock();
+        QTextCursor end(first);
+        end.movePosition(QTextCursor::EndOfBlock);
+        const QRect caret = textView->cursorRect(end);
+        clickAt(textView->viewport()->mapToGlobal(QPoint(caret.right() + 40, caret.center().y())));
+        const int lineEnd = end.position();
+        ASSERT_TRUE(waitFor([&] { return textView->hasFocus() && textView->textCursor().position() == lineEnd; }))
+            << "caret at " << textView->textCursor().position() << ", keys with "
+            << describe(QApplication::focusWidget()).toStdString();
+    }
+};
+
+} // namespace UnderWindowManager
