@@ -4,6 +4,7 @@
 #include "app/AppMenuBar.h"
 #include "app/DocumentController.h"
 #include "preview/DocumentViewModel.h"
+#include "style/ClickFocusRule.h"
 #include "window/MainWindowView.h"
 #include "window/WindowState.h"
 
@@ -35,6 +36,9 @@ DocumentWindow::DocumentWindow(AppDelegate &delegate, QWidget *parent)
     connect(newTab, &QToolButton::clicked, this, [this] { m_delegate.openNewTab(); });
     m_tabs->setCornerWidget(newTab, Qt::TopRightCorner);
     setCentralWidget(m_tabs);
+    // The keys stay with what the user types in when a bar, tab, label or
+    // divider of the window is clicked.
+    new ClickFocusRule(*this);
 
     connect(m_tabs, &QTabWidget::tabCloseRequested, this,
             [this](int index) { closeDocument(qobject_cast<MainWindowView *>(m_tabs->widget(index))); });

@@ -1,0 +1,64 @@
+#include "style/ClickFocusRule.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+ClickFocusRule::ClickFocusRule(QWidget &window)
+    : QObject(&window)
+    , m_window(window)
+{
+    // A widget's showing is told to that widget alone.
+    qApp->installEventFilter(this);
+    apply(window);
+    for (QWidget *widget : window.findChildren<QWidget *>())
+        apply(*widget);
+}
+
+ClickFocusRule::~ClickFocusRule()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool ClickFocusRule::isForTyping(const QWidget &widget)
+{
+    if (const auto *combo = qobject_cast<const QComboBox *>(&widget))
+        return combo->isEditable();
+    // A widget that takes text from an input method is a text field of its
+    // own making; a web view by its class name, as this library has no web
+    // engine.
+    return widget.testAttribute(Qt::WA_InputMethodEnabled) || qobject_cast<const QLineEdit *>(&widget)
+           || qobject_cast<const QTextEdit *>(&widget) || qobject_cast<const QPlainTextEdit *>(&widget)
+           || qobject_cast<const QAbstractItemView *>(&widget) || qobject_cast<const QAbstractSpinBox *>(&widget)
+           || widget.inherits("QWebEngineView");
+}
+
+void ClickFocusRule::apply(QWidget &widget)
+{
+    const Qt::FocusPolicy policy = widget.focusPolicy();
+    if (!(policy & Qt::ClickFocus))
+        return;
+    for (const QWidget *within = &widget; within; within = within->parentWidget()) {
+        if (isForTyping(*within))
+            return;
+        if (within->isWindow())
+            break;
+    }
+    // A wheel that takes the keys takes a click too: both go.
+    widget.setFocusPolicy(policy & Qt::TabFocus ? Qt::TabFocus : Qt::NoFocus);
+}
+
+bool ClickFocusRule::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->window() == &m_window)
+            apply(*widget);
+    }
+    return QObject::eventFilter(watched, event);
+}
