@@ -1,6 +1,7 @@
 #include "document/MarkdownBlockMap.h"
 
 #include "document/CmarkParser.h"
+#include "document/BlockParseStart.h"
 #include "document/MarkdownParser.h"
 
 #include "platform/TextTrim.h"
@@ -11,6 +12,8 @@
 #include <cmark-gfm-extension_api.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 // The table extension's node type; the library exports it but its public
 // headers do not declare it.
@@ -20,13 +23,16 @@ extern cmark_node_type CMARK_NODE_TABLE;
 
 namespace {
 
-// The text after the place is parsed this far at first: enough for nearly
-// every block to end in it, little next to a large note; then this far, then
-// to its end.
-constexpr qsizetype firstLookAhead = 16 * 1024;
-constexpr qsizetype secondLookAhead = 512 * 1024;
+// The text after the place is parsed to the end of the place's line at
+// first, then this far past the place and twice as far each time (what was
+// parsed is not parsed again), until the blocks holding the place have
+// ended.
+constexpr int firstLookAhead = 32;
+constexpr int lookAheadGrowth = 2;
 // The text goes to the parser in pieces of about this many characters.
 constexpr int feedPiece = 32 * 1024;
+// Starts tried before the parse reads from the body's start.
+constexpr int startsTried = 4;
 
 MarkdownBlockMap::Kind kindOf(cmark_node *node)
 {
@@ -56,13 +62,20 @@ bool holdsBlocks(MarkdownBlockMap::Kind kind)
 // place of the "]" does the same without moving a column.
 void guardFootnoteDefinitions(QByteArray &utf8)
 {
-    qsizetype at = 0;
-    while ((at = utf8.indexOf("[^", at)) >= 0) {
-        qsizetype close = at + 2;
-        while (close < utf8.size() && !QByteArrayView("[]\n\r").contains(utf8.at(close)))
+    char *text = utf8.data();
+    const qsizetype size = utf8.size();
+    for (qsizetype at = 0; at + 1 < size;) {
+        const auto *bracket = static_cast<char *>(std::memchr(text + at, '[', std::size_t(size - at)));
+        if (!bracket)
+            return;
+        at = bracket - text + 1;
+        if (at >= size || text[at] != '^')
+            continue;
+        qsizetype close = at + 1;
+        while (close < size && text[close] != '[' && text[close] != ']' && text[close] != '\n' && text[close] != '\r')
             ++close;
-        if (close > at + 2 && close + 1 < utf8.size() && utf8.at(close) == ']' && utf8.at(close + 1) == ':')
-            utf8[close] = '}';
+        if (close > at + 1 && close + 1 < size && text[close] == ']' && text[close + 1] == ':')
+            text[close] = '}';
         at = close;
     }
 }
@@ -84,21 +97,35 @@ cmark_node *takeRoot(cmark_syntax_extension *extension, int, cmark_parser *, cma
     return nullptr;
 }
 
+// A block the parser has not ended has no end yet: its end is its start, at
+// column 0. (A heading of no text, ended, looks the same; it is taken for
+// open, which only asks for more lines.)
+bool looksOpen(cmark_node *node)
+{
+    return cmark_node_get_end_line(node) == cmark_node_get_start_line(node) && cmark_node_get_end_column(node) == 0;
+}
+
 // A parse of blocks only. cmark-gfm reads the blocks line by line as it is
 // fed and the inline text of every paragraph, heading and table cell only
 // when the parse is finished, the most of its work by far (nodes for every
 // word and mark). The blocks are read from the tree as the lines left it,
 // without finishing: a hook of an extension of its own, called on the first
 // line, gives the tree's root. That line is a paragraph and a blank line
-// before the text, which then starts as a text starts.
+// before the text, which then starts as a text starts. Of the preview's
+// extensions it takes those that make blocks: task lists, and tables once a
+// line with a "|" comes (a table's delimiter row has one; strikethrough
+// makes no block).
 class BlockParse
 {
 public:
     BlockParse()
     {
         MarkdownParser::Options options;
+        options.enableGFM = false;
         options.enableSmartOpts = false;
         m_parser = newCmarkParser(options, nullptr);
+        if (cmark_syntax_extension *tasklist = cmark_find_syntax_extension("tasklist"))
+            cmark_parser_attach_syntax_extension(m_parser, tasklist);
         m_rootFinder = cmark_syntax_extension_new("tallowpress-block-map");
         cmark_syntax_extension_set_open_block_func(m_rootFinder, &takeRoot);
         cmark_parser_attach_syntax_extension(m_parser, m_rootFinder);
@@ -117,7 +144,15 @@ public:
     BlockParse(const BlockParse &) = delete;
     BlockParse &operator=(const BlockParse &) = delete;
 
-    void feed(const char *utf8, std::size_t size) { cmark_parser_feed(m_parser, utf8, size); }
+    void feed(const char *utf8, std::size_t size)
+    {
+        if (!m_tables && std::memchr(utf8, '|', size)) {
+            if (cmark_syntax_extension *table = cmark_find_syntax_extension("table"))
+                cmark_parser_attach_syntax_extension(m_parser, table);
+            m_tables = true;
+        }
+        cmark_parser_feed(m_parser, utf8, size);
+    }
     cmark_node *document() const { return m_document; }
     // The number of the last line read, as the tree's lines are numbered
     // (from 1, the lead-in's lines first).
@@ -134,11 +169,21 @@ public:
         while (m_document && cmark_node_first_child(m_document) != cmark_node_last_child(m_document))
             cmark_node_free(cmark_node_first_child(m_document));
     }
+    // The top-level block read last, when the parser has ended it: nothing
+    // is open then but the document, so that whatever was read before, the
+    // next line is read as at the start of a text.
+    cmark_node *endedLastBlock() const
+    {
+        cmark_node *last = m_document ? cmark_node_last_child(m_document) : nullptr;
+        return last && !looksOpen(last) ? last : nullptr;
+    }
+    bool readsAsAtTheStart() const { return !m_document || !cmark_node_last_child(m_document) || endedLastBlock(); }
 
 private:
     cmark_parser *m_parser = nullptr;
     cmark_syntax_extension *m_rootFinder = nullptr;
     cmark_node *m_document = nullptr;
+    bool m_tables = false;
 };
 
 // Whether a line is all a heading of no text: one to six "#" between blanks
@@ -189,109 +234,155 @@ CodeLines codeLinesOf(const char *literal)
     return lines;
 }
 
+// The lines at the start of a paragraph the parser has ended that were link
+// reference definitions: it took them out of its text, all of it or the
+// lines before the rest.
+int definitionLinesOf(cmark_node *paragraph, int lines)
+{
+    return std::max(0, lines - codeLinesOf(cmark_node_get_string_content(paragraph)).count);
+}
+
 } // namespace
 
 MarkdownBlockMap MarkdownBlockMap::around(const QString &text, TextRange span)
 {
     MarkdownBlockMap map;
     map.m_text = text;
+    map.m_source = &text;
     const MarkdownParser::FrontMatterSplit split = MarkdownParser::splitFrontMatter(text);
     int body = int(split.bodyOffset);
     // The parser leaves out a byte-order mark that opens the text.
     if (body < text.size() && text.at(body) == QChar(0xFEFF))
         ++body;
+    map.m_bodyStart = body;
     const TextRange place = span.clampedTo(int(text.size()));
-    const int last = std::max(body, place.end());
-    const int placeLine = std::max(body, int(text.lastIndexOf(QLatin1Char('\n'), std::max(0, place.location - 1))) + 1);
-    const auto cutAfter = [&](qsizetype lookAhead) {
-        if (last + lookAhead >= text.size())
-            return int(text.size());
-        const qsizetype feed = text.indexOf(QLatin1Char('\n'), last + lookAhead);
-        return feed < 0 ? int(text.size()) : int(feed);
-    };
-    map.m_lineStarts = {body};
-    for (const qsizetype lookAhead : {firstLookAhead, secondLookAhead, qsizetype(text.size())}) {
-        const int cut = cutAfter(lookAhead);
-        map.parse(place.location > 0 ? placeLine : body, cut);
-        if (cut == text.size() || map.settledThrough(map.lineOf(last)))
+    const BlockParseStart scan = BlockParseStart::scan(text, body, std::max(body, place.location));
+    BlockParseStart::Line start = scan.latestStart();
+    for (int tried = 1;; ++tried) {
+        // From the body's start nothing can be open, and the parse holds.
+        if (tried > startsTried)
+            start = {body, 0};
+        std::vector<const BlockParseStart::Opening *> openings = scan.openAt(start);
+        if (map.parse(start, scan.placeLine(), std::max(body, place.end()), openings))
             break;
+        start = BlockParseStart::startBefore(openings, start);
     }
     return map;
 }
 
-bool MarkdownBlockMap::settledThrough(int line) const
+bool MarkdownBlockMap::parse(BlockParseStart::Line start, BlockParseStart::Line placeLine, int last,
+                             std::vector<const BlockParseStart::Opening *> &openings)
 {
-    int holding = -1;
-    for (int at = 0; at < int(m_blocks.size()); at = m_blocks[at].end) {
-        const Block &block = m_blocks[at];
-        if (block.firstLine > std::max(line, holding))
-            return true;
-        if (block.firstLine <= line)
-            holding = std::max(holding, block.lastLine);
-    }
-    return false;
-}
-
-void MarkdownBlockMap::parse(int keepFrom, int regionEnd)
-{
-    const int body = m_lineStarts.front();
-    const QStringView region = m_text.mid(body, regionEnd - body);
-    m_lineStarts.resize(1);
+    using Opening = BlockParseStart::Opening;
+    const int size = int(m_text.size());
+    m_firstLine = start.number;
+    m_lineStarts = {start.offset};
     m_blocks.clear();
-    if (!region.contains(QLatin1Char('\r'))) {
-        m_lineStarts.reserve(std::size_t(region.count(QLatin1Char('\n'))) + 2);
-        for (qsizetype feed = region.indexOf(QLatin1Char('\n')); feed >= 0;
-             feed = region.indexOf(QLatin1Char('\n'), feed + 1))
-            m_lineStarts.push_back(body + int(feed) + 1);
-    } else {
-        for (qsizetype i = 0; i < region.size(); ++i) {
-            const QChar c = region.at(i);
-            if (c == QLatin1Char('\r') && i + 1 < region.size() && region.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            else if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-                continue;
-            m_lineStarts.push_back(body + int(i) + 1);
-        }
-    }
-    m_lineStarts.push_back(regionEnd);
+    LineBreaks breaks(*m_source);
+    // Where the next line after `at` starts, or the text's end.
+    const auto lineAfter = [&breaks, size](int at) {
+        const int next = breaks.from(at).next;
+        return next < 0 ? size : next;
+    };
+    // The end of a piece from `at` up to `limit` (a line's start).
+    const auto pieceEnd = [&](int at, int limit) {
+        return limit - at <= feedPiece ? limit : std::min(limit, lineAfter(at + feedPiece - 1));
+    };
 
     BlockParse parse;
+    // A parse that stands for one of the openings being a block, open at the
+    // start and ended by its line: it reads from the next line as from the
+    // text's start. Once it and the main parse both have nothing open after
+    // one line, they read all that follows alike.
+    struct Alternative
+    {
+        std::unique_ptr<BlockParse> parse;
+        // Where it starts reading, and the openings it stands for.
+        int from = 0;
+        std::vector<const Opening *> openings;
+    };
+    std::vector<Alternative> alternatives;
+    std::sort(openings.begin(), openings.end(),
+              [](const Opening *a, const Opening *b) { return a->endedAt < b->endedAt; });
+    auto ending = openings.cbegin();
+
     // The text goes to the parser a piece of whole lines at a time, so that
-    // no copy of the whole text is made; before the place, the top-level
-    // blocks the parser has ended are let go of as it goes: they cannot hold
-    // the place, and a tree of the whole text would cost far more in memory
-    // than reading it does.
-    const int keep = std::clamp(keepFrom, body, regionEnd);
-    bool endsLine = true;
+    // no copy of the whole text is made.
     QStringEncoder encoder(QStringEncoder::Utf8);
     QByteArray utf8;
-    const auto feed = [&](int from, int to, bool letGo) {
-        while (from < to) {
-            int end = std::min(to, from + feedPiece);
-            if (end < to) {
-                const qsizetype feed = m_text.indexOf(QLatin1Char('\n'), end);
-                end = feed < 0 || feed >= to ? to : int(feed) + 1;
-            }
-            utf8.resize(3 * (end - from));
-            utf8.truncate(encoder.appendToBuffer(utf8.data(), m_text.mid(from, end - from)) - utf8.data());
-            guardFootnoteDefinitions(utf8);
-            parse.feed(utf8.constData(), std::size_t(utf8.size()));
-            endsLine = utf8.endsWith('\n');
-            from = end;
-            if (letGo)
-                parse.dropEndedBlocks();
-        }
+    bool endsLine = true;
+    const auto feed = [&](int from, int to) {
+        utf8.resize(3 * (to - from));
+        utf8.truncate(encoder.appendToBuffer(utf8.data(), m_text.sliced(from, to - from)) - utf8.data());
+        guardFootnoteDefinitions(utf8);
+        parse.feed(utf8.constData(), std::size_t(utf8.size()));
+        for (Alternative &alternative : alternatives)
+            alternative.parse->feed(utf8.constData(), std::size_t(utf8.size()));
+        endsLine = utf8.endsWith('\n') || utf8.endsWith('\r');
+        addLineStarts(from, to);
     };
-    feed(body, keep, true);
-    feed(keep, regionEnd, false);
+
+    // Up to the place's line the top-level blocks the parser has ended are
+    // let go of as it goes: they cannot hold the place, and a tree of the
+    // whole text would cost far more in memory than reading it does. While
+    // an opening is in doubt, a line at a time.
+    int at = start.offset;
+    while (at < placeLine.offset) {
+        const int limit = ending != openings.cend() ? std::min(placeLine.offset, (*ending)->endedAt) : placeLine.offset;
+        const int to = alternatives.empty() ? pieceEnd(at, limit) : std::min(limit, lineAfter(at));
+        feed(at, to);
+        at = to;
+        parse.dropEndedBlocks();
+        for (Alternative &alternative : alternatives)
+            alternative.parse->dropEndedBlocks();
+        const bool asAtTheStart = parse.readsAsAtTheStart();
+        std::erase_if(alternatives, [asAtTheStart](const Alternative &alternative) {
+            return asAtTheStart && alternative.parse->readsAsAtTheStart();
+        });
+        for (; ending != openings.cend() && (*ending)->endedAt == at; ++ending) {
+            if (asAtTheStart)
+                continue;
+            if (alternatives.empty() || alternatives.back().from != at)
+                alternatives.push_back({std::make_unique<BlockParse>(), at, {}});
+            alternatives.back().openings.push_back(*ending);
+        }
+    }
+    if (!alternatives.empty()) {
+        openings.clear();
+        for (const Alternative &alternative : alternatives)
+            openings.insert(openings.end(), alternative.openings.begin(), alternative.openings.end());
+        return false;
+    }
+    // A block that ended before the place's line is no block of the map.
+    cmark_node *endedAbove = parse.endedLastBlock();
+
+    // From the place's line on, the blocks are kept, and read until those
+    // holding the place have ended: until a block at the top level starts
+    // after its last line.
+    const auto heldThrough = [&] {
+        const int lastLine = lineOf(last) - m_firstLine + leadInLines + 1;
+        cmark_node *lastBlock = cmark_node_last_child(parse.document());
+        return lastBlock && cmark_node_get_start_line(lastBlock) > lastLine;
+    };
+    for (qint64 lookAhead = 0;; lookAhead = std::max<qint64>(firstLookAhead, lookAhead * lookAheadGrowth)) {
+        const int cut = last + lookAhead >= size ? size : lineAfter(int(last + lookAhead));
+        while (at < cut) {
+            const int to = pieceEnd(at, cut);
+            feed(at, to);
+            at = to;
+        }
+        if (at == size || heldThrough())
+            break;
+    }
+    m_lineStarts.push_back(at);
     // The last line is read once its end is seen.
     if (!endsLine)
         parse.feed("\n", 1);
     cmark_node *document = parse.document();
 
     const int lines = lineCount();
-    const auto lineIndex = [lines](int oneBased) {
-        return std::clamp(oneBased - leadInLines - 1, 0, std::max(0, lines - 1));
+    const auto lineIndex = [lines, this](int oneBased) {
+        return std::clamp(oneBased - leadInLines - 1 + m_firstLine, m_firstLine, std::max(m_firstLine, lines - 1));
     };
     // Blocks still open at the end go on to the last line read.
     const int lastLineRead = lineIndex(parse.lastLineNumber());
@@ -364,6 +455,12 @@ void MarkdownBlockMap::parse(int keepFrom, int regionEnd)
             } else {
                 block.lastLine = std::max(block.firstLine, firstCode + code.count - 1);
             }
+        } else if (block.kind == Kind::html && !open) {
+            // The parser ends raw HTML that runs to its end marker on the
+            // line before the one holding it; its text holds every line.
+            block.lastLine = block.firstLine + std::max(1, codeLinesOf(cmark_node_get_literal(node)).count) - 1;
+        } else if (block.kind == Kind::paragraph && !open && block.start >= 0) {
+            block.definitionLines = definitionLinesOf(node, block.lastLine - block.firstLine + 1);
         } else if (block.kind == Kind::heading) {
             block.setext = block.lastLine > block.firstLine;
             // The parser ends a setext heading on the line after its
@@ -403,6 +500,8 @@ void MarkdownBlockMap::parse(int keepFrom, int regionEnd)
     // the text of a paragraph, a heading or a table.
     int parent = -1;
     cmark_node *node = document ? cmark_node_first_child(document) : nullptr;
+    if (node && node == endedAbove)
+        node = cmark_node_next(node);
     while (node) {
         const int index = add(node, parent);
         cmark_node *child = holdsBlocks(m_blocks[index].kind) ? cmark_node_first_child(node) : nullptr;
@@ -429,14 +528,17 @@ void MarkdownBlockMap::parse(int keepFrom, int regionEnd)
     // block of all) that starts like one is ended as the end of the text
     // ends it, by a blank line.
     const char *paragraphText = openParagraph ? cmark_node_get_string_content(openParagraph) : nullptr;
-    if (regionEnd == m_text.size() && paragraphText && paragraphText[0] == '[') {
+    if (at == size && paragraphText && paragraphText[0] == '[') {
         cmark_node *holder = cmark_node_parent(openParagraph);
         cmark_node *before = cmark_node_previous(openParagraph);
+        Block &paragraph = m_blocks.back();
         parse.feed("\n\n", 2);
         if (cmark_node_last_child(holder) == before) {
             m_blocks.pop_back();
             for (Block &block : m_blocks)
                 block.end = std::min(block.end, int(m_blocks.size()));
+        } else {
+            paragraph.definitionLines = definitionLinesOf(openParagraph, paragraph.lastLine - paragraph.firstLine + 1);
         }
     }
     // A paragraph cmark-gfm lost the lines of, and no table took its last
@@ -444,6 +546,20 @@ void MarkdownBlockMap::parse(int keepFrom, int regionEnd)
     for (Block &block : m_blocks) {
         if (block.start < 0)
             block.firstLine = block.lastLine = -1;
+    }
+    return true;
+}
+
+void MarkdownBlockMap::addLineStarts(int from, int to)
+{
+    const char16_t *text = m_text.utf16();
+    for (int at = from; at < to; ++at) {
+        const char16_t c = text[at];
+        if (c == u'\r' && at + 1 < to && text[at + 1] == u'\n')
+            ++at;
+        else if (c != u'\r' && c != u'\n')
+            continue;
+        m_lineStarts.push_back(at + 1);
     }
 }
 
@@ -468,17 +584,22 @@ std::vector<int> MarkdownBlockMap::blocksAt(int line) const
 int MarkdownBlockMap::lineOf(int offset) const
 {
     const auto after = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end() - 1, offset);
-    return std::clamp(int(after - m_lineStarts.begin()) - 1, 0, std::max(0, lineCount() - 1));
+    return std::clamp(m_firstLine + int(after - m_lineStarts.begin()) - 1, m_firstLine, std::max(m_firstLine, lineCount() - 1));
+}
+
+int MarkdownBlockMap::lineStart(int line) const
+{
+    return m_lineStarts.at(std::size_t(line - m_firstLine));
 }
 
 int MarkdownBlockMap::lineEnd(int line) const
 {
-    return line + 1 < lineCount() ? m_lineStarts.at(line + 1) - 1 : m_lineStarts.back();
+    return line + 1 < lineCount() ? lineStart(line + 1) - 1 : m_lineStarts.back();
 }
 
 QStringView MarkdownBlockMap::line(int line) const
 {
-    if (line < 0 || line >= lineCount())
+    if (line < m_firstLine || line >= lineCount())
         return {};
     const int start = lineStart(line);
     return m_text.mid(start, lineEnd(line) - start);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/BlockParseStart.h"
 #include "platform/TextRange.h"
 
 #include <QChar>
@@ -16,11 +17,13 @@
 // block never closed, a setext heading) or loses a paragraph a table took
 // its last line from, the lines are put right.
 //
-// Made for a place in the text: the whole text before the place is parsed,
-// as a block above it (a fence never closed) can change what holds it, and
-// as much of the text after it as the top-level block the place lies in
-// needs. The top-level blocks that end before the place's line are read but
-// not kept, and the text of paragraphs is not parsed into words and marks.
+// Made for a place in the text: the text is parsed from a line above the
+// place where a parse from the text's start would read on as from a start
+// (BlockParseStart), as a block above the place (a fence never closed) can
+// change what holds it, and as much of the text after it as the top-level
+// block the place lies in needs. The top-level blocks that end before the
+// place's line are read but not kept, and the text of paragraphs is not
+// parsed into words and marks.
 class MarkdownBlockMap
 {
 public:
@@ -62,6 +65,10 @@ public:
         int fenceLength = 0;
         int fenceIndent = 0;
         bool setext = false;
+        // A paragraph: its first lines that are link reference definitions,
+        // which the parser takes out of its text. (A paragraph of nothing
+        // else it drops: its lines are in no block.)
+        int definitionLines = 0;
     };
 
     // The blocks of `text` around `span`; the map reads `text`, which must
@@ -73,28 +80,37 @@ public:
     std::vector<int> blocksAt(int line) const;
 
     // The map's lines: those of the text after its front matter that were
-    // parsed, numbered from 0, ending where the parser ends them ("\n",
-    // "\r\n" or "\r").
-    int lineCount() const { return int(m_lineStarts.size()) - 1; }
+    // parsed, numbered from the first line after the front matter (0),
+    // ending where the parser ends them ("\n", "\r\n" or "\r"). Lines
+    // before the first one parsed hold no block of the map.
+    int firstLine() const { return m_firstLine; }
+    int lineCount() const { return m_firstLine + int(m_lineStarts.size()) - 1; }
     int lineOf(int offset) const;
-    int lineStart(int line) const { return m_lineStarts.at(line); }
+    int lineStart(int line) const;
     // Where the line ends: at its line feed (the last character that ends
     // it), or at the end of what was parsed.
     int lineEnd(int line) const;
     QStringView line(int line) const;
     // Where the text after the front matter starts.
-    int bodyStart() const { return m_lineStarts.front(); }
+    int bodyStart() const { return m_bodyStart; }
 
 private:
-    // Parses the text up to `regionEnd`; the top-level blocks that end
-    // before `keepFrom` are left out.
-    void parse(int keepFrom, int regionEnd);
-    // Whether the top-level blocks holding lines up to `line` are all over
-    // (another one starts after them), so that no later text can change them.
-    bool settledThrough(int line) const;
+    // Parses the text from `start` until the blocks holding `last` have
+    // ended; the top-level blocks that end before `placeLine` are left out.
+    // False when one of `openings`, a block that may be open at `start`,
+    // leaves the blocks before the place in doubt: those are left in
+    // `openings`.
+    bool parse(BlockParseStart::Line start, BlockParseStart::Line placeLine, int last,
+               std::vector<const BlockParseStart::Opening *> &openings);
+    void addLineStarts(int from, int to);
 
     QStringView m_text;
-    // Where each line starts; the last entry is the end of what was parsed.
+    // The text `m_text` views.
+    const QString *m_source = nullptr;
+    int m_bodyStart = 0;
+    // The number of the first line parsed, and where each line parsed
+    // starts; the last entry is the end of what was parsed.
+    int m_firstLine = 0;
     std::vector<int> m_lineStarts;
     std::vector<Block> m_blocks;
 };

@@ -22,10 +22,11 @@
 // reads the note (AnswerBlockContext): inside a list item or a quote every
 // line it adds carries the quote's markers and the item's indentation
 // (starting on the marker's line when nothing of the item comes before it),
-// inside a footnote they continue its paragraph; in a table, a heading or a
-// code block, fenced or indented, the answer goes after the block (a fenced
-// block never closed is closed there first) and a selection there is left
-// as it was. An answer
+// inside a footnote they continue its paragraph; in a table, a heading, a
+// code block (fenced or indented), raw HTML or a run of link reference
+// definitions, the answer goes after the block (a fence never closed, or
+// raw HTML whose end marker never came, is closed there first) and a
+// selection there is left as it was. An answer
 // that ends inside an open code fence gets the fence closed, so the rest of
 // the note is not read as code. Pure text decisions: it says which edits to
 // make, in the text as the earlier edits left it; the editor makes them.

@@ -1,6 +1,7 @@
 #include "editor/AnswerBlockContext.h"
 
 #include "document/MarkdownBlockMap.h"
+#include "document/RawHtmlBlock.h"
 #include "platform/TextTrim.h"
 
 #include <QRegularExpression>
@@ -57,7 +58,9 @@ bool readContinuation(QStringView line, int &at, int &column, bool quote, int wi
 QRegularExpressionMatch footnoteDefinition(QStringView line)
 {
     static const QRegularExpression pattern(QStringLiteral("^ {0,3}\\[\\^[^\\]]+\\]:[ \\t]*"));
-    return pattern.match(line);
+    // Most lines hold no "[^": they are let go of without the pattern.
+    static const QRegularExpressionMatch none = pattern.match(QString());
+    return line.left(5).contains(QLatin1String("[^")) ? pattern.match(line) : none;
 }
 
 // A quote or list item of the parse, as a line is read through it.
@@ -332,6 +335,96 @@ AnswerBlockContext continuing(const Holder &holder, int contentStart, const Mark
     return context;
 }
 
+// Where an answer goes after a code block or raw HTML, and what it closes
+// first: a fence never closed, or raw HTML whose end marker never came
+// (which would take in the answer, in the quote or item it stands in too).
+struct VerbatimEnd
+{
+    int blockEnd = 0;
+    std::optional<QString> closing;
+
+    static VerbatimEnd of(const MarkdownBlockMap &map, const QString &text, const Block &block)
+    {
+        VerbatimEnd end;
+        if (block.kind == BlockKind::code) {
+            const bool open = block.fenced && !block.closed;
+            end.blockEnd = map.lineEnd(open ? std::max(block.firstLine, block.lastCodeLine) : block.lastLine);
+            if (open)
+                end.closing = QString(block.fenceIndent, QLatin1Char(' ')) + QString(block.fenceLength, block.fenceCharacter);
+            return end;
+        }
+        const QStringView opening = QStringView(text).mid(block.start, map.lineEnd(block.firstLine) - block.start);
+        const RawHtmlBlock::Kind kind = RawHtmlBlock::openedBy(opening);
+        int last = block.lastLine;
+        if (kind != RawHtmlBlock::Kind::none && !RawHtmlBlock::endsOn(kind, map.line(last))) {
+            // Blank lines it read at its end stay after the answer.
+            while (last > block.firstLine && isBlank(map.line(last)))
+                --last;
+            end.closing = RawHtmlBlock::endOf(kind, opening);
+        }
+        end.blockEnd = map.lineEnd(last);
+        return end;
+    }
+};
+
+// The top-level block still open at the end of the text that the empty line
+// after its last line break belongs to: a fence never closed, or raw HTML
+// whose end marker never came, reads on over what is typed there.
+const Block *openAtTheEnd(const MarkdownBlockMap &map, const QString &text, int line)
+{
+    if (line == 0 || line + 1 != map.lineCount() || map.lineStart(line) != text.size() || line - 1 < map.firstLine())
+        return nullptr;
+    const std::vector<int> above = map.blocksAt(line - 1);
+    if (above.size() != 1)
+        return nullptr;
+    const Block &block = map.blocks()[above.front()];
+    if (block.kind == BlockKind::code)
+        return block.fenced && !block.closed ? &block : nullptr;
+    if (block.kind != BlockKind::html)
+        return nullptr;
+    const RawHtmlBlock::Kind kind =
+        RawHtmlBlock::openedBy(QStringView(text).mid(block.start, map.lineEnd(block.firstLine) - block.start));
+    return kind != RawHtmlBlock::Kind::none && !RawHtmlBlock::endsOn(kind, map.line(block.lastLine)) ? &block : nullptr;
+}
+
+// A run of link reference definitions: the lines at the start of a
+// paragraph the parser took them out of, or the lines, not blank past their
+// markers, of a paragraph of nothing else, which the parser drops (they are
+// in no block).
+struct DefinitionLines
+{
+    int first = 0;
+    int last = 0;
+
+    static std::optional<DefinitionLines> at(const Reading &reading, const Holder &holder, int line)
+    {
+        const MarkdownBlockMap &map = reading.map;
+        if (holder.leaf) {
+            const Block &leaf = *holder.leaf;
+            if (leaf.kind != BlockKind::paragraph || line >= leaf.firstLine + leaf.definitionLines)
+                return std::nullopt;
+            return DefinitionLines{leaf.firstLine, leaf.firstLine + leaf.definitionLines - 1};
+        }
+        const auto inNoBlock = [&](int at) {
+            if (at < map.firstLine() || at >= map.lineCount())
+                return false;
+            const Holder other = Holder::of(reading, at);
+            if (other.leaf || other.path != holder.path)
+                return false;
+            const int start = reading.contentStart(at, holder.containers, nullptr);
+            return !isBlank(QStringView(reading.text).mid(start, map.lineEnd(at) - start));
+        };
+        if (!inNoBlock(line))
+            return std::nullopt;
+        DefinitionLines run{line, line};
+        while (inNoBlock(run.first - 1))
+            --run.first;
+        while (inNoBlock(run.last + 1))
+            ++run.last;
+        return run;
+    }
+};
+
 } // namespace
 
 QString AnswerBlockContext::blankPrefix() const
@@ -361,35 +454,54 @@ bool AnswerBlockContext::carriesContainer(QStringView line, int lineStart) const
 
 AnswerBlockContext AnswerBlockContext::of(const QString &text, TextRange target)
 {
+    const TextRange range = target.clampedTo(int(text.size()));
+    return of(MarkdownBlockMap::around(text, range), text, range);
+}
+
+AnswerBlockContext AnswerBlockContext::of(const MarkdownBlockMap &map, const QString &text, TextRange target)
+{
     const AnswerBlockContext none;
     const TextRange range = target.clampedTo(int(text.size()));
-    const MarkdownBlockMap map = MarkdownBlockMap::around(text, range);
     if (range.location < map.bodyStart())
         return none;
     const Reading reading{map, text};
     const int line = map.lineOf(range.location);
-    const Holder holder = Holder::of(reading, line);
+    Holder holder = Holder::of(reading, line);
+    if (!holder.leaf && holder.path.empty())
+        holder.leaf = openAtTheEnd(map, text, line);
     const Block *leaf = holder.leaf;
     const QString prefix = prefixOf(holder.containers);
     const int lineStart = map.lineStart(line);
     const int lineEnd = map.lineEnd(line);
 
-    // In a code block: past its opening fence or its first line's
-    // indentation, up to its closing line or its last line of code.
-    if (leaf && leaf->kind == BlockKind::code && (line > leaf->firstLine || range.location > leaf->start)) {
-        const bool open = leaf->fenced && !leaf->closed;
-        const int blockEnd = map.lineEnd(open ? std::max(leaf->firstLine, leaf->lastCodeLine) : leaf->lastLine);
+    // In a code block or raw HTML: past its opening fence, its first line's
+    // indentation or its "<", up to its closing line or its last line of
+    // code.
+    if (leaf && (leaf->kind == BlockKind::code || leaf->kind == BlockKind::html)
+        && (line > leaf->firstLine || range.location > leaf->start)) {
+        const VerbatimEnd end = VerbatimEnd::of(map, text, *leaf);
         // A selection reaching out of the block is the user's to replace.
-        if (range.end() > blockEnd)
+        if (range.end() > std::max(end.blockEnd, map.lineEnd(std::max(leaf->lastLine, line))))
             return none;
-        AnswerBlockContext context = after(prefix, range.location, blockEnd);
-        if (open)
-            context.closing = prefix + QString(leaf->fenceIndent, QLatin1Char(' '))
-                              + QString(leaf->fenceLength, leaf->fenceCharacter);
+        AnswerBlockContext context = after(prefix, range.location, end.blockEnd);
+        context.verbatim = true;
+        if (end.closing)
+            context.closing = prefix + *end.closing;
         return context;
     }
     if (isBlank(map.line(line)))
         return none;
+
+    // In link reference definitions: after the last of them.
+    if (const std::optional<DefinitionLines> definitions = DefinitionLines::at(reading, holder, line)) {
+        const int runStart = reading.contentStart(definitions->first, holder.containers, nullptr);
+        const int runEnd = map.lineEnd(definitions->last);
+        if ((range.length == 0 && range.location <= runStart) || range.location < runStart || range.end() > runEnd)
+            return none;
+        AnswerBlockContext context = after(prefix, range.location, runEnd);
+        context.verbatim = true;
+        return context;
+    }
 
     if (range.end() > lineEnd) {
         // A selection over line feeds continues its quote, list or footnote

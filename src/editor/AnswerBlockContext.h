@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class MarkdownBlockMap;
+
 // The Markdown block around the place where an answer of several lines would
 // split a line, and how the answer keeps that block whole, as the preview's
 // parser reads the note (MarkdownBlockMap). Inside a list item or a block
@@ -16,18 +18,19 @@
 // stands at (tabs counted as the parser counts them). Inside a footnote
 // definition they continue its paragraph, indented, without blank lines (a
 // blank line would end the footnote). A table row or a heading cannot hold a
-// line break, and a code block, fenced or indented, cannot hold the answer's
-// own text: the answer goes on lines of its own after the table, the heading
-// or the code block, in the quote or item it stands in. Elsewhere (a
-// paragraph, a whole line) the answer goes on lines of its own where it is.
+// line break, and a code block (fenced or indented), raw HTML and link
+// reference definitions cannot hold the answer's own text: the answer goes
+// on lines of its own after the table, the heading, the block or the run of
+// definitions, in the quote or item it stands in. Elsewhere (a paragraph, a
+// whole line) the answer goes on lines of its own where it is.
 struct AnswerBlockContext
 {
     enum class Kind {
         none,
         // A list item or a quote: the answer's lines carry `prefix`.
         continues,
-        // A table, a heading or a code block: the answer goes after the
-        // block, at `blockEnd`.
+        // A table, a heading, a code block, raw HTML or link reference
+        // definitions: the answer goes after the block, at `blockEnd`.
         after,
     };
 
@@ -53,8 +56,13 @@ struct AnswerBlockContext
     // `continues` in a footnote: the answer's lines join the paragraph, its
     // blank lines dropped.
     bool joinsLines = false;
-    // `after` a fenced code block never closed: the line that closes it,
-    // which the answer puts before itself so that it is not read as code.
+    // `after` a block whose text is taken as it stands (code, raw HTML,
+    // link reference definitions): words typed into it would not read as
+    // words of the note.
+    bool verbatim = false;
+    // `after` a fenced code block never closed, or raw HTML whose end marker
+    // never came: the line that closes it, which the answer puts before
+    // itself so that it is not read as more of the block.
     std::optional<QString> closing;
     QList<Container> containers;
     // `continues`: the lines after the first of the paragraph the answer
@@ -74,10 +82,15 @@ struct AnswerBlockContext
     // inside a table row), also over line feeds when both its ends lie in
     // one quote, list or footnote; a caret with text of the block after it,
     // also at the end of a line the quote, list or footnote goes on after;
-    // anything inside a code block, from past its opening fence or its
-    // first line's indentation to the end of its closing line (or of its
-    // last line of code, when it is never closed or indented). A selection
-    // reaching out of its block, a whole heading line, a caret at the end of
-    // a block (or at a table's start) are `none`.
+    // anything inside a code block or raw HTML, from past its opening fence,
+    // its first line's indentation or its "<" to the end of its closing
+    // line (or of its last line of code, when it is never closed or
+    // indented; a caret after the text's last line break, when a fence or
+    // raw HTML is still open at the top level there, is in it too);
+    // anything inside a run of link reference definitions past its start. A
+    // selection reaching out of its block, a whole heading line, a caret at
+    // the end of a block (or at a table's start) are `none`.
     static AnswerBlockContext of(const QString &text, TextRange target);
+    // The same, read from `map`, a map of `text` around `target`.
+    static AnswerBlockContext of(const MarkdownBlockMap &map, const QString &text, TextRange target);
 };

@@ -103,6 +103,11 @@ TEST(MarkdownBlockMapTest, BlocksSpanTheLinesThePreviewShowsThemOn)
          {QStringLiteral("list 0-0"), QStringLiteral("item 0-0"), QStringLiteral("paragraph 0-0")}},
         {"CRLF line ends", QStringLiteral("> a\r\n> b\r\n\r\nc\r\n"), 1,
          {QStringLiteral("quote 0-1"), QStringLiteral("paragraph 0-1")}},
+        {"a comment to the line that ends it", QStringLiteral("<!-- a\nb -->\nc"), 0, {QStringLiteral("html 0-1")}},
+        {"a <pre> block over a blank line, to its end tag", QStringLiteral("<pre>\n\nb\n</PRE>\nc"), 2,
+         {QStringLiteral("html 0-3")}},
+        {"a <style> block ended by another element's end tag", QStringLiteral("> <style>\n> b\n> </pre> c\n> d"), 1,
+         {QStringLiteral("quote 0-3"), QStringLiteral("html 0-2")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,6 +272,10 @@ private:
                 } else {
                     block.lastLine = block.firstLine + code - 1;
                 }
+            } else if (block.kind == Kind::html) {
+                // Raw HTML holds every line it spans, the one with its end
+                // marker included.
+                block.lastLine = block.firstLine + std::max(1, lineBreaksIn(cmark_node_get_literal(child))) - 1;
             } else if (block.kind == Kind::heading && endedAt > block.firstLine) {
                 block.lastLine = endedAt - 1;
             } else if (block.kind == Kind::table) {
@@ -370,3 +379,142 @@ TEST(MarkdownBlockMapTest, GivesTheBlocksOfAFinishedParseOnEveryLine)
     }
     EXPECT_GT(compared, 10000);
 }
+
+namespace {
+
+// The blocks holding the place's line, as the map gives them and as a
+// finished parse of the whole text gives them.
+QStringList mapBlocksAt(const MarkdownBlockMap &map, int line)
+{
+    QStringList blocks;
+    for (const int index : map.blocksAt(line)) {
+        const MarkdownBlockMap::Block &block = map.blocks()[index];
+        blocks << describe(block.kind, block.firstLine, block.lastLine,
+                           block.start - map.lineStart(std::max(map.firstLine(), block.firstLine)));
+    }
+    return blocks;
+}
+
+} // namespace
+
+// Notes of many short parts between blank lines: on every line the map,
+// which reads from a line above the place where a parse from the start
+// reads on as from a start, gives the blocks a finished parse of the whole
+// note gives. Fences and raw HTML opened, closed or never closed in earlier
+// parts are what it must see through.
+TEST(MarkdownBlockMapTest, GivesTheBlocksOfAFinishedParseOnEveryLineOfALongNote)
+{
+    QRandomGenerator random(138);
+    static const char *const parts[] = {"Words here.", "Words\nmore words.", "```sh\ncode\n```", "~~~~ txt\n```\n~~~~",
+                                        "<!-- a\nb -->", "<pre>\n\nx\n</pre>", "- item\n  ```\n  x\n  ```",
+                                        "> ```\n> x", "- a\n\n  ```\n  b", "  ```", "<!--", "-->",
+                                        "| a |\n| - |\n<custom>\n```"};
+    int compared = 0;
+    int readFromAbove = 0;
+    for (int note = 0; note < 300; ++note) {
+        QStringList pieces;
+        const int count = 2 + int(random.bounded(10));
+        for (int i = 0; i < count; ++i) {
+            pieces << (random.bounded(3) == 0 ? QString::fromUtf8(parts[random.bounded(int(std::size(parts)))])
+                                              : randomNote(random));
+        }
+        const QString text = pieces.join(random.bounded(4) == 0 ? QStringLiteral("\n") : QStringLiteral("\n\n"));
+        const ReferenceParse reference(text);
+        const MarkdownBlockMap whole = MarkdownBlockMap::around(text, {int(text.size()), 0});
+        // Where each line of the body starts, its line breaks "\n", "\r\n" or "\r".
+        std::vector<int> starts = {whole.bodyStart()};
+        for (int at = whole.bodyStart(); at < text.size(); ++at) {
+            if (text.at(at) == QLatin1Char('\r') && text.mid(at + 1, 1) == QLatin1String("\n"))
+                ++at;
+            if (text.at(at) == QLatin1Char('\r') || text.at(at) == QLatin1Char('\n'))
+                starts.push_back(at + 1);
+        }
+        ASSERT_EQ(int(starts.size()), whole.lineCount()) << visible(text);
+        for (int line = 0; line < whole.lineCount(); ++line) {
+            const int place = starts[std::size_t(line)];
+            const MarkdownBlockMap map = MarkdownBlockMap::around(text, {place, 0});
+            ASSERT_EQ(mapBlocksAt(map, line), reference.blocksAt(line))
+                << "line " << line << " of " << visible(text);
+            readFromAbove += map.firstLine() > 0;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 5000);
+    // Many places are read from a line near them (where a fence with no
+    // info string comes above, whether it opens or closes is known only
+    // from the text's start).
+    EXPECT_GT(readFromAbove, compared / 4);
+}
+
+// A fence or raw HTML opened at the top and never ended holds a place far
+// down, whatever lines that would end other ones come between.
+TEST(MarkdownBlockMapTest, WhatOpenedAtTheTopHoldsAPlaceFarDown)
+{
+    QString filler;
+    for (int i = 0; i < 3000; ++i)
+        filler += QStringLiteral("Words %1.\n\n```sh\ncode\n```\n\n~~~ txt\ntilde\n~~~\n\n- item\n\n").arg(i);
+    struct Case {
+        const char *what;
+        QString opening;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"a longer backtick fence", QStringLiteral("````"), Kind::code},
+        {"a longer tilde fence", QStringLiteral("~~~~ sh"), Kind::code},
+        {"a comment", QStringLiteral("<!-- never ended"), Kind::html},
+        {"a <pre> element", QStringLiteral("<pre>"), Kind::html},
+        {"an instruction", QStringLiteral("<?php"), Kind::html},
+        {"a declaration", QStringLiteral("<!DOCTYPE"), Kind::html},
+        {"CDATA", QStringLiteral("<![CDATA["), Kind::html},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString text = c.opening + QStringLiteral("\n\n") + filler + QStringLiteral("Last words.\n");
+        const int place = int(text.size()) - 4;
+        const MarkdownBlockMap map = MarkdownBlockMap::around(text, {place, 0});
+        const std::vector<int> path = map.blocksAt(map.lineOf(place));
+        ASSERT_EQ(path.size(), 1u);
+        EXPECT_EQ(map.blocks()[path.front()].kind, c.kind);
+        EXPECT_EQ(map.blocks()[path.front()].firstLine, 0);
+    }
+    // Ended, the same opening leaves the place to a paragraph near it.
+    const QString text = QStringLiteral("<!-- ended\n-->\n\n") + filler + QStringLiteral("Last words.\n");
+    const MarkdownBlockMap map = MarkdownBlockMap::around(text, {int(text.size()) - 4, 0});
+    const std::vector<int> path = map.blocksAt(map.lineOf(int(text.size()) - 4));
+    ASSERT_EQ(path.size(), 1u);
+    EXPECT_EQ(map.blocks()[path.front()].kind, Kind::paragraph);
+    EXPECT_GT(map.firstLine(), map.lineOf(int(text.size()) - 4) - 20);
+}
+
+// A paragraph's first lines that are link reference definitions, which the
+// parser takes out of its text: a run of them with text after it, and a
+// definition whose title is on lines of its own.
+TEST(MarkdownBlockMapTest, AParagraphSaysHowManyOfItsLinesAreDefinitions)
+{
+    struct Case {
+        const char *what;
+        QString text;
+        int line;
+        int definitionLines;
+    };
+    const Case cases[] = {
+        {"no definition", QStringLiteral("a\nb\n\nc"), 0, 0},
+        {"a definition, then text", QStringLiteral("[a]: /u\nText after.\n\nc"), 1, 1},
+        {"a definition over three lines, then text", QStringLiteral("[r]:\n  /u\n  \"T\"\nText.\n"), 3, 3},
+        {"in a quote, at the end of the text", QStringLiteral("> [a]: /u\n> [b]: /v\n> Text."), 2, 2},
+        {"a bracket that is no definition", QStringLiteral("[a] and b\nc\n\nd"), 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int place = 0;
+        for (int skipped = 0; skipped < c.line; ++skipped)
+            place = int(c.text.indexOf(QLatin1Char('\n'), place)) + 1;
+        const MarkdownBlockMap map = MarkdownBlockMap::around(c.text, {place, 0});
+        const std::vector<int> path = map.blocksAt(c.line);
+        ASSERT_FALSE(path.empty());
+        const MarkdownBlockMap::Block &paragraph = map.blocks()[path.back()];
+        ASSERT_EQ(paragraph.kind, Kind::paragraph);
+        EXPECT_EQ(paragraph.definitionLines, c.definitionLines);
+    }
+}
+

@@ -2,6 +2,7 @@
 #include "editor/AnswerBlockContext.h"
 
 #include "document/MarkdownParser.h"
+#include "platform/TextTrim.h"
 
 #include "QStringPrinter.h"
 
@@ -35,12 +36,29 @@ QString landed(const QString &text, TextRange selection, const QStringList &piec
     return note;
 }
 
+// Every link of `nodes`, with its words, target and title.
+QStringList linksOf(const MarkdownNodes &nodes)
+{
+    QStringList links;
+    for (const MarkdownNode &node : nodes) {
+        if (node.kind == MarkdownNode::Kind::link)
+            links << node.plainText() + QStringLiteral(" -> ") + node.destination + QLatin1Char(' ')
+                         + node.title.value_or(QString());
+        links += linksOf(node.content);
+        for (const MarkdownNodes &item : node.items)
+            links += linksOf(item);
+    }
+    return links;
+}
+
 // The page the program renders from `landed` keeps the block of `note` that
-// holds `first` whole: one block of its kind holds `first` and `last`. Every
-// other block of the note is still there as it was and its front matter
-// keeps its lines, so nothing after an answer turns into code or leaves a
-// list.
-void expectBlockWhole(const QString &note, const QString &landed, const QString &first, const QString &last)
+// holds `first` whole: one block of its kind holds `first` and `last`, and
+// code or raw HTML holds just what it held. Every other block of the note is
+// still there as it was, every link goes where it went and its front matter
+// keeps its lines, so nothing after an answer turns into code, hides in a
+// comment or leaves a list.
+void expectBlockWhole(const QString &note, const QString &landed, const QString &first, const QString &last,
+                      bool keepsCode = true)
 {
     const MarkdownParser parser;
     // A one-line answer may change words of the front matter, never its lines.
@@ -54,6 +72,19 @@ void expectBlockWhole(const QString &note, const QString &landed, const QString 
     EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const MarkdownNode &node) {
         return node.kind == holding->kind && node.plainText().contains(first) && node.plainText().contains(last);
     })) << qPrintable(landed);
+    if (keepsCode && (holding->kind == MarkdownNode::Kind::codeBlock || holding->kind == MarkdownNode::Kind::html)) {
+        // The blank lines a block never ended read at its end stay after
+        // the answer; raw HTML never ended gains its end marker.
+        static const QStringList ends = {QString(), QStringLiteral("-->"), QStringLiteral("?>"), QStringLiteral(">"),
+                                         QStringLiteral("]]>"), QStringLiteral("</pre>"), QStringLiteral("</style>")};
+        const QString held = trimSpacesAndTabs(QString(holding->text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const MarkdownNode &node) {
+            const QString text = trimSpacesAndTabs(QString(node.text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            return node.kind == holding->kind && text.startsWith(held)
+                   && ends.contains(trimSpacesAndTabs(text.mid(held.size())));
+        })) << qPrintable(landed);
+    }
+    EXPECT_EQ(linksOf(after), linksOf(before)) << qPrintable(landed);
     for (auto node = before.begin(); node != before.end(); ++node) {
         if (node == holding)
             continue;
@@ -61,6 +92,31 @@ void expectBlockWhole(const QString &note, const QString &landed, const QString 
             return other.kind == node->kind && other.plainText() == node->plainText();
         })) << qPrintable(node->plainText()) << " in " << qPrintable(landed);
     }
+}
+
+// Whether `nodes`, or the quotes and list items among them, hold a
+// paragraph of just `words`.
+bool holdsParagraph(const MarkdownNodes &nodes, const QString &words)
+{
+    return std::any_of(nodes.begin(), nodes.end(), [&](const MarkdownNode &node) {
+        return (node.kind == MarkdownNode::Kind::paragraph && node.plainText() == words)
+               || holdsParagraph(node.content, words)
+               || std::any_of(node.items.begin(), node.items.end(),
+                              [&](const MarkdownNodes &item) { return holdsParagraph(item, words); });
+    });
+}
+
+// An answer of two paragraphs at `target` reads as two paragraphs on the page
+// rendered from the note it lands in (not code, raw HTML or a definition's
+// text), and every link goes where it went.
+void expectAnswerReadAsParagraphs(const QString &text, TextRange target)
+{
+    const QString note = landed(text, target, {QStringLiteral("First para.\n\nSecond para.\n")});
+    const MarkdownParser parser;
+    const MarkdownNodes nodes = parser.parse(note).nodes;
+    EXPECT_TRUE(holdsParagraph(nodes, QStringLiteral("First para.")) && holdsParagraph(nodes, QStringLiteral("Second para.")))
+        << qPrintable(note);
+    EXPECT_EQ(linksOf(nodes), linksOf(parser.parse(text).nodes)) << qPrintable(note);
 }
 
 } // namespace
@@ -178,6 +234,31 @@ TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
     const auto tabbedFenceInItem = [](const QString &code, const QString &answer) {
         return QStringLiteral("Intro.\n\n1. Install:\n\t```sh\n\tapt install foo ") + code + QStringLiteral("\n\t```\n")
                + answer + QStringLiteral("2. Next step\n\nEnd.\n");
+    };
+    // Raw HTML that only its end marker ends: `line` between its opening
+    // and its closing line, `answer` after it.
+    const auto raw = [](const char *opening, const QString &line, const char *closing, const QString &answer) {
+        return QStringLiteral("Before.\n\n") + QLatin1String(opening) + QLatin1Char('\n') + line + QLatin1Char('\n')
+               + QLatin1String(closing) + QLatin1Char('\n') + answer + QStringLiteral("\nAfter.\n");
+    };
+    const auto rawRow = [&raw](const char *block, const char *opening, const QString &before, const QString &after,
+                               const char *closing) {
+        const QString line = before + QStringLiteral("OLD") + after;
+        return Case{block, raw(opening, before + QLatin1Char('^') + QStringLiteral("OLD") + after, closing, {}),
+                    raw(opening, line, closing, QStringLiteral("\nNew words\n")),
+                    raw(opening, line, closing, QStringLiteral("\nFirst para.\n\nSecond para.\n")),
+                    raw(opening, line, closing, QStringLiteral("\n```sh\nmake\n```\n")),
+                    raw(opening, line, closing, QStringLiteral("\nRun:\n```\nmake\n```\n")), QLatin1String(opening),
+                    QLatin1String(closing)};
+    };
+    // A fence the note ends in, never closed, with the caret after the
+    // note's last line feed.
+    const QString jsCode = QStringLiteral("Para before the code.\n\n```js\nlet a = 1;\nmore code\n");
+    // Link reference definitions, one over three lines, between paragraphs.
+    const auto definitions = [](const QString &page, const QString &title, const QString &answer) {
+        return QStringLiteral("See [the site][ref] and [other][r2].\n\n[ref]: https://example.com/") + page
+               + QStringLiteral(" \"Title\"\n[r2]:\n  https://example.org/path\n  \"Second ") + title
+               + QStringLiteral("\"\n") + answer + QStringLiteral("\nEnd para.\n");
     };
     const Case cases[] = {
         {"paragraph", QStringLiteral("Keep [OLD] here."), QStringLiteral("Keep New words here."),
@@ -406,6 +487,71 @@ TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
          QStringLiteral("> quoted\n>\n> ```sh\n> make\n> ```\n>\n> quote line"),
          QStringLiteral("> quoted\n>\n> Run:\n> ```\n> make\n> ```\n>\n> quote line"), QStringLiteral("quoted"),
          QStringLiteral("quote line")},
+        {"fence never closed, caret after the note's last line feed", jsCode + QLatin1Char('^'),
+         jsCode + QStringLiteral("```\n\nNew words\n"), jsCode + QStringLiteral("```\n\nFirst para.\n\nSecond para.\n"),
+         jsCode + QStringLiteral("```\n\n```sh\nmake\n```\n"), jsCode + QStringLiteral("```\n\nRun:\n```\nmake\n```\n"),
+         QStringLiteral("let a = 1;"), QStringLiteral("more code")},
+        {"tilde fence never closed on the first line, a blank line, caret after the last line feed",
+         QStringLiteral("~~~\nall of it\n\n^"), QStringLiteral("~~~\nall of it\n~~~\n\nNew words\n\n"),
+         QStringLiteral("~~~\nall of it\n~~~\n\nFirst para.\n\nSecond para.\n\n"),
+         QStringLiteral("~~~\nall of it\n~~~\n\n```sh\nmake\n```\n\n"),
+         QStringLiteral("~~~\nall of it\n~~~\n\nRun:\n```\nmake\n```\n\n"), QStringLiteral("all of it"),
+         QStringLiteral("all of it")},
+        rawRow("comment, caret", "<!-- a note", QStringLiteral("to "), QStringLiteral("cm self"), "-->"),
+        rawRow("processing instruction, caret", "<?php", QStringLiteral("echo "), QStringLiteral("ph;"), "?>"),
+        rawRow("declaration, caret", "<!DOCTYPE html", QStringLiteral("a "), QStringLiteral("dt"), ">"),
+        rawRow("CDATA, caret", "<![CDATA[", QStringLiteral("raw "), QStringLiteral("cd data"), "]]>"),
+        rawRow("style element, caret", "<style>", QStringLiteral("p { color: "), QStringLiteral("st; }"), "</style>"),
+        rawRow("pre element, caret", "<pre>", QStringLiteral("raw "), QStringLiteral("pr text"), "</pre>"),
+        {"comment, selection", raw("<!-- a note", QStringLiteral("to [OLD]cm self"), "-->", {}),
+         raw("<!-- a note", QStringLiteral("to New wordscm self"), "-->", {}),
+         raw("<!-- a note", QStringLiteral("to OLDcm self"), "-->", QStringLiteral("\nFirst para.\n\nSecond para.\n")),
+         raw("<!-- a note", QStringLiteral("to OLDcm self"), "-->", QStringLiteral("\n```sh\nmake\n```\n")),
+         raw("<!-- a note", QStringLiteral("to OLDcm self"), "-->", QStringLiteral("\nRun:\n```\nmake\n```\n")),
+         QStringLiteral("<!-- a note"), QStringLiteral("-->")},
+        {"comment never closed, caret", QStringLiteral("Intro.\n\n<!-- open\nnote ^text\n"),
+         QStringLiteral("Intro.\n\n<!-- open\nnote text\n-->\n\nNew words\n"),
+         QStringLiteral("Intro.\n\n<!-- open\nnote text\n-->\n\nFirst para.\n\nSecond para.\n"),
+         QStringLiteral("Intro.\n\n<!-- open\nnote text\n-->\n\n```sh\nmake\n```\n"),
+         QStringLiteral("Intro.\n\n<!-- open\nnote text\n-->\n\nRun:\n```\nmake\n```\n"), QStringLiteral("<!-- open"),
+         QStringLiteral("note text")},
+        {"comment never closed, caret after the note's last line feed", QStringLiteral("<!-- open\nnote\n^"),
+         QStringLiteral("<!-- open\nnote\n-->\n\nNew words\n"),
+         QStringLiteral("<!-- open\nnote\n-->\n\nFirst para.\n\nSecond para.\n"),
+         QStringLiteral("<!-- open\nnote\n-->\n\n```sh\nmake\n```\n"),
+         QStringLiteral("<!-- open\nnote\n-->\n\nRun:\n```\nmake\n```\n"), QStringLiteral("<!-- open"),
+         QStringLiteral("note")},
+        {"comment never closed in a quote, caret", QStringLiteral("> <!-- a\n> b^c\n\nAfter.\n"),
+         QStringLiteral("> <!-- a\n> bc\n> -->\n>\n> New words\n\nAfter.\n"),
+         QStringLiteral("> <!-- a\n> bc\n> -->\n>\n> First para.\n>\n> Second para.\n\nAfter.\n"),
+         QStringLiteral("> <!-- a\n> bc\n> -->\n>\n> ```sh\n> make\n> ```\n\nAfter.\n"),
+         QStringLiteral("> <!-- a\n> bc\n> -->\n>\n> Run:\n> ```\n> make\n> ```\n\nAfter.\n"), QStringLiteral("<!-- a"),
+         QStringLiteral("bc")},
+        {"link reference definition, caret", definitions(QStringLiteral("pa^ge"), QStringLiteral("title"), {}),
+         definitions(QStringLiteral("page"), QStringLiteral("title"), QStringLiteral("\nNew words\n")),
+         definitions(QStringLiteral("page"), QStringLiteral("title"), QStringLiteral("\nFirst para.\n\nSecond para.\n")),
+         definitions(QStringLiteral("page"), QStringLiteral("title"), QStringLiteral("\n```sh\nmake\n```\n")),
+         definitions(QStringLiteral("page"), QStringLiteral("title"), QStringLiteral("\nRun:\n```\nmake\n```\n")),
+         QStringLiteral("the site"), QStringLiteral("other")},
+        {"link reference definition's title on a line of its own, caret",
+         definitions(QStringLiteral("page"), QStringLiteral("ti^tle"), {}),
+         definitions(QStringLiteral("page"), QStringLiteral("title"), QStringLiteral("\nNew words\n")),
+         definitions(QStringLiteral("page"), QStringLiteral("title"), QStringLiteral("\nFirst para.\n\nSecond para.\n")),
+         definitions(QStringLiteral("page"), QStringLiteral("title"), QStringLiteral("\n```sh\nmake\n```\n")),
+         definitions(QStringLiteral("page"), QStringLiteral("title"), QStringLiteral("\nRun:\n```\nmake\n```\n")),
+         QStringLiteral("the site"), QStringLiteral("other")},
+        {"link reference definition before a paragraph's text, caret", QStringLiteral("[a]: /ur^l\nText after [a].\n"),
+         QStringLiteral("[a]: /url\n\nNew words\n\nText after [a].\n"),
+         QStringLiteral("[a]: /url\n\nFirst para.\n\nSecond para.\n\nText after [a].\n"),
+         QStringLiteral("[a]: /url\n\n```sh\nmake\n```\n\nText after [a].\n"),
+         QStringLiteral("[a]: /url\n\nRun:\n```\nmake\n```\n\nText after [a].\n"), QStringLiteral("Text after"),
+         QStringLiteral("Text after")},
+        {"link reference definition in a quote, caret", QStringLiteral("> See [x][q].\n>\n> [q]: /u^rl\n\nAfter.\n"),
+         QStringLiteral("> See [x][q].\n>\n> [q]: /url\n>\n> New words\n\nAfter.\n"),
+         QStringLiteral("> See [x][q].\n>\n> [q]: /url\n>\n> First para.\n>\n> Second para.\n\nAfter.\n"),
+         QStringLiteral("> See [x][q].\n>\n> [q]: /url\n>\n> ```sh\n> make\n> ```\n\nAfter.\n"),
+         QStringLiteral("> See [x][q].\n>\n> [q]: /url\n>\n> Run:\n> ```\n> make\n> ```\n\nAfter.\n"),
+         QStringLiteral("See x"), QStringLiteral("See x")},
         {"selection over a line feed inside a list item", QStringLiteral("- item \u00abOLD\n  more\u00bb rest\n- next"),
          QStringLiteral("- item New words rest\n- next"),
          QStringLiteral("- item\n\n  First para.\n\n  Second para.\n\n  rest\n- next"),
@@ -437,8 +583,10 @@ TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
             SCOPED_TRACE(std::string(c.block) + ", " + answer->what);
             EXPECT_EQ(landed(text, selection, answer->pieces), expected);
             EXPECT_EQ(landed(text, selection, {answer->pieces.join(QString())}), expected);
+            // A one-line answer in place of a selection goes in as it comes,
+            // in code too.
             if (!c.first.isEmpty())
-                expectBlockWhole(text, expected, c.first, c.last);
+                expectBlockWhole(text, expected, c.first, c.last, answer != &one || selection.length == 0);
         }
     }
 }
@@ -533,6 +681,27 @@ TEST(AIAnswerLandingTest, TheBlockAroundAnAnswerIsToldFromTheLineAndItsNeighbour
         {"a caret at a table's start", QStringLiteral("| a |\n| - |"), {0, 0}, Kind::none, {}},
         {"a caret at a table's end", QStringLiteral("| a |\n| - |"), {11, 0}, Kind::none, {}},
         {"a caret in a table", QStringLiteral("| a |\n| - |"), {6, 0}, Kind::after, {}},
+        {"after the last line feed, in a fence never closed", QStringLiteral("```\na\n"), {6, 0}, Kind::after, {},
+         QStringLiteral("```")},
+        {"after the last line feed, in a fence never closed with blank lines", QStringLiteral("~~~~\na\n\n\n"), {9, 0},
+         Kind::after, {}, QStringLiteral("~~~~")},
+        {"on a blank line after the code of a fence never closed", QStringLiteral("```\na\n\nb\n\n\n"), {10, 0},
+         Kind::after, {}, QStringLiteral("```")},
+        {"in a comment", QStringLiteral("<!-- a\nb -->\nc"), {8, 0}, Kind::after, {}},
+        {"in a pre element", QStringLiteral("<pre>\nx y\n</pre>\n"), {7, 1}, Kind::after, {}},
+        {"in raw HTML a blank line ends", QStringLiteral("<div>\nx y\n</div>"), {7, 0}, Kind::after, {}},
+        {"in a declaration", QStringLiteral("<!DOCTYPE html>\n"), {4, 0}, Kind::after, {}},
+        {"in a comment never closed", QStringLiteral("x\n\n<!-- a\nb\n\n"), {10, 0}, Kind::after, {},
+         QStringLiteral("-->")},
+        {"in a style element never closed in a quote", QStringLiteral("> <style>\n> p {}\n\nc"), {12, 0}, Kind::after,
+         QStringLiteral("> "), QStringLiteral("> </style>")},
+        {"after the last line feed, in a comment never closed", QStringLiteral("<!--\na\n"), {7, 0}, Kind::after, {},
+         QStringLiteral("-->")},
+        {"in a link reference definition", QStringLiteral("[a]: /url\n\nb"), {6, 0}, Kind::after, {}},
+        {"over a link reference definition's lines", QStringLiteral("[a]:\n/url\n\nb"), {1, 5}, Kind::after, {}},
+        {"in a link reference definition before text", QStringLiteral("[a]: /u\nText"), {5, 0}, Kind::after, {}},
+        {"in a link reference definition in a list item", QStringLiteral("- [a]: /u\n- b"), {7, 0}, Kind::after,
+         QStringLiteral("  ")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -540,8 +709,36 @@ TEST(AIAnswerLandingTest, TheBlockAroundAnAnswerIsToldFromTheLineAndItsNeighbour
         EXPECT_EQ(context.kind, c.kind);
         EXPECT_EQ(context.prefix, c.prefix);
         EXPECT_EQ(context.closing, c.closing);
-        if (c.kind == Kind::after && c.text.startsWith(QLatin1String("```"))) {
+        if (c.kind == Kind::after && !c.closing && c.text.startsWith(QLatin1String("```"))) {
             EXPECT_EQ(c.text.mid(context.blockEnd - 3, 3), QStringLiteral("```"));
         }
+        if (c.kind == Kind::after)
+            expectAnswerReadAsParagraphs(c.text, c.target);
+    }
+}
+
+// Where nothing holds an answer in a block, it goes where it is: a fence
+// closed or in a quote that the text's last line break ends, a caret before
+// raw HTML or link reference definitions, a selection reaching out of them,
+// the text after definitions.
+TEST(AIAnswerLandingTest, NoBlockHoldsAnAnswerBesideCodeRawHtmlOrDefinitions)
+{
+    struct Case {
+        const char *what;
+        QString text;
+        TextRange target;
+    };
+    const Case cases[] = {
+        {"after the last line feed, a fence closed", QStringLiteral("```\na\n```\n"), {10, 0}},
+        {"after the last line feed, a fence never closed in a quote", QStringLiteral("> ```\n> a\n"), {10, 0}},
+        {"at the start of a comment", QStringLiteral("<!-- a\nb -->\nc"), {0, 0}},
+        {"at the start of a link reference definition", QStringLiteral("[a]: /url\n\nb"), {0, 0}},
+        {"from a link reference definition out of it", QStringLiteral("[a]: /url\n\nb"), {6, 6}},
+        {"in the text after a link reference definition", QStringLiteral("[a]: /u\nText"), {10, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(AnswerBlockContext::of(c.text, c.target).kind, AnswerBlockContext::Kind::none);
+        expectAnswerReadAsParagraphs(c.text, c.target);
     }
 }
