@@ -1,21 +1,24 @@
 #include "window/DictationPlace.h"
 
-#include "editor/CodeFenceTracker.h"
+#include "document/MarkdownBlockMap.h"
+#include "editor/AnswerBlockContext.h"
 #include "platform/TextTrim.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace DictationPlace {
 
 namespace {
 
-// A line that words typed after it (on it, or on the empty line below it)
-// would join: a quote, a list item, a code line or a fence.
-bool absorbsWordsAfterIt(QStringView line)
+// Whether `line` stands in a quote or a list item: words typed after it, on
+// it or on the empty line below it, would join them.
+bool inQuoteOrItem(const MarkdownBlockMap &map, int line)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(?: {0,3}>| *(?:[-*+]|\\d{1,9}[.)])(?: |$)|(?: {4}|\\t)| {0,3}(?:```|~~~))"));
-    return pattern.match(line).hasMatch();
+    const std::vector<int> path = map.blocksAt(line);
+    return std::any_of(path.begin(), path.end(), [&map](int index) {
+        const MarkdownBlockMap::Kind kind = map.blocks()[index].kind;
+        return kind == MarkdownBlockMap::Kind::quote || kind == MarkdownBlockMap::Kind::item;
+    });
 }
 
 } // namespace
@@ -24,24 +27,25 @@ bool startsOwnParagraph(const QString &text, TextRange selection)
 {
     const TextRange range = selection.clampedTo(int(text.size()));
     const int lineStart = range.location > 0 ? int(text.lastIndexOf(QLatin1Char('\n'), range.location - 1)) + 1 : 0;
+    const int above = lineStart >= 2 ? int(text.lastIndexOf(QLatin1Char('\n'), lineStart - 2)) + 1 : 0;
+    // The blocks as the preview reads them, from the line above on.
+    const MarkdownBlockMap map = MarkdownBlockMap::around(text, {above, range.end() - above});
+    // Code, raw HTML and link definitions take words as they stand: the
+    // words go after them.
+    if (AnswerBlockContext::of(map, text, range).verbatim)
+        return true;
     qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), range.end());
     if (lineEnd < 0)
         lineEnd = text.size();
-    CodeFenceTracker fences;
-    fences.feed(QStringView(text).left(lineStart));
-    if (fences.closingFence())
-        return true;
     // Inside a line's words the caret is in its sentence.
     if (!isBlank(QStringView(text).mid(range.end(), lineEnd - range.end())))
         return false;
-    const QStringView line = QStringView(text).mid(lineStart, range.location - lineStart);
-    if (!isBlank(line))
-        return absorbsWordsAfterIt(line);
-    if (lineStart == 0)
+    const int line = map.lineOf(range.location);
+    if (!isBlank(QStringView(text).mid(lineStart, range.location - lineStart)))
+        return inQuoteOrItem(map, line);
+    if (lineStart == 0 || line - 1 < std::max(0, map.firstLine()))
         return false;
-    const int above = lineStart >= 2 ? int(text.lastIndexOf(QLatin1Char('\n'), lineStart - 2)) + 1 : 0;
-    const QStringView lineAbove = QStringView(text).mid(above, lineStart - 1 - above);
-    return !isBlank(lineAbove) && absorbsWordsAfterIt(lineAbove);
+    return !isBlank(map.line(line - 1)) && inQuoteOrItem(map, line - 1);
 }
 
 QString fitted(const QString &segment, QStringView before, QStringView after)

@@ -6,10 +6,12 @@
 #include <QStringView>
 
 // Where dictated words go: typed at the caret, as the user speaks into the
-// sentence there, joined to the words around by single spaces. Only where
-// typed words would become part of a quote, a list item or a code block
-// that ends at the caret (at the end of its line, or on the empty line below
-// it) do they start a paragraph of their own instead.
+// sentence there, joined to the words around by single spaces. Where typed
+// words would become part of a quote or a list item that ends at the caret
+// (at the end of its line, or on the empty line below it), or of a block
+// that takes its text as it stands (code, raw HTML, link definitions, as
+// the preview's parser reads the note), they start a paragraph of their own
+// instead, as an answer does.
 namespace DictationPlace {
 
 // True when dictation at `selection` in `text` starts a paragraph of its own.

@@ -333,6 +333,55 @@ TEST(WindowHandlersTest, DictationIsTypedAtTheCaretUnlessItWouldJoinAQuoteAListO
     }
 }
 
+// Dictation reads the note's blocks as the preview's parser does: words go
+// after code of every kind (a quoted fence of ">>>" prompts, a fence in an
+// item indented with a tab, indented code), raw HTML and link definitions,
+// and into a sentence that only looks like it follows an open fence.
+TEST(WindowHandlersTest, DictationGoesWhereTheParserSeesTheBlocks)
+{
+    struct Case {
+        const char *what;
+        QString note;
+        // The caret stands where "^" is.
+        QString expected;
+    };
+    const Case cases[] = {
+        {"inside a sentence below a <pre> holding a fence line",
+         QStringLiteral("<pre>\n```\nraw text\n</pre>\n\nI think ^we should go.\n"),
+         QStringLiteral("<pre>\n```\nraw text\n</pre>\n\nI think said words we should go.\n")},
+        {"inside a code line of a quoted fence of prompts", QStringLiteral("> ```py\n> >>> x^ = 1\n> ```\n\nEnd.\n"),
+         QStringLiteral("> ```py\n> >>> x = 1\n> ```\n>\n> said words\n\nEnd.\n")},
+        {"inside a code line of a fence in an item indented with a tab",
+         QStringLiteral("1. Install:\n\t```sh\n\tapt^ install foo\n\t```\n2. Next\n"),
+         QStringLiteral("1. Install:\n\t```sh\n\tapt install foo\n\t```\n\n   said words\n\n2. Next\n")},
+        {"inside indented code", QStringLiteral("Intro.\n\n    code^ line\n\nAfter.\n"),
+         QStringLiteral("Intro.\n\n    code line\n\nsaid words\n\nAfter.\n")},
+        {"inside a comment", QStringLiteral("<!-- a\nnote^ here -->\n\nAfter.\n"),
+         QStringLiteral("<!-- a\nnote here -->\n\nsaid words\n\nAfter.\n")},
+        {"inside a link definition", QStringLiteral("See [x][r].\n\n[r]: https://example.com/pa^ge\n\nEnd.\n"),
+         QStringLiteral("See [x][r].\n\n[r]: https://example.com/page\n\nsaid words\n\nEnd.\n")},
+        {"after the last line feed of a fence never closed", QStringLiteral("Intro.\n\n```\ncode\n^"),
+         QStringLiteral("Intro.\n\n```\ncode\n```\n\nsaid words\n")},
+        {"on the empty line below a closed fence", QStringLiteral("```\ncode\n```\n^"),
+         QStringLiteral("```\ncode\n```\nsaid words")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString note = c.note;
+        const int caret = int(note.indexOf(QLatin1Char('^')));
+        note.remove(caret, 1);
+        auto view = window(note);
+        DrivenRecorder recorder;
+        VoiceCapture capture(recorder, *view->state(), [] { return true; });
+        select(*view, caret, caret);
+        recorder.setIsRecording(true);
+        for (const QString &segment : {QStringLiteral(" said"), QStringLiteral(" words")})
+            capture.handleLiveDictationSegment(QVariant::fromValue(VoiceText{segment, &recorder}));
+        EXPECT_EQ(view->text(), c.expected);
+        view->state()->setHasUnsavedChanges(false);
+    }
+}
+
 namespace {
 
 // Stands for the vault sidebar: the window asks it by name to open a vault.
