@@ -15,28 +15,48 @@ qsizetype bareLineFeeds(QStringView text)
     return count;
 }
 
+// `text` with every `from` made `to`; the text itself when none is there.
+QString replaced(const QString &text, QChar from, QChar to)
+{
+    if (!text.contains(from))
+        return text;
+    return QString(text).replace(from, to);
+}
+
 } // namespace
 
 Style of(QStringView text)
 {
     bool crlf = false;
+    bool cr = false;
     for (qsizetype at = 0; at < text.size(); ++at) {
         const QChar c = text[at];
         if (c == u'\r') {
-            // A carriage return alone is a break of its own kind: a mix.
-            if (at + 1 >= text.size() || text[at + 1] != u'\n')
-                return Style::lineFeed;
-            crlf = true;
-            ++at;
+            if (at + 1 < text.size() && text[at + 1] == u'\n') {
+                crlf = true;
+                ++at;
+            } else {
+                cr = true;
+            }
         } else if (c == u'\n') {
             return Style::lineFeed;
         }
+        // Two kinds of break are a mix.
+        if (crlf && cr)
+            return Style::lineFeed;
     }
-    return crlf ? Style::carriageReturnLineFeed : Style::lineFeed;
+    return crlf ? Style::carriageReturnLineFeed : cr ? Style::carriageReturn : Style::lineFeed;
+}
+
+QString forEditor(const QString &text, Style style)
+{
+    return style == Style::carriageReturn ? replaced(text, u'\r', u'\n') : text;
 }
 
 QString forFile(const QString &text, Style style)
 {
+    if (style == Style::carriageReturn)
+        return replaced(text, u'\n', u'\r');
     if (style != Style::carriageReturnLineFeed)
         return text;
     const qsizetype added = bareLineFeeds(text);

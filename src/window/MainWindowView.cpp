@@ -162,9 +162,10 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
         m_model->setDocumentFileURL(QUrl::fromLocalFile(m_filePath));
         m_lineEnds = LineEnds::of(document.content);
     }
+    const QString content = LineEnds::forEditor(document.content, m_lineEnds);
 
     m_editorPane = new EditorPane(
-        slotContext(), document.content, m_filePath,
+        slotContext(), content, m_filePath,
         {[this](const QImage &image) { return m_documentFlow->savePastedImage(image); },
          [this](const QString &path) { return m_documentFlow->placeDroppedImageFile(path); }});
     m_previewPane = new PreviewPane(slotContext(), [this](PreviewPaneView *preview) { wireWebPreview(preview); });
@@ -234,7 +235,7 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     wireSideColumn();
     wireVoice();
 
-    m_model->updateContent(document.content);
+    m_model->updateContent(content);
     refreshTitle();
     watchFile();
 }
@@ -947,7 +948,7 @@ bool MainWindowView::reloadFromDisk()
     const QString content = std::get<MarkdownDocument>(read).content;
     m_lineEnds = LineEnds::of(content);
     m_diskStamp = FileStamp::of(m_filePath);
-    m_editorPane->setText(content);
+    m_editorPane->setText(LineEnds::forEditor(content, m_lineEnds));
     m_autoSave->noteSettledByWindow();
     noteTextOnDisk();
     m_state->setHasUnsavedChanges(false);

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/DocumentWindow.h"
 #include "editor/HighlightingTextView.h"
+#include "editor/MarkdownEditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
 #include "platform/AtomicFileWrite.h"
 #include "platform/UserDefaults.h"
@@ -25,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -300,6 +302,36 @@ TEST(AutoSaveWiringTest, NewLineBreaksTakeTheFilesLineEnds)
         ASSERT_TRUE(s.view->save());
         EXPECT_EQ(bytesOfFile(s.path), bytes);
     }
+}
+
+// A note whose lines end in a carriage return alone opens with its lines as
+// lines (Down goes to the next one), and what is typed there and what an
+// answer puts in are written with the same line ends, the rest byte for
+// byte.
+TEST(AutoSaveWiringTest, ANoteWithCarriageReturnsKeepsItsLinesAndItsLineEnds)
+{
+    NoteSession s("first\rsecond\r\rthird\r");
+    ASSERT_TRUE(s.view);
+    HighlightingTextView *text = s.view->editor()->textView();
+    EXPECT_EQ(text->document()->blockCount(), 5);
+    text->setFocus();
+    text->moveCursor(QTextCursor::Start);
+    QTest::keyClick(text, Qt::Key_Down);
+    EXPECT_EQ(text->textCursor().block().text(), QStringLiteral("second"));
+    QTest::keyClick(text, Qt::Key_End);
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, QStringLiteral("typed"));
+    text->moveCursor(QTextCursor::End);
+    s.view->editorCoordinator()->insertAIAnswer(QStringLiteral("An answer.\n\n- one\n- two\n"));
+    s.view->autoSave()->saveSoon();
+    const QByteArray written("first\rsecond\rtyped\r\rthird\r\rAn answer.\r\r- one\r- two\r");
+    EXPECT_TRUE(waitUntil([&] { return bytesOfFile(s.path) == written; }, 10000)) << bytesOfFile(s.path).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !s.view->state()->hasUnsavedChanges(); }));
+
+    NoteSession untouched("a\rb\r");
+    ASSERT_TRUE(untouched.view);
+    ASSERT_TRUE(untouched.view->save());
+    EXPECT_EQ(bytesOfFile(untouched.path), QByteArray("a\rb\r"));
 }
 
 // A write that fails (here: no space left) keeps the file whole, says why

@@ -7,7 +7,7 @@
 
 using LineEnds::Style;
 
-TEST(LineEndsTest, AFileUsesCarriageReturnsOnlyWhenEveryBreakHasOne)
+TEST(LineEndsTest, AFileUsesOneKindOfLineEndOnlyWhenEveryBreakIsOfIt)
 {
     const struct
     {
@@ -22,6 +22,9 @@ TEST(LineEndsTest, AFileUsesCarriageReturnsOnlyWhenEveryBreakHasOne)
         {"a\r\nb\nc\r\n", Style::lineFeed},
         {"a\rb\r\n", Style::lineFeed},
         {"a\r\nb\r", Style::lineFeed},
+        {"a\rb\r", Style::carriageReturn},
+        {"a\rb", Style::carriageReturn},
+        {"a\rb\nc", Style::lineFeed},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -50,6 +53,9 @@ TEST(LineEndsTest, NewBreaksTakeTheFilesLineEndAndUntouchedFilesRoundTrip)
         {"answer inserted at the start", "a\r\n", QStringLiteral("x\ny\na\r\n"), "x\r\ny\r\na\r\n"},
         {"Enter typed into a mix", "a\r\nb\n", QStringLiteral("a\r\nnew\nb\n"), "a\r\nnew\nb\n"},
         {"Enter typed into LF", "a\n", QStringLiteral("a\nb\n"), "a\nb\n"},
+        {"untouched CR", "# T\r\rbody\r", QString(), "# T\r\rbody\r"},
+        {"Enter typed into CR", "a\rb\r", QStringLiteral("a\nnew\nb\n\n"), "a\rnew\rb\r\r"},
+        {"answer inserted into CR", "a\r", QStringLiteral("a\n\nx\n\ny\n"), "a\r\rx\r\ry\r"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,6 +63,10 @@ TEST(LineEndsTest, NewBreaksTakeTheFilesLineEndAndUntouchedFilesRoundTrip)
         ASSERT_TRUE(std::holds_alternative<MarkdownDocument>(read));
         const QString content = std::get<MarkdownDocument>(read).content;
         const Style style = LineEnds::of(content);
+        // The editor holds a file's "\r" line ends as "\n", one for one.
+        EXPECT_EQ(LineEnds::forEditor(content, style).size(), content.size());
+        EXPECT_EQ(LineEnds::forEditor(content, style).contains(QLatin1Char('\r')),
+                  style == Style::carriageReturnLineFeed || (style == Style::lineFeed && content.contains(QLatin1Char('\r'))));
         MarkdownDocument saved;
         saved.content = LineEnds::forFile(c.edited.isNull() ? content : c.edited, style);
         const auto bytes = saved.data();
@@ -71,4 +81,5 @@ TEST(LineEndsTest, ATextThatNeedsNothingIsNotCopied)
     EXPECT_TRUE(LineEnds::forFile(crlf, Style::carriageReturnLineFeed).isSharedWith(crlf));
     const QString lf = QString::fromUtf8("a\nb\n");
     EXPECT_TRUE(LineEnds::forFile(lf, Style::lineFeed).isSharedWith(lf));
+    EXPECT_TRUE(LineEnds::forEditor(lf, Style::carriageReturn).isSharedWith(lf));
 }
