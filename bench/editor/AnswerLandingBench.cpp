@@ -6,6 +6,10 @@
 // for a note of 1, 4 and 16 MB with the caret near its start, in its middle
 // and at its end.
 //
+// BM_AnswerStartsLandingAfterBareFences: the same with the caret at the end,
+// in a note whose fences have no info string (each line of three backticks
+// may open or close one: only the note's start tells).
+//
 // BM_FirstWordsOfAnswerIntoNote: the same in a shown editor, from the first
 // streamed chunk to its edits made (the text read from the editor included),
 // for a note of 1 and 4 MB with the caret at its end.
@@ -49,6 +53,19 @@ BENCHMARK(BM_AnswerStartsLanding)
     ->ArgsProduct({{1, 4, 16}, {0, 1, 2}})
     ->ArgNames({"MB", "caret"})
     ->Unit(benchmark::kMillisecond);
+
+// Argument: the note's size in MB.
+void BM_AnswerStartsLandingAfterBareFences(benchmark::State &state)
+{
+    const QString note = QString::fromUtf8(makeGfmText(int(state.range(0)) << 20, true))
+                             .replace(QLatin1String("```cpp\n"), QLatin1String("```\n"));
+    const int caret = int(note.size());
+    for (auto _ : state) {
+        AIAnswerLanding landing(note, {caret, 0});
+        benchmark::DoNotOptimize(landing.take(firstWords));
+    }
+}
+BENCHMARK(BM_AnswerStartsLandingAfterBareFences)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // Argument: the note's size in MB.
 void BM_FirstWordsOfAnswerIntoNote(benchmark::State &state)
