@@ -33,14 +33,18 @@
   });
   window.addEventListener('wheel', function() { _isUserScrolling = true; }, { passive: true });
   window.addEventListener('mousedown', function() { _isUserScrolling = true; }, { passive: true });
-  function report() {
+  // Where the page is scrolled to, as a fraction of its content (the space
+  // past its end left out), the measure _scrollToPercent takes.
+  window._scrollFraction = function() {
     var padding = getScrollPastEndPadding();
     var el = document.documentElement;
     var total = el.scrollHeight - el.clientHeight;
     var content = total - padding;
     var top = window.pageYOffset || el.scrollTop;
-    var fraction = content > 0 ? Math.min(top, content) / content : 0;
-    post('scrollHandler', { type: 'scroll', percentage: fraction });
+    return content > 0 ? Math.min(top, content) / content : 0;
+  };
+  function report() {
+    post('scrollHandler', { type: 'scroll', percentage: window._scrollFraction() });
   }
   window.addEventListener('scroll', function() {
     if (_isUserScrolling) { _syncPaused = true; _pausedAtPct = _lastSyncPct; }

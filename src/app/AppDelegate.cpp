@@ -256,6 +256,8 @@ bool AppDelegate::restoreOpenDocuments()
     if (saved.isEmpty())
         return false;
     m_defaults.remove(savedOpenDocumentPathsKey);
+    // The next record writes the list again, whatever it last wrote.
+    m_lastRecord.reset();
     bool asked = false;
     for (const QString &path : saved) {
         if (m_documents->documentForPath(path) || !QFileInfo(path).isFile())
@@ -312,15 +314,26 @@ void AppDelegate::saveOpenDocumentState()
     const auto recorded = [](const MainWindowView *view) {
         return !view->filePath().isEmpty() && !UserGuide::isShownAsUserGuide(view->filePath(), view->displayName());
     };
-    QStringList paths;
-    for (MainWindowView *view : m_documents->documents()) {
-        if (!recorded(view))
-            continue;
-        paths.append(view->filePath());
-        WindowSettingsStore::save(m_defaults, view->filePath(), view->windowSettings());
+    // With many documents open, the record runs while the user types: what
+    // has not changed since the last record is neither looked at again nor
+    // read from the settings and written back.
+    QList<RecordedDocument> documents;
+    for (MainWindowView *view : m_documents->documents())
+        documents.append({view->filePath(), view->displayName(), view->windowSettings()});
+    if (documents != m_lastRecord) {
+        QStringList paths;
+        QList<std::pair<QString, WindowSettings>> settings;
+        for (MainWindowView *view : m_documents->documents()) {
+            if (!recorded(view))
+                continue;
+            paths.append(view->filePath());
+            settings.append({view->filePath(), view->windowSettings()});
+        }
+        WindowSettingsStore::save(m_defaults, settings);
+        // Also an empty list: documents the user closed must not come back.
+        m_defaults.setValue(savedOpenDocumentPathsKey, paths);
+        m_lastRecord = documents;
     }
-    // Also an empty list: documents the user closed must not come back.
-    m_defaults.setValue(savedOpenDocumentPathsKey, paths);
     if (DocumentWindow *window = keyWindow()) {
         if (MainWindowView *view = window->currentView(); view && recorded(view))
             m_defaults.setValue(lastActiveDocumentPathKey, view->filePath());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/SettingsView.h"
+#include "window/WindowSettings.h"
 
 #include <QList>
 #include <QObject>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppCommands;
 class Debouncer;
@@ -135,6 +137,16 @@ private:
     QPointer<SettingsView> m_settingsWindow;
     QPointer<QWidget> m_feedbackWindow;
     QTimer m_recordTimer;
+    // What the last record of the open documents wrote about them; none
+    // before the first.
+    struct RecordedDocument
+    {
+        QString path;
+        QString shownName;
+        WindowSettings settings;
+        bool operator==(const RecordedDocument &) const = default;
+    };
+    std::optional<QList<RecordedDocument>> m_lastRecord;
     Debouncer *m_frameRecord = nullptr;
     bool m_hasCreatedInitialDocument = false;
     bool m_firstWindowPlaced = false;

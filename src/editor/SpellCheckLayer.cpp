@@ -5,7 +5,6 @@
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -52,7 +51,7 @@ void SpellCheckLayer::startLoading()
 {
     if (m_checker || m_loading.isValid())
         return;
-    m_loading = QtConcurrent::run([] { return std::make_shared<SpellChecker>(); });
+    m_loading = SpellChecker::loadShared();
     // Checks asked for meanwhile were put off until now.
     m_loading.then(this, [this](const std::shared_ptr<SpellChecker> &) { scheduleCheck(); });
 }

@@ -1,6 +1,7 @@
 #include "editor/SpellChecker.h"
 
 #include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <hunspell.hxx>
 
@@ -23,6 +24,13 @@ SpellChecker::SpellChecker(const QString &affixPath, const QString &dictionaryPa
 }
 
 SpellChecker::~SpellChecker() = default;
+
+QFuture<std::shared_ptr<SpellChecker>> SpellChecker::loadShared()
+{
+    static const QFuture<std::shared_ptr<SpellChecker>> loading =
+        QtConcurrent::run([] { return std::make_shared<SpellChecker>(); });
+    return loading;
+}
 
 bool SpellChecker::isCorrect(const QString &word)
 {

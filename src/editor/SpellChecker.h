@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,11 @@ public:
     SpellChecker();
     SpellChecker(const QString &affixPath, const QString &dictionaryPath);
     ~SpellChecker();
+
+    // The system dictionary's checker every editor shares (its word list
+    // takes megabytes; every tab open would hold one of its own), read on a
+    // worker thread the first time it is asked for. Main thread only.
+    static QFuture<std::shared_ptr<SpellChecker>> loadShared();
 
     bool isAvailable() const { return m_hunspell != nullptr; }
     // True for words the dictionary knows, and for everything when no dictionary loaded.

@@ -4,7 +4,9 @@
 #include "platform/HighlightThemeCatalog.h"
 #include "platform/Resources.h"
 
+#include <QFile>
 #include <QFontDatabase>
+#include <QMutex>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -20,15 +22,36 @@ std::optional<HighlightedText> highlightWith(const HighlightScript &script, cons
     return theme.apply(*scopes);
 }
 
+// The script as read from where the resources are now. Every editor and
+// every document's renderer makes a highlighter, and each would otherwise
+// keep a copy of its own (a quarter of a megabyte) for as long as its tab
+// is open; it is read again only when it comes from another file.
+HighlightScript sharedScript()
+{
+    static QMutex mutex;
+    static QString readFrom;
+    static HighlightScript script;
+    const QString path = Resources::path(QStringLiteral("highlight.min"), QStringLiteral("js"),
+                                         QStringLiteral("highlight"));
+    QMutexLocker lock(&mutex);
+    if (path.isEmpty())
+        return HighlightScript();
+    if (path != readFrom) {
+        QFile file(path);
+        script = HighlightScript(file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
+        readFrom = path;
+    }
+    return script;
+}
+
 } // namespace
 
 std::unique_ptr<CodeHighlighter> CodeHighlighter::create()
 {
-    const QByteArray script = Resources::read(QStringLiteral("highlight.min"), QStringLiteral("js"),
-                                              QStringLiteral("highlight"));
-    if (script.isEmpty())
+    const HighlightScript script = sharedScript();
+    if (script.source.isEmpty())
         return nullptr;
-    std::unique_ptr<CodeHighlighter> highlighter(new CodeHighlighter(HighlightScript(QString::fromUtf8(script))));
+    std::unique_ptr<CodeHighlighter> highlighter(new CodeHighlighter(script));
     // Start the background thread's engine now, so the first document to be
     // coloured there does not wait for it.
     HighlightPass::backgroundThread().start(

@@ -28,6 +28,8 @@
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 namespace {
 
 // What each preview update cost, render and page, for whoever watches the
@@ -151,6 +153,11 @@ void DocumentViewModel::refreshEmbeds()
 {
     if (m_documentType != DocumentType::markdown || m_livePreviewPaused)
         return;
+    // Looked at when the document shows again: the look reads the whole text.
+    if (!m_shown) {
+        m_embedsWaiting = true;
+        return;
+    }
     if (currentContent().contains(QLatin1String("![[")))
         scheduleRender();
 }
@@ -499,8 +506,46 @@ void DocumentViewModel::updateLivePreviewPause(const QString &text)
                    &DocumentViewModel::livePreviewPausedChanged);
 }
 
+void DocumentViewModel::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    m_renderThread.setExpiryTimeout(shown ? -1 : hiddenRenderThreadExpiryMs);
+    // The thread waiting for work takes the new time when it waits again.
+    if (*m_renderGeneration > 0)
+        m_renderThread.start([] {});
+    if (!shown) {
+        // What was about to start waits too (a document opened behind
+        // another renders once it is first shown).
+        if (m_renderDebouncer->isPending()) {
+            m_renderDebouncer->cancel();
+            m_renderWaiting = true;
+        }
+        if (m_statisticsDebouncer->isPending()) {
+            m_statisticsDebouncer->cancel();
+            m_statisticsWaiting = true;
+        }
+        return;
+    }
+    // Through the debouncer, like every render that follows a change: a tab
+    // that only comes forward on the way to another (files opened together)
+    // is hidden again before it fires, and renders nothing.
+    const bool embedsWaiting = std::exchange(m_embedsWaiting, false);
+    if (std::exchange(m_renderWaiting, false))
+        scheduleRender();
+    else if (embedsWaiting)
+        refreshEmbeds();
+    if (std::exchange(m_statisticsWaiting, false))
+        restartStatistics();
+}
+
 void DocumentViewModel::scheduleRender()
 {
+    if (!m_shown) {
+        m_renderWaiting = true;
+        return;
+    }
     m_renderDebouncer->setDelay(m_renderPace.renderDelay(m_paceClock.elapsed()));
     m_renderDebouncer->schedule([this] {
         refreshSuggestedDocumentType();
@@ -511,6 +556,10 @@ void DocumentViewModel::scheduleRender()
 void DocumentViewModel::renderNow()
 {
     m_renderDebouncer->cancel();
+    if (!m_shown) {
+        m_renderWaiting = true;
+        return;
+    }
     render();
 }
 
@@ -690,6 +739,10 @@ void DocumentViewModel::refreshSuggestedDocumentType()
 
 void DocumentViewModel::restartStatistics()
 {
+    if (!m_shown) {
+        m_statisticsWaiting = true;
+        return;
+    }
     const quint64 generation = ++*m_statisticsGeneration;
     // The text is taken when the count starts: the newest one by then.
     m_statisticsDebouncer->schedule([this, generation] {

@@ -230,6 +230,17 @@ public:
     // in place or loaded); the pace of the next renders follows.
     void notePageUpdated(qint64 costMs);
 
+    // A document whose tab is behind another is not shown: it renders and
+    // counts nothing, whatever asks for it meanwhile (a theme picked in
+    // another window, the vault rescanned, a text handed in); shown again,
+    // it renders its newest text at once and counts it. Its render thread
+    // ends once it has been idle for hiddenRenderThreadExpiryMs, and with it
+    // the code highlighter's engine that lives there (megabytes a document);
+    // the next render starts them again.
+    void setShown(bool shown);
+    bool isShown() const { return m_shown; }
+    static constexpr int hiddenRenderThreadExpiryMs = 30000;
+
     // Runs a pending debounced render or statistics update at once (tests and
     // benchmarks; the window never needs them).
     void flushPendingRender();
@@ -331,6 +342,11 @@ private:
     bool m_livePreviewPaused = false;
     bool m_documentStylesLeftOut = false;
     qsizetype m_livePreviewLimit = defaultLivePreviewLimit;
+    bool m_shown = true;
+    // What was asked for while the document was not shown.
+    bool m_renderWaiting = false;
+    bool m_statisticsWaiting = false;
+    bool m_embedsWaiting = false;
 
     std::unique_ptr<MarkdownParsing> m_parser;
     std::unique_ptr<HTMLRenderer> m_renderer;

@@ -6,19 +6,14 @@
 
 #include <QPdfView>
 
-PdfPreviewController::PdfPreviewController(PreviewPaneCoordinator *coordinator, QWidget *webView, QPdfView *pdfView,
-                                           QObject *parent)
+PdfPreviewController::PdfPreviewController(PreviewPaneCoordinator *coordinator, QWidget *webView,
+                                           std::function<QPdfView *()> makePdfView, QObject *parent)
     : QObject(parent)
     , m_coordinator(coordinator)
     , m_webView(webView)
-    , m_pdfView(pdfView)
+    , m_makePdfView(std::move(makePdfView))
     , m_gridLoader(new PdfGridLoader(this))
 {
-    if (m_pdfView) {
-        m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
-        m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-        m_pdfView->hide();
-    }
     connect(m_gridLoader, &PdfGridLoader::gridReady, this, [this](const QString &html) {
         if (!m_isPDFMode || !m_pdfGridLayout || !m_coordinator)
             return;
@@ -76,8 +71,8 @@ void PdfPreviewController::showDirect(const QByteArray &bytes)
     // the view lets go of the old one before it goes.
     dropShownDocument();
     m_shown = std::make_unique<OpenedPdf>(bytes);
-    if (m_pdfView)
-        m_pdfView->setDocument(&m_shown->document);
+    if (QPdfView *view = pdfView())
+        view->setDocument(&m_shown->document);
     // Bytes the PDF view cannot show end like a failed load: nothing shown,
     // no longer loading.
     m_isLoadingContent = false;
@@ -105,6 +100,20 @@ void PdfPreviewController::dropShownDocument()
     if (m_pdfView)
         m_pdfView->setDocument(nullptr);
     m_shown.reset();
+}
+
+QPdfView *PdfPreviewController::pdfView()
+{
+    if (!m_pdfView && m_makePdfView) {
+        m_pdfView = m_makePdfView();
+        m_makePdfView = nullptr;
+        if (m_pdfView) {
+            m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
+            m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+            m_pdfView->hide();
+        }
+    }
+    return m_pdfView;
 }
 
 void PdfPreviewController::showWebView(bool web)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class PdfGridLoader;
@@ -20,10 +21,12 @@ class PdfPreviewController : public QObject
     Q_OBJECT
 
 public:
-    // `webView` and `pdfView` sit in the same place of the pane; one of them
-    // is shown at a time.
-    PdfPreviewController(PreviewPaneCoordinator *coordinator, QWidget *webView, QPdfView *pdfView,
-                         QObject *parent = nullptr);
+    // `webView` and the PDF view `makePdfView` makes sit in the same place of
+    // the pane; one of them is shown at a time. The PDF view (which starts a
+    // thread of its own) is made when a PDF is first shown in it: most
+    // windows, and the tabs not shown, never show one.
+    PdfPreviewController(PreviewPaneCoordinator *coordinator, QWidget *webView,
+                         std::function<QPdfView *()> makePdfView, QObject *parent = nullptr);
     ~PdfPreviewController() override;
 
     // The PDF part of the pane's update decision: true while PDF mode takes
@@ -52,9 +55,11 @@ private:
     void showDirect(const QByteArray &bytes);
     void dropShownDocument();
     void showWebView(bool web);
+    QPdfView *pdfView();
 
     QPointer<PreviewPaneCoordinator> m_coordinator;
     QPointer<QWidget> m_webView;
+    std::function<QPdfView *()> m_makePdfView;
     QPointer<QPdfView> m_pdfView;
     // The document the PDF view shows, with the bytes it reads. Never closed
     // or reloaded while the view holds it: the view is detached first.

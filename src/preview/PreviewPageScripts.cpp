@@ -255,6 +255,13 @@ QString scrollPositionScript()
     return PageAssets::text(QLatin1StringView("preview-scroll-position.js"));
 }
 
+QString programScrollPositionScript()
+{
+    // A page whose update script did not run is measured as any page.
+    return QLatin1String("typeof window._scrollFraction === 'function' ? window._scrollFraction() : ")
+        + scrollPositionScript();
+}
+
 QString scrollToFractionScript(double fraction)
 {
     return call(QLatin1StringView("preview-scroll-to-fraction.js"), jsNumber(std::clamp(fraction, 0.0, 1.0)))

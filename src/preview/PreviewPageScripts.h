@@ -69,6 +69,10 @@ QString scrollToSourceLineScript(int line);
 // The scroll position as a fraction of the scrollable height, and back: both
 // self-contained, so they also run in a world apart from the page's scripts.
 QString scrollPositionScript();
+// The same for a page of the program's own, measured as the page reports its
+// scrolling and as scrollToPercentCall() scrolls: the space past the page's
+// end left out.
+QString programScrollPositionScript();
 QString scrollToFractionScript(double fraction);
 // Whether the page's own world runs scripts; run in the program's own world,
 // where it answers whatever the page's setting.

@@ -208,7 +208,16 @@ bool PreviewPaneCoordinator::eventFilter(QObject *watched, QEvent *event)
         } else if (event->type() == QEvent::Show) {
             m_parkTimer->stop();
             m_parkWhenSettled = false;
-            unpark();
+            // Once the events of the moment are through: a tab shown only on
+            // the way to another (files opened together each come forward as
+            // they open) builds nothing.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_view && m_view->isVisible())
+                        unpark();
+                },
+                Qt::QueuedConnection);
         }
     }
     return QObject::eventFilter(watched, event);
@@ -240,7 +249,9 @@ void PreviewPaneCoordinator::park()
     const quint32 world = programPage ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld;
     QPointer<PreviewPaneCoordinator> self(this);
     const quint64 load = m_loadSerial;
-    m_page->runJavaScript(PreviewPageScripts::scrollPositionScript(), world, [self, load](const QVariant &result) {
+    m_page->runJavaScript(programPage ? PreviewPageScripts::programScrollPositionScript()
+                                      : PreviewPageScripts::scrollPositionScript(),
+                          world, [self, load](const QVariant &result) {
         // Shown again meanwhile: it stays.
         if (!self || !self->m_page || self->m_parked || !self->isHidden())
             return;
@@ -277,14 +288,30 @@ void PreviewPaneCoordinator::parkIfSettled()
         park();
 }
 
+void PreviewPaneCoordinator::holdFirstPage()
+{
+    if (!m_hasLoadedInitialContent)
+        m_parked = true;
+}
+
+void PreviewPaneCoordinator::releaseFirstPage()
+{
+    if (!m_hasLoadedInitialContent)
+        unpark();
+}
+
 void PreviewPaneCoordinator::unpark()
 {
     if (!m_parked)
         return;
     m_parked = false;
     dropWaitingPages();
+    // Held before its first page: the first page comes with the next.
+    if (m_lastHTML.isEmpty())
+        return;
     m_isLoadingContent = true;
     m_shouldRestoreScroll = true;
+    m_hasLoadedInitialContent = true;
     loadFullDocument(m_lastHTML);
 }
 
@@ -492,7 +519,9 @@ void PreviewPaneCoordinator::saveScrollAndReload(const QString &html,
     const quint32 world = programPage ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld;
     QPointer<PreviewPaneCoordinator> self(this);
     const quint64 standalone = m_standaloneSerial;
-    m_page->runJavaScript(PreviewPageScripts::scrollPositionScript(), world, [self, html, blocks, standalone](const QVariant &result) {
+    m_page->runJavaScript(programPage ? PreviewPageScripts::programScrollPositionScript()
+                                      : PreviewPageScripts::scrollPositionScript(),
+                          world, [self, html, blocks, standalone](const QVariant &result) {
         // A page of the program's own asked for meanwhile (the PDF grid)
         // replaces this document page; it is not loaded over it.
         if (!self || !self->m_page || standalone != self->m_standaloneSerial)

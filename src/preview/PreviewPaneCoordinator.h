@@ -80,6 +80,12 @@ public:
     static constexpr int ParkAfterMs = 30000;
     void setParkDelay(int ms);
     bool isParked() const { return m_parked; }
+    // A preview built for a tab not on screen (one opened behind the tab
+    // shown) loads no page, and starts no renderer, until its tab shows
+    // (releaseFirstPage) or its view does: the pages that come meanwhile
+    // only replace the one it will load, as while parked.
+    void holdFirstPage();
+    void releaseFirstPage();
 
     // Where the page was last scrolled to, as a fraction of its length (0
     // before it reported any). A page built anew (the preview's ↻) is

@@ -26,9 +26,14 @@ PreviewPaneView::PreviewPaneView(const Inputs &inputs, VaultManager *vault,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_webView);
-    auto *pdfView = new QPdfView(this);
-    layout->addWidget(pdfView);
-    m_pdfPreview = new PdfPreviewController(m_coordinator, m_webView, pdfView, this);
+    m_pdfPreview = new PdfPreviewController(
+        m_coordinator, m_webView,
+        [this, layout] {
+            auto *pdfView = new QPdfView(this);
+            layout->addWidget(pdfView);
+            return pdfView;
+        },
+        this);
 
     m_coordinator->onWikilinkClick = [this](const QString &filename) { m_wikilinks->handleWikilinkClick(filename); };
     m_coordinator->onWikilinkHover = [this](const QString &filename, double x, double y) {
@@ -42,6 +47,8 @@ PreviewPaneView::PreviewPaneView(const Inputs &inputs, VaultManager *vault,
     m_coordinator->setScrollPastEnd(inputs.scrollPastEnd);
     m_coordinator->setZoomLevel(inputs.zoomLevel);
     m_coordinator->setShowsProgramPage(inputs.isProgramPage);
+    if (inputs.holdFirstPage)
+        m_coordinator->holdFirstPage();
     if (!m_pdfPreview->update(inputs.showPDFPreview, inputs.pdfData, inputs.pdfGridLayout) && !inputs.html.isEmpty())
         m_coordinator->loadHTML(inputs.html);
 
@@ -71,6 +78,11 @@ void PreviewPaneView::applyBackground(const QColor &color)
     palette.setColor(QPalette::Base, color);
     m_webView->setPalette(palette);
     m_webView->setAutoFillBackground(true);
+}
+
+void PreviewPaneView::releaseFirstPage()
+{
+    m_coordinator->releaseFirstPage();
 }
 
 void PreviewPaneView::update(const Inputs &inputs)

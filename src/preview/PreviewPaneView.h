@@ -45,6 +45,9 @@ public:
         // The theme's background: the view shows it before and between pages,
         // so a dark theme never flashes white.
         QColor backgroundColor;
+        // Read when the view is built: a view built for a tab not on screen
+        // loads its first page when the tab shows (releaseFirstPage).
+        bool holdFirstPage = false;
     };
 
     // `onCoordinatorReady` runs 0.1 s after the view is built.
@@ -55,6 +58,8 @@ public:
     // The update decision: the page goes in place or by reload; the same page
     // again does nothing.
     void update(const Inputs &inputs);
+    // The tab the view was built for shows: a first page held back loads.
+    void releaseFirstPage();
 
     PreviewPaneCoordinator *coordinator() const { return m_coordinator; }
     QWebEngineView *webView() const { return m_webView; }

@@ -1,5 +1,7 @@
 #include "window/EditorKeyboardReturn.h"
 
+#include "platform/ApplicationEventTap.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
@@ -14,12 +16,16 @@ EditorKeyboardReturn::EditorKeyboardReturn(QWidget &view, QWidget &editor, QWidg
 {
     connect(qApp, &QApplication::focusChanged, this, &EditorKeyboardReturn::followFocus);
     // A widget's hiding is told to that widget alone.
-    qApp->installEventFilter(this);
+    ApplicationEventTap::watch(this, {QEvent::Hide, QEvent::WindowActivate},
+                               [this](QObject *watched, QEvent *event) {
+                                   eventSeen(watched, event);
+                                   return false;
+                               });
 }
 
 EditorKeyboardReturn::~EditorKeyboardReturn()
 {
-    qApp->removeEventFilter(this);
+    ApplicationEventTap::unwatch(this);
 }
 
 QWidget *EditorKeyboardReturn::shownEditor() const
@@ -108,7 +114,7 @@ void EditorKeyboardReturn::holderHiding(QWidget *hidden)
         giveKeysToEditor(Qt::OtherFocusReason);
 }
 
-bool EditorKeyboardReturn::eventFilter(QObject *watched, QEvent *event)
+void EditorKeyboardReturn::eventSeen(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::Hide && !event->spontaneous() && watched->isWidgetType())
@@ -117,5 +123,4 @@ bool EditorKeyboardReturn::eventFilter(QObject *watched, QEvent *event)
     // editor given them here is the one that takes them.
     else if (type == QEvent::WindowActivate && watched == &m_view)
         windowActivated();
-    return QObject::eventFilter(watched, event);
 }

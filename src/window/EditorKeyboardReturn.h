@@ -50,10 +50,9 @@ public:
     // changed): an editor back on screen takes the keys that fell when it left.
     void panesPlaced();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
+    // An event of the application's, before its receiver has it.
+    void eventSeen(QObject *watched, QEvent *event);
     void followFocus(QWidget *old, QWidget *now);
     void holderHiding(QWidget *hidden);
     void windowActivated();

@@ -14,6 +14,7 @@
 #include "editor/SlashCommandPaletteOverlay.h"
 #include "platform/AtomicFileWrite.h"
 #include "platform/CommandShortcuts.h"
+#include "platform/FileWatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/OnboardingAction.h"
@@ -77,7 +78,6 @@
 #include <QDesktopServices>
 #include <QScopedValueRollback>
 #include <QFileDialog>
-#include <QFileSystemWatcher>
 #include <QFileInfo>
 #include <QShortcut>
 #include <QTextCursor>
@@ -242,6 +242,7 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
 
 MainWindowView::~MainWindowView()
 {
+    FileWatch::shared().stopWatching(this);
     markEdited(false);
     // A text saved or given up has no copy to offer back; an edited one
     // keeps it (the program is ending without the questions).
@@ -566,6 +567,15 @@ void MainWindowView::followMovedFile(const QString &path)
 void MainWindowView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Once the events of the moment are through, as the preview's own view
+    // does: of the files opened together, only the one left shown loads.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isVisible())
+                m_previewPane->releaseFirstPage();
+        },
+        Qt::QueuedConnection);
     if (!m_hasAppeared) {
         m_hasAppeared = true;
         firstAppearance();
@@ -584,6 +594,11 @@ void MainWindowView::changeEvent(QEvent *event)
 
 bool MainWindowView::event(QEvent *event)
 {
+    // A tab behind the one its window shows (hidden in its window, also
+    // before the window first shows) keeps its model from rendering and
+    // counting for nothing; shown, the model catches up.
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+        m_model->setShown(!isHidden());
     // A window's widgets hear of its activation as these two; the window
     // itself (and a window of its own, in tests) as ActivationChange.
     const bool activation = event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate
@@ -959,21 +974,15 @@ void MainWindowView::watchFile()
 {
     if (m_filePath.isEmpty())
         return;
-    if (!m_watcher) {
+    if (!m_watchingFile) {
+        m_watchingFile = true;
         m_diskStamp = FileStamp::of(m_filePath);
-        m_watcher = new QFileSystemWatcher(this);
-        connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &MainWindowView::fileChangedOnDisk);
     }
-    if (!m_watcher->files().isEmpty())
-        m_watcher->removePaths(m_watcher->files());
-    m_watcher->addPath(m_filePath);
+    FileWatch::shared().watch(this, m_filePath, [this] { fileChangedOnDisk(); });
 }
 
 void MainWindowView::fileChangedOnDisk()
 {
-    // An atomic replace drops the watch: take the file up again.
-    if (QFileInfo::exists(m_filePath) && !m_watcher->files().contains(m_filePath))
-        m_watcher->addPath(m_filePath);
     // Our own auto-save may be what changed it: its result says so first.
     if (m_autoSave->isWriting()) {
         m_recheckDisk = true;

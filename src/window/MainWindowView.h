@@ -22,7 +22,6 @@ class FocusModeTitle;
 class PresentationLauncher;
 class MainWindowModifiers;
 class PreviewPane;
-class QFileSystemWatcher;
 class DocumentAutoSave;
 struct AutoSaveResult;
 struct RecoveryCopyPlace;
@@ -399,7 +398,7 @@ private:
     bool m_askingAboutDisk = false;
     bool m_writingItself = false;    // Save is under way: it asks its own questions
     bool m_recheckDisk = false;      // the file changed while an auto-save wrote it
-    QFileSystemWatcher *m_watcher = nullptr;
+    bool m_watchingFile = false;
     QString m_editedMark; // the file this window marked edited in the vault
     bool m_hasAppeared = false;
     bool m_readOnly = false;

@@ -122,7 +122,11 @@ void PreviewPane::makeWebPreview()
     // load the page from scratch, at the place the old one was scrolled to.
     const double scrolled = m_webPreview ? m_webPreview->coordinator()->scrollFraction() : 0;
     QPointer<WindowState> state = m_window.state;
-    auto *fresh = new PreviewPaneView(currentInputs(), &VaultManager::shared(),
+    PreviewPaneView::Inputs inputs = currentInputs();
+    // A document opened behind the tab shown (or in a window not shown yet)
+    // starts its page, and the renderer behind it, once its tab shows.
+    inputs.holdFirstPage = !m_window.window || !m_window.window->isVisible();
+    auto *fresh = new PreviewPaneView(inputs, &VaultManager::shared(),
                                       [state](PreviewPaneCoordinator *coordinator) {
                                           if (state)
                                               state->setPreviewCoordinator(coordinator);
@@ -148,6 +152,11 @@ void PreviewPane::makeWebPreview()
     // The new view was added last: the lines over the page go back on top.
     m_chip->raise();
     m_pausedNotice->raise();
+}
+
+void PreviewPane::releaseFirstPage()
+{
+    m_webPreview->releaseFirstPage();
 }
 
 void PreviewPane::refresh()

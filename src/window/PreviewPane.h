@@ -43,6 +43,10 @@ public:
     static bool showsPDFPages(bool showPDFPreview, const QByteArray &pdfData, DocumentType type);
     // What the web preview is given for the window as it stands.
     PreviewPaneView::Inputs currentInputs() const;
+    // The document's tab shows: a first page held back while it was not on
+    // screen loads (also while the preview itself is hidden, so that showing
+    // it later shows the page at once).
+    void releaseFirstPage();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
+#include "platform/ApplicationEventTap.h"
 #include "style/StyleKit.h"
 #include "window/DroppedFiles.h"
 #include "window/MainWindowView.h"
@@ -9,7 +10,6 @@
 #include "window/SideColumnView.h"
 #include "window/WindowState.h"
 
-#include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -61,9 +61,10 @@ WindowDropTarget::WindowDropTarget(MainWindowView &window)
 {
     window.setAcceptDrops(true);
     // Drags reach the widget under the pointer first; the application's
-    // filter lets the window look before it. Every other event passes on
-    // after a comparison of its type.
-    qApp->installEventFilter(this);
+    // tap lets the window look before it.
+    ApplicationEventTap::watch(this, {QEvent::DragEnter, QEvent::DragMove, QEvent::DragLeave, QEvent::Drop},
+                               [this](QObject *watched, QEvent *event) { return dragSeen(watched, event); });
+    window.installEventFilter(this);
     connect(window.state(), &WindowState::isDragTargetedChanged, this, [this] {
         if (!m_window.state()->isDragTargeted()) {
             m_highlight->hide();
@@ -102,13 +103,14 @@ WindowDropTarget::Area WindowDropTarget::areaOf(QObject *receiver) const
 
 bool WindowDropTarget::eventFilter(QObject *watched, QEvent *event)
 {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::Resize && watched == &m_window) {
+    if (event->type() == QEvent::Resize && watched == &m_window)
         m_highlight->setGeometry(m_window.rect());
-        return false;
-    }
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::DragLeave && type != QEvent::Drop)
-        return false;
+    return false;
+}
+
+bool WindowDropTarget::dragSeen(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
     const Area area = areaOf(watched);
     if (area == Area::elsewhere)
         return false;

@@ -32,6 +32,8 @@ private:
     // editor's unless it brings documents.
     enum class Area { elsewhere, window, editor };
     Area areaOf(QObject *receiver) const;
+    // A drag event anywhere in the application, before its receiver has it.
+    bool dragSeen(QObject *watched, QEvent *event);
     void setTargeted(bool targeted);
     void openDropped(const QDropEvent &event);
 

@@ -86,8 +86,14 @@ namespace WindowSettingsStore {
 
 void save(UserDefaults &store, const QString &filePath, const WindowSettings &settings)
 {
+    save(store, {{filePath, settings}});
+}
+
+void save(UserDefaults &store, const QList<std::pair<QString, WindowSettings>> &settingsByFile)
+{
     QJsonObject all = storedObject(store);
-    all.insert(normalisedPath(filePath), settings.toJSON());
+    for (const auto &[filePath, settings] : settingsByFile)
+        all.insert(normalisedPath(filePath), settings.toJSON());
     store.setJSON(StoreKey, QJsonDocument(all));
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class UserDefaults;
 
@@ -44,6 +46,8 @@ struct WindowSettings
 // file path, in the user defaults under "documentWindowSettings".
 namespace WindowSettingsStore {
 void save(UserDefaults &store, const QString &filePath, const WindowSettings &settings);
+// The settings of several files, read and written once.
+void save(UserDefaults &store, const QList<std::pair<QString, WindowSettings>> &settingsByFile);
 // None when nothing was stored for the file (or the blob does not decode).
 std::optional<WindowSettings> load(const UserDefaults &store, const QString &filePath);
 void remove(UserDefaults &store, const QString &filePath);

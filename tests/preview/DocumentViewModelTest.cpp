@@ -4,6 +4,7 @@
 #include "document/MarkdownParser.h"
 #include "document/ThemeManager.h"
 #include "platform/UserDefaults.h"
+#include "preview/DocumentStatistics.h"
 #include "preview/FolderAccess.h"
 #include "preview/RecentDocuments.h"
 #include "preview/StartPage.h"
@@ -158,6 +159,75 @@ TEST_F(DocumentViewModelTest, RendersRunOnOneLongLivedThreadOffTheMainThread)
     EXPECT_EQ(m.parser->parses, 3);
     ASSERT_EQ(m.parser->threads.size(), 1);
     EXPECT_NE(*m.parser->threads.cbegin(), QThread::currentThread());
+}
+
+// A document whose tab is behind another renders and counts nothing,
+// whatever asks for it: keys come to it only in its own tab, but a theme
+// picked anywhere, a refresh or a text handed in reached every open tab, each
+// rendering on a thread of its own. Shown again, it renders its newest text
+// once, in the theme picked meanwhile, and counts it.
+TEST_F(DocumentViewModelTest, AModelNotShownRendersNothingUntilShownAndThenItsNewestText)
+{
+    Model m;
+    QString editorText = QStringLiteral("# Start");
+    m.model->setContentSource([&] { return editorText; });
+    m.model->updateContent(editorText);
+    m.render();
+    m.model->flushPendingStatistics();
+    ASSERT_TRUE(waitUntil([&] { return m.model->statistics().has_value(); }));
+    const int parses = m.parser->parses;
+    QSignalSpy pages(m.model.get(), &DocumentViewModel::renderedHTMLChanged);
+    QSignalSpy counts(m.model.get(), &DocumentViewModel::statisticsChanged);
+    const QList<DocumentTheme> &themes = ThemeManager::builtInThemes();
+    const DocumentTheme picked = themes.constFirst().id != m.model->selectedTheme().id ? themes.constFirst() : themes.constLast();
+    ASSERT_NE(picked.id, m.model->selectedTheme().id);
+
+    m.model->setShown(false);
+    editorText += QStringLiteral(" and more");
+    m.model->contentDidChange();
+    UserDefaults::standard().setValue(QStringLiteral("selectedThemeId"), picked.id);
+    m.model->refreshPreview();
+    m.model->flushPendingRender();
+    m.model->flushPendingStatistics();
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(m.parser->parses, parses);
+    EXPECT_FALSE(m.model->hasPendingRender());
+    EXPECT_FALSE(m.model->isRendering());
+    EXPECT_TRUE(pages.isEmpty());
+    EXPECT_TRUE(counts.isEmpty());
+    EXPECT_EQ(m.model->selectedTheme().id, picked.id) << "the theme is followed, the page waits";
+
+    m.model->setShown(true);
+    m.render();
+    EXPECT_EQ(m.parser->parses, parses + 1);
+    EXPECT_EQ(pages.count(), 1);
+    EXPECT_TRUE(m.model->renderedHTML().contains(QStringLiteral("Start and more")));
+    EXPECT_TRUE(m.model->renderedHTML().contains(picked.backgroundColor));
+    m.model->flushPendingStatistics();
+    ASSERT_TRUE(waitUntil([&] {
+        return m.model->statistics() && m.model->statistics()->wordCount == DocumentStatistics(editorText).wordCount;
+    }));
+}
+
+// A document opened behind the tab shown (or passed over while files open
+// together) does not render what it was about to, until it is shown.
+TEST_F(DocumentViewModelTest, ARenderAboutToStartWaitsWhileTheModelIsNotShown)
+{
+    Model m;
+    m.model->updateContent(QStringLiteral("# Opened"));
+    ASSERT_TRUE(m.model->hasPendingRender());
+    m.model->setShown(false);
+    EXPECT_FALSE(m.model->hasPendingRender());
+    m.model->setShown(true);
+    m.model->setShown(false);
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(m.parser->parses, 0);
+    EXPECT_FALSE(m.model->statistics().has_value());
+
+    m.model->setShown(true);
+    m.render();
+    EXPECT_EQ(m.parser->parses, 1);
+    EXPECT_TRUE(m.model->renderedHTML().contains(QStringLiteral("Opened")));
 }
 
 TEST_F(DocumentViewModelTest, SupersededRenderNeverOverwritesANewerPage)

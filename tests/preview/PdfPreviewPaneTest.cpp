@@ -68,6 +68,10 @@ TEST(PdfPreviewPaneTest, GridDirectAndBackToThePage)
     EXPECT_FALSE(pdf->isLoadingContent());
     EXPECT_EQ(evaluateInPage(coordinator, "document.querySelectorAll('.page img').length").toInt(), 3);
 
+    // The PDF view (and the thread it starts) comes with the first PDF shown
+    // in it: every tab of every window had one.
+    EXPECT_EQ(pane.findChild<QPdfView *>(), nullptr);
+
     // Direct layout: the PDF view takes the web view's place.
     inputs.pdfData = makeTestPdf({{595, 842}, {595, 842}});
     inputs.pdfGridLayout = false;

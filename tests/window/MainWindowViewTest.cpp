@@ -8,6 +8,7 @@
 // The overlay header needs the palette type complete for its inline isPaletteShown.
 #include "editor/SlashCommandMenuView.h"
 #include "editor/SlashCommandPaletteOverlay.h"
+#include "platform/FileWatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/UserDefaults.h"
@@ -572,7 +573,7 @@ TEST(MainWindowViewTest, ANamedPipeInPlaceOfTheFileHangsNothing)
     const QString path = folder.filePath(QStringLiteral("doc.md"));
     ASSERT_TRUE(writeFile(path, "mine"));
     auto window = readyWindow({path, QStringLiteral("mine")});
-    auto *watcher = window->findChild<QFileSystemWatcher *>();
+    auto *watcher = FileWatch::shared().findChild<QFileSystemWatcher *>();
     ASSERT_NE(watcher, nullptr);
     QSignalSpy changes(watcher, &QFileSystemWatcher::fileChanged);
     window->editorCoordinator()->insertMarkdown(MarkdownInsertItem::bold);
