@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <ctime>
 #include <iterator>
+
+#include <unistd.h>
 
 namespace {
 
@@ -250,4 +253,73 @@ void PostedKeyTimer::report(const char *longestCounter) const
 {
     m_state.counters["cpu_ms_per_key"] = double(m_cpuNs) / 1e6 / double(std::max<qint64>(m_keys, 1));
     m_state.counters[longestCounter] = double(m_longestNs) / 1e6;
+}
+
+QList<pid_t> processTree(pid_t root)
+{
+    QList<pid_t> pids;
+    QList<pid_t> stack{root};
+    while (!stack.isEmpty()) {
+        const pid_t pid = stack.takeLast();
+        pids << pid;
+        const QStringList tasks = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &task : tasks) {
+            QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(task));
+            if (children.open(QIODevice::ReadOnly))
+                for (const QByteArray &child : children.readAll().split(' '))
+                    if (!child.trimmed().isEmpty())
+                        stack << pid_t(child.trimmed().toInt());
+        }
+    }
+    return pids;
+}
+
+double treeCpuSeconds(pid_t root)
+{
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    double total = 0;
+    for (const pid_t pid : processTree(root)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+            total += (fields.value(11).toDouble() + fields.value(12).toDouble()) / tick;
+        }
+    }
+    return total;
+}
+
+double residentMB(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &row : status.readAll().split('\n')) {
+        if (row.startsWith("VmRSS:"))
+            return row.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+double treeResidentMB(pid_t root)
+{
+    double total = 0;
+    for (const pid_t pid : processTree(root))
+        total += residentMB(pid);
+    return total;
+}
+
+
+double treePeakResidentMB(pid_t root)
+{
+    double total = 0;
+    for (const pid_t pid : processTree(root)) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &row : status.readAll().split('\n')) {
+            if (row.startsWith("VmHWM:"))
+                total += row.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return total;
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QChar>
 #include <QKeyCombination>
+#include <QList>
 #include <QString>
 
 class QPlainTextEdit;
@@ -13,6 +14,8 @@ class State;
 }
 
 #include <functional>
+
+#include <sys/types.h>
 
 // Runs `release` when the benchmarks have run, before the application ends.
 void releaseWhenBenchmarksEnd(std::function<void()> release);
@@ -118,6 +121,17 @@ void waitFor(const std::function<bool()> &condition, int timeoutMs = 120000);
 // A text-heavy A4 PDF of `pages` pages: a heading, fifty lines of text and a
 // box on each.
 QByteArray makeTextPdf(int pages);
+
+// The processes of a tree (this one and the WebEngine helpers below it): a
+// child belongs to the thread that started it.
+QList<pid_t> processTree(pid_t root);
+// Processor seconds of a process and every process below it.
+double treeCpuSeconds(pid_t root);
+// Resident memory of one process, and of a whole tree, in MB.
+double residentMB(pid_t pid);
+double treeResidentMB(pid_t root);
+// The peaks of resident memory of the processes of a tree, summed, in MB.
+double treePeakResidentMB(pid_t root);
 
 // Peak resident memory of the process in kB (VmHWM), or -1.
 long peakResidentKB();

@@ -23,6 +23,7 @@ _x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 _x11.XKeycodeToKeysym.restype = ctypes.c_ulong
 _x11.XKeycodeToKeysym.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int]
 _xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+_xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
 
 _SHIFT_L = 0xFFE1
 _RETURN = 0xFF0D
@@ -64,6 +65,11 @@ class Typer:
         _xtst.XTestFakeKeyEvent(self.display, code, False, 0)
         if shifted:
             _xtst.XTestFakeKeyEvent(self.display, shift, False, 0)
+        _x11.XFlush(self.display)
+
+    def move(self, x, y):
+        """Moves the pointer to (x, y) of the screen, as a mouse does."""
+        _xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
         _x11.XFlush(self.display)
 
     def grab(self, box):

@@ -144,62 +144,6 @@ QList<QByteArray> wordPieces(qsizetype characters, qsizetype perEvent)
     return pieces;
 }
 
-// The processes of a tree: a child belongs to the thread that started it.
-QList<pid_t> processTree(pid_t root)
-{
-    QList<pid_t> pids;
-    QList<pid_t> stack{root};
-    while (!stack.isEmpty()) {
-        const pid_t pid = stack.takeLast();
-        pids << pid;
-        const QStringList tasks = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const QString &task : tasks) {
-            QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(task));
-            if (children.open(QIODevice::ReadOnly))
-                for (const QByteArray &child : children.readAll().split(' '))
-                    if (!child.trimmed().isEmpty())
-                        stack << pid_t(child.trimmed().toInt());
-        }
-    }
-    return pids;
-}
-
-// Processor seconds of a process and every process below it.
-double treeCpuSeconds(pid_t root)
-{
-    const double tick = double(sysconf(_SC_CLK_TCK));
-    double total = 0;
-    for (const pid_t pid : processTree(root)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (stat.open(QIODevice::ReadOnly)) {
-            const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
-            total += (fields.value(11).toDouble() + fields.value(12).toDouble()) / tick;
-        }
-    }
-    return total;
-}
-
-// Resident memory of one process in MB.
-double residentMB(pid_t pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &row : status.readAll().split('\n')) {
-        if (row.startsWith("VmRSS:"))
-            return row.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-double treeResidentMB(pid_t root)
-{
-    double total = 0;
-    for (const pid_t pid : processTree(root))
-        total += residentMB(pid);
-    return total;
-}
-
 // Bytes the allocator hands out now (in use, not what it keeps free), in MB.
 double heapInUseMB()
 {

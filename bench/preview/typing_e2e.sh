@@ -33,6 +33,12 @@
 #   there.
 #   WARMUP=0 types no warm-up key: the keys are the first edit after the
 #   document opened, as when a user opens a note and starts typing.
+#   TABS=N opens N - 1 small notes (a heading, a paragraph with a link and a
+#   formula, a list, code and a table) as tabs of the same window before the
+#   document, which is the tab shown: what every hidden tab adds to a key.
+#   HOVER=N then moves the pointer onto a link of the preview and off it
+#   again N times, two moves a second, and prints the processor time each
+#   move onto the link and back costs the tree, above the idle rate.
 #   PERF_DATA=FILE records the main thread's call stacks while the keys are
 #   typed and until the tree is idle again (perf record -g, or PERF_ARGS, such
 #   as "--call-graph dwarf -F 250" where frame pointers are missing), for
@@ -95,6 +101,30 @@ while total < size:
 open(path, "w").write("".join(parts) + "End of the document.\n")
 PY
 
+# The small notes opened as hidden tabs beside the document.
+tabs=${TABS:-1}
+notes=()
+for n in $(seq 1 $((tabs - 1))); do
+    note="$work/note$(printf %02d "$n").md"
+    cat >"$note" <<MD
+# Note $n
+
+A short note with *emphasis*, a [link](https://example.com/note$n) and \$x_$n^2\$ in its text.
+
+- first point of note $n
+- second point
+
+\`\`\`python
+print($n)
+\`\`\`
+
+| Key | Value |
+|---|---|
+| n | $n |
+MD
+    notes+=("$note")
+done
+
 source "$(dirname "$0")/../xvfb.sh"
 start_xvfb "$work"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
@@ -108,13 +138,13 @@ printf '[General]\nhasCompletedOnboarding=true\nwhatsNewSeenVersion=%s\n' "$vers
 
 # The program logs each preview update (the page took a new page, and what
 # it cost), so a preview that held still while the keys came is seen.
-QT_LOGGING_RULES="tallowpress.preview.debug=true" "$app" "$work/doc.md" >"$work/app.log" 2>&1 &
+QT_LOGGING_RULES="tallowpress.preview.debug=true" "$app" "${notes[@]}" "$work/doc.md" >"$work/app.log" 2>&1 &
 app_pid=$!
 
 # The characters typed, at the document's end.
 text=$(python3 -c "import sys; s='Typing a sentence at the end of the document, word after word. '; print((s*(1+$keys//60))[:$keys], end='')")
 
-python3 - "$(dirname "$0")/.." "$app_pid" "$text" "$rate" "$shape" "${VIEW:-}" "$work/app.log" "${PERF_DATA:-}" "${WARMUP:-1}" <<'PY'
+python3 - "$(dirname "$0")/.." "$app_pid" "$text" "$rate" "$shape" "${VIEW:-}" "$work/app.log" "${PERF_DATA:-}" "${WARMUP:-1}" "${HOVER:-0}" <<'PY'
 import collections, os, re, signal, statistics, subprocess, sys, time
 
 # The shared helpers of bench/, read without leaving compiled files there.
@@ -147,6 +177,7 @@ def preview_updates():
 
 perf_data = sys.argv[7]
 warm_up = sys.argv[8] != "0"
+hovers = int(sys.argv[9])
 
 def cpu_seconds():
     return tree_cpu_seconds(root)
@@ -338,6 +369,72 @@ for (pname, tname), t in delta.most_common():
     ms = t / tick * 1000 / keys
     if ms >= 0.2:
         print(f"  {ms:6.1f} ms  {pname}: {tname}")
+
+
+def find_link(box):
+    """A point over a link the preview shows in `box`: above the first run
+    of its underline (25 pixels or more of the theme's link colour in a
+    row); None when none shows."""
+    data, stride = typer.grab(box)
+    left, top, width, height = box
+    for y in range(height):
+        run = 0
+        for x in range(width):
+            b, g, r = data[y * stride + 4 * x:y * stride + 4 * x + 3]
+            if abs(r - 0xa9) < 12 and abs(g - 0xc7) < 12 and abs(b - 0xff) < 12:
+                run += 1
+                continue
+            if run >= 25:
+                return left + x - run // 2, top + y - 7, top + y
+            run = 0
+    return None
+
+
+def shows_hover_colour(x, y):
+    """Whether the underline at (x, y) shows the theme's hover colour."""
+    data, _ = typer.grab((x, y, 1, 1))
+    b, g, r = data[0:3]
+    return abs(r - 0xff) < 12 and abs(g - 0xaa) < 12 and abs(b - 0xf7) < 12
+
+
+if hovers:
+    typer = Typer()
+    wait_idle(baseline, quiet_window=1.0, margin=0.05)
+    found = subprocess.run(["xdotool", "search", "--name", "^doc", "getwindowgeometry", "--shell"],
+                           capture_output=True, text=True).stdout
+    geometry = dict(line.split("=", 1) for line in found.split() if "=" in line)
+    x0, y0 = int(geometry.get("X", 0)), int(geometry.get("Y", 0))
+    width, height = int(geometry.get("WIDTH", 1200)), int(geometry.get("HEIGHT", 800))
+    # The preview's half of the window, below its bar and above the status bar.
+    found_link = find_link((x0 + width // 2 + 20, y0 + 85, width // 2 - 60, height - 135))
+    if found_link is None:
+        print("link hover: no link found on the preview")
+    else:
+        link, underline = found_link[:2], (found_link[0], found_link[2])
+        away = (link[0], y0 + height - 80)
+        typer.move(*link)
+        time.sleep(0.5)
+        if not shows_hover_colour(*underline):
+            print("link hover: the link did not take its hover colour")
+        typer.move(*away)
+        time.sleep(1.0)
+        wait_idle(baseline, quiet_window=1.0, margin=0.05)
+        before = cpu_seconds()
+        before_split = split()
+        t0 = time.monotonic()
+        for _ in range(hovers):
+            typer.move(*link)
+            time.sleep(0.5)
+            typer.move(*away)
+            time.sleep(0.5)
+        wait_idle(baseline)
+        spent = cpu_seconds() - before
+        hover_split = split() - before_split
+        idle_share = baseline * (time.monotonic() - t0)
+        print(f"link hover: {(spent - idle_share) * 1000 / hovers:.1f} ms of processor time per move onto the "
+              f"link and off it (whole tree, above the idle rate), {hovers} moves at {link}; main thread "
+              f"{hover_split[('main', 'main')] / tick * 1000 / hovers:.1f} ms")
+    typer.close()
 PY
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "document: $(stat -c %s "$work/doc.md") bytes; load average during the run: $load"
