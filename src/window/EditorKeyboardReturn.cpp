@@ -2,6 +2,7 @@
 
 #include "platform/ApplicationEventTap.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
@@ -112,6 +113,31 @@ void EditorKeyboardReturn::holderHiding(QWidget *hidden)
         return;
     if (shownEditor())
         giveKeysToEditor(Qt::OtherFocusReason);
+    else if (m_editor && (hidden == m_editor || hidden->isAncestorOf(m_editor) || !m_editor->isVisible()))
+        giveKeysToStandIn(hidden);
+}
+
+void EditorKeyboardReturn::giveKeysToStandIn(QWidget *hidden)
+{
+    // The pane left on screen alone takes them (its page scrolls by the
+    // arrows), not the next widget of the focus chain: that one depends on
+    // the order the widgets were made in, and a page's own widget is made
+    // when its first page loads, often after the status bar's.
+    if (!m_standIn || !m_standIn->isVisible() || hidden == m_standIn || hidden->isAncestorOf(m_standIn)
+        || m_standIn->window() != m_view.window())
+        return;
+    // Its page, a web view or a scrolled view of PDF pages, rather than a
+    // button of its bar; the pane itself while it shows neither.
+    QWidget *taker = m_standIn;
+    for (QWidget *inside : m_standIn->findChildren<QWidget *>()) {
+        const bool page = inside->inherits("QWebEngineView") || qobject_cast<QAbstractScrollArea *>(inside);
+        if (page && inside->isVisible() && inside->isEnabled()) {
+            taker = inside;
+            break;
+        }
+    }
+    m_fallen = nullptr;
+    taker->setFocus(Qt::OtherFocusReason);
 }
 
 void EditorKeyboardReturn::eventSeen(QObject *watched, QEvent *event)

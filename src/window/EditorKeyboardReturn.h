@@ -18,7 +18,8 @@ class QWidget;
 //
 //   - as the widget holding the keys is hidden, or when it is deleted, while
 //     the editor shows and nothing over it holds the keys (a sheet, the
-//     command palette, an overlay, a presentation);
+//     command palette, an overlay, a presentation); as the editor itself
+//     goes (Preview Only), the pane left showing takes them meanwhile;
 //   - when the window becomes active with no widget of its own on screen to
 //     take them (a window left behind by the tab that held them);
 //   - when the editor comes back (Preview Only, or a maximised preview, is
@@ -55,6 +56,9 @@ private:
     void eventSeen(QObject *watched, QEvent *event);
     void followFocus(QWidget *old, QWidget *now);
     void holderHiding(QWidget *hidden);
+    // The editor went with `hidden`: the pane shown in its stead holds the
+    // keys until it comes back.
+    void giveKeysToStandIn(QWidget *hidden);
     void windowActivated();
     // The editor when it shows and may take the keys, else null.
     QWidget *shownEditor() const;

@@ -9,6 +9,7 @@
 #include "editor/SlashCommandMenuView.h"
 #include "editor/SlashCommandPaletteOverlay.h"
 #include "presentation/view/PresentationModeView.h"
+#include "preview/PreviewPaneView.h"
 #include "style/PaneToolbarButton.h"
 #include "window/EditorPane.h"
 #include "window/FindPanel.h"
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QWebEngineView>
 #include <QToolButton>
 
 #include <ostream>
@@ -316,6 +318,19 @@ const Surface surfaces[] = {
          ASSERT_TRUE(waitFor([&] { return w.view->editorPane()->isHidden(); }));
          chooseInViewMenu(w, QStringLiteral("Editor Only"), By::keys);
          ASSERT_TRUE(waitFor([&] { return w.view->editorPane()->isVisible(); }));
+     }},
+    // The page built anew (the preview's reload, a tab's page let go and
+    // shown again): the page's own widget is made after the status bar's.
+    {"PreviewOnlyLeftByTheViewMenuByKeysAfterThePageWasBuiltAnew", Caret::kept,
+     [](NoteWindow &w) {
+         PreviewPaneView *old = w.view->previewPane()->webPreview();
+         WindowState *state = w.view->state();
+         state->setPreviewReloadTrigger(state->previewReloadTrigger() + 1);
+         ASSERT_TRUE(waitFor([&] {
+             PreviewPaneView *now = w.view->previewPane()->webPreview();
+             return now != old && now->webView()->focusProxy();
+         }));
+         leavePreviewOnlyByTheViewMenu(w, QStringLiteral("Split View"), By::keys);
      }},
     // The menu used by the keys once, then by the mouse.
     {"ViewMenuByKeysThenPreviewOnlyLeftByMouse", Caret::kept,

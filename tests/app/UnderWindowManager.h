@@ -90,8 +90,12 @@ inline QString describe(const QWidget *widget)
 {
     if (!widget)
         return QStringLiteral("no widget");
-    return QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(" of the window \"")
-           + widget->window()->windowTitle() + QLatin1Char('"');
+    // The widget's line of parents up to its window tells which of several
+    // alike it is.
+    QString line;
+    for (const QWidget *within = widget; within && !within->isWindow(); within = within->parentWidget())
+        line += QString::fromLatin1(within->metaObject()->className()) + QStringLiteral(" in ");
+    return line + QStringLiteral("the window \"") + widget->window()->windowTitle() + QLatin1Char('"');
 }
 
 inline DocumentWindow *activeDocumentWindow()
