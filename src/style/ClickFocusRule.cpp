@@ -1,8 +1,9 @@
 #include "style/ClickFocusRule.h"
 
+#include "platform/ApplicationEventTap.h"
+
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -13,17 +14,22 @@ ClickFocusRule::ClickFocusRule(QWidget &window)
     : QObject(&window)
     , m_window(window)
 {
-    // A widget's showing is told to that widget alone.
-    qApp->installEventFilter(this);
+    // A widget's showing is told to that widget alone, so the rule watches
+    // the application's shows, through the filter every tab shares.
+    ApplicationEventTap::watch(this, {QEvent::Show}, [this](QObject *watched, QEvent *) {
+        if (watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget->window() == &m_window)
+                apply(*widget);
+        }
+        return false;
+    });
     apply(window);
     for (QWidget *widget : window.findChildren<QWidget *>())
         apply(*widget);
 }
 
-ClickFocusRule::~ClickFocusRule()
-{
-    qApp->removeEventFilter(this);
-}
+ClickFocusRule::~ClickFocusRule() = default;
 
 bool ClickFocusRule::isForTyping(const QWidget &widget)
 {
@@ -53,12 +59,3 @@ void ClickFocusRule::apply(QWidget &widget)
     widget.setFocusPolicy(policy & Qt::TabFocus ? Qt::TabFocus : Qt::NoFocus);
 }
 
-bool ClickFocusRule::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
-        auto *widget = static_cast<QWidget *>(watched);
-        if (widget->window() == &m_window)
-            apply(*widget);
-    }
-    return QObject::eventFilter(watched, event);
-}

@@ -31,9 +31,6 @@ public:
     // typing or lies within a widget that is.
     static void apply(QWidget &widget);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QWidget &m_window;
 };
