@@ -374,10 +374,12 @@ for (pname, tname), t in delta.most_common():
 def find_link(box):
     """A point over a link the preview shows in `box`: above the first run
     of its underline (25 pixels or more of the theme's link colour in a
-    row); None when none shows."""
+    row); None when none shows. An underline in the box's first rows may
+    belong to a link whose words the bar above the page hides: it is passed
+    over."""
     data, stride = typer.grab(box)
     left, top, width, height = box
-    for y in range(height):
+    for y in range(20, height):
         run = 0
         for x in range(width):
             b, g, r = data[y * stride + 4 * x:y * stride + 4 * x + 3]
@@ -405,8 +407,10 @@ if hovers:
     geometry = dict(line.split("=", 1) for line in found.split() if "=" in line)
     x0, y0 = int(geometry.get("X", 0)), int(geometry.get("Y", 0))
     width, height = int(geometry.get("WIDTH", 1200)), int(geometry.get("HEIGHT", 800))
-    # The preview's half of the window, below its bar and above the status bar.
-    found_link = find_link((x0 + width // 2 + 20, y0 + 85, width // 2 - 60, height - 135))
+    # The preview's half of the window, below its bar (and the tab bar, shown
+    # for more than one tab) and above the status bar.
+    bars = 85 + (30 if int(os.environ.get("TABS", "1")) > 1 else 0)
+    found_link = find_link((x0 + width // 2 + 20, y0 + bars, width // 2 - 60, height - bars - 50))
     if found_link is None:
         print("link hover: no link found on the preview")
     else:
