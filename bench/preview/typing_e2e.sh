@@ -374,12 +374,12 @@ for (pname, tname), t in delta.most_common():
 def find_link(box):
     """A point over a link the preview shows in `box`: above the first run
     of its underline (25 pixels or more of the theme's link colour in a
-    row); None when none shows. An underline in the box's first rows may
-    belong to a link whose words the bar above the page hides: it is passed
-    over."""
+    row); None when none shows. The box starts where the page does: an
+    underline in its first rows belongs to a link whose words are scrolled
+    out of sight, and is passed over."""
     data, stride = typer.grab(box)
     left, top, width, height = box
-    for y in range(20, height):
+    for y in range(16, height):
         run = 0
         for x in range(width):
             b, g, r = data[y * stride + 4 * x:y * stride + 4 * x + 3]
@@ -409,7 +409,7 @@ if hovers:
     width, height = int(geometry.get("WIDTH", 1200)), int(geometry.get("HEIGHT", 800))
     # The preview's half of the window, below its bar (and the tab bar, shown
     # for more than one tab) and above the status bar.
-    bars = 85 + (30 if int(os.environ.get("TABS", "1")) > 1 else 0)
+    bars = 102 + (28 if int(os.environ.get("TABS", "1")) > 1 else 0)
     found_link = find_link((x0 + width // 2 + 20, y0 + bars, width // 2 - 60, height - bars - 50))
     if found_link is None:
         print("link hover: no link found on the preview")
