@@ -7,6 +7,8 @@
 // tooltip. A layout may make it as narrow as "…".
 class ElidingLabel : public QLabel
 {
+    Q_OBJECT
+
 public:
     explicit ElidingLabel(QWidget *parent = nullptr, Qt::TextElideMode mode = Qt::ElideRight);
 
