@@ -3,6 +3,7 @@
 #include "editor/BlockFormatLayers.h"
 #include "editor/BlockRepaintLayout.h"
 
+#include <QFutureWatcher>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -52,8 +53,15 @@ void SpellCheckLayer::startLoading()
     if (m_checker || m_loading.isValid())
         return;
     m_loading = SpellChecker::loadShared();
-    // Checks asked for meanwhile were put off until now.
-    m_loading.then(this, [this](const std::shared_ptr<SpellChecker> &) { scheduleCheck(); });
+    // Checks asked for meanwhile were put off until now. A watcher, not a
+    // continuation: the loading is shared by every editor, and a future runs
+    // only the continuation attached to it last.
+    auto *loaded = new QFutureWatcher<std::shared_ptr<SpellChecker>>(this);
+    connect(loaded, &QFutureWatcherBase::finished, this, [this, loaded] {
+        loaded->deleteLater();
+        scheduleCheck();
+    });
+    loaded->setFuture(m_loading);
 }
 
 SpellChecker &SpellCheckLayer::checker()

@@ -162,18 +162,24 @@ TEST(SpellCheckerTest, FenceOpenedAboveTheScreenReachesTheLinesOnIt)
 
 TEST(SpellCheckerTest, ScreenIsMarkedOnceTheWordListHasLoaded)
 {
-    // The word list is read on a worker thread: enabling checking does not
-    // wait for it, and the screen is marked once it has arrived.
-    HighlightingTextView view;
-    view.resize(600, 300);
-    view.show();
-    view.setDocumentText(QStringLiteral("A sentance on screen\nand anothr one\n"));
-    view.spellCheck()->setEnabled(true);
-    const auto marked = [&](int line) {
+    // The word list is read on a worker thread, once for every editor:
+    // enabling checking does not wait for it, and the screen of each editor
+    // that asked meanwhile (files opened together) is marked once it has
+    // arrived.
+    HighlightingTextView first;
+    HighlightingTextView second;
+    for (HighlightingTextView *view : {&first, &second}) {
+        view->resize(600, 300);
+        view->show();
+        view->setDocumentText(QStringLiteral("A sentance on screen\nand anothr one\n"));
+        view->spellCheck()->setEnabled(true);
+    }
+    const auto marked = [](HighlightingTextView &view, int line) {
         return view.formatLayers()->blockFormats(view.document()->findBlockByNumber(line), BlockFormatLayers::Spelling).size();
     };
-    EXPECT_EQ(marked(0), 0);
-    EXPECT_TRUE(waitUntil([&] { return marked(0) == 1 && marked(1) == 1; }, 20000));
+    EXPECT_EQ(marked(first, 0), 0);
+    for (HighlightingTextView *view : {&first, &second})
+        EXPECT_TRUE(waitUntil([&] { return marked(*view, 0) == 1 && marked(*view, 1) == 1; }, 20000));
 }
 
 namespace {
