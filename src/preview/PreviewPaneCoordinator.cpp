@@ -310,7 +310,9 @@ void PreviewPaneCoordinator::unpark()
     if (m_lastHTML.isEmpty())
         return;
     m_isLoadingContent = true;
-    m_shouldRestoreScroll = true;
+    // A first page held back has no place to go back to: it stays where the
+    // editor sends it, not taken back to its top once it has loaded.
+    m_shouldRestoreScroll = m_savedScrollPercentage > 0;
     m_hasLoadedInitialContent = true;
     loadFullDocument(m_lastHTML);
 }
@@ -519,9 +521,12 @@ void PreviewPaneCoordinator::saveScrollAndReload(const QString &html,
     const quint32 world = programPage ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld;
     QPointer<PreviewPaneCoordinator> self(this);
     const quint64 standalone = m_standaloneSerial;
+    // Read before a pending return to the last place ran, the page's position
+    // is its top, whenever the answer comes.
+    const bool readBeforeRestore = m_restorePending;
     m_page->runJavaScript(programPage ? PreviewPageScripts::programScrollPositionScript()
                                       : PreviewPageScripts::scrollPositionScript(),
-                          world, [self, html, blocks, standalone](const QVariant &result) {
+                          world, [self, html, blocks, standalone, readBeforeRestore](const QVariant &result) {
         // A page of the program's own asked for meanwhile (the PDF grid)
         // replaces this document page; it is not loaded over it.
         if (!self || !self->m_page || standalone != self->m_standaloneSerial)
@@ -530,7 +535,7 @@ void PreviewPaneCoordinator::saveScrollAndReload(const QString &html,
         const double fraction = result.toDouble(&isNumber);
         // A page that has not yet been taken to where the last one was (a
         // reload right after a load) keeps that place rather than its top.
-        if (self->m_restorePending) {
+        if (readBeforeRestore || self->m_restorePending) {
             self->m_shouldRestoreScroll = true;
         } else if (isNumber && result.isValid()) {
             self->m_savedScrollPercentage = fraction;
@@ -760,8 +765,15 @@ void PreviewPaneCoordinator::loadFinished(bool ok)
             m_restorePending = true;
             const double fraction = m_savedScrollPercentage;
             QTimer::singleShot(ScrollRestoreDelayMs, this, [this, fraction] {
-                if (m_isLoadingContent)
+                if (!m_restorePending)
                     return;
+                // A page came to load over this one before it was taken to
+                // its place: that page takes the place instead.
+                if (m_isLoadingContent) {
+                    m_savedScrollPercentage = fraction;
+                    m_shouldRestoreScroll = true;
+                    return;
+                }
                 m_restorePending = false;
                 if (isShowingProgramPage())
                     runInPage(PreviewPageScripts::scrollToPercentCall(fraction));
