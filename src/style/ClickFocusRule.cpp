@@ -29,7 +29,11 @@ ClickFocusRule::ClickFocusRule(QWidget &window)
         apply(*widget);
 }
 
-ClickFocusRule::~ClickFocusRule() = default;
+ClickFocusRule::~ClickFocusRule()
+{
+    // Before the window's widgets go, not when the object itself has.
+    ApplicationEventTap::unwatch(this);
+}
 
 bool ClickFocusRule::isForTyping(const QWidget &widget)
 {
