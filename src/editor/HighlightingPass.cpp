@@ -602,6 +602,37 @@ Edit editBetween(const QString &before, const QString &after)
 
 using ChunkEnd = qsizetype (*)(QStringView text, qsizetype start);
 
+// After an edit, the text from the chunk it touched is highlighted again in
+// pieces: each ends at the first blank line this far past its start (a
+// paragraph or two), or where a chunk of the last pass ended after the edit,
+// whichever comes first. The next keys in the same place then highlight a
+// piece again, not a whole chunk of hundreds of characters (highlight.js
+// costs microseconds a character here), and the pieces meet the old chunks
+// where the grammar comes back to the state it had there. A cut at any
+// blank line or old cut gives what one highlight of the whole text gives.
+constexpr qsizetype kPieceMinimum = 64;
+// Pieces only near an edit of a few lines: a paste of pages, or a grammar
+// state that changes far on (a fence opened), is highlighted in chunks, which
+// cost less a character.
+constexpr qsizetype kPieceReach = 2048;
+
+qsizetype pieceEnd(QStringView text, qsizetype start, qsizetype chunkEnd)
+{
+    const qsizetype blank = text.indexOf(u"\n\n", start + kPieceMinimum);
+    return blank >= 0 && blank + 1 < chunkEnd ? blank + 1 : chunkEnd;
+}
+
+// The first end of an old chunk, in the new text, after `start` and after
+// the edit with the text around it unchanged: a cut the last pass made, still
+// one.
+qsizetype oldCutAfter(const QVector<DocumentChunk> &old, const Edit &edit, qsizetype start)
+{
+    const qsizetype from = std::max<qsizetype>(start - edit.shift(), edit.oldTo + HighlightPass::chunkLookahead);
+    const auto chunk = std::upper_bound(old.cbegin(), old.cend(), from,
+                                        [](qsizetype position, const DocumentChunk &c) { return position < c.end(); });
+    return chunk == old.cend() ? -1 : chunk->end() + edit.shift();
+}
+
 qsizetype wholeText(QStringView text, qsizetype)
 {
     return text.size();
@@ -633,7 +664,7 @@ bool highlightChunks(const Request &request, const Result *previous, const Edit 
     recoloured.location = start;
     const int shift = edit.shift();
     while (start < text.size()) {
-        if (start - HighlightPass::chunkLookbehind >= edit.to && HighlightChunkCache::isShared(state)) {
+        if (start >= edit.to + HighlightPass::chunkLookahead && HighlightChunkCache::isShared(state)) {
             auto same = std::lower_bound(old.cbegin(), old.cend(), start - shift,
                                          [](const DocumentChunk &chunk, int position) { return chunk.start < position; });
             if (same != old.cend() && same->start == start - shift && same->startState == state) {
@@ -644,7 +675,15 @@ bool highlightChunks(const Request &request, const Result *previous, const Edit 
                 break;
             }
         }
-        const int end = int(cutAtLongLine(text, start, chunkEnd(text, start)));
+        qsizetype cut = chunkEnd(text, start);
+        if (previous && chunkEnd != &wholeText) {
+            const qsizetype oldCut = oldCutAfter(old, edit, start);
+            if (oldCut > start)
+                cut = std::min(cut, oldCut);
+            if (edit.to - edit.from <= kPieceReach && start < edit.to + kPieceReach)
+                cut = pieceEnd(text, start, cut);
+        }
+        const int end = int(cutAtLongLine(text, start, cut));
         if (longLineIn(QStringView(text).mid(start, end - start))) {
             // Left uncoloured; the grammar goes on after it as it was before.
             chunks << DocumentChunk{start, end - start, state, state, {}};
