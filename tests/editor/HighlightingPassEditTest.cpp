@@ -194,6 +194,33 @@ TEST(HighlightingPassEditTest, PassAfterAnEditColoursAsAWholePass)
     EXPECT_LT(documentCharacters / passes, start.size() / 4);
 }
 
+// Keys typed one after another in one paragraph of a long text, each pass
+// built on the last, as in the editor: each highlights about that paragraph
+// again, not the whole stretch of text around it that the first pass took in
+// one piece, and the colours stay those of a pass over the whole text.
+TEST(HighlightingPassEditTest, TypingInAParagraphHighlightsAboutThatParagraph)
+{
+    ChunkedHighlighter highlighter;
+    ASSERT_TRUE(highlighter.isValid());
+    QString text = corpus(120);
+    auto last = std::make_shared<const Result>(highlighter.run(passRequestFor(text, true)));
+    const QString word = QStringLiteral("Words with");
+    for (const qsizetype part : {30, 70, 119}) {
+        qsizetype at = text.indexOf(word, part * qsizetype(std::strlen(corpusPart))) + word.size();
+        const qint64 before = highlighter.documentCharacters();
+        const int keys = 40;
+        for (int key = 0; key < keys; ++key) {
+            text.insert(at++, key % 6 == 5 ? QLatin1Char(' ') : QLatin1Char('x'));
+            last = std::make_shared<const Result>(
+                highlighter.run(passRequestFor(text, true, std::exchange(last, nullptr))));
+        }
+        EXPECT_LT((highlighter.documentCharacters() - before) / keys, 250) << "part " << part;
+        Request whole = passRequestFor(text, true);
+        whole.inSections = false;
+        ASSERT_TRUE(coloursOf(*last) == coloursOf(highlighter.run(whole))) << "part " << part;
+    }
+}
+
 // Edits whose colours reach far beyond them, each from a text before to one
 // after: the pass built on the last one follows them all the way, as a whole
 // pass does, and they do change the colours at the end of the text.
