@@ -645,34 +645,49 @@ qsizetype wholeText(QStringView text, qsizetype)
 // that the chunks from there are cut as before, then the old ones moved. States only one engine knows are not
 // resumed from a previous pass. `recoloured`: where the chunks were
 // highlighted again. False when the highlighter gave nothing.
-bool highlightChunks(const Request &request, const Result *previous, const Edit &edit,
+bool highlightChunks(const Request &request, const Result *previous, Result *owner, const Edit &edit,
                      const HighlightChunk &highlight, ChunkEnd chunkEnd, QVector<DocumentChunk> &chunks,
-                     TextRange &recoloured)
+                     QVector<DocumentChunk> &replaced, TextRange &recoloured)
 {
     const QString &text = request.text;
-    const QVector<DocumentChunk> old = previous ? previous->chunks : QVector<DocumentChunk>();
+    // Held by the request alone, the last pass gives its chunks away: they
+    // are moved, not copied (thousands in a long text, on every pass).
+    QVector<DocumentChunk> old = owner ? std::exchange(owner->chunks, {})
+                                       : previous ? previous->chunks : QVector<DocumentChunk>();
     qsizetype kept = std::lower_bound(old.cbegin(), old.cend(), edit.from,
                                       [](const DocumentChunk &chunk, int position) {
                                           return chunk.end() + HighlightPass::chunkLookahead < position;
                                       })
                      - old.cbegin();
-    while (kept > 0 && !HighlightChunkCache::isShared(old[kept - 1].endState))
+    while (kept > 0 && !HighlightChunkCache::isShared(old.at(kept - 1).endState))
         --kept;
-    chunks = old.mid(0, kept);
-    int start = kept > 0 ? old[kept - 1].end() : 0;
-    QString state = kept > 0 ? old[kept - 1].endState : QString();
+    int start = kept > 0 ? old.at(kept - 1).end() : 0;
+    QString state = kept > 0 ? old.at(kept - 1).endState : QString();
+    if (owner) {
+        chunks.reserve(old.size() + 8);
+        std::move(old.begin(), old.begin() + kept, std::back_inserter(chunks));
+    } else {
+        chunks = old.mid(0, kept);
+    }
+    // A moved chunk keeps its place: the searches below read only places,
+    // and the states of chunks after the edit, none of them moved.
     recoloured.location = start;
     const int shift = edit.shift();
     while (start < text.size()) {
         if (start >= edit.to + HighlightPass::chunkLookahead && HighlightChunkCache::isShared(state)) {
-            auto same = std::lower_bound(old.cbegin(), old.cend(), start - shift,
-                                         [](const DocumentChunk &chunk, int position) { return chunk.start < position; });
-            if (same != old.cend() && same->start == start - shift && same->startState == state) {
-                for (; same != old.cend(); ++same) {
-                    chunks << *same;
-                    chunks.last().start += shift;
-                }
-                break;
+            const auto found = std::lower_bound(old.cbegin(), old.cend(), start - shift,
+                                                [](const DocumentChunk &chunk, int position) { return chunk.start < position; });
+            if (found != old.cend() && found->start == start - shift && found->startState == state) {
+                const qsizetype from = found - old.cbegin();
+                replaced = old.mid(kept, from - kept);
+                if (owner)
+                    std::move(old.begin() + from, old.end(), std::back_inserter(chunks));
+                else
+                    chunks.append(old.mid(from));
+                for (auto moved = chunks.begin() + (chunks.size() - (old.size() - from)); moved != chunks.end(); ++moved)
+                    moved->start += shift;
+                recoloured.length = start - recoloured.location;
+                return true;
             }
         }
         qsizetype cut = chunkEnd(text, start);
@@ -697,6 +712,7 @@ bool highlightChunks(const Request &request, const Result *previous, const Edit 
         state = coloured->endState;
         start = end;
     }
+    replaced = old.mid(kept);
     recoloured.length = start - recoloured.location;
     return true;
 }
@@ -909,8 +925,13 @@ Result runPass(const Request &request, const Highlight &highlight, const Highlig
                                  ? request.previous.get()
                                  : nullptr;
     const Edit edit = previous ? editBetween(previous->text, text) : Edit{0, 0, int(text.size())};
+    // Held by the request alone, the last pass may give its lists away.
+    Result *owner = previous && request.previous.use_count() == 1 ? const_cast<Result *>(previous) : nullptr;
     TextRange recoloured;
-    if (!highlightChunks(request, previous, edit, highlightDocument, chunkEnd, result.chunks, recoloured)) {
+    // The last pass's chunks that those highlighted again replace.
+    QVector<DocumentChunk> replaced;
+    if (!highlightChunks(request, previous, owner, edit, highlightDocument, chunkEnd, result.chunks, replaced,
+                         recoloured)) {
         result.chunks.clear();
         return result;
     }
@@ -921,15 +942,13 @@ Result runPass(const Request &request, const Highlight &highlight, const Highlig
                                ? HighlightingSections::hasOtherLineEnds(QStringView(text).mid(edit.from, edit.to - edit.from))
                                : HighlightingSections::hasOtherLineEnds(text);
 
-    const TextRange dirty = previous ? changedColours(result.chunks, previous->chunks, edit, recoloured)
+    const TextRange dirty = previous ? changedColours(result.chunks, replaced, edit, recoloured)
                                      : TextRange{0, int(text.size())};
     const bool aroundEdit = previous && request.inSections && request.language == QLatin1String("markdown")
                             && !result.otherLineEnds && !previous->otherLineEnds && !previous->sections.isEmpty()
                             && !touchesFenceLine(previous->text, edit.from, edit.oldTo)
                             && !touchesFenceLine(text, edit.from, edit.to);
     if (aroundEdit) {
-        // Held by the request alone, the last pass may give its lists away.
-        Result *owner = request.previous.use_count() == 1 ? const_cast<Result *>(previous) : nullptr;
         colourAroundEdit(result, request, *previous, owner, edit, dirty, highlight, normalizeLanguage);
     } else {
         colourEverySection(result, request, previous, edit, dirty, highlight, normalizeLanguage);

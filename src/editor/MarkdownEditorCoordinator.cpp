@@ -342,9 +342,11 @@ void MarkdownEditorCoordinator::applyHighlighting()
     m_passCancelled = std::make_shared<std::atomic_bool>(false);
     // On the highlighter's own thread, whose engine lives as long as the
     // program: a pass elsewhere that waited on a job of that thread would take
-    // the job over and start an engine of its own (per pool thread).
+    // the job over and start an engine of its own (per pool thread). The
+    // request moves into the job, so the job alone holds the last pass and
+    // the pass takes its lists over instead of copying them.
     QFuture<PassResult> future =
-        QtConcurrent::run(&HighlightPass::backgroundThread(), [request, engine, cancelled = m_passCancelled]() mutable -> PassResult {
+        QtConcurrent::run(&HighlightPass::backgroundThread(), [request = std::move(request), engine, cancelled = m_passCancelled]() mutable -> PassResult {
             const auto highlight = [&engine, &cancelled](const QString &code,
                                                          const QString &language) -> std::optional<HighlightedText> {
                 if (cancelled->load())
@@ -368,6 +370,9 @@ void MarkdownEditorCoordinator::applyHighlighting()
     connect(watcher, &QFutureWatcher<PassResult>::finished, this, [this, watcher, revision] {
         const PassResult result = watcher->result();
         watcher->deleteLater();
+        // A finished future holds on to its result: the next pass must be
+        // the only holder of this one besides the editor to take its lists over.
+        m_passFuture = QFuture<PassResult>();
         m_passRunning = false;
         if (result->valid)
             m_lastPass = result;
