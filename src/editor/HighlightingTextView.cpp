@@ -834,8 +834,15 @@ QList<HighlightingTextView::VisibleLine> HighlightingTextView::visibleLineTops()
     const BlockRepaintLayout::TableScope scope(layout, block.blockNumber(), topLine);
     const QPointF offset = contentOffset();
     const qreal bottom = viewport()->height();
+    // Each block's top is the one before's plus its height, as the view
+    // itself adds them up: asking the view for each block's place would add
+    // up every block from the top of the screen again (a screen of short
+    // lines, squared, at every key).
+    QAbstractTextDocumentLayout *documentLayout = document()->documentLayout();
+    qreal top = block.isValid() ? blockBoundingGeometry(block).translated(offset).top() : 0;
     while (block.isValid()) {
-        const QRectF geometry = blockBoundingGeometry(block).translated(offset);
+        const QRectF geometry = documentLayout->blockBoundingRect(block).translated(offset.x(), top);
+        top += geometry.height();
         if (geometry.top() > bottom)
             break;
         if (block == waiting && block == firstVisibleBlock() && topLine > 0) {

@@ -88,6 +88,38 @@ TEST(LineNumberRulerTest, VisibleLinesAreNumberedOncePerSourceLine)
     EXPECT_EQ(empty[0].number, 1);
 }
 
+// Each number stands level with the first line of its source line, as the
+// view places the line, wherever the view is scrolled to (the top line shown
+// part of a wrapped line or not).
+TEST(LineNumberRulerTest, NumbersStandWhereTheViewPlacesTheirLines)
+{
+    struct View : HighlightingTextView
+    {
+        using HighlightingTextView::blockBoundingGeometry;
+        using HighlightingTextView::contentOffset;
+    } view;
+    view.resize(300, 400);
+    view.show();
+    QString text;
+    for (int i = 0; i < 120; ++i)
+        text += i % 7 == 3 ? QStringLiteral("long ").repeated(40) + QLatin1Char('\n') : QStringLiteral("line %1\n").arg(i);
+    view.setDocumentText(text);
+    QScrollBar *scroll = view.verticalScrollBar();
+    for (const int value : {0, 1, 5, scroll->maximum() / 3, scroll->maximum() / 2 + 1, scroll->maximum()}) {
+        scroll->setValue(value);
+        const auto lines = view.visibleLineTops();
+        ASSERT_FALSE(lines.isEmpty());
+        QTextBlock block = view.document()->findBlockByNumber(lines.first().number - 1);
+        for (const auto &line : lines) {
+            ASSERT_EQ(block.blockNumber() + 1, line.number) << "scrolled to " << value;
+            const qreal top = view.blockBoundingGeometry(block).translated(view.contentOffset()).top()
+                              + block.layout()->lineAt(0).y();
+            EXPECT_DOUBLE_EQ(line.top, top) << "line " << line.number << ", scrolled to " << value;
+            block = block.next();
+        }
+    }
+}
+
 TEST(LineNumberRulerTest, EditsRepaintOnlyTheRowsWhoseNumbersChanged)
 {
     HighlightingTextView view;
