@@ -3,11 +3,14 @@
 #include "editor/BlockFormatLayers.h"
 #include "editor/BlockRepaintLayout.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFutureWatcher>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+
+#include <optional>
 
 namespace {
 
@@ -173,6 +176,15 @@ void SpellCheckLayer::checkVisibleBlocks()
     m_fenceBlock = block.blockNumber();
     m_fencePosition = block.position();
     m_stateBefore = state;
+    // Where each block's first line stands: the first block's asked of the
+    // view, the next ones' added up from the heights above them (asking the
+    // view for each adds up every block from the top of the screen again).
+    QAbstractTextDocumentLayout *documentLayout = m_view->document()->documentLayout();
+    const auto firstLineY = [](const QTextBlock &b) {
+        const QTextLayout *lines = b.layout();
+        return lines && lines->lineCount() > 0 ? lines->lineAt(0).y() : 0.0;
+    };
+    std::optional<qreal> blockTop;
     int checked = 0;
     while (block.isValid()) {
         const QString text = block.text();
@@ -202,10 +214,13 @@ void SpellCheckLayer::checkVisibleBlocks()
         }
         // Blocks of this screen are those whose top lies above its bottom;
         // the lines below one waiting to be laid out are checked once it is.
-        const QTextCursor cursor(block);
-        if (block == waiting || !block.next().isValid() || m_view->cursorRect(cursor).top() > viewport.bottom()
-            || ++checked > 1000)
+        if (block == waiting || !block.next().isValid())
             break;
+        if (!blockTop)
+            blockTop = m_view->cursorRect(QTextCursor(block)).top() - firstLineY(block);
+        if (*blockTop + firstLineY(block) > viewport.bottom() || ++checked > 1000)
+            break;
+        *blockTop += documentLayout->blockBoundingRect(block).height();
         after.displayMath = !code && SpellChecker::endsInDisplayMath(text, inFormula);
         state = after;
         block = block.next();

@@ -241,3 +241,33 @@ TEST(SpellCheckerTest, TypingChecksTheTypedBlockAndRepaintsOnlyIt)
     EXPECT_EQ(marks(300), 0);
     EXPECT_EQ(marks(299), 0);
 }
+
+// The lines on screen are checked, down to the last one whose first line
+// shows (and the line that meets the screen's bottom edge), and none further
+// below: wrapped lines and short ones, the view scrolled to the top of a line
+// or into one.
+TEST(SpellCheckerTest, TheLinesOnScreenAreCheckedAndNoneBelow)
+{
+    HighlightingTextView view;
+    view.resize(400, 300);
+    view.show();
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += i % 5 == 2 ? QStringLiteral("wrongg words ").repeated(30) + QLatin1Char('\n') : QStringLiteral("line wrongg\n");
+    view.setDocumentText(text);
+    view.spellCheck()->setEnabled(true);
+    QScrollBar *scroll = view.verticalScrollBar();
+    for (const int value : {0, 3, scroll->maximum() / 2, scroll->maximum() / 2 + 1}) {
+        scroll->setValue(value);
+        view.spellCheck()->checkVisibleBlocks();
+        const auto lines = view.visibleLineTops();
+        ASSERT_FALSE(lines.isEmpty());
+        const auto marked = [&](int number) {
+            const QTextBlock block = view.document()->findBlockByNumber(number - 1);
+            return !view.formatLayers()->blockFormats(block, BlockFormatLayers::Spelling).isEmpty();
+        };
+        for (const auto &line : lines)
+            EXPECT_TRUE(marked(line.number)) << "line " << line.number << ", scrolled to " << value;
+        EXPECT_FALSE(marked(lines.last().number + 2)) << "scrolled to " << value;
+    }
+}
