@@ -355,8 +355,10 @@ void BM_PassAfterOneCharacterEdit(benchmark::State &state)
         // The editor hands over a text of its own, not one shared with the last pass.
         state.PauseTiming();
         request.text = QString(request.text.constData(), request.text.size());
-        request.text.insert(position++, QLatin1Char(char(u'a' + state.iterations() % 20)));
-        // As the editor hands it over: the request is the last pass's only holder.
+        request.text.insert(position, QLatin1Char(char(u'a' + state.iterations() % 20)));
+        // As the editor hands it over: the request is the last pass's only
+        // holder, and tells where the text changed.
+        request.changed = TextRange{position++, 1};
         request.previous = std::move(previous);
         state.ResumeTiming();
         previous = std::make_shared<const HighlightingPass::Result>(

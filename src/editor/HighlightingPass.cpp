@@ -578,20 +578,29 @@ struct Edit
     int shift() const { return to - oldTo; }
 };
 
-Edit editBetween(const QString &before, const QString &after)
+// `changed`, when known, holds every change: the text before and after it is
+// the same in both and is not compared (a megabyte twice, at every key).
+Edit editBetween(const QString &before, const QString &after, std::optional<TextRange> changed)
 {
     const qsizetype common = std::min(before.size(), after.size());
     const ushort *a = before.utf16();
     const ushort *b = after.utf16();
+    qsizetype samePrefix = 0;
+    qsizetype sameSuffix = 0;
+    if (changed) {
+        const TextRange range = changed->clampedTo(int(after.size()));
+        samePrefix = std::min<qsizetype>(range.location, common);
+        sameSuffix = std::min(after.size() - range.end(), common - samePrefix);
+    }
     // Block by block first: a memory comparison runs far faster than a loop.
     constexpr qsizetype block = 4096;
-    qsizetype prefix = 0;
+    qsizetype prefix = samePrefix;
     while (prefix + block <= common && std::memcmp(a + prefix, b + prefix, block * sizeof(ushort)) == 0)
         prefix += block;
     while (prefix < common && a[prefix] == b[prefix])
         ++prefix;
     const qsizetype limit = common - prefix;
-    qsizetype suffix = 0;
+    qsizetype suffix = std::min(sameSuffix, limit);
     while (suffix + block <= limit
            && std::memcmp(a + before.size() - suffix - block, b + after.size() - suffix - block, block * sizeof(ushort)) == 0)
         suffix += block;
@@ -924,7 +933,7 @@ Result runPass(const Request &request, const Highlight &highlight, const Highlig
                                      && request.previous->language == request.language
                                  ? request.previous.get()
                                  : nullptr;
-    const Edit edit = previous ? editBetween(previous->text, text) : Edit{0, 0, int(text.size())};
+    const Edit edit = previous ? editBetween(previous->text, text, request.changed) : Edit{0, 0, int(text.size())};
     // Held by the request alone, the last pass may give its lists away.
     Result *owner = previous && request.previous.use_count() == 1 ? const_cast<Result *>(previous) : nullptr;
     TextRange recoloured;

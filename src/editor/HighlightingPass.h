@@ -105,6 +105,8 @@ struct Request
     // its sections are reused where they recur. When the request is its only
     // holder, the pass takes its lists over (it is left emptied).
     std::shared_ptr<const Result> previous;
+    // Where `text` can differ from the last pass's, in `text`; none: anywhere.
+    std::optional<TextRange> changed;
     // False: the whole text as one section (the reference sections must equal).
     bool inSections = true;
 };

@@ -86,6 +86,7 @@ void MarkdownEditorCoordinator::attach(HighlightingTextView *textView)
     };
     connect(textView->document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
         ++m_textRevision;
+        followEditForPass(position, removed, added);
         followEditForAIRange(position, removed, added);
     });
     connect(textView->document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
@@ -333,6 +334,13 @@ void MarkdownEditorCoordinator::applyHighlighting()
                                QString::number(int(request.collapseHexColors))};
     if (settings == m_lastPassSettings)
         request.previous = m_lastPass;
+    // The last pass, when there is one, had the text as it was when last
+    // handed over: each request clears the last pass until its own is done.
+    if (request.previous && m_followingChanges) {
+        request.changed = m_changedFrom < 0 ? TextRange{0, 0} : TextRange{m_changedFrom, m_changedTo - m_changedFrom};
+    }
+    m_followingChanges = true;
+    m_changedFrom = m_changedTo = -1;
     m_lastPass.reset();
     m_lastPassSettings = settings;
 
@@ -389,6 +397,23 @@ void MarkdownEditorCoordinator::applyHighlighting()
     });
     watcher->setFuture(future);
     m_passFuture = future;
+}
+
+void MarkdownEditorCoordinator::followEditForPass(int position, int removed, int added)
+{
+    if (!m_followingChanges)
+        return;
+    // The end moves with the edit when it lies after it; else the edit's own
+    // end is the new end. The document at times reports an edit wider than it
+    // was, which only widens what the pass compares.
+    const int end = position + added;
+    if (m_changedFrom < 0) {
+        m_changedFrom = position;
+        m_changedTo = end;
+        return;
+    }
+    m_changedFrom = std::min(m_changedFrom, position);
+    m_changedTo = m_changedTo >= position + removed ? m_changedTo + added - removed : std::max(m_changedTo, end);
 }
 
 void MarkdownEditorCoordinator::applyDisabledHighlighting()

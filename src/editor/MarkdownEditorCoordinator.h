@@ -172,6 +172,12 @@ private:
     qreal m_lastStreamScrollY = 0;
     HighlightApplier *m_applier = nullptr;
     quint64 m_textRevision = 0; // counts every change of the text
+    // Where the text changed since it was last handed to a pass, in the text
+    // as it is now (from < 0: nowhere yet); followed only from the first pass
+    // on. The next pass compares the texts only there.
+    bool m_followingChanges = false;
+    int m_changedFrom = -1;
+    int m_changedTo = -1;
     bool m_passRunning = false;
     // The running pass, and its stop sign: a pass never outlives the editor.
     QFuture<std::shared_ptr<const HighlightingPass::Result>> m_passFuture;
@@ -197,6 +203,8 @@ private:
     void beginAnswer(const QString &documentText, TextRange selection, AIInsertionKind kind);
     void typeAnswerEdits(const QList<AIAnswerLanding::Edit> &edits);
     TextRange endAnswer();
+    // Widens what changed since the text was last handed to a pass.
+    void followEditForPass(int position, int removed, int added);
     void followEditForAIRange(int position, int removed, int added);
     void measureAIRangeGaps();
     std::unique_ptr<AIAnswerLanding> m_answer;

@@ -145,6 +145,9 @@ TEST(HighlightingPassEditTest, PassAfterAnEditColoursAsAWholePass)
     qint64 documentCharacters = 0;
     int passes = 0;
     for (int step = 0; step < 240; ++step) {
+        // Where the text changes, as the editor follows it: the passes with
+        // the palette are told, the others find it themselves.
+        std::optional<TextRange> changed;
         if (step % 80 == 0)
             text = start;
         const int kind = random.bounded(12);
@@ -153,16 +156,24 @@ TEST(HighlightingPassEditTest, PassAfterAnEditColoursAsAWholePass)
                                       : random.bounded(text.size() + 1);
         if (kind < 6) {
             text.insert(at, typed.at(random.bounded(typed.size())));
+            changed = TextRange{int(at), 1};
         } else if (kind < 8) {
             text.remove(at, 1 + random.bounded(kind == 7 ? 60 : 2));
+            changed = TextRange{int(std::min(at, text.size())), 0};
         } else if (kind < 11) {
-            text.insert(at, pastes.at(random.bounded(pastes.size())));
+            const QString &paste = pastes.at(random.bounded(pastes.size()));
+            text.insert(at, paste);
+            changed = TextRange{int(at), int(paste.size())};
         } else {
             // Another language for a code block.
             const qsizetype fence = text.indexOf(QStringLiteral("```python"), at);
+            const QString language = random.bounded(2) ? QStringLiteral("bash") : QStringLiteral("pythonx");
             if (fence >= 0)
-                text.replace(fence + 3, 6, random.bounded(2) ? QStringLiteral("bash") : QStringLiteral("pythonx"));
+                text.replace(fence + 3, 6, language);
+            changed = fence >= 0 ? TextRange{int(fence + 3), int(language.size())} : TextRange{0, 0};
         }
+        if (step % 80 == 0)
+            changed.reset();
         for (const bool palette : {true, false}) {
             Request whole = passRequestFor(text, palette);
             whole.inSections = false;
@@ -173,8 +184,10 @@ TEST(HighlightingPassEditTest, PassAfterAnEditColoursAsAWholePass)
             // With the palette the request is the last pass's only holder, as
             // in the editor (the pass takes its lists over); without, the
             // last pass is shared and copied from.
-            auto result = std::make_shared<const Result>(
-                highlighter.run(passRequestFor(text, palette, palette ? std::exchange(last, nullptr) : last)));
+            Request request = passRequestFor(text, palette, palette ? std::exchange(last, nullptr) : last);
+            if (palette)
+                request.changed = changed;
+            auto result = std::make_shared<const Result>(highlighter.run(request));
             if (builtOn) {
                 documentCharacters += highlighter.documentCharacters() - before;
                 ++passes;
