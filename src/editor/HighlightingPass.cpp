@@ -567,6 +567,33 @@ void putSwatches(Result &result, const Request &request)
     }
 }
 
+// The swatches of the sections in `window` (the text coloured again) found
+// again, the last pass's before and after it taken over, moved: reading the
+// colour codes of every section reads thousands of records from all over
+// memory at every key. Only codes that collapse by the caret are all found
+// again (putSwatches()), as the caret moves outside the window too.
+void putSwatchesAround(Result &result, const Request &request, const Result &previous, const TextRange &window,
+                       int shift)
+{
+    using HexColorSwatches::Swatch;
+    const QVector<Swatch> &old = previous.swatches;
+    const auto startsBefore = [](const Swatch &swatch, int position) { return swatch.start < position; };
+    const auto before = std::lower_bound(old.cbegin(), old.cend(), window.location, startsBefore);
+    const auto after = std::lower_bound(before, old.cend(), window.end() - shift, startsBefore);
+    result.swatches = QVector<Swatch>(old.cbegin(), before);
+    const auto byStart = [](const Section &section, int position) { return section.start < position; };
+    for (auto section = std::lower_bound(result.sections.cbegin(), result.sections.cend(), window.location, byStart);
+         section != result.sections.cend() && section->start < window.end(); ++section) {
+        for (HexColorSwatches::ColorCode code : section->colours->colorCodes) {
+            code.start += section->start;
+            result.swatches << HexColorSwatches::swatchOf(code, request.collapseHexColors, request.caret);
+        }
+    }
+    result.swatches.reserve(result.swatches.size() + (old.cend() - after));
+    for (auto swatch = after; swatch != old.cend(); ++swatch)
+        result.swatches << Swatch{swatch->start + shift, swatch->length, swatch->color};
+}
+
 // Where the text changed since the last pass: [from, oldTo) of the old text
 // became [from, to) of the new one.
 struct Edit
@@ -820,8 +847,9 @@ QVector<int> sectionEndsWithin(const QString &text, int from, int to)
 // the chunks highlighted again cover) until one after it where the old text
 // had a cut too (from a cut on, the cuts depend only on the text after it);
 // sections before and after are the previous pass's, the runs theirs too.
-void colourAroundEdit(Result &result, const Request &request, const Result &previous, Result *owner, const Edit &edit,
-                      const TextRange &dirty, const Highlight &highlight, const NormalizeLanguage &normalizeLanguage)
+TextRange colourAroundEdit(Result &result, const Request &request, const Result &previous, Result *owner,
+                           const Edit &edit, const TextRange &dirty, const Highlight &highlight,
+                           const NormalizeLanguage &normalizeLanguage)
 {
     const QString &text = request.text;
     const QVector<Section> &old = previous.sections;
@@ -855,7 +883,7 @@ void colourAroundEdit(Result &result, const Request &request, const Result &prev
             break;
     }
 
-    QVector<Section> window;
+    QVector<Section> sectionsBetween;
     int start = restart;
     auto kept = first;
     for (const int end : std::as_const(ends)) {
@@ -869,7 +897,7 @@ void colourAroundEdit(Result &result, const Request &request, const Result &prev
             if (moved != old.cend() && moved->start == start - shift && moved->end() == end - shift)
                 colours = moved->colours;
         }
-        window << Section{start, std::move(colours)};
+        sectionsBetween << Section{start, std::move(colours)};
         start = end;
     }
     const qsizetype windowStart = first - old.cbegin();
@@ -881,20 +909,23 @@ void colourAroundEdit(Result &result, const Request &request, const Result &prev
         // copying every section (thousands in a long text) on every pass.
         QVector<Section> sections = std::move(owner->sections);
         sections.remove(windowStart, resumeIndex - windowStart);
-        sections.insert(windowStart, window.size(), Section());
-        std::move(window.begin(), window.end(), sections.begin() + windowStart);
+        sections.insert(windowStart, sectionsBetween.size(), Section());
+        std::move(sectionsBetween.begin(), sectionsBetween.end(), sections.begin() + windowStart);
         if (shift != 0) {
-            for (auto it = sections.begin() + windowStart + window.size(); it != sections.end(); ++it)
+            for (auto it = sections.begin() + windowStart + sectionsBetween.size(); it != sections.end(); ++it)
                 it->start += shift;
         }
         result.sections = std::move(sections);
     } else {
         result.sections = old.mid(0, windowStart);
-        result.sections += window;
+        result.sections += sectionsBetween;
         for (auto it = resume; it != old.cend(); ++it)
             result.sections << Section{it->start + shift, it->colours};
     }
-    const qsizetype windowEnd = windowStart + window.size();
+    const qsizetype windowEnd = windowStart + sectionsBetween.size();
+    // What was coloured again, in the text as it is now.
+    const int windowTo = resumeStart >= 0 ? resumeStart + shift : int(text.size());
+    const TextRange window{restart, windowTo - restart};
     colourMissing(result.sections, int(text.size()), request, result.chunks, highlight, normalizeLanguage);
 
     RunAssembler assembler(result);
@@ -912,7 +943,7 @@ void colourAroundEdit(Result &result, const Request &request, const Result &prev
             assembler.appendSection(result.sections[i]);
         if (resumeStart >= 0)
             assembler.appendRuns(after, previous.styles, resumeStart, int(previous.text.size()), shift);
-        return;
+        return window;
     }
     result.runs.reserve(previous.runs.size() + 64);
     assembler.appendRuns(previous, 0, restart, 0);
@@ -920,6 +951,7 @@ void colourAroundEdit(Result &result, const Request &request, const Result &prev
         assembler.appendSection(result.sections[i]);
     if (resumeStart >= 0)
         assembler.appendRuns(previous, resumeStart, int(previous.text.size()), shift);
+    return window;
 }
 
 Result runPass(const Request &request, const Highlight &highlight, const HighlightChunk &highlightDocument,
@@ -958,11 +990,16 @@ Result runPass(const Request &request, const Highlight &highlight, const Highlig
                             && !touchesFenceLine(previous->text, edit.from, edit.oldTo)
                             && !touchesFenceLine(text, edit.from, edit.to);
     if (aroundEdit) {
-        colourAroundEdit(result, request, *previous, owner, edit, dirty, highlight, normalizeLanguage);
+        const TextRange window = colourAroundEdit(result, request, *previous, owner, edit, dirty, highlight,
+                                                  normalizeLanguage);
+        if (request.collapseHexColors)
+            putSwatches(result, request);
+        else
+            putSwatchesAround(result, request, *previous, window, edit.shift());
     } else {
         colourEverySection(result, request, previous, edit, dirty, highlight, normalizeLanguage);
+        putSwatches(result, request);
     }
-    putSwatches(result, request);
 
     if (request.palette)
         result.typingColor = request.palette->text;

@@ -175,8 +175,11 @@ TEST(HighlightingPassEditTest, PassAfterAnEditColoursAsAWholePass)
         if (step % 80 == 0)
             changed.reset();
         for (const bool palette : {true, false}) {
+            // Swatches that collapse by the caret with the highlighter's own
+            // colours, whole ones with the palette.
             Request whole = passRequestFor(text, palette);
             whole.inSections = false;
+            whole.collapseHexColors = !palette;
             const Result expected = highlighter.run(whole);
             std::shared_ptr<const Result> &last = previous[palette];
             const qint64 before = highlighter.documentCharacters();
@@ -185,6 +188,7 @@ TEST(HighlightingPassEditTest, PassAfterAnEditColoursAsAWholePass)
             // in the editor (the pass takes its lists over); without, the
             // last pass is shared and copied from.
             Request request = passRequestFor(text, palette, palette ? std::exchange(last, nullptr) : last);
+            request.collapseHexColors = !palette;
             if (palette)
                 request.changed = changed;
             auto result = std::make_shared<const Result>(highlighter.run(request));
