@@ -16,19 +16,8 @@ DocumentTextMirror::DocumentTextMirror(QTextDocument *document)
 
 void DocumentTextMirror::followEdit(int position, int charsRemoved, int charsAdded)
 {
-    if (!m_known)
-        return;
-    // The end moves with the edit when it lies after it; else the edit's own
-    // end is the new end.
-    const int end = position + charsAdded;
-    if (m_changedFrom < 0) {
-        m_changedFrom = position;
-        m_changedTo = end;
-        return;
-    }
-    m_changedFrom = std::min(m_changedFrom, position);
-    m_changedTo = m_changedTo >= position + charsRemoved ? m_changedTo + charsAdded - charsRemoved
-                                                         : std::max(m_changedTo, end);
+    if (m_known)
+        m_changed.widen(position, charsRemoved, charsAdded);
 }
 
 QString DocumentTextMirror::range(const QTextDocument *document, int from, int to)
@@ -63,12 +52,12 @@ QString DocumentTextMirror::range(const QTextDocument *document, int from, int t
 const QString &DocumentTextMirror::text() const
 {
     const int length = m_document->characterCount() - 1;
-    if (m_known && m_changedFrom >= 0) {
+    if (m_known && !m_changed.isEmpty()) {
         // The document reports edits at times wider than they were (up to
         // its final separator, which is no part of the text): the range is
         // cut to the text, and a range that does not add up is read anew.
-        const int from = std::min(m_changedFrom, length);
-        const int to = std::clamp(m_changedTo, from, length);
+        const int from = std::min(m_changed.from, length);
+        const int to = std::clamp(m_changed.to, from, length);
         const qsizetype replaced = (to - from) - (length - m_text.size());
         if (replaced < 0 || from + replaced > m_text.size()) {
             m_known = false;
@@ -80,6 +69,6 @@ const QString &DocumentTextMirror::text() const
         m_text = EditorText::fromEditor(m_document->toRawText());
         m_known = true;
     }
-    m_changedFrom = m_changedTo = -1;
+    m_changed.clear();
     return m_text;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ChangedStretch.h"
+
 #include <QObject>
 #include <QString>
 
@@ -34,7 +36,6 @@ private:
     mutable QString m_text;
     mutable bool m_known = false; // false: read it all again
     // The range of the document (as it is now) that may differ from m_text;
-    // none while m_changedFrom < 0.
-    mutable int m_changedFrom = -1;
-    mutable int m_changedTo = -1;
+    // none while it is empty.
+    mutable ChangedStretch m_changed;
 };

@@ -337,10 +337,12 @@ void MarkdownEditorCoordinator::applyHighlighting()
     // The last pass, when there is one, had the text as it was when last
     // handed over: each request clears the last pass until its own is done.
     if (request.previous && m_followingChanges) {
-        request.changed = m_changedFrom < 0 ? TextRange{0, 0} : TextRange{m_changedFrom, m_changedTo - m_changedFrom};
+        request.changed = m_changedSincePass.isEmpty()
+                              ? TextRange{0, 0}
+                              : TextRange{m_changedSincePass.from, m_changedSincePass.to - m_changedSincePass.from};
     }
     m_followingChanges = true;
-    m_changedFrom = m_changedTo = -1;
+    m_changedSincePass.clear();
     m_lastPass.reset();
     m_lastPassSettings = settings;
 
@@ -401,19 +403,10 @@ void MarkdownEditorCoordinator::applyHighlighting()
 
 void MarkdownEditorCoordinator::followEditForPass(int position, int removed, int added)
 {
-    if (!m_followingChanges)
-        return;
-    // The end moves with the edit when it lies after it; else the edit's own
-    // end is the new end. The document at times reports an edit wider than it
-    // was, which only widens what the pass compares.
-    const int end = position + added;
-    if (m_changedFrom < 0) {
-        m_changedFrom = position;
-        m_changedTo = end;
-        return;
-    }
-    m_changedFrom = std::min(m_changedFrom, position);
-    m_changedTo = m_changedTo >= position + removed ? m_changedTo + added - removed : std::max(m_changedTo, end);
+    // The document at times reports an edit wider than it was, which only
+    // widens what the pass compares.
+    if (m_followingChanges)
+        m_changedSincePass.widen(position, removed, added);
 }
 
 void MarkdownEditorCoordinator::applyDisabledHighlighting()

@@ -2,6 +2,7 @@
 
 #include "editor/AIAnswerLanding.h"
 #include "editor/AIStreamInsertion.h"
+#include "editor/ChangedStretch.h"
 #include "editor/EditorTheme.h"
 #include "editor/HighlightingPass.h"
 #include "editor/ImagePaste.h"
@@ -172,12 +173,10 @@ private:
     qreal m_lastStreamScrollY = 0;
     HighlightApplier *m_applier = nullptr;
     quint64 m_textRevision = 0; // counts every change of the text
-    // Where the text changed since it was last handed to a pass, in the text
-    // as it is now (from < 0: nowhere yet); followed only from the first pass
-    // on. The next pass compares the texts only there.
+    // Where the text changed since it was last handed to a pass, followed
+    // only from the first pass on. The next pass compares the texts only there.
     bool m_followingChanges = false;
-    int m_changedFrom = -1;
-    int m_changedTo = -1;
+    ChangedStretch m_changedSincePass;
     bool m_passRunning = false;
     // The running pass, and its stop sign: a pass never outlives the editor.
     QFuture<std::shared_ptr<const HighlightingPass::Result>> m_passFuture;
