@@ -676,11 +676,12 @@ qsizetype wholeText(QStringView text, qsizetype)
 
 // The document highlighter's chunks over the text: the previous pass's before
 // the edit (those whose end, and the text read to place it, lie before it),
-// the chunks from there highlighted again until one ends where an old chunk
-// began that starts in the same grammar state, far enough after the edit
-// that the chunks from there are cut as before, then the old ones moved. States only one engine knows are not
-// resumed from a previous pass. `recoloured`: where the chunks were
-// highlighted again. False when the highlighter gave nothing.
+// the text from there highlighted again (in pieces near the edit) until a
+// piece ends where an old chunk began, after the edit, that starts in the
+// same grammar state, then the old ones moved. States only one engine knows
+// are not resumed from a previous pass. `recoloured`: where the chunks were
+// highlighted again; `replaced`: the old chunks those took the place of.
+// False when the highlighter gave nothing.
 bool highlightChunks(const Request &request, const Result *previous, Result *owner, const Edit &edit,
                      const HighlightChunk &highlight, ChunkEnd chunkEnd, QVector<DocumentChunk> &chunks,
                      QVector<DocumentChunk> &replaced, TextRange &recoloured)
