@@ -567,11 +567,30 @@ void putSwatches(Result &result, const Request &request)
     }
 }
 
+// The swatches of the section that holds `position` found again.
+void refreshSwatchesAt(Result &result, const Request &request, int position)
+{
+    using HexColorSwatches::Swatch;
+    const auto section = std::upper_bound(result.sections.cbegin(), result.sections.cend(), position,
+                                          [](int at, const Section &s) { return at < s.start; });
+    if (section == result.sections.cbegin())
+        return;
+    const Section &holder = *(section - 1);
+    const auto startsBefore = [](const Swatch &swatch, int at) { return swatch.start < at; };
+    auto swatch = std::lower_bound(result.swatches.begin(), result.swatches.end(), holder.start, startsBefore);
+    for (HexColorSwatches::ColorCode code : holder.colours->colorCodes) {
+        code.start += holder.start;
+        if (swatch == result.swatches.end() || swatch->start != code.start)
+            return; // not as the last pass left them: nothing to mend here
+        *swatch++ = HexColorSwatches::swatchOf(code, request.collapseHexColors, request.caret);
+    }
+}
+
 // The swatches of the sections in `window` (the text coloured again) found
 // again, the last pass's before and after it taken over, moved: reading the
 // colour codes of every section reads thousands of records from all over
-// memory at every key. Only codes that collapse by the caret are all found
-// again (putSwatches()), as the caret moves outside the window too.
+// memory at every key. A collapsed code opens where the caret is: the
+// sections the caret left and entered are found again too.
 void putSwatchesAround(Result &result, const Request &request, const Result &previous, const TextRange &window,
                        int shift)
 {
@@ -592,6 +611,18 @@ void putSwatchesAround(Result &result, const Request &request, const Result &pre
     result.swatches.reserve(result.swatches.size() + (old.cend() - after));
     for (auto swatch = after; swatch != old.cend(); ++swatch)
         result.swatches << Swatch{swatch->start + shift, swatch->length, swatch->color};
+    if (!request.collapseHexColors)
+        return;
+    const int oldCaret = previous.caret < window.location ? previous.caret
+                         : previous.caret >= window.end() - shift ? previous.caret + shift
+                                                                  : -1;
+    for (const int caret : {oldCaret, request.caret}) {
+        // A code ends where the caret may stand: the section before a cut too.
+        for (const int position : {caret, caret - 1}) {
+            if (position >= 0 && !window.contains(position))
+                refreshSwatchesAt(result, request, position);
+        }
+    }
 }
 
 // Where the text changed since the last pass: [from, oldTo) of the old text
@@ -979,6 +1010,7 @@ Result runPass(const Request &request, const Highlight &highlight, const Highlig
     }
     result.valid = true;
     result.text = text;
+    result.caret = request.caret;
     result.language = request.language;
     result.otherLineEnds = previous && !previous->otherLineEnds
                                ? HighlightingSections::hasOtherLineEnds(QStringView(text).mid(edit.from, edit.to - edit.from))
@@ -993,10 +1025,7 @@ Result runPass(const Request &request, const Highlight &highlight, const Highlig
     if (aroundEdit) {
         const TextRange window = colourAroundEdit(result, request, *previous, owner, edit, dirty, highlight,
                                                   normalizeLanguage);
-        if (request.collapseHexColors)
-            putSwatches(result, request);
-        else
-            putSwatchesAround(result, request, *previous, window, edit.shift());
+        putSwatchesAround(result, request, *previous, window, edit.shift());
     } else {
         colourEverySection(result, request, previous, edit, dirty, highlight, normalizeLanguage);
         putSwatches(result, request);

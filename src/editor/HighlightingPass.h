@@ -129,6 +129,8 @@ struct Result
     QString language;
     QVector<DocumentChunk> chunks;
     bool otherLineEnds = false;
+    // Where the caret was: collapsed colour codes open there.
+    int caret = -1;
 };
 
 // The code highlighter as the pass uses it: code and a language to coloured runs.

@@ -238,6 +238,40 @@ TEST(HighlightingPassEditTest, TypingInAParagraphHighlightsAboutThatParagraph)
     }
 }
 
+// A collapsed colour code opens where the caret is, also far from the edit:
+// the code the caret left closes and the one it entered opens, as in a pass
+// over the whole text.
+TEST(HighlightingPassEditTest, CollapsedCodesFollowTheCaretFarFromTheEdit)
+{
+    ChunkedHighlighter highlighter;
+    ASSERT_TRUE(highlighter.isValid());
+    const QString start = corpus(60);
+    const qsizetype partSize = qsizetype(std::strlen(corpusPart));
+    const auto codeIn = [&](int part) { return int(start.indexOf(QStringLiteral("#a1b2c3"), part * partSize)) + 2; };
+    const int edit = int(40 * partSize + 10);
+    struct Case { const char *name; int caretBefore; int caretAfter; };
+    const Case cases[] = {
+        {"the caret leaves a code for the edit", codeIn(5), edit + 1},
+        {"the caret goes into a code away from the edit", edit, codeIn(20)},
+        {"the caret goes into a code after the edit", edit, codeIn(55) + 1},
+    };
+    for (const Case &c : cases) {
+        Request first = passRequestFor(start, true);
+        first.caret = c.caretBefore;
+        auto last = std::make_shared<const Result>(highlighter.run(first));
+        QString text = start;
+        text.insert(edit, QLatin1Char('x'));
+        Request next = passRequestFor(text, true, std::exchange(last, nullptr));
+        next.caret = c.caretAfter;
+        next.changed = TextRange{edit, 1};
+        const Result built = highlighter.run(next);
+        Request whole = passRequestFor(text, true);
+        whole.caret = c.caretAfter;
+        whole.inSections = false;
+        EXPECT_EQ(built.swatches, highlighter.run(whole).swatches) << c.name;
+    }
+}
+
 // Edits whose colours reach far beyond them, each from a text before to one
 // after: the pass built on the last one follows them all the way, as a whole
 // pass does, and they do change the colours at the end of the text.
