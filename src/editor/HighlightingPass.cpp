@@ -557,14 +557,19 @@ private:
     const Style *m_localStyles = nullptr;
 };
 
+// The swatches of the colour codes of `section`, added to the result's.
+void appendSwatches(Result &result, const Request &request, const Section &section)
+{
+    for (HexColorSwatches::ColorCode code : section.colours->colorCodes) {
+        code.start += section.start;
+        result.swatches << HexColorSwatches::swatchOf(code, request.collapseHexColors, request.caret);
+    }
+}
+
 void putSwatches(Result &result, const Request &request)
 {
-    for (const Section &section : std::as_const(result.sections)) {
-        for (HexColorSwatches::ColorCode code : section.colours->colorCodes) {
-            code.start += section.start;
-            result.swatches << HexColorSwatches::swatchOf(code, request.collapseHexColors, request.caret);
-        }
-    }
+    for (const Section &section : std::as_const(result.sections))
+        appendSwatches(result, request, section);
 }
 
 // The swatches of the section that holds `position` found again.
@@ -602,12 +607,8 @@ void putSwatchesAround(Result &result, const Request &request, const Result &pre
     result.swatches = QVector<Swatch>(old.cbegin(), before);
     const auto byStart = [](const Section &section, int position) { return section.start < position; };
     for (auto section = std::lower_bound(result.sections.cbegin(), result.sections.cend(), window.location, byStart);
-         section != result.sections.cend() && section->start < window.end(); ++section) {
-        for (HexColorSwatches::ColorCode code : section->colours->colorCodes) {
-            code.start += section->start;
-            result.swatches << HexColorSwatches::swatchOf(code, request.collapseHexColors, request.caret);
-        }
-    }
+         section != result.sections.cend() && section->start < window.end(); ++section)
+        appendSwatches(result, request, *section);
     result.swatches.reserve(result.swatches.size() + (old.cend() - after));
     for (auto swatch = after; swatch != old.cend(); ++swatch)
         result.swatches << Swatch{swatch->start + shift, swatch->length, swatch->color};
