@@ -419,6 +419,7 @@
     run.style.height = Math.max(1, Math.round(estimated ? weight * pxPerWeight : height)) + 'px';
     run.textContent = '';
     sourceLineIndex = null;
+    if (farObserver) farObserver.unobserve(run);
   }
   function nodesOf(element) {
     var fragment = document.createDocumentFragment();
@@ -531,7 +532,13 @@
         far.forEach(function(run, i) { park(run, heights[i]); });
       }, { rootMargin: FAR_MARGIN });
     }
-    runs.forEach(function(run) { nearObserver.observe(run); farObserver.observe(run); });
+    // A parked run is far already: only the runs on the page are watched for
+    // going far, so that each frame after a change checks a few runs for
+    // that, not every run of a long page.
+    runs.forEach(function(run) {
+      nearObserver.observe(run);
+      if (!isParked(run)) farObserver.observe(run);
+    });
   }
   // The run holding a source line is brought back, so that the line can be
   // found on the page.
@@ -567,20 +574,27 @@
     reveal(article ? Array.prototype.filter.call(article.children, isRun) : []);
   };
   function isGrouped(article) { return isRun(article.firstElementChild); }
-  // The article's top-level blocks as the program counts them.
-  function blockCount(article) {
-    var n = 0;
-    for (var c = article.firstElementChild; c; c = c.nextElementSibling) n += isRun(c) ? runBlocks(c) : 1;
-    return n;
-  }
-  function blockAt(article, index) {
+  // The article's top-level blocks as the program counts them, and where the
+  // blocks at `indices` stand (null past the end), in one walk over the
+  // article: a long page has hundreds of runs, and this runs at every patch.
+  function placesOf(article, indices) {
+    var places = indices.map(function() { return null; });
+    var count = 0;
     for (var c = article.firstElementChild; c; c = c.nextElementSibling) {
-      if (!isRun(c)) { if (index-- === 0) return c; continue; }
-      var count = runBlocks(c);
-      if (index < count) { unpark(c); return c.children[index]; }
-      index -= count;
+      var size = isRun(c) ? runBlocks(c) : 1;
+      for (var k = 0; k < indices.length; k++) {
+        if (indices[k] >= count && indices[k] < count + size) places[k] = { holder: c, offset: indices[k] - count };
+      }
+      count += size;
     }
-    return null;
+    return { count: count, places: places };
+  }
+  // The block at a place found by placesOf; its run comes back if parked.
+  function blockAtPlace(place) {
+    if (!place) return null;
+    if (!isRun(place.holder)) return place.holder;
+    unpark(place.holder);
+    return place.holder.children[place.offset];
   }
   function nextBlock(block) {
     if (block.nextElementSibling) return block.nextElementSibling;
@@ -777,13 +791,15 @@
   // believes (it then sends the whole page).
   window._patchBlocksBase64 = function(start, oldCount, removeCount, b64) {
     var article = articleElement();
-    if (!article || blockCount(article) !== oldCount) return false;
+    if (!article) return false;
+    var found = placesOf(article, [removeCount > 0 ? start : -1, start - 1, start + removeCount]);
+    if (found.count !== oldCount) return false;
     var template = document.createElement('template');
     template.innerHTML = decodeBase64UTF8(b64);
     var y = window.pageYOffset;
-    var first = removeCount > 0 ? blockAt(article, start) : null;
-    var previous = start > 0 ? blockAt(article, start - 1) : null;
-    var after = blockAt(article, start + removeCount);
+    var first = blockAtPlace(found.places[0]);
+    var previous = blockAtPlace(found.places[1]);
+    var after = blockAtPlace(found.places[2]);
     var old = [];
     for (var block = first; block && old.length < removeCount; block = nextBlock(block)) old.push(block);
     var touched = [];

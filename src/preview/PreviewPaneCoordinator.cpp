@@ -203,6 +203,10 @@ void PreviewPaneCoordinator::setParkDelay(int ms)
 bool PreviewPaneCoordinator::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            // The page's lines flow anew: the editor's place comes elsewhere.
+            ++m_pageChanges;
+        }
         if (event->type() == QEvent::Hide) {
             m_parkTimer->start();
         } else if (event->type() == QEvent::Show) {
@@ -328,6 +332,7 @@ void PreviewPaneCoordinator::setThemeBackground(const QColor &color)
 
 void PreviewPaneCoordinator::setZoomLevel(double zoom)
 {
+    ++m_pageChanges;
     m_zoomLevel = zoom;
     if (m_page->zoomFactor() != zoom)
         m_page->setZoomFactor(zoom);
@@ -438,6 +443,7 @@ void PreviewPaneCoordinator::runPatch(const QString &html, const QString &blockS
                                           PreviewSchemeHandler::withResourceURLs(html, Resources::root()));
     QPointer<PreviewPaneCoordinator> self(this);
     const quint64 load = m_loadSerial;
+    ++m_pageChanges;
     m_page->runJavaScript(script, [self, html, asBlocks, load](const QVariant &result) {
         if (!self || !self->m_page)
             return;
@@ -690,21 +696,36 @@ void PreviewPaneCoordinator::findClickTarget(quint64 serial, QPointF point, bool
     }, answered);
 }
 
-void PreviewPaneCoordinator::runInPage(const QString &script)
+bool PreviewPaneCoordinator::runInPage(const QString &script)
 {
     if (!m_view || m_isLoadingContent || !isShowingProgramPage())
-        return;
+        return false;
     m_page->runJavaScript(script);
+    return true;
+}
+
+void PreviewPaneCoordinator::syncPlace(const QString &script)
+{
+    // Typing reports the editor's place at every key; the page is only asked
+    // to move when that could move it. Every script sent to the page costs
+    // its engine a compile, a run and a layout check.
+    const SyncedPlace now{script, m_page, m_loadSerial, m_pageChanges};
+    const SyncedPlace &last = m_syncedPlace;
+    if (last.script == now.script && last.page == now.page && last.load == now.load
+        && last.pageChanges == now.pageChanges)
+        return;
+    if (runInPage(script))
+        m_syncedPlace = now;
 }
 
 void PreviewPaneCoordinator::scrollToPercentage(double fraction)
 {
-    runInPage(PreviewPageScripts::scrollToPercentCall(fraction));
+    syncPlace(PreviewPageScripts::scrollToPercentCall(fraction));
 }
 
 void PreviewPaneCoordinator::scrollToSourceLine(int line)
 {
-    runInPage(PreviewPageScripts::scrollToSourceLineScript(line));
+    syncPlace(PreviewPageScripts::scrollToSourceLineScript(line));
 }
 
 void PreviewPaneCoordinator::showWikilinkPreview(const QString &html, double x, double y)
@@ -722,6 +743,7 @@ void PreviewPaneCoordinator::handleMessage(const QString &channel, const QJsonVa
         return;
     const PreviewMessage::Message message = PreviewMessage::parse(channel, body);
     if (const auto *scroll = std::get_if<PreviewMessage::Scroll>(&message)) {
+        ++m_pageChanges;
         m_reportedScroll = scroll->percentage;
         if (onScrollChanged)
             onScrollChanged(scroll->percentage);

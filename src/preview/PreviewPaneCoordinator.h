@@ -157,7 +157,11 @@ private:
     // Asks the page what the user's click at `point` (or Enter) landed on,
     // and whether the user sees it there.
     void findClickTarget(quint64 serial, QPointF point, bool focused);
-    void runInPage(const QString &script);
+    // Runs `script` in the program's page; false when none is shown.
+    bool runInPage(const QString &script);
+    // Moves the page to the editor's place, unless the same move was the
+    // last one made and the page has not changed or moved since.
+    void syncPlace(const QString &script);
     void handleMessage(const QString &channel, const QJsonValue &body);
     void loadFinished(bool ok);
     // Forgets the pages waiting for a patch or a load to end.
@@ -208,6 +212,19 @@ private:
     // Counts standalone pages asked for, so that a document reload waiting
     // for its scroll position knows one came after it.
     quint64 m_standaloneSerial = 0;
+    // The last move to the editor's place, and the page as it was then: the
+    // editor reports its place after every key, mostly the same place.
+    struct SyncedPlace
+    {
+        QString script;
+        const QWebEnginePage *page = nullptr;
+        quint64 load = 0;
+        quint64 pageChanges = 0;
+    };
+    SyncedPlace m_syncedPlace;
+    // Counts patches sent, scroll reports, zoom changes: whatever can move
+    // what a place in the editor comes to on the page.
+    quint64 m_pageChanges = 0;
     QString m_pendingPatch;
     std::optional<PreviewBlockDiff::PageBlocks> m_pendingBlocks;
     // The newest page that came while a full load was in flight.

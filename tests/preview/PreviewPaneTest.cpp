@@ -320,6 +320,42 @@ TEST(PreviewPaneTest, SendsOnlyTheChangedBlocksAndFallsBackToTheWholePage)
               "First changed");
 }
 
+TEST(PreviewPaneTest, TheEditorsPlaceIsTakenAgainOnceThePageMovedOrChanged)
+{
+    // Typing reports the same place at every key; the page must still come
+    // back to it after it was scrolled away or grew.
+    Pane pane;
+    QStringList blocks;
+    for (int i = 1; i <= 100; ++i)
+        blocks << QStringLiteral("<p data-source-line=\"%1\">Paragraph %1</p>").arg(i);
+    ASSERT_TRUE(pane.loadAndWait(articlePage(blocks)));
+    const auto fraction = [&] { return pane.evaluate("window._scrollFraction()").toDouble(); };
+    const auto near = [&](double expected) {
+        return waitUntil([&] { return std::abs(fraction() - expected) < 0.01; }, LoadTimeoutMs);
+    };
+
+    pane.coordinator.scrollToPercentage(0.5);
+    ASSERT_TRUE(near(0.5));
+    ASSERT_TRUE(waitUntil([&] { return std::abs(pane.coordinator.scrollFraction() - 0.5) < 0.01; }, LoadTimeoutMs));
+    // Moved by something else than the editor (a script, a find), the page
+    // reports it; the same place from the editor takes it back.
+    pane.evaluate("window.scrollTo(0, 0)");
+    ASSERT_TRUE(waitUntil([&] { return pane.coordinator.scrollFraction() == 0; }, LoadTimeoutMs));
+    pane.coordinator.scrollToPercentage(0.5);
+    EXPECT_TRUE(near(0.5));
+
+    // The page grows by a patch: the same fraction is a new place.
+    pane.coordinator.scrollToPercentage(1.0);
+    ASSERT_TRUE(near(1.0));
+    for (int i = 101; i <= 200; ++i)
+        blocks << QStringLiteral("<p data-source-line=\"%1\">Paragraph %1</p>").arg(i);
+    QSignalSpy patched(&pane.coordinator, &PreviewPaneCoordinator::pagePatched);
+    pane.coordinator.updateHTML(articlePage(blocks));
+    ASSERT_TRUE(waitUntil([&] { return !patched.isEmpty(); }, LoadTimeoutMs));
+    pane.coordinator.scrollToPercentage(1.0);
+    EXPECT_TRUE(near(1.0));
+}
+
 TEST(PreviewPaneTest, HearsItsOwnPageButNotAForeignOne)
 {
     Pane pane;
