@@ -575,11 +575,11 @@ bool DocumentViewModel::hasPendingRender() const
 
 void DocumentViewModel::render()
 {
-    m_renderPace.noteRenderStarted(m_paceClock.elapsed());
     const quint64 generation = ++*m_renderGeneration;
     // Whatever was waiting is older than this render.
     m_renderQueue.dropWaiting();
     const QString text = currentContent();
+    m_renderPace.noteRenderStarted(m_paceClock.elapsed(), text.size());
     updateLivePreviewPause(text);
 
     if (m_documentType != DocumentType::markdown || text.isEmpty()) {

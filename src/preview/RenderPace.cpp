@@ -24,9 +24,10 @@ void RenderPace::noteEdit(qint64 now)
         m_firstUnrenderedEdit = now;
 }
 
-void RenderPace::noteRenderStarted(qint64 now)
+void RenderPace::noteRenderStarted(qint64 now, qsizetype textLength)
 {
     m_lastRenderStart = now;
+    m_renderedLength = std::max<qsizetype>(textLength, 0);
     m_firstUnrenderedEdit = -1;
 }
 
@@ -48,6 +49,12 @@ void RenderPace::notePageCost(qint64 now, qint64 ms)
     m_pageCostMeasured = true;
     m_pageCost = std::max<qint64>(ms, 0);
     m_restUntil = now + m_pageCost;
+}
+
+qint64 RenderPace::typingInterval() const
+{
+    const qint64 steps = std::max<qsizetype>(m_renderedLength - typingIntervalStepChars, 0) / typingIntervalStepChars;
+    return std::min(typingIntervalMs + steps * typingIntervalStepMs, alwaysFollowMs);
 }
 
 qint64 RenderPace::renderCost() const
@@ -91,9 +98,9 @@ int RenderPace::renderDelay(qint64 now) const
         // render off again: the text typed since the last render is shown
         // within an interval of its first key.
         if (m_firstUnrenderedEdit >= 0)
-            start = std::max(now, std::min(start, m_firstUnrenderedEdit + typingIntervalMs));
+            start = std::max(now, std::min(start, m_firstUnrenderedEdit + typingInterval()));
         if (m_lastRenderStart >= 0)
-            start = std::max(start, m_lastRenderStart + typingIntervalMs);
+            start = std::max(start, m_lastRenderStart + typingInterval());
     }
     start = std::max(start, m_restUntil);
     return int(std::min<qint64>(start - now, 24 * 3600 * 1000));

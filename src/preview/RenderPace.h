@@ -12,7 +12,7 @@
 // after the next keys, and each key would start the whole work again (a
 // paragraph of megabytes takes seconds to parse and to lay out): it waits
 // until typing stops, and the page keeps what it shows meanwhile. While the
-// user types on, an update comes every typingIntervalMs with the newest text,
+// user types on, an update comes every typingInterval() with the newest text,
 // however close together the keys come; the first key after a pause is shown
 // after the short delay. After an
 // update, the next one does not start before the page has had as long again
@@ -47,11 +47,21 @@ public:
     // two or three keys in this time: the preview still moves with the text
     // while the eyes are on the editor, at half the work.
     static constexpr qint64 typingIntervalMs = 300;
+    // A long note's update costs the engine more: its page holds hundreds of
+    // runs that each layout, paint and visibility check walks, and the whole
+    // page is written anew. The interval grows by this much for every
+    // typingIntervalStepChars of text past the first, up to alwaysFollowMs: a
+    // note of a megabyte updates about every 0.6 s while typed in, for about
+    // half the processor time a key.
+    static constexpr qint64 typingIntervalStepMs = 100;
+    static constexpr qsizetype typingIntervalStepChars = 256 * 1024;
+    // The interval while the user types on, for the text last rendered.
+    qint64 typingInterval() const;
 
     // The user edited the text at `now`.
     void noteEdit(qint64 now);
-    // A render of the newest text started at `now`.
-    void noteRenderStarted(qint64 now);
+    // A render of the newest text, `textLength` characters, started at `now`.
+    void noteRenderStarted(qint64 now, qsizetype textLength = 0);
     // A render of the text took `ms` (on the render thread).
     void noteRenderCost(qint64 ms);
     // A new page went to the preview at `now`: until the page reports what
@@ -93,6 +103,7 @@ private:
     // The last edit came within a stop's pause of the one before.
     bool m_editWentOn = false;
     qint64 m_lastRenderStart = -1;
+    qsizetype m_renderedLength = 0;
     qint64 m_typingGap = 0;
     qint64 m_renderCost = 0;
     // The render's cost before the last one; -1 before there were two.

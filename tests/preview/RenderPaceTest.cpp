@@ -261,31 +261,40 @@ TEST(RenderPaceTest, TheFirstRenderAloneDoesNotDecideThePace)
 
 // Keys closer together than the short delay: each key asks for the render
 // again, and the preview still follows every typing interval rather than
-// waiting for the user to pause.
+// waiting for the user to pause. The interval grows with the note.
 TEST(RenderPaceTest, KeysFasterThanTheShortDelayStillUpdateEveryInterval)
 {
-    for (const qint64 gap : {qint64(10), qint64(20), qint64(24), qint64(143)}) {
-        RenderPace pace(followDelay);
-        renders(pace, 30);
-        pace.notePageCost(0, 40);
-        // The render timer as the view model runs it: every edit sets it
-        // anew; it fires when no key comes before it.
-        qint64 due = -1;
-        std::vector<qint64> renderStarts;
-        for (qint64 key = 10000; key < 13000; key += gap) {
-            if (due >= 0 && due <= key) {
-                pace.noteRenderStarted(due);
-                renderStarts.push_back(due);
+    const struct
+    {
+        qsizetype length;
+        qint64 interval;
+    } notes[] = {{0, 300}, {256 * 1024, 300}, {1048746, 600}, {8 * 1024 * 1024, 1000}};
+    for (const auto &note : notes) {
+        for (const qint64 gap : {qint64(10), qint64(20), qint64(24), qint64(143)}) {
+            RenderPace pace(followDelay);
+            renders(pace, 30);
+            pace.noteRenderStarted(0, note.length);
+            pace.notePageCost(0, 40);
+            EXPECT_EQ(pace.typingInterval(), note.interval) << note.length;
+            // The render timer as the view model runs it: every edit sets it
+            // anew; it fires when no key comes before it.
+            qint64 due = -1;
+            std::vector<qint64> renderStarts;
+            for (qint64 key = 10000; key < 16000; key += gap) {
+                if (due >= 0 && due <= key) {
+                    pace.noteRenderStarted(due, note.length);
+                    renderStarts.push_back(due);
+                }
+                pace.noteEdit(key);
+                due = key + pace.renderDelay(key);
             }
-            pace.noteEdit(key);
-            due = key + pace.renderDelay(key);
+            ASSERT_FALSE(renderStarts.empty()) << gap;
+            EXPECT_LE(renderStarts.front(), 10000 + note.interval) << gap << " " << note.length;
+            for (size_t i = 1; i < renderStarts.size(); ++i) {
+                EXPECT_GE(renderStarts[i] - renderStarts[i - 1], note.interval) << gap << " " << note.length;
+                EXPECT_LE(renderStarts[i] - renderStarts[i - 1], note.interval + gap) << gap << " " << note.length;
+            }
+            EXPECT_GE(renderStarts.size(), size_t(6000 / (note.interval + gap))) << gap << " " << note.length;
         }
-        ASSERT_FALSE(renderStarts.empty()) << gap;
-        EXPECT_LE(renderStarts.front(), 10000 + RenderPace::typingIntervalMs) << gap;
-        for (size_t i = 1; i < renderStarts.size(); ++i) {
-            EXPECT_GE(renderStarts[i] - renderStarts[i - 1], RenderPace::typingIntervalMs) << gap;
-            EXPECT_LE(renderStarts[i] - renderStarts[i - 1], RenderPace::typingIntervalMs + gap) << gap;
-        }
-        EXPECT_GE(renderStarts.size(), size_t(3000 / (RenderPace::typingIntervalMs + gap))) << gap;
     }
 }
