@@ -264,6 +264,15 @@ TEST(PreviewPaneTest, APageShownAgainBeforeItsTimeIsKept)
     EXPECT_TRUE(pane.coordinator.isShowingProgramPage());
 }
 
+// Paragraphs `from` to `to`, each with its source line.
+QStringList paragraphs(int from, int to)
+{
+    QStringList blocks;
+    for (int i = from; i <= to; ++i)
+        blocks << QStringLiteral("<p data-source-line=\"%1\">Paragraph %1</p>").arg(i);
+    return blocks;
+}
+
 QString articlePage(const QStringList &blocks)
 {
     return "<!DOCTYPE html><html><head><style>body { margin: 0; } p { height: 40px; }</style></head><body>\n"
@@ -273,9 +282,7 @@ QString articlePage(const QStringList &blocks)
 TEST(PreviewPaneTest, SendsOnlyTheChangedBlocksAndFallsBackToTheWholePage)
 {
     Pane pane;
-    QStringList blocks;
-    for (int i = 1; i <= 100; ++i)
-        blocks << QStringLiteral("<p data-source-line=\"%1\">Paragraph %1</p>").arg(i);
+    QStringList blocks = paragraphs(1, 100);
     ASSERT_TRUE(pane.loadAndWait(articlePage(blocks)));
     pane.evaluate("window.scrollTo(0, 1200)");
     ASSERT_TRUE(waitUntil([&] { return pane.evaluate("window.pageYOffset").toInt() == 1200; }, LoadTimeoutMs));
@@ -325,9 +332,7 @@ TEST(PreviewPaneTest, TheEditorsPlaceIsTakenAgainOnceThePageMovedOrChanged)
     // Typing reports the same place at every key; the page must still come
     // back to it after it was scrolled away or grew.
     Pane pane;
-    QStringList blocks;
-    for (int i = 1; i <= 100; ++i)
-        blocks << QStringLiteral("<p data-source-line=\"%1\">Paragraph %1</p>").arg(i);
+    QStringList blocks = paragraphs(1, 100);
     ASSERT_TRUE(pane.loadAndWait(articlePage(blocks)));
     const auto fraction = [&] { return pane.evaluate("window._scrollFraction()").toDouble(); };
     const auto near = [&](double expected) {
@@ -347,8 +352,7 @@ TEST(PreviewPaneTest, TheEditorsPlaceIsTakenAgainOnceThePageMovedOrChanged)
     // The page grows by a patch: the same fraction is a new place.
     pane.coordinator.scrollToPercentage(1.0);
     ASSERT_TRUE(near(1.0));
-    for (int i = 101; i <= 200; ++i)
-        blocks << QStringLiteral("<p data-source-line=\"%1\">Paragraph %1</p>").arg(i);
+    blocks << paragraphs(101, 200);
     QSignalSpy patched(&pane.coordinator, &PreviewPaneCoordinator::pagePatched);
     pane.coordinator.updateHTML(articlePage(blocks));
     ASSERT_TRUE(waitUntil([&] { return !patched.isEmpty(); }, LoadTimeoutMs));
