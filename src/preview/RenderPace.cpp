@@ -53,8 +53,8 @@ void RenderPace::notePageCost(qint64 now, qint64 ms)
 
 qint64 RenderPace::typingInterval() const
 {
-    const qint64 steps = std::max<qsizetype>(m_renderedLength - typingIntervalStepChars, 0) / typingIntervalStepChars;
-    return std::min(typingIntervalMs + steps * typingIntervalStepMs, alwaysFollowMs);
+    const qint64 grown = m_renderedLength * typingIntervalPerMiBMs / (1024 * 1024);
+    return std::min(typingIntervalMs + grown, alwaysFollowMs);
 }
 
 qint64 RenderPace::renderCost() const

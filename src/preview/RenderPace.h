@@ -49,12 +49,11 @@ public:
     static constexpr qint64 typingIntervalMs = 300;
     // A long note's update costs the engine more: its page holds hundreds of
     // runs that each layout, paint and visibility check walks, and the whole
-    // page is written anew. The interval grows by this much for every
-    // typingIntervalStepChars of text past the first, up to alwaysFollowMs: a
-    // note of a megabyte updates about every 0.6 s while typed in, for about
-    // half the processor time a key.
-    static constexpr qint64 typingIntervalStepMs = 100;
-    static constexpr qsizetype typingIntervalStepChars = 256 * 1024;
+    // page is written anew. The interval grows with the note, by
+    // typingIntervalPerMiBMs for each MiB of text, up to alwaysFollowMs: a
+    // note of a megabyte updates about every 0.7 s while typed in, for less
+    // than half the processor time a key of an update every 0.3 s.
+    static constexpr qint64 typingIntervalPerMiBMs = 400;
     // The interval while the user types on, for the text last rendered.
     qint64 typingInterval() const;
 

@@ -268,7 +268,7 @@ TEST(RenderPaceTest, KeysFasterThanTheShortDelayStillUpdateEveryInterval)
     {
         qsizetype length;
         qint64 interval;
-    } notes[] = {{0, 300}, {256 * 1024, 300}, {1048746, 600}, {8 * 1024 * 1024, 1000}};
+    } notes[] = {{0, 300}, {20000, 307}, {256 * 1024, 400}, {1024 * 1024, 700}, {8 * 1024 * 1024, 1000}};
     for (const auto &note : notes) {
         for (const qint64 gap : {qint64(10), qint64(20), qint64(24), qint64(143)}) {
             RenderPace pace(followDelay);
