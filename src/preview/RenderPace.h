@@ -51,8 +51,8 @@ public:
     // runs that each layout, paint and visibility check walks, and the whole
     // page is written anew. The interval grows with the note, by
     // typingIntervalPerMiBMs for each MiB of text, up to alwaysFollowMs: a
-    // note of a megabyte updates about every 0.7 s while typed in, for less
-    // than half the processor time a key of an update every 0.3 s.
+    // note of a megabyte updates about every 0.7 s while typed in, and its
+    // preview then costs each key less than half of what it did at 0.3 s.
     static constexpr qint64 typingIntervalPerMiBMs = 400;
     // The interval while the user types on, for the text last rendered.
     qint64 typingInterval() const;
