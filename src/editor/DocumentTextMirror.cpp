@@ -16,8 +16,10 @@ DocumentTextMirror::DocumentTextMirror(QTextDocument *document)
 
 void DocumentTextMirror::followEdit(int position, int charsRemoved, int charsAdded)
 {
-    if (m_known)
-        m_changed.widen(position, charsRemoved, charsAdded);
+    for (Copy &copy : m_copies) {
+        if (copy.known)
+            copy.changed.widen(position, charsRemoved, charsAdded);
+    }
 }
 
 QString DocumentTextMirror::range(const QTextDocument *document, int from, int to)
@@ -49,26 +51,45 @@ QString DocumentTextMirror::range(const QTextDocument *document, int from, int t
     return text;
 }
 
-const QString &DocumentTextMirror::text() const
+void DocumentTextMirror::bringUpToDate(Copy &copy, int length) const
 {
-    const int length = m_document->characterCount() - 1;
-    if (m_known && !m_changed.isEmpty()) {
+    if (copy.known && !copy.changed.isEmpty()) {
         // The document reports edits at times wider than they were (up to
         // its final separator, which is no part of the text): the range is
         // cut to the text, and a range that does not add up is read anew.
-        const int from = std::min(m_changed.from, length);
-        const int to = std::clamp(m_changed.to, from, length);
-        const qsizetype replaced = (to - from) - (length - m_text.size());
-        if (replaced < 0 || from + replaced > m_text.size()) {
-            m_known = false;
-        } else {
-            m_text.replace(from, replaced, EditorText::fromEditor(range(m_document, from, to)));
+        const int from = std::min(copy.changed.from, length);
+        const int to = std::clamp(copy.changed.to, from, length);
+        const qsizetype replaced = (to - from) - (length - copy.text.size());
+        if (replaced < 0 || from + replaced > copy.text.size())
+            copy.known = false;
+        else
+            copy.text.replace(from, replaced, EditorText::fromEditor(range(m_document, from, to)));
+    }
+    if (!copy.known || copy.text.size() != length) {
+        copy.text = EditorText::fromEditor(m_document->toRawText());
+        copy.known = true;
+    }
+    copy.changed.clear();
+}
+
+const QString &DocumentTextMirror::text() const
+{
+    const int length = m_document->characterCount() - 1;
+    Copy &current = m_copies[m_current];
+    if (current.known && current.changed.isEmpty() && current.text.size() == length)
+        return current.text;
+    Copy &other = m_copies[1 - m_current];
+    if (!current.text.isDetached()) {
+        if (other.known && other.text.isDetached()) {
+            // The text handed out before last is no one else's any more.
+            bringUpToDate(other, length);
+            m_current = 1 - m_current;
+            return other.text;
         }
+        // The text handed out last stays with whoever holds it, and comes
+        // back to the mirror, to be brought up to date, once they let go.
+        other = current;
     }
-    if (!m_known || m_text.size() != length) {
-        m_text = EditorText::fromEditor(m_document->toRawText());
-        m_known = true;
-    }
-    m_changed.clear();
-    return m_text;
+    bringUpToDate(current, length);
+    return current.text;
 }

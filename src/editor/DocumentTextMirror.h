@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+
 class QTextDocument;
 
 // The text of an editor's document as the program reads it (line ends as they
@@ -12,6 +14,11 @@ class QTextDocument;
 // range known to differ, and a read takes just that range from the document.
 // Reading the whole document again costs milliseconds at a megabyte, and the
 // text is read more than once per pause in typing (the preview, the colouring).
+//
+// A text handed out is usually still held when the next key comes (by the
+// colouring pass that read it): changing it then would copy all of it. Two
+// copies are kept instead, and a read brings up to date the one no one else
+// holds any more, so typing in a long text copies none of it.
 class DocumentTextMirror : public QObject
 {
     Q_OBJECT
@@ -21,6 +28,7 @@ public:
     // text on an edit.
     explicit DocumentTextMirror(QTextDocument *document);
 
+    // Valid until the next read.
     const QString &text() const;
 
     // The document's characters in [from, to), as the document holds them.
@@ -30,12 +38,19 @@ public:
     static QString range(const QTextDocument *document, int from, int to);
 
 private:
+    struct Copy
+    {
+        QString text;
+        bool known = false; // false: read it all again
+        // The range of the document (as it is now) that may differ from
+        // `text`; none while it is empty.
+        ChangedStretch changed;
+    };
+
     void followEdit(int position, int charsRemoved, int charsAdded);
+    void bringUpToDate(Copy &copy, int length) const;
 
     QTextDocument *m_document;
-    mutable QString m_text;
-    mutable bool m_known = false; // false: read it all again
-    // The range of the document (as it is now) that may differ from m_text;
-    // none while it is empty.
-    mutable ChangedStretch m_changed;
+    mutable std::array<Copy, 2> m_copies;
+    mutable int m_current = 0; // the copy the last read returned
 };

@@ -11,7 +11,9 @@
 // The text kept between reads equals the document read whole, whatever the
 // edits between two reads: typing, deleting across lines, pasting lines with
 // every kind of line end, several edits in one undo step, undo and redo, the
-// whole text replaced.
+// whole text replaced. Readers hold on to some of the texts they read, one
+// read or several back, as a colouring pass or a render does: what they hold
+// never changes under them.
 TEST(DocumentTextMirrorTest, TextKeptBetweenReadsEqualsTheWholeDocument)
 {
     HighlightingTextView view;
@@ -24,6 +26,7 @@ TEST(DocumentTextMirrorTest, TextKeptBetweenReadsEqualsTheWholeDocument)
                               QStringLiteral("x\r\ny\rz\n"), QString(QChar::ParagraphSeparator) + QStringLiteral("p"),
                               QStringLiteral("\n\n## New\n\n")};
     QRandomGenerator random(5);
+    QList<std::pair<QString, QString>> held; // a text read, and a deep copy of it
     for (int step = 0; step < 400; ++step) {
         const int length = document->characterCount() - 1;
         const auto randomCursor = [&] {
@@ -62,8 +65,15 @@ TEST(DocumentTextMirrorTest, TextKeptBetweenReadsEqualsTheWholeDocument)
             break;
         }
         if (random.bounded(3) == 0) {
-            ASSERT_EQ(view.documentText(), wholeText()) << "step " << step;
+            const QString read = view.documentText();
+            ASSERT_EQ(read, wholeText()) << "step " << step;
+            if (random.bounded(2) == 0)
+                held.append({read, QString(read.constData(), read.size())});
+            if (held.size() > 2 || (!held.isEmpty() && random.bounded(3) == 0))
+                held.removeAt(random.bounded(held.size()));
         }
+        for (const auto &[text, copy] : std::as_const(held))
+            ASSERT_EQ(text, copy) << "step " << step;
     }
     EXPECT_EQ(view.documentText(), wholeText());
 }
