@@ -409,21 +409,25 @@ void colourSections(QVector<Section> &sections, int end, const Request &request,
 // Colours the sections of `sections` that have none yet, each row of them
 // together; `end` is where the last section ends. A section with a long line
 // is a row of its own, coloured without the patterns.
+// Only sections in [from, to) of the list are looked at.
 void colourMissing(QVector<Section> &sections, int end, const Request &request, const QVector<DocumentChunk> &chunks,
-                   const Highlight &highlight, const NormalizeLanguage &normalizeLanguage)
+                   const Highlight &highlight, const NormalizeLanguage &normalizeLanguage, qsizetype from = 0,
+                   qsizetype to = -1)
 {
+    if (to < 0)
+        to = sections.size();
     const auto endOf = [&](qsizetype i) { return i + 1 < sections.size() ? sections[i + 1].start : end; };
     const auto holdsLongLine = [&](qsizetype i) {
         return longLineIn(QStringView(request.text).mid(sections[i].start, endOf(i) - sections[i].start)).has_value();
     };
-    for (qsizetype first = 0; first < sections.size();) {
+    for (qsizetype first = from; first < to;) {
         if (sections[first].colours) {
             ++first;
             continue;
         }
         const bool patterns = !holdsLongLine(first);
         qsizetype last = first;
-        while (patterns && last + 1 < sections.size() && !sections[last + 1].colours && !holdsLongLine(last + 1))
+        while (patterns && last + 1 < to && !sections[last + 1].colours && !holdsLongLine(last + 1))
             ++last;
         QVector<Section> row = sections.mid(first, last - first + 1);
         colourSections(row, int(endOf(last)), request, chunks, highlight, normalizeLanguage, patterns);
@@ -515,9 +519,14 @@ public:
                                 - source.runs.cbegin();
         QVector<StyledRun> runs = std::move(source.runs);
         runs.resize(count);
+        // Once a run of the source's last style is met, none further on can
+        // have a higher number: styles are numbered as they first appear, so
+        // that run comes early, and most runs of a long text are not read
+        // at every key.
+        const int allStyles = int(source.styles.size());
         int styles = 0;
-        for (const StyledRun &run : std::as_const(runs))
-            styles = std::max(styles, run.style + 1);
+        for (auto run = runs.cbegin(); run != runs.cend() && styles < allStyles; ++run)
+            styles = std::max(styles, run->style + 1);
         if (!runs.isEmpty() && runs.last().start + runs.last().length > to)
             runs.last().length = to - runs.last().start;
         m_result.runs = std::move(runs);
@@ -719,24 +728,32 @@ bool highlightChunks(const Request &request, const Result *previous, Result *own
                      QVector<DocumentChunk> &replaced, TextRange &recoloured)
 {
     const QString &text = request.text;
-    // Held by the request alone, the last pass gives its chunks away: they
-    // are moved, not copied (thousands in a long text, on every pass).
-    QVector<DocumentChunk> old = owner ? std::exchange(owner->chunks, {})
+    // The last pass's chunks before the edit are kept, and `old` holds the
+    // ones from there on. Held by the request alone, the last pass gives its
+    // chunks away: those kept stay where they are, not copied or moved one
+    // by one (thousands in a long text, on every pass).
+    QVector<DocumentChunk> all = owner ? std::exchange(owner->chunks, {})
                                        : previous ? previous->chunks : QVector<DocumentChunk>();
-    qsizetype kept = std::lower_bound(old.cbegin(), old.cend(), edit.from,
+    qsizetype kept = std::lower_bound(all.cbegin(), all.cend(), edit.from,
                                       [](const DocumentChunk &chunk, int position) {
                                           return chunk.end() + HighlightPass::chunkLookahead < position;
                                       })
-                     - old.cbegin();
-    while (kept > 0 && !HighlightChunkCache::isShared(old.at(kept - 1).endState))
+                     - all.cbegin();
+    while (kept > 0 && !HighlightChunkCache::isShared(all.at(kept - 1).endState))
         --kept;
-    int start = kept > 0 ? old.at(kept - 1).end() : 0;
-    QString state = kept > 0 ? old.at(kept - 1).endState : QString();
+    int start = kept > 0 ? all.at(kept - 1).end() : 0;
+    QString state = kept > 0 ? all.at(kept - 1).endState : QString();
+    QVector<DocumentChunk> old;
     if (owner) {
-        chunks.reserve(old.size() + 8);
-        std::move(old.begin(), old.begin() + kept, std::back_inserter(chunks));
+        old.reserve(all.size() - kept);
+        std::move(all.begin() + kept, all.end(), std::back_inserter(old));
+        const qsizetype capacity = all.size() + 8;
+        all.resize(kept);
+        all.reserve(capacity);
+        chunks = std::move(all);
     } else {
-        chunks = old.mid(0, kept);
+        old = all.mid(kept);
+        chunks = all.mid(0, kept);
     }
     // A moved chunk keeps its place: the searches below read only places,
     // and the states of chunks after the edit, none of them moved.
@@ -748,7 +765,7 @@ bool highlightChunks(const Request &request, const Result *previous, Result *own
                                                 [](const DocumentChunk &chunk, int position) { return chunk.start < position; });
             if (found != old.cend() && found->start == start - shift && found->startState == state) {
                 const qsizetype from = found - old.cbegin();
-                replaced = old.mid(kept, from - kept);
+                replaced = old.mid(0, from);
                 if (owner)
                     std::move(old.begin() + from, old.end(), std::back_inserter(chunks));
                 else
@@ -781,7 +798,7 @@ bool highlightChunks(const Request &request, const Result *previous, Result *own
         state = coloured->endState;
         start = end;
     }
-    replaced = old.mid(kept);
+    replaced = std::move(old);
     recoloured.length = start - recoloured.location;
     return true;
 }
@@ -959,7 +976,9 @@ TextRange colourAroundEdit(Result &result, const Request &request, const Result 
     // What was coloured again, in the text as it is now.
     const int windowTo = resumeStart >= 0 ? resumeStart + shift : int(text.size());
     const TextRange window{restart, windowTo - restart};
-    colourMissing(result.sections, int(text.size()), request, result.chunks, highlight, normalizeLanguage);
+    // Only the window's sections can lack colours: the others are the last pass's.
+    colourMissing(result.sections, int(text.size()), request, result.chunks, highlight, normalizeLanguage,
+                  windowStart, windowEnd);
 
     RunAssembler assembler(result);
     if (owner) {
