@@ -4,7 +4,6 @@
 #include "platform/AtomicFileWrite.h"
 #include "window/UnkeptTextNotice.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
@@ -382,7 +381,7 @@ DocumentAutoSave::Result DocumentAutoSave::run(Result job, const FileStamp &expe
         return job;
     }
     const QByteArray &bytes = std::get<QByteArray>(encoded);
-    const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    const QByteArray hash = FileStamp::hashOf(bytes);
     if (!onDisk.hash.isEmpty() && onDisk.size == bytes.size() && hash == onDisk.hash) {
         job.outcome = Outcome::unchanged;
         job.stamp = onDisk;

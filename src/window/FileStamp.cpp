@@ -50,7 +50,7 @@ FileStamp FileStamp::of(const QString &path)
     stamp.exists = true;
     stamp.modified = modifiedOf(info);
     stamp.size = bytes->size();
-    stamp.hash = QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
+    stamp.hash = hashOf(*bytes);
     return stamp;
 }
 
@@ -66,4 +66,12 @@ FileStamp FileStamp::ofWritten(const QString &path, const QByteArray &hash)
     stamp.size = info.st_size;
     stamp.hash = hash;
     return stamp;
+}
+
+QByteArray FileStamp::hashOf(QByteArrayView bytes)
+{
+    // Two halves under different seeds, each a whole hash of the bytes.
+    const std::array<quint64, 2> halves{quint64(qHashBits(bytes.data(), size_t(bytes.size()), 0x9e3779b97f4a7c15ULL)),
+                                        quint64(qHashBits(bytes.data(), size_t(bytes.size()), 0xc2b2ae3d27d4eb4fULL))};
+    return QByteArray(reinterpret_cast<const char *>(halves.data()), sizeof(halves));
 }

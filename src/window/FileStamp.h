@@ -28,5 +28,11 @@ struct FileStamp
     // bytes would not match the hash, so the change is still noticed.
     static FileStamp ofWritten(const QString &path, const QByteArray &hash);
 
+    // The hash a stamp keeps of `bytes`. It only has to tell this run of the
+    // program whether the bytes are the ones it read or wrote, and it is
+    // taken at every save: a fast 128-bit hash, not a cryptographic one
+    // (which costs about 10 ms a megabyte here, twice at every save).
+    static QByteArray hashOf(QByteArrayView bytes);
+
     bool operator==(const FileStamp &) const = default;
 };

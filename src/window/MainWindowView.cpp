@@ -74,7 +74,6 @@
 #include "document/MarkdownDocument.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QScopedValueRollback>
 #include <QFileDialog>
@@ -1212,7 +1211,7 @@ void MainWindowView::clearMarkWhenBackToSaved()
     const auto encoded = current.data();
     const QByteArray *bytes = std::get_if<QByteArray>(&encoded);
     if (bytes && bytes->size() == m_diskStamp.size
-        && QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256) == m_diskStamp.hash)
+        && FileStamp::hashOf(*bytes) == m_diskStamp.hash)
         m_state->setHasUnsavedChanges(false);
 }
 

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -89,7 +90,9 @@ TEST(DocumentAutoSaveTest, WritesTheFileOnlyWhileItIsAsTheWindowLeftIt)
     using Outcome = DocumentAutoSave::Outcome;
     // `whileWriting`: another program writes while the save writes its
     // temporary file, after the save compared the file.
-    enum class Meanwhile { nothing, changed, deleted, changedWhileWriting, deletedWhileWriting };
+    // `changedInPlace`: the same number of bytes, the file's time put back,
+    // so that only the bytes tell.
+    enum class Meanwhile { nothing, changed, changedInPlace, deleted, changedWhileWriting, deletedWhileWriting };
     const struct
     {
         const char *name;
@@ -102,6 +105,8 @@ TEST(DocumentAutoSaveTest, WritesTheFileOnlyWhileItIsAsTheWindowLeftIt)
         {"same text", Meanwhile::nothing, QStringLiteral("mine"), Outcome::unchanged, "mine"},
         {"changed by another program", Meanwhile::changed, QStringLiteral("mine, edited"), Outcome::changedOnDisk,
          "theirs"},
+        {"changed in place by another program", Meanwhile::changedInPlace, QStringLiteral("mine, edited"),
+         Outcome::changedOnDisk, "mind"},
         {"deleted by another program", Meanwhile::deleted, QStringLiteral("mine, edited"), Outcome::deletedOnDisk,
          "<missing>"},
         {"changed while the save writes", Meanwhile::changedWhileWriting, QStringLiteral("mine, edited"),
@@ -118,6 +123,13 @@ TEST(DocumentAutoSaveTest, WritesTheFileOnlyWhileItIsAsTheWindowLeftIt)
         const ino_t inode = inodeOf(path);
         if (c.meanwhile == Meanwhile::changed) {
             ASSERT_TRUE(putFileBytes(path, "theirs"));
+        }
+        if (c.meanwhile == Meanwhile::changedInPlace) {
+            struct stat before = {};
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+            ASSERT_TRUE(putFileBytes(path, "mind"));
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
         }
         if (c.meanwhile == Meanwhile::deleted) {
             ASSERT_TRUE(QFile::remove(path));
