@@ -78,17 +78,23 @@ const QString &DocumentTextMirror::text() const
     Copy &current = m_copies[m_current];
     if (current.known && current.changed.isEmpty() && current.text.size() == length)
         return current.text;
-    Copy &other = m_copies[1 - m_current];
     if (!current.text.isDetached()) {
-        if (other.known && other.text.isDetached()) {
-            // The text handed out before last is no one else's any more.
-            bringUpToDate(other, length);
-            m_current = 1 - m_current;
-            return other.text;
+        // A text handed out earlier that no one holds any more.
+        for (std::size_t i = 0; i < m_copies.size(); ++i) {
+            Copy &copy = m_copies[i];
+            if (copy.known && copy.text.isDetached()) {
+                bringUpToDate(copy, length);
+                m_current = int(i);
+                return copy.text;
+            }
         }
         // The text handed out last stays with whoever holds it, and comes
-        // back to the mirror, to be brought up to date, once they let go.
-        other = current;
+        // back to the mirror, to be brought up to date, once they let go; in
+        // place of the one held longest.
+        m_parked = (m_parked + 1) % int(m_copies.size());
+        if (m_parked == m_current)
+            m_parked = (m_parked + 1) % int(m_copies.size());
+        m_copies[m_parked] = current;
     }
     bringUpToDate(current, length);
     return current.text;

@@ -16,9 +16,10 @@ class QTextDocument;
 // text is read more than once per pause in typing (the preview, the colouring).
 //
 // A text handed out is usually still held when the next key comes (by the
-// colouring pass that read it): changing it then would copy all of it. Two
-// copies are kept instead, and a read brings up to date the one no one else
-// holds any more, so typing in a long text copies none of it.
+// colouring pass that read it, the preview's render): changing it then would
+// copy all of it. A few copies are kept instead, and a read brings up to date
+// one that no one else holds any more, so typing in a long text seldom
+// copies any of it.
 class DocumentTextMirror : public QObject
 {
     Q_OBJECT
@@ -51,6 +52,7 @@ private:
     void bringUpToDate(Copy &copy, int length) const;
 
     QTextDocument *m_document;
-    mutable std::array<Copy, 2> m_copies;
+    mutable std::array<Copy, 3> m_copies;
     mutable int m_current = 0; // the copy the last read returned
+    mutable int m_parked = 0; // the copy that last took a text still held
 };

@@ -69,7 +69,7 @@ TEST(DocumentTextMirrorTest, TextKeptBetweenReadsEqualsTheWholeDocument)
             ASSERT_EQ(read, wholeText()) << "step " << step;
             if (random.bounded(2) == 0)
                 held.append({read, QString(read.constData(), read.size())});
-            if (held.size() > 2 || (!held.isEmpty() && random.bounded(3) == 0))
+            if (held.size() > 3 || (!held.isEmpty() && random.bounded(3) == 0))
                 held.removeAt(random.bounded(held.size()));
         }
         for (const auto &[text, copy] : std::as_const(held))
