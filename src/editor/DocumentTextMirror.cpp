@@ -89,8 +89,8 @@ const QString &DocumentTextMirror::text() const
             }
         }
         // The text handed out last stays with whoever holds it, and comes
-        // back to the mirror, to be brought up to date, once they let go; in
-        // place of the one held longest.
+        // back to the mirror, to be brought up to date, once they let go. It
+        // takes the other copies' places in turn.
         m_parked = (m_parked + 1) % int(m_copies.size());
         if (m_parked == m_current)
             m_parked = (m_parked + 1) % int(m_copies.size());

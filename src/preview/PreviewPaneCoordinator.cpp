@@ -710,9 +710,7 @@ void PreviewPaneCoordinator::syncPlace(const QString &script)
     // to move when that could move it. Every script sent to the page costs
     // its engine a compile, a run and a layout check.
     const SyncedPlace now{script, m_page, m_loadSerial, m_pageChanges};
-    const SyncedPlace &last = m_syncedPlace;
-    if (last.script == now.script && last.page == now.page && last.load == now.load
-        && last.pageChanges == now.pageChanges)
+    if (now == m_syncedPlace)
         return;
     if (runInPage(script))
         m_syncedPlace = now;

@@ -220,6 +220,7 @@ private:
         const QWebEnginePage *page = nullptr;
         quint64 load = 0;
         quint64 pageChanges = 0;
+        bool operator==(const SyncedPlace &) const = default;
     };
     SyncedPlace m_syncedPlace;
     // Counts patches sent, scroll reports, zoom changes: whatever can move
