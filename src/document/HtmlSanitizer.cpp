@@ -324,38 +324,32 @@ bool isImageSourceSet(const QString &normalized)
     return true;
 }
 
-// A data URL is a whole document of its own (an SVG with handlers, an HTML
-// page) wherever it is not loaded as an image, so it stays only in the source
-// of an img element. SVG use elements would load the document they name:
-// they keep references to elements of this page only.
-bool isDangerousAttribute(const QString &lowerTagName, const Attribute &attribute)
+// Whether an attribute may hold the value: no script URL, and no address
+// a style may not load. A data URL is a whole document of its own (an SVG
+// with handlers, an HTML page) wherever it is not loaded as an image, so it
+// stays only in the source of an img element. SVG use elements would load
+// the document they name: they keep references to elements of this page only.
+bool isSafeValue(const QString &lowerTagName, const QString &lowerName, QStringView value)
 {
-    if (!std::all_of(attribute.name.begin(), attribute.name.end(), isNameChar))
-        return true;
-    const QString name = asciiLower(attribute.name);
-    if (name.startsWith(QLatin1String("on")))
-        return true;
-    if (!attribute.hasValue)
-        return false;
-    const QString normalized = normalizedForSchemeCheck(attribute.value);
+    const QString normalized = normalizedForSchemeCheck(value);
     const bool isImage = lowerTagName == QLatin1String("img");
-    if (lowerTagName == QLatin1String("use") && (name == QLatin1String("href") || name == QLatin1String("xlink:href")))
-        return !normalized.startsWith(QLatin1Char('#'));
-    if (isImage && name == QLatin1String("srcset"))
-        return containsScriptScheme(normalized) || !isImageSourceSet(normalized);
-    if (isUrlAttribute(name)) {
+    if (lowerTagName == QLatin1String("use") && (lowerName == QLatin1String("href") || lowerName == QLatin1String("xlink:href")))
+        return normalized.startsWith(QLatin1Char('#'));
+    if (isImage && lowerName == QLatin1String("srcset"))
+        return !containsScriptScheme(normalized) && isImageSourceSet(normalized);
+    if (isUrlAttribute(lowerName)) {
         if (startsWithScriptScheme(normalized))
-            return true;
-        if (!normalized.startsWith(QLatin1String("data:")))
             return false;
-        return !(isImage && name == QLatin1String("src") && isImageDataURL(normalized));
+        if (!normalized.startsWith(QLatin1String("data:")))
+            return true;
+        return isImage && lowerName == QLatin1String("src") && isImageDataURL(normalized);
     }
-    if (isAnimationValueAttribute(name) && normalized.contains(QLatin1String("data:")))
-        return true;
-    if ((isPresentationAttributeWithAddress(name) || isAnimationValueAttribute(name))
-        && !isAllowedStyleValue(name, decodeReferences(attribute.value)))
-        return true;
-    return containsScriptScheme(normalized);
+    if (isAnimationValueAttribute(lowerName) && normalized.contains(QLatin1String("data:")))
+        return false;
+    if ((isPresentationAttributeWithAddress(lowerName) || isAnimationValueAttribute(lowerName))
+        && !isAllowedStyleValue(lowerName, decodeReferences(value)))
+        return false;
+    return !containsScriptScheme(normalized);
 }
 
 // The attributes a note's own styles take: the style attribute, those that
@@ -390,17 +384,6 @@ QString withoutProgramClasses(const QString &plain)
             kept << token;
     }
     return kept.join(QLatin1Char(' '));
-}
-
-// An attribute through which a page script would take the element for one
-// the program made: a data- attribute of the program's, or an id a script
-// looks up.
-bool isProgramAttribute(const QString &lowerName, const Attribute &attribute)
-{
-    if (PageOwnNames::isOwnAttribute(lowerName))
-        return true;
-    return lowerName == QLatin1String("id") && attribute.hasValue
-        && PageOwnNames::isOwnId(decodeReferences(attribute.value));
 }
 
 // Escapes a plain attribute value for a double-quoted attribute.
@@ -743,6 +726,177 @@ std::optional<QString> placeNamedBy(const PlacedTag &placed, const Attribute &at
     return std::nullopt;
 }
 
+// What an attribute is to the page, by its name (and its element's, where
+// the rules differ by element; an empty element name stands for an element
+// not known yet, which every element's rules apply to). It says how the
+// sanitizer judges the attribute's value, and whether SVG animation may set
+// it (see setsOnlyTheLook).
+enum class AttributeKind {
+    // Kept as written, bar a script URL anywhere in it: the look of the
+    // element, or the note's own words.
+    plain,
+    // An SVG presentation attribute that takes an address, or a value SVG
+    // animation gives: judged as the style declaration it is.
+    declaration,
+    // An address (a URL, a source set): judged as one; a "#" one takes the
+    // prefix of an embedded note.
+    address,
+    // A name the page's scripts and sheets know elements by, a "#" link goes
+    // to or a shadow tree places an element by (class, id, an anchor's name,
+    // slot): the page's own names go, places take the prefix.
+    name,
+    // The note's own styles: the style attribute, the font families, the
+    // parts (see Options::dropStyles).
+    noteStyle,
+    // Never kept: event handlers, declarative shadow roots (the page's own
+    // updates could not see into one, nor take it from its host again), the
+    // program's own data- attributes (through which a page script would take
+    // the element for one the program made) and names of characters no plain
+    // name has.
+    never,
+};
+
+AttributeKind kindOf(const QString &lowerTagName, QStringView attributeName)
+{
+    if (attributeName.isEmpty() || !std::all_of(attributeName.begin(), attributeName.end(), isNameChar))
+        return AttributeKind::never;
+    const QString name = asciiLower(attributeName);
+    const bool anyElement = lowerTagName.isEmpty();
+    if (name.startsWith(QLatin1String("on")) || name.startsWith(QLatin1String("shadowroot"))
+        || PageOwnNames::isOwnAttribute(name))
+        return AttributeKind::never;
+    if (isUrlAttribute(name) || (name == QLatin1String("srcset") && (anyElement || lowerTagName == QLatin1String("img"))))
+        return AttributeKind::address;
+    if (isOneOf(name, {"id", "class", "slot"})
+        || (name == QLatin1String("name") && (anyElement || lowerTagName == QLatin1String("a"))))
+        return AttributeKind::name;
+    if (isStyleAttribute(name))
+        return AttributeKind::noteStyle;
+    if (isPresentationAttributeWithAddress(name) || isAnimationValueAttribute(name))
+        return AttributeKind::declaration;
+    return AttributeKind::plain;
+}
+
+// What becomes of an attribute as written: kept, dropped, or written anew
+// with `value` (plain text).
+struct Judgement
+{
+    enum Outcome { kept, dropped, rewritten } outcome = kept;
+    QString value;
+};
+
+// The one rule for every attribute a note writes.
+Judgement judged(const QString &lowerTagName, const Attribute &attribute, const HtmlSanitizer::Options &options)
+{
+    const AttributeKind kind = kindOf(lowerTagName, attribute.name);
+    if (kind == AttributeKind::never)
+        return {Judgement::dropped, {}};
+    const QString name = asciiLower(attribute.name);
+    if (attribute.hasValue && !isSafeValue(lowerTagName, name, attribute.value))
+        return {Judgement::dropped, {}};
+    // An id a page script looks an element up by.
+    if (name == QLatin1String("id") && attribute.hasValue && PageOwnNames::isOwnId(decodeReferences(attribute.value)))
+        return {Judgement::dropped, {}};
+    if (options.dropStyles && kind == AttributeKind::noteStyle)
+        return {Judgement::dropped, {}};
+    if (!options.idPrefix.isEmpty() && attribute.hasValue) {
+        if (std::optional<QString> moved = withIdPrefix(lowerTagName, name, attribute.value, options.idPrefix))
+            return {Judgement::rewritten, std::move(*moved)};
+    }
+    if (!attribute.hasValue || (name != QLatin1String("style") && name != QLatin1String("class")))
+        return {};
+    // Read as the browser reads it, and written back escaped: no reference
+    // the filter does not know can spell what it took out.
+    const QString plain = decodeReferences(attribute.value);
+    QString kept = name == QLatin1String("style") ? DocumentStyleFilter::filtered(plain) : withoutProgramClasses(plain);
+    if (kept != plain || attribute.value.contains(QLatin1Char('&')))
+        return {Judgement::rewritten, std::move(kept)};
+    return {};
+}
+
+// The SVG elements that change another element while the page shows: they
+// set one of its attributes (or its motion), or take it out of the page.
+bool isAnimationElement(const QString &lowerName)
+{
+    return isOneOf(lowerName, {"set", "animate", "animatemotion", "animatetransform", "animatecolor", "discard"});
+}
+
+// Whether a begin or end list of an animation holds only times and events
+// of the element it animates: nothing that names another element
+// ("shape.click", "other.end") and nothing this reading cannot make out.
+bool timesOnlyItself(const QString &plain)
+{
+    static const QRegularExpression clock(QStringLiteral("[0-9:.]+(?:h|min|s|ms)?"));
+    static const QRegularExpression own(
+        QStringLiteral("^(?:[+-]?%1|indefinite|[a-z][a-z0-9]*(?:\\([a-z0-9]*\\))?(?:[+-]%1)?)$")
+            .arg(clock.pattern()),
+        QRegularExpression::CaseInsensitiveOption);
+    QString compact = plain;
+    compact.removeIf([](QChar c) { return isHtmlSpace(c); });
+    const QStringList items = compact.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return std::all_of(items.begin(), items.end(), [](const QString &item) { return own.match(item).hasMatch(); });
+}
+
+// An SVG animation sets what the note could write itself, and only the look:
+// the attribute it names must be of the kinds kept as written or judged as a
+// style declaration, and each value it gives must pass the attribute rule
+// above as written, on any element, in this piece's options (and, as the
+// property of that name, the style rules). So what a note may not write, it
+// may not animate, whatever the sanitizer learns to drop later. The element
+// it changes is its own parent: one that names another element (a target
+// elsewhere, or times taken from another element's events) could reach past
+// the note into the page's own markup or a note embedded with it.
+bool setsOnlyTheLook(const QString &lowerTagName, const Tag &tag, const HtmlSanitizer::Options &options)
+{
+    QStringList names;
+    QStringList values;
+    for (const Attribute &attribute : tag.attributes) {
+        const QString name = asciiLower(attribute.name);
+        if (name == QLatin1String("href") || name == QLatin1String("xlink:href"))
+            return false;
+        if (!attribute.hasValue)
+            continue;
+        const QString plain = decodeReferences(attribute.value);
+        if ((name == QLatin1String("begin") || name == QLatin1String("end")) && !timesOnlyItself(plain))
+            return false;
+        if (name == QLatin1String("attributename")) {
+            names << plain.trimmed();
+        } else if (isAnimationValueAttribute(name)) {
+            if (judged(lowerTagName, attribute, options).outcome == Judgement::dropped)
+                return false;
+            if (name == QLatin1String("values"))
+                values << plain.split(QLatin1Char(';'));
+            else
+                values << plain;
+        }
+    }
+    for (const QString &written : std::as_const(names)) {
+        if (written.isEmpty())
+            continue;
+        // A prefixed name is judged by its local name too.
+        QStringList judgedNames{written};
+        if (written.contains(QLatin1Char(':')))
+            judgedNames << written.section(QLatin1Char(':'), -1);
+        for (const QString &name : std::as_const(judgedNames)) {
+            const AttributeKind kind = kindOf(QString(), name);
+            if (kind != AttributeKind::plain && kind != AttributeKind::declaration)
+                return false;
+            for (const QString &value : std::as_const(values)) {
+                const QString item = value.trimmed();
+                if (item.isEmpty())
+                    continue;
+                const QString escaped = escapedValue(item);
+                if (judged(QString(), Attribute{name, escaped, true}, options).outcome != Judgement::kept)
+                    return false;
+                const QString declaration = name + QLatin1Char(':') + item;
+                if (DocumentStyleFilter::filtered(declaration) != declaration)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 namespace HtmlSanitizer {
@@ -991,56 +1145,30 @@ QString sanitize(const QString &html, const Options &options)
             i = tag->end;
             continue;
         }
+        if (!tag->isEnd && isAnimationElement(lowerName) && !setsOnlyTheLook(lowerName, *tag, options)) {
+            // Gone whole, with its end tag when the piece holds it.
+            const qsizetype end = tag->selfClosing ? -1 : indexOfEndTag(html, tag->end, lowerName);
+            const std::optional<Tag> endTag = end < 0 ? std::nullopt : readTag(html, end);
+            i = endTag ? endTag->end : tag->end;
+            continue;
+        }
         QList<bool> keep(tag->attributes.size(), true);
         bool rebuild = false;
-        // Values written anew (style and class) live here while the tag is written.
+        // Values written anew (styles, classes, prefixed names) live here while the tag is written.
         QStringList rewritten;
         rewritten.reserve(tag->attributes.size());
         for (qsizetype a = 0; a < tag->attributes.size(); ++a) {
             Attribute &attribute = tag->attributes[a];
-            if (isDangerousAttribute(lowerName, attribute)) {
+            const Judgement judgement = judged(lowerName, attribute, options);
+            if (judgement.outcome == Judgement::kept)
+                continue;
+            rebuild = true;
+            if (judgement.outcome == Judgement::dropped) {
                 keep[a] = false;
-                rebuild = true;
                 continue;
             }
-            const QString name = asciiLower(attribute.name);
-            // A declarative shadow root: the page's own updates cannot see
-            // into it, nor take it from its host again.
-            if (name.startsWith(QLatin1String("shadowroot"))) {
-                keep[a] = false;
-                rebuild = true;
-                continue;
-            }
-            if (isProgramAttribute(name, attribute)) {
-                keep[a] = false;
-                rebuild = true;
-                continue;
-            }
-            if (options.dropStyles && isStyleAttribute(name)) {
-                keep[a] = false;
-                rebuild = true;
-                continue;
-            }
-            if (!options.idPrefix.isEmpty() && attribute.hasValue) {
-                if (const std::optional<QString> moved = withIdPrefix(lowerName, name, attribute.value, options.idPrefix)) {
-                    rewritten << escapedValue(*moved);
-                    attribute.value = rewritten.constLast();
-                    rebuild = true;
-                    continue;
-                }
-            }
-            if (!attribute.hasValue || (name != QLatin1String("style") && name != QLatin1String("class")))
-                continue;
-            // Read as the browser reads it, and written back escaped: no
-            // reference the filter does not know can spell what it took out.
-            const QString plain = decodeReferences(attribute.value);
-            const QString kept = name == QLatin1String("style") ? DocumentStyleFilter::filtered(plain)
-                                                                : withoutProgramClasses(plain);
-            if (kept != plain || attribute.value.contains(QLatin1Char('&'))) {
-                rewritten << escapedValue(kept);
-                attribute.value = rewritten.constLast();
-                rebuild = true;
-            }
+            rewritten << escapedValue(judgement.value);
+            attribute.value = rewritten.constLast();
         }
         // The source of an image is read from the parsed attribute (the first
         // src, as browsers take it) and written back escaped, so no text that

@@ -19,7 +19,12 @@
 // (cursor, fill, stroke, filter, mask, clip-path, the markers) and the values
 // SVG animation sets; linked style sheets go. The class names, data-
 // attributes and ids the program's page scripts and sheets know its own
-// elements by (see PageOwnNames) go too. Applied by the renderer itself, so
+// elements by (see PageOwnNames) go too. An SVG animation element (set,
+// animate, …) changes an element while the page shows: it stays only where
+// it sets the look of the element it stands in to values the note could
+// write there itself, and goes whole otherwise (one that names a class, an
+// id, an address, a style or a handler, or another element to change or to
+// take its times from). Applied by the renderer itself, so
 // the preview, hover cards, slides and every export get the same result.
 //
 // Each raw HTML piece of a document is cleaned on its own, while a browser reads

@@ -1,5 +1,7 @@
 #include "document/HtmlSanitizer.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 TEST(HtmlSanitizer, KeepsTheMarkupDocumentsUse)
@@ -60,8 +62,7 @@ TEST(HtmlSanitizer, RemovesEverythingThatRunsScript)
         {"<scr<script>ipt>alert(1)</script>", "&lt;scr"},
         {"<svg><script>alert(1)</script></svg>", "<svg></svg>"},
         {"<svg><a xlink:href=\"javascript:alert(1)\"><text>t</text></a></svg>", "<svg><a><text>t</text></a></svg>"},
-        {"<svg><animate attributeName=href values=\"javascript:alert(1)\"/></svg>",
-         "<svg><animate attributeName=\"href\" /></svg>"},
+        {"<svg><animate attributeName=href values=\"javascript:alert(1)\"/></svg>", "<svg></svg>"},
         {"<meta http-equiv=\"refresh\" content=\"0;url=javascript:alert(1)\">", ""},
         {"<META HTTP-EQUIV=refresh content=\"0;url=https://evil.example/\"><meta charset=\"utf-8\">",
          "<meta charset=\"utf-8\">"},
@@ -279,11 +280,10 @@ TEST(HtmlSanitizer, SvgAttributesThatTakeAnAddressLoadWhatStylesMay)
          "<svg><path /></svg>"},
         {"<svg><rect fill=\"image-set(&quot;http://evil.example/i&quot; 1x)\"/></svg>", "<svg><rect /></svg>"},
         {"<svg><rect fill=\"red; cursor: url(http://evil.example/x)\"/></svg>", "<svg><rect /></svg>"},
-        // Animation gives an attribute such a value: judged the same way.
-        {"<svg><set attributeName=\"cursor\" to=\"url(http://evil.example/t), auto\"/></svg>",
-         "<svg><set attributeName=\"cursor\" /></svg>"},
-        {"<svg><animate attributeName=\"fill\" values=\"red;url(http://evil.example/v#g)\"/></svg>",
-         "<svg><animate attributeName=\"fill\" /></svg>"},
+        // Animation gives an attribute such a value: judged the same way, and
+        // it goes whole.
+        {"<svg><set attributeName=\"cursor\" to=\"url(http://evil.example/t), auto\"/></svg>", "<svg></svg>"},
+        {"<svg><animate attributeName=\"fill\" values=\"red;url(http://evil.example/v#g)\"/></svg>", "<svg></svg>"},
         // References within the page, relative ones, data URLs and plain values stay.
         {"<svg><rect fill=\"url(#grad)\" stroke=\"red\" filter=\"url(#f)\" cursor=\"pointer\"/></svg>",
          "<svg><rect fill=\"url(#grad)\" stroke=\"red\" filter=\"url(#f)\" cursor=\"pointer\"/></svg>"},
@@ -446,4 +446,184 @@ TEST(HtmlSanitizer, LinksToAPlaceOnlyAnEmbedHasGoThere)
     // A page without embedded places comes back as it was.
     const QString plain = QStringLiteral("<a href=\"#x\">x</a><p>embed</p>");
     EXPECT_EQ(HtmlSanitizer::withJumpsIntoEmbeds(plain), plain);
+}
+
+namespace {
+
+QString attributeValue(const QString &plain)
+{
+    QString escaped = plain;
+    return escaped.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('"'), QLatin1String("&quot;"));
+}
+
+// Where a note's markup is shown: on its own page, embedded in another note,
+// in a hover card.
+struct Showing
+{
+    const char *name;
+    HtmlSanitizer::Options options;
+};
+
+QList<Showing> showings()
+{
+    HtmlSanitizer::Options embedded;
+    embedded.dropStyles = true;
+    embedded.idPrefix = QStringLiteral("embed1_");
+    HtmlSanitizer::Options card;
+    card.dropStyles = true;
+    return {{"a note", {}}, {"an embedded note", embedded}, {"a hover card", card}};
+}
+
+// Every kind of SVG animation, giving the attribute `name` the value `value`
+// through each attribute that gives one (a list of values only where the
+// value is no list itself).
+QStringList animationsOf(const QString &name, const QString &value)
+{
+    const QString n = attributeValue(name);
+    const QString v = attributeValue(value);
+    QStringList animations{
+        "<set attributeName=\"" + n + "\" to=\"" + v + "\" begin=\"0s\" fill=\"freeze\"/>",
+        "<animate attributeName=\"" + n + "\" from=\"" + v + "\" to=\"" + v + "\" dur=\"1s\"/>",
+        "<animate attributeName=\"" + n + "\" by=\"" + v + "\" additive=\"sum\" dur=\"1s\"/>",
+        "<animateColor attributeName=\"" + n + "\" to=\"" + v + "\" dur=\"1s\"/>",
+        "<animateTransform attributeName=\"" + n + "\" type=\"scale\" to=\"" + v + "\" dur=\"1s\"/>",
+        "<SET ATTRIBUTENAME=\"" + n + "\" TO=\"" + v + "\"/>",
+    };
+    if (!value.contains(QLatin1Char(';'))) {
+        animations << "<animate attributeName=\"" + n + "\" values=\"" + v + "\" dur=\"1s\"></animate>"
+                   << "<animate attributeName=\"" + n + "\" values=\"x;" + v + "\" calcMode=\"discrete\" dur=\"1s\"/>";
+    }
+    return animations;
+}
+
+// The piece, as one raw HTML block cleans it and as a paragraph's tags are
+// cleaned, one by one, and the page's body then closes its SVG.
+QString cleaned(const QString &html, const HtmlSanitizer::Options &options)
+{
+    return HtmlSanitizer::sanitize(html, options);
+}
+
+QString cleanedTagByTag(const QString &html, HtmlSanitizer::Options options)
+{
+    options.closesOpenContent = false;
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    QString out;
+    for (auto tags = tag.globalMatch(html); tags.hasNext();)
+        out += HtmlSanitizer::sanitize(tags.next().captured(0), options);
+    return HtmlSanitizer::closeForeignContent(out);
+}
+
+} // namespace
+
+// An SVG animation sets an attribute of the element around it while the page
+// shows, long after the sanitizer read the markup. Every attribute and value
+// below that the sanitizer would not keep as written on an element, wherever
+// the note is shown, is animated by every kind of animation through every
+// attribute that gives a value: the animation goes whole. What the
+// sanitizer decides to refuse later is refused here with it, with no new row.
+TEST(HtmlSanitizer, WhatANoteMayNotWriteItMayNotAnimate)
+{
+    const char *const names[] = {
+        "class", "id", "name", "href", "xlink:href", "src", "srcset", "style", "part", "exportparts", "face",
+        "font-family", "fill", "stroke", "cursor", "filter", "mask", "clip-path", "marker-end", "onclick", "onbegin",
+        "ONEND", "data-source-line", "data-tp-blocks", "data-math-source", "data-url", "shadowrootmode", "title",
+    };
+    const char *const values[] = {
+        "1", "wikilink", "tp-run", "mermaid", "markdown-body", "scrollHint", "#g", "url(#g)",
+        "url(https://evil.example/x)", "red; position: fixed", "javascript:alert(1)", "data:text/html,x", "Zed",
+    };
+    int refused = 0;
+    for (const Showing &showing : showings()) {
+        for (const char *name : names) {
+            for (const char *value : values) {
+                const QString written = QStringLiteral("<svg><g %1=\"%2\"></g></svg>")
+                                            .arg(QLatin1String(name), attributeValue(QString::fromUtf8(value)));
+                if (cleaned(written, showing.options) == written)
+                    continue;
+                ++refused;
+                for (const QString &animation : animationsOf(QString::fromUtf8(name), QString::fromUtf8(value))) {
+                    const QString piece = "<svg><g>" + animation + "</g></svg>";
+                    EXPECT_EQ(cleaned(piece, showing.options).toStdString(), "<svg><g></g></svg>")
+                        << showing.name << ": " << piece.toStdString();
+                    EXPECT_EQ(cleanedTagByTag(piece, showing.options).toStdString(), "<svg><g></g></svg>")
+                        << showing.name << ", tag by tag: " << piece.toStdString();
+                }
+            }
+        }
+    }
+    // The rule above was met: the sanitizer refuses a good part of these.
+    EXPECT_GT(refused, 100);
+}
+
+// An animation sets only the look of the element it stands in, in any
+// spelling of the attribute's name: never the names the page's scripts and
+// sheets or a link know it by, its address, its styles or its handlers, not
+// even to values the note may write itself. The look (colours, opacity,
+// places, sizes, motion) animates as written, wherever the note is shown.
+TEST(HtmlSanitizer, AnAnimationSetsOnlyTheLook)
+{
+    const struct
+    {
+        const char *name;
+        const char *value;
+    } notLook[] = {
+        {"class", "mine"},         {"CLASS", "mine"},        {"&#99;lass", "mine"},  {" class ", "mine"},
+        {"id", "mine"},            {"name", "mine"},         {"href", "Other.md"},   {"xlink:href", "Other.md"},
+        {"XLink:HRef", "Other.md"}, {"x:href", "Other.md"},  {"style", "fill: red"}, {"slot", "s"},
+        {"part", "p"},             {"exportparts", "p"},     {"onclick", "x"},       {"cla\u200bss", "mine"},
+    };
+    for (const auto &c : notLook) {
+        const QString name = QString::fromUtf8(c.name);
+        const QString piece = "<svg><a href=\"Other.md\"><set attributeName=\"" + name + "\" to=\"" + c.value
+                              + "\" begin=\"0s\" fill=\"freeze\"/><rect width=\"9\" height=\"9\"/></a></svg>";
+        EXPECT_EQ(cleaned(piece, {}).toStdString(), "<svg><a href=\"Other.md\"><rect width=\"9\" height=\"9\"/></a></svg>")
+            << c.name;
+    }
+
+    const char *const look[] = {
+        "<svg><rect width=\"9\" height=\"9\"><set attributeName=\"fill\" to=\"red\" begin=\"0s\" fill=\"freeze\"/></rect></svg>",
+        "<svg><circle r=\"4\"><animate attributeName=\"opacity\" values=\"1;0.2;1\" dur=\"2s\" repeatCount=\"indefinite\"/>"
+        "</circle></svg>",
+        "<svg><circle r=\"4\"><animate attributeName=\"cx\" from=\"0\" to=\"10\" dur=\"1s\" begin=\"click+0.5s\"/></circle></svg>",
+        "<svg><g><animateTransform attributeName=\"transform\" type=\"rotate\" from=\"0 5 5\" to=\"360 5 5\" dur=\"3s\"/>"
+        "</g></svg>",
+        "<svg><g><animateMotion path=\"M0,0 L10,10\" dur=\"1s\" begin=\"indefinite\"/></g></svg>",
+        "<svg><rect width=\"9\" height=\"9\"><animate attributeName=\"fill\" values=\"red;#00f;rgb(0, 9, 0)\" dur=\"1s\"/>"
+        "</rect></svg>",
+        "<svg><text><set attributeName=\"visibility\" to=\"hidden\" begin=\"2s; mouseover\" end=\"repeat(2)\"/>t</text></svg>",
+        "<svg><rect width=\"9\" height=\"9\"><animate attributeName=\"stroke-width\" by=\"2\" begin=\"-1s\" "
+        "end=\"01:02.5\"/></rect></svg>",
+        "<svg><g><discard begin=\"3s\"/></g></svg>",
+    };
+    for (const Showing &showing : showings()) {
+        for (const char *piece : look)
+            EXPECT_EQ(cleaned(QString::fromUtf8(piece), showing.options).toStdString(), piece) << showing.name;
+    }
+}
+
+// An animation changes the element it stands in: one that names another
+// element, as its target or for the events it starts and ends with, could
+// reach the page's own markup or another note embedded in the page.
+TEST(HtmlSanitizer, AnAnimationReachesNoOtherElement)
+{
+    const char *const reaching[] = {
+        "<set href=\"#embed1_shape\" attributeName=\"fill\" to=\"red\"/>",
+        "<set xlink:href=\"#shape\" attributeName=\"fill\" to=\"red\"/>",
+        "<animate HREF=\"#shape\" attributeName=\"opacity\" values=\"1;0\" dur=\"1s\"/>",
+        "<discard href=\"#shape\"/>",
+        "<set attributeName=\"fill\" to=\"red\" begin=\"shape.click\"/>",
+        "<set attributeName=\"fill\" to=\"red\" begin=\"0s; shape.begin+1s\"/>",
+        "<set attributeName=\"fill\" to=\"red\" end=\"shape.end\"/>",
+        "<set attributeName=\"fill\" to=\"red\" end=\"shape.repeat(2)\"/>",
+        "<set attributeName=\"fill\" to=\"red\" begin=\"shape&#46;click\"/>",
+        "<set attributeName=\"fill\" to=\"red\" begin=\"shape&period;click\"/>",
+        "<set attributeName=\"fill\" to=\"red\" begin=\"wallclock(2030-01-01T00:00:00Z)\"/>",
+    };
+    for (const Showing &showing : showings()) {
+        for (const char *animation : reaching) {
+            const QString piece = QStringLiteral("<svg><g>%1</g></svg>").arg(QString::fromUtf8(animation));
+            EXPECT_EQ(cleaned(piece, showing.options).toStdString(), "<svg><g></g></svg>")
+                << showing.name << ": " << animation;
+        }
+    }
 }
