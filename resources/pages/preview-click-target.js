@@ -1,9 +1,9 @@
 (function(x, y, focused) {
   // What the user's click at (x, y) landed on, or the focused element (Enter):
   // { url: the link's address ('' for no link), note: the target of a
-  // wikilink of the hover card ('' for none), box: the link's box in the
-  // viewport, [left, top, width, height], shapes: the boxes it paints in,
-  // the same way }. A link counts only where the
+  // wikilink, in the page, an embedded note or the hover card ('' for none),
+  // box: the link's box in the viewport, [left, top, width, height], shapes:
+  // the boxes it paints in, the same way }. A link counts only where the
   // user can see it under the pointer: on its own text (the ink of a
   // character, not the space a style gave it), its own picture or the shapes
   // of its drawing, drawn visibly. Its padding, border, generated content, a
@@ -366,13 +366,12 @@
     });
     return [[left, top, right - left, bottom - top]];
   }
-  // The card's wikilinks open their notes as the page's do; the page's own
-  // script cannot see a click inside the card.
+  // A wikilink opens its note on this answer alone, wherever it is (the
+  // page, an embedded note, the hover card): the page's own script only keeps
+  // the engine from following it, so that a note opens only where the user
+  // sees its link, as an address does.
   function answer(link) {
-    var inCard = false;
-    for (var root = link.element.getRootNode(); card && root && !inCard; root = root.host ? root.host.getRootNode() : null)
-      inCard = root === card.root;
-    var note = inCard && link.element.classList.contains('wikilink') ? link.element.getAttribute('href') : '';
+    var note = link.element.classList.contains('wikilink') ? link.element.getAttribute('href') : '';
     var elements = drawnBy(link);
     // A selection across the link is the user selecting its text, not
     // following it; its highlight would also show as the link's pixels.

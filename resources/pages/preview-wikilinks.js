@@ -4,13 +4,13 @@
     try { window.webkit.messageHandlers.wikilinkHover.postMessage(body); } catch (e) {}
   }
   function linkOf(target) { return target && target.closest ? target.closest('.wikilink') : null; }
+  // A click on a wikilink only stops the engine following its address: the
+  // program opens the note once it has seen that the user's click landed on
+  // the link where the link is drawn and can be seen, as for any link.
   document.addEventListener('click', function(event) {
-    var link = linkOf(event.target);
-    if (!link) return;
+    if (!linkOf(event.target)) return;
     event.preventDefault();
     event.stopPropagation();
-    var href = link.getAttribute('href');
-    if (href) post({ type: 'click', filename: href });
   });
   document.addEventListener('mouseover', function(event) {
     var link = linkOf(event.target);

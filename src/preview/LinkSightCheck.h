@@ -40,7 +40,8 @@ public:
     {
         // The link's address; empty for none.
         QUrl url;
-        // The note a wikilink of the hover card names; empty for none.
+        // The note a wikilink names (in the page, an embedded note or the
+        // hover card); empty for none.
         QString note;
         // The page did not answer, or did not show its frames, in time:
         // nothing could be judged.

@@ -20,8 +20,6 @@ Message parseWikilink(const QString &type, const QJsonObject &body)
     const QJsonValue filename = body.value(QLatin1String("filename"));
     if (!filename.isString())
         return Ignored{};
-    if (type == QLatin1String("click"))
-        return WikilinkClick{filename.toString()};
     if (type == QLatin1String("hover"))
         return WikilinkHover{filename.toString(), body.value(QLatin1String("x")).toDouble(),
                              body.value(QLatin1String("y")).toDouble()};

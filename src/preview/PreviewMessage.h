@@ -7,7 +7,8 @@
 
 // One message of the preview page, read from its channel name and body.
 // Anything malformed (no object, no text type, an unknown type, a missing or
-// mistyped field) reads as `Ignored`.
+// mistyped field) reads as `Ignored`. A page has no message that opens a
+// note: a wikilink opens from what the user's click is seen to land on.
 namespace PreviewMessage {
 
 struct Ignored
@@ -23,10 +24,6 @@ struct FileAction
     QString path; // openRecent
     QString url;  // openURL
 };
-struct WikilinkClick
-{
-    QString filename;
-};
 struct WikilinkHover
 {
     QString filename;
@@ -34,7 +31,7 @@ struct WikilinkHover
     double y = 0;
 };
 
-using Message = std::variant<Ignored, Scroll, FileAction, WikilinkClick, WikilinkHover>;
+using Message = std::variant<Ignored, Scroll, FileAction, WikilinkHover>;
 
 Message parse(const QString &channel, const QJsonValue &body);
 

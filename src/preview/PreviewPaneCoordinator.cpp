@@ -688,9 +688,11 @@ void PreviewPaneCoordinator::findClickTarget(quint64 serial, QPointF point, bool
             self->m_inputGate->giveUp(serial);
             return;
         }
+        // Every link the preview opens is opened from here: an address once
+        // the page asks to follow it and the gate finds it is this one, a
+        // wikilink's note (the page's, an embedded note's, the hover card's)
+        // on this answer alone, which the page's script cannot give.
         self->m_inputGate->setTarget(serial, target.url);
-        // The hover card's wikilinks: the click itself is all the program
-        // hears of them.
         if (!target.note.isEmpty() && self->onWikilinkClick && self->isShowingProgramPage())
             self->onWikilinkClick(target.note);
     }, answered);
@@ -763,9 +765,6 @@ void PreviewPaneCoordinator::handleMessage(const QString &channel, const QJsonVa
         } else {
             qCWarning(lcDocument) << "Preview: dropped a" << action->type << "request that followed no user input";
         }
-    } else if (const auto *click = std::get_if<PreviewMessage::WikilinkClick>(&message)) {
-        if (onWikilinkClick)
-            onWikilinkClick(click->filename);
     } else if (const auto *hover = std::get_if<PreviewMessage::WikilinkHover>(&message)) {
         if (onWikilinkHover)
             onWikilinkHover(hover->filename, hover->x, hover->y);

@@ -109,6 +109,7 @@ public:
 
     // The page's scroll fraction.
     std::function<void(double)> onScrollChanged;
+    // A wikilink the user clicked, or pressed Enter on, where it is seen.
     std::function<void(const QString &filename)> onWikilinkClick;
     std::function<void(const QString &filename, double x, double y)> onWikilinkHover;
     // The start page's buttons and the link cards of rendered pages.

@@ -22,8 +22,8 @@ public:
     // `vault` may be null (then no note is ever found or created).
     explicit WikilinkNavigator(VaultManager *vault, QObject *parent = nullptr);
 
-    // A "click" message: the work happens on the next turn of the event loop,
-    // after the message handler has returned. A missing note whose name
+    // A wikilink the user clicked where it is seen: the work happens on the
+    // next turn of the event loop, after the caller has returned. A missing note whose name
     // cannot be a file inside the vault gives noteCreationFailed instead of
     // createNoteRequested.
     void handleWikilinkClick(const QString &filename);

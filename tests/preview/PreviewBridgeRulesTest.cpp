@@ -80,8 +80,9 @@ TEST(PreviewMessageTest, ReadsOnlyWellFormedMessages)
     EXPECT_TRUE(std::holds_alternative<Ignored>(parse("scrollHandler", "not an object")));
     EXPECT_EQ(std::get<FileAction>(parse("fileHandler", R"({"type":"openRecent","path":"/a.md"})")).path, "/a.md");
     EXPECT_EQ(std::get<FileAction>(parse("fileHandler", R"({"type":"openRecent","path":3})")).path, QString());
-    EXPECT_EQ(std::get<WikilinkClick>(parse("wikilinkHover", R"({"type":"click","filename":"Note"})")).filename,
-              "Note");
+    // No message of the page opens a note: a wikilink opens from the user's
+    // click on it, seen.
+    EXPECT_TRUE(std::holds_alternative<Ignored>(parse("wikilinkHover", R"({"type":"click","filename":"Note"})")));
     const auto hover = std::get<WikilinkHover>(parse("wikilinkHover", R"({"type":"hover","filename":"N","x":4,"y":9})"));
     EXPECT_EQ(hover.x, 4);
     EXPECT_EQ(hover.y, 9);
