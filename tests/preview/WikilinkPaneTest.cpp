@@ -131,9 +131,12 @@ TEST(WikilinkPaneTest, ARealClickOpensTheNoteAPageMessageDoesNotAndAHoverShowsIt
 TEST(WikilinkPaneTest, AWikilinkOpensOnlyWhereTheUserSeesIt)
 {
     const QString cover = QStringLiteral("position:absolute;top:0;left:0;width:100%;height:300px;z-index:1000;"
-                                         "overflow:hidden;font-size:300px;line-height:300px;text-decoration:none;");
+                                         "overflow:hidden;font-size:300px;line-height:300px;text-decoration:none;border:none;");
+    // Empty space on the right, away from the left edge where the hover card
+    // of the link over it shows.
+    const QString empty = QStringLiteral("<div class=\"empty\" style=\"height:200px;margin-left:50%\"></div>");
     const auto page = [&](const QString &look, const char *link) {
-        return "<style>.cover a { " + cover + look + " }</style>\n\n<div class=\"empty\" style=\"height:200px\"></div>\n\n"
+        return "<style>.cover a { " + cover + look + " }</style>\n\n" + empty + "\n\n"
             "Words <span class=\"cover\">" + QString::fromUtf8(link) + "</span> of the note.\n\n"
             "<div style=\"height:150px\"></div>\n\nSee <span class=\"shown\">[[Shown]]</span> here.\n";
     };
@@ -152,8 +155,7 @@ TEST(WikilinkPaneTest, AWikilinkOpensOnlyWhereTheUserSeesIt)
          page("color:transparent;-webkit-text-fill-color:transparent;-webkit-text-stroke:0.01px #000",
               "[[Secret|MMMMMMMM]]"),
          "Shown.md"},
-        {"an embedded note's link", QStringLiteral("<div class=\"empty\" style=\"height:200px\"></div>\n\n![[Inner]]\n"),
-         "Deep.md", false},
+        {"an embedded note's link", empty + "\n\n![[Inner]]\n", "Deep.md", false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -163,6 +165,14 @@ TEST(WikilinkPaneTest, AWikilinkOpensOnlyWhereTheUserSeesIt)
         ASSERT_TRUE(waitUntilDrawn(*pane.coordinator, pane.view, ".shown a"));
         pane.view.activateWindow();
         pane.view.setFocus();
+        // Enter first, before the pointer has been over any link: no hover
+        // card comes and goes while these are judged.
+        if (row.covered)
+            ASSERT_TRUE(pane.pressEnterOn(".cover a"));
+        ASSERT_TRUE(pane.pressEnterOn(".shown a"));
+        // Questions are answered in turn: once the link the user sees has
+        // opened, the one before it has been judged.
+        ASSERT_TRUE(waitUntil([&] { return !pane.asked.isEmpty(); }, TimeoutMs));
         if (row.covered) {
             // The page's own hit test finds the link nobody sees over the
             // empty space (the test sees the real thing).
@@ -172,13 +182,7 @@ TEST(WikilinkPaneTest, AWikilinkOpensOnlyWhereTheUserSeesIt)
                             .toBool());
             ASSERT_TRUE(clickOn(*pane.coordinator, pane.view, ".empty"));
         }
-        // Questions are answered in turn: once the link the user sees has
-        // opened, the click before it has been judged.
         ASSERT_TRUE(clickOn(*pane.coordinator, pane.view, ".shown a"));
-        ASSERT_TRUE(waitUntil([&] { return !pane.asked.isEmpty(); }, TimeoutMs));
-        if (row.covered)
-            ASSERT_TRUE(pane.pressEnterOn(".cover a"));
-        ASSERT_TRUE(pane.pressEnterOn(".shown a"));
         ASSERT_TRUE(waitUntil([&] { return pane.asked.size() >= 2; }, TimeoutMs));
         EXPECT_EQ(pane.heard(), QStringList({"open " + row.shown, "open " + row.shown}));
     }
