@@ -1,6 +1,7 @@
 #include "editor/AIAnswerLanding.h"
 
 #include "editor/AnswerBlockContext.h"
+#include "editor/InsertionPlace.h"
 
 #include "document/MarkdownParser.h"
 #include "platform/TextTrim.h"
@@ -73,7 +74,9 @@ AIAnswerLanding::AIAnswerLanding(const QString &documentText, TextRange selectio
         m_selectionFeeds = selected.mid(feeds).toString();
         return;
     }
-    m_place = inItsBlock(documentText, {std::max(target.location, body), 0});
+    // A caret inside a comment among a line's words stands after it.
+    const TextRange caret{std::max(target.location, body), 0};
+    m_place = inItsBlock(documentText, InsertionPlace::forAnswer(documentText, caret).target);
 }
 
 AIAnswerLanding::Place AIAnswerLanding::inItsBlock(const QString &text, TextRange range)

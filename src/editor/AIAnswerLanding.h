@@ -12,7 +12,9 @@
 // How an AI answer lands in the note, whether it streams in or is inserted
 // whole. At a caret it starts and ends on lines of its own, a blank line
 // from any text around it, and never inside the front matter (it goes just
-// after it, and words selected there stay as they were); a line it splits loses the spaces at the split, its own leading
+// after it, and words selected there stay as they were), nor inside a comment
+// among a line's words (it goes after the comment: InsertionPlace); a line it
+// splits loses the spaces at the split, its own leading
 // white space is dropped and its trailing line feeds are held back until
 // more text follows, so the blank lines stay exactly one. In place of a
 // selection it goes in as it comes while it is one line, ending with the

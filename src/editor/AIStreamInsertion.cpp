@@ -67,20 +67,21 @@ void MarkdownEditorCoordinator::setAIInsertionKind(AIInsertionKind kind)
     Q_EMIT aiInsertionKindChanged();
 }
 
-void MarkdownEditorCoordinator::insertAIText(const QString &text, AIInsertionKind kind)
+void MarkdownEditorCoordinator::insertAIText(const QString &text, AIInsertionKind kind, std::optional<TextRange> at)
 {
     HighlightingTextView *view = m_textView;
     if (!view)
         return;
     setAIInsertionKind(kind);
     const TextRange selection = selectedRange();
+    const TextRange target = at.value_or(selection).clampedTo(view->document()->characterCount() - 1);
     preAIInsertionSnapshot = AIInsertionSnapshot{view->documentText(), selection};
     m_snapshotWasUnmodified = !view->document()->isModified();
-    m_replacedByInsertion = selection;
+    m_replacedByInsertion = target;
     isAIInserting = true;
     if (!view->isReadOnly()) {
-        replaceText(selection, text);
-        highlightAIInsertion({selection.location, int(text.size())});
+        replaceText(target, text);
+        highlightAIInsertion({target.location, int(text.size())});
     }
     isAIInserting = false;
 }

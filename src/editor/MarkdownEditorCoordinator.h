@@ -129,7 +129,9 @@ public:
     // notes and transcripts come in through insertAIAnswer, dictation through
     // either (a segment that goes on from the one before joins it through
     // insertAIText), named by their kind.
-    void insertAIText(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText);
+    // `at`, when given, is replaced instead of the selection (InsertionPlace).
+    void insertAIText(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText,
+                      std::optional<TextRange> at = std::nullopt);
     void insertAIAnswer(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText);
     void highlightAIInsertion(TextRange range);
     void clearAIHighlight(bool dropSnapshot);

@@ -1,11 +1,11 @@
 #include "window/VoiceCapture.h"
 
 #include "editor/HighlightingTextView.h"
+#include "editor/InsertionPlace.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "vault/VaultManager.h"
 #include "voice/VoiceRecorder.h"
 #include "voice/VoiceText.h"
-#include "window/DictationPlace.h"
 #include "platform/TextTrim.h"
 #include "window/WindowState.h"
 
@@ -125,21 +125,9 @@ void VoiceCapture::stopAndInsert(bool mayTranscribe)
         insert(*result, kind);
 }
 
-QString VoiceCapture::fittedToPlace(const QString &text, QStringView before)
-{
-    if (!before.isEmpty() && !before.endsWith(QLatin1Char('\n')))
-        return text;
-    qsizetype start = 0;
-    while (start < text.size() && (text.at(start) == QLatin1Char(' ') || text.at(start) == QLatin1Char('\t')))
-        ++start;
-    return text.mid(start);
-}
-
 // A voice note and a transcript go on lines of their own, as an answer does.
-// Dictation is typed at the caret, into the sentence there (DictationPlace),
-// and its later segments go on where the one before it ended (also after
-// what the user typed there); it starts a paragraph of its own only where
-// typed words would join a quote, a list item or a code block.
+// Dictation goes where InsertionPlace says, and its later segments go on
+// where the one before it ended (also after what the user typed there).
 void VoiceCapture::insert(const QString &text, AIInsertionKind kind)
 {
     MarkdownEditorCoordinator *coordinator = m_state.editorCoordinator();
@@ -148,18 +136,18 @@ void VoiceCapture::insert(const QString &text, AIInsertionKind kind)
         return;
     const QString document = view->documentText();
     const TextRange selection = coordinator->selectedRange();
-    const QStringView before = QStringView(document).left(selection.location);
     const bool dictation = kind == AIInsertionKind::dictation;
     const bool goesOn = dictation && !m_dictationEnd.isNull() && m_dictationEnd.document() == view->document()
                         && selection.length == 0 && m_dictationEnd.position() == selection.location;
-    const bool atCaret = dictation && (goesOn || !DictationPlace::startsOwnParagraph(document, selection));
-    const QString fitted = atCaret ? DictationPlace::fitted(text, before, QStringView(document).mid(selection.end()))
-                                   : fittedToPlace(text, before);
+    const InsertionPlace place = goesOn      ? InsertionPlace::goingOn(document, selection.location)
+                                 : dictation ? InsertionPlace::forDictation(document, selection)
+                                             : InsertionPlace::forAnswer(document, selection);
+    const QString fitted = place.fitted(text, document);
     // Empty text would only delete the selection.
     if (isBlank(fitted))
         return;
-    if (atCaret)
-        coordinator->insertAIText(fitted, kind);
+    if (place.separation == InsertionPlace::Separation::inSentence)
+        coordinator->insertAIText(fitted, kind, place.target);
     else
         coordinator->insertAIAnswer(fitted, kind);
     m_dictationEnd = QTextCursor();

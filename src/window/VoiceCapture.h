@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 #include <QTextCursor>
-#include <QStringView>
 
 #include <functional>
 #include <optional>
@@ -56,11 +55,6 @@ public:
     void handleLiveDictationSegment(const QVariant &object);
     // "com.vesk.voiceTranscriptionComplete".
     void handleVoiceTranscriptionComplete(const QVariant &object);
-
-    // Dictated text for the place it goes: the space that joins a segment to
-    // the words before it is left out at the start of a line (and so of the
-    // document), where there are no words before it.
-    static QString fittedToPlace(const QString &text, QStringView before);
 
 private:
     // The text of a voice post meant for this window: one tagged with this

@@ -381,6 +381,39 @@ TEST(AIAnswerLandingWiringTest, AnAnswerWithItsOwnFenceAskedInsideACodeBlockGoes
     EXPECT_EQ(a.text(), note);
 }
 
+// An answer asked for with the caret put by keys inside a comment among a
+// line's words goes after the comment: the comment stays whole, hidden on the
+// page. One Ctrl+Z gives the note back byte for byte, and so does the pill's
+// Undo.
+TEST(AIAnswerLandingWiringTest, AnAnswerAskedInsideACommentAmongWordsGoesAfterIt)
+{
+    const QString note = QStringLiteral("Para with <!-- inline note --> comment.\n\nLast line.\n");
+    const QString landed
+        = QStringLiteral("Para with <!-- inline note -->\n\nThe answer.\n\ncomment.\n\nLast line.\n");
+    for (const bool byPill : {false, true}) {
+        SCOPED_TRACE(byPill ? "the pill's Undo" : "Ctrl+Z");
+        AnswerWindow a(note, 0);
+        HighlightingTextView *text = a.editor()->textView();
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+        for (int at = 0; at < 22; ++at)
+            QTest::keyClick(text, Qt::Key_Right);
+        ASSERT_EQ(a.editor()->selectedRange(), (TextRange{22, 0}));
+        a.server.route("/v1/chat/completions", answer({QStringLiteral("The "), QStringLiteral("answer.\n")}));
+        a.ask(QStringLiteral("Write"));
+        ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 30000));
+        EXPECT_EQ(a.text(), landed);
+        ASSERT_TRUE(waitUntil([&] { return a.pill() && a.pill()->isVisible(); }));
+        if (byPill) {
+            QTest::mouseClick(a.pill()->undoButton(), Qt::LeftButton);
+        } else {
+            text->setFocus();
+            QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+        }
+        EXPECT_EQ(a.text(), note);
+    }
+}
+
 TEST(AIAnswerLandingWiringTest, AReplyTooLongIsCutOffAndStopEndsAnyReplyAtOnce)
 {
     // Far more than one answer may hold, as fast as the connection takes it,

@@ -118,3 +118,59 @@ TEST(SpeechWiringTest, DictationAtTheEndOfACodeBlockGoesAfterIt)
     EXPECT_EQ(editorText(shown),
               QStringLiteral("Steps:\n\n```sh\nmake all\n```\n\ngo forward ten meters\n\nDone.\n"));
 }
+
+// Dictation with the caret put by keys where typed words would not make a
+// sentence of their own: on the empty line between two paragraphs the words
+// form a paragraph of their own, and inside a comment among a line's words
+// they go after the comment. One Ctrl+Z takes them out again.
+TEST(SpeechWiringTest, DictationOnAnEmptyLineOrInsideACommentLeavesTheBlocksAroundIt)
+{
+    struct Case {
+        const char *what;
+        QString note;
+        // Keys from the note's start that put the caret in place.
+        QList<Qt::Key> keys;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the empty line between two paragraphs", QStringLiteral("First para.\n\nSecond para.\n"), {Qt::Key_Down},
+         QStringLiteral("First para.\n\ngo forward ten meters\n\nSecond para.\n")},
+        {"inside a comment among a line's words", QStringLiteral("Para with <!-- inline note --> comment.\n"),
+         QList<Qt::Key>(22, Qt::Key_Right),
+         QStringLiteral("Para with <!-- inline note --> go forward ten meters comment.\n")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PrivateSoundServer server;
+        ASSERT_TRUE(server.start());
+        ShownDocumentWindow shown;
+        const QString path = shown.dir.filePath(QStringLiteral("Note.md"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.note.toUtf8());
+        file.close();
+        shown.view = shown.delegate.openFile(path);
+        ASSERT_TRUE(waitUntil([&] { return shown.view->editorCoordinator() && editorText(shown) == c.note; }));
+        HighlightingTextView *text = shown.view->editor()->textView();
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+        for (const Qt::Key key : c.keys)
+            QTest::keyClick(text, key);
+
+        VoiceRecorder *recorder = shown.view->voiceRecorder();
+        chooseVoiceItem(shown.view, QStringLiteral("Live Dictation"));
+        ASSERT_TRUE(recorder->isRecording());
+        ASSERT_TRUE(waitUntil([&] { return shown.view->recordingCapsule() != nullptr; }));
+        ASSERT_TRUE(server.waitForListener());
+        using namespace SpeechFixtures;
+        server.feedPcm(silence(0.5) + goForward() + silence(1.5));
+        ASSERT_TRUE(waitUntil([&] { return editorText(shown).contains(QStringLiteral("meters")); }, speechLimitMs));
+        QTest::mouseClick(shown.view->recordingCapsule()->stopButton(), Qt::LeftButton);
+        EXPECT_FALSE(recorder->isRecording());
+        EXPECT_EQ(editorText(shown), c.expected);
+
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(editorText(shown), c.note);
+    }
+}

@@ -231,8 +231,8 @@ TEST(WindowHandlersTest, DictationBeginsALineWithoutASpace)
     EXPECT_EQ(view->text(), QStringLiteral("Hello there"));
     text->moveCursor(QTextCursor::End);
     text->insertPlainText(QStringLiteral("\n"));
-    dictate(QStringLiteral(" Next")); // an empty line
-    EXPECT_EQ(view->text(), QStringLiteral("Hello there\nNext"));
+    dictate(QStringLiteral(" Next")); // an empty line: a paragraph of its own
+    EXPECT_EQ(view->text(), QStringLiteral("Hello there\n\nNext\n"));
     view->state()->setHasUnsavedChanges(false);
 }
 
@@ -278,8 +278,8 @@ TEST(WindowHandlersTest, CapsuleShowsTheStatusOrTheTranscription)
 }
 
 // Dictation is typed at the caret, into the sentence there; it starts a
-// paragraph of its own only where typed words would join a quote, a list
-// item or a code block.
+// paragraph of its own where typed words would join a quote, a list item, a
+// code block or, on a line of no words, the paragraphs around it.
 TEST(WindowHandlersTest, DictationIsTypedAtTheCaretUnlessItWouldJoinAQuoteAListOrCode)
 {
     struct Case {
@@ -317,7 +317,7 @@ TEST(WindowHandlersTest, DictationIsTypedAtTheCaretUnlessItWouldJoinAQuoteAListO
         {"inside a code line", QStringLiteral("```sh\nmake all\n```\nDone."), {10, 0}, {QStringLiteral(" Said")},
          QStringLiteral("```sh\nmake all\n```\n\nSaid\n\nDone.")},
         {"on an empty line between paragraphs", QStringLiteral("One.\n\n\nTwo."), {5, 0},
-         {QStringLiteral(" Said")}, QStringLiteral("One.\nSaid\n\nTwo.")},
+         {QStringLiteral(" Said")}, QStringLiteral("One.\n\nSaid\n\nTwo.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -363,7 +363,7 @@ TEST(WindowHandlersTest, DictationGoesWhereTheParserSeesTheBlocks)
         {"after the last line feed of a fence never closed", QStringLiteral("Intro.\n\n```\ncode\n^"),
          QStringLiteral("Intro.\n\n```\ncode\n```\n\nsaid words\n")},
         {"on the empty line below a closed fence", QStringLiteral("```\ncode\n```\n^"),
-         QStringLiteral("```\ncode\n```\nsaid words")},
+         QStringLiteral("```\ncode\n```\n\nsaid words\n")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,259 @@
+#include "editor/AIAnswerLanding.h"
+#include "editor/InsertionPlace.h"
+
+#include "document/MarkdownParser.h"
+
+#include "QStringPrinter.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// A note with its caret where "^" stands.
+struct Note
+{
+    QString text;
+    TextRange caret;
+
+    explicit Note(QString marked)
+    {
+        const int at = int(marked.indexOf(QLatin1Char('^')));
+        text = marked.remove(at, 1);
+        caret = {at, 0};
+    }
+};
+
+// Makes `edits` in `text`, as the editor does.
+void apply(QString &text, const QList<AIAnswerLanding::Edit> &edits)
+{
+    for (const AIAnswerLanding::Edit &edit : edits)
+        text.replace(edit.range.location, edit.range.length, edit.text);
+}
+
+// `text` after `words` went in on lines of their own at `selection`; taking
+// out what went in and putting back what was replaced gives `text` back byte
+// for byte, as the undo pill does. `caret` is where the caret ends.
+QString onOwnLines(const QString &text, TextRange selection, const QString &words, int *caret = nullptr)
+{
+    AIAnswerLanding landing(text, selection);
+    QString note = text;
+    apply(note, landing.take(words));
+    apply(note, landing.finish());
+    const TextRange put = landing.landed();
+    const TextRange replaced = landing.replaced();
+    EXPECT_EQ(QString(note).replace(put.location, put.length, text.mid(replaced.location, replaced.length)), text);
+    if (caret)
+        *caret = landing.caret();
+    return note;
+}
+
+// An answer at the caret of `note`.
+QString answered(const Note &note)
+{
+    return onOwnLines(note.text, note.caret, QStringLiteral("An answer."));
+}
+
+// " said" and " words" dictated at the caret of `note`, as the window puts
+// them in: the first where InsertionPlace says, the second going on from
+// where the first ended.
+QString dictated(const Note &note)
+{
+    QString text = note.text;
+    TextRange selection = note.caret;
+    std::optional<int> end;
+    for (const QString &segment : {QStringLiteral(" said"), QStringLiteral(" words")}) {
+        const InsertionPlace place = end ? InsertionPlace::goingOn(text, *end)
+                                         : InsertionPlace::forDictation(text, selection);
+        const QString words = place.fitted(segment, text);
+        int caret = 0;
+        if (place.separation == InsertionPlace::Separation::inSentence) {
+            text.replace(place.target.location, place.target.length, words);
+            caret = place.target.location + int(words.size());
+        } else {
+            text = onOwnLines(text, selection, words, &caret);
+        }
+        selection = {caret, 0};
+        end = caret;
+    }
+    return text;
+}
+
+// The HTML comments the preview's parser finds among `nodes`.
+void collectComments(const MarkdownNodes &nodes, QStringList &comments)
+{
+    for (const MarkdownNode &node : nodes) {
+        if (node.kind == MarkdownNode::Kind::html && node.text.contains(QLatin1String("<!--")))
+            comments << node.text;
+        collectComments(node.content, comments);
+        for (const MarkdownNodes &item : node.items)
+            collectComments(item, comments);
+        for (const TableCell &cell : node.header)
+            collectComments(cell.content, comments);
+        for (const TableRow &row : node.rows) {
+            for (const TableCell &cell : row)
+                collectComments(cell.content, comments);
+        }
+    }
+}
+
+QStringList commentsOf(const QString &text)
+{
+    QStringList comments;
+    collectComments(MarkdownParser().parse(text).nodes, comments);
+    return comments;
+}
+
+// The plain text of each top-level block of `text`.
+QStringList blocksOf(const QString &text)
+{
+    QStringList blocks;
+    for (const MarkdownNode &node : MarkdownParser().parse(text).nodes)
+        blocks << node.plainText();
+    return blocks;
+}
+
+} // namespace
+
+// Words dictated on a line of no words would join the block above or below
+// it: they form a paragraph of their own, set apart by blank lines, and the
+// blocks around them stay as they were.
+TEST(InsertionPlaceTest, DictationOnALineOfNoWordsFormsAParagraphOfItsOwn)
+{
+    struct Case {
+        const char *what;
+        QString note;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the empty line between two paragraphs", QStringLiteral("First para.\n^\nSecond para."),
+         QStringLiteral("First para.\n\nsaid words\n\nSecond para.")},
+        {"the first of two empty lines between paragraphs", QStringLiteral("One.\n^\n\nTwo."),
+         QStringLiteral("One.\n\nsaid words\n\nTwo.")},
+        {"the second of two empty lines between paragraphs", QStringLiteral("One.\n\n^\nTwo."),
+         QStringLiteral("One.\n\nsaid words\n\nTwo.")},
+        {"a line of spaces between paragraphs", QStringLiteral("One.\n  ^\nTwo."),
+         QStringLiteral("One.\n\nsaid words\n  \nTwo.")},
+        {"between a closed fence and a paragraph", QStringLiteral("```\ncode\n```\n^\nPara."),
+         QStringLiteral("```\ncode\n```\n\nsaid words\n\nPara.")},
+        {"below a closed fence at the end", QStringLiteral("```\ncode\n```\n^"),
+         QStringLiteral("```\ncode\n```\n\nsaid words\n")},
+        {"the empty first line of the note", QStringLiteral("^\nFirst para."),
+         QStringLiteral("said words\n\nFirst para.")},
+        {"the empty last line of the note", QStringLiteral("Last para.\n^"),
+         QStringLiteral("Last para.\n\nsaid words\n")},
+        {"an empty note", QStringLiteral("^"), QStringLiteral("said words")},
+        {"the empty line after a list", QStringLiteral("- item\n^\nPara."),
+         QStringLiteral("- item\n\nsaid words\n\nPara.")},
+        {"the second empty line after a list", QStringLiteral("- item\n\n^\nPara."),
+         QStringLiteral("- item\n\nsaid words\n\nPara.")},
+        {"the empty line after a heading", QStringLiteral("# Title\n^\nPara."),
+         QStringLiteral("# Title\n\nsaid words\n\nPara.")},
+        {"the empty line after a setext heading", QStringLiteral("Title\n=====\n^\nPara."),
+         QStringLiteral("Title\n=====\n\nsaid words\n\nPara.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Note note(c.note);
+        const QString landed = dictated(note);
+        EXPECT_EQ(landed, c.expected);
+        // The note's blocks, and one more of just the words.
+        QStringList blocks = blocksOf(note.text);
+        const QStringList after = blocksOf(landed);
+        const qsizetype at = after.indexOf(QStringLiteral("said words"));
+        ASSERT_GE(at, 0);
+        blocks.insert(at, QStringLiteral("said words"));
+        EXPECT_EQ(after, blocks);
+    }
+}
+
+// Inside a line's words dictation stays in the sentence; in place of a
+// selection of words it takes the selection's place.
+TEST(InsertionPlaceTest, DictationAmongWordsStaysInTheSentence)
+{
+    const Note inWords(QStringLiteral("I think ^we go."));
+    EXPECT_EQ(InsertionPlace::forDictation(inWords.text, inWords.caret),
+              (InsertionPlace{inWords.caret, InsertionPlace::Separation::inSentence}));
+    EXPECT_EQ(dictated(inWords), QStringLiteral("I think said words we go."));
+    const QString line = QStringLiteral("One.\nkeep this\nTwo.");
+    const TextRange words{5, 9};
+    EXPECT_EQ(InsertionPlace::forDictation(line, words),
+              (InsertionPlace{words, InsertionPlace::Separation::inSentence}));
+}
+
+// A caret inside an HTML comment among a line's words stands after the
+// comment, for an answer and for dictation alike: the comment stays whole,
+// hidden on the page. A "<!--" the parser reads as no comment holds nothing.
+TEST(InsertionPlaceTest, AnswersAndDictationAtACaretInsideAnInlineCommentGoAfterIt)
+{
+    struct Case {
+        const char *what;
+        QString note;
+        QString answered;
+        QString dictated;
+    };
+    const QString afterAnswer = QStringLiteral("Para with <!-- inline note -->\n\nAn answer.\n\ncomment.");
+    const QString afterDictation = QStringLiteral("Para with <!-- inline note --> said words comment.");
+    const Case cases[] = {
+        {"at the comment's start", QStringLiteral("Para with <!--^ inline note --> comment."), afterAnswer,
+         afterDictation},
+        {"inside its opening marker", QStringLiteral("Para with <!^-- inline note --> comment."), afterAnswer,
+         afterDictation},
+        {"in its middle", QStringLiteral("Para with <!-- inline ^note --> comment."), afterAnswer, afterDictation},
+        {"just before its \"-->\"", QStringLiteral("Para with <!-- inline note ^--> comment."), afterAnswer,
+         afterDictation},
+        {"inside its \"-->\"", QStringLiteral("Para with <!-- inline note -^-> comment."), afterAnswer,
+         afterDictation},
+        {"just after it", QStringLiteral("Para with <!-- inline note -->^ comment."), afterAnswer, afterDictation},
+        {"at the end of the line", QStringLiteral("Para with <!-- inline ^note -->\n\nNext."),
+         QStringLiteral("Para with <!-- inline note -->\n\nAn answer.\n\nNext."),
+         QStringLiteral("Para with <!-- inline note --> said words\n\nNext.")},
+        {"over two lines of a quote", QStringLiteral("> Para with <!-- a\n> no^te --> end."),
+         QStringLiteral("> Para with <!-- a\n> note -->\n>\n> An answer.\n>\n> end."),
+         QStringLiteral("> Para with <!-- a\n> note --> said words end.")},
+        {"in a list item", QStringLiteral("- Item <!-- a ^note --> end.\n"),
+         QStringLiteral("- Item <!-- a note -->\n\n  An answer.\n\n  end.\n"),
+         QStringLiteral("- Item <!-- a note --> said words end.\n")},
+        {"in a heading", QStringLiteral("# Title <!-- a ^note --> end\n\nPara."),
+         QStringLiteral("# Title <!-- a note --> end\n\nAn answer.\n\nPara."),
+         QStringLiteral("# Title <!-- a note --> said words end\n\nPara.")},
+        {"in a table cell", QStringLiteral("| a <!-- n^ --> | b |\n|---|---|\n| 1 | 2 |\n"),
+         QStringLiteral("| a <!-- n --> | b |\n|---|---|\n| 1 | 2 |\n\nAn answer.\n"),
+         QStringLiteral("| a <!-- n --> said words | b |\n|---|---|\n| 1 | 2 |\n")},
+        {"just before it", QStringLiteral("Para with^ <!-- inline note --> comment."),
+         QStringLiteral("Para with\n\nAn answer.\n\n<!-- inline note --> comment."),
+         QStringLiteral("Para with said words <!-- inline note --> comment.")},
+        {"between two comments", QStringLiteral("A <!-- one --> b ^c <!-- two --> d."),
+         QStringLiteral("A <!-- one --> b\n\nAn answer.\n\nc <!-- two --> d."),
+         QStringLiteral("A <!-- one --> b said words c <!-- two --> d.")},
+        {"after a \"<!--\" never closed", QStringLiteral("Para with <!-- open ^note\n\nNext -->."),
+         QStringLiteral("Para with <!-- open\n\nAn answer.\n\nnote\n\nNext -->."),
+         QStringLiteral("Para with <!-- open said words note\n\nNext -->.")},
+        {"in a code span", QStringLiteral("Run `<!-- a ^b -->` now."),
+         QStringLiteral("Run `<!-- a\n\nAn answer.\n\nb -->` now."),
+         QStringLiteral("Run `<!-- a said words b -->` now.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Note note(c.note);
+        const QString answer = answered(note);
+        EXPECT_EQ(answer, c.answered);
+        const QString dictation = dictated(note);
+        EXPECT_EQ(dictation, c.dictated);
+        // Every comment the page hid, it still hides, whole (in a block of
+        // raw HTML of its own where the answer left it at a line's start).
+        const auto hides = [](const QString &landed, const QString &comment) {
+            const QStringList comments = commentsOf(landed);
+            return std::any_of(comments.begin(), comments.end(),
+                               [&](const QString &html) { return html.contains(comment); });
+        };
+        for (const QString &comment : commentsOf(note.text)) {
+            EXPECT_TRUE(hides(answer, comment)) << qPrintable(comment);
+            EXPECT_TRUE(hides(dictation, comment)) << qPrintable(comment);
+        }
+    }
+}
