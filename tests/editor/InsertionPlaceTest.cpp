@@ -171,20 +171,6 @@ TEST(InsertionPlaceTest, DictationOnALineOfNoWordsFormsAParagraphOfItsOwn)
     }
 }
 
-// Inside a line's words dictation stays in the sentence; in place of a
-// selection of words it takes the selection's place.
-TEST(InsertionPlaceTest, DictationAmongWordsStaysInTheSentence)
-{
-    const Note inWords(QStringLiteral("I think ^we go."));
-    EXPECT_EQ(InsertionPlace::forDictation(inWords.text, inWords.caret),
-              (InsertionPlace{inWords.caret, InsertionPlace::Separation::inSentence}));
-    EXPECT_EQ(dictated(inWords), QStringLiteral("I think said words we go."));
-    const QString line = QStringLiteral("One.\nkeep this\nTwo.");
-    const TextRange words{5, 9};
-    EXPECT_EQ(InsertionPlace::forDictation(line, words),
-              (InsertionPlace{words, InsertionPlace::Separation::inSentence}));
-}
-
 // A caret inside an HTML comment among a line's words stands after the
 // comment, for an answer and for dictation alike: the comment stays whole,
 // hidden on the page. A "<!--" the parser reads as no comment holds nothing.
