@@ -20,11 +20,10 @@ const QString ending = QStringLiteral("-->");
 // around it.
 constexpr QChar probe(0xFDD7);
 
-// The texts of the raw HTML comments among `nodes` and all they hold.
 void collectComments(const MarkdownNodes &nodes, QStringList &comments)
 {
     for (const MarkdownNode &node : nodes) {
-        if (node.kind == MarkdownNode::Kind::html && node.text.startsWith(opening))
+        if (node.kind == MarkdownNode::Kind::html && node.text.contains(opening))
             comments << node.text;
         collectComments(node.content, comments);
         for (const MarkdownNodes &item : node.items)
@@ -40,14 +39,19 @@ void collectComments(const MarkdownNodes &nodes, QStringList &comments)
 
 QStringList commentsOf(const MarkdownParser &parser, QStringView text)
 {
-    QStringList comments;
-    collectComments(parser.parseBlocks(text, 0).ast.nodes, comments);
-    return comments;
+    return InlineHtmlComment::commentsIn(parser.parseBlocks(text, 0).ast.nodes);
 }
 
 } // namespace
 
 namespace InlineHtmlComment {
+
+QStringList commentsIn(const MarkdownNodes &nodes)
+{
+    QStringList comments;
+    collectComments(nodes, comments);
+    return comments;
+}
 
 std::optional<TextRange> around(const QString &text, int at)
 {

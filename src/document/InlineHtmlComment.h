@@ -1,8 +1,10 @@
 #pragma once
 
+#include "document/MarkdownAST.h"
 #include "platform/TextRange.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,5 +24,9 @@ namespace InlineHtmlComment {
 std::optional<TextRange> around(const QString &text, int at);
 // The same, read from `map`, a map of `text` around `at`.
 std::optional<TextRange> around(const MarkdownBlockMap &map, const QString &text, int at);
+
+// The raw HTML among `nodes` and all they hold that holds a comment: the text
+// of a comment among a line's words, or a whole block of raw HTML.
+QStringList commentsIn(const MarkdownNodes &nodes);
 
 } // namespace InlineHtmlComment

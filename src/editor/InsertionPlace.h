@@ -3,7 +3,6 @@
 #include "platform/TextRange.h"
 
 #include <QString>
-#include <QStringView>
 
 // Where text that comes into the note from outside the keyboard lands (an AI
 // answer, a voice note or a transcript, dictated words) and how it is set

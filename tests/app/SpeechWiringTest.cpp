@@ -25,6 +25,34 @@ QString editorText(const ShownDocumentWindow &shown)
 // Generous: a decoder starts in seconds, slower on a loaded machine.
 constexpr int speechLimitMs = 180000;
 
+// Opens `note` from a file of its own, as a user opens one.
+void openNote(ShownDocumentWindow &shown, const QString &note)
+{
+    const QString path = shown.dir.filePath(QStringLiteral("Note.md"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(note.toUtf8());
+    file.close();
+    shown.view = shown.delegate.openFile(path);
+    ASSERT_TRUE(waitUntil([&] { return shown.view->editorCoordinator() && editorText(shown) == note; }));
+}
+
+// Says "go forward ten meters" into a live dictation started from the voice
+// menu, and stops it with the capsule's Stop once the words are in.
+void dictateGoForward(ShownDocumentWindow &shown, PrivateSoundServer &server)
+{
+    VoiceRecorder *recorder = shown.view->voiceRecorder();
+    chooseVoiceItem(shown.view, QStringLiteral("Live Dictation"));
+    ASSERT_TRUE(recorder->isRecording());
+    ASSERT_TRUE(waitUntil([&] { return shown.view->recordingCapsule() != nullptr; }));
+    ASSERT_TRUE(server.waitForListener());
+    using namespace SpeechFixtures;
+    server.feedPcm(silence(0.5) + goForward() + silence(1.5));
+    ASSERT_TRUE(waitUntil([&] { return editorText(shown).contains(QStringLiteral("meters")); }, speechLimitMs));
+    QTest::mouseClick(shown.view->recordingCapsule()->stopButton(), Qt::LeftButton);
+    EXPECT_FALSE(recorder->isRecording());
+}
+
 } // namespace
 
 TEST(SpeechWiringTest, RecordAndTranscribeInsertsTheNoteAndWhatWasSaid)
@@ -90,13 +118,7 @@ TEST(SpeechWiringTest, DictationAtTheEndOfACodeBlockGoesAfterIt)
     ASSERT_TRUE(server.start());
     ShownDocumentWindow shown;
     const QString note = QStringLiteral("Steps:\n\n```sh\nmake all\n```\n\nDone.\n");
-    const QString path = shown.dir.filePath(QStringLiteral("Steps.md"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(note.toUtf8());
-    file.close();
-    shown.view = shown.delegate.openFile(path);
-    ASSERT_TRUE(waitUntil([&] { return shown.view->editorCoordinator() && editorText(shown) == note; }));
+    ASSERT_NO_FATAL_FAILURE(openNote(shown, note));
     HighlightingTextView *text = shown.view->editor()->textView();
     text->setFocus();
     QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
@@ -105,16 +127,7 @@ TEST(SpeechWiringTest, DictationAtTheEndOfACodeBlockGoesAfterIt)
     QTest::keyClick(text, Qt::Key_End);
     ASSERT_EQ(text->textCursor().position(), note.indexOf(QStringLiteral("make all")) + 8);
 
-    VoiceRecorder *recorder = shown.view->voiceRecorder();
-    chooseVoiceItem(shown.view, QStringLiteral("Live Dictation"));
-    ASSERT_TRUE(recorder->isRecording());
-    ASSERT_TRUE(waitUntil([&] { return shown.view->recordingCapsule() != nullptr; }));
-    ASSERT_TRUE(server.waitForListener());
-    using namespace SpeechFixtures;
-    server.feedPcm(silence(0.5) + goForward() + silence(1.5));
-    ASSERT_TRUE(waitUntil([&] { return editorText(shown).contains(QStringLiteral("meters")); }, speechLimitMs));
-    QTest::mouseClick(shown.view->recordingCapsule()->stopButton(), Qt::LeftButton);
-    EXPECT_FALSE(recorder->isRecording());
+    ASSERT_NO_FATAL_FAILURE(dictateGoForward(shown, server));
     EXPECT_EQ(editorText(shown),
               QStringLiteral("Steps:\n\n```sh\nmake all\n```\n\ngo forward ten meters\n\nDone.\n"));
 }
@@ -144,29 +157,14 @@ TEST(SpeechWiringTest, DictationOnAnEmptyLineOrInsideACommentLeavesTheBlocksArou
         PrivateSoundServer server;
         ASSERT_TRUE(server.start());
         ShownDocumentWindow shown;
-        const QString path = shown.dir.filePath(QStringLiteral("Note.md"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.note.toUtf8());
-        file.close();
-        shown.view = shown.delegate.openFile(path);
-        ASSERT_TRUE(waitUntil([&] { return shown.view->editorCoordinator() && editorText(shown) == c.note; }));
+        ASSERT_NO_FATAL_FAILURE(openNote(shown, c.note));
         HighlightingTextView *text = shown.view->editor()->textView();
         text->setFocus();
         QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
         for (const Qt::Key key : c.keys)
             QTest::keyClick(text, key);
 
-        VoiceRecorder *recorder = shown.view->voiceRecorder();
-        chooseVoiceItem(shown.view, QStringLiteral("Live Dictation"));
-        ASSERT_TRUE(recorder->isRecording());
-        ASSERT_TRUE(waitUntil([&] { return shown.view->recordingCapsule() != nullptr; }));
-        ASSERT_TRUE(server.waitForListener());
-        using namespace SpeechFixtures;
-        server.feedPcm(silence(0.5) + goForward() + silence(1.5));
-        ASSERT_TRUE(waitUntil([&] { return editorText(shown).contains(QStringLiteral("meters")); }, speechLimitMs));
-        QTest::mouseClick(shown.view->recordingCapsule()->stopButton(), Qt::LeftButton);
-        EXPECT_FALSE(recorder->isRecording());
+        ASSERT_NO_FATAL_FAILURE(dictateGoForward(shown, server));
         EXPECT_EQ(editorText(shown), c.expected);
 
         text->setFocus();

@@ -1,6 +1,7 @@
 #include "editor/AIAnswerLanding.h"
 #include "editor/InsertionPlace.h"
 
+#include "document/InlineHtmlComment.h"
 #include "document/MarkdownParser.h"
 
 #include "QStringPrinter.h"
@@ -83,29 +84,10 @@ QString dictated(const Note &note)
     return text;
 }
 
-// The HTML comments the preview's parser finds among `nodes`.
-void collectComments(const MarkdownNodes &nodes, QStringList &comments)
-{
-    for (const MarkdownNode &node : nodes) {
-        if (node.kind == MarkdownNode::Kind::html && node.text.contains(QLatin1String("<!--")))
-            comments << node.text;
-        collectComments(node.content, comments);
-        for (const MarkdownNodes &item : node.items)
-            collectComments(item, comments);
-        for (const TableCell &cell : node.header)
-            collectComments(cell.content, comments);
-        for (const TableRow &row : node.rows) {
-            for (const TableCell &cell : row)
-                collectComments(cell.content, comments);
-        }
-    }
-}
-
+// The HTML comments the preview's parser finds in `text`.
 QStringList commentsOf(const QString &text)
 {
-    QStringList comments;
-    collectComments(MarkdownParser().parse(text).nodes, comments);
-    return comments;
+    return InlineHtmlComment::commentsIn(MarkdownParser().parse(text).nodes);
 }
 
 // The plain text of each top-level block of `text`.
