@@ -1,11 +1,26 @@
 #include "style/ProgramStyle.h"
 
 #include "platform/Icons.h"
+#include "style/FocusMark.h"
 #include "style/StyleKit.h"
 
 #include <QApplication>
-#include <QWidget>
+#include <QFocusFrame>
+#include <QPainter>
 #include <QStyleFactory>
+#include <QStyleOption>
+#include <QWidget>
+
+namespace {
+
+// The focus frame asks with itself as the widget, or only with its option.
+const QFocusFrame *focusFrameAsking(const QStyleOption *option, const QWidget *widget)
+{
+    const QObject *asking = widget ? widget : option ? option->styleObject : nullptr;
+    return qobject_cast<const QFocusFrame *>(asking);
+}
+
+} // namespace
 
 ProgramStyle::ProgramStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
@@ -51,4 +66,48 @@ QIcon ProgramStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption
         }
     }
     return icon;
+}
+
+int ProgramStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+{
+    // Item views take their text inset from the same metrics: only the ring
+    // stands out further.
+    if ((metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin) && focusFrameAsking(option, widget))
+        return FocusMark::margin;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+int ProgramStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                            QStyleHintReturn *returnData) const
+{
+    if (focusFrameAsking(option, widget)) {
+        // Above the neighbours, so a bar's edge or the next button does not
+        // hide part of the ring; no mask, as the ring is drawn smooth on a
+        // see-through frame.
+        if (hint == SH_FocusFrame_AboveWidget)
+            return 1;
+        if (hint == SH_FocusFrame_Mask)
+            return 0;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+void ProgramStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                               const QWidget *widget) const
+{
+    const QFocusFrame *frame = element == CE_FocusFrame ? focusFrameAsking(option, widget) : nullptr;
+    if (!frame) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    const QColor background = frame->widget() ? FocusMark::backgroundBehind(*frame->widget())
+                                               : option->palette.color(QPalette::Window);
+    const qreal half = FocusMark::thickness / 2.0;
+    const qreal radius = FocusMark::margin + 3;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(FocusMark::colourAgainst(background), FocusMark::thickness));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(half, half, -half, -half), radius, radius);
+    painter->restore();
 }

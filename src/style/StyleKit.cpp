@@ -2,6 +2,7 @@
 
 #include "platform/HexColor.h"
 #include "style/DialogFitting.h"
+#include "style/FocusMark.h"
 #include "style/ProgramStyle.h"
 
 #include <QApplication>
@@ -162,6 +163,7 @@ void applyToApplication(QApplication &app)
 {
     QApplication::setStyle(new ProgramStyle);
     app.installEventFilter(new DialogFitting(&app));
+    new FocusMark(&app);
     QApplication::setPalette(darkPalette());
     app.setStyleSheet(applicationStyleSheet());
 }

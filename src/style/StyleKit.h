@@ -74,7 +74,8 @@ QPalette darkPalette();
 
 // Fusion with the dark palette and the few style-sheet rules that palettes do
 // not reach (scroll bars, splitter handles, check boxes), so no light native
-// part shows on the dark UI. Call once after the QApplication exists.
+// part shows on the dark UI, and the ring around the control reached by
+// keyboard (FocusMark). Call once after the QApplication exists.
 void applyToApplication(QApplication &app);
 
 } // namespace StyleKit
