@@ -52,6 +52,15 @@ bool showsFileText(const QString &emitted)
 
 } // namespace
 
+QStringList HTMLRenderer::fileTextEmbeds(const QString &emitted)
+{
+    QStringList names = HTMLPostProcessor::embedNames(emitted);
+    names.removeIf([](const QString &name) { return !EmbedRenderer::showsFileText(&VaultManager::shared(), name); });
+    names.sort();
+    names.removeDuplicates();
+    return names;
+}
+
 bool HTMLRenderer::mustDropDocumentStyles(const QString &emitted) const
 {
     return !m_dropDocumentStyles && m_keptDocumentStyles && showsFileText(emitted);
@@ -84,6 +93,7 @@ QString HTMLRenderer::renderFragment(const MarkdownAST &ast, const DocumentTheme
         appendNodes(html, ast.nodes, theme);
         html += renderFootnotes();
     }
+    m_shownFiles = fileTextEmbeds(html);
     return postProcess(html, theme);
 }
 

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringList>
 #include <QStringView>
 #include <QUrl>
 
@@ -149,6 +150,15 @@ public:
     // The last render of a note (not of one it embeds) left out style rules
     // that the note's own HTML holds.
     bool leftOutDocumentStyles() const { return m_leftOutDocumentStyles; }
+    // Whether the document's own style rules apply in the last render (they
+    // do not while it shows a file's text).
+    bool documentStylesApply() const { return !m_dropDocumentStyles; }
+    // The embeds of emitted HTML that put a file's text in the page, by the
+    // names they are written with (looked up as showsFileText looks them
+    // up): sorted, each once.
+    static QStringList fileTextEmbeds(const QString &emitted);
+    // Those of the last whole render (render, renderBody, renderForPDF).
+    const QStringList &shownFiles() const { return m_shownFiles; }
 
     // "&", "<", ">", '"' and "'" as character references, code point by code
     // point; a text without any of them comes back unchanged (shared data).
@@ -230,6 +240,7 @@ private:
     // Raw HTML of the render may have brought styles of its own.
     bool m_keptDocumentStyles = false;
     bool m_leftOutDocumentStyles = false;
+    QStringList m_shownFiles;
     // While the text of a paragraph (heading, cell, task) is written, and
     // whether raw HTML stood in it.
     bool m_inInlineContent = false;

@@ -207,13 +207,15 @@ void DocumentViewModel::setExportSettings(const ExportSettings &settings)
 }
 
 void DocumentViewModel::setRenderedHTML(const QString &page, bool isProgramPage,
-                                        const std::optional<PreviewBlockDiff::PageBlocks> &blocks)
+                                        const std::optional<PreviewBlockDiff::PageBlocks> &blocks,
+                                        const PageScope &scope)
 {
     if (m_renderedHTML == page && m_renderedHTMLIsProgramPage == isProgramPage)
         return;
     m_renderedHTML = page;
     m_renderedHTMLIsProgramPage = isProgramPage;
     m_renderedPageBlocks = blocks;
+    m_renderedPageScope = scope;
     Q_EMIT renderedHTMLChanged();
 }
 
@@ -669,11 +671,12 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
                            &DocumentViewModel::documentStylesLeftOutChanged);
             if (m_renderedHTML.constData() != shownPage.constData() || !m_renderedHTMLIsProgramPage) {
                 m_renderPace.notePageHandedOver(m_paceClock.elapsed());
-                setRenderedHTML(result.page, true, result.blocks);
+                setRenderedHTML(result.page, true, result.blocks, result.scope);
             } else if (!unchanged) {
                 m_renderPace.notePageHandedOver(m_paceClock.elapsed());
                 m_renderedHTML = result.page;
                 m_renderedPageBlocks = result.blocks;
+                m_renderedPageScope = result.scope;
                 Q_EMIT renderedHTMLChanged();
             }
         }

@@ -102,6 +102,8 @@ public:
     // The top-level blocks of renderedHTML when the render handed them over
     // with the page (the preview then need not split the page itself).
     const std::optional<PreviewBlockDiff::PageBlocks> &renderedPageBlocks() const { return m_renderedPageBlocks; }
+    // What renderedHTML may show besides the note's own words (see PageScope).
+    const PageScope &renderedPageScope() const { return m_renderedPageScope; }
     const std::optional<DocumentStatistics> &statistics() const { return m_statistics; }
     // The newest text; after contentDidChange, read from the content source
     // first.
@@ -287,7 +289,8 @@ private:
     // The folder checks of a paste or drop, then `store` into the document's folder.
     PastedImages::PasteOutcome storeImage(const std::function<PastedImages::SaveResult(const QString &folder)> &store);
     void setRenderedHTML(const QString &page, bool isProgramPage = true,
-                         const std::optional<PreviewBlockDiff::PageBlocks> &blocks = std::nullopt);
+                         const std::optional<PreviewBlockDiff::PageBlocks> &blocks = std::nullopt,
+                         const PageScope &scope = {});
     void applyImageReferences(const ImageReferences &references);
     void applyImageResizeCheck(bool hasSizedImage);
     void applyFolderAccessCheck(bool hasLocalImage);
@@ -319,6 +322,7 @@ private:
     QString m_renderedHTML;
     bool m_renderedHTMLIsProgramPage = true;
     std::optional<PreviewBlockDiff::PageBlocks> m_renderedPageBlocks;
+    PageScope m_renderedPageScope;
     std::optional<DocumentStatistics> m_statistics;
     bool m_isExporting = false;
     std::optional<QString> m_exportError;

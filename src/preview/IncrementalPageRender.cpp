@@ -276,6 +276,7 @@ void IncrementalPageRender::forget()
     m_request = {};
     m_headings = {};
     m_headingsAt = -1;
+    m_scope = {};
 }
 
 bool IncrementalPageRender::sameOptions(const MarkdownPageRequest &request) const
@@ -297,6 +298,7 @@ MarkdownPageResult IncrementalPageRender::render(const MarkdownParsing &parsing,
     // last left out.
     const auto withStylesNoted = [this](MarkdownPageResult result) {
         result.documentStylesLeftOut = m_renderer && m_renderer->leftOutDocumentStyles();
+        result.scope = m_scope;
         return result;
     };
     if (m_valid && request.text == m_request.text && sameOptions(request)) {
@@ -565,7 +567,10 @@ MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &pars
         m_lastRenderedBlocks = int(nodes.size());
         // Some block needs the whole body around it: the passes run over the
         // whole body, as in any render.
+        // Only such a render can show a file's text: a block with an embed
+        // never stands alone.
         const auto wholePage = [&](const QString &body) -> MarkdownPageResult {
+            m_scope = {m_renderer->documentStylesApply(), HTMLRenderer::fileTextEmbeds(body)};
             LongParagraphs::Page page = LongParagraphs::pageInPieces(unwrapDisplayMath(
                 m_renderer->wrapPage(m_renderer->postProcessBlock(body, request.theme), request.theme)));
             return {std::move(page.page), false, std::move(page.blocks)};
@@ -598,11 +603,14 @@ MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &pars
         m_blocks = std::move(kept);
         m_lineStarts = starts;
         m_request = request;
+        m_scope = {m_renderer->documentStylesApply(), {}};
         m_valid = true;
         return {m_page, false, m_pageBlocks};
     } catch (const std::exception &) {
         forget();
-        return renderMarkdownPage(parser, request);
+        MarkdownPageResult whole = renderMarkdownPage(parser, request);
+        m_scope = whole.scope;
+        return whole;
     }
 }
 
@@ -772,6 +780,7 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
     m_lastRenderedBlocks = int(nodes.size());
     updateLineStarts(m_lineStarts, prefix, oldText.size() - suffix, inserted);
     m_request = request;
+    m_scope = {m_renderer->documentStylesApply(), {}};
     retire(std::exchange(m_page, page));
     m_valid = true;
     return page;

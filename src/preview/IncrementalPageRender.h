@@ -121,6 +121,8 @@ private:
     // starts no earlier. None while m_headingsAt < 0.
     HTMLRenderer::HeadingIds m_headings;
     int m_headingsAt = -1;
+    // What the last page may show (see PageScope).
+    PageScope m_scope;
     Kind m_lastKind = Kind::whole;
     int m_lastRenderedBlocks = 0;
 };

@@ -37,10 +37,11 @@ MarkdownPageResult renderMarkdownPage(const MarkdownParsing &parser, const Markd
     try {
         QString page = renderer.render(parser.parse(request.text), request.theme);
         const bool stylesLeftOut = renderer.leftOutDocumentStyles();
+        const PageScope scope{renderer.documentStylesApply(), renderer.shownFiles()};
         if (request.forBrowser)
-            return {page, false, std::nullopt, stylesLeftOut};
+            return {page, false, std::nullopt, stylesLeftOut, scope};
         LongParagraphs::Page pieced = LongParagraphs::pageInPieces(unwrapDisplayMath(std::move(page)));
-        return {std::move(pieced.page), false, std::move(pieced.blocks), stylesLeftOut};
+        return {std::move(pieced.page), false, std::move(pieced.blocks), stylesLeftOut, scope};
     } catch (const std::exception &error) {
         // The message goes into the page as text, never as markup.
         return {QStringLiteral("<html><body><p>Error: ")

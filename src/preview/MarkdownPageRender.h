@@ -2,6 +2,7 @@
 
 #include "document/DocumentTheme.h"
 #include "export/settings/TextDirection.h"
+#include "preview/PageScope.h"
 #include "preview/PreviewBlockDiff.h"
 
 #include <QByteArray>
@@ -37,6 +38,7 @@ struct MarkdownPageResult
     // The page leaves out style rules of the note's own: it shows another
     // note's or a file's text, which the note's styles could measure.
     bool documentStylesLeftOut = false;
+    PageScope scope;
 };
 
 // Parses and renders the text into a complete page. Runs on any thread; the

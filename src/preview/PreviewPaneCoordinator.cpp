@@ -318,6 +318,7 @@ void PreviewPaneCoordinator::unpark()
     // editor sends it, not taken back to its top once it has loaded.
     m_shouldRestoreScroll = m_savedScrollPercentage > 0;
     m_hasLoadedInitialContent = true;
+    m_shownScope = m_lastScope;
     loadFullDocument(m_lastHTML);
 }
 
@@ -344,15 +345,17 @@ bool PreviewPaneCoordinator::isShowingProgramPage() const
         && m_page->url().adjusted(QUrl::RemoveFragment) == m_schemeHandler->pageURL();
 }
 
-void PreviewPaneCoordinator::loadHTML(const QString &html)
+void PreviewPaneCoordinator::loadHTML(const QString &html, const PageScope &scope)
 {
     if (html.isEmpty() || !m_view)
         return;
     m_lastHTML = html;
+    m_lastScope = scope;
     dropWaitingPages();
     if (m_parked)
         return;
     m_isLoadingContent = true;
+    m_shownScope = scope;
     if (!m_hasLoadedInitialContent)
         loadFullDocument(html);
     else
@@ -361,11 +364,13 @@ void PreviewPaneCoordinator::loadHTML(const QString &html)
 }
 
 void PreviewPaneCoordinator::updateHTML(const QString &html,
-                                        const std::optional<PreviewBlockDiff::PageBlocks> &blocks)
+                                        const std::optional<PreviewBlockDiff::PageBlocks> &blocks,
+                                        const PageScope &scope)
 {
     if (!m_view)
         return;
     m_lastHTML = html;
+    m_lastScope = scope;
     // This page supersedes one still waiting for a patch, whichever way it goes.
     m_pendingPatch.clear();
     m_pendingBlocks.reset();
@@ -373,6 +378,7 @@ void PreviewPaneCoordinator::updateHTML(const QString &html,
         return;
     if (!m_hasLoadedInitialContent) {
         m_isLoadingContent = true;
+        m_shownScope = scope;
         loadFullDocument(html, blocks);
         return;
     }
@@ -382,17 +388,22 @@ void PreviewPaneCoordinator::updateHTML(const QString &html,
     if (m_isLoadingContent) {
         m_pageAfterLoad = html;
         m_blocksAfterLoad = blocks;
+        m_scopeAfterLoad = scope;
         return;
     }
     const size_t hash = PreviewPageScripts::styleHash(html);
     // A vault opened or closed moves the folder the page's files come from
     // (a PDF's pages among them): only a page loaded anew reads from there.
     const bool sameFolder = m_schemeHandler->baseFolder() == QDir::cleanPath(baseFolder());
-    if (hash == m_lastStyleHash && m_programPage && isShowingProgramPage() && sameFolder) {
+    // An edit that changes what the page may show (the note's own styles
+    // apply or not, the files whose text it shows) loads it fresh: an update
+    // in place would have to undo exactly what the note may no longer do.
+    if (hash == m_lastStyleHash && scope == m_shownScope && m_programPage && isShowingProgramPage() && sameFolder) {
         patchInPlace(html, blocks);
         return;
     }
     m_lastStyleHash = hash;
+    m_shownScope = scope;
     m_isLoadingContent = true;
     saveScrollAndReload(html, blocks);
 }
@@ -481,10 +492,11 @@ void PreviewPaneCoordinator::runPatch(const QString &html, const QString &blockS
             self->parkIfSettled();
             return;
         }
+        // The page waiting is the newest one, which came for a patch.
         if (!self->m_isLoadingContent && self->isShowingProgramPage())
             self->patchInPlace(next, nextBlocks);
         else
-            self->updateHTML(next, nextBlocks);
+            self->updateHTML(next, nextBlocks, self->m_lastScope);
     });
 }
 
@@ -808,9 +820,10 @@ void PreviewPaneCoordinator::loadFinished(bool ok)
     }
     const QString next = std::exchange(m_pageAfterLoad, QString());
     const std::optional<PreviewBlockDiff::PageBlocks> nextBlocks = std::exchange(m_blocksAfterLoad, std::nullopt);
+    const PageScope nextScope = std::exchange(m_scopeAfterLoad, PageScope());
     Q_EMIT pageLoadFinished(ok);
     if (!next.isEmpty() && !m_isLoadingContent)
-        updateHTML(next, nextBlocks);
+        updateHTML(next, nextBlocks, nextScope);
     parkIfSettled();
 }
 
@@ -820,4 +833,5 @@ void PreviewPaneCoordinator::dropWaitingPages()
     m_pendingBlocks.reset();
     m_pageAfterLoad.clear();
     m_blocksAfterLoad.reset();
+    m_scopeAfterLoad = {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preview/PageScope.h"
 #include "preview/PreviewBlockDiff.h"
 #include "preview/PreviewFileActions.h"
 
@@ -55,13 +56,16 @@ public:
     // and start pages) rather than a document's HTML shown as it is.
     void setShowsProgramPage(bool programPage) { m_programPage = programPage; }
 
-    // The first page, or the page after leaving another mode.
-    void loadHTML(const QString &html);
+    // The first page, or the page after leaving another mode. `scope` is
+    // what the page may show besides the note's own words.
+    void loadHTML(const QString &html, const PageScope &scope = {});
     // Every later page: patched in place while the first style block is the
-    // one last loaded in full, else reloaded keeping the scroll position.
-    // `blocks`, when known, are the page's blocks as PreviewBlockDiff::split()
-    // finds them, which spares splitting the page here.
-    void updateHTML(const QString &html, const std::optional<PreviewBlockDiff::PageBlocks> &blocks = std::nullopt);
+    // one last loaded in full and the page's scope is the shown page's, else
+    // reloaded keeping the scroll position. `blocks`, when known, are the
+    // page's blocks as PreviewBlockDiff::split() finds them, which spares
+    // splitting the page here.
+    void updateHTML(const QString &html, const std::optional<PreviewBlockDiff::PageBlocks> &blocks = std::nullopt,
+                    const PageScope &scope = {});
 
     // A page of the program's that needs neither the bridge nor files beside
     // it (the PDF grid). The next document page is loaded again in full.
@@ -204,6 +208,9 @@ private:
     // The page was due to park while loading or being patched.
     bool m_parkWhenSettled = false;
     size_t m_lastStyleHash = 0;
+    // The scope of the page shown or on its way, and of m_lastHTML.
+    PageScope m_shownScope;
+    PageScope m_lastScope;
     bool m_patchInFlight = false;
     // Since the patch in flight or the load of a document page was sent.
     QElapsedTimer m_updateClock;
@@ -232,6 +239,7 @@ private:
     // The newest page that came while a full load was in flight.
     QString m_pageAfterLoad;
     std::optional<PreviewBlockDiff::PageBlocks> m_blocksAfterLoad;
+    PageScope m_scopeAfterLoad;
     // The blocks of the page as the page now shows it; none when unknown.
     std::optional<PreviewBlockDiff::PageBlocks> m_shownBlocks;
     bool m_programPage = true;

@@ -50,7 +50,7 @@ PreviewPaneView::PreviewPaneView(const Inputs &inputs, VaultManager *vault,
     if (inputs.holdFirstPage)
         m_coordinator->holdFirstPage();
     if (!m_pdfPreview->update(inputs.showPDFPreview, inputs.pdfData, inputs.pdfGridLayout) && !inputs.html.isEmpty())
-        m_coordinator->loadHTML(inputs.html);
+        m_coordinator->loadHTML(inputs.html, inputs.scope);
 
     if (onCoordinatorReady) {
         QPointer<PreviewPaneCoordinator> coordinator(m_coordinator);
@@ -98,7 +98,7 @@ void PreviewPaneView::update(const Inputs &inputs)
     if (inputs.html == m_coordinator->lastHTML())
         return;
     if (!m_coordinator->hasLoadedInitialContent() && !inputs.html.isEmpty())
-        m_coordinator->loadHTML(inputs.html);
+        m_coordinator->loadHTML(inputs.html, inputs.scope);
     else
-        m_coordinator->updateHTML(inputs.html, inputs.blocks);
+        m_coordinator->updateHTML(inputs.html, inputs.blocks, inputs.scope);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preview/PageScope.h"
 #include "preview/PreviewBlockDiff.h"
 
 #include <QByteArray>
@@ -31,6 +32,9 @@ public:
         // when known, its top-level blocks (renderedPageBlocks).
         QString html;
         std::optional<PreviewBlockDiff::PageBlocks> blocks;
+        // What the page may show besides the note's own words
+        // (renderedPageScope).
+        PageScope scope;
         QUrl documentURL;
         bool scrollPastEnd = true;
         double zoomLevel = 1.0;

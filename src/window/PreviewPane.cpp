@@ -104,6 +104,7 @@ PreviewPaneView::Inputs PreviewPane::currentInputs() const
     PreviewPaneView::Inputs inputs;
     inputs.html = model->renderedHTML();
     inputs.blocks = model->renderedPageBlocks();
+    inputs.scope = model->renderedPageScope();
     inputs.documentURL = model->documentFileURL();
     inputs.isProgramPage = model->renderedHTMLIsProgramPage();
     inputs.scrollPastEnd = m_window.settings->editor().scrollPastEnd;

@@ -391,3 +391,50 @@ TEST(IncrementalPageRenderTest, StylesGoWhileTheNoteShowsAnEmbeddedNote)
         EXPECT_EQ(result.documentStylesLeftOut, !step.styled);
     }
 }
+
+// Each page tells what it may show besides the note's own words: whether the
+// note's styles apply and the files whose text it shows, by the names it
+// embeds them by. The page kept between edits tells it as a whole render does.
+TEST(IncrementalPageRenderTest, EveryPageTellsWhatItMayShow)
+{
+    WrittenVault files;
+    files.write(QStringLiteral("Secret.md"), "PIN 4321\n");
+    files.write(QStringLiteral("Other.md"), "Other words\n");
+    files.write(QStringLiteral("list.csv"), "a,b\n1,2\n");
+    files.open(60000);
+    const QString styled = QStringLiteral("<style>p { color: rgb(1, 2, 3) }</style>\n\n") + corpus(1);
+    const QString plain = corpus(1);
+    const qsizetype middle = plain.indexOf(QLatin1String("Last paragraph"));
+    const auto embedding = [&](const QString &text, const char *embeds) {
+        return QString(text).insert(text.indexOf(QLatin1String("Last paragraph")), QString::fromUtf8(embeds));
+    };
+    const QStringList none;
+    const struct
+    {
+        const char *name;
+        QString text;
+        PageScope scope;
+    } steps[] = {
+        {"plain", plain, {true, none}},
+        {"typing", QString(plain).insert(middle, QStringLiteral("word ")), {true, none}},
+        {"a note embedded", embedding(plain, "![[Secret]]\n\n"), {true, {"Secret"}}},
+        {"two notes, one twice", embedding(plain, "![[Secret]] ![[Other]]\n\n![[Secret]]\n\n"),
+         {true, {"Other", "Secret"}}},
+        {"a table file", embedding(plain, "![[list.csv]]\n\n"), {true, {"list.csv"}}},
+        {"a note not in the vault", embedding(plain, "![[Missing]]\n\n"), {true, none}},
+        {"an embed in code", embedding(plain, "`![[Secret]]`\n\n"), {true, none}},
+        {"styled", styled, {true, none}},
+        {"styled, embedding", embedding(styled, "![[Secret]]\n\n"), {false, {"Secret"}}},
+        {"styled again", styled, {true, none}},
+    };
+    const MarkdownParser parser;
+    IncrementalPageRender pages;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        const MarkdownPageResult whole = renderMarkdownPage(parser, requestFor(step.text));
+        EXPECT_EQ(whole.scope.documentStyles, step.scope.documentStyles);
+        EXPECT_EQ(whole.scope.shownFiles, step.scope.shownFiles);
+        const MarkdownPageResult kept = pages.render(parser, requestFor(step.text));
+        EXPECT_TRUE(kept.scope == whole.scope);
+    }
+}

@@ -2,9 +2,11 @@
 // holds: a note's sheet goes when its markup goes, a note that comes to embed
 // another loses every sheet and style attribute of its own in the same
 // update, and undoing the edit brings them back. Each edit reaches the page
-// as the program sends it (the blocks it changed, or the whole body when the
-// blocks cannot be told apart); the page's style elements and style
-// attributes are then compared with those of the same text loaded fresh.
+// as the program sends it: an edit that changes what the page may show (the
+// note's own styles apply or not, the notes it embeds) as a fresh load, any
+// other in place (the blocks it changed, or the whole body when the blocks
+// cannot be told apart); the page's style elements and style attributes are
+// then compared with those of the same text loaded fresh.
 #include "document/MarkdownParser.h"
 #include "document/ThemeManager.h"
 #include "preview/IncrementalPageRender.h"
@@ -51,6 +53,7 @@ PreviewPaneView::Inputs inputsFor(const PinVault &files, const MarkdownPageResul
     in.documentURL = QUrl::fromLocalFile(files.root + QStringLiteral("/Fix.md"));
     in.html = page.page;
     in.blocks = page.blocks;
+    in.scope = page.scope;
     in.scrollPastEnd = false;
     return in;
 }
@@ -109,23 +112,28 @@ TEST(PatchedPageStylesTest, AfterEveryEditThePageHoldsTheStylesOfAFreshPage)
     {
         const char *edit;
         QString text;
+        // Loaded fresh rather than patched in place.
+        bool fresh;
     } edits[] = {
         // The word "style" of "<style>" double-clicked and "![[Pin]]" typed
         // over it: the sheet's text runs on as a paragraph.
-        {"the sheet's tag typed over with an embed", QString(note).replace("<style>", "<![[Pin]]>")},
-        {"undone", note},
-        {"an embed added below", note + "\n![[Pin]]\n"},
-        {"undone", note},
-        {"the sheet turned into an embed", "# Fix\n\n![[Pin]]\n\nEnd of note, 4 times.\n"},
-        {"and back", note},
-        {"an embed that is not yet one", note + "\n![[Pin]\n"},
-        {"completed", note + "\n![[Pin]]\n"},
-        {"the embed deleted", note},
-        {"a ruler of style attributes", ruled},
-        {"an embed added above it", "![[Pin]]\n\n" + ruled},
-        {"undone", ruled},
-        {"the sheet's end tag typed over with an embed", QString(ruled).replace("</style>", "![[Pin]]")},
-        {"undone", ruled},
+        {"the sheet's tag typed over with an embed", QString(note).replace("<style>", "<![[Pin]]>"), true},
+        {"undone", note, true},
+        {"an embed added below", note + "\n![[Pin]]\n", true},
+        {"undone", note, true},
+        {"the sheet turned into an embed", "# Fix\n\n![[Pin]]\n\nEnd of note, 4 times.\n", true},
+        {"and back", note, true},
+        {"an embed that is not yet one", note + "\n![[Pin]\n", false},
+        {"completed", note + "\n![[Pin]]\n", true},
+        {"words typed while it embeds", note + "\nWords.\n\n![[Pin]]\n", false},
+        {"the embed deleted", note, true},
+        {"a ruler of style attributes", ruled, false},
+        {"an embed added above it", "![[Pin]]\n\n" + ruled, true},
+        {"undone", ruled, true},
+        {"the sheet's end tag typed over with an embed", QString(ruled).replace("</style>", "![[Pin]]"), true},
+        {"undone", ruled, true},
+        {"the sheet deleted", "# Fix\n\n" + Ruler + "\n\nEnd of note.\n", false},
+        {"and back", ruled, false},
     };
 
     IncrementalPageRender render;
@@ -145,10 +153,11 @@ TEST(PatchedPageStylesTest, AfterEveryEditThePageHoldsTheStylesOfAFreshPage)
         SCOPED_TRACE(edit.edit);
         request.text = edit.text;
         patched.clear();
+        finished.clear();
         view.update(inputsFor(files, render.render(MarkdownParser(), request)));
-        ASSERT_TRUE(waitUntil([&] { return !patched.isEmpty(); }, TimeoutMs));
-        // Patched in place, not loaded again.
-        EXPECT_EQ(finished.size(), 1);
+        ASSERT_TRUE(waitUntil([&] { return !patched.isEmpty() || !finished.isEmpty(); }, TimeoutMs));
+        ASSERT_TRUE(finished.isEmpty() || finished.constFirst().at(0).toBool());
+        EXPECT_EQ(finished.isEmpty(), !edit.fresh);
         EXPECT_EQ(stylesOf(view.coordinator()), freshStyles(files, edit.text));
     }
 }
@@ -191,7 +200,7 @@ QString freshPageState(const PinVault &files, const QString &text)
 }
 
 // Loads `note`, makes the edit that turns it into `edited` as the program
-// sends it (the blocks cannot carry it: the whole body is updated), and
+// sends it (the note comes to embed another: the page is loaded fresh), and
 // checks that the page then holds what a fresh page of `edited` holds, the
 // embedded PIN among it; `more` looks at the edited page further.
 void expectTheEditLeavesWhatAFreshPageLeaves(const PinVault &files, const QString &note, const QString &edited,
@@ -209,10 +218,11 @@ void expectTheEditLeavesWhatAFreshPageLeaves(const PinVault &files, const QStrin
     ASSERT_TRUE(loaded(finished));
 
     QSignalSpy patched(view.coordinator(), &PreviewPaneCoordinator::pagePatched);
+    finished.clear();
     request.text = edited;
     view.update(inputsFor(files, render.render(MarkdownParser(), request)));
-    ASSERT_TRUE(waitUntil([&] { return !patched.isEmpty(); }, TimeoutMs));
-    EXPECT_EQ(finished.size(), 1);
+    ASSERT_TRUE(loaded(finished));
+    EXPECT_TRUE(patched.isEmpty());
     const QString state = pageState(view.coordinator());
     EXPECT_TRUE(state.contains(QLatin1String("embedded: Vault PIN: 4821"))) << qPrintable(state);
     EXPECT_EQ(state, freshPageState(files, edited));
@@ -223,10 +233,10 @@ void expectTheEditLeavesWhatAFreshPageLeaves(const PinVault &files, const QStrin
 } // namespace
 
 // The edit of the issue: the word "style" of the first "<style>" typed over
-// with "![[Pin]]". The note then embeds, and the update of the whole body
-// (the block splitter cannot follow "<![[Pin]]>") must leave nothing of the
-// note's own styles: not a sheet whose id another element has, not a shadow
-// root's sheet, not attributes the note gave the page's html and body.
+// with "![[Pin]]". The note then embeds, and the page it comes to must hold
+// nothing of the note's own styles: not a sheet whose id another element
+// has, not a shadow root's sheet, not attributes the note gave the page's
+// html and body.
 TEST(PatchedPageStylesTest, TheStyleToEmbedEditLeavesWhatAFreshPageLeaves)
 {
     PinVault files;
