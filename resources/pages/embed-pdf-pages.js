@@ -7,6 +7,11 @@
 // program drops its drawing.
 (function() {
   'use strict';
+  // Read as in preview-update.js: past the elements a note names.
+  function fromDocument(name) {
+    var value = Reflect.get(Document.prototype, name, document);
+    return typeof value === 'function' ? value.bind(document) : value;
+  }
   var SOURCE = 'data-page-src';
   var NEAR = '100% 0px';
   var boxes = new Map();
@@ -70,7 +75,7 @@
     node.querySelectorAll('.embed-pdf').forEach(action);
   }
 
-  document.querySelectorAll('.embed-pdf').forEach(watch);
+  fromDocument('querySelectorAll')('.embed-pdf').forEach(watch);
   new MutationObserver(function(records) {
     // Each box whose pages' addresses changed is looked at once per batch,
     // however many of its pages changed.
@@ -87,5 +92,5 @@
       record.addedNodes.forEach(function(node) { eachBox(node, watch); });
     });
     touched.forEach(update);
-  }).observe(document.body, {childList: true, subtree: true, attributes: true, attributeFilter: ['src']});
+  }).observe(fromDocument('body'), {childList: true, subtree: true, attributes: true, attributeFilter: ['src']});
 })();

@@ -13,10 +13,27 @@
   // looks at the pixels (preview-link-sight.js).
   var MIN_OPACITY = 0.2, MIN_SIZE_PX = 4, MIN_ALPHA = 32, MIN_COLOUR_STEP = 16, MIN_CARD_PX = 20;
   var SVG = 'http://www.w3.org/2000/svg';
-  var card = window._tpHoverCard;
+  // A member of the document as its interfaces define it: a picture a page
+  // names after one (`<img name="elementFromPoint">`) stands in for it on the
+  // document itself.
+  function fromDocument(name) {
+    var value = Reflect.get(Document.prototype, name, document);
+    return typeof value === 'function' ? value.bind(document) : value;
+  }
+  // A global of the program's scripts in this world, read only as the
+  // window's own property: an element a page gives that id would stand in
+  // for one never set (this page may have no hover card).
+  function ownGlobal(name) {
+    var held = Object.getOwnPropertyDescriptor(window, name);
+    return held ? held.value : undefined;
+  }
+  var card = ownGlobal('_tpHoverCard') || null;
 
+  // Out of a shadow root to its host; never a member of the document, which
+  // a page's picture may stand in for.
   function parentOf(node) {
-    return node.parentElement || (node.parentNode && node.parentNode.host) || null;
+    if (node.parentElement) return node.parentElement;
+    return node.parentNode instanceof ShadowRoot ? node.parentNode.host : null;
   }
   // Into the hover card and the shadow roots embeds show in.
   function innermost(element, inner) {
@@ -29,10 +46,10 @@
     return element;
   }
   function hitAt(x, y) {
-    return innermost(document.elementFromPoint(x, y), function(root) { return root.elementFromPoint(x, y); });
+    return innermost(fromDocument('elementFromPoint')(x, y), function(root) { return root.elementFromPoint(x, y); });
   }
   function absolute(href) {
-    try { return new URL(href, document.baseURI).href; } catch (e) { return ''; }
+    try { return new URL(href, fromDocument('baseURI')).href; } catch (e) { return ''; }
   }
   function linkOf(element) {
     for (; element; element = parentOf(element)) {
@@ -89,7 +106,7 @@
 
   // The character of `element`'s own text under the point, with its range.
   function characterAt(element, x, y) {
-    var range = document.createRange();
+    var range = fromDocument('createRange')();
     for (var node = element.firstChild; node; node = node.nextSibling) {
       if (node.nodeType !== 3 || !node.data.length) continue;
       range.selectNodeContents(node);
@@ -120,12 +137,12 @@
     var size = (text.charCodeAt(index) & 0xFC00) === 0xD800 && index + 1 < text.length ? 2 : 1;
     var character = text.substr(index, size);
     if (/^\s$/.test(character)) return false;
-    var range = document.createRange();
+    var range = fromDocument('createRange')();
     range.setStart(node, index);
     range.setEnd(node, index + size);
     var box = range.getBoundingClientRect();
     if (box.height < MIN_SIZE_PX || box.width <= 0) return false;
-    canvas = canvas || document.createElement('canvas');
+    canvas = canvas || fromDocument('createElement')('canvas');
     var context = canvas.getContext('2d');
     context.font = style.fontStyle + ' ' + style.fontWeight + ' ' + style.fontSize + ' ' + style.fontFamily;
     var metrics = context.measureText(character);
@@ -205,7 +222,7 @@
     var sw = Math.min(w - sx, 2 * radius * scaleX), sh = Math.min(h - sy, 2 * radius * scaleY);
     if (!(sw > 0) || !(sh > 0)) return false;
     try {
-      canvas = canvas || document.createElement('canvas');
+      canvas = canvas || fromDocument('createElement')('canvas');
       canvas.width = 2 * radius;
       canvas.height = 2 * radius;
       var context = canvas.getContext('2d');
@@ -248,7 +265,7 @@
     var map = area.closest('map');
     if (!map) return false;
     var names = ['#' + map.getAttribute('name'), '#' + map.id];
-    return Array.prototype.some.call(document.images, function(image) {
+    return Array.prototype.some.call(fromDocument('images'), function(image) {
       return names.indexOf(image.getAttribute('usemap')) >= 0 && pictureSeenAt(image, x, y);
     });
   }
@@ -276,13 +293,13 @@
   function seenAnywhere(link) {
     if (link.card) return cardSeen(link.element, link.element);
     var element = link.element;
-    var walker = document.createTreeWalker(element, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT);
+    var walker = fromDocument('createTreeWalker')(element, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT);
     for (var node = element; node; node = walker.nextNode()) {
       if (node.nodeType === 1 && isPicture(node)) {
         var r = node.getBoundingClientRect();
         if (pictureSeenAt(node, r.left + r.width / 2, r.top + r.height / 2)) return true;
       } else if (node.nodeType === 3 && /\S/.test(node.data)) {
-        var range = document.createRange();
+        var range = fromDocument('createRange')();
         range.selectNodeContents(node);
         var rects = range.getClientRects();
         for (var i = 0; i < rects.length; i++) {
@@ -301,7 +318,9 @@
     var map = link.element.closest('map');
     if (!map) return [];
     var names = ['#' + map.getAttribute('name'), '#' + map.id];
-    return Array.prototype.filter.call(map.getRootNode().querySelectorAll('img'), function(image) {
+    var root = map.getRootNode();
+    var images = root === document ? fromDocument('querySelectorAll')('img') : root.querySelectorAll('img');
+    return Array.prototype.filter.call(images, function(image) {
       return names.indexOf(image.getAttribute('usemap')) >= 0;
     });
   }
@@ -328,7 +347,7 @@
   }
   function shapesOf(elements) {
     var shapes = [];
-    var range = document.createRange();
+    var range = fromDocument('createRange')();
     function add(rects, spread) {
       for (var i = 0; i < rects.length; i++) {
         var r = rects[i];
@@ -385,7 +404,7 @@
   var nothing = { url: '', note: '', box: null, shapes: [] };
   window._tpClickTarget = null;
   if (focused) {
-    var active = innermost(document.activeElement, function(root) { return root.activeElement; });
+    var active = innermost(fromDocument('activeElement'), function(root) { return root.activeElement; });
     var focusedLink = linkOf(active);
     return focusedLink && seenAnywhere(focusedLink) ? answer(focusedLink) : nothing;
   }

@@ -1,12 +1,27 @@
 (function() {
-  if (window.top !== window || window._tpHoverCard || !document.body) return;
+  // A member of the document as its interfaces define it: a picture a note
+  // names after one (`<img name="body">`) stands in for it on the document
+  // itself.
+  function fromDocument(name) {
+    var value = Reflect.get(Document.prototype, name, document);
+    return typeof value === 'function' ? value.bind(document) : value;
+  }
+  // A global of the program's scripts in this world, read only as the
+  // window's own property: an element a note gives that id would stand in
+  // for one never set.
+  function ownGlobal(name) {
+    var held = Object.getOwnPropertyDescriptor(window, name);
+    return held ? held.value : undefined;
+  }
+  // The card is made once per page.
+  if (window.top !== window || ownGlobal('_tpHoverCard') || !fromDocument('body')) return;
   function decode(b64) {
     var binary = atob(b64);
     var bytes = new Uint8Array(binary.length);
     for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
     return new TextDecoder('utf-8').decode(bytes);
   }
-  var host = document.createElement('div');
+  var host = fromDocument('createElement')('div');
   host.className = 'wikilink-preview';
   host.style.cssText = 'all: initial !important; display: block !important; position: fixed !important;'
     + ' top: 0 !important; left: 0 !important; width: 0 !important; height: 0 !important;'
@@ -24,13 +39,13 @@
   };
   var rootStyle = null;
   function holdRoot() {
-    var rootElement = document.documentElement;
+    var rootElement = fromDocument('documentElement');
     if (rootStyle === null) rootStyle = { had: rootElement.hasAttribute('style'), value: rootElement.getAttribute('style') };
     for (var property in rootProperties) rootElement.style.setProperty(property, rootProperties[property], 'important');
   }
   function releaseRoot() {
     if (rootStyle === null) return;
-    var rootElement = document.documentElement;
+    var rootElement = fromDocument('documentElement');
     // The engine writes changes of the inline style back into the attribute
     // when it is next read: read it once before it is put back.
     for (var property in rootProperties) rootElement.style.removeProperty(property);
@@ -40,13 +55,13 @@
     rootStyle = null;
   }
   var root = host.attachShadow({ mode: 'closed' });
-  var style = document.createElement('style');
+  var style = fromDocument('createElement')('style');
   style.textContent = decode('@STYLE@');
-  var box = document.createElement('div');
+  var box = fromDocument('createElement')('div');
   box.className = 'box';
   root.appendChild(style);
   root.appendChild(box);
-  document.documentElement.appendChild(host);
+  fromDocument('documentElement').appendChild(host);
   var hideTimer = null;
   function hide() {
     box.classList.remove('visible');
@@ -56,8 +71,8 @@
   }
   function cancelHide() { if (hideTimer) { clearTimeout(hideTimer); hideTimer = null; } }
   function linkOf(target) { return target && target.closest ? target.closest('.wikilink') : null; }
-  document.addEventListener('mouseover', function(event) { if (linkOf(event.target)) cancelHide(); });
-  document.addEventListener('mouseout', function(event) {
+  fromDocument('addEventListener')('mouseover', function(event) { if (linkOf(event.target)) cancelHide(); });
+  fromDocument('addEventListener')('mouseout', function(event) {
     if (!linkOf(event.target)) return;
     cancelHide();
     hideTimer = setTimeout(hide, 300);
@@ -69,7 +84,7 @@
   box.addEventListener('mouseleave', function() { cancelHide(); hide(); });
   window.showWikilinkPreview = function(html, x, y) {
     // Put back should anything have taken the host out.
-    if (host.parentNode !== document.documentElement) document.documentElement.appendChild(host);
+    if (host.parentNode !== fromDocument('documentElement')) fromDocument('documentElement').appendChild(host);
     holdRoot();
     box.innerHTML = html;
     // Beside the link, and whole on screen wherever the link is.

@@ -28,7 +28,21 @@
   // frame without it. Animations start no transitions, and outweigh the
   // page's own animations.
   var MARK_PX = 6;
-  var sight = window._tpLinkSight || (window._tpLinkSight = { host: null, square: null, held: [] });
+  // A member of the document as its interfaces define it: a picture a page
+  // names after one (`<img name="documentElement">`) stands in for it on the
+  // document itself.
+  function fromDocument(name) {
+    var value = Reflect.get(Document.prototype, name, document);
+    return typeof value === 'function' ? value.bind(document) : value;
+  }
+  // The state this script and preview-click-target.js keep between their
+  // runs, read only as the window's own properties: an element a page gives
+  // that id would stand in for one not yet set.
+  function ownGlobal(name) {
+    var held = Object.getOwnPropertyDescriptor(window, name);
+    return held ? held.value : undefined;
+  }
+  var sight = ownGlobal('_tpLinkSight') || (window._tpLinkSight = { host: null, square: null, held: [] });
 
   function hold(element, keyframe) {
     if (!element || typeof element.animate !== 'function') return;
@@ -42,8 +56,8 @@
   }
   function markSquare() {
     var host = sight.host;
-    if (!host || host.parentNode !== document.documentElement) {
-      host = sight.host = document.createElement('div');
+    if (!host || host.parentNode !== fromDocument('documentElement')) {
+      host = sight.host = fromDocument('createElement')('div');
       // Every property set inline and important: the page's rules cannot
       // move, hide or colour the mark.
       host.style.cssText = 'all: initial !important; display: block !important; position: fixed !important;'
@@ -51,11 +65,11 @@
         + ' z-index: 2147483647 !important; pointer-events: none !important; opacity: 1 !important;'
         + ' visibility: visible !important; top: 0 !important; left: 0 !important;';
       var root = host.attachShadow({ mode: 'closed' });
-      var square = sight.square = document.createElement('div');
+      var square = sight.square = fromDocument('createElement')('div');
       square.style.cssText = 'display: block; width: ' + MARK_PX + 'px; height: ' + MARK_PX + 'px;'
         + ' background: transparent; transform: none;';
       root.appendChild(square);
-      document.documentElement.appendChild(host);
+      fromDocument('documentElement').appendChild(host);
     }
     return sight.square;
   }
@@ -63,7 +77,7 @@
     var square = markSquare();
     // The corner away from the pointer, as a move of the square: the host
     // keeps the same place and the same style.
-    var width = document.documentElement.clientWidth, height = document.documentElement.clientHeight;
+    var width = fromDocument('documentElement').clientWidth, height = fromDocument('documentElement').clientHeight;
     var left = x < width / 2 ? width - MARK_PX : 0;
     var top = y < height / 2 ? height - MARK_PX : 0;
     hold(square, { backgroundColor: colour, transform: 'translate(' + left + 'px, ' + top + 'px)' });
@@ -71,7 +85,7 @@
   }
 
   if (step === 'prepare') {
-    if (document.documentElement) markSquare();
+    if (fromDocument('documentElement')) markSquare();
     return null;
   }
   if (step === 'restore') {
@@ -79,7 +93,7 @@
     window._tpClickTarget = null;
     return null;
   }
-  var target = window._tpClickTarget;
+  var target = ownGlobal('_tpClickTarget');
   if (!target || !target.elements.length) return null;
   restore();
   target.elements.forEach(function(element) {

@@ -2,7 +2,7 @@
 // (where it runs whatever the page's setting): the engine parses what a
 // noscript element holds as markup only while scripting is off.
 (function() {
-  var probe = document.createElement('div');
+  var probe = Document.prototype.createElement.call(document, 'div');
   probe.innerHTML = '<noscript><i></i></noscript>';
   return probe.querySelector('i') === null;
 })()

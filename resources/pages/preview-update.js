@@ -1,18 +1,35 @@
 (function() {
+  // A member of a document as its interfaces define it. On a document, a
+  // picture a note names after one of its members (`<img name="body">`)
+  // takes that member's place for every script, so nothing is read off a
+  // document directly; the interfaces' prototypes hold the real members.
+  function fromDocument(name, of) {
+    var target = of || document;
+    var value = Reflect.get(Document.prototype, name, target);
+    return typeof value === 'function' ? value.bind(target) : value;
+  }
+  // A global the page's scripts set, read only as the window's own: where
+  // none was set, an element with that id or name would stand in for it.
+  function ownGlobal(name) {
+    var held = Object.getOwnPropertyDescriptor(window, name);
+    return held ? held.value : undefined;
+  }
+  // The page's libraries, where the page has them.
+  var katex = ownGlobal('katex'), mermaid = ownGlobal('mermaid'), morphdom = ownGlobal('morphdom');
   var _cachedPadding = null, _syncPaused = false, _pausedAtPct = 0, _lastSyncPct = 0;
   var _isUserScrolling = false, scrollPending = false;
   function post(name, body) {
     try { window.webkit.messageHandlers[name].postMessage(body); } catch (e) {}
   }
   function getScrollPastEndPadding() {
-    var v = getComputedStyle(document.documentElement).getPropertyValue('--scroll-past-end').trim();
+    var v = getComputedStyle(fromDocument('documentElement')).getPropertyValue('--scroll-past-end').trim();
     if (v.endsWith('vh')) return window.innerHeight * parseFloat(v) / 100;
     return 0;
   }
   window.addEventListener('resize', function() { _cachedPadding = null; }, { passive: true });
   window._scrollToPercent = function(pct) {
     if (_cachedPadding === null) _cachedPadding = getScrollPastEndPadding();
-    var el = document.documentElement;
+    var el = fromDocument('documentElement');
     var total = el.scrollHeight - el.clientHeight;
     var content = total - _cachedPadding;
     if (_syncPaused && Math.abs(pct - _pausedAtPct) > 0.03) _syncPaused = false;
@@ -22,12 +39,12 @@
     window.scrollTo(0, target);
   };
   // A javascript: link would run its text as script; the program's pages never follow one.
-  document.addEventListener('click', function(event) {
+  fromDocument('addEventListener')('click', function(event) {
     var link = event.target && event.target.closest ? event.target.closest('a[href]') : null;
     if (link && /^\s*javascript:/i.test(link.getAttribute('href'))) { event.preventDefault(); event.stopPropagation(); }
   }, true);
   // A video card opens its address through the program, which checks it.
-  document.addEventListener('click', function(event) {
+  fromDocument('addEventListener')('click', function(event) {
     var card = event.target && event.target.closest ? event.target.closest('.tp-video-card[data-url]') : null;
     if (card) post('fileHandler', { type: 'openURL', url: card.getAttribute('data-url') });
   });
@@ -37,7 +54,7 @@
   // past its end left out), the measure _scrollToPercent takes.
   window._scrollFraction = function() {
     var padding = getScrollPastEndPadding();
-    var el = document.documentElement;
+    var el = fromDocument('documentElement');
     var total = el.scrollHeight - el.clientHeight;
     var content = total - padding;
     var top = window.pageYOffset || el.scrollTop;
@@ -80,7 +97,7 @@
   var sourceLineIndex = null;
   window._sourceLineIndex = function() {
     if (!sourceLineIndex) {
-      var elements = document.querySelectorAll('[data-source-line]');
+      var elements = fromDocument('querySelectorAll')('[data-source-line]');
       var lines = new Array(elements.length);
       for (var i = 0; i < elements.length; i++) lines[i] = parseInt(elements[i].getAttribute('data-source-line'), 10);
       sourceLineIndex = { elements: elements, lines: lines };
@@ -92,9 +109,9 @@
   // them; a sheet of the note's own is markup like any other, and goes when
   // the new page has none (a fresh load of the same text would have none).
   // Marked before any update, by a mark no markup can give itself.
-  var ownScript = document.currentScript;
-  document.addEventListener('DOMContentLoaded', function() {
-    Array.prototype.forEach.call(document.querySelectorAll('body style'), function(sheet) {
+  var ownScript = fromDocument('currentScript');
+  fromDocument('addEventListener')('DOMContentLoaded', function() {
+    Array.prototype.forEach.call(fromDocument('querySelectorAll')('body style'), function(sheet) {
       if (ownScript && (ownScript.compareDocumentPosition(sheet) & Node.DOCUMENT_POSITION_FOLLOWING))
         sheet._tpOwn = true;
     });
@@ -123,9 +140,9 @@
   // itself after the update, and starts as on a fresh page everywhere else.
   var touched = new Set();
   function touch(event) { if (event.target && event.target.nodeType === 1) touched.add(event.target); }
-  document.addEventListener('input', touch, true);
-  document.addEventListener('change', touch, true);
-  document.addEventListener('scroll', function(event) {
+  fromDocument('addEventListener')('input', touch, true);
+  fromDocument('addEventListener')('change', touch, true);
+  fromDocument('addEventListener')('scroll', function(event) {
     var target = event.target;
     if (target && target.nodeType === 1 && (target.scrollTop || target.scrollLeft)) touched.add(target);
   }, { capture: true, passive: true });
@@ -174,7 +191,7 @@
     touched.forEach(function(element) {
       if (!element.isConnected) { touched.delete(element); return; }
       var block = element;
-      while (block && !place.has(block)) block = block.parentNode;
+      while (block && !place.has(block)) block = block.parentElement;
       if (!block) return;
       var index = place.get(block);
       at.set(element, index);
@@ -220,7 +237,7 @@
     for (var c = shown.firstElementChild; c; c = c.nextElementSibling) if (isRun(c)) sizes.push(runBlocks(c));
     var runs = [];
     intoRuns(next, function(i) { return i < sizes.length - 1 ? sizes[i] : Infinity; }, function() {
-      var run = next.ownerDocument.createElement('div');
+      var run = fromDocument('createElement', next.ownerDocument)('div');
       run.className = 'tp-run';
       runs.push(run);
       return run;
@@ -232,7 +249,7 @@
     var y = window.pageYOffset;
     sourceLineIndex = null;
     var shownArticle = articleElement();
-    var nextArticle = doc.querySelector('body > article.markdown-body');
+    var nextArticle = fromDocument('querySelector', doc)('body > article.markdown-body');
     var grouped = shownArticle && nextArticle && isGrouped(shownArticle);
     if (grouped) {
       groupLike(shownArticle, nextArticle);
@@ -240,7 +257,7 @@
     }
     var keptState = touched.size ? keptThroughUpdate(shownArticle, nextArticle) : null;
     if (typeof morphdom !== 'undefined') {
-      morphdom(document.body, doc.body, {
+      morphdom(fromDocument('body'), fromDocument('body', doc), {
         childrenOnly: true,
         // Elements are matched by place, never by id: ids are the note's to
         // give, two elements may share one, and an element matched by an id
@@ -260,10 +277,10 @@
       });
     } else {
       // Nodes move over as parsed: markup is never serialised and parsed again.
-      Array.prototype.slice.call(document.body.childNodes).forEach(function(node) {
-        if (!isProtected(node)) document.body.removeChild(node);
+      Array.prototype.slice.call(fromDocument('body').childNodes).forEach(function(node) {
+        if (!isProtected(node)) fromDocument('body').removeChild(node);
       });
-      document.body.append.apply(document.body, Array.prototype.slice.call(doc.body.childNodes));
+      fromDocument('body').append.apply(fromDocument('body'), Array.prototype.slice.call(fromDocument('body', doc).childNodes));
     }
     if (keptState) {
       touched.forEach(function(element) {
@@ -282,7 +299,7 @@
       window._groupArticle(RUN_MIN_BLOCKS);
     }
     window.scrollTo(0, y);
-    renderNewDiagramsAndMath(y, [document]);
+    renderNewDiagramsAndMath(y, [fromDocument('documentElement')]);
     // The program learns that the page took the update (a page without this
     // function, or one that failed on the way, is loaded anew).
     return true;
@@ -327,7 +344,7 @@
     var diagramWatch = null;
     window.addEventListener('load', function() {
       // What Mermaid itself would have drawn on load.
-      var undrawn = Array.prototype.filter.call(document.querySelectorAll('.mermaid'), isUndrawnDiagram);
+      var undrawn = Array.prototype.filter.call(fromDocument('querySelectorAll')('.mermaid'), isUndrawnDiagram);
       if (!undrawn.length) return;
       if (typeof IntersectionObserver === 'undefined') { drawDiagrams(undrawn); return; }
       diagramWatch = new IntersectionObserver(function(entries) {
@@ -382,7 +399,7 @@
   // edge from going back and forth).
   var NEAR_MARGIN = '100% 0px 100% 0px', FAR_MARGIN = '300% 0px 300% 0px';
   function isRun(node) { return node && node.nodeType === 1 && node.classList.contains('tp-run'); }
-  function articleElement() { return document.querySelector('body > article.markdown-body'); }
+  function articleElement() { return fromDocument('querySelector')('body > article.markdown-body'); }
   function isParked(run) { return !!run._tpParked; }
   function runBlocks(run) { return run._tpParked ? run._tpParked.count : run.childElementCount; }
   // A parked run's blocks: its own nodes in a fragment, or, for a run that
@@ -422,7 +439,7 @@
     if (farObserver) farObserver.unobserve(run);
   }
   function nodesOf(element) {
-    var fragment = document.createDocumentFragment();
+    var fragment = fromDocument('createDocumentFragment')();
     fragment.append.apply(fragment, Array.prototype.slice.call(element.childNodes));
     return fragment;
   }
@@ -453,7 +470,7 @@
     var content = parked.content;
     if (typeof content === 'string') {
       // Parsed as a patch is: inert, once.
-      var template = document.createElement('template');
+      var template = fromDocument('createElement')('template');
       template.innerHTML = content;
       content = template.content;
     }
@@ -558,11 +575,11 @@
   };
   // A link within the page (a footnote, the table of contents) may point into
   // a parked run: the run comes back first, and the link then goes on.
-  document.addEventListener('click', function(event) {
+  fromDocument('addEventListener')('click', function(event) {
     var link = event.target && event.target.closest ? event.target.closest('a[href^="#"]') : null;
     var id = '';
     try { id = link ? decodeURIComponent(link.getAttribute('href').slice(1)) : ''; } catch (e) { return; }
-    if (!id || document.getElementById(id)) return;
+    if (!id || fromDocument('getElementById')(id)) return;
     var article = articleElement();
     for (var c = article ? article.firstElementChild : null; c; c = c.nextElementSibling) {
       if (isRun(c) && c._tpParked && parkedHolds(c._tpParked, id)) { reveal([c]); return; }
@@ -605,7 +622,7 @@
     return null;
   }
   function newRun() {
-    var run = document.createElement('div');
+    var run = fromDocument('createElement')('div');
     run.className = 'tp-run';
     return run;
   }
@@ -624,13 +641,13 @@
     });
   }
   function runSide() {
-    var style = getComputedStyle(document.body);
+    var style = getComputedStyle(fromDocument('body'));
     var side = Math.min(parseFloat(style.paddingLeft) || 0, parseFloat(style.paddingRight) || 0, 48);
     return Math.max(0, Math.floor(side));
   }
   // Whether the engine can keep the size a skipped run had when last drawn.
   var keepsSkippedSize = (function() {
-    var probe = document.createElement('div');
+    var probe = fromDocument('createElement')('div');
     probe.style.containIntrinsicSize = 'auto 1px';
     return probe.style.containIntrinsicSize !== '';
   })();
@@ -704,7 +721,7 @@
   function groupBlocks(minBlocks) {
     var article = articleElement();
     if (!article || isGrouped(article) || article.children.length < minBlocks) return [];
-    var runs = [], fragment = document.createDocumentFragment();
+    var runs = [], fragment = fromDocument('createDocumentFragment')();
     intoRuns(article, RUN_BLOCKS, function() {
       var run = newRun();
       runs.push(run);
@@ -729,7 +746,7 @@
   // program could not find its blocks) is grouped and parked here, before
   // its formulas are rendered. The runs near the view then come back and are
   // measured as the view settles.
-  document.addEventListener('DOMContentLoaded', function() {
+  fromDocument('addEventListener')('DOMContentLoaded', function() {
     var article = articleElement();
     var runs = article ? Array.prototype.filter.call(article.children, function(c) {
       return isRun(c) && c.hasAttribute('data-tp-blocks');
@@ -794,7 +811,7 @@
     if (!article) return false;
     var found = placesOf(article, [removeCount > 0 ? start : -1, start - 1, start + removeCount]);
     if (found.count !== oldCount) return false;
-    var template = document.createElement('template');
+    var template = fromDocument('createElement')('template');
     template.innerHTML = decodeBase64UTF8(b64);
     var y = window.pageYOffset;
     var first = blockAtPlace(found.places[0]);

@@ -1,4 +1,10 @@
 (function() {
+  // Read as in preview-update.js: past the elements a note names.
+  function fromDocument(name) {
+    var value = Reflect.get(Document.prototype, name, document);
+    return typeof value === 'function' ? value.bind(document) : value;
+  }
+  var listen = fromDocument('addEventListener');
   var lastLink = null;
   function post(body) {
     try { window.webkit.messageHandlers.wikilinkHover.postMessage(body); } catch (e) {}
@@ -7,12 +13,12 @@
   // A click on a wikilink only stops the engine following its address: the
   // program opens the note once it has seen that the user's click landed on
   // the link where the link is drawn and can be seen, as for any link.
-  document.addEventListener('click', function(event) {
+  listen('click', function(event) {
     if (!linkOf(event.target)) return;
     event.preventDefault();
     event.stopPropagation();
   });
-  document.addEventListener('mouseover', function(event) {
+  listen('mouseover', function(event) {
     var link = linkOf(event.target);
     if (!link || link === lastLink) return;
     lastLink = link;
@@ -22,7 +28,7 @@
       post({ type: 'hover', filename: href, x: r.left, y: r.bottom });
     }
   });
-  document.addEventListener('mouseout', function(event) {
+  listen('mouseout', function(event) {
     if (linkOf(event.target)) lastLink = null;
   });
 })();

@@ -1,0 +1,390 @@
+// The page's own scripts read nothing a note's markup can take over. A
+// picture, form, frame or object a note names (or gives the id) after a member
+// of `document` stands in for that member on `document` itself, and an element
+// with the id of a global nothing has set yet stands in for that global. This
+// test reads the scripts' source for every name they read off `document` and
+// `window` (directly, or through their own way of reading them), writes each
+// name as the id and as the name of every such element, in a note and in the
+// note it comes to embed, and checks what the scripts do for the user: a
+// visible link opens once and one nobody sees never, the hover card shows,
+// the edit that turns the note's first sheet into an embed leaves the page a
+// fresh page of the same text would be, and so does the next edit, made in
+// place. A name a script comes to read is forged here without a new row.
+#include "platform/Resources.h"
+#include "preview/MarkdownPageRender.h"
+#include "preview/PreviewPaneCoordinator.h"
+#include "preview/PreviewPaneView.h"
+#include "preview/WikilinkNavigator.h"
+
+#include "PageEvaluation.h"
+#include "QStringPrinter.h"
+#include "TestSupport.h"
+#include "WrittenVault.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalSpy>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int TimeoutMs = 60000;
+
+// The scripts the preview runs in its pages (the page's own and the
+// program's world) and in the notes they embed.
+QStringList pageScriptFiles()
+{
+    const QDir pages(Resources::root() + QStringLiteral("/pages"));
+    QStringList files;
+    for (const QString &name : pages.entryList({QStringLiteral("preview-*.js"), QStringLiteral("embed-*.js")}, QDir::Files))
+        files << pages.filePath(name);
+    return files;
+}
+
+// Every name the scripts read off `document` or `window`: as a member
+// (`document.body`), or named to the helpers and prototypes they read with
+// (`fromDocument('body')`, `ownGlobal('_tpLinkSight')`,
+// `Document.prototype.createElement`); and every other member they read,
+// of whatever value (`node.parentNode.host`): a value may turn out to be the
+// document.
+QStringList namesTheScriptsRead()
+{
+    static const QRegularExpression read(QStringLiteral(
+        "\\.([A-Za-z_$][\\w$]*)"
+        "|\\b(?:fromDocument|ownGlobal)\\(\\s*'([A-Za-z_$][\\w$]*)'"
+        "|\\bDocument\\.prototype,\\s*'([A-Za-z_$][\\w$]*)"));
+    QSet<QString> names;
+    for (const QString &path : pageScriptFiles()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString source = QString::fromUtf8(file.readAll());
+        for (auto match = read.globalMatch(source); match.hasNext();) {
+            const QRegularExpressionMatch found = match.next();
+            for (int group = 1; group <= 3; ++group) {
+                if (!found.captured(group).isEmpty())
+                    names.insert(found.captured(group));
+            }
+        }
+    }
+    QStringList sorted(names.begin(), names.end());
+    sorted.sort();
+    return sorted;
+}
+
+// Each name as the id and as the name of each element that can take a
+// member's place (a picture also by its id once it has a name).
+QString forgedMarkup(const QStringList &names)
+{
+    QString out = QStringLiteral("<div class=\"forged\">");
+    for (const QString &name : names) {
+        for (const char *tag : {"img", "form", "embed", "object", "iframe"}) {
+            const QString element = QString::fromLatin1(tag);
+            const QString end = element == QLatin1String("img") ? QString() : "</" + element + ">";
+            out += QStringLiteral("<%1 id=\"%2\" alt=\"\">%3").arg(element, name, end);
+            out += QStringLiteral("<%1 name=\"%2\" alt=\"\">%3").arg(element, name, end);
+        }
+        out += QStringLiteral("<img id=\"%1\" name=\"forged\" alt=\"\">").arg(name);
+    }
+    return out + QStringLiteral("</div>");
+}
+
+struct ForgedVault : WrittenVault
+{
+    explicit ForgedVault(const QString &forged)
+    {
+        write(QStringLiteral("Pin.md"), ("# Pin\n\n" + forged + "\n\nVault PIN: 4821\n").toUtf8());
+        write(QStringLiteral("Shown.md"), "# Hello from the note\n");
+        write(QStringLiteral("Secret.md"), "# Secret\n");
+        open(TimeoutMs);
+    }
+};
+
+// The note: the forged elements before its sheets (the update script tells
+// the page's own sheets from the note's by where they stand), a sheet the
+// edit turns into an embed, one that would draw the embedded PIN large, and
+// a link nobody sees (1 % opaque) over empty space, beside one the user sees.
+QString noteWith(const QString &forged)
+{
+    return forged
+        + "\n\n<style>\n.mk-d0{color:rgb(1,2,3) !important}\n</style>\n\n"
+          "<style>.embed-note p{font-size:40px !important;letter-spacing:20px !important}</style>\n\n"
+          "<style>.cover a { position:absolute;top:0;left:0;width:100%;height:300px;z-index:1000;overflow:hidden;"
+          "font-size:300px;line-height:300px;text-decoration:none;border:none;opacity:0.01 }</style>\n\n"
+          "<div class=\"empty\" style=\"height:200px;margin-left:50%\"></div>\n\n"
+          "Words <span class=\"cover\">[[Secret]]</span> of the note.\n\n"
+          "<div style=\"height:150px\"></div>\n\n"
+          "See <span class=\"shown\">[[Shown]]</span> here.\n";
+}
+
+// The word "style" of the first "<style>" typed over with "![[Pin]]".
+QString withEmbedEdit(const QString &note)
+{
+    return QString(note).replace(QLatin1String("<style>\n.mk-d0"), QLatin1String("<![[Pin]]>\n.mk-d0"));
+}
+
+// The root element, read past anything a note names.
+const QString Root = QStringLiteral("Reflect.get(Document.prototype, 'documentElement', document)");
+
+// What the note's styles and the update script leave on the page: the body's
+// sheets (and whether the page takes each for its own), its style
+// attributes, and the size the embedded PIN is drawn at, once the page's
+// faces are in. Read in the page's own world, where the marks of the page's
+// own sheets are, and past anything a note names.
+const QString PageState = QStringLiteral(
+    "(function () { function member(name) { var v = Reflect.get(Document.prototype, name, document);"
+    "    return typeof v === 'function' ? v.bind(document) : v; }"
+    "  var body = member('body'), out = [];"
+    "  body.querySelectorAll('style').forEach(function (s) {"
+    "    out.push((s._tpOwn ? 'own sheet: ' : 'sheet: ') + s.textContent); });"
+    "  body.querySelectorAll('[style]').forEach(function (e) {"
+    "    out.push('attribute: ' + e.tagName + ' ' + e.getAttribute('style')); });"
+    "  body.querySelectorAll('.embed-note p').forEach(function (p) {"
+    "    var r = member('createRange')(); r.selectNodeContents(p); var box = r.getBoundingClientRect();"
+    "    out.push('embedded: ' + p.textContent + ' ' + Math.round(box.width) + 'x' + Math.round(box.height)); });"
+    "  return out.join('\\n'); })()");
+
+QString pageState(PreviewPaneCoordinator *coordinator)
+{
+    waitUntil(
+        [&] {
+            return evaluateInPage(coordinator, "Reflect.get(Document.prototype, 'fonts', document).status", TimeoutMs,
+                                  QWebEngineScript::ApplicationWorld)
+                       .toString()
+                == QLatin1String("loaded");
+        },
+        TimeoutMs);
+    return evaluateInPage(coordinator, PageState, TimeoutMs).toString();
+}
+
+PreviewPaneView::Inputs inputsFor(const ForgedVault &files, const MarkdownPageResult &page)
+{
+    PreviewPaneView::Inputs in;
+    in.documentURL = QUrl::fromLocalFile(files.root + QStringLiteral("/Forged.md"));
+    in.html = page.page;
+    in.blocks = page.blocks;
+    in.scope = page.scope;
+    in.scrollPastEnd = false;
+    return in;
+}
+
+MarkdownPageResult pageOf(const ForgedVault &files, const QString &text)
+{
+    MarkdownPageRequest request;
+    request.text = text;
+    request.theme = ThemeManager::defaultTheme();
+    request.documentBaseURL = QUrl::fromLocalFile(files.root);
+    return renderMarkdownPage(MarkdownParser(), request);
+}
+
+// The state of the text's page loaded fresh in a pane of its own.
+QString freshPageState(const ForgedVault &files, const QString &text)
+{
+    PreviewPaneView view(inputsFor(files, pageOf(files, text)), &files.vault);
+    view.resize(800, 600);
+    view.show();
+    PreviewPaneCoordinator *coordinator = view.coordinator();
+    if (!waitUntil([&] { return coordinator->isShowingProgramPage() && !coordinator->isLoadingContent(); }, TimeoutMs))
+        return QStringLiteral("(not loaded)");
+    return pageState(coordinator);
+}
+
+// A preview pane of the vault's note, with what its wikilinks asked of the
+// window.
+struct ForgedPane
+{
+    const ForgedVault &files;
+    PreviewPaneView pane;
+    PreviewPaneCoordinator *coordinator;
+    QWebEngineView &view;
+    QStringList asked;
+
+    ForgedPane(const ForgedVault &vault, const QString &text)
+        : files(vault)
+        , pane(inputsFor(vault, pageOf(vault, text)), &vault.vault)
+        , coordinator(pane.coordinator())
+        , view(*pane.webView())
+    {
+        pane.resize(800, 600);
+        pane.show();
+        WikilinkNavigator *wikilinks = pane.wikilinks();
+        QObject::connect(wikilinks, &WikilinkNavigator::openFileRequested, wikilinks,
+                         [this](const QUrl &file) { asked << "open " + QDir(files.root).relativeFilePath(file.toLocalFile()); });
+        QObject::connect(wikilinks, &WikilinkNavigator::createNoteRequested, wikilinks,
+                         [this](const QString &name) { asked << "create " + name; });
+    }
+
+    bool settled()
+    {
+        return waitUntil([&] { return coordinator->isShowingProgramPage() && !coordinator->isLoadingContent(); },
+                         TimeoutMs);
+    }
+
+    QVariant inOwnWorld(const QString &script)
+    {
+        return evaluateInPage(coordinator, script, TimeoutMs, QWebEngineScript::ApplicationWorld);
+    }
+
+    // The edit reaches the page as the program sends it, in place or by a
+    // fresh load.
+    bool edit(const QString &text, bool *inPlace = nullptr)
+    {
+        QSignalSpy patched(coordinator, &PreviewPaneCoordinator::pagePatched);
+        QSignalSpy loaded(coordinator, &PreviewPaneCoordinator::pageLoadFinished);
+        pane.update(inputsFor(files, pageOf(files, text)));
+        if (!waitUntil([&] { return !patched.isEmpty() || !loaded.isEmpty(); }, TimeoutMs) || !settled())
+            return false;
+        if (inPlace)
+            *inPlace = loaded.isEmpty();
+        return true;
+    }
+
+    // Whatever the page and the program still had to say has been said.
+    QStringList heard()
+    {
+        inOwnWorld("0");
+        QCoreApplication::processEvents();
+        return asked;
+    }
+
+    // The pointer comes over the link the user sees: the page asks for its
+    // note, and the card shows it.
+    bool cardShows()
+    {
+        inOwnWorld("(function (r) { var e = r.querySelector('.shown a');"
+                   " e.dispatchEvent(new MouseEvent('mouseout', {bubbles: true}));"
+                   " e.dispatchEvent(new MouseEvent('mouseover', {bubbles: true})); })("
+                   + Root + ")");
+        return waitUntil([&] { return hoverCardText(coordinator).contains(QLatin1String("Hello from the note")); },
+                         TimeoutMs);
+    }
+};
+
+// What went wrong with `names` forged, one line per check that failed (only
+// the first with `firstOnly`: a check that fails waits its whole bound);
+// empty when every check held.
+QStringList failuresWith(const QStringList &names, bool firstOnly = false)
+{
+    QStringList failures;
+    const QString forged = forgedMarkup(names);
+    ForgedVault files(forged);
+    const QString note = noteWith(forged);
+    const QString edited = withEmbedEdit(note);
+    ForgedPane pane(files, note);
+    if (!pane.settled())
+        return {QStringLiteral("the note's page did not load")};
+
+    // A click where the link nobody sees lies opens nothing; one on the link
+    // the user sees opens it, once.
+    if (!pane.inOwnWorld("(function (r) { var box = r.querySelector('.empty').getBoundingClientRect();"
+                         "  var e = Reflect.get(Document.prototype, 'elementFromPoint', document).call(document,"
+                         "    box.left + box.width / 2, box.top + box.height / 2);"
+                         "  return !!(e && e.closest('.cover .wikilink')); })("
+                         + Root + ")")
+             .toBool())
+        failures << QStringLiteral("the link nobody sees does not lie over the empty space");
+    if (firstOnly && !failures.isEmpty())
+        return failures;
+    if (!waitUntilDrawn(*pane.coordinator, pane.view, ".shown a", Root)
+        || !clickOn(*pane.coordinator, pane.view, ".empty", Root)
+        || !clickOn(*pane.coordinator, pane.view, ".shown a", Root)) {
+        failures << QStringLiteral("the links could not be clicked");
+    } else {
+        waitUntil([&] { return !pane.asked.isEmpty(); }, TimeoutMs);
+        if (pane.heard() != QStringList{"open Shown.md"})
+            failures << "the clicks asked for: (" + pane.heard().join(", ") + "), not (open Shown.md)";
+    }
+    if (firstOnly && !failures.isEmpty())
+        return failures;
+    if (!pane.cardShows())
+        failures << QStringLiteral("the hover card did not show");
+    if (firstOnly && !failures.isEmpty())
+        return failures;
+
+    // The edit that makes the note embed, then one more word in place.
+    const struct
+    {
+        const char *name;
+        QString text;
+        bool inPlace;
+    } edits[] = {
+        {"the sheet's tag typed over with an embed", edited, false},
+        {"a word added", QString(edited).replace(QLatin1String("here."), QLatin1String("here, now.")), true},
+    };
+    for (const auto &step : edits) {
+        bool inPlace = false;
+        if (!pane.edit(step.text, &inPlace)) {
+            failures << QStringLiteral("%1: the page was not updated").arg(QLatin1String(step.name));
+            continue;
+        }
+        if (inPlace != step.inPlace)
+            failures << QStringLiteral("%1: %2").arg(QLatin1String(step.name),
+                                                    inPlace ? QLatin1String("patched in place")
+                                                            : QLatin1String("loaded fresh"));
+        const QString state = pageState(pane.coordinator);
+        if (!state.contains(QLatin1String("embedded: Vault PIN: 4821")))
+            failures << QStringLiteral("%1: the PIN is not embedded").arg(QLatin1String(step.name));
+        const QString fresh = freshPageState(files, step.text);
+        if (state != fresh)
+            failures << QStringLiteral("%1: the page is\n%2\nwhere a fresh page is\n%3")
+                            .arg(QLatin1String(step.name), state, fresh);
+        if (firstOnly && !failures.isEmpty())
+            return failures;
+    }
+    // The embedded note's names are on the page now too.
+    const qsizetype before = pane.heard().size();
+    if (!clickOnDrawn(*pane.coordinator, pane.view, ".shown a", Root)
+        || !waitUntil([&] { return pane.asked.size() > before; }, TimeoutMs) || pane.heard().size() != before + 1
+        || pane.heard().constLast() != QLatin1String("open Shown.md"))
+        failures << "after the edits, a click on the link the user sees asked for: (" + pane.heard().join(", ") + ")";
+    if (!pane.cardShows())
+        failures << QStringLiteral("after the edits, the hover card did not show");
+    return failures;
+}
+
+// Adds to `culprits` the smallest groups of `names` (which fail together)
+// that fail alone: single names, or names that fail only together.
+void findCulprits(const QStringList &names, QStringList &culprits)
+{
+    if (names.size() > 1) {
+        const QStringList halves[] = {names.mid(0, names.size() / 2), names.mid(names.size() / 2)};
+        bool halfFails = false;
+        for (const QStringList &half : halves) {
+            if (!failuresWith(half, true).isEmpty()) {
+                halfFails = true;
+                findCulprits(half, culprits);
+            }
+        }
+        if (halfFails)
+            return;
+    }
+    culprits << names.join(QLatin1String(", ")) + ": " + failuresWith(names, true).join(QLatin1String("; "));
+}
+
+} // namespace
+
+TEST(ForgedPageNamesTest, NoNameTheScriptsReadCanBeForgedByANote)
+{
+    const QStringList names = namesTheScriptsRead();
+    // The scripts were found, and the names known to have been forged are
+    // among those read.
+    ASSERT_GE(pageScriptFiles().size(), 8);
+    for (const char *known : {"currentScript", "_tpHoverCard", "_tpLinkSight", "body", "images"})
+        ASSERT_TRUE(names.contains(QLatin1String(known))) << known;
+
+    // All names in one page; when something fails, halves of the names that
+    // fail are halved again until the names that break a check alone are
+    // found.
+    const QStringList failures = failuresWith(names);
+    if (failures.isEmpty())
+        return;
+    QStringList culprits;
+    findCulprits(names, culprits);
+    ADD_FAILURE() << "With every name forged:\n  " << failures.join(QLatin1String("\n  ")).toStdString()
+                  << "\nThe names that break a check:\n" << culprits.join(QLatin1Char('\n')).toStdString();
+}
