@@ -371,7 +371,7 @@ DocumentAutoSave::Result DocumentAutoSave::run(Result job, const FileStamp &expe
     AtomicFileWrite::Options options;
     options.unchangedSince = AtomicFileWrite::identityOf(job.path);
     const FileStamp onDisk = FileStamp::of(job.path);
-    if (!(onDisk == expected)) {
+    if (!onDisk.holdsSameAs(expected)) {
         job.outcome = onDisk.exists ? Outcome::changedOnDisk : Outcome::deletedOnDisk;
         return job;
     }

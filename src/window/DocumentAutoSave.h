@@ -140,6 +140,9 @@ public:
     // or pending is settled.
     void noteSettledByWindow();
     bool isHeld() const { return m_held; }
+    // The window asked about another program's change and the user left it
+    // unsettled: nothing is written on its own until the window settles it.
+    void holdUntilSettled() { setHeld(true); }
 
     // The job a worker runs (public for tests): checks the file against
     // `expected` (unless it is a recovery copy), then writes `text` unless the

@@ -68,6 +68,13 @@ FileStamp FileStamp::ofWritten(const QString &path, const QByteArray &hash)
     return stamp;
 }
 
+bool FileStamp::holdsSameAs(const FileStamp &other) const
+{
+    if (exists != other.exists || linkTarget != other.linkTarget || size != other.size || hash != other.hash)
+        return false;
+    return !exists || !hash.isEmpty() || modified == other.modified;
+}
+
 QByteArray FileStamp::hashOf(QByteArrayView bytes)
 {
     // Two halves under different seeds, each a whole hash of the bytes.

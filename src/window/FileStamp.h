@@ -34,5 +34,12 @@ struct FileStamp
     // (which costs about 10 ms a megabyte here, twice at every save).
     static QByteArray hashOf(QByteArrayView bytes);
 
+    // Whether the file `other` describes still holds what this stamp does:
+    // there or gone alike, the same link target, size and bytes. A new time
+    // alone is no change (a version-control checkout deletes the file and
+    // writes the same bytes back). Without a hash (a file this user may not
+    // read) the time is all there is to tell by.
+    bool holdsSameAs(const FileStamp &other) const;
+
     bool operator==(const FileStamp &) const = default;
 };

@@ -901,7 +901,7 @@ bool MainWindowView::writeDocument(bool askForPath, const QString &target, bool 
     const bool sameFile = target.isEmpty() || target == m_filePath;
     if (!m_filePath.isEmpty() && !askForPath && sameFile && !overwrite) {
         const FileStamp onDisk = FileStamp::of(m_filePath);
-        if (onDisk != m_diskStamp) {
+        if (!onDisk.holdsSameAs(m_diskStamp)) {
             switch (m_documentFlow->askAboutOutsideChange(QFileInfo(m_filePath).fileName(), m_diskStamp, onDisk)) {
             case WindowDocumentFlow::OutsideChange::overwrite:
                 break;
@@ -909,6 +909,9 @@ bool MainWindowView::writeDocument(bool askForPath, const QString &target, bool 
                 reloadFromDisk();
                 return false;
             case WindowDocumentFlow::OutsideChange::cancel:
+                // Left unsettled: an auto-save would only find the same
+                // change, so none is tried (and the notice says so).
+                m_autoSave->holdUntilSettled();
                 return false;
             }
         }
@@ -996,8 +999,19 @@ void MainWindowView::fileChangedOnDisk()
         && info.lastModified() == m_diskStamp.modified)
         return;
     const FileStamp onDisk = FileStamp::of(m_filePath);
-    if (onDisk == m_diskStamp)
+    if (onDisk.holdsSameAs(m_diskStamp)) {
+        // The same bytes written anew (a checkout, a copy back): this
+        // window's own text still, under a new time.
+        m_diskStamp = onDisk;
+        // Held for a change that is gone again; an open question about it
+        // settles it itself.
+        if (m_autoSave->isHeld() && !m_askingAboutDisk && !m_writingItself) {
+            m_autoSave->noteSettledByWindow();
+            if (m_state->hasUnsavedChanges())
+                m_autoSave->textChanged();
+        }
         return;
+    }
     // The file no longer holds the text last read or written.
     m_characterCountOnDisk = -1;
     if (!onDisk.exists) {
@@ -1036,7 +1050,7 @@ bool MainWindowView::askAboutUnsavedChanges()
     if (!m_filePath.isEmpty() && !m_readOnly) {
         m_autoSave->finishWriting();
         const FileStamp onDisk = FileStamp::of(m_filePath);
-        if (onDisk != m_diskStamp)
+        if (!onDisk.holdsSameAs(m_diskStamp))
             conflict = onDisk.exists ? Conflict::changed : Conflict::deleted;
     }
     switch (m_documentFlow->askToSaveChanges(m_filePath.isEmpty() ? documentTitle() : QFileInfo(m_filePath).fileName(),
@@ -1049,6 +1063,8 @@ bool MainWindowView::askAboutUnsavedChanges()
         m_autoSave->removeRecoveryCopy();
         return true;
     case WindowDocumentFlow::Settle::cancel:
+        if (conflict != Conflict::none)
+            m_autoSave->holdUntilSettled();
         break;
     }
     return false;
@@ -1083,10 +1099,16 @@ void MainWindowView::wireAutoSave()
     connect(m_autoSave, &DocumentAutoSave::finished, this, &MainWindowView::autoSaveFinished);
     connect(m_autoSave, &DocumentAutoSave::failedFirstTime, this,
             [this](const QString &message) { m_notices->setSaveProblem(message); });
-    // Saved, reloaded or found back as it was: saving goes on, the notice goes.
+    // While a change on disk keeps the text from being saved on its own, the
+    // window says so (whether or not it has asked yet, or was answered
+    // Cancel); saved, reloaded or found back as it was: saving goes on, the
+    // notice goes.
     connect(m_autoSave, &DocumentAutoSave::heldChanged, this, [this](bool held) {
         if (!held)
             m_notices->setDiskConflict(std::nullopt);
+        else
+            m_notices->setDiskConflict(QFileInfo(m_filePath).isFile() ? WindowNotices::DiskConflict::changed
+                                                                        : WindowNotices::DiskConflict::deleted);
     });
     connect(m_notices, &WindowNotices::overwriteRequested, this, [this] { writeDocument(false, {}, true); });
     connect(m_notices, &WindowNotices::reloadRequested, this, &MainWindowView::reloadAfterConflict);
@@ -1154,8 +1176,9 @@ void MainWindowView::askAboutAutoSaveConflict()
         return;
     m_askingAboutDisk = true;
     const FileStamp onDisk = FileStamp::of(m_filePath);
-    if (onDisk == m_diskStamp) {
+    if (onDisk.holdsSameAs(m_diskStamp)) {
         // Back as it was: the next edit saves as usual.
+        m_diskStamp = onDisk;
         m_autoSave->noteSettledByWindow();
         m_autoSave->textChanged();
     } else {

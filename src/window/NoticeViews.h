@@ -63,7 +63,8 @@ private:
 };
 
 // At the top, while a document's file was changed (or deleted) by another
-// program and the user chose not to settle it yet: a warning symbol, why the
+// program and the document is not saved on its own until the user settles
+// it (asked or not yet, or answered Cancel): a warning symbol, why the
 // document is not saved on its own, and the ways out: "Overwrite" and
 // "Reload" for a changed file, "Save Anyway" for a deleted one. No dismiss
 // button: it stays until the document is saved, reloaded or closed.

@@ -16,6 +16,7 @@
 #include "FullDisk.h"
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -258,6 +259,120 @@ TEST(AutoSaveWiringTest, ACancelledConflictKeepsANoticeUntilSettled)
             << questions.questions().constFirst().toStdString();
     }
     EXPECT_EQ(bytesOfFile(s.path), QByteArray("mine saved mine theirs"));
+}
+
+// A version-control checkout deletes the note's file and writes the same
+// bytes back a moment later: the file holds the note's own text, so the next
+// save, the window's own or Save, writes without a question.
+TEST(AutoSaveWiringTest, TheNotesOwnBytesWrittenBackAreNoOtherProgramsChange)
+{
+    enum class Saving { autoSave, saveCommand };
+    const struct
+    {
+        const char *name;
+        Saving saving;
+    } rows[] = {{"auto-save", Saving::autoSave}, {"Save", Saving::saveCommand}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        NoteSession s;
+        ASSERT_TRUE(s.view);
+        const QDateTime read = QFileInfo(s.path).lastModified();
+        ASSERT_TRUE(QFile::remove(s.path));
+        ASSERT_TRUE(waitUntil([&] { return s.view->state()->hasUnsavedChanges(); }, 10000)) << "the deletion is heard";
+        ASSERT_TRUE(putFileBytes(s.path, "note"));
+        {
+            QFile file(s.path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(read.addSecs(3), QFileDevice::FileModificationTime));
+        }
+
+        const ModalQuestions questions({QStringLiteral("Cancel")});
+        s.type(QStringLiteral("mine "));
+        if (row.saving == Saving::autoSave) {
+            QSignalSpy saves(s.view->autoSave(), &DocumentAutoSave::finished);
+            s.view->autoSave()->saveSoon();
+            ASSERT_TRUE(waitUntil([&] { return !saves.isEmpty(); }, 10000));
+            EXPECT_EQ(saves.constFirst().constFirst().value<AutoSaveResult>().outcome,
+                      AutoSaveResult::Outcome::written);
+        } else {
+            EXPECT_TRUE(s.view->save());
+        }
+        EXPECT_EQ(bytesOfFile(s.path), QByteArray("mine note"));
+        EXPECT_TRUE(waitUntil([&] { return !s.view->state()->hasUnsavedChanges(); }));
+        EXPECT_EQ(questions.asked(), 0);
+        EXPECT_EQ(s.view->notices()->diskConflictBanner(), nullptr);
+    }
+}
+
+// Cancel on Save's question about another program's change leaves the note
+// unsaved and the auto-save stopped: a notice says so, nothing is written or
+// asked on its own meanwhile, and the notice goes once the change is settled
+// (by Save answered Overwrite, or by the notice's own button).
+TEST(AutoSaveWiringTest, ACancelledSaveQuestionShowsThatAutoSaveStoppedUntilSettled)
+{
+    enum class Change { written, deleted };
+    enum class Settle { saveOverwrite, noticeButton };
+    const struct
+    {
+        const char *name;
+        Change change;
+        QString notice;
+        Settle settle;
+    } rows[] = {
+        {"changed, settled by Save", Change::written, QStringLiteral("Not saved automatically: the file changed on disk"),
+         Settle::saveOverwrite},
+        {"deleted, settled by the notice", Change::deleted,
+         QStringLiteral("Not saved automatically: the file was deleted or moved"), Settle::noticeButton},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        NoteSession s;
+        ASSERT_TRUE(s.view);
+        WindowNotices *notices = s.view->notices();
+        s.type(QStringLiteral("mine "));
+        if (row.change == Change::written)
+            ASSERT_TRUE(putFileBytes(s.path, "theirs"));
+        else
+            ASSERT_TRUE(QFile::remove(s.path));
+        {
+            ModalQuestions questions({QStringLiteral("Cancel")});
+            EXPECT_FALSE(s.view->save());
+            EXPECT_EQ(questions.asked(), 1);
+        }
+        ASSERT_TRUE(notices->diskConflictBanner());
+        EXPECT_EQ(notices->diskConflictBanner()->message(), row.notice);
+        EXPECT_TRUE(s.view->autoSave()->isHeld());
+
+        // Typing on writes nothing and asks nothing.
+        {
+            const ModalQuestions none({QStringLiteral("Cancel")});
+            s.type(QStringLiteral("more "));
+            s.view->autoSave()->saveSoon();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(s.view->autoSave()->isWriting());
+            EXPECT_EQ(none.asked(), 0);
+        }
+        EXPECT_TRUE(notices->diskConflictBanner());
+        EXPECT_TRUE(s.view->state()->hasUnsavedChanges());
+
+        if (row.settle == Settle::saveOverwrite) {
+            ModalQuestions questions({QStringLiteral("Overwrite")});
+            EXPECT_TRUE(s.view->save());
+            EXPECT_EQ(questions.asked(), 1);
+        } else {
+            const ModalQuestions none({});
+            QTest::mouseClick(notices->diskConflictBanner()->overwriteButton(), Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return !s.view->state()->hasUnsavedChanges(); }));
+            EXPECT_EQ(none.asked(), 0);
+        }
+        EXPECT_TRUE(waitUntil([&] { return notices->diskConflictBanner() == nullptr; }));
+        EXPECT_EQ(bytesOfFile(s.path), QByteArray("more mine note"));
+
+        // Saving on its own again.
+        s.type(QStringLiteral("again "));
+        s.view->autoSave()->saveSoon();
+        EXPECT_TRUE(waitUntil([&] { return bytesOfFile(s.path) == QByteArray("again more mine note"); }, 10000));
+    }
 }
 
 // A note whose path another program replaced by a link to another file:

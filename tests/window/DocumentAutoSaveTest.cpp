@@ -92,7 +92,17 @@ TEST(DocumentAutoSaveTest, WritesTheFileOnlyWhileItIsAsTheWindowLeftIt)
     // temporary file, after the save compared the file.
     // `changedInPlace`: the same number of bytes, the file's time put back,
     // so that only the bytes tell.
-    enum class Meanwhile { nothing, changed, changedInPlace, deleted, changedWhileWriting, deletedWhileWriting };
+    // `writtenBack`: deleted and written again with the same bytes and a
+    // later time, as a version-control checkout does: still the window's own.
+    enum class Meanwhile {
+        nothing,
+        changed,
+        changedInPlace,
+        deleted,
+        writtenBack,
+        changedWhileWriting,
+        deletedWhileWriting
+    };
     const struct
     {
         const char *name;
@@ -109,6 +119,9 @@ TEST(DocumentAutoSaveTest, WritesTheFileOnlyWhileItIsAsTheWindowLeftIt)
          Outcome::changedOnDisk, "mind"},
         {"deleted by another program", Meanwhile::deleted, QStringLiteral("mine, edited"), Outcome::deletedOnDisk,
          "<missing>"},
+        {"written back with the same bytes", Meanwhile::writtenBack, QStringLiteral("mine, edited"), Outcome::written,
+         "mine, edited"},
+        {"written back, same text", Meanwhile::writtenBack, QStringLiteral("mine"), Outcome::unchanged, "mine"},
         {"changed while the save writes", Meanwhile::changedWhileWriting, QStringLiteral("mine, edited"),
          Outcome::changedOnDisk, "theirs"},
         {"deleted while the save writes", Meanwhile::deletedWhileWriting, QStringLiteral("mine, edited"),
@@ -120,7 +133,6 @@ TEST(DocumentAutoSaveTest, WritesTheFileOnlyWhileItIsAsTheWindowLeftIt)
         const QString path = folder.filePath(QStringLiteral("note.md"));
         ASSERT_TRUE(putFileBytes(path, "mine"));
         const FileStamp read = FileStamp::of(path);
-        const ino_t inode = inodeOf(path);
         if (c.meanwhile == Meanwhile::changed) {
             ASSERT_TRUE(putFileBytes(path, "theirs"));
         }
@@ -134,6 +146,14 @@ TEST(DocumentAutoSaveTest, WritesTheFileOnlyWhileItIsAsTheWindowLeftIt)
         if (c.meanwhile == Meanwhile::deleted) {
             ASSERT_TRUE(QFile::remove(path));
         }
+        if (c.meanwhile == Meanwhile::writtenBack) {
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(putFileBytes(path, "mine"));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(read.modified.addSecs(3), QFileDevice::FileModificationTime));
+        }
+        const ino_t inode = inodeOf(path);
         const HookReset reset;
         AtomicFileWrite::setBeforePlaceHookForTests([&](const QString &) {
             if (c.meanwhile == Meanwhile::changedWhileWriting)
