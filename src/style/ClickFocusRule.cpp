@@ -40,12 +40,13 @@ bool ClickFocusRule::isForTyping(const QWidget &widget)
     if (const auto *combo = qobject_cast<const QComboBox *>(&widget))
         return combo->isEditable();
     // A widget that takes text from an input method is a text field of its
-    // own making; a web view by its class name, as this library has no web
-    // engine.
+    // own making; a web view and a view of PDF pages by their class names,
+    // as this library links neither the web engine nor the PDF module. A
+    // page scrolls by the keys once clicked into.
     return widget.testAttribute(Qt::WA_InputMethodEnabled) || qobject_cast<const QLineEdit *>(&widget)
            || qobject_cast<const QTextEdit *>(&widget) || qobject_cast<const QPlainTextEdit *>(&widget)
            || qobject_cast<const QAbstractItemView *>(&widget) || qobject_cast<const QAbstractSpinBox *>(&widget)
-           || widget.inherits("QWebEngineView");
+           || widget.inherits("QWebEngineView") || widget.inherits("QPdfView");
 }
 
 void ClickFocusRule::apply(QWidget &widget)

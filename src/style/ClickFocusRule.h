@@ -5,8 +5,8 @@
 class QWidget;
 
 // In the window it is given, only what the user types or works in takes the
-// keys by a click: a text field or text, a list or tree, a page (a web view),
-// and whatever lies inside one of those. Every other widget there (the bars
+// keys by a click: a text field or text, a list or tree, a page (a web view,
+// a view of PDF pages), and whatever lies inside one of those. Every other widget there (the bars
 // and their buttons, tabs, labels, headers, dividers, notices, the panes'
 // frames) keeps the keys where they are when clicked, so the words typed next
 // go on into the text; a control still takes them by Tab, as before.

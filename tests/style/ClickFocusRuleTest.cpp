@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPdfView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -67,6 +68,7 @@ const Kind kinds[] = {
     {"a text to edit", [](QWidget *p) { return new QPlainTextEdit(p); }, std::nullopt},
     {"a text to read", [](QWidget *p) { return new QTextBrowser(p); }, std::nullopt},
     {"a list", [](QWidget *p) { return new QListView(p); }, std::nullopt},
+    {"a view of PDF pages", [](QWidget *p) { return new QPdfView(p); }, std::nullopt},
     {"a spin box", [](QWidget *p) { return new QSpinBox(p); }, std::nullopt},
     {"a combo box to type in", [](QWidget *p) { return comboBox(p, true); }, std::nullopt},
     {"a text field of our own", [](QWidget *p) { return custom(p, Qt::StrongFocus, true); }, std::nullopt},

@@ -1,0 +1,105 @@
+// A click into the preview's page beside the editor gives the page the keys,
+// as a click into any text does: the keys that scroll a page scroll it, and
+// no letter typed there reaches the note. Real clicks and keys through the X
+// server, on a display with a window manager (ctest's
+// PageTakesKeysUnderWindowManager); skipped elsewhere.
+#include "chrome/PreviewToolbar.h"
+#include "preview/PdfPreviewController.h"
+#include "preview/PreviewPaneView.h"
+#include "window/PreviewPane.h"
+
+#include "UnderWindowManager.h"
+
+#include <QKeyEvent>
+#include <QPdfView>
+#include <QScrollBar>
+
+namespace {
+
+using namespace UnderWindowManager;
+
+// Tells when the program has taken in a key typed through the X server, so
+// the test looks at what the key did without waiting a set time.
+class KeysTakenIn : public QObject
+{
+public:
+    KeysTakenIn() { qApp->installEventFilter(this); }
+    ~KeysTakenIn() override { qApp->removeEventFilter(this); }
+    const QStringList &texts() const { return m_texts; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyRelease && event->spontaneous() && watched->isWindowType())
+            m_texts.append(static_cast<QKeyEvent *>(event)->text());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QStringList m_texts;
+};
+
+QByteArray longNote()
+{
+    QByteArray note = "# A note of several pages\n";
+    for (int paragraph = 1; paragraph <= 60; ++paragraph)
+        note += "\nParagraph " + QByteArray::number(paragraph)
+                + " has words enough to fill a line or two of a page, and then some more words.\n";
+    return note;
+}
+
+} // namespace
+
+TEST(PageTakesKeysWiringTest, AClickInThePDFPreviewGivesItTheKeys)
+{
+    if (!onWindowManagersDisplay())
+        GTEST_SKIP() << "needs an X display with a window manager (ctest's PageTakesKeysUnderWindowManager)";
+    NoteWindow w(longNote());
+    ASSERT_NE(w.view, nullptr);
+    w.clickAtEndOfFirstLine();
+    ASSERT_TRUE(waitFor([&] { return w.view->previewPane()->isVisible(); }));
+
+    // The preview bar's PDF Preview button (the bar is built anew as the
+    // page's type is known).
+    PDFPreviewToggle *toggle = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (PDFPreviewToggle *shown : w.view->findChildren<PDFPreviewToggle *>())
+            if (shown->isVisible())
+                toggle = shown;
+        return toggle != nullptr;
+    })) << "no PDF Preview button shows in a window of " << w.window->width() << " × " << w.window->height();
+    click(toggle);
+    PdfPreviewController *pdf = w.view->previewPane()->webPreview()->pdfPreview();
+    QPdfView *pages = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        pages = w.view->previewPane()->webPreview()->findChild<QPdfView *>();
+        return pdf->isPDFMode() && pdf->shownPageCount() > 1 && pages && pages->isVisible()
+               && pages->verticalScrollBar()->maximum() > 0;
+    })) << "the PDF preview shows the note's pages: in PDF mode " << pdf->isPDFMode() << ", as a grid "
+        << pdf->pdfGridLayout() << ", " << pdf->shownPageCount() << " pages shown, the view "
+        << (pages ? (pages->isVisible() ? "shown" : "hidden") : "not made");
+    const QString text = w.view->text();
+    const int caret = w.text()->textCursor().position();
+
+    QWidget *page = pages->viewport();
+    clickAt(page->mapToGlobal(page->rect().center()));
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() != w.text(); }))
+        << "the keys stay with the editor after the click in the PDF page";
+    EXPECT_TRUE(QApplication::focusWidget() == pages || pages->isAncestorOf(QApplication::focusWidget()))
+        << "the keys went to " << describe(QApplication::focusWidget()).toStdString();
+
+    QScrollBar *scroll = pages->verticalScrollBar();
+    const int top = scroll->value();
+    press(QStringLiteral("Page_Down"));
+    ASSERT_TRUE(waitFor([&] { return scroll->value() > top; })) << "PageDown scrolls the PDF";
+    const int once = scroll->value();
+    press(QStringLiteral("Page_Down"));
+    ASSERT_TRUE(waitFor([&] { return scroll->value() > once; })) << "and again";
+
+    KeysTakenIn keys;
+    type(QStringLiteral("P2"));
+    ASSERT_TRUE(waitFor([&] { return keys.texts().contains(QStringLiteral("2")); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.view->text(), text) << "a letter typed in the PDF reached the note";
+    EXPECT_EQ(w.text()->textCursor().position(), caret) << "the editor's caret moved";
+}
