@@ -14,6 +14,10 @@ WindowState::WindowState(const WindowSettings &settings, QObject *parent)
 void WindowState::setViewMode(ViewMode mode)
 {
     setViewModeRawValue(toRaw(mode));
+    // The mode chosen shows also when it is the one a maximised pane stands
+    // in for: the user asked for its panes, not for the pane alone.
+    setIsEditorMaximized(false);
+    setIsPreviewMaximized(false);
 }
 
 WindowSettings WindowState::settings() const

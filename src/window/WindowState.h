@@ -64,7 +64,8 @@ public:
     explicit WindowState(const WindowSettings &settings = {}, QObject *parent = nullptr);
 
     // The view mode the stored text means (unknown text: split). Setting it
-    // stores the raw value.
+    // stores the raw value and ends a maximised pane, also when the mode
+    // stays the same.
     ViewMode viewMode() const { return ViewModes::fromStored(m_viewModeRawValue); }
     void setViewMode(ViewMode mode);
 

@@ -148,6 +148,18 @@ PaneToolbarButton *paneBarButton(NoteWindow &w, const std::function<bool(PaneToo
     return nullptr;
 }
 
+PaneToolbarButton *paneBarButtonWithTip(NoteWindow &w, const QString &tip)
+{
+    return paneBarButton(w, [&tip](PaneToolbarButton *button) { return button->toolTip() == tip; });
+}
+
+// The preview bar's maximise button: the preview fills the row.
+void maximisePreview(NoteWindow &w)
+{
+    click(paneBarButtonWithTip(w, QStringLiteral("Maximize preview")));
+    ASSERT_TRUE(waitFor([&] { return w.view->state()->isPreviewMaximized() && w.view->editorPane()->isHidden(); }));
+}
+
 void enterPreviewOnly(NoteWindow &w)
 {
     press(QStringLiteral("ctrl+3"));
@@ -186,6 +198,70 @@ void chooseInViewMenu(NoteWindow &w, const QString &item, By by)
         clickAt(menu->mapToGlobal(menu->actionGeometry(entry).center()));
     }
     ASSERT_TRUE(waitFor([&] { return !menu->isVisible(); }));
+}
+
+// Each way the user chooses a view mode: the View menu by the mouse and by
+// the keys, the mode's key, the toolbar's button, the command palette.
+enum class ModeChoice { viewMenuByMouse, viewMenuByKeys, key, toolbar, palette };
+
+void chooseViewMode(NoteWindow &w, ViewMode mode, ModeChoice choice)
+{
+    const struct
+    {
+        ViewMode mode;
+        QString menuItem, key, toolTip, paletteQuery;
+    } modes[] = {
+        {ViewMode::editorOnly, QStringLiteral("Editor Only"), QStringLiteral("ctrl+1"), QStringLiteral("Editor"),
+         QStringLiteral("editor only")},
+        {ViewMode::split, QStringLiteral("Split View"), QStringLiteral("ctrl+2"), QStringLiteral("Split"),
+         QStringLiteral("split view")},
+        {ViewMode::previewOnly, QStringLiteral("Preview Only"), QStringLiteral("ctrl+3"), QStringLiteral("Preview"),
+         QStringLiteral("preview only")},
+    };
+    const auto &names = modes[int(mode)];
+    ASSERT_EQ(names.mode, mode);
+    switch (choice) {
+    case ModeChoice::viewMenuByMouse:
+        chooseInViewMenu(w, names.menuItem, By::mouse);
+        break;
+    case ModeChoice::viewMenuByKeys:
+        chooseInViewMenu(w, names.menuItem, By::keys);
+        break;
+    case ModeChoice::key:
+        press(names.key);
+        break;
+    case ModeChoice::toolbar: {
+        QAbstractButton *button = nullptr;
+        for (QAbstractButton *candidate : w.view->findChildren<QAbstractButton *>())
+            if (candidate->toolTip().startsWith(names.toolTip + QLatin1Char(' ')) && candidate->isVisible())
+                button = candidate;
+        click(button);
+        break;
+    }
+    case ModeChoice::palette:
+        ASSERT_NE(openPalette(w), nullptr);
+        type(names.paletteQuery);
+        press(QStringLiteral("Return"));
+        ASSERT_TRUE(waitFor([&] { return !w.view->slashPalette()->isPaletteShown(); }));
+        break;
+    }
+}
+
+// The preview maximised, then a mode chosen that shows the editor: the
+// mode's panes show, the preview no longer maximised.
+void leaveMaximisedPreviewByChoosing(NoteWindow &w, ViewMode mode, ModeChoice choice)
+{
+    maximisePreview(w);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    chooseViewMode(w, mode, choice);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitFor([&] {
+        return !w.view->state()->isPreviewMaximized() && w.view->editorPane()->isVisible()
+               && w.view->previewPane()->isVisible() == (mode == ViewMode::split);
+    })) << "the mode chosen does not show: the preview is "
+        << (w.view->state()->isPreviewMaximized() ? "still maximised" : "not maximised");
 }
 
 // Preview Only, then the View menu's `item` to leave it.
@@ -365,16 +441,30 @@ const Surface surfaces[] = {
      }},
     {"PreviewMaximisedAndRestored", Caret::kept,
      [](NoteWindow &w) {
-         const auto tip = [&](const char *text) {
-             return paneBarButton(w, [text](PaneToolbarButton *button) { return button->toolTip() == QLatin1String(text); });
-         };
-         click(tip("Maximize preview"));
-         ASSERT_TRUE(waitFor([&] { return w.view->state()->isPreviewMaximized() && w.view->editorPane()->isHidden(); }));
+         maximisePreview(w);
          PaneToolbarButton *restore = nullptr;
-         ASSERT_TRUE(waitFor([&] { return (restore = tip("Exit maximized preview")) != nullptr; }));
+         ASSERT_TRUE(waitFor([&] {
+             return (restore = paneBarButtonWithTip(w, QStringLiteral("Exit maximized preview"))) != nullptr;
+         }));
          click(restore);
          ASSERT_TRUE(waitFor([&] { return !w.view->state()->isPreviewMaximized() && w.view->editorPane()->isVisible(); }));
      }},
+    // A mode chosen while the preview fills the row shows, the mode the row
+    // was in (Split View) too.
+    {"PreviewMaximisedLeftBySplitViewInTheViewMenuByMouse", Caret::kept,
+     [](NoteWindow &w) { leaveMaximisedPreviewByChoosing(w, ViewMode::split, ModeChoice::viewMenuByMouse); }},
+    {"PreviewMaximisedLeftBySplitViewInTheViewMenuByKeys", Caret::kept,
+     [](NoteWindow &w) { leaveMaximisedPreviewByChoosing(w, ViewMode::split, ModeChoice::viewMenuByKeys); }},
+    {"PreviewMaximisedLeftByCtrl2", Caret::kept,
+     [](NoteWindow &w) { leaveMaximisedPreviewByChoosing(w, ViewMode::split, ModeChoice::key); }},
+    {"PreviewMaximisedLeftByTheToolbarsSplitButton", Caret::kept,
+     [](NoteWindow &w) { leaveMaximisedPreviewByChoosing(w, ViewMode::split, ModeChoice::toolbar); }},
+    {"PreviewMaximisedLeftBySplitViewInTheCommandPalette", Caret::kept,
+     [](NoteWindow &w) { leaveMaximisedPreviewByChoosing(w, ViewMode::split, ModeChoice::palette); }},
+    {"PreviewMaximisedLeftByEditorOnlyInTheViewMenuByMouse", Caret::kept,
+     [](NoteWindow &w) { leaveMaximisedPreviewByChoosing(w, ViewMode::editorOnly, ModeChoice::viewMenuByMouse); }},
+    {"PreviewMaximisedLeftByCtrl1", Caret::kept,
+     [](NoteWindow &w) { leaveMaximisedPreviewByChoosing(w, ViewMode::editorOnly, ModeChoice::key); }},
     {"FocusModeEnded", Caret::kept,
      [](NoteWindow &w) {
          press(QStringLiteral("ctrl+shift+f"));

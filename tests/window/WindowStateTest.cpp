@@ -132,6 +132,28 @@ TEST(WindowStateTest, NotifiesOnChangeOnlyAndViewModeClearsMaximise)
     EXPECT_EQ(state.settings().viewModeRawValue, QStringLiteral("preview"));
 }
 
+// A mode chosen while a pane fills the row shows, also the mode the row was
+// in before the pane was maximised.
+TEST(WindowStateTest, ChoosingAViewModeEndsAMaximisedPaneAlsoForTheSameMode)
+{
+    for (const ViewMode before : {ViewMode::split, ViewMode::editorOnly, ViewMode::previewOnly}) {
+        for (const ViewMode chosen : {ViewMode::split, ViewMode::editorOnly, ViewMode::previewOnly}) {
+            for (const bool editorMaximised : {true, false}) {
+                WindowState state;
+                state.setViewMode(before);
+                state.setIsEditorMaximized(editorMaximised);
+                state.setIsPreviewMaximized(!editorMaximised);
+                state.setViewMode(chosen);
+                const std::string row = toRaw(before).toStdString() + " then " + toRaw(chosen).toStdString()
+                                        + (editorMaximised ? ", editor maximised" : ", preview maximised");
+                EXPECT_EQ(state.viewMode(), chosen) << row;
+                EXPECT_FALSE(state.isEditorMaximized()) << row;
+                EXPECT_FALSE(state.isPreviewMaximized()) << row;
+            }
+        }
+    }
+}
+
 TEST(SharedWindowSettingsTest, FollowsTheStoreLive)
 {
     Store store;
