@@ -9,6 +9,7 @@
 #include "window/SearchResultsList.h"
 #include "window/WindowState.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -62,7 +63,8 @@ QToolButton *borderedButton(QWidget *parent, const QString &symbol, int symbolSi
 {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(false);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab from the fields; a click leaves the keys where they are.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setToolTip(toolTip);
     if (!symbol.isEmpty()) {
         button->setIcon(tintedIcon(symbol, symbolSize, StyleKit::styleTextPrimary(), parent));
@@ -247,7 +249,7 @@ QWidget *FindPanel::buildReplaceRow()
 
     auto *collapse = new QToolButton(row);
     collapse->setAutoRaise(true);
-    collapse->setFocusPolicy(Qt::NoFocus);
+    collapse->setFocusPolicy(Qt::TabFocus);
     collapse->setIcon(tintedIcon(QStringLiteral("chevron.up"), 10, mutedColor(), row));
     collapse->setIconSize(QSize(10, 10));
     collapse->setToolTip(CommandShortcuts::withHint(tr("Hide replace"), ShortcutCommand::findReplace));
@@ -288,6 +290,26 @@ bool FindPanel::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool FindPanel::focusNextPrevChild(bool next)
+{
+    // Tab and Shift+Tab go round the bar's own controls. The keys stay in the
+    // bar until it closes, and go back to the text as it hides; let out by
+    // Tab, they would stay on some widget of the window when Escape closes
+    // the bar, and what the user types next would be lost.
+    QList<QWidget *> controls;
+    for (QWidget *widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
+        if (isAncestorOf(widget) && widget->isVisibleTo(this) && widget->isEnabled()
+            && (widget->focusPolicy() & Qt::TabFocus))
+            controls << widget;
+    }
+    const qsizetype at = controls.indexOf(QApplication::focusWidget());
+    if (at < 0)
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype count = controls.size();
+    controls[(at + (next ? 1 : count - 1)) % count]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void FindPanel::fitFindRow()

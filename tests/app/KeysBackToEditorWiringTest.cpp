@@ -597,3 +597,134 @@ INSTANTIATE_TEST_SUITE_P(Surfaces, KeysBackToEditorWiringTest, ::testing::Values
                          [](const ::testing::TestParamInfo<Surface> &info) {
                              return std::string(info.param.name);
                          });
+
+// ---- from each control of a bar closed by Escape -----------------------------
+
+namespace {
+
+// A bar that closes by Escape from whichever of its controls holds the keys
+// (the find bar, as it shows with and without matches and with its replace
+// row; the palette and the quick switcher keep the keys in their field, and
+// their rows above cover them). Its controls are not listed: the test takes
+// every one in it that can hold the keys, so a control added later is
+// covered as it comes.
+struct EscapeBar
+{
+    const char *name;
+    // Opens it with real keys; the keys are then in it.
+    std::function<void(NoteWindow &)> open;
+    // The widget the controls are in, while it shows.
+    std::function<QWidget *(NoteWindow &)> bar;
+    std::function<bool(NoteWindow &)> isOpen;
+};
+
+void PrintTo(const EscapeBar &bar, std::ostream *out)
+{
+    *out << bar.name;
+}
+
+QWidget *findBar(NoteWindow &w)
+{
+    return w.view->findChild<FindPanel *>();
+}
+
+bool findBarOpen(NoteWindow &w)
+{
+    return w.view->state()->showSearchBar();
+}
+
+const EscapeBar escapeBars[] = {
+    {"FindBar", [](NoteWindow &w) { openFind(w, QStringLiteral("line")); }, findBar, findBarOpen},
+    {"FindBarWithAnEmptyQuery", [](NoteWindow &w) { openFind(w, QString()); }, findBar, findBarOpen},
+    {"FindBarWithNoMatch", [](NoteWindow &w) { openFind(w, QStringLiteral("nowhere")); }, findBar, findBarOpen},
+    {"FindBarWithItsReplaceRow",
+     [](NoteWindow &w) {
+         openFind(w, QStringLiteral("line"));
+         press(QStringLiteral("ctrl+alt+f"));
+         ASSERT_TRUE(waitFor([&] { return w.view->findChild<FindPanel *>()->replaceField()->hasFocus(); }));
+     },
+     findBar, findBarOpen},
+};
+
+// The controls of `bar` the keys can be in, in the window's Tab order.
+QList<QWidget *> controlsOf(QWidget *bar)
+{
+    QList<QWidget *> controls;
+    QWidget *widget = bar;
+    do {
+        if ((widget == bar || bar->isAncestorOf(widget)) && widget->isVisible() && widget->isEnabled()
+            && (widget->focusPolicy() & Qt::TabFocus))
+            controls << widget;
+        widget = widget->nextInFocusChain();
+    } while (widget && widget != bar);
+    return controls;
+}
+
+class KeysBackFromEachControlWiringTest : public ::testing::TestWithParam<EscapeBar>
+{
+};
+
+} // namespace
+
+// In a fresh window for each control: the note clicked into and typed in,
+// the bar opened, Tab pressed once round the bar and on until the control
+// holds the keys (they never leave the bar meanwhile), Escape; the word
+// typed next lands at the caret.
+TEST_P(KeysBackFromEachControlWiringTest, TheWordTypedAfterEscapeFromAnyControlLandsInTheText)
+{
+    if (!onWindowManagersDisplay())
+        GTEST_SKIP() << "needs an X display with a window manager (ctest's KeysBackFromBarControlsUnderWindowManager)";
+    const EscapeBar &escapeBar = GetParam();
+    qsizetype count = -1;
+    for (qsizetype index = 0; count < 0 || index < count; ++index) {
+        NoteWindow w;
+        ASSERT_NE(w.view, nullptr);
+        w.clickAtEndOfFirstLine();
+        type(QStringLiteral("A1"));
+        ASSERT_TRUE(waitFor([&] { return w.view->text().startsWith(QStringLiteral("First line of the noteA1\n")); }))
+            << w.view->text().toStdString();
+        const int caret = w.text()->textCursor().position();
+
+        escapeBar.open(w);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        QWidget *bar = escapeBar.bar(w);
+        ASSERT_NE(bar, nullptr);
+        const QList<QWidget *> controls = controlsOf(bar);
+        if (count < 0)
+            count = controls.size();
+        ASSERT_GT(count, 0) << "nothing in the bar holds the keys";
+        ASSERT_EQ(controls.size(), count) << "the bar shows other controls each time";
+        QWidget *control = controls[index];
+        const std::string name = describe(control).toStdString();
+        SCOPED_TRACE("the keys in " + name);
+
+        // Once round the bar first: Tab past its last control too.
+        for (qsizetype step = 0; step < count || QApplication::focusWidget() != control; ++step) {
+            ASSERT_LT(step, 2 * count) << "no Tab reaches it";
+            QWidget *before = QApplication::focusWidget();
+            ASSERT_TRUE(before && bar->isAncestorOf(before)) << "the keys are not in the bar but with "
+                                                             << describe(before).toStdString();
+            press(QStringLiteral("Tab"));
+            ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() != before; }))
+                << "Tab leaves the keys with " << describe(before).toStdString();
+            ASSERT_TRUE(QApplication::focusWidget() && bar->isAncestorOf(QApplication::focusWidget()))
+                << "Tab from " << describe(before).toStdString() << " let the keys out of the bar to "
+                << describe(QApplication::focusWidget()).toStdString();
+        }
+
+        press(QStringLiteral("Escape"));
+        ASSERT_TRUE(waitFor([&] { return !escapeBar.isOpen(w); })) << "Escape does not close the bar";
+        const QString expected = QString(w.view->text()).insert(caret, QStringLiteral("B2"));
+        type(QStringLiteral("B2"));
+        EXPECT_TRUE(waitFor([&] { return w.view->text() == expected; }))
+            << "the text is\n" << w.view->text().toStdString() << "\nthe keys are with "
+            << describe(QApplication::focusWidget()).toStdString();
+        EXPECT_TRUE(w.text()->hasFocus());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bars, KeysBackFromEachControlWiringTest, ::testing::ValuesIn(escapeBars),
+                         [](const ::testing::TestParamInfo<EscapeBar> &info) {
+                             return std::string(info.param.name);
+                         });
