@@ -253,9 +253,12 @@ void PreviewPaneCoordinator::park()
     const quint32 world = programPage ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld;
     QPointer<PreviewPaneCoordinator> self(this);
     const quint64 load = m_loadSerial;
+    // As for a reload: read before a pending return to the last place ran,
+    // the page's position is its top, not the place it is kept at.
+    const bool readBeforeRestore = m_restorePending;
     m_page->runJavaScript(programPage ? PreviewPageScripts::programScrollPositionScript()
                                       : PreviewPageScripts::scrollPositionScript(),
-                          world, [self, load](const QVariant &result) {
+                          world, [self, load, readBeforeRestore](const QVariant &result) {
         // Shown again meanwhile: it stays.
         if (!self || !self->m_page || self->m_parked || !self->isHidden())
             return;
@@ -267,7 +270,10 @@ void PreviewPaneCoordinator::park()
         }
         bool isNumber = false;
         const double fraction = result.toDouble(&isNumber);
-        self->m_savedScrollPercentage = isNumber && result.isValid() ? fraction : 0;
+        if (!readBeforeRestore && !self->m_restorePending)
+            self->m_savedScrollPercentage = isNumber && result.isValid() ? fraction : 0;
+        // The page built again when shown is taken to the place kept.
+        self->m_restorePending = false;
         self->m_parked = true;
         self->m_shownBlocks.reset();
         self->m_page->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
@@ -726,8 +732,12 @@ void PreviewPaneCoordinator::syncPlace(const QString &script)
     const SyncedPlace now{script, m_page, m_loadSerial, m_pageChanges};
     if (now == m_syncedPlace)
         return;
-    if (runInPage(script))
+    if (runInPage(script)) {
         m_syncedPlace = now;
+        // The editor's place is newer than the one a page just loaded was
+        // still to be taken back to.
+        m_restorePending = false;
+    }
 }
 
 void PreviewPaneCoordinator::scrollToPercentage(double fraction)
@@ -794,18 +804,22 @@ void PreviewPaneCoordinator::loadFinished(bool ok)
         if (m_shouldRestoreScroll) {
             m_shouldRestoreScroll = false;
             m_restorePending = true;
-            const double fraction = m_savedScrollPercentage;
-            QTimer::singleShot(ScrollRestoreDelayMs, this, [this, fraction] {
-                if (!m_restorePending)
+            // Only the newest return is made, and only while nothing has
+            // given the page a newer place meanwhile (the editor's, a page
+            // loaded or let go): made later, it would take the page from
+            // there back to where it was before.
+            const quint64 restore = ++m_restoreSerial;
+            QTimer::singleShot(ScrollRestoreDelayMs, this, [this, restore] {
+                if (!m_restorePending || restore != m_restoreSerial)
                     return;
                 // A page came to load over this one before it was taken to
                 // its place: that page takes the place instead.
                 if (m_isLoadingContent) {
-                    m_savedScrollPercentage = fraction;
                     m_shouldRestoreScroll = true;
                     return;
                 }
                 m_restorePending = false;
+                const double fraction = m_savedScrollPercentage;
                 if (isShowingProgramPage())
                     runInPage(PreviewPageScripts::scrollToPercentCall(fraction));
                 else if (isShowingDocumentHTML())

@@ -191,6 +191,8 @@ private:
     bool m_shouldRestoreScroll = false;
     // A load finished and its page is still to be taken to the saved place.
     bool m_restorePending = false;
+    // Counts the returns to the saved place asked for: only the newest is made.
+    quint64 m_restoreSerial = 0;
     QUrl m_documentURL;
     bool m_scrollPastEnd = true;
     double m_zoomLevel = 1.0;

@@ -136,12 +136,7 @@ TEST(HiddenTabsWiringTest, ATabBehindAnotherBuildsNoPageAndRendersNothingUntilSh
     EXPECT_EQ(front->text(), QStringLiteral("# Front\n\nText\nmore words"));
 }
 
-// Off for now: on a loaded machine (two of these at once on two cores) the
-// page is sometimes not where the editor sent it, before the tab goes behind
-// (the code before hidden tabs does the same) and after it comes back; the
-// return to the place races the page's loads and the editor's scroll sync.
-// It comes back once that race is mended.
-TEST(HiddenTabsWiringTest, DISABLED_ATabShownAgainShowsItsTextWhereItWasScrolled)
+TEST(HiddenTabsWiringTest, ATabShownAgainShowsItsTextWhereItWasScrolled)
 {
     QString longNote = QStringLiteral("# Long\n\n");
     for (int i = 1; i <= 150; ++i)

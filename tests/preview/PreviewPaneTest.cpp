@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -262,6 +263,58 @@ TEST(PreviewPaneTest, APageShownAgainBeforeItsTimeIsKept)
     EXPECT_FALSE(pane.coordinator.isParked());
     EXPECT_TRUE(loads.isEmpty());
     EXPECT_TRUE(pane.coordinator.isShowingProgramPage());
+}
+
+// Runs the event loop until a page loaded before this call has had its
+// return to the saved place, due 0.05 s after the load, made or dropped:
+// timers fire in the order they fall due, and a script the page is sent
+// later runs after that return's.
+void letTheReturnToThePlaceRun()
+{
+    bool passed = false;
+    QTimer::singleShot(250, Qt::PreciseTimer, [&passed] { passed = true; });
+    waitUntil([&] { return passed; }, LoadTimeoutMs);
+}
+
+TEST(PreviewPaneTest, TheEditorsPlaceRightAfterAReloadIsNotUndoneByTheReturnToTheOldPlace)
+{
+    Pane pane;
+    ASSERT_TRUE(pane.loadAndWait(tallPage("body { margin: 0; }", 1)));
+    // A style of its own reloads the page, to go back to its top once loaded;
+    // the editor sends it half-way down as soon as it is there.
+    QSignalSpy finished(&pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished);
+    QObject::connect(&pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished, &pane.coordinator,
+                     [&pane] { pane.coordinator.scrollToPercentage(0.5); }, Qt::SingleShotConnection);
+    pane.coordinator.updateHTML(tallPage("body { margin: 0; color: red; }", 2));
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, LoadTimeoutMs));
+    ASSERT_TRUE(finished.constFirst().at(0).toBool());
+    letTheReturnToThePlaceRun();
+    EXPECT_NEAR(pane.evaluate("window._scrollFraction()").toDouble(), 0.5, 0.01);
+}
+
+TEST(PreviewPaneTest, APageLetGoBeforeItWentBackToItsPlaceIsBuiltAgainThere)
+{
+    Pane pane;
+    pane.coordinator.setParkDelay(0);
+    ASSERT_TRUE(pane.loadAndWait(tallPage("body { margin: 0; }", 1)));
+    pane.evaluate("window.scrollTo(0, 1500)");
+    ASSERT_TRUE(waitUntil([&] { return pane.evaluate("window.pageYOffset").toInt() == 1500; }, LoadTimeoutMs));
+    // Reloaded for a new style, and hidden the moment it is there (its tab
+    // left at once): let go while still at the top of the new load.
+    QObject::connect(&pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished, &pane.view,
+                     [&pane] { pane.view.hide(); }, Qt::SingleShotConnection);
+    pane.coordinator.updateHTML(tallPage("body { margin: 0; color: red; }", 2));
+    ASSERT_TRUE(waitUntil([&] { return pane.coordinator.isParked(); }, LoadTimeoutMs));
+
+    // Behind for longer than that return would have waited.
+    letTheReturnToThePlaceRun();
+
+    QSignalSpy finished(&pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished);
+    pane.view.show();
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, LoadTimeoutMs));
+    ASSERT_TRUE(finished.constFirst().at(0).toBool());
+    letTheReturnToThePlaceRun();
+    EXPECT_NEAR(pane.evaluate("window.pageYOffset").toInt(), 1500, 2);
 }
 
 // Paragraphs `from` to `to`, each with its source line.
