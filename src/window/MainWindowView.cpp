@@ -902,6 +902,10 @@ bool MainWindowView::writeDocument(bool askForPath, const QString &target, bool 
     if (!m_filePath.isEmpty() && !askForPath && sameFile && !overwrite) {
         const FileStamp onDisk = FileStamp::of(m_filePath);
         if (!onDisk.holdsSameAs(m_diskStamp)) {
+            // Held while the question is up, so no auto-save starts under it
+            // only to find the same change and ask again; left held on Cancel,
+            // as the notice says. Overwrite and Reload settle it.
+            m_autoSave->holdUntilSettled();
             switch (m_documentFlow->askAboutOutsideChange(QFileInfo(m_filePath).fileName(), m_diskStamp, onDisk)) {
             case WindowDocumentFlow::OutsideChange::overwrite:
                 break;
@@ -909,9 +913,6 @@ bool MainWindowView::writeDocument(bool askForPath, const QString &target, bool 
                 reloadFromDisk();
                 return false;
             case WindowDocumentFlow::OutsideChange::cancel:
-                // Left unsettled: an auto-save would only find the same
-                // change, so none is tried (and the notice says so).
-                m_autoSave->holdUntilSettled();
                 return false;
             }
         }
@@ -1053,6 +1054,9 @@ bool MainWindowView::askAboutUnsavedChanges()
         if (!onDisk.holdsSameAs(m_diskStamp))
             conflict = onDisk.exists ? Conflict::changed : Conflict::deleted;
     }
+    // As for Save's question: no auto-save starts under it to ask again.
+    if (conflict != Conflict::none)
+        m_autoSave->holdUntilSettled();
     switch (m_documentFlow->askToSaveChanges(m_filePath.isEmpty() ? documentTitle() : QFileInfo(m_filePath).fileName(),
                                              conflict)) {
     case WindowDocumentFlow::Settle::save:
@@ -1063,8 +1067,6 @@ bool MainWindowView::askAboutUnsavedChanges()
         m_autoSave->removeRecoveryCopy();
         return true;
     case WindowDocumentFlow::Settle::cancel:
-        if (conflict != Conflict::none)
-            m_autoSave->holdUntilSettled();
         break;
     }
     return false;

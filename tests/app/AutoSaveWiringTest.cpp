@@ -335,8 +335,22 @@ TEST(AutoSaveWiringTest, ACancelledSaveQuestionShowsThatAutoSaveStoppedUntilSett
         else
             ASSERT_TRUE(QFile::remove(s.path));
         {
+            // The auto-save's pause may end while the question is up (as on a
+            // loaded machine): what it would start then is started here.
+            QTimer pauseEnds;
+            bool writingUnderQuestion = false;
+            QObject::connect(&pauseEnds, &QTimer::timeout, [&] {
+                if (QApplication::activeModalWidget()) {
+                    pauseEnds.stop();
+                    s.view->autoSave()->saveSoon();
+                    writingUnderQuestion = s.view->autoSave()->isWriting();
+                }
+            });
+            pauseEnds.start(1);
             ModalQuestions questions({QStringLiteral("Cancel")});
             EXPECT_FALSE(s.view->save());
+            EXPECT_FALSE(pauseEnds.isActive()) << "the question was seen";
+            EXPECT_FALSE(writingUnderQuestion) << "no auto-save starts while the window asks";
             EXPECT_EQ(questions.asked(), 1);
         }
         ASSERT_TRUE(notices->diskConflictBanner());
