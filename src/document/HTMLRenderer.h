@@ -12,7 +12,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QStringList>
 #include <QStringView>
 #include <QUrl>
 

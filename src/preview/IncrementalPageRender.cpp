@@ -566,9 +566,8 @@ MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &pars
         }
         m_lastRenderedBlocks = int(nodes.size());
         // Some block needs the whole body around it: the passes run over the
-        // whole body, as in any render.
-        // Only such a render can show a file's text: a block with an embed
-        // never stands alone.
+        // whole body, as in any render. Only such a page shows a file's text
+        // (a block with an embed never stands alone).
         const auto wholePage = [&](const QString &body) -> MarkdownPageResult {
             m_scope = {m_renderer->documentStylesApply(), HTMLRenderer::fileTextEmbeds(body)};
             LongParagraphs::Page page = LongParagraphs::pageInPieces(unwrapDisplayMath(
