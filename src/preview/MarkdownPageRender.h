@@ -38,7 +38,7 @@ struct MarkdownPageResult
     // The page leaves out style rules of the note's own: it shows another
     // note's or a file's text, which the note's styles could measure.
     bool documentStylesLeftOut = false;
-    PageScope scope;
+    PageScope scope = {};
 };
 
 // Parses and renders the text into a complete page. Runs on any thread; the
