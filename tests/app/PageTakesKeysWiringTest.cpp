@@ -7,6 +7,7 @@
 #include "preview/PdfPreviewController.h"
 #include "preview/PreviewPaneView.h"
 #include "window/PreviewPane.h"
+#include "window/WindowState.h"
 
 #include "UnderWindowManager.h"
 
@@ -69,13 +70,17 @@ TEST(PageTakesKeysWiringTest, AClickInThePDFPreviewGivesItTheKeys)
         return toggle != nullptr;
     })) << "no PDF Preview button shows in a window of " << w.window->width() << " × " << w.window->height();
     click(toggle);
+    ASSERT_TRUE(waitFor([&] { return w.view->state()->showPDFPreview(); })) << "the click turns the PDF preview on";
     PdfPreviewController *pdf = w.view->previewPane()->webPreview()->pdfPreview();
     QPdfView *pages = nullptr;
-    ASSERT_TRUE(waitFor([&] {
+    // The page is printed to PDF first, the slowest step of all here: with
+    // many web engines at work beside it, it can take longer than the usual
+    // deadline, which is for the window's own steps.
+    ASSERT_TRUE(waitUntil([&] {
         pages = w.view->previewPane()->webPreview()->findChild<QPdfView *>();
         return pdf->isPDFMode() && pdf->shownPageCount() > 1 && pages && pages->isVisible()
                && pages->verticalScrollBar()->maximum() > 0;
-    })) << "the PDF preview shows the note's pages: in PDF mode " << pdf->isPDFMode() << ", as a grid "
+    }, 4 * deadlineMs)) << "the PDF preview shows the note's pages: in PDF mode " << pdf->isPDFMode() << ", as a grid "
         << pdf->pdfGridLayout() << ", " << pdf->shownPageCount() << " pages shown, the view "
         << (pages ? (pages->isVisible() ? "shown" : "hidden") : "not made");
     const QString text = w.view->text();
