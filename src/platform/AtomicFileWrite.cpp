@@ -177,6 +177,11 @@ std::optional<Identity> identityOf(const QString &path, bool followLinks)
     struct stat info = {};
     if ((followLinks ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0)
         return std::nullopt;
+    return identityOf(info);
+}
+
+Identity identityOf(const struct stat &info)
+{
     Identity identity;
     identity.device = info.st_dev;
     identity.inode = info.st_ino;

@@ -10,6 +10,7 @@ class QIODevice;
 
 #include <cerrno>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // Whole-file writes that never leave a half-written file under the final
@@ -46,6 +47,8 @@ struct Identity
 // The identity of the file at `path` (through a symbolic link when
 // `followLinks`); none when nothing is there.
 std::optional<Identity> identityOf(const QString &path, bool followLinks = true);
+// The identity a status read of a file gives.
+Identity identityOf(const struct stat &info);
 
 // The error number of a write that found the file no longer the one it was
 // told to expect (Options::unchangedSince); no step of a write gives it

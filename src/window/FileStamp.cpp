@@ -51,6 +51,9 @@ FileStamp FileStamp::of(const QString &path)
     stamp.modified = modifiedOf(info);
     stamp.size = bytes->size();
     stamp.hash = hashOf(*bytes);
+    // Read before the bytes: a write that lands while they are read leaves
+    // the file with another identity than this.
+    stamp.identity = AtomicFileWrite::identityOf(info);
     return stamp;
 }
 
@@ -65,7 +68,13 @@ FileStamp FileStamp::ofWritten(const QString &path, const QByteArray &hash)
     stamp.modified = modifiedOf(info);
     stamp.size = info.st_size;
     stamp.hash = hash;
+    stamp.identity = AtomicFileWrite::identityOf(info);
     return stamp;
+}
+
+bool FileStamp::untouchedAt(const QString &path) const
+{
+    return exists && identity && AtomicFileWrite::identityOf(path) == identity && linkTargetOf(path) == linkTarget;
 }
 
 bool FileStamp::holdsSameAs(const FileStamp &other) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AtomicFileWrite.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -18,6 +20,10 @@ struct FileStamp
     // (empty for a regular file). A path replaced by a link, or a link led
     // elsewhere, is a change even when the bytes are the same.
     QString linkTarget;
+    // Which file it was and its times to the nanosecond, the status-change
+    // time among them, which no program can put back: a file that still has
+    // this identity has not been written, replaced or touched since.
+    std::optional<AtomicFileWrite::Identity> identity;
 
     // The stamp of the file as it is now. A missing file, and anything but a
     // regular file in its place (a named pipe, a device), gives exists false.
@@ -40,6 +46,13 @@ struct FileStamp
     // writes the same bytes back). Without a hash (a file this user may not
     // read) the time is all there is to tell by.
     bool holdsSameAs(const FileStamp &other) const;
+
+    // Whether nothing has happened to the file at `path` since this stamp
+    // was taken (its identity is the same), told without reading it. When
+    // something has, only its bytes tell whether it still holds the same:
+    // another program may write other bytes of the same size and put the
+    // old modification time back.
+    bool untouchedAt(const QString &path) const;
 
     bool operator==(const FileStamp &) const = default;
 };

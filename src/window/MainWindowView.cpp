@@ -991,13 +991,11 @@ void MainWindowView::fileChangedOnDisk()
         m_recheckDisk = true;
         return;
     }
-    // The window's own write, as every save brings it: its time and size
-    // tell it without reading the whole file on this thread. (A change of
-    // another program's that matched both would still never be written
-    // over: a save compares the whole file first.)
-    const QFileInfo info(m_filePath);
-    if (m_diskStamp.exists && info.isFile() && info.size() == m_diskStamp.size
-        && info.lastModified() == m_diskStamp.modified)
+    // The window's own write, as every save brings it: the file is still the
+    // one it wrote, told without reading it on this thread. Anything else
+    // (another program's bytes of the same size under the old time among
+    // it) is decided by the bytes, as a save decides.
+    if (m_diskStamp.untouchedAt(m_filePath))
         return;
     const FileStamp onDisk = FileStamp::of(m_filePath);
     if (onDisk.holdsSameAs(m_diskStamp)) {
