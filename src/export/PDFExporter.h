@@ -10,7 +10,7 @@
 // The waits and limits of one PDF export, in milliseconds. Tests shorten them.
 struct PDFExportTimings
 {
-    int loadTimeout = 30000;     // the page must have loaded by then
+    int loadTimeout = 30000;     // the longest the page's load may show no progress
     int settleLimit = 650;       // longest wait after loading for fonts and images
     int readinessPoll = 25;      // between checks for fonts and images
     int diagramPoll = 200;       // between checks for drawn diagrams

@@ -8,12 +8,39 @@ PDFWebViewDelegate::PDFWebViewDelegate(QWebEnginePage *page, const QUrl &url, in
     : QObject(page)
     , m_url(url)
     , m_completion(std::move(completion))
+    , m_deadline(timeoutMilliseconds)
 {
     connect(page, &QWebEnginePage::loadingChanged, this, &PDFWebViewDelegate::loadingChanged);
+    // Progress only counts while it rises, so a page cannot keep the wait
+    // going for ever by loading something again and again.
+    connect(page, &QWebEnginePage::loadProgress, this, [this](int progress) {
+        if (progress > m_progress) {
+            m_progress = progress;
+            noteProgress();
+        }
+    });
+    connect(page, &QWebEnginePage::renderProcessPidChanged, this, &PDFWebViewDelegate::noteProgress);
+    m_clock.start();
+    m_deadline.start(0);
     m_timeout.setSingleShot(true);
-    connect(&m_timeout, &QTimer::timeout, this,
-            [this] { complete(ExportError::webViewLoadFailed(timeoutMessage())); });
+    connect(&m_timeout, &QTimer::timeout, this, &PDFWebViewDelegate::checkDeadline);
     m_timeout.start(timeoutMilliseconds);
+}
+
+void PDFWebViewDelegate::noteProgress()
+{
+    // The timer is left running: when it ends, the wait is measured from the
+    // last sign, which costs nothing per sign.
+    m_deadline.noteProgress(m_clock.elapsed());
+}
+
+void PDFWebViewDelegate::checkDeadline()
+{
+    const qint64 now = m_clock.elapsed();
+    if (m_deadline.hasExpired(now))
+        complete(ExportError::webViewLoadFailed(timeoutMessage()));
+    else
+        m_timeout.start(int(m_deadline.remaining(now)));
 }
 
 void PDFWebViewDelegate::loadingChanged(const QWebEngineLoadingInfo &info)
@@ -22,6 +49,7 @@ void PDFWebViewDelegate::loadingChanged(const QWebEngineLoadingInfo &info)
         return;
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
+        noteProgress();
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
         complete(std::nullopt);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "export/ExportError.h"
+#include "platform/ProgressDeadline.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
@@ -13,8 +15,11 @@ class QWebEngineLoadingInfo;
 class QWebEnginePage;
 
 // Watches the one load of a print page and reports how it ended, exactly once:
-// loaded, failed (with the engine's description), or not finished within the
-// time-out. Later events change nothing.
+// loaded, failed (with the engine's description), or given up on after the
+// time-out passed with no sign of progress. A busy machine can take longer
+// than the time-out for the whole load while it moves all along: the web
+// process starting, the load starting, its progress rising each count as a
+// sign. Later events change nothing.
 class PDFWebViewDelegate : public QObject
 {
     Q_OBJECT
@@ -24,7 +29,7 @@ public:
     using Completion = std::function<void(const std::optional<ExportError> &)>;
 
     // Watches loads of `url` in `page` (its parent); other addresses are not
-    // this load. The time-out starts now.
+    // this load. The time-out starts now, and again at each sign of progress.
     PDFWebViewDelegate(QWebEnginePage *page, const QUrl &url, int timeoutMilliseconds, Completion completion);
 
     bool hasCompleted() const { return m_hasCompleted; }
@@ -33,10 +38,15 @@ public:
 
 private:
     void loadingChanged(const QWebEngineLoadingInfo &info);
+    void noteProgress();
+    void checkDeadline();
     void complete(const std::optional<ExportError> &error);
 
     QUrl m_url;
     Completion m_completion;
+    QElapsedTimer m_clock;
+    ProgressDeadline m_deadline;
     QTimer m_timeout;
+    int m_progress = 0;
     bool m_hasCompleted = false;
 };

@@ -44,6 +44,7 @@
 #include "window/FindReplace.h"
 #include "window/FocusModeController.h"
 #include "window/FocusModeTitle.h"
+#include "window/PDFPreviewFailureNotice.h"
 #include "window/PresentationLauncher.h"
 #include "window/EmbeddingsProgress.h"
 #include "window/MainWindowModifiers.h"
@@ -219,6 +220,7 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
             &PreviewPDFGenerator::generatePreviewPDF);
     connect(m_modifiers, &MainWindowModifiers::previewPDFRegenerationRequested, m_previewPDF,
             &PreviewPDFGenerator::schedulePDFPreviewRegeneration);
+    m_previewPane->addLineAbovePage(new PDFPreviewFailureNotice(*m_previewPDF, *m_state));
 
     buildFindReplace();
     m_surfaces = new WindowSurfaces(*this);

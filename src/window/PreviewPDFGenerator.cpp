@@ -50,6 +50,8 @@ void PreviewPDFGenerator::generatePreviewPDF()
         return;
     }
     m_state.setIsGeneratingPreviewPDF(true);
+    // Trying again: the last failure is no longer the news.
+    setFailure({});
     // The document is read on the next turn of the event loop, so that the
     // changes made together with this one (a margin preset writes four
     // fields) go into the same PDF.
@@ -75,12 +77,16 @@ void PreviewPDFGenerator::startGeneration()
 
 void PreviewPDFGenerator::finish(const ExportResult &result)
 {
-    // A failure keeps the PDF shown; nobody is told but the log.
+    // A failure keeps the PDF shown and is told in the pane, except a
+    // cancelled generation, which only a closing window cancels.
     const bool succeeded = result.hasBytes();
-    if (succeeded)
+    if (succeeded) {
         m_state.setPreviewPDFData(result.bytes());
-    else
+    } else {
         qCWarning(lcDocument) << "preview PDF not made:" << result.error().errorDescription();
+        if (result.error().kind() != ExportError::Kind::cancelled)
+            setFailure(result.error().errorDescription());
+    }
     m_state.setIsGeneratingPreviewPDF(false);
     Q_EMIT generationFinished(succeeded);
     if (m_pendingRequest) {
@@ -89,4 +95,12 @@ void PreviewPDFGenerator::finish(const ExportResult &result)
         if (m_state.showPDFPreview())
             generatePreviewPDF();
     }
+}
+
+void PreviewPDFGenerator::setFailure(const QString &failure)
+{
+    if (m_failure == failure)
+        return;
+    m_failure = failure;
+    Q_EMIT failureChanged();
 }

@@ -14,7 +14,9 @@ class WindowState;
 // Makes the window's in-window PDF preview: the document's current text,
 // rendered as the print page in the window's theme with the export settings
 // (on the view model's render thread), then laid out as PDF by the exporter. A success
-// replaces the window's preview PDF; a failure keeps the one shown.
+// replaces the window's preview PDF; a failure keeps the one shown and is
+// kept as failure() until the next generation starts, for the pane to say
+// so and offer to try again.
 //
 // One generation runs at a time. A request that comes while one runs is
 // kept (once) and runs when it ends, so a change made meanwhile still shows;
@@ -41,14 +43,19 @@ public:
 
     Debouncer &debouncer() const { return *m_debouncer; }
     bool hasPendingRequest() const { return m_pendingRequest; }
+    // Why the last generation made no PDF; empty once another starts or
+    // when it made one.
+    const QString &failure() const { return m_failure; }
 
 Q_SIGNALS:
     // A generation ended; `succeeded` when it replaced the preview PDF.
     void generationFinished(bool succeeded);
+    void failureChanged();
 
 private:
     void startGeneration();
     void finish(const ExportResult &result);
+    void setFailure(const QString &failure);
     PDFExporting &exporter();
 
     WindowState &m_state;
@@ -57,4 +64,5 @@ private:
     Debouncer *m_debouncer;
     ExportCancelToken m_cancel;
     bool m_pendingRequest = false;
+    QString m_failure;
 };

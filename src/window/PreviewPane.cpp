@@ -155,6 +155,12 @@ void PreviewPane::makeWebPreview()
     m_pausedNotice->raise();
 }
 
+void PreviewPane::addLineAbovePage(QWidget *line)
+{
+    auto *box = static_cast<QVBoxLayout *>(layout());
+    box->insertWidget(box->indexOf(m_webPreview), line);
+}
+
 void PreviewPane::releaseFirstPage()
 {
     m_webPreview->releaseFirstPage();

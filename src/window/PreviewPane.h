@@ -43,6 +43,9 @@ public:
     static bool showsPDFPages(bool showPDFPreview, const QByteArray &pdfData, DocumentType type);
     // What the web preview is given for the window as it stands.
     PreviewPaneView::Inputs currentInputs() const;
+    // Puts `line` (a notice the window keeps) in the pane between its bar
+    // and the page, where it hides none of the page.
+    void addLineAbovePage(QWidget *line);
     // The document's tab shows: a first page held back while it was not on
     // screen loads (also while the preview itself is hidden, so that showing
     // it later shows the page at once).

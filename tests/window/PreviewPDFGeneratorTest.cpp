@@ -3,10 +3,15 @@
 #include "export/PDFExporting.h"
 #include "platform/Debouncer.h"
 #include "preview/DocumentViewModel.h"
+#include "window/PDFPreviewFailureNotice.h"
 #include "window/PreviewPDFGenerator.h"
 #include "window/WindowState.h"
 
 #include "TestSupport.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -154,4 +159,42 @@ TEST(PreviewPDFGenerator, TextChangesGenerateOnceAfterThePause)
     EXPECT_TRUE(f.state.isGeneratingPreviewPDF());
     ASSERT_TRUE(f.answer(QByteArray("%PDF"), 0));
     EXPECT_EQ(f.calls->size(), 1u);
+}
+
+TEST(PreviewPDFGenerator, AFailureIsToldAboveThePreviewAndTryAgainMakesANewPDF)
+{
+    GeneratorFixture f;
+    QWidget pane;
+    auto *notice = new PDFPreviewFailureNotice(f.generator, f.state, &pane);
+    pane.show();
+    EXPECT_FALSE(notice->isVisible());
+
+    f.generator.generatePreviewPDF();
+    const ExportError timedOut = ExportError::webViewLoadFailed(QStringLiteral("Timeout loading content"));
+    ASSERT_TRUE(f.answer(timedOut, 0));
+    EXPECT_EQ(f.generator.failure(), timedOut.errorDescription());
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->message()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(notice->message()->text().contains(QLatin1String("Timeout loading content")));
+
+    // Trying again starts a new PDF at once; the notice goes while it runs.
+    QTest::mouseClick(notice->tryAgainButton(), Qt::LeftButton);
+    EXPECT_TRUE(f.state.isGeneratingPreviewPDF());
+    EXPECT_FALSE(notice->isVisible());
+    ASSERT_TRUE(f.answer(QByteArray("%PDF-again"), 1));
+    EXPECT_EQ(f.state.previewPDFData(), QByteArray("%PDF-again"));
+    EXPECT_TRUE(f.generator.failure().isEmpty());
+    EXPECT_FALSE(notice->isVisible());
+
+    // Said only while the PDF preview is on; a window closing (which
+    // cancels) tells nothing.
+    f.generator.generatePreviewPDF();
+    ASSERT_TRUE(f.answer(timedOut, 2));
+    EXPECT_TRUE(notice->isVisible());
+    f.state.setShowPDFPreview(false);
+    EXPECT_FALSE(notice->isVisible());
+    f.state.setShowPDFPreview(true);
+    f.generator.generatePreviewPDF();
+    ASSERT_TRUE(f.answer(ExportError(ExportError::Kind::cancelled), 3));
+    EXPECT_FALSE(notice->isVisible());
 }
