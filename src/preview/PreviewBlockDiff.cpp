@@ -175,6 +175,31 @@ quint64 newPageNumber()
     return ++last;
 }
 
+namespace {
+
+// The page's text of blocks [first, last) of `next`, with the white space
+// between them. Blocks that take the place of others stand where those stood,
+// between the gaps that were around them; blocks put in where none went stand
+// beside a gap that stays, so they bring the one between them and their
+// neighbour (before them, or after them at the start of the article), and
+// the page holds the white space a fresh one of the same text holds.
+QString insertedHTML(const PageBlocks &next, qsizetype first, qsizetype last, qsizetype removeCount)
+{
+    if (last <= first)
+        return {};
+    qsizetype from = next.blocks[first].first;
+    qsizetype to = next.blocks[last - 1].second;
+    if (removeCount == 0) {
+        if (first > 0)
+            from = next.blocks[first - 1].second;
+        else if (last < next.blocks.size())
+            to = next.blocks[last].first;
+    }
+    return next.page.mid(from, to - from);
+}
+
+} // namespace
+
 std::optional<BlockPatch> diff(const PageBlocks &shown, const PageBlocks &next)
 {
     if (QStringView(shown.page).left(shown.contentStart) != QStringView(next.page).left(next.contentStart)
@@ -203,10 +228,7 @@ std::optional<BlockPatch> diff(const PageBlocks &shown, const PageBlocks &next)
         patch.start = int(start);
         patch.oldCount = int(oldCount);
         patch.removeCount = int(removeEnd - start);
-        if (insertEnd > start) {
-            const qsizetype from = next.blocks[start].first;
-            patch.html = next.page.mid(from, next.blocks[insertEnd - 1].second - from);
-        }
+        patch.html = insertedHTML(next, start, insertEnd, patch.removeCount);
         return patch;
     }
     qsizetype prefix = 0;
@@ -223,10 +245,7 @@ std::optional<BlockPatch> diff(const PageBlocks &shown, const PageBlocks &next)
     patch.removeCount = int(oldCount - prefix - suffix);
     const qsizetype firstNew = prefix;
     const qsizetype lastNew = newCount - suffix; // exclusive
-    if (lastNew > firstNew) {
-        const qsizetype from = next.blocks[firstNew].first;
-        patch.html = next.page.mid(from, next.blocks[lastNew - 1].second - from);
-    }
+    patch.html = insertedHTML(next, firstNew, lastNew, patch.removeCount);
     return patch;
 }
 

@@ -5,8 +5,9 @@
 // as the program sends it: an edit that changes what the page may show (the
 // note's own styles apply or not, the notes it embeds) as a fresh load, any
 // other in place (the blocks it changed, or the whole body when the blocks
-// cannot be told apart); the page's style elements and style attributes are
-// then compared with those of the same text loaded fresh.
+// cannot be told apart); the page's style elements and style attributes, and
+// its text to the white space, are then compared with those of the same text
+// loaded fresh.
 #include "document/MarkdownParser.h"
 #include "document/ThemeManager.h"
 #include "preview/IncrementalPageRender.h"
@@ -73,6 +74,14 @@ QString stylesOf(PreviewPaneCoordinator *coordinator)
     return evaluateInPage(coordinator, StylesOfThePage, TimeoutMs, QWebEngineScript::ApplicationWorld).toString();
 }
 
+// The article's text, the white space between its blocks among it.
+QString textOf(PreviewPaneCoordinator *coordinator)
+{
+    return evaluateInPage(coordinator, "document.querySelector('body > article').textContent", TimeoutMs,
+                          QWebEngineScript::ApplicationWorld)
+        .toString();
+}
+
 bool loaded(QSignalSpy &finished)
 {
     return waitUntil([&] { return !finished.isEmpty(); }, TimeoutMs) && finished.constFirst().at(0).toBool();
@@ -134,6 +143,8 @@ TEST(PatchedPageStylesTest, AfterEveryEditThePageHoldsTheStylesOfAFreshPage)
         {"undone", ruled, true},
         {"the sheet deleted", "# Fix\n\n" + Ruler + "\n\nEnd of note.\n", false},
         {"and back", ruled, false},
+        // Put in below the last block, not in place of one.
+        {"a picture not in the vault embedded below", ruled + "\n![[Missing.png]]\n", false},
     };
 
     IncrementalPageRender render;
@@ -159,6 +170,7 @@ TEST(PatchedPageStylesTest, AfterEveryEditThePageHoldsTheStylesOfAFreshPage)
         ASSERT_TRUE(finished.isEmpty() || finished.constFirst().at(0).toBool());
         EXPECT_EQ(finished.isEmpty(), !edit.fresh);
         EXPECT_EQ(stylesOf(view.coordinator()), freshStyles(files, edit.text));
+        EXPECT_EQ(textOf(view.coordinator()), readFreshPage(files, edit.text, textOf));
     }
 }
 

@@ -119,9 +119,11 @@ TEST(PreviewBlockDiffTest, FindsTheChangedBlocks)
         QString html;
     } cases[] = {
         {"<p>1</p>\n<p>two</p>\n<p>3</p>\n<p>4</p>", 1, 1, "<p>two</p>"},
-        {"<p>1</p>\n<p>2</p>\n<p>3</p>\n<p>4</p>\n<p>5</p>", 4, 0, "<p>5</p>"},
+        // Put in where nothing went: with the white space before it, or
+        // after it at the start, as a fresh page has it.
+        {"<p>1</p>\n<p>2</p>\n<p>3</p>\n<p>4</p>\n<p>5</p>", 4, 0, "\n<p>5</p>"},
         {"<p>1</p>\n<p>4</p>", 1, 2, ""},
-        {"<p>0</p>\n<p>1</p>\n<p>2</p>\n<p>3</p>\n<p>4</p>", 0, 0, "<p>0</p>"},
+        {"<p>0</p>\n<p>1</p>\n<p>2</p>\n<p>3</p>\n<p>4</p>", 0, 0, "<p>0</p>\n"},
         {"<p>1</p>\n<p>2a</p>\n<p>2b</p>\n<p>3</p>\n<p>4</p>", 1, 1, "<p>2a</p>\n<p>2b</p>"},
         {a, 4, 0, ""},
     };
