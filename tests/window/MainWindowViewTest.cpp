@@ -8,6 +8,7 @@
 // The overlay header needs the palette type complete for its inline isPaletteShown.
 #include "editor/SlashCommandMenuView.h"
 #include "editor/SlashCommandPaletteOverlay.h"
+#include "export/PDFExporting.h"
 #include "platform/FileWatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
@@ -20,6 +21,8 @@
 #include "window/ContentRow.h"
 #include "window/EditorPane.h"
 #include "window/FindReplace.h"
+#include "window/PDFPreviewFailureNotice.h"
+#include "window/PreviewPDFGenerator.h"
 #include "window/PreviewPane.h"
 #include "window/SharedWindowSettings.h"
 #include "window/WindowActions.h"
@@ -38,6 +41,7 @@
 #include <QTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -481,6 +485,49 @@ TEST(MainWindowViewTest, AChangeThatKeepsTheSizeAndTimeIsFollowedOrAskedAbout)
     EXPECT_FALSE(window->save());
     EXPECT_EQ(fileBytes(path), QByteArray("mint"));
     EXPECT_EQ(window->text(), edited);
+}
+
+namespace {
+
+// An engine that never makes a PDF, and counts how often it was asked.
+class FailingExporter : public PDFExporting
+{
+public:
+    explicit FailingExporter(std::shared_ptr<int> asked)
+        : m_asked(std::move(asked))
+    {
+    }
+    void exportToPDF(const QString &, const ExportSettings &, ExportReply reply) override
+    {
+        ++*m_asked;
+        reply.deliver(ExportError::webViewLoadFailed(QStringLiteral("Timeout loading content")));
+    }
+
+private:
+    std::shared_ptr<int> m_asked;
+};
+
+} // namespace
+
+TEST(MainWindowViewTest, APDFPreviewThatFailsSaysSoAboveThePreviewAndTriesAgainOnAClick)
+{
+    auto window = readyWindow({QString(), QStringLiteral("# Notes\n\nSome text.")});
+    const auto asked = std::make_shared<int>(0);
+    window->previewPDFGenerator()->setPDFExporter(std::make_unique<FailingExporter>(asked));
+    auto *notice = window->previewPane()->findChild<PDFPreviewFailureNotice *>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+
+    window->windowActions()->togglePDFPreview();
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }, 30000));
+    EXPECT_EQ(*asked, 1);
+    EXPECT_TRUE(notice->message()->text().contains(QLatin1String("Timeout loading content")));
+
+    QTest::mouseClick(notice->tryAgainButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return *asked == 2 && notice->isVisible(); }, 30000));
+
+    window->windowActions()->togglePDFPreview();
+    EXPECT_FALSE(notice->isVisible());
 }
 
 TEST(MainWindowViewTest, UndoingBackToTheSavedTextClearsTheEditedMark)
