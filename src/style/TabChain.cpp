@@ -51,9 +51,11 @@ QWidget *TabChain::step(QWidget &window, bool forward)
 
 bool TabChain::move(QWidget &window, bool forward)
 {
+    QWidget *holder = QApplication::focusWidget();
+    const bool byKey = holder && holder->isVisible();
     QWidget *next = step(window, forward);
     if (!next)
         return false;
-    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    next->setFocus(byKey ? (forward ? Qt::TabFocusReason : Qt::BacktabFocusReason) : Qt::OtherFocusReason);
     return true;
 }

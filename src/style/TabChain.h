@@ -16,6 +16,9 @@ public:
     // The control after (or, with forward false, before) the one holding
     // the keys in `window`; null when no other can take them.
     static QWidget *step(QWidget &window, bool forward);
-    // Steps and hands the keys over; false when they stay.
+    // Steps and hands the keys over; false when they stay. They come by Tab
+    // (or Shift+Tab), and a ring shows, only when they leave a control that
+    // shows: Qt also walks on from a widget holding them as it hides, and
+    // no key moved them then.
     static bool move(QWidget &window, bool forward);
 };
