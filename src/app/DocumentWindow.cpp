@@ -5,6 +5,7 @@
 #include "app/DocumentController.h"
 #include "preview/DocumentViewModel.h"
 #include "style/ClickFocusRule.h"
+#include "style/TabChain.h"
 #include "window/MainWindowView.h"
 #include "window/WindowState.h"
 
@@ -219,6 +220,14 @@ void DocumentWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     Q_EMIT frameChanged();
+}
+
+bool DocumentWindow::focusNextPrevChild(bool next)
+{
+    // Every widget's Tab, and Qt handing the keys on from a widget that
+    // hides, ends here: one walk for the whole window, which no widget that
+    // shows without its focus proxy can stop.
+    return TabChain::move(*this, next);
 }
 
 void DocumentWindow::closeEvent(QCloseEvent *event)

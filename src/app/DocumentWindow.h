@@ -64,6 +64,8 @@ protected:
     void changeEvent(QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Tab and Shift+Tab go round the window's controls (TabChain).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildMenus();

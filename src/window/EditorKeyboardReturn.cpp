@@ -85,7 +85,18 @@ void EditorKeyboardReturn::panesPlaced()
     const bool shown = m_editor && m_editor->isVisibleTo(&m_view);
     const bool cameBack = shown && !m_editorWasShown;
     m_editorWasShown = shown;
-    if (!cameBack || !shownEditor() || !m_view.window()->isActiveWindow())
+    if (!m_view.window()->isActiveWindow())
+        return;
+    if (!shown) {
+        // The pane shown in the editor's stead comes on screen only after
+        // the editor went when the editor was maximised over it: the keys
+        // fell meanwhile to whatever came next in the focus chain, and go on
+        // to that pane once it shows.
+        if (m_fallen && QApplication::focusWidget() == m_fallen)
+            giveKeysToStandIn(m_editor);
+        return;
+    }
+    if (!cameBack || !shownEditor())
         return;
     // The pane shown alone holds the keys as the editor comes back when
     // they fell there, when the user clicked into it meanwhile, or when the

@@ -19,7 +19,8 @@ class QWidget;
 //   - as the widget holding the keys is hidden, or when it is deleted, while
 //     the editor shows and nothing over it holds the keys (a sheet, the
 //     command palette, an overlay, a presentation); as the editor itself
-//     goes (Preview Only), the pane left showing takes them meanwhile;
+//     goes (Preview Only), the pane left showing takes them meanwhile, or
+//     that pane takes them as it shows (after the editor, maximised, went);
 //   - when the window becomes active with no widget of its own on screen to
 //     take them (a window left behind by the tab that held them);
 //   - when the editor comes back (Preview Only, or a maximised preview, is

@@ -1,19 +1,29 @@
 // A click into the preview's page beside the editor gives the page the keys,
-// as a click into any text does: the keys that scroll a page scroll it, and
-// no letter typed there reaches the note. Real clicks and keys through the X
-// server, on a display with a window manager (ctest's
-// PageTakesKeysUnderWindowManager); skipped elsewhere.
+// as a click into any text does, and so does choosing Preview Only: the keys
+// that scroll a page scroll it, and no letter typed there reaches the note.
+// Real clicks and keys through the X server, on a display with a window
+// manager (ctest's PageTakesKeysUnderWindowManager); skipped elsewhere.
 #include "chrome/PreviewToolbar.h"
 #include "preview/PdfPreviewController.h"
 #include "preview/PreviewPaneView.h"
+#include "style/FocusMark.h"
+#include "style/PaneToolbarButton.h"
+#include "window/EditorPane.h"
 #include "window/PreviewPane.h"
 #include "window/WindowState.h"
 
 #include "UnderWindowManager.h"
 
+#include <QAbstractButton>
+#include <QFocusFrame>
 #include <QKeyEvent>
 #include <QPdfView>
 #include <QScrollBar>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -39,6 +49,38 @@ protected:
 private:
     QStringList m_texts;
 };
+
+// The controls a ring showed on, from its making on: the ring is a focus
+// frame that shows as it is put round a control.
+class RingsShown : public QObject
+{
+public:
+    RingsShown() { qApp->installEventFilter(this); }
+    ~RingsShown() override { qApp->removeEventFilter(this); }
+    const QStringList &controls() const { return m_controls; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *frame = qobject_cast<QFocusFrame *>(watched); frame && frame->widget())
+                m_controls.append(describe(frame->widget()));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QStringList m_controls;
+};
+
+// Whether the page itself says it has the keys: the web engine takes them
+// in a moment after its widget does, and drops keys that come before.
+bool pageHasTheKeys(QWebEngineView *web)
+{
+    auto answer = std::make_shared<std::optional<bool>>();
+    web->page()->runJavaScript(QStringLiteral("document.hasFocus()"), QWebEngineScript::ApplicationWorld,
+                               [answer](const QVariant &focused) { *answer = focused.toBool(); });
+    return waitFor([&] { return answer->has_value(); }) && **answer;
+}
 
 QByteArray longNote()
 {
@@ -107,4 +149,67 @@ TEST(PageTakesKeysWiringTest, AClickInThePDFPreviewGivesItTheKeys)
     QCoreApplication::processEvents();
     EXPECT_EQ(w.view->text(), text) << "a letter typed in the PDF reached the note";
     EXPECT_EQ(w.text()->textCursor().position(), caret) << "the editor's caret moved";
+}
+
+// Preview Only chosen while the editor fills the row (by its key or the
+// toolbar's button): the page shows alone with the keys, PageDown scrolls it,
+// and no ring shows, as no Tab moved the keys.
+TEST(PageTakesKeysWiringTest, PreviewOnlyChosenFromAMaximisedEditorGivesThePageTheKeys)
+{
+    if (!onWindowManagersDisplay())
+        GTEST_SKIP() << "needs an X display with a window manager (ctest's PageTakesKeysUnderWindowManager)";
+    const struct
+    {
+        const char *name;
+        std::function<void(NoteWindow &)> choose;
+    } choices[] = {
+        {"Ctrl+3", [](NoteWindow &) { press(QStringLiteral("ctrl+3")); }},
+        {"the toolbar's Preview button",
+         [](NoteWindow &w) {
+             QAbstractButton *preview = nullptr;
+             for (QAbstractButton *button : w.view->findChildren<QAbstractButton *>())
+                 if (button->toolTip().startsWith(QStringLiteral("Preview (")) && button->isVisible())
+                     preview = button;
+             click(preview);
+         }},
+    };
+    for (const auto &choice : choices) {
+        SCOPED_TRACE(choice.name);
+        // The ring as the program draws it, for this window's time.
+        FocusMark mark;
+        NoteWindow w(longNote());
+        ASSERT_NE(w.view, nullptr);
+        w.clickAtEndOfFirstLine();
+        QWebEngineView *web = w.view->previewPane()->webPreview()->webView();
+        ASSERT_TRUE(waitFor([&] { return web->isVisible() && web->page()->contentsSize().height() > 2 * web->height(); }))
+            << "the note's page shows beside the editor";
+        PaneToolbarButton *maximise = nullptr;
+        for (PaneToolbarButton *button : w.view->findChildren<PaneToolbarButton *>())
+            if (button->isVisible() && button->toolTip() == QStringLiteral("Maximize editor"))
+                maximise = button;
+        click(maximise);
+        ASSERT_TRUE(waitFor([&] { return w.view->state()->isEditorMaximized() && !web->isVisible(); }));
+        ASSERT_TRUE(w.text()->hasFocus());
+
+        RingsShown rings;
+        choice.choose(w);
+        ASSERT_TRUE(waitFor([&] { return w.view->editorPane()->isHidden() && web->isVisible(); }))
+            << "the preview shows alone";
+        EXPECT_TRUE(waitFor([&] { return web->focusProxy() && web->focusProxy()->hasFocus(); }))
+            << "the keys went to " << describe(QApplication::focusWidget()).toStdString();
+        EXPECT_TRUE(waitFor([&] { return pageHasTheKeys(web); })) << "the page does not take the keys";
+        // The page takes its place anew a moment after it widens to the
+        // row, which can take a first PageDown back: PageDown again, until
+        // one holds.
+        const qreal top = web->page()->scrollPosition().y();
+        bool scrolled = false;
+        for (int tries = 0; tries < 8 && !scrolled; ++tries) {
+            press(QStringLiteral("Page_Down"));
+            scrolled = waitUntil([&] { return web->page()->scrollPosition().y() > top; }, deadlineMs / 8);
+        }
+        EXPECT_TRUE(scrolled) << "PageDown does not scroll the page; the keys are with "
+                              << describe(QApplication::focusWidget()).toStdString();
+        EXPECT_TRUE(rings.controls().isEmpty()) << "a ring showed on "
+                                               << rings.controls().join(QStringLiteral(", ")).toStdString();
+    }
 }

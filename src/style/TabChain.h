@@ -1,0 +1,24 @@
+#pragma once
+
+class QWidget;
+
+// Where Tab and Shift+Tab take the keys in a window: round its controls, in
+// the order of the window's focus chain, to the next one the keys can go to
+// now. Only a control that shows, is enabled, takes the keys by Tab and lies
+// in the window counts, judged by the widget that really takes them (its
+// focus proxy, for one that hands them on): Qt's own walk counts a widget
+// that shows while its proxy does not (a tab widget whose tab bar hides with
+// one tab), and Tab stays where it is when that one comes next. The walk
+// goes once round at most, so a chain broken into a loop cannot hold it.
+class TabChain
+{
+public:
+    // The control after (or, with forward false, before) the one holding
+    // the keys in `window`; null when no other can take them.
+    static QWidget *step(QWidget &window, bool forward);
+    // Steps and hands the keys over; false when they stay. They come by Tab
+    // (or Shift+Tab), and a ring shows, only when they leave a control that
+    // shows: Qt also walks on from a widget holding them as it hides, and
+    // no key moved them then.
+    static bool move(QWidget &window, bool forward);
+};
