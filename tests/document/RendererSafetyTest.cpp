@@ -6,6 +6,8 @@
 #include "document/HTMLRenderer.h"
 #include "document/HtmlSanitizer.h"
 #include "document/ImageFile.h"
+#include "document/MarkdownParser.h"
+#include "document/ThemeManager.h"
 #include "vault/VaultManager.h"
 
 #include "TestSupport.h"
@@ -202,5 +204,34 @@ TEST(RendererSafety, EmbedsShowOnlyImageFilesAsImages)
         const QString card = embeds.render(QString::fromUtf8(name));
         EXPECT_TRUE(card.contains(QLatin1String("(cannot read)"))) << name;
         EXPECT_FALSE(card.contains(QLatin1String("data:"))) << name;
+    }
+}
+
+// What is typed between a wikilink's brackets is the link's name: raw HTML
+// there shows as the text it is, inside the link; Markdown there keeps its
+// look, and raw HTML outside the brackets stays markup.
+TEST(RendererSafety, AWikilinksNameIsTheTextTyped)
+{
+    const struct
+    {
+        const char *markdown;
+        const char *link;
+    } cases[] = {
+        {"[[<img src=x onerror=a>]]",
+         "<a class=\"wikilink\" href=\"&lt;img src=x onerror=a&gt;.md\">&lt;img src=x onerror=a&gt;</a>"},
+        {"[[Note|<b>shown</b> <svg onload=a>]]",
+         "<a class=\"wikilink\" href=\"Note.md\">&lt;b&gt;shown&lt;/b&gt; &lt;svg onload=a&gt;</a>"},
+        {"see [[a <span title=\"t\">b</span>]] and <b>this</b>",
+         "see <a class=\"wikilink\" href=\"a &lt;span title=&quot;t&quot;&gt;b&lt;/span&gt;.md\">a &lt;span "
+         "title=&quot;t&quot;&gt;b&lt;/span&gt;</a> and <b>this</b>"},
+        {"[[Note|**bold**]]", "<a class=\"wikilink\" href=\"Note.md\"><strong>bold</strong></a>"},
+        // A lone "]" ends the brackets: no link, the markup stays markup.
+        {"[[a] <b>b</b>]]", "[[a] <b>b</b>]]"},
+    };
+    for (const auto &c : cases) {
+        HTMLRenderer renderer(HTMLRenderingOptions::preview());
+        const QString body = renderer.renderBody(MarkdownParser().parse(QString::fromUtf8(c.markdown)),
+                                                 ThemeManager::defaultTheme());
+        EXPECT_TRUE(body.contains(QString::fromUtf8(c.link))) << c.markdown << "\n" << body.toStdString();
     }
 }
