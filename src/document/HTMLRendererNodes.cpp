@@ -267,6 +267,8 @@ void HTMLRenderer::appendNodes(QString &out, const MarkdownNodes &nodes, const D
 {
     const QList<bool> named = htmlInsideWikilinks(nodes);
     const auto append = [&](std::size_t k) {
+        if (skipsDroppedContent(nodes[k]))
+            return;
         if (named.at(qsizetype(k)))
             appendEscaped(out, nodes[k].text);
         else
@@ -274,7 +276,8 @@ void HTMLRenderer::appendNodes(QString &out, const MarkdownNodes &nodes, const D
     };
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const MarkdownNode &node = nodes[i];
-        if (node.kind != MarkdownNodeKind::text || !node.text.contains(QLatin1String("==")) || !isInlineText(node)) {
+        if (node.kind != MarkdownNodeKind::text || !node.text.contains(QLatin1String("==")) || !isInlineText(node)
+            || !m_droppedUntilEndOf.isEmpty()) {
             append(i);
             continue;
         }
@@ -330,13 +333,31 @@ void HTMLRenderer::appendInlineContent(QString &out, const MarkdownNodes &nodes,
     if (!outermost)
         return;
     m_inInlineContent = false;
+    m_droppedUntilEndOf.clear();
     if (m_inlineHtml)
         out += HtmlSanitizer::closingOf(out.mid(start));
+}
+
+bool HTMLRenderer::skipsDroppedContent(const MarkdownNode &node)
+{
+    if (m_droppedUntilEndOf.isEmpty() || !m_inInlineContent)
+        return false;
+    if (node.kind == MarkdownNodeKind::html) {
+        const QString endTag = QLatin1String("</") + m_droppedUntilEndOf;
+        const QStringView piece = QStringView(node.text).trimmed();
+        if (piece.startsWith(endTag, Qt::CaseInsensitive)
+            && (piece.size() == endTag.size() || piece.at(endTag.size()) == QLatin1Char('>')
+                || piece.at(endTag.size()) == QLatin1Char('/') || piece.at(endTag.size()).isSpace()))
+            m_droppedUntilEndOf.clear();
+    }
+    return true;
 }
 
 void HTMLRenderer::appendNode(QString &out, const MarkdownNode &node, const DocumentTheme &theme)
 {
     using Kind = MarkdownNodeKind;
+    if (skipsDroppedContent(node))
+        return;
     switch (node.kind) {
     case Kind::heading:
         appendHeading(out, node, theme);
@@ -677,8 +698,10 @@ void HTMLRenderer::appendRawHtml(QString &out, const QString &html)
         without.dropStyles = true;
         m_leftOutDocumentStyles = HtmlSanitizer::sanitize(html, without) != HtmlSanitizer::sanitize(html);
     }
-    if (m_inInlineContent)
+    if (m_inInlineContent) {
         m_inlineHtml = true;
+        m_droppedUntilEndOf = HtmlSanitizer::droppedElementLeftOpen(html);
+    }
     out += rewriteImageSources(html);
 }
 

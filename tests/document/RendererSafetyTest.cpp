@@ -235,3 +235,39 @@ TEST(RendererSafety, AWikilinksNameIsTheTextTyped)
         EXPECT_TRUE(body.contains(QString::fromUtf8(c.link))) << c.markdown << "\n" << body.toStdString();
     }
 }
+
+// A script or style sheet written in a paragraph comes tag by tag, with its
+// body as the paragraph's text between: the body goes with the element, in
+// whatever the renderer draws (preview, exports, slides, cards).
+TEST(RendererSafety, TheBodyOfADroppedElementGoesWithIt)
+{
+    const struct
+    {
+        const char *markdown;
+        const char *gone;
+        const char *kept;
+        bool withoutStyles;
+    } cases[] = {
+        {"before <script>alert(1)</script> after", "alert(1)", "before  after", false},
+        {"before <SCRIPT type=\"x\">alert(1)</Script > after", "alert(1)", "before  after", false},
+        {"before <script>*run* [x](https://evil.example/) `c`</script> after", "evil", " after", false},
+        {"before <noscript>hidden</noscript> after", "hidden", " after", false},
+        {"before <iframe>framed</iframe> after", "framed", " after", false},
+        {"before <script>alert(1) never closed\nnext line", "alert(1)", "before ", false},
+        {"before <style>p { color: red }</style> after", "color: red", "before  after", false},
+        {"before <style>p { color: red }</style> after", "color: red", "before  after", true},
+        {"*in <script>alert(1)</script> emphasis* after", "alert(1)", "<em>in  emphasis</em> after", false},
+        // Only what the element holds goes.
+        {"x <script>alert(1)</script> *after*", "alert(1)", "x  <em>after</em>", false},
+        {"before <script>alert(1)\n\nnext paragraph", "alert(1)", "next paragraph", false},
+        {"a <span>kept</span> b", "<script", "a <span>kept</span> b", false},
+    };
+    for (const auto &c : cases) {
+        HTMLRenderer renderer(HTMLRenderingOptions::preview());
+        renderer.withoutDocumentStyles = c.withoutStyles;
+        const QString body = renderer.renderBody(MarkdownParser().parse(QString::fromUtf8(c.markdown)),
+                                                 ThemeManager::defaultTheme());
+        EXPECT_FALSE(body.contains(QString::fromUtf8(c.gone))) << c.markdown << "\n" << body.toStdString();
+        EXPECT_TRUE(body.contains(QString::fromUtf8(c.kept))) << c.markdown << "\n" << body.toStdString();
+    }
+}
