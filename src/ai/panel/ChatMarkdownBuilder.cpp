@@ -2,6 +2,7 @@
 
 #include "document/MathSpans.h"
 #include "platform/CodeFont.h"
+#include "platform/OutsideText.h"
 #include "platform/VisibleText.h"
 #include "preview/PreviewNavigationPolicy.h"
 #include "style/StyleKit.h"
@@ -425,7 +426,7 @@ private:
             link.setAnchorHref(url.toString(QUrl::FullyEncoded));
             link.setForeground(StyleKit::styleAccent());
             link.setFontUnderline(true);
-            link.setToolTip(node.destination);
+            link.setToolTip(plainToolTip(node.destination));
             inlines(node.content, link, intent);
             break;
         }
