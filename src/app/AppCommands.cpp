@@ -8,6 +8,7 @@
 #include "app/FileMove.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
+#include "platform/OutsideText.h"
 #include "platform/TemplateContent.h"
 #include "preview/RecentDocuments.h"
 #include "style/WindowPlacement.h"
@@ -193,8 +194,8 @@ void AppCommands::showError(const QString &message, const QString &reason)
         return;
     }
     QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::Ok, m_delegate.keyWindow());
-    box.setTextFormat(Qt::PlainText);
     box.setInformativeText(reason);
+    keepPlain(box);
     box.exec();
 }
 

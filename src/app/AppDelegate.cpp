@@ -24,6 +24,7 @@
 #include "platform/LostWindowWatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
+#include "platform/OutsideText.h"
 #include "platform/SystemQuitRequests.h"
 #include "platform/Resources.h"
 #include "platform/UserDefaults.h"
@@ -202,8 +203,8 @@ QList<MainWindowView *> AppDelegate::openFiles(const QStringList &paths)
             } else {
                 QMessageBox box(QMessageBox::Warning, tr("Unable to Open File"), error->message(), QMessageBox::Ok,
                                 keyWindow());
-                box.setTextFormat(Qt::PlainText);
                 box.setInformativeText(error->reason);
+                keepPlain(box);
                 box.exec();
             }
             continue;

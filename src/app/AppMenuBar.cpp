@@ -7,6 +7,8 @@
 #include "app/InsertMenu.h"
 #include "app/SyntaxHighlightingToggle.h"
 #include "platform/CommandShortcuts.h"
+#include "platform/OneLineText.h"
+#include "platform/OutsideText.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowFullScreen.h"
 #include "preview/RecentDocuments.h"
@@ -157,9 +159,9 @@ void AppMenuBar::fillRecent(QMenu *menu)
     // Files that went away since are left out (the list keeps them).
     RecentDocuments recent(m_commands.defaults());
     for (const QString &path : recent.openablePaths()) {
-        QAction *item = menu->addAction(QFileInfo(path).fileName(), &m_delegate,
+        QAction *item = menu->addAction(mnemonicSafe(shownOnOneLine(QFileInfo(path).fileName())), &m_delegate,
                                         [this, path] { m_delegate.openFiles({path}); });
-        item->setToolTip(path);
+        item->setToolTip(plainToolTip(path));
     }
     if (!menu->isEmpty())
         menu->addSeparator();
@@ -190,10 +192,7 @@ void AppMenuBar::fillTemplates(QMenu *menu)
         menu->addSeparator();
         addLabel(menu, tr("My Templates"));
         for (const UserTemplate &userTemplate : userTemplates) {
-            // The name is the user's own text: no mnemonic is read into it.
-            QString title = userTemplate.name;
-            title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-            menu->addAction(title, &commands, [&commands, userTemplate] { commands.newFromUserTemplate(userTemplate); });
+            menu->addAction(mnemonicSafe(userTemplate.name), &commands, [&commands, userTemplate] { commands.newFromUserTemplate(userTemplate); });
         }
     }
     menu->addSeparator();

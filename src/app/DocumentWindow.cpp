@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppMenuBar.h"
 #include "app/DocumentController.h"
+#include "platform/OutsideText.h"
 #include "preview/DocumentViewModel.h"
 #include "style/ClickFocusRule.h"
 #include "style/TabChain.h"
@@ -58,7 +59,7 @@ void DocumentWindow::buildMenus()
 void DocumentWindow::addDocument(MainWindowView *view, bool makeCurrent, TabPlace place)
 {
     const int index = m_tabs->count() == 0 || place == TabPlace::last ? m_tabs->count() : m_tabs->currentIndex() + 1;
-    m_tabs->insertTab(index, view, DocumentController::displayName(view));
+    m_tabs->insertTab(index, view, mnemonicSafe(DocumentController::displayName(view)));
     connect(view, &MainWindowView::documentTitleChanged, this, [this, view] { refreshTab(view); });
     connect(view, &MainWindowView::filePathChanged, this, [this, view] { refreshTab(view); });
     connect(view->state(), &WindowState::hasUnsavedChangesChanged, this, [this, view] { refreshTab(view); });
@@ -188,8 +189,9 @@ void DocumentWindow::refreshTab(MainWindowView *view)
         return;
     const QString name = DocumentController::displayName(view);
     // The edited mark: a dot before the name while there are unsaved changes.
-    m_tabs->setTabText(index, view->state()->hasUnsavedChanges() ? QStringLiteral("● ") + name : name);
-    m_tabs->setTabToolTip(index, view->filePath().isEmpty() ? name : view->filePath());
+    const QString shown = mnemonicSafe(name);
+    m_tabs->setTabText(index, view->state()->hasUnsavedChanges() ? QStringLiteral("● ") + shown : shown);
+    m_tabs->setTabToolTip(index, plainToolTip(view->filePath().isEmpty() ? name : view->filePath()));
     if (view == currentView())
         refreshTitle();
 }
@@ -199,7 +201,7 @@ void DocumentWindow::refreshTitle()
     MainWindowView *view = currentView();
     if (!view)
         return;
-    setWindowTitle(view->documentTitle() + QStringLiteral("[*] — tallowPress"));
+    setWindowTitle(plainWindowTitle(view->documentTitle()) + QStringLiteral("[*] — tallowPress"));
     setWindowModified(view->state()->hasUnsavedChanges());
 }
 

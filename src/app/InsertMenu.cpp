@@ -1,5 +1,7 @@
 #include "app/InsertMenu.h"
 
+#include "platform/OutsideText.h"
+
 #include <QMenu>
 
 namespace {
@@ -90,13 +92,6 @@ QList<Entry> build()
     };
 }
 
-// Menu titles are literal: "&" in "Links & Media" is no mnemonic.
-QString menuTitle(const QString &title)
-{
-    QString escaped = title;
-    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 QList<QAction *> fillEntries(QMenu *menu, const QList<Entry> &entries,
                              const std::function<void(MarkdownInsertItem)> &insert)
 {
@@ -107,14 +102,14 @@ QList<QAction *> fillEntries(QMenu *menu, const QList<Entry> &entries,
             menu->addSeparator();
             break;
         case Entry::Kind::submenu: {
-            QMenu *child = menu->addMenu(menuTitle(entry.title));
+            QMenu *child = menu->addMenu(mnemonicSafe(entry.title));
             fillEntries(child, entry.children, insert);
             actions.append(child->menuAction());
             break;
         }
         case Entry::Kind::item: {
             const MarkdownInsertItem snippet = entry.item;
-            QAction *action = menu->addAction(menuTitle(entry.title), menu, [insert, snippet] { insert(snippet); });
+            QAction *action = menu->addAction(mnemonicSafe(entry.title), menu, [insert, snippet] { insert(snippet); });
             if (entry.shortcut)
                 action->setShortcuts(CommandShortcuts::keys(*entry.shortcut));
             actions.append(action);

@@ -6,6 +6,7 @@
 #include "chrome/ToolbarMenus.h"
 #include "editor/EditorThemeMenu.h"
 #include "platform/Icons.h"
+#include "platform/OutsideText.h"
 #include "style/PaneBarFitting.h"
 #include "style/PaneToolbarButton.h"
 #include "style/StyleKit.h"
@@ -26,12 +27,6 @@ const QColor recordingRed(255, 69, 58);
 QIcon menuIcon(const QString &symbol, const QWidget *widget)
 {
     return QIcon(Icons::pixmap(symbol, 14, StyleKit::styleTextSecondary(), widget->devicePixelRatioF()));
-}
-
-// Menu texts are shown as written: "&" is a character, not a mnemonic mark.
-QString menuText(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 // The thin vertical line that opens the insert group.
@@ -220,7 +215,7 @@ void EditorToolbar::rebuild()
             m_callouts->setSymbol(QStringLiteral("exclamationmark.bubble"), label);
             for (const auto &item : EditorBarMenus::callouts()) {
                 const MarkdownInsertItem value = item.value;
-                connect(m_callouts->popup()->addAction(menuText(item.text)), &QAction::triggered, this, [this, value] {
+                connect(m_callouts->popup()->addAction(mnemonicSafe(item.text)), &QAction::triggered, this, [this, value] {
                     if (m_actions.onInsertMarkdown)
                         m_actions.onInsertMarkdown(value);
                 });
@@ -237,7 +232,7 @@ void EditorToolbar::rebuild()
                         continue;
                     }
                     const VoiceRecordingMode mode = item.value;
-                    QAction *action = m_voiceMenu->popup()->addAction(menuIcon(item.symbol, this), menuText(item.text));
+                    QAction *action = m_voiceMenu->popup()->addAction(menuIcon(item.symbol, this), mnemonicSafe(item.text));
                     connect(action, &QAction::triggered, this, [this, mode] {
                         if (m_actions.onRecordVoice)
                             m_actions.onRecordVoice(mode);
@@ -274,7 +269,7 @@ void EditorToolbar::rebuild()
             m_presentation->setSymbol(QStringLiteral("play.rectangle.fill"), label);
             for (const auto &item : EditorBarMenus::presentationItems()) {
                 const PlayMode mode = item.value;
-                QAction *action = m_presentation->popup()->addAction(menuIcon(item.symbol, this), menuText(item.text));
+                QAction *action = m_presentation->popup()->addAction(menuIcon(item.symbol, this), mnemonicSafe(item.text));
                 connect(action, &QAction::triggered, this, [this, mode] {
                     if (m_actions.onPresentationMode)
                         m_actions.onPresentationMode(mode);
@@ -397,7 +392,7 @@ void EditorToolbar::fillThemeMenu()
         }
         // The current theme carries a check mark at the trailing edge, where
         // a checkable entry would put a box over the row's symbol.
-        QString text = menuText(entry.title);
+        QString text = mnemonicSafe(entry.title);
         if (entry.isChecked)
             text += QStringLiteral("\t✓");
         QAction *action = entry.kind == Kind::system

@@ -2,7 +2,7 @@
 
 #include "chrome/ChromeStyle.h"
 #include "platform/Icons.h"
-#include "platform/PlainToolTip.h"
+#include "platform/OutsideText.h"
 #include "preview/FileManagerReveal.h"
 #include "style/StyleKit.h"
 
@@ -49,7 +49,7 @@ PathComponentButton::PathComponentButton(const PathComponent &component, QWidget
     : QAbstractButton(parent)
     , m_component(component)
 {
-    setText(component.name);
+    setText(mnemonicSafe(component.name));
     setToolTip(plainToolTip(component.path));
     setFont(ChromeStyle::systemFont(11));
     setFocusPolicy(Qt::NoFocus);

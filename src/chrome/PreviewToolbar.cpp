@@ -3,6 +3,7 @@
 #include "chrome/ChipMenuButton.h"
 #include "chrome/ChromeStyle.h"
 #include "platform/Icons.h"
+#include "platform/OutsideText.h"
 #include "preview/DocumentTypeRules.h"
 #include "style/PaneBarFitting.h"
 #include "style/PaneToolbarButton.h"
@@ -29,16 +30,10 @@ QIcon symbolIcon(const QString &symbol, const QColor &colour, int size, const QW
     return QIcon(Icons::pixmap(symbol, size, colour, widget->devicePixelRatioF()));
 }
 
-// Menu texts are shown as written: "&" is a character, not a mnemonic mark.
-QString menuText(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 // The current choice of a menu carries a check mark at the trailing edge.
 QString checkedText(const QString &text, bool checked)
 {
-    return checked ? menuText(text) + QStringLiteral("\t✓") : menuText(text);
+    return checked ? mnemonicSafe(text) + QStringLiteral("\t✓") : mnemonicSafe(text);
 }
 
 // A small borderless button of the zoom and font-scale groups.

@@ -4,6 +4,7 @@
 #include "platform/CommandShortcuts.h"
 #include "platform/HexColor.h"
 #include "platform/Icons.h"
+#include "platform/OutsideText.h"
 #include "style/StyleKit.h"
 
 #include <QPainter>
@@ -166,7 +167,7 @@ void ExportButton::setProgressMessage(const QString &message)
 
 void ExportButton::refreshToolTip()
 {
-    setToolTip(m_isExporting && !m_progressMessage.isEmpty() ? m_progressMessage : m_help);
+    setToolTip(m_isExporting && !m_progressMessage.isEmpty() ? plainToolTip(m_progressMessage) : m_help);
 }
 
 QSize ExportButton::sizeHint() const

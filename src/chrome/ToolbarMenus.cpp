@@ -9,6 +9,7 @@
 #include "platform/Icons.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
+#include "platform/OutsideText.h"
 #include "platform/UserDefaults.h"
 #include "style/PaneToolbarButton.h"
 #include "style/StyleKit.h"
@@ -18,12 +19,6 @@
 #include <QPainterPath>
 
 namespace {
-
-// Menu texts are shown as written: a "&" is a character, not a mnemonic mark.
-QString menuText(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 // A 12-pixel circle in the theme's background colour with a thin light outline.
 QIcon swatchIcon(const QColor &colour, qreal devicePixelRatio)
@@ -53,12 +48,12 @@ void addInsertNodes(QMenu *menu, const QList<InsertMenuNode> &nodes)
             menu->addSeparator();
             break;
         case InsertMenuNode::Kind::submenu:
-            addInsertNodes(menu->addMenu(menuText(node.title)), node.children);
+            addInsertNodes(menu->addMenu(mnemonicSafe(node.title)), node.children);
             break;
         case InsertMenuNode::Kind::item: {
             // Text after a tab is drawn in the menu's shortcut column: a hint only,
             // the key itself belongs to the menu bar's command.
-            QString text = menuText(MarkdownInsertItems::title(node.item));
+            QString text = mnemonicSafe(MarkdownInsertItems::title(node.item));
             if (!node.shortcut.isEmpty())
                 text += QLatin1Char('\t') + node.shortcut;
             QAction *action = menu->addAction(
@@ -103,7 +98,7 @@ ThemePicker::ThemePicker(const DocumentTheme &selectedTheme,
 void ThemePicker::setSelectedTheme(const DocumentTheme &theme)
 {
     m_selectedTheme = theme;
-    setText(menuText(theme.displayName));
+    setText(mnemonicSafe(theme.displayName));
 }
 
 void ThemePicker::rebuildMenu()
@@ -120,7 +115,7 @@ void ThemePicker::rebuildMenu()
         case ThemeMenuEntry::Kind::theme: {
             // The current theme carries a check mark at the trailing edge; a
             // checkable entry would hide its swatch behind the check box.
-            QString text = menuText(entry.theme.displayName);
+            QString text = mnemonicSafe(entry.theme.displayName);
             if (entry.isChecked)
                 text += QStringLiteral("\t✓");
             QAction *action = m_menu->addAction(swatchIcon(entry.swatch, ratio), text);
@@ -179,7 +174,7 @@ void EditorFontPicker::rebuildMenu()
             m_menu->addSeparator();
             continue;
         }
-        QAction *action = m_menu->addAction(menuText(choice.label));
+        QAction *action = m_menu->addAction(mnemonicSafe(choice.label));
         action->setCheckable(choice.isChecked(m_selection));
         action->setChecked(choice.isChecked(m_selection));
         const QString value = choice.value;

@@ -4,6 +4,7 @@
 #include "chrome/ToolbarButtons.h"
 #include "chrome/ToolbarMenus.h"
 #include "chrome/ToolbarPickers.h"
+#include "platform/OutsideText.h"
 #include "style/StyleKit.h"
 #include "window/WindowActions.h"
 
@@ -19,8 +20,7 @@ namespace {
 // "Focus Mode" with its keys at the entry's trailing edge, as menus show them.
 QString entryText(const QString &toolTip)
 {
-    QString text = toolTip;
-    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const QString text = mnemonicSafe(toolTip);
     const qsizetype open = text.lastIndexOf(QStringLiteral(" ("));
     if (open < 0 || !text.endsWith(QLatin1Char(')')))
         return text;

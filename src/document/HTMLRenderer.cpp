@@ -36,6 +36,7 @@ void HTMLRenderer::resetRenderState()
     m_leftOutDocumentStyles = false;
     m_inInlineContent = false;
     m_inlineHtml = false;
+    m_droppedUntilEndOf.clear();
 }
 
 namespace {

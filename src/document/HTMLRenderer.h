@@ -231,6 +231,10 @@ private:
     void appendLink(QString &out, const MarkdownNode &node, const DocumentTheme &theme);
     void appendImage(QString &out, const MarkdownNode &node);
     void appendRawHtml(QString &out, const QString &html);
+    // Whether `node` is content of an element a raw HTML piece of the same
+    // text opened and the sanitizer dropped (see droppedElementLeftOpen):
+    // then it goes with it, up to and with the piece that ends the element.
+    bool skipsDroppedContent(const MarkdownNode &node);
     void appendCodeBlock(QString &out, const MarkdownNode &node, const DocumentTheme &theme);
 
     const HTMLRenderingOptions m_options;
@@ -244,6 +248,9 @@ private:
     // whether raw HTML stood in it.
     bool m_inInlineContent = false;
     bool m_inlineHtml = false;
+    // The element (lower case) whose content the text's nodes are, up to
+    // its end tag; empty outside one.
+    QString m_droppedUntilEndOf;
     QList<HeadingAnchor> m_headingAnchors;
     QStringList m_headingSlugs;
     QSet<QString> m_usedIds;

@@ -183,6 +183,46 @@ std::optional<HighlightEnd> highlightEnd(const MarkdownNodes &nodes, std::size_t
     return std::nullopt;
 }
 
+// The raw HTML pieces of a run of inline nodes that stand between the
+// brackets of a wikilink ("[[<b>x</b>]]"): what is typed there is the link's
+// name, shown as the text it is, never as markup. A "]" not followed by
+// another ends the brackets as the wikilink passes read them.
+QList<bool> htmlInsideWikilinks(const MarkdownNodes &nodes)
+{
+    QList<bool> inside(qsizetype(nodes.size()), false);
+    QList<qsizetype> pending;
+    bool open = false;
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        const MarkdownNode &node = nodes[k];
+        if (node.kind == MarkdownNodeKind::html) {
+            if (open && !node.text.contains(QLatin1Char(']')))
+                pending.append(qsizetype(k));
+            else
+                open = false;
+            continue;
+        }
+        if (node.kind != MarkdownNodeKind::text)
+            continue;
+        const QString &text = node.text;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i) == QLatin1Char('[') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('[')) {
+                open = true;
+                pending.clear();
+                ++i;
+            } else if (text.at(i) == QLatin1Char(']')) {
+                if (open && i + 1 < text.size() && text.at(i + 1) == QLatin1Char(']')) {
+                    for (qsizetype at : std::as_const(pending))
+                        inside[at] = true;
+                    ++i;
+                }
+                open = false;
+                pending.clear();
+            }
+        }
+    }
+    return inside;
+}
+
 // Strips every <…> tag: the anchor text of a heading.
 QString withoutTags(const QString &html)
 {
@@ -225,10 +265,20 @@ QString HTMLRenderer::renderNode(const MarkdownNode &node, const DocumentTheme &
 
 void HTMLRenderer::appendNodes(QString &out, const MarkdownNodes &nodes, const DocumentTheme &theme)
 {
+    const QList<bool> named = htmlInsideWikilinks(nodes);
+    const auto append = [&](std::size_t k) {
+        if (skipsDroppedContent(nodes[k]))
+            return;
+        if (named.at(qsizetype(k)))
+            appendEscaped(out, nodes[k].text);
+        else
+            appendNode(out, nodes[k], theme);
+    };
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const MarkdownNode &node = nodes[i];
-        if (node.kind != MarkdownNodeKind::text || !node.text.contains(QLatin1String("==")) || !isInlineText(node)) {
-            appendNode(out, node, theme);
+        if (node.kind != MarkdownNodeKind::text || !node.text.contains(QLatin1String("==")) || !isInlineText(node)
+            || !m_droppedUntilEndOf.isEmpty()) {
+            append(i);
             continue;
         }
         // A highlight may hold links, emphasis or code: "==see [this](…) now=="
@@ -250,7 +300,7 @@ void HTMLRenderer::appendNodes(QString &out, const MarkdownNodes &nodes, const D
             out += QLatin1String("<mark>");
             appendInlineText(out, text.mid(open + 2).toString());
             for (std::size_t k = i + 1; k < end->node; ++k)
-                appendNode(out, nodes[k], theme);
+                append(k);
             appendInlineText(out, nodes[end->node].text.left(end->at));
             out += QLatin1String("</mark>");
             i = end->node;
@@ -283,13 +333,31 @@ void HTMLRenderer::appendInlineContent(QString &out, const MarkdownNodes &nodes,
     if (!outermost)
         return;
     m_inInlineContent = false;
+    m_droppedUntilEndOf.clear();
     if (m_inlineHtml)
         out += HtmlSanitizer::closingOf(out.mid(start));
+}
+
+bool HTMLRenderer::skipsDroppedContent(const MarkdownNode &node)
+{
+    if (m_droppedUntilEndOf.isEmpty() || !m_inInlineContent)
+        return false;
+    if (node.kind == MarkdownNodeKind::html) {
+        const QString endTag = QLatin1String("</") + m_droppedUntilEndOf;
+        const QStringView piece = QStringView(node.text).trimmed();
+        if (piece.startsWith(endTag, Qt::CaseInsensitive)
+            && (piece.size() == endTag.size() || piece.at(endTag.size()) == QLatin1Char('>')
+                || piece.at(endTag.size()) == QLatin1Char('/') || piece.at(endTag.size()).isSpace()))
+            m_droppedUntilEndOf.clear();
+    }
+    return true;
 }
 
 void HTMLRenderer::appendNode(QString &out, const MarkdownNode &node, const DocumentTheme &theme)
 {
     using Kind = MarkdownNodeKind;
+    if (skipsDroppedContent(node))
+        return;
     switch (node.kind) {
     case Kind::heading:
         appendHeading(out, node, theme);
@@ -630,8 +698,10 @@ void HTMLRenderer::appendRawHtml(QString &out, const QString &html)
         without.dropStyles = true;
         m_leftOutDocumentStyles = HtmlSanitizer::sanitize(html, without) != HtmlSanitizer::sanitize(html);
     }
-    if (m_inInlineContent)
+    if (m_inInlineContent) {
         m_inlineHtml = true;
+        m_droppedUntilEndOf = HtmlSanitizer::droppedElementLeftOpen(html);
+    }
     out += rewriteImageSources(html);
 }
 

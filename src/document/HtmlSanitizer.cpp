@@ -1236,4 +1236,26 @@ QString closingOf(const QString &html)
     return closingOfOpenContent(html);
 }
 
+QString droppedElementLeftOpen(const QString &html)
+{
+    const qsizetype n = html.size();
+    for (qsizetype i = html.indexOf(QLatin1Char('<')); i >= 0 && i < n; i = html.indexOf(QLatin1Char('<'), i)) {
+        const bool startTag = i + 1 < n && isAsciiLetter(html.at(i + 1));
+        const std::optional<Tag> tag = startTag ? readTag(html, i) : std::nullopt;
+        if (!tag) {
+            ++i;
+            continue;
+        }
+        i = tag->end;
+        const QString name = asciiLower(tag->name);
+        if (treatmentOf(name) != Treatment::dropElement && name != QLatin1String("style"))
+            continue;
+        const qsizetype end = indexOfEndTag(html, tag->end, name);
+        if (end < 0)
+            return name;
+        i = end + 2;
+    }
+    return {};
+}
+
 } // namespace HtmlSanitizer

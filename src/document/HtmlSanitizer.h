@@ -77,6 +77,13 @@ QString sanitize(const QString &html, const ImageSourceResolver &resolveImageSou
 // and would take in the markup after it; empty when it leaves nothing so.
 QString closingOf(const QString &html);
 
+// The element a piece opens and leaves open whose content goes with it
+// (script, iframe, noscript, and a style sheet, which is kept only whole
+// within its piece): a browser would read the markup after it, up to its end
+// tag, as that content, so the text of the pieces after it goes too. Empty
+// when the piece leaves none open.
+QString droppedElementLeftOpen(const QString &html);
+
 // A rendered body (or block) whose SVG and MathML content reads the same
 // however often it is serialised and parsed again: a browser writes out
 // markup that a second parse can turn into other elements, in another

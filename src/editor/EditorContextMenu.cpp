@@ -9,6 +9,7 @@
 #include "platform/Icons.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
+#include "platform/OutsideText.h"
 
 #include <QMenu>
 
@@ -34,7 +35,7 @@ void addInsertItems(QMenu *menu, std::initializer_list<MarkdownInsertItem> items
 QMenu *addSubmenu(QMenu *menu, const QString &title, std::initializer_list<MarkdownInsertItem> items = {})
 {
     // Titles are literal: the "&" of "Links & Media" is no mnemonic.
-    QMenu *submenu = menu->addMenu(QString(title).replace(QLatin1Char('&'), QLatin1String("&&")));
+    QMenu *submenu = menu->addMenu(mnemonicSafe(title));
     addInsertItems(submenu, items);
     return submenu;
 }

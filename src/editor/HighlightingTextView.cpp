@@ -11,6 +11,7 @@
 #include "editor/HexColorSwatches.h"
 #include "editor/LineNumberRuler.h"
 #include "editor/SpellCheckLayer.h"
+#include "platform/OutsideText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -1178,7 +1179,7 @@ bool HighlightingTextView::addSpellingSuggestions(QMenu *menu, const QPoint &vie
     QList<QAction *> added;
     const QStringList suggestions = m_spellCheck->suggestions(misspelling->word);
     for (const QString &suggestion : suggestions.mid(0, 8)) {
-        auto *action = new QAction(suggestion, menu);
+        auto *action = new QAction(mnemonicSafe(suggestion), menu);
         connect(action, &QAction::triggered, this, [this, start = misspelling->start, length = misspelling->length, suggestion] {
             QTextCursor cursor(document());
             cursor.setPosition(start);

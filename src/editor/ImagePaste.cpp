@@ -5,10 +5,10 @@
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
+#include "platform/OutsideText.h"
 
 #include <QFileInfo>
 #include <QImageReader>
-#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMimeDatabase>
@@ -171,11 +171,8 @@ void MarkdownEditorCoordinator::presentAlert(const ImagePaste::Alert &alert)
     // Shown once the paste or drop has returned.
     QTimer::singleShot(0, this, [view = QPointer<HighlightingTextView>(m_textView), alert] {
         QMessageBox box(QMessageBox::Warning, alert.message, alert.message, QMessageBox::Ok, view);
-        box.setTextFormat(Qt::PlainText);
         box.setInformativeText(alert.informativeText);
-        // A file name from outside is shown as it is, never as rich text.
-        if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-            label->setTextFormat(Qt::PlainText);
+        keepPlain(box);
         box.exec();
     });
 }

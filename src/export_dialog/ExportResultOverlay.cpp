@@ -1,7 +1,7 @@
 #include "export_dialog/ExportResultOverlay.h"
 
 #include "platform/Icons.h"
-#include "platform/PlainToolTip.h"
+#include "platform/OutsideText.h"
 
 #include <QEvent>
 #include <QFileInfo>

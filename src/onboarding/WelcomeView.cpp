@@ -5,6 +5,7 @@
 
 #include "platform/CommandShortcuts.h"
 #include "platform/Icons.h"
+#include "platform/OutsideText.h"
 #include "platform/PaintedTransition.h"
 #include "style/StyleKit.h"
 
@@ -391,7 +392,7 @@ QWidget *WelcomeView::buildRecents()
         auto *row = new QPushButton;
         row->setCursor(Qt::PointingHandCursor);
         row->setAccessibleName(recent.name);
-        row->setToolTip(recent.path.toHtmlEscaped());
+        row->setToolTip(plainToolTip(recent.path));
         row->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:8px;background:transparent;text-align:left;}"
                                           "QPushButton:hover{background:rgba(227,226,230,0.05);}"));
         auto *line = new QHBoxLayout(row);

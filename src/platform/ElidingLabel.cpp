@@ -1,9 +1,10 @@
 #include "platform/ElidingLabel.h"
 
+#include "platform/OutsideText.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QtMath>
-#include <QTextDocument>
 
 ElidingLabel::ElidingLabel(QWidget *parent, Qt::TextElideMode mode)
     : QLabel(parent)
@@ -59,11 +60,5 @@ void ElidingLabel::refit()
     const QString shown = fontMetrics().elidedText(m_fullText, m_mode, contentsRect().width() - 2 * margin());
     if (shown != text())
         setText(shown);
-    // A tooltip renders text that looks like markup; outside text stays plain.
-    if (shown == m_fullText)
-        setToolTip(QString());
-    else if (Qt::mightBeRichText(m_fullText))
-        setToolTip(Qt::convertFromPlainText(m_fullText, Qt::WhiteSpaceNormal));
-    else
-        setToolTip(m_fullText);
+    setToolTip(shown == m_fullText ? QString() : plainToolTip(m_fullText));
 }

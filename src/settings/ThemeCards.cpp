@@ -2,6 +2,7 @@
 
 #include "document/ThemeColor.h"
 #include "platform/Icons.h"
+#include "platform/OutsideText.h"
 #include "style/StyleKit.h"
 
 #include <QEnterEvent>
@@ -27,7 +28,7 @@ ThemeSelectionCard::ThemeSelectionCard(const DocumentTheme &theme, bool isSelect
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(theme.displayName);
-    setToolTip(theme.displayName.toHtmlEscaped());
+    setToolTip(plainToolTip(theme.displayName));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -1,5 +1,6 @@
 #include "window/FocusModeTitle.h"
 
+#include "platform/OutsideText.h"
 #include "window/WindowState.h"
 
 #include <QEvent>
@@ -81,7 +82,7 @@ void FocusModeTitle::place()
     const int room = qMax(0, area.width() - 2 * sideRoom);
     const QString shown = fontMetrics().elidedText(m_title, Qt::ElideRight, room);
     setText(shown);
-    setToolTip(shown == m_title ? QString() : m_title);
+    setToolTip(shown == m_title ? QString() : plainToolTip(m_title));
     const QSize size = sizeHint();
     setGeometry(area.left() + (area.width() - size.width()) / 2, topGap, size.width(), size.height());
     // Panes and layers made after the title would otherwise lie over it.

@@ -19,6 +19,7 @@
 #include "platform/NotificationNames.h"
 #include "platform/OnboardingAction.h"
 #include "platform/OneLineText.h"
+#include "platform/OutsideText.h"
 #include "platform/TemplateContent.h"
 #include "platform/TextTrim.h"
 #include "platform/UserDefaults.h"
@@ -848,9 +849,10 @@ void MainWindowView::setDisplayName(const QString &name)
 void MainWindowView::refreshTitle()
 {
     const QString title = documentTitle();
-    if (windowTitle() == title + QStringLiteral("[*]"))
+    const QString windowTitleText = plainWindowTitle(title) + QStringLiteral("[*]");
+    if (windowTitle() == windowTitleText)
         return;
-    setWindowTitle(title + QStringLiteral("[*]"));
+    setWindowTitle(windowTitleText);
     m_focusTitle->setTitle(title);
     Q_EMIT documentTitleChanged();
 }

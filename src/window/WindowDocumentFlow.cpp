@@ -1,13 +1,13 @@
 #include "window/WindowDocumentFlow.h"
 
 #include "document/MarkdownDocument.h"
+#include "platform/OutsideText.h"
 #include "preview/DocumentViewModel.h"
 #include "preview/FolderAccess.h"
 #include "preview/PastedImages.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -40,8 +40,8 @@ std::optional<QString> WindowDocumentFlow::save(const QString &path, const QStri
         QMessageBox box(QMessageBox::Warning, QObject::tr("Cannot Save File"),
                         QObject::tr("The document “%1” could not be saved.").arg(QFileInfo(target).fileName()),
                         QMessageBox::Ok, m_window);
-        box.setTextFormat(Qt::PlainText);
         box.setInformativeText(error->errorDescription());
+        keepPlain(box);
         box.exec();
         return std::nullopt;
     }
@@ -65,8 +65,8 @@ WindowDocumentFlow::Settle WindowDocumentFlow::askToSaveChanges(const QString &n
                                   "Your changes will be lost if you don't save them.");
     }
     QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::NoButton, m_window);
-    box.setTextFormat(Qt::PlainText);
     box.setInformativeText(informative);
+    keepPlain(box);
     QPushButton *saveButton = box.addButton(QObject::tr("Save"), QMessageBox::AcceptRole);
     QPushButton *discardButton = box.addButton(QObject::tr("Don't Save"), QMessageBox::DestructiveRole);
     QPushButton *cancelButton = box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
@@ -98,10 +98,10 @@ WindowDocumentFlow::OutsideChange WindowDocumentFlow::askAboutOutsideChange(cons
                   .arg(onDisk.linkTarget);
     }
     QMessageBox box(QMessageBox::Warning, QObject::tr("Document Changed"), text, QMessageBox::NoButton, m_window);
-    box.setTextFormat(Qt::PlainText);
     box.setInformativeText(deleted ? QObject::tr("Do you want to save your version anyway?")
                                    : QObject::tr("Do you want to overwrite it with your version, or reload it and "
                                                  "lose your changes?"));
+    keepPlain(box);
     QPushButton *overwrite = box.addButton(deleted ? QObject::tr("Save Anyway") : QObject::tr("Overwrite"),
                                            QMessageBox::AcceptRole);
     QPushButton *reload = deleted ? nullptr : box.addButton(QObject::tr("Reload"), QMessageBox::DestructiveRole);
@@ -145,6 +145,7 @@ bool WindowDocumentFlow::askForFolderAccess()
     const PastedImages::Alert alert = PastedImages::folderAccessRequiredAlert();
     QMessageBox box(QMessageBox::Information, alert.message, alert.message, QMessageBox::NoButton, m_window);
     box.setInformativeText(alert.informativeText);
+    keepPlain(box);
     QPushButton *grant = box.addButton(FolderAccess::panelPrompt(), QMessageBox::AcceptRole);
     box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(grant);
@@ -169,10 +170,8 @@ void WindowDocumentFlow::openAlert(QMessageBox::Icon icon, const QString &text, 
 {
     auto *box = new QMessageBox(icon, text, text, QMessageBox::Ok, m_window);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::PlainText);
     box->setInformativeText(informativeText);
-    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-        label->setTextFormat(Qt::PlainText);
+    keepPlain(*box);
     box->open();
 }
 

@@ -2,6 +2,7 @@
 
 #include "export/ExportFormat.h"
 #include "export/settings/ExportSettingsManager.h"
+#include "platform/OutsideText.h"
 #include "preview/DocumentExports.h"
 #include "preview/DocumentViewModel.h"
 #include "preview/FolderAccess.h"
@@ -215,7 +216,6 @@ void WindowNotices::refreshErrorAlert()
         m_errorAlert = new QMessageBox(QMessageBox::Warning, tr("Export Error"), QString(), QMessageBox::NoButton,
                                        &m_window);
         m_errorAlert->setObjectName(QStringLiteral("exportErrorAlert"));
-        m_errorAlert->setTextFormat(Qt::PlainText);
         m_errorAlert->addButton(tr("OK"), QMessageBox::AcceptRole);
         m_errorAlert->setWindowModality(Qt::WindowModal);
         QMessageBox *alert = m_errorAlert;
@@ -228,6 +228,7 @@ void WindowNotices::refreshErrorAlert()
         });
         m_errorAlert->setText(tr("Export Error"));
         m_errorAlert->setInformativeText(*error);
+        keepPlain(*m_errorAlert);
         m_errorAlert->open();
         return;
     }

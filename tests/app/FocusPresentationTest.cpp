@@ -5,6 +5,7 @@
 
 #include "chrome/FocusControlsReveal.h"
 #include "chrome/WindowChrome.h"
+#include "platform/OutsideText.h"
 #include "platform/PaintedTransition.h"
 #include "platform/UserDefaults.h"
 #include "chrome/PaneBarMenuButton.h"
@@ -238,7 +239,7 @@ TEST(FocusModeTest, TheChromeGoesAndComesBackAndTheTitleShowsWithTheControls)
     const QString longTitle = QString(200, QLatin1Char('W'));
     title->setTitle(longTitle);
     EXPECT_TRUE(title->text().endsWith(QStringLiteral("…")));
-    EXPECT_EQ(title->toolTip(), longTitle);
+    EXPECT_EQ(title->toolTip(), plainToolTip(longTitle));
     EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
     EXPECT_GE(title->x(), FocusModeTitle::sideRoom - 1);
     EXPECT_LE(title->geometry().right(), view->width() - FocusModeTitle::sideRoom + 1);

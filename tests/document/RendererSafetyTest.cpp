@@ -6,6 +6,8 @@
 #include "document/HTMLRenderer.h"
 #include "document/HtmlSanitizer.h"
 #include "document/ImageFile.h"
+#include "document/MarkdownParser.h"
+#include "document/ThemeManager.h"
 #include "vault/VaultManager.h"
 
 #include "TestSupport.h"
@@ -202,5 +204,70 @@ TEST(RendererSafety, EmbedsShowOnlyImageFilesAsImages)
         const QString card = embeds.render(QString::fromUtf8(name));
         EXPECT_TRUE(card.contains(QLatin1String("(cannot read)"))) << name;
         EXPECT_FALSE(card.contains(QLatin1String("data:"))) << name;
+    }
+}
+
+// What is typed between a wikilink's brackets is the link's name: raw HTML
+// there shows as the text it is, inside the link; Markdown there keeps its
+// look, and raw HTML outside the brackets stays markup.
+TEST(RendererSafety, AWikilinksNameIsTheTextTyped)
+{
+    const struct
+    {
+        const char *markdown;
+        const char *link;
+    } cases[] = {
+        {"[[<img src=x onerror=a>]]",
+         "<a class=\"wikilink\" href=\"&lt;img src=x onerror=a&gt;.md\">&lt;img src=x onerror=a&gt;</a>"},
+        {"[[Note|<b>shown</b> <svg onload=a>]]",
+         "<a class=\"wikilink\" href=\"Note.md\">&lt;b&gt;shown&lt;/b&gt; &lt;svg onload=a&gt;</a>"},
+        {"see [[a <span title=\"t\">b</span>]] and <b>this</b>",
+         "see <a class=\"wikilink\" href=\"a &lt;span title=&quot;t&quot;&gt;b&lt;/span&gt;.md\">a &lt;span "
+         "title=&quot;t&quot;&gt;b&lt;/span&gt;</a> and <b>this</b>"},
+        {"[[Note|**bold**]]", "<a class=\"wikilink\" href=\"Note.md\"><strong>bold</strong></a>"},
+        // A lone "]" ends the brackets: no link, the markup stays markup.
+        {"[[a] <b>b</b>]]", "[[a] <b>b</b>]]"},
+    };
+    for (const auto &c : cases) {
+        HTMLRenderer renderer(HTMLRenderingOptions::preview());
+        const QString body = renderer.renderBody(MarkdownParser().parse(QString::fromUtf8(c.markdown)),
+                                                 ThemeManager::defaultTheme());
+        EXPECT_TRUE(body.contains(QString::fromUtf8(c.link))) << c.markdown << "\n" << body.toStdString();
+    }
+}
+
+// A script or style sheet written in a paragraph comes tag by tag, with its
+// body as the paragraph's text between: the body goes with the element, in
+// whatever the renderer draws (preview, exports, slides, cards).
+TEST(RendererSafety, TheBodyOfADroppedElementGoesWithIt)
+{
+    const struct
+    {
+        const char *markdown;
+        const char *gone;
+        const char *kept;
+        bool withoutStyles;
+    } cases[] = {
+        {"before <script>alert(1)</script> after", "alert(1)", "before  after", false},
+        {"before <SCRIPT type=\"x\">alert(1)</Script > after", "alert(1)", "before  after", false},
+        {"before <script>*run* [x](https://evil.example/) `c`</script> after", "evil", " after", false},
+        {"before <noscript>hidden</noscript> after", "hidden", " after", false},
+        {"before <iframe>framed</iframe> after", "framed", " after", false},
+        {"before <script>alert(1) never closed\nnext line", "alert(1)", "before ", false},
+        {"before <style>p { color: red }</style> after", "color: red", "before  after", false},
+        {"before <style>p { color: red }</style> after", "color: red", "before  after", true},
+        {"*in <script>alert(1)</script> emphasis* after", "alert(1)", "<em>in  emphasis</em> after", false},
+        // Only what the element holds goes.
+        {"x <script>alert(1)</script> *after*", "alert(1)", "x  <em>after</em>", false},
+        {"before <script>alert(1)\n\nnext paragraph", "alert(1)", "next paragraph", false},
+        {"a <span>kept</span> b", "<script", "a <span>kept</span> b", false},
+    };
+    for (const auto &c : cases) {
+        HTMLRenderer renderer(HTMLRenderingOptions::preview());
+        renderer.withoutDocumentStyles = c.withoutStyles;
+        const QString body = renderer.renderBody(MarkdownParser().parse(QString::fromUtf8(c.markdown)),
+                                                 ThemeManager::defaultTheme());
+        EXPECT_FALSE(body.contains(QString::fromUtf8(c.gone))) << c.markdown << "\n" << body.toStdString();
+        EXPECT_TRUE(body.contains(QString::fromUtf8(c.kept))) << c.markdown << "\n" << body.toStdString();
     }
 }

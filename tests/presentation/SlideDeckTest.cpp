@@ -191,6 +191,24 @@ TEST(SlidePageTest, CardBlocks)
     EXPECT_FALSE(SlidePage::baseFolder(QString(), std::nullopt));
 }
 
+// A card shows what its text says: a sheet or script written in it goes
+// with its body, a wikilink's name is the text typed.
+TEST(SlidePageTest, ACardsMarkupShowsNoBodyOfWhatWentAndNamesLinksAsTyped)
+{
+    SlideDeckContent deck;
+    deck.flashCards = {{"Q <style>p { color: red }</style> [[<img src=x onerror=a>]]",
+                        "A <script>alert(1)</script> end"}};
+    deck.cards = {deck.flashCards.constFirst().question};
+    for (const bool withoutStyles : {false, true}) {
+        const QString card = SlidePage::itemFragment(deck, 0, true, std::nullopt, withoutStyles);
+        EXPECT_FALSE(card.contains(QLatin1String("color: red"))) << card.toStdString();
+        EXPECT_FALSE(card.contains(QLatin1String("alert(1)"))) << card.toStdString();
+        EXPECT_FALSE(card.contains(QLatin1String("<img"))) << card.toStdString();
+        EXPECT_TRUE(card.contains(QLatin1String("&lt;img src=x onerror=a&gt;</a>"))) << card.toStdString();
+        EXPECT_TRUE(card.contains(QLatin1String(" end"))) << card.toStdString();
+    }
+}
+
 TEST(SpacedRepetitionTest, CardIds)
 {
     const struct

@@ -26,7 +26,7 @@ PaneToolbarButton *headerButton(const QString &icon, const QString &help, std::f
 
 void setHelp(PaneToolbarButton *button, const QString &help)
 {
-    button->setToolTip(help.toHtmlEscaped());
+    button->setToolTip(help);
     button->setAccessibleName(help);
 }
 

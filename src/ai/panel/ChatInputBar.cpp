@@ -13,6 +13,7 @@
 #include "platform/ElidingLabel.h"
 #include "platform/Graphemes.h"
 #include "platform/Icons.h"
+#include "platform/OutsideText.h"
 #include "platform/UserDefaults.h"
 #include "style/FlowLayout.h"
 #include "style/StyleKit.h"
@@ -313,7 +314,7 @@ void ChatInputBar::refreshFiles()
         row->setSpacing(3);
         row->addWidget(symbolLabel(QStringLiteral("doc.text"), 8, accent, chip));
         auto *name = plainLabel(file.name, systemFont(9, QFont::Medium), accent, chip);
-        name->setToolTip(file.name.toHtmlEscaped());
+        name->setToolTip(plainToolTip(file.name));
         row->addWidget(name);
         QFont mono = systemFont(8);
         mono.setStyleHint(QFont::Monospace);

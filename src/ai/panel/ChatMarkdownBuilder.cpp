@@ -2,6 +2,8 @@
 
 #include "document/MathSpans.h"
 #include "platform/CodeFont.h"
+#include "platform/OutsideText.h"
+#include "platform/VisibleText.h"
 #include "preview/PreviewNavigationPolicy.h"
 #include "style/StyleKit.h"
 #include "vault/VaultLinkOpening.h"
@@ -38,10 +40,18 @@ const QFont &codeLabelFont()
     return font;
 }
 
+// A link is live when it goes somewhere allowed and shows something: one whose
+// text draws nothing (a zero-width space, a direction mark) could not be
+// seen or clicked, yet would take the keyboard's focus and open on Return.
+bool isLiveLink(const MarkdownNode &link)
+{
+    return isAllowedLink(QUrl(link.destination, QUrl::StrictMode)) && !showsNothing(link.plainText());
+}
+
 bool containsLink(const MarkdownNode &node)
 {
     if (node.kind == MarkdownNodeKind::link)
-        return isAllowedLink(QUrl(node.destination, QUrl::StrictMode));
+        return isLiveLink(node);
     for (const MarkdownNode &child : node.content) {
         if (containsLink(child))
             return true;
@@ -407,7 +417,7 @@ private:
         }
         case MarkdownNodeKind::link: {
             const QUrl url(node.destination, QUrl::StrictMode);
-            if (!isAllowedLink(url)) {
+            if (!isLiveLink(node)) {
                 inlines(node.content, format, intent);
                 break;
             }
@@ -416,7 +426,7 @@ private:
             link.setAnchorHref(url.toString(QUrl::FullyEncoded));
             link.setForeground(StyleKit::styleAccent());
             link.setFontUnderline(true);
-            link.setToolTip(node.destination);
+            link.setToolTip(plainToolTip(node.destination));
             inlines(node.content, link, intent);
             break;
         }

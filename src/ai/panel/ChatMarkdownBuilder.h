@@ -10,8 +10,9 @@
 // text formats. Answers are untrusted: their text is only ever inserted as
 // text, never handed to an HTML or rich-text importer, so markup in an answer
 // cannot load anything or run anything. Raw HTML shows nothing and an image
-// its alternative text. Only web, mail and in-app vault links become links;
-// any other destination shows as plain text.
+// its alternative text. Only web, mail and in-app vault links that show some
+// text become links; any other destination, and a link whose text draws
+// nothing, shows as plain text.
 namespace ChatMarkdownBuilder {
 
 // Block format property: the block holds a link (the view shows the pointing

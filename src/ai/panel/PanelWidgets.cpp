@@ -2,6 +2,7 @@
 
 #include "ai/engine/AIChatViewModel.h"
 #include "platform/Icons.h"
+#include "platform/OutsideText.h"
 #include "style/StyleKit.h"
 #include "vault/VaultFile.h"
 
@@ -97,7 +98,8 @@ void setButtonLook(QToolButton *button, const QString &symbol, int size, const Q
 {
     button->setIcon(QIcon(Icons::pixmap(symbol, size, colour, ratio(button))));
     button->setIconSize(QSize(size, size));
-    button->setToolTip(tooltip.toHtmlEscaped());
+    // The tip may name a file ("Remove <name>").
+    button->setToolTip(plainToolTip(tooltip));
     button->setAccessibleName(tooltip);
 }
 

@@ -1,6 +1,7 @@
 #include "ai/panel/QuickActionWidgets.h"
 
 #include "platform/Icons.h"
+#include "platform/OutsideText.h"
 #include "style/StyleKit.h"
 
 #include <QPainter>
@@ -33,7 +34,7 @@ QuickActionRow::QuickActionRow(const AIQuickAction &action, QString shortcutHint
     , m_hint(std::move(shortcutHint))
 {
     setAccessibleName(action.title + QStringLiteral(", ") + action.subtitle);
-    setToolTip(action.subtitle);
+    setToolTip(plainToolTip(action.subtitle));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
 }

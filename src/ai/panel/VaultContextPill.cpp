@@ -67,7 +67,7 @@ void VaultContextPill::refresh()
     setEnabled(state.enabled);
     setChecked(state.active);
     setText(state.caption);
-    setToolTip(state.tooltip.toHtmlEscaped());
+    setToolTip(state.tooltip);
     setAccessibleName(QStringLiteral("Vault context"));
     setAccessibleDescription(state.tooltip);
     updateGeometry();

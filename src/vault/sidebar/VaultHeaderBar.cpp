@@ -2,6 +2,7 @@
 
 #include "platform/ElidingLabel.h"
 #include "platform/Icons.h"
+#include "platform/OutsideText.h"
 #include "style/PaneToolbarButton.h"
 #include "style/StyleKit.h"
 #include "vault/sidebar/SidebarStyle.h"
@@ -9,16 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-
-namespace {
-
-// A vault's name as menu text: "&" would otherwise mark a shortcut letter.
-QString menuText(QString name)
-{
-    return name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-} // namespace
 
 void fillVaultMenu(QMenu *menu, const QList<VaultManager::VaultHistoryEntry> &history, const QString &displayName)
 {
@@ -31,7 +22,7 @@ void fillVaultMenu(QMenu *menu, const QList<VaultManager::VaultHistoryEntry> &hi
     menu->addAction(QObject::tr("Recent Vaults"))->setEnabled(false);
     for (qsizetype i = 0; i < history.size(); ++i) {
         const VaultManager::VaultHistoryEntry &entry = history.at(i);
-        QAction *item = menu->addAction(menuText(entry.name));
+        QAction *item = menu->addAction(mnemonicSafe(entry.name));
         if (entry.name == displayName)
             item->setIcon(Icons::icon(QStringLiteral("checkmark")));
         item->setData(int(i));

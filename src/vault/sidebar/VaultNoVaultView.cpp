@@ -1,6 +1,7 @@
 #include "vault/sidebar/VaultNoVaultView.h"
 
 #include "platform/Icons.h"
+#include "platform/OutsideText.h"
 #include "style/StyleKit.h"
 #include "vault/sidebar/SidebarStyle.h"
 
@@ -31,12 +32,6 @@ QPushButton *vaultButton(const QString &symbol, const QString &text, const QColo
                                          " padding: 8px 12px; }")
                               .arg(cssColor(foreground), cssColor(background)));
     return button;
-}
-
-// Outside text on a button: "&" would otherwise mark a shortcut letter.
-QString buttonText(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 } // namespace
@@ -133,7 +128,7 @@ void VaultNoVaultView::refreshHistory()
     SidebarStyle::setTextColor(header, SidebarStyle::color(StyleKit::styleTextSecondary(), 0.5));
     m_historyLayout->addWidget(header);
     for (const VaultManager::VaultHistoryEntry &entry : history) {
-        auto *row = new QPushButton(buttonText(entry.name), m_history);
+        auto *row = new QPushButton(mnemonicSafe(entry.name), m_history);
         row->setFlat(true);
         row->setIcon(Icons::pixmap(QStringLiteral("folder"), 11, SidebarStyle::color(StyleKit::styleAccent(), 0.7),
                                    devicePixelRatioF()));

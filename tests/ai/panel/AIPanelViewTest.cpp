@@ -13,6 +13,7 @@
 #include "platform/ElidingLabel.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
+#include "platform/OutsideText.h"
 #include "style/PaneToolbarButton.h"
 #include "vault/embeddings/HashedNgramEmbedder.h"
 #include "vault/embeddings/VaultEmbeddingIndex.h"
@@ -431,7 +432,7 @@ TEST(AIPanelViewTest, ALongErrorIsCutAtItsEndWithTheWholeTextInTheTooltip)
     ASSERT_LT(error->width(), error->fontMetrics().horizontalAdvance(full)) << "the error must not fit";
     EXPECT_TRUE(error->text().endsWith(QStringLiteral("…"))) << error->text().toStdString();
     EXPECT_TRUE(full.startsWith(error->text().chopped(1))) << error->text().toStdString();
-    EXPECT_EQ(error->toolTip(), full);
+    EXPECT_EQ(error->toolTip(), plainToolTip(full));
 }
 
 // A sent message that cannot be written (a full disk) is told on the

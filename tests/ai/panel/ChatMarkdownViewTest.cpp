@@ -122,6 +122,60 @@ TEST(ChatMarkdownView, VaultAndWebLinksOnly)
     EXPECT_TRUE(view.document()->begin().blockFormat().boolProperty(ChatMarkdownBuilder::holdsLinkProperty));
 }
 
+// A link whose text draws nothing cannot be seen or clicked: it is no link,
+// so the keyboard cannot reach it either and Return opens nothing.
+TEST(ChatMarkdownView, LinksWithNothingToShowAreText)
+{
+    const struct
+    {
+        const char *what;
+        QString text;
+    } invisible[] = {
+        {"zero-width space", QStringLiteral("\u200b")},
+        {"spaces", QStringLiteral("\u00a0 \u2003")},
+        {"joiners and word joiner", QStringLiteral("\u200c\u200d\u2060")},
+        {"direction marks", QStringLiteral("\u200e\u200f\u2067\u2069")},
+        {"byte order mark", QStringLiteral("\ufeff")},
+        {"soft hyphen", QStringLiteral("\u00ad")},
+        {"Hangul filler", QStringLiteral("\u3164")},
+        {"blank Braille pattern", QStringLiteral("\u2800")},
+        {"variation selector", QStringLiteral("\ufe0f")},
+        {"tag characters", QString::fromUcs4(U"\U000E0041\U000E0042")},
+        {"emphasis around a zero-width space", QStringLiteral("*\u200b*")},
+    };
+    for (const auto &row : invisible) {
+        SCOPED_TRACE(row.what);
+        ChatMarkdownView view;
+        view.setContent(QStringLiteral("before [") + row.text + QStringLiteral("](https://example.org/x) after"));
+        EXPECT_TRUE(anchorsOf(*view.document()).isEmpty());
+        EXPECT_FALSE(view.document()->begin().blockFormat().boolProperty(ChatMarkdownBuilder::holdsLinkProperty));
+
+        view.resize(360, 100);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.setFocus();
+        int opened = 0;
+        QObject::connect(&view, &ChatMarkdownView::linkActivated, &view, [&opened] { ++opened; });
+        QTest::keyClick(&view, Qt::Key_Tab);
+        QTest::keyClick(&view, Qt::Key_Return);
+        EXPECT_EQ(opened, 0);
+        EXPECT_FALSE(view.textCursor().hasSelection());
+    }
+    // A link with a word beside the blanks stays a link, and the keyboard opens it.
+    ChatMarkdownView view;
+    view.setContent(QStringLiteral("before [\u200bsite](https://example.org/x) after"));
+    EXPECT_EQ(anchorsOf(*view.document()), QStringList{QStringLiteral("https://example.org/x")});
+    view.resize(360, 100);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    int opened = 0;
+    QObject::connect(&view, &ChatMarkdownView::linkActivated, &view, [&opened] { ++opened; });
+    QTest::keyClick(&view, Qt::Key_Tab);
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(opened, 1);
+}
+
 class RecordingDocument : public ChatMarkdownBuilder::ReplyDocument
 {
 public:

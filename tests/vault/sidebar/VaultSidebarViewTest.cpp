@@ -6,6 +6,7 @@
 #include "vault/sidebar/VaultNoVaultView.h"
 #include "vault/sidebar/VaultSyntaxHelp.h"
 #include "platform/ElidingLabel.h"
+#include "platform/OutsideText.h"
 
 #include "QStringPrinter.h"
 #include "SidebarTestSupport.h"
@@ -325,7 +326,7 @@ TEST(VaultSidebarViewTest, LongVaultNameEndsInAnEllipsisNotACutGlyph)
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width()) << width;
         if (width < 1000) {
             EXPECT_TRUE(label->text().endsWith(QStringLiteral("…"))) << width;
-            EXPECT_EQ(label->toolTip(), name);
+            EXPECT_EQ(label->toolTip(), plainToolTip(name));
         } else {
             EXPECT_EQ(label->text(), name);
         }
