@@ -1,4 +1,6 @@
-if (typeof mermaid !== 'undefined') {
+(function () {
+    var mermaid = ownGlobal('mermaid');
+    if (!mermaid) return;
     mermaid.initialize({
         startOnLoad: true,
         secure: @SECURE_KEYS@,
@@ -12,4 +14,4 @@ if (typeof mermaid !== 'undefined') {
         flowchart: { useMaxWidth: true },
         sequence: { useMaxWidth: true }
     });
-}
+})();

@@ -1,8 +1,10 @@
 (function() {
-    document.querySelectorAll('.math-display').forEach(function(el) {
+    var katex = ownGlobal('katex');
+    if (!katex) return;
+    fromDocument('querySelectorAll')('.math-display').forEach(function(el) {
         katex.render(el.textContent, el, { displayMode: true, throwOnError: false });
     });
-    document.querySelectorAll('.math-inline').forEach(function(el) {
+    fromDocument('querySelectorAll')('.math-inline').forEach(function(el) {
         katex.render(el.textContent, el, { displayMode: false, throwOnError: false });
     });
 })();

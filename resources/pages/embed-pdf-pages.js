@@ -7,11 +7,6 @@
 // program drops its drawing.
 (function() {
   'use strict';
-  // Read as in preview-update.js: past the elements a note names.
-  function fromDocument(name) {
-    var value = Reflect.get(Document.prototype, name, document);
-    return typeof value === 'function' ? value.bind(document) : value;
-  }
   var SOURCE = 'data-page-src';
   var NEAR = '100% 0px';
   var boxes = new Map();

@@ -1,10 +1,11 @@
 (function () {
-    var pre = document.querySelector('pre.mermaid');
-    if (typeof mermaid === 'undefined') {
+    var pre = fromDocument('querySelector')('pre.mermaid');
+    var mermaid = ownGlobal('mermaid');
+    if (!mermaid) {
         pre.setAttribute('data-render-failed', '');
         return;
     }
-    var source = JSON.parse(document.getElementById('diagram-source').textContent)[0];
+    var source = JSON.parse(fromDocument('getElementById')('diagram-source').textContent)[0];
     mermaid.initialize({
         startOnLoad: false,
         securityLevel: 'strict',

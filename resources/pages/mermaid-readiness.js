@@ -1,5 +1,5 @@
 (function () {
-    var pre = document.querySelector('pre.mermaid');
+    var pre = fromDocument('querySelector')('pre.mermaid');
     if (!pre) return 'pending';
     if (pre.hasAttribute('data-render-failed')) return 'failed';
     return (pre.querySelector('svg') || pre.hasAttribute('data-processed')) ? 'ready' : 'pending';

@@ -1,7 +1,7 @@
 (function () {
     var positions = [];
     var seen = new Set();
-    var elements = document.querySelectorAll(
+    var elements = fromDocument('querySelectorAll')(
         'h1, h2, h3, h4, h5, h6, p, pre, blockquote, table, ul, ol, hr, .markdown-body > *');
     elements.forEach(function (el) {
         var rect = el.getBoundingClientRect();

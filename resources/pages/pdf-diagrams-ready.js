@@ -1,1 +1,5 @@
-Array.from(document.querySelectorAll('pre.mermaid')).every(function(el) { return el.querySelector('svg') || el.getAttribute('data-processed'); })
+(function () {
+    return Array.prototype.every.call(fromDocument('querySelectorAll')('pre.mermaid'), function (el) {
+        return el.querySelector('svg') || el.getAttribute('data-processed');
+    });
+})()

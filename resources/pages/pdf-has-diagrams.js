@@ -1,1 +1,3 @@
-document.querySelectorAll('pre.mermaid').length > 0
+(function () {
+    return fromDocument('querySelectorAll')('pre.mermaid').length > 0;
+})()

@@ -1,6 +1,6 @@
 (function (limit) {
     var kept = 0;
-    document.querySelectorAll(
+    fromDocument('querySelectorAll')(
         '.markdown-body > *, body > *, p, pre, blockquote, table, tr, li, img, svg, figure').forEach(function (el) {
         var height = el.getBoundingClientRect().height;
         if (height <= 0)
@@ -15,7 +15,7 @@
     // in between. The room is an empty block inside the heading (which is
     // never split) whose negative margin lets the text after it move up.
     var headings = 'h1, h2, h3, h4, h5, h6';
-    document.querySelectorAll(headings).forEach(function (heading) {
+    fromDocument('querySelectorAll')(headings).forEach(function (heading) {
         var bottom = heading.getBoundingClientRect().bottom;
         var reach = bottom;
         var next = heading.nextElementSibling;
@@ -31,7 +31,7 @@
         var room = Math.ceil(reach - bottom);
         if (room <= 0)
             return;
-        var keep = document.createElement('span');
+        var keep = fromDocument('createElement')('span');
         keep.setAttribute('aria-hidden', 'true');
         keep.style.cssText = 'display: block; height: ' + room + 'px; margin-bottom: -' + room + 'px;';
         heading.style.setProperty('break-inside', 'avoid', 'important');

@@ -9,8 +9,8 @@
             positions.push(y);
         }
     }
-    document.querySelectorAll('.page-break').forEach(add);
-    document.querySelectorAll('div').forEach(function (el) {
+    fromDocument('querySelectorAll')('.page-break').forEach(add);
+    fromDocument('querySelectorAll')('div').forEach(function (el) {
         var style = el.getAttribute('style');
         if (style && style.indexOf('page-break-after') !== -1)
             add(el);

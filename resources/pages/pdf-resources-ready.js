@@ -1,1 +1,4 @@
-document.fonts.status === 'loaded' && Array.from(document.images).every(function (img) { return img.complete; })
+(function () {
+    return fromDocument('fonts').status === 'loaded'
+        && Array.prototype.every.call(fromDocument('images'), function (img) { return img.complete; });
+})()

@@ -13,20 +13,7 @@
   // looks at the pixels (preview-link-sight.js).
   var MIN_OPACITY = 0.2, MIN_SIZE_PX = 4, MIN_ALPHA = 32, MIN_COLOUR_STEP = 16, MIN_CARD_PX = 20;
   var SVG = 'http://www.w3.org/2000/svg';
-  // A member of the document as its interfaces define it: a picture a page
-  // names after one (`<img name="elementFromPoint">`) stands in for it on the
-  // document itself.
-  function fromDocument(name) {
-    var value = Reflect.get(Document.prototype, name, document);
-    return typeof value === 'function' ? value.bind(document) : value;
-  }
-  // A global of the program's scripts in this world, read only as the
-  // window's own property: an element a page gives that id would stand in
-  // for one never set (this page may have no hover card).
-  function ownGlobal(name) {
-    var held = Object.getOwnPropertyDescriptor(window, name);
-    return held ? held.value : undefined;
-  }
+  // This page may have no hover card.
   var card = ownGlobal('_tpHoverCard') || null;
 
   // Out of a shadow root to its host; never a member of the document, which

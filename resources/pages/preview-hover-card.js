@@ -1,18 +1,4 @@
 (function() {
-  // A member of the document as its interfaces define it: a picture a note
-  // names after one (`<img name="body">`) stands in for it on the document
-  // itself.
-  function fromDocument(name) {
-    var value = Reflect.get(Document.prototype, name, document);
-    return typeof value === 'function' ? value.bind(document) : value;
-  }
-  // A global of the program's scripts in this world, read only as the
-  // window's own property: an element a note gives that id would stand in
-  // for one never set.
-  function ownGlobal(name) {
-    var held = Object.getOwnPropertyDescriptor(window, name);
-    return held ? held.value : undefined;
-  }
   // The card is made once per page.
   if (window.top !== window || ownGlobal('_tpHoverCard') || !fromDocument('body')) return;
   function decode(b64) {

@@ -28,20 +28,8 @@
   // frame without it. Animations start no transitions, and outweigh the
   // page's own animations.
   var MARK_PX = 6;
-  // A member of the document as its interfaces define it: a picture a page
-  // names after one (`<img name="documentElement">`) stands in for it on the
-  // document itself.
-  function fromDocument(name) {
-    var value = Reflect.get(Document.prototype, name, document);
-    return typeof value === 'function' ? value.bind(document) : value;
-  }
   // The state this script and preview-click-target.js keep between their
-  // runs, read only as the window's own properties: an element a page gives
-  // that id would stand in for one not yet set.
-  function ownGlobal(name) {
-    var held = Object.getOwnPropertyDescriptor(window, name);
-    return held ? held.value : undefined;
-  }
+  // runs is read as the window's own (ownGlobal).
   var sight = ownGlobal('_tpLinkSight') || (window._tpLinkSight = { host: null, square: null, held: [] });
 
   function hold(element, keyframe) {

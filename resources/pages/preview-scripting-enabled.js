@@ -2,7 +2,7 @@
 // (where it runs whatever the page's setting): the engine parses what a
 // noscript element holds as markup only while scripting is off.
 (function() {
-  var probe = Document.prototype.createElement.call(document, 'div');
+  var probe = fromDocument('createElement')('div');
   probe.innerHTML = '<noscript><i></i></noscript>';
   return probe.querySelector('i') === null;
 })()

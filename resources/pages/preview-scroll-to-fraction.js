@@ -1,5 +1,4 @@
 (function(f) {
-  // Read as in preview-scroll-position.js.
-  var el = Reflect.get(Document.prototype, 'documentElement', document);
+  var el = fromDocument('documentElement');
   window.scrollTo(0, f * Math.max(0, el.scrollHeight - el.clientHeight));
 })

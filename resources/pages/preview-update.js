@@ -1,19 +1,4 @@
 (function() {
-  // A member of a document as its interfaces define it. On a document, a
-  // picture a note names after one of its members (`<img name="body">`)
-  // takes that member's place for every script, so nothing is read off a
-  // document directly; the interfaces' prototypes hold the real members.
-  function fromDocument(name, of) {
-    var target = of || document;
-    var value = Reflect.get(Document.prototype, name, target);
-    return typeof value === 'function' ? value.bind(target) : value;
-  }
-  // A global the page's scripts set, read only as the window's own: where
-  // none was set, an element with that id or name would stand in for it.
-  function ownGlobal(name) {
-    var held = Object.getOwnPropertyDescriptor(window, name);
-    return held ? held.value : undefined;
-  }
   // The page's libraries, where the page has them.
   var katex = ownGlobal('katex'), mermaid = ownGlobal('mermaid'), morphdom = ownGlobal('morphdom');
   var _cachedPadding = null, _syncPaused = false, _pausedAtPct = 0, _lastSyncPct = 0;

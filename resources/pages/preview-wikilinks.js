@@ -1,9 +1,4 @@
 (function() {
-  // Read as in preview-update.js: past the elements a note names.
-  function fromDocument(name) {
-    var value = Reflect.get(Document.prototype, name, document);
-    return typeof value === 'function' ? value.bind(document) : value;
-  }
   var listen = fromDocument('addEventListener');
   var lastLink = null;
   function post(body) {

@@ -1,1 +1,4 @@
-if (window.mermaid) { mermaid.initialize({ startOnLoad: false, theme: 'dark', secure: @SECURE_KEYS@ }); mermaid.run(); }
+(function () {
+  var mermaid = ownGlobal('mermaid');
+  if (mermaid) { mermaid.initialize({ startOnLoad: false, theme: 'dark', secure: @SECURE_KEYS@ }); mermaid.run(); }
+})();

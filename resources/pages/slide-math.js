@@ -1,4 +1,6 @@
-if (window.katex) {
-  document.querySelectorAll('.math-display').forEach(function (el) { katex.render(el.textContent, el, { displayMode: true, throwOnError: false }); });
-  document.querySelectorAll('.math-inline').forEach(function (el) { katex.render(el.textContent, el, { displayMode: false, throwOnError: false }); });
-}
+(function () {
+  var katex = ownGlobal('katex');
+  if (!katex) return;
+  fromDocument('querySelectorAll')('.math-display').forEach(function (el) { katex.render(el.textContent, el, { displayMode: true, throwOnError: false }); });
+  fromDocument('querySelectorAll')('.math-inline').forEach(function (el) { katex.render(el.textContent, el, { displayMode: false, throwOnError: false }); });
+})();

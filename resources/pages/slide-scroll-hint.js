@@ -1,9 +1,9 @@
 (function () {
-  var hint = document.getElementById('scrollHint');
+  var hint = fromDocument('getElementById')('scrollHint');
   function check() {
     if (!hint) return;
-    var scrollable = document.body.scrollHeight > window.innerHeight + 10;
-    var atBottom = window.innerHeight + window.scrollY >= document.body.scrollHeight - 20;
+    var scrollable = fromDocument('body').scrollHeight > window.innerHeight + 10;
+    var atBottom = window.innerHeight + window.scrollY >= fromDocument('body').scrollHeight - 20;
     hint.className = 'scroll-indicator' + (scrollable && !atBottom ? ' visible' : '');
   }
   window.addEventListener('scroll', check);

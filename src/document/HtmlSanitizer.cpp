@@ -765,6 +765,12 @@ AttributeKind kindOf(const QString &lowerTagName, QStringView attributeName)
     if (name.startsWith(QLatin1String("on")) || name.startsWith(QLatin1String("shadowroot"))
         || PageOwnNames::isOwnAttribute(name))
         return AttributeKind::never;
+    // A named picture takes the place of the document's member of that name
+    // (`<img name="querySelectorAll">`) for every script of the page, the
+    // libraries that typeset formulas and draw diagrams included. It is the
+    // one element a note keeps that can.
+    if (name == QLatin1String("name") && lowerTagName == QLatin1String("img"))
+        return AttributeKind::never;
     if (isUrlAttribute(name) || (name == QLatin1String("srcset") && (anyElement || lowerTagName == QLatin1String("img"))))
         return AttributeKind::address;
     if (isOneOf(name, {"id", "class", "slot"})

@@ -206,7 +206,20 @@ bool LinkPixelJudge::seen(const QImage &shown, const QImage &hidden, const QImag
 
     const double ratio = ratioOf(shown);
     const QPointF middle = pointer ? *pointer * ratio : QPointF(a.width() / 2.0, a.height() / 2.0);
-    const QRgb beside = besideColour(a, b, middle.toPoint());
+    return ownPixelsSeen(a, b, mask, besideColour(a, b, middle.toPoint()), pointer);
+}
+
+bool LinkPixelJudge::ownPixelsSeen(const QImage &shown, const QImage &hidden, const QImage &shapes, QRgb beside,
+                                   std::optional<QPointF> pointer)
+{
+    if (shown.isNull() || shown.size() != hidden.size() || shown.size() != shapes.size())
+        return false;
+    const QImage a = shown.convertToFormat(QImage::Format_RGB32);
+    const QImage b = hidden.convertToFormat(QImage::Format_RGB32);
+    const QImage mask = shapes.convertToFormat(QImage::Format_Grayscale8);
+    const int needed = neededPixels(shown);
+    const double ratio = ratioOf(shown);
+    const QPointF middle = pointer ? *pointer * ratio : QPointF(a.width() / 2.0, a.height() / 2.0);
     const double reach = Radius * ratio;
     int own = 0;
     for (int y = 0; y < a.height(); ++y) {

@@ -56,6 +56,14 @@ public:
     //    shown, yet nobody sees it.
     static bool seen(const QImage &shown, const QImage &hidden, const QImage &shapes,
                      std::optional<QPointF> pointer);
+    // The second half of `seen`: whether enough pixels of the link's own
+    // (inside `shapes`, near `pointer` when given) differ visibly between
+    // `shown` and `hidden` and from `beside`. The pictures need not cover
+    // the link whole: the link as the view showed it before the user pressed
+    // it is judged only around the pointer, against what lies beside the
+    // link as the whole judgement found it.
+    static bool ownPixelsSeen(const QImage &shown, const QImage &hidden, const QImage &shapes, QRgb beside,
+                              std::optional<QPointF> pointer);
     // The mask `seen` takes: `shapes` in logical pixels of a picture of
     // `size` device pixels at `ratio`.
     static QImage shapesMask(QSize size, double ratio, const QList<QRectF> &shapes);

@@ -58,7 +58,9 @@ LinkSightCheck::LinkSightCheck(QWebEngineView *view, QObject *parent)
 void LinkSightCheck::find(QWebEnginePage *page, QPointF point, bool focused, Answer answer,
                           std::function<void()> answered)
 {
-    Ask ask{page, point, focused, std::move(answer), std::move(answered)};
+    Ask ask{page, point, focused, std::move(answer), std::move(answered), {}};
+    if (!focused)
+        ask.press = std::exchange(m_press, {});
     if (m_phase == Phase::idle) {
         start(std::move(ask));
         return;
@@ -66,6 +68,20 @@ void LinkSightCheck::find(QWebEnginePage *page, QPointF point, bool focused, Ans
     if (m_next && m_next->answer)
         m_next->answer({});
     m_next = std::move(ask);
+}
+
+void LinkSightCheck::pressed(QPointF point)
+{
+    // Only what lies within the pointer's reach is judged at the press; a
+    // little more, for a pointer that moves a pixel or two before the
+    // release.
+    const int reach = int(std::ceil(LinkPixelJudge::Radius)) + PressSlack;
+    const QPoint at = point.toPoint();
+    m_press = {};
+    if (!m_view)
+        return;
+    m_press.area = QRect(at - QPoint(reach, reach), at + QPoint(reach, reach)) & m_view->rect();
+    m_press.image = grab(m_press.area);
 }
 
 QString LinkSightCheck::stepName(Step step)
@@ -301,6 +317,44 @@ bool LinkSightCheck::seenBetween(const QImage &shown, const QImage &hidden) cons
     return LinkPixelJudge::seen(shown, hidden, mask, pointer);
 }
 
+bool LinkSightCheck::seenAtPress() const
+{
+    const PressFrame &press = m_ask.press;
+    if (press.image.isNull() || m_hidden.isNull())
+        return false;
+    // Within the pointer's reach at the release, as far as both the press's
+    // frame and the frame without the link show it.
+    const QPoint at = m_ask.point.toPoint();
+    const int reach = int(std::ceil(LinkPixelJudge::Radius)) + 1;
+    const QRect needed(at - QPoint(reach, reach), at + QPoint(reach, reach));
+    const QRect area = press.area & m_area;
+    if (!area.contains(needed & m_area))
+        return false;
+    const auto part = [&area](const QImage &image, const QRect &of) {
+        const double ratio = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
+        const QRect inImage = QRectF(QPointF(area.topLeft() - of.topLeft()) * ratio, QSizeF(area.size()) * ratio)
+                                  .toAlignedRect();
+        QImage cut = image.copy(inImage);
+        cut.setDevicePixelRatio(ratio);
+        return cut;
+    };
+    const QImage before = part(press.image, press.area);
+    const QImage hidden = part(m_hidden, m_area);
+    if (before.size() != hidden.size())
+        return false;
+    QList<QRectF> shapes;
+    shapes.reserve(m_shapes.size());
+    for (const QRectF &shape : m_shapes)
+        shapes.append(shape.translated(-QPointF(area.topLeft())));
+    const QImage mask = LinkPixelJudge::shapesMask(before.size(), before.devicePixelRatio(), shapes);
+    // What lies beside the link, as the frames of the whole link show it: a
+    // big picture of one colour shows by its edge, far from the pointer.
+    const double ratio = m_shown.devicePixelRatio() > 0 ? m_shown.devicePixelRatio() : 1.0;
+    const QRgb beside =
+        LinkPixelJudge::besideColour(m_shown, m_hidden, ((m_ask.point - QPointF(m_area.topLeft())) * ratio).toPoint());
+    return LinkPixelJudge::ownPixelsSeen(before, hidden, mask, beside, m_ask.point - QPointF(area.topLeft()));
+}
+
 void LinkSightCheck::giveUp()
 {
     Target target;
@@ -329,7 +383,8 @@ void LinkSightCheck::judge()
                               self->waitForMark(mark, colour, false, [self] {
                                   const QImage again = self->withoutMark(self->grab(self->m_area));
                                   const bool seen = self->seenBetween(self->m_shown, self->m_hidden)
-                                      && self->seenBetween(again, self->m_hidden);
+                                      && self->seenBetween(again, self->m_hidden)
+                                      && (self->m_ask.focused || self->seenAtPress());
                                   self->finish(seen ? self->m_target : Target{});
                               });
                           });

@@ -27,6 +27,14 @@ class QWebEngineView;
 // Enter: over the link's box), in pixels that stand out from what lies beside
 // the link, and changes nothing outside where the link paints.
 //
+// A click is judged by what the view showed as the button went down, before
+// the page heard of the press: a link the page shows only once it is pressed
+// or focused (by its own style sheets, animations or anything else) was not
+// there for the user to see, and opens nothing. Near the pointer, the view as
+// the press found it must show the link against the frame without it, as the
+// frames after the press must. Enter is judged by the frames after it: the
+// focused link was there to see before the key went down.
+//
 // The frame with the link hidden is known by a mark the page shows with it,
 // in a corner away from the pointer, which the check waits to see in the
 // view's pixels. One question at a time; a newer one waits for the one
@@ -62,11 +70,25 @@ public:
     // question.
     void find(QWebEnginePage *page, QPointF point, bool focused, Answer answer,
               std::function<void()> answered = {});
+    // The user pressed the button at `point` (in the view's coordinates);
+    // the page has not heard of it yet. The view's pixels around the point
+    // are kept for the click that follows: a click with none opens nothing.
+    void pressed(QPointF point);
     // How far beyond the link's shapes the check looks for what lies beside
     // the link.
     static constexpr int BesideMargin = 12;
+    // How far the pointer may move between press and release, in pixels,
+    // with the press's frame still covering its reach.
+    static constexpr int PressSlack = 4;
 
 private:
+    // What the view showed around the pointer as the button went down.
+    struct PressFrame
+    {
+        // In the view's coordinates.
+        QRect area;
+        QImage image;
+    };
     struct Ask
     {
         QPointer<QWebEnginePage> page;
@@ -74,6 +96,7 @@ private:
         bool focused = false;
         Answer answer;
         std::function<void()> answered;
+        PressFrame press;
     };
     enum class Step { plain, hide, restore };
     enum class Phase { idle, judging, restoring };
@@ -99,6 +122,9 @@ private:
     void judge();
     QImage withoutMark(QImage image) const;
     bool seenBetween(const QImage &shown, const QImage &hidden) const;
+    // Whether the view as the press found it showed the link near the
+    // pointer, against the frame without the link.
+    bool seenAtPress() const;
     // Answers that the page could not be judged in time.
     void giveUp();
     // Answers `target`, puts the page back and, once the page shows it back,
@@ -112,6 +138,8 @@ private:
 
     QPointer<QWebEngineView> m_view;
     QTimer *m_poll;
+    // The latest press, until the click it begins asks.
+    PressFrame m_press;
     QElapsedTimer m_waited;
     std::function<bool()> m_markReady;
     std::function<void()> m_afterMark;

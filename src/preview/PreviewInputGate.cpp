@@ -143,6 +143,14 @@ void PreviewInputGate::wantTarget(QPointF point, bool focused)
     Q_EMIT targetWanted(m_serial, point, focused);
 }
 
+QPointF PreviewInputGate::inView(QObject *watched, QPointF point) const
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (widget && m_view && widget != m_view && m_view->isAncestorOf(widget))
+        return widget->mapTo(m_view.data(), point);
+    return point;
+}
+
 void PreviewInputGate::watch(QObject *object)
 {
     object->installEventFilter(this);
@@ -169,17 +177,17 @@ bool PreviewInputGate::eventFilter(QObject *watched, QEvent *event)
         m_requestTaken = false;
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
             m_endsDoubleClick = event->type() == QEvent::MouseButtonDblClick;
-        if (event->type() == QEvent::MouseButtonRelease) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton)
+                Q_EMIT pressed(inView(watched, mouse->position()));
+        } else if (event->type() == QEvent::MouseButtonRelease) {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             // The second click of a double click selects a word: the first
             // one already asked for the link.
             if (mouse->button() != Qt::LeftButton || std::exchange(m_endsDoubleClick, false))
                 break;
-            QPointF point = mouse->position();
-            auto *widget = qobject_cast<QWidget *>(watched);
-            if (widget && m_view && widget != m_view && m_view->isAncestorOf(widget))
-                point = widget->mapTo(m_view.data(), point);
-            wantTarget(point, false);
+            wantTarget(inView(watched, mouse->position()), false);
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter)

@@ -68,6 +68,10 @@ Q_SIGNALS:
     // Enter (`focused`: the target is the focused element): the host finds
     // the target and answers with setTarget(serial, …).
     void targetWanted(quint64 serial, QPointF point, bool focused);
+    // The user pressed the button at `point` (in the view's coordinates).
+    // Emitted before the page hears of the press: the view still shows what
+    // the user saw when deciding to press.
+    void pressed(QPointF point);
     // An open was asked for and not carried out.
     void openDropped(const QUrl &url);
     // The open the user's click asked for was given up: the page answered
@@ -87,6 +91,8 @@ private:
     };
 
     void watch(QObject *object);
+    // `point` of an event that reached `watched`, in the view's coordinates.
+    QPointF inView(QObject *watched, QPointF point) const;
     void wantTarget(QPointF point, bool focused);
     // Opens or drops an ask once the click's target is known.
     void settle(const Waiting &ask);

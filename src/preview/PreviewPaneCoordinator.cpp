@@ -95,6 +95,7 @@ PreviewPaneCoordinator::PreviewPaneCoordinator(QWebEngineView *view, VaultManage
     m_profile->installUrlSchemeHandler(PreviewScheme::name(), m_schemeHandler);
 
     connect(m_inputGate, &PreviewInputGate::targetWanted, this, &PreviewPaneCoordinator::findClickTarget);
+    connect(m_inputGate, &PreviewInputGate::pressed, m_linkSight, &LinkSightCheck::pressed);
     m_channel->registerObject(QStringLiteral("previewBridge"), m_bridge);
     connect(m_bridge, &PreviewBridge::messageReceived, this, &PreviewPaneCoordinator::handleMessage);
     usePageWithScripting(true);

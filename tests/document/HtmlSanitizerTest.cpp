@@ -368,6 +368,11 @@ TEST(HtmlSanitizer, NoteMarkupCarriesNoNameOfThePagesOwn)
          "<div class=\"callout callout-note\"><div class=\"callout-title\">t</div></div>"},
         {"<li class=\"task-list-item\"><span class=\"tag\">#t</span></li>", "<li class=\"task-list-item\"><span class=\"tag\">#t</span></li>"},
         {"<div class=\"box visible run\" data-run=\"1\" data-tp=\"x\">b</div>", "<div class=\"box visible run\" data-run=\"1\" data-tp=\"x\">b</div>"},
+        // A named picture would stand for the document's member of its name,
+        // for the page's libraries too; an anchor's name is only a place.
+        {"<img name=\"querySelectorAll\" alt=\"\"><IMG NAME=body id=\"fonts\" alt=\"\">",
+         "<img alt=\"\"><IMG id=\"fonts\" alt=\"\">"},
+        {"<a name=\"body\">a</a>", "<a name=\"body\">a</a>"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.input)).toStdString(), c.expected) << c.input;

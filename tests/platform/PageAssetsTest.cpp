@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,50 @@ TEST(PageAssets, AMissingFileIsEmptyAndLookedForAgain)
     // The file's closing line end is not part of the text.
     EXPECT_EQ(PageAssets::text(name), QStringLiteral("window.late = 1;"));
     Resources::setRootOverride({});
+}
+
+// Every script of the program's pages reads the page one way, given to it as
+// it is read: none holds a copy of that way, nor reads a member off
+// `document` itself.
+TEST(PageAssets, EveryPageScriptIsGivenTheOneWayToReadThePage)
+{
+    const QDir pages(Resources::root() + QStringLiteral("/pages"));
+    const QStringList scripts = pages.entryList({QStringLiteral("*.js")}, QDir::Files);
+    ASSERT_GE(scripts.size(), 20);
+    const QString helper = PageAssets::text(PageAssets::ReadingHelperFile);
+    ASSERT_TRUE(helper.contains(QLatin1String("function fromDocument(")));
+    static const QRegularExpression ownCopy(QStringLiteral("function\\s+(fromDocument|ownGlobal)\\b"
+                                                           "|\\bReflect\\.get\\(Document\\.prototype"
+                                                           "|\\bDocument\\.prototype\\.\\w+\\.call"
+                                                           "|\\bdocument\\.\\w"));
+    for (const QString &name : scripts) {
+        if (name == PageAssets::ReadingHelperFile)
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        QFile file(pages.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString source = QString::fromUtf8(file.readAll());
+        const QRegularExpressionMatch copy = ownCopy.match(source);
+        EXPECT_FALSE(copy.hasMatch()) << copy.captured().toStdString();
+        const QString read = PageAssets::text(QLatin1StringView(name.toLatin1()));
+        EXPECT_EQ(read.count(helper), 1);
+    }
+}
+
+TEST(PageAssets, TheHelperGoesAtTheTopOfTheScriptsFunction)
+{
+    struct Case { const char *script, *expected; };
+    const Case cases[] = {
+        {"(function() { go(); })();", "(function() {\nH go(); })();"},
+        {"// Why.\n// More.\n(function (x, y) {\n  'use strict';\n  go(x);\n})",
+         "// Why.\n// More.\n(function (x, y) {\n  'use strict';\nH\n  go(x);\n})"},
+        // Not one function: as it is.
+        {"go();", "go();"},
+        {"if (x) (function () {})();", "if (x) (function () {})();"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PageAssets::withHelper(QString::fromUtf8(c.script), QStringLiteral("H")), QString::fromUtf8(c.expected))
+            << c.script;
 }
 
 } // namespace

@@ -140,7 +140,7 @@ TEST(SlidePageTest, PagesFollowLayoutZoomAndContent)
     const QString card = SlidePage::slidePageHTML(plain, PresentationLayout::card, 1.0);
     EXPECT_TRUE(card.contains(QLatin1String("max-width: 700px !important")));
     EXPECT_TRUE(card.contains(QLatin1String("font-size: 1.30em")));
-    EXPECT_TRUE(card.contains(QLatin1String("getElementById('scrollHint')")));
+    EXPECT_TRUE(card.contains(QLatin1String("fromDocument('getElementById')('scrollHint')")));
     EXPECT_FALSE(card.contains(QLatin1String("mermaid.initialize")));
     EXPECT_FALSE(card.contains(QLatin1String("katex.render")));
     EXPECT_FALSE(card.contains(QLatin1String(".katex")));

@@ -9,8 +9,19 @@
 // visible link opens once and one nobody sees never, the hover card shows,
 // the edit that turns the note's first sheet into an embed leaves the page a
 // fresh page of the same text would be, and so does the next edit, made in
-// place. A name a script comes to read is forged here without a new row.
+// place. The same names forged in a note with a formula and a diagram leave
+// both drawn everywhere else the program shows or makes the note: in its PDF
+// (exported, and shown in the PDF preview, which prints the same page the
+// same way), in its HTML export, on a slide and on a flash card. A name a
+// script comes to read is forged here without a new row.
+#include "document/HTMLRenderer.h"
+#include "export/PDFExporter.h"
+#include "export/settings/ExportSettings.h"
 #include "platform/Resources.h"
+#include "presentation/SlideDeck.h"
+#include "presentation/SlidePage.h"
+#include "presentation/view/PresentationWebView.h"
+#include "preview/DocumentExports.h"
 #include "preview/MarkdownPageRender.h"
 #include "preview/PreviewPaneCoordinator.h"
 #include "preview/PreviewPaneView.h"
@@ -21,13 +32,20 @@
 #include "TestSupport.h"
 #include "WrittenVault.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QPdfDocument>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -35,13 +53,14 @@ namespace {
 
 constexpr int TimeoutMs = 60000;
 
-// The scripts the preview runs in its pages (the page's own and the
-// program's world) and in the notes they embed.
+// Every script the program runs in its pages (the page's own and the
+// program's world): the preview's, the exports', the slides', the diagram
+// and start pages', and the way they all read the page.
 QStringList pageScriptFiles()
 {
     const QDir pages(Resources::root() + QStringLiteral("/pages"));
     QStringList files;
-    for (const QString &name : pages.entryList({QStringLiteral("preview-*.js"), QStringLiteral("embed-*.js")}, QDir::Files))
+    for (const QString &name : pages.entryList({QStringLiteral("*.js")}, QDir::Files))
         files << pages.filePath(name);
     return files;
 }
@@ -265,10 +284,10 @@ struct ForgedPane
     }
 };
 
-// What went wrong with `names` forged, one line per check that failed (only
-// the first with `firstOnly`: a check that fails waits its whole bound);
-// empty when every check held.
-QStringList failuresWith(const QStringList &names, bool firstOnly = false)
+// What went wrong with `names` forged in the preview, one line per check that
+// failed (only the first with `firstOnly`: a check that fails waits its whole
+// bound); empty when every check held.
+QStringList failuresWith(const QStringList &names, bool firstOnly)
 {
     QStringList failures;
     const QString forged = forgedMarkup(names);
@@ -347,9 +366,144 @@ QStringList failuresWith(const QStringList &names, bool firstOnly = false)
     return failures;
 }
 
+// ---- The note's other pages ----------------------------------------------
+
+// A formula and a diagram after the forged elements.
+QString drawnNote(const QString &forged)
+{
+    return forged + "\n\nThe sum $a^2+b^2$ of the note.\n\n```mermaid\ngraph TD; Drawn-->Target\n```\n";
+}
+
+// What the page a script of the test reads shows, read past anything a note
+// names: whether every formula is typeset and every diagram drawn.
+const QString DrawnState = QStringLiteral(
+    "(function () { var all = Reflect.get(Document.prototype, 'querySelectorAll', document).bind(document);"
+    "  var formulas = all('.math-inline, .math-display'), diagrams = all('.mermaid');"
+    "  var typeset = Array.prototype.filter.call(formulas, function (e) { return !!e.querySelector('.katex'); });"
+    "  var drawn = Array.prototype.filter.call(diagrams, function (e) { return !!e.querySelector('svg'); });"
+    "  return [formulas.length, typeset.length, diagrams.length, drawn.length].join(' '); })()");
+
+// What is wrong with a page whose DrawnState is `state` ("1 1 1 1" when its
+// one formula is typeset and its one diagram drawn).
+QStringList drawnFailures(const QString &where, const QString &state)
+{
+    const QStringList counts = state.split(QLatin1Char(' '));
+    if (counts.size() != 4)
+        return {where + ": the page could not be read (" + state + ")"};
+    QStringList failures;
+    if (counts.at(0).toInt() < 1 || counts.at(1) != counts.at(0))
+        failures << where + ": " + counts.at(1) + " of " + counts.at(0) + " formulas typeset";
+    if (counts.at(2).toInt() < 1 || counts.at(3) != counts.at(2))
+        failures << where + ": " + counts.at(3) + " of " + counts.at(2) + " diagrams drawn";
+    return failures;
+}
+
+// Waits (bounded) until `read` tells that the page shows its formula typeset
+// and its diagram drawn; the failures as they stand at the end.
+QStringList drawnWithin(const QString &where, const std::function<QString()> &read)
+{
+    QString state;
+    waitUntil([&] { state = read(); return drawnFailures(where, state).isEmpty(); }, TimeoutMs);
+    return drawnFailures(where, state);
+}
+
+QVariant evaluated(QWebEnginePage *page, const QString &script)
+{
+    auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+    page->runJavaScript(script, QWebEngineScript::MainWorld, [result](const QVariant &value) { *result = {true, value}; });
+    waitUntil([&] { return result->first; }, TimeoutMs);
+    return result->second;
+}
+
+// The note's PDF, as the PDF export and the PDF preview make it (both print
+// the same page with the same exporter): made, its formula typeset (no
+// caret of its source in the text) and its diagram drawn (its labels, not
+// its source).
+QStringList pdfFailures(const QStringList &names, bool)
+{
+    const QString page = DocumentExports::printPage(MarkdownParser(), drawnNote(forgedMarkup(names)),
+                                                    ThemeManager::defaultTheme(), ExportSettings(), std::nullopt,
+                                                    std::nullopt);
+    QObject context;
+    std::optional<ExportResult> result;
+    PDFExporter exporter;
+    exporter.exportToPDF(page, ExportSettings(),
+                         ExportReply(&context, [&](const ExportResult &answer) { result = answer; }));
+    if (!waitUntil([&] { return result.has_value(); }, 4 * TimeoutMs))
+        return {QStringLiteral("PDF: no answer")};
+    if (!result->hasBytes())
+        return {"PDF: not made: " + result->error().errorDescription()};
+    QByteArray bytes = result->bytes();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument pdf;
+    pdf.load(&buffer);
+    QString text;
+    for (int i = 0; i < pdf.pageCount(); ++i)
+        text += pdf.getAllText(i).text() + u'\n';
+    QStringList failures;
+    if (!text.contains(QLatin1String("The sum")))
+        failures << QStringLiteral("PDF: the note's text is not in it");
+    if (text.contains(QLatin1Char('^')))
+        failures << QStringLiteral("PDF: the formula is printed as its source");
+    if (!text.contains(QLatin1String("Target")) || text.contains(QLatin1String("-->")))
+        failures << QStringLiteral("PDF: the diagram is printed as its source");
+    return failures;
+}
+
+// The note's HTML export, opened as a file.
+QStringList htmlExportFailures(const QStringList &names, bool)
+{
+    const QString html = HTMLRenderer(HTMLRenderingOptions::standalone())
+                             .render(MarkdownParser().parse(drawnNote(forgedMarkup(names))), ThemeManager::defaultTheme());
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("Forged.html")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0)
+        return {QStringLiteral("HTML export: not written")};
+    file.close();
+    QWebEnginePage page;
+    bool loaded = false;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
+    page.load(QUrl::fromLocalFile(file.fileName()));
+    if (!waitUntil([&] { return loaded; }, 3 * TimeoutMs))
+        return {QStringLiteral("HTML export: did not load")};
+    return drawnWithin(QStringLiteral("HTML export"), [&] { return evaluated(&page, DrawnState).toString(); });
+}
+
+// The note shown as an item of a presentation: a slide, or a flash card
+// whose answer (the diagram) shows.
+QStringList presentationFailures(const QStringList &names, PlayMode mode)
+{
+    const QString forged = forgedMarkup(names);
+    QString fragment;
+    if (mode == PlayMode::slides) {
+        fragment = SlidePage::markdownToHTML(drawnNote(forged), std::nullopt);
+    } else {
+        const QString card = forged + "\n\nThe sum $a^2+b^2$?\n???\n```mermaid\ngraph TD; Drawn-->Target\n```\n";
+        const SlideDeckContent deck = SlideDeck::parseDocument(card, QString(), PlayMode::flashCards);
+        fragment = SlidePage::itemFragment(deck, 0, true, std::nullopt, false);
+    }
+    const QString where = mode == PlayMode::slides ? QStringLiteral("slide") : QStringLiteral("flash card");
+    PresentationWebView view;
+    view.resize(800, 600);
+    view.show();
+    QSignalSpy loaded(&view, &PresentationWebView::pageLoaded);
+    view.showItem(fragment, mode == PlayMode::slides ? PresentationLayout::standard : PresentationLayout::card, 1.0,
+                  std::nullopt);
+    if (!waitUntil([&] { return !loaded.isEmpty(); }, TimeoutMs))
+        return {where + ": did not load"};
+    return drawnWithin(where, [&] { return evaluated(view.page(), DrawnState).toString(); });
+}
+
+// ---- Finding what breaks ---------------------------------------------------
+
+// What goes wrong with the names forged, one line per check that failed (only
+// the first when asked: a check that fails waits its whole bound).
+using Failures = std::function<QStringList(const QStringList &names, bool firstOnly)>;
+
 // Adds to `culprits` the smallest groups of `names` (which fail together)
 // that fail alone: single names, or names that fail only together.
-void findCulprits(const QStringList &names, QStringList &culprits)
+void findCulprits(const Failures &failuresWith, const QStringList &names, QStringList &culprits)
 {
     if (names.size() > 1) {
         const QStringList halves[] = {names.mid(0, names.size() / 2), names.mid(names.size() / 2)};
@@ -357,13 +511,27 @@ void findCulprits(const QStringList &names, QStringList &culprits)
         for (const QStringList &half : halves) {
             if (!failuresWith(half, true).isEmpty()) {
                 halfFails = true;
-                findCulprits(half, culprits);
+                findCulprits(failuresWith, half, culprits);
             }
         }
         if (halfFails)
             return;
     }
     culprits << names.join(QLatin1String(", ")) + ": " + failuresWith(names, true).join(QLatin1String("; "));
+}
+
+// All names in one page; when something fails, halves of the names that
+// fail are halved again until the names that break a check alone are found.
+void expectNoNameBreaks(const Failures &failuresWith)
+{
+    const QStringList names = namesTheScriptsRead();
+    const QStringList failures = failuresWith(names, false);
+    if (failures.isEmpty())
+        return;
+    QStringList culprits;
+    findCulprits(failuresWith, names, culprits);
+    ADD_FAILURE() << "With every name forged:\n  " << failures.join(QLatin1String("\n  ")).toStdString()
+                  << "\nThe names that break a check:\n" << culprits.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
@@ -374,17 +542,28 @@ TEST(ForgedPageNamesTest, NoNameTheScriptsReadCanBeForgedByANote)
     // The scripts were found, and the names known to have been forged are
     // among those read.
     ASSERT_GE(pageScriptFiles().size(), 8);
-    for (const char *known : {"currentScript", "_tpHoverCard", "_tpLinkSight", "body", "images"})
+    for (const char *known : {"currentScript", "_tpHoverCard", "_tpLinkSight", "body", "images", "fonts",
+                              "querySelectorAll", "katex", "mermaid"})
         ASSERT_TRUE(names.contains(QLatin1String(known))) << known;
+    expectNoNameBreaks(failuresWith);
+}
 
-    // All names in one page; when something fails, halves of the names that
-    // fail are halved again until the names that break a check alone are
-    // found.
-    const QStringList failures = failuresWith(names);
-    if (failures.isEmpty())
-        return;
-    QStringList culprits;
-    findCulprits(names, culprits);
-    ADD_FAILURE() << "With every name forged:\n  " << failures.join(QLatin1String("\n  ")).toStdString()
-                  << "\nThe names that break a check:\n" << culprits.join(QLatin1Char('\n')).toStdString();
+TEST(ForgedPageNamesTest, TheNotesPDFTypesetsItsFormulaAndDrawsItsDiagram)
+{
+    expectNoNameBreaks(pdfFailures);
+}
+
+TEST(ForgedPageNamesTest, TheNotesHTMLExportTypesetsItsFormulaAndDrawsItsDiagram)
+{
+    expectNoNameBreaks(htmlExportFailures);
+}
+
+TEST(ForgedPageNamesTest, ASlideAndAFlashCardTypesetTheFormulaAndDrawTheDiagram)
+{
+    expectNoNameBreaks([](const QStringList &names, bool firstOnly) {
+        QStringList failures = presentationFailures(names, PlayMode::slides);
+        if (!firstOnly || failures.isEmpty())
+            failures += presentationFailures(names, PlayMode::flashCards);
+        return failures;
+    });
 }

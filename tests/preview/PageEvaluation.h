@@ -106,16 +106,34 @@ inline bool waitUntilDrawn(PreviewPaneCoordinator &coordinator, QWebEngineView &
                               box.at(3).toDouble() * zoom)
                            .toAlignedRect()
         & view.rect();
+    const auto grabbed = [&] { return view.grab(area).toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto drawn = [](const QImage &shown) {
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if (shown.pixel(x, y) != shown.pixel(0, 0))
+                    return true;
+            }
+        }
+        return false;
+    };
+    if (!waitUntil([&] { return drawn(grabbed()); }, timeoutMs))
+        return false;
+    // The engine draws a page in tiles: part of the box may show before the
+    // rest. Drawn is the box as it stays across the page's next frames.
+    QImage last = grabbed();
     return waitUntil(
         [&] {
-            const QImage shown = view.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
-            for (int y = 0; y < shown.height(); ++y) {
-                for (int x = 0; x < shown.width(); ++x) {
-                    if (shown.pixel(x, y) != shown.pixel(0, 0))
-                        return true;
-                }
-            }
-            return false;
+            evaluateInPage(&coordinator,
+                           "window._tpTestFrames = 0; requestAnimationFrame(function () {"
+                           "  requestAnimationFrame(function () { window._tpTestFrames = 1; }); })",
+                           20000, QWebEngineScript::ApplicationWorld);
+            waitUntil([&] { return evaluateInPage(&coordinator, "window._tpTestFrames === 1", 20000,
+                                                  QWebEngineScript::ApplicationWorld).toBool(); },
+                      timeoutMs);
+            const QImage now = grabbed();
+            const bool same = now == last && drawn(now);
+            last = now;
+            return same;
         },
         timeoutMs);
 }

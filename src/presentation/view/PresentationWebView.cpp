@@ -1,6 +1,7 @@
 #include "presentation/view/PresentationWebView.h"
 
 #include "document/PageSecurityPolicy.h"
+#include "platform/PageAssets.h"
 #include "platform/PageLibraryScripts.h"
 #include "platform/PreviewRequestGuard.h"
 #include "platform/PreviewScheme.h"
@@ -157,7 +158,7 @@ void PresentationWebView::scrollPage(int key)
         script = QStringLiteral("window.scrollTo(0, 0)");
         break;
     case Qt::Key_End:
-        script = QStringLiteral("window.scrollTo(0, document.body.scrollHeight)");
+        script = PageAssets::text(QLatin1StringView("slide-scroll-to-end.js"));
         break;
     default:
         return;

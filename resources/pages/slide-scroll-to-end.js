@@ -1,0 +1,3 @@
+(function () {
+    window.scrollTo(0, fromDocument('body').scrollHeight);
+})()
