@@ -385,31 +385,26 @@ bool IncrementalPageRender::embedsCurrent(const Block &block) const
                        [this](const KeptEmbeds::Key &key) { return m_embeds.isCurrent(key); });
 }
 
-std::optional<PageScope> IncrementalPageRender::scopeOfBlocks() const
+void IncrementalPageRender::Tally::add(const Block &block)
 {
-    PageScope scope{m_renderer->documentStylesApply(), {}};
-    bool placeLinks = false;
-    bool embeddedPlaces = false;
-    for (const Block &block : m_blocks) {
-        scope.shownFiles += block.shownFiles;
-        placeLinks = placeLinks || block.jumps.placeLinks;
-        embeddedPlaces = embeddedPlaces || block.jumps.embeddedPlaces;
+    placeLinks = placeLinks || block.jumps.placeLinks;
+    embeddedPlaces = embeddedPlaces || block.jumps.embeddedPlaces;
+    if (!block.embeds.isEmpty()) {
+        shownFiles += block.shownFiles;
+        embeds += block.embeds;
     }
-    // A link to a place the note lacks may lead into a note it embeds, as
-    // the pass over the whole page finds out.
-    if (placeLinks && embeddedPlaces)
-        return std::nullopt;
-    scope.shownFiles.sort();
-    scope.shownFiles.removeDuplicates();
-    return scope;
 }
 
-void IncrementalPageRender::keepEmbedsOfBlocks()
+std::optional<PageScope> IncrementalPageRender::scopeOf(Tally &tally)
 {
-    QList<KeptEmbeds::Key> keys;
-    for (const Block &block : m_blocks)
-        keys += block.embeds;
-    m_embeds.keepOnly(keys);
+    // A link to a place the note lacks may lead into a note it embeds, as
+    // the pass over the whole page finds out.
+    if (tally.placeLinks && tally.embeddedPlaces)
+        return std::nullopt;
+    m_embeds.keepOnly(tally.embeds);
+    tally.shownFiles.sort();
+    tally.shownFiles.removeDuplicates();
+    return PageScope{m_renderer->documentStylesApply(), std::move(tally.shownFiles)};
 }
 
 QStringView IncrementalPageRender::htmlOf(const Block &block) const
@@ -691,7 +686,10 @@ MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &pars
             kept.push_back(std::move(block));
         }
         std::swap(m_blocks, kept);
-        const std::optional<PageScope> scope = scopeOfBlocks();
+        Tally tally;
+        for (const Block &block : m_blocks)
+            tally.add(block);
+        const std::optional<PageScope> scope = scopeOf(tally);
         if (!scope) {
             m_blocks.clear();
             return wholePage(emitted.join(QString()));
@@ -700,7 +698,6 @@ MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &pars
         m_lineStarts = starts;
         m_request = request;
         m_scope = *scope;
-        keepEmbedsOfBlocks();
         m_valid = true;
         return {m_page, false, m_pageBlocks};
     } catch (const std::exception &) {
@@ -847,6 +844,7 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
     int refinished = 0;
     int notes = 0;
     int firstChangedBlock = first;
+    Tally tally;
     for (int i = count - 1; i > last; --i) {
         Block &block = m_blocks[std::size_t(i)];
         if (lineDelta != 0) {
@@ -860,13 +858,16 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
             if (!finishBlock(block, shifted, request, notes))
                 return std::nullopt;
             ++refinished;
+            tally.add(block);
             continue;
         }
         notes += block.notes;
+        tally.add(block);
     }
     for (std::size_t i = nodes.size(); i > 0; --i) {
         if (!finishBlock(fresh[i - 1], emitted.at(qsizetype(i - 1)), request, notes))
             return std::nullopt;
+        tally.add(fresh[i - 1]);
     }
     for (int i = first - 1; i >= 0; --i) {
         Block &block = m_blocks[std::size_t(i)];
@@ -875,16 +876,17 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
                 return std::nullopt;
             firstChangedBlock = i;
             ++refinished;
-            continue;
+        } else {
+            notes += block.notes;
         }
-        notes += block.notes;
+        tally.add(block);
     }
     if (m_renderer->hasFootnotes())
         return std::nullopt;
     const auto window = m_blocks.begin() + first;
     m_blocks.insert(m_blocks.erase(window, window + (last - first + 1)), std::make_move_iterator(fresh.begin()),
                     std::make_move_iterator(fresh.end()));
-    const std::optional<PageScope> scope = scopeOfBlocks();
+    const std::optional<PageScope> scope = scopeOf(tally);
     if (!scope)
         return std::nullopt;
     // The blocks after the last one changed, which stand in the last page.
@@ -916,7 +918,6 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
     updateLineStarts(m_lineStarts, prefix, oldText.size() - suffix, inserted);
     m_request = request;
     m_scope = *scope;
-    keepEmbedsOfBlocks();
     retire(std::exchange(m_page, page));
     m_valid = true;
     return page;

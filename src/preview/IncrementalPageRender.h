@@ -107,10 +107,21 @@ private:
     // come after other notes than before, or its embeds' files changed.
     bool numberedAnew(const Block &block, int notesAfter) const;
     bool embedsCurrent(const Block &block) const;
-    // What the page of m_blocks may show; none when the blocks cannot make
-    // the page alone (their links may lead into notes they embed).
-    std::optional<PageScope> scopeOfBlocks() const;
-    void keepEmbedsOfBlocks();
+    // What the blocks of a page hold that the page answers for as a whole,
+    // gathered while the blocks are gone through anyway.
+    struct Tally
+    {
+        bool placeLinks = false;
+        bool embeddedPlaces = false;
+        QStringList shownFiles;
+        QList<KeptEmbeds::Key> embeds;
+
+        void add(const Block &block);
+    };
+    // What the page of the tallied blocks may show, their embeds alone kept;
+    // none when the blocks cannot make the page alone (their links may lead
+    // into notes they embed).
+    std::optional<PageScope> scopeOf(Tally &tally);
     QStringView htmlOf(const Block &block) const;
     // The page of the blocks; sets m_pageBlocks to its blocks when known and
     // each block's place in the page, which must become m_page.
