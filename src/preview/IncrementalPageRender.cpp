@@ -281,6 +281,7 @@ void IncrementalPageRender::forget()
     m_headings = {};
     m_headingsAt = -1;
     m_scope = {};
+    m_linkBlocks = m_placeBlocks = m_embedBlocks = 0;
 }
 
 bool IncrementalPageRender::sameOptions(const MarkdownPageRequest &request) const
@@ -387,9 +388,10 @@ bool IncrementalPageRender::embedsCurrent(const Block &block) const
 
 void IncrementalPageRender::Tally::add(const Block &block)
 {
-    placeLinks = placeLinks || block.jumps.placeLinks;
-    embeddedPlaces = embeddedPlaces || block.jumps.embeddedPlaces;
+    linkBlocks += block.jumps.placeLinks;
+    placeBlocks += block.jumps.embeddedPlaces;
     if (!block.embeds.isEmpty()) {
+        ++embedBlocks;
         shownFiles += block.shownFiles;
         embeds += block.embeds;
     }
@@ -399,8 +401,11 @@ std::optional<PageScope> IncrementalPageRender::scopeOf(Tally &tally)
 {
     // A link to a place the note lacks may lead into a note it embeds, as
     // the pass over the whole page finds out.
-    if (tally.placeLinks && tally.embeddedPlaces)
+    if (tally.linkBlocks > 0 && tally.placeBlocks > 0)
         return std::nullopt;
+    m_linkBlocks = tally.linkBlocks;
+    m_placeBlocks = tally.placeBlocks;
+    m_embedBlocks = tally.embedBlocks;
     m_embeds.keepOnly(tally.embeds);
     tally.shownFiles.sort();
     tally.shownFiles.removeDuplicates();
@@ -841,15 +846,30 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
     // embedded notes. A kept block with embeds is finished again when lines
     // moved before it (only its own lines move, not an embedded note's),
     // when its notes are numbered anew, or when its embeds' files changed.
+    //
+    // While no kept block holds embeds, the blocks outside the window have
+    // nothing to be finished again for, and what the page answers for as a
+    // whole follows from the window's blocks and the last page's counts.
+    const bool embedsKept = m_embedBlocks > 0;
     int refinished = 0;
     int notes = 0;
     int firstChangedBlock = first;
     Tally tally;
+    Tally replaced;
+    if (!embedsKept) {
+        for (int i = first; i <= last && i < count; ++i)
+            replaced.add(m_blocks[std::size_t(i)]);
+    }
     for (int i = count - 1; i > last; --i) {
         Block &block = m_blocks[std::size_t(i)];
         if (lineDelta != 0) {
             block.first += lineDelta;
             block.last += lineDelta;
+        }
+        if (!embedsKept) {
+            if (lineDelta != 0)
+                setFinishedHTML(block, shiftedSourceLines(htmlOf(block), lineDelta));
+            continue;
         }
         if (lineDelta != 0 && block.embeds.isEmpty()) {
             setFinishedHTML(block, shiftedSourceLines(htmlOf(block), lineDelta));
@@ -869,7 +889,7 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
             return std::nullopt;
         tally.add(fresh[i - 1]);
     }
-    for (int i = first - 1; i >= 0; --i) {
+    for (int i = embedsKept ? first - 1 : -1; i >= 0; --i) {
         Block &block = m_blocks[std::size_t(i)];
         if (numberedAnew(block, notes)) {
             if (!finishBlock(block, QString(block.emitted), request, notes))
@@ -886,6 +906,10 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
     const auto window = m_blocks.begin() + first;
     m_blocks.insert(m_blocks.erase(window, window + (last - first + 1)), std::make_move_iterator(fresh.begin()),
                     std::make_move_iterator(fresh.end()));
+    if (!embedsKept) {
+        tally.linkBlocks += m_linkBlocks - replaced.linkBlocks;
+        tally.placeBlocks += m_placeBlocks - replaced.placeBlocks;
+    }
     const std::optional<PageScope> scope = scopeOf(tally);
     if (!scope)
         return std::nullopt;

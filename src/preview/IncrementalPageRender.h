@@ -111,8 +111,11 @@ private:
     // gathered while the blocks are gone through anyway.
     struct Tally
     {
-        bool placeLinks = false;
-        bool embeddedPlaces = false;
+        // Blocks with links to a place on the page, with places of an
+        // embedded note, with embeds.
+        int linkBlocks = 0;
+        int placeBlocks = 0;
+        int embedBlocks = 0;
         QStringList shownFiles;
         QList<KeptEmbeds::Key> embeds;
 
@@ -122,6 +125,10 @@ private:
     // none when the blocks cannot make the page alone (their links may lead
     // into notes they embed).
     std::optional<PageScope> scopeOf(Tally &tally);
+    // Those of the last page.
+    int m_linkBlocks = 0;
+    int m_placeBlocks = 0;
+    int m_embedBlocks = 0;
     QStringView htmlOf(const Block &block) const;
     // The page of the blocks; sets m_pageBlocks to its blocks when known and
     // each block's place in the page, which must become m_page.
