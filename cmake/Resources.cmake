@@ -4,8 +4,28 @@
 set(TP_NPM ${CMAKE_SOURCE_DIR}/resources/node_modules)
 set(TP_STAGE ${CMAKE_BINARY_DIR}/resources)
 
-if(NOT EXISTS ${TP_NPM})
-  message(WARNING "resources/node_modules is missing: run the setup (./tp build) first")
+# A build without the pinned packages would run, but its pages would show
+# formulas and diagrams as source and its toolbars without icons: the
+# configure stops instead of making such a build.
+set(tp_npm_files
+  @highlightjs/cdn-assets/highlight.min.js
+  katex/dist/katex.min.js
+  katex/dist/contrib/auto-render.min.js
+  mermaid/dist/mermaid.min.js
+  morphdom/dist/morphdom-umd.min.js
+  lucide-static/icons)
+set(tp_npm_missing)
+foreach(file IN LISTS tp_npm_files)
+  if(NOT EXISTS ${TP_NPM}/${file})
+    list(APPEND tp_npm_missing resources/node_modules/${file})
+  endif()
+endforeach()
+if(tp_npm_missing)
+  list(JOIN tp_npm_missing "\n  " tp_npm_missing_text)
+  message(FATAL_ERROR
+    "The page resources are missing:\n  ${tp_npm_missing_text}\n"
+    "Get them with ./tp build (which installs them, then builds), "
+    "or with npm ci in resources/ before running cmake again.")
 endif()
 
 add_custom_target(tp_stage_resources ALL

@@ -23,7 +23,8 @@
 # The preview's updates while the keys came are counted from the program's
 # log of them, with what each cost: a preview that held still until typing
 # stopped costs little per key but updates once, after the last key, and
-# must not pass for a cheap one.
+# must not pass for a cheap one. The longest time without an update from the
+# first key to the last is printed too.
 #
 # Usage: bench/preview/typing_e2e.sh [BUILD_DIR] [DOCUMENT_BYTES] [KEYS_PER_SECOND] [SHAPE] [KEYS]
 #   SHAPE: "sections" (the default), "one-line" or "words"; KEYS: 200 unless told.
@@ -36,6 +37,10 @@
 #   TABS=N opens N - 1 small notes (a heading, a paragraph with a link and a
 #   formula, a list, code and a table) as tabs of the same window before the
 #   document, which is the tab shown: what every hidden tab adds to a key.
+#   EMBEDS=with opens the document from a vault that holds three short notes
+#   and embeds them: ![[Alpha]] after the first section, ![[Beta]] in the
+#   middle one and ![[Gamma]] in the last one. EMBEDS=without opens the same
+#   document from the same vault without the embeds, to compare with.
 #   HOVER=N then moves the pointer onto a link of the preview and off it
 #   again N times, two moves a second, and prints the processor time each
 #   move onto the link and back costs the tree, above the idle rate.
@@ -54,7 +59,7 @@ keys=${5:-200}
 app="$build/bin/tallowpress"
 [[ -x "$app" ]] || { echo "no $app: build the tallowpress target first" >&2; exit 2; }
 
-work=$(mktemp -d)
+work=$(realpath "$(mktemp -d)")
 xvfb_pid=""
 app_pid=""
 cleanup() {
@@ -66,10 +71,32 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The notes a document with embeds embeds, in the vault it is opened from.
+embeds=${EMBEDS:-}
+doc="$work/doc.md"
+if [[ -n "$embeds" ]]; then
+    mkdir -p "$work/vault"
+    doc="$work/vault/doc.md"
+    for name in Alpha Beta Gamma; do
+        cat >"$work/vault/$name.md" <<MD
+# $name
+
+$name is a short note embedded in the document, with *emphasis*, a [link](https://example.com/$name) and \`code\`.
+
+- first point of $name
+- second point
+
+\`\`\`python
+print("$name")
+\`\`\`
+MD
+    done
+fi
+
 # A deterministic document of about $bytes bytes.
-python3 - "$work/doc.md" "$bytes" "$shape" <<'PY'
+python3 - "$doc" "$bytes" "$shape" "$embeds" <<'PY'
 import random, sys
-path, size, shape = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+path, size, shape, embeds = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 if shape in ("one-line", "words"):
     words = ("the quick brown fox jumps over lazy dog markdown editor preview *emphasis* **strong** `code` "
              "[link](https://example.com) lorem ipsum dolor sit amet").split()
@@ -98,6 +125,10 @@ while total < size:
     )
     parts.append(block)
     total += len(block)
+if embeds == "with":
+    parts[0] += "![[Alpha]]\n\n"
+    parts[len(parts) // 2] += "![[Beta]]\n\n"
+    parts[-1] = parts[-1].replace("\n\n- item one", "\n\n![[Gamma]]\n\n- item one", 1)
 open(path, "w").write("".join(parts) + "End of the document.\n")
 PY
 
@@ -135,10 +166,18 @@ version=$(sed -n 's/^project(tallowPress VERSION \([0-9]*\.[0-9]*\).*/\1/p' "$(d
 mkdir -p "$XDG_CONFIG_HOME/tallowPress/tallowPress"
 printf '[General]\nhasCompletedOnboarding=true\nwhatsNewSeenVersion=%s\n' "$version" \
     >"$XDG_CONFIG_HOME/tallowPress/tallowPress/settings.ini"
+# The document's vault, open at the start, for a document with embeds.
+if [[ -n "$embeds" ]]; then
+    printf 'exampleVaultInstalledV2=true\ntallowpress.vaultBookmark=@ByteArray(%s)\n' "$work/vault" \
+        >>"$XDG_CONFIG_HOME/tallowPress/tallowPress/settings.ini"
+fi
 
 # The program logs each preview update (the page took a new page, and what
 # it cost), so a preview that held still while the keys came is seen.
-QT_LOGGING_RULES="tallowpress.preview.debug=true" "$app" "${notes[@]}" "$work/doc.md" >"$work/app.log" 2>&1 &
+# Each line carries the time since the system started, the clock the keys
+# are sent by.
+QT_MESSAGE_PATTERN='%{time boot} %{if-category}%{category}: %{endif}%{message}' \
+QT_LOGGING_RULES="tallowpress.preview.debug=true" "$app" "${notes[@]}" "$doc" >"$work/app.log" 2>&1 &
 app_pid=$!
 
 # The characters typed, at the document's end.
@@ -161,16 +200,23 @@ shape = sys.argv[4]
 view = sys.argv[5]
 app_log = sys.argv[6]
 
+update_times = []
+
 def preview_updates():
     """The costs in ms of the preview's page updates logged so far, and of
-    its renders."""
+    its renders; the times of the page updates (the monotonic clock's) go to
+    update_times."""
     pages, renders = [], []
+    update_times.clear()
     try:
         with open(app_log, errors="replace") as f:
             for line in f:
                 found = re.search(r"tallowpress\.preview: (page updated|rendered) in (\d+) ms", line)
                 if found:
                     (pages if found.group(1) == "page updated" else renders).append(int(found.group(2)))
+                    if found.group(1) == "page updated":
+                        stamp = re.match(r"\s*(\d+\.\d+) ", line)
+                        update_times.append(float(stamp.group(1)) if stamp else None)
     except OSError:
         pass
     return pages, renders
@@ -321,6 +367,12 @@ typing_renders = renders_typing[len(renders_before):]
 if view != "editor":
     # A preview that follows the typing updates many times while the keys
     # come; one that held still updates once, after the last key.
+    # The longest stretch without an update, from the first key to the last.
+    stamps = [t for t in update_times if t is not None and sent[0] <= t <= sent[-1]]
+    edges = [sent[0], *stamps, sent[-1]]
+    longest = max(b - a for a, b in zip(edges, edges[1:]))
+    print(f"preview updates while typing: {len(stamps)} in {sent[-1] - sent[0]:.1f} s "
+          f"({len(stamps) / (sent[-1] - sent[0]):.2f} a second), the longest gap without one {longest:.2f} s {pace}")
     print(f"preview updates while typing: {len(typing_pages)} for {keys} keys "
           f"({len(typing_renders)} renders), {len(pages_after) - len(pages_typing)} after the last key"
           + (f"; cost per update: page median {statistics.median(typing_pages):.0f} ms, "
@@ -441,4 +493,4 @@ if hovers:
     typer.close()
 PY
 load=$(cut -d' ' -f1-3 /proc/loadavg)
-echo "document: $(stat -c %s "$work/doc.md") bytes; load average during the run: $load"
+echo "document: $(stat -c %s "$doc") bytes; load average during the run: $load"

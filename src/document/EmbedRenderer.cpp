@@ -5,6 +5,7 @@
 #include "document/HTMLEntities.h"
 #include "document/HTMLRenderer.h"
 #include "document/HtmlSanitizer.h"
+#include "document/KeptEmbeds.h"
 #include "document/ImageFile.h"
 #include "document/RTFPlainText.h"
 #include "platform/PdfPageImages.h"
@@ -240,12 +241,13 @@ QString csvTable(const QString &text, QChar separator)
 } // namespace
 
 EmbedRenderer::EmbedRenderer(const VaultManager *vault, Options options, QStringList noteChain,
-                             NoteBodyRenderer renderNoteBody, EmbedFileCache *cache)
+                             NoteBodyRenderer renderNoteBody, EmbedFileCache *cache, QList<EmbedSource> *sources)
     : m_vault(vault)
     , m_options(options)
     , m_noteChain(std::move(noteChain))
     , m_renderNoteBody(std::move(renderNoteBody))
     , m_cache(cache ? cache : &EmbedFileCache::shared())
+    , m_sources(sources)
 {
 }
 
@@ -273,6 +275,8 @@ QString EmbedRenderer::render(const QString &htmlName) const
     const QString name = HTMLRenderer::escapeHTML(plainName);
 
     const std::optional<QUrl> url = m_vault ? m_vault->resolveEmbed(plainName) : std::nullopt;
+    if (m_sources)
+        m_sources->append(EmbedSource::at(plainName, url ? url->toLocalFile() : QString()));
     if (!url)
         return notFoundCard(name);
 

@@ -9,6 +9,7 @@
 
 class VaultManager;
 class EmbedFileCache;
+struct EmbedSource;
 
 // Builds the replacement of one ![[name]] embed: the file's content or a card,
 // chosen by the extension of the vault file the name resolves to (images, audio
@@ -50,8 +51,10 @@ public:
 
     // vault may be null (no vault: every embed is "not found"); noteChain holds the
     // canonical paths of the notes whose rendering led here, outermost first.
+    // Each name looked up is noted in `sources` when given.
     EmbedRenderer(const VaultManager *vault, Options options, QStringList noteChain,
-                  NoteBodyRenderer renderNoteBody, EmbedFileCache *cache = nullptr);
+                  NoteBodyRenderer renderNoteBody, EmbedFileCache *cache = nullptr,
+                  QList<EmbedSource> *sources = nullptr);
 
     // The HTML that replaces ![[name]]; `name` is the text between the brackets
     // as it stands in the rendered HTML (escaped). Never fails: misses are cards.
@@ -67,4 +70,5 @@ private:
     QStringList m_noteChain;
     NoteBodyRenderer m_renderNoteBody;
     EmbedFileCache *m_cache;
+    QList<EmbedSource> *m_sources;
 };

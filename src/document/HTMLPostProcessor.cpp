@@ -509,9 +509,14 @@ namespace HTMLPostProcessor {
 
 QString postProcess(const QString &fragment, const EmbedRenderer &embedRenderer)
 {
+    return postProcess(fragment, [&embedRenderer](const QString &name) { return embedRenderer.render(name); });
+}
+
+QString postProcess(const QString &fragment, const std::function<QString(const QString &name)> &embed)
+{
     QStringList preBlocks;
     QString text = protectPreformatted(fragment, preBlocks);
-    text = embeds(text, [&embedRenderer](const QString &name) { return embedRenderer.render(name); }, preBlocks);
+    text = embeds(text, embed, preBlocks);
     text = youTubeCards(text);
     text = aliasWikilinks(text);
     text = plainWikilinks(text);

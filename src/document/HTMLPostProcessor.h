@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
+
 class EmbedRenderer;
 
 // The post-processing passes that turn the emitted body fragment (footnote
@@ -16,6 +18,8 @@ namespace HTMLPostProcessor {
 // Runs all passes in their fixed order. Never fails: a pattern that does not
 // compile skips its pass. HTMLRenderer::postProcess calls this once per render.
 QString postProcess(const QString &fragment, const EmbedRenderer &embeds);
+// The same with the HTML of each embed, by its name, from `embed`.
+QString postProcess(const QString &fragment, const std::function<QString(const QString &name)> &embed);
 
 // The names of the embeds postProcess() gives to the EmbedRenderer, as it
 // finds them (escaped), one per embed, in the order it asks for them.

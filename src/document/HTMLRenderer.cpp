@@ -4,6 +4,7 @@
 #include "document/HTMLPageWrapper.h"
 #include "document/HTMLPostProcessor.h"
 #include "document/HtmlSanitizer.h"
+#include "document/KeptEmbeds.h"
 #include "document/MarkdownParser.h"
 #include "document/ThemeManager.h"
 #include "export/settings/ExportSettings.h"
@@ -34,6 +35,7 @@ void HTMLRenderer::resetRenderState()
     m_dropDocumentStyles = withoutDocumentStyles || !embedChain.isEmpty();
     m_keptDocumentStyles = false;
     m_leftOutDocumentStyles = false;
+    m_embeddedNotes = 0;
     m_inInlineContent = false;
     m_inlineHtml = false;
     m_droppedUntilEndOf.clear();
@@ -139,25 +141,44 @@ QString HTMLRenderer::renderForPDF(const MarkdownAST &ast, const DocumentTheme &
 QString HTMLRenderer::postProcess(const QString &html, const DocumentTheme &theme)
 {
     // Each embedded note's ids get a prefix of their own, numbered as the
-    // pass meets the embeds.
-    int embedded = 0;
-    const EmbedRenderer embeds(
-        &VaultManager::shared(), {.isPDFRender = m_isPDFRender, .embedScripts = m_options.embedScripts}, embedChain,
-        [this, &theme, &embedded](const QString &noteText, const QUrl &noteFolder,
-                                  const QStringList &chain) -> std::optional<QString> {
-            HTMLRenderer nested(HTMLRenderingOptions::defaultOptions());
-            nested.documentBaseURL = noteFolder;
-            nested.embedChain = chain;
-            nested.idPrefix = idPrefix + QStringLiteral("embed%1_").arg(++embedded);
-            return nested.renderBody(MarkdownParser().parse(noteText), theme);
+    // pass meets the embeds (on from the blocks before, block by block).
+    int embedded = m_embeddedNotes;
+    const auto renderEmbed = [this, &theme, &embedded](const QString &name, QList<EmbedSource> *sources) {
+        const EmbedRenderer embeds(
+            &VaultManager::shared(), {.isPDFRender = m_isPDFRender, .embedScripts = m_options.embedScripts},
+            embedChain,
+            [this, &theme, &embedded, sources](const QString &noteText, const QUrl &noteFolder,
+                                               const QStringList &chain) -> std::optional<QString> {
+                HTMLRenderer nested(HTMLRenderingOptions::defaultOptions());
+                nested.documentBaseURL = noteFolder;
+                nested.embedChain = chain;
+                nested.idPrefix = idPrefix + QStringLiteral("embed%1_").arg(++embedded);
+                nested.embedSources = sources;
+                return nested.renderBody(MarkdownParser().parse(noteText), theme);
+            },
+            nullptr, sources);
+        return embeds.render(name);
+    };
+    const auto embed = [this, &renderEmbed, &embedded](const QString &name) {
+        if (!keptEmbeds)
+            return renderEmbed(name, embedSources);
+        return keptEmbeds->html(name, embedded, [&renderEmbed, &name, this](QList<EmbedSource> *sources) {
+            QString html = renderEmbed(name, sources);
+            if (embedSources)
+                embedSources->append(*sources);
+            return html;
         });
+    };
+    const int embeddedBefore = embedded;
     // Raw HTML pieces were cleaned one by one; how SVG and MathML read
     // across them is settled over the whole.
-    QString body = HtmlSanitizer::closeForeignContent(HTMLPostProcessor::postProcess(html, embeds));
+    QString body = HtmlSanitizer::closeForeignContent(HTMLPostProcessor::postProcess(html, embed));
+    m_embeddedNotes = embedded;
     // The page's "#" links that reach nothing of the note's own may lead into
-    // a note it embeds, whose places carry its prefix. (A block that holds an
-    // embed is never post-processed alone.)
-    if (embedded > 0 && idPrefix.isEmpty())
+    // a note it embeds, whose places carry its prefix. (A page kept in blocks
+    // never holds such links and embedded notes' places both: see
+    // HtmlSanitizer::jumpPartsOf.)
+    if (embedded > embeddedBefore && idPrefix.isEmpty())
         body = HtmlSanitizer::withJumpsIntoEmbeds(body);
     return body;
 }

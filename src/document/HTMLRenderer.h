@@ -19,7 +19,9 @@
 #include <optional>
 
 class CodeHighlighter;
+class KeptEmbeds;
 class QColor;
+struct EmbedSource;
 struct ExportSettings;
 
 // One heading of the last render (recorded only while heading ids are on).
@@ -92,6 +94,12 @@ public:
     HeadingIds headingIds() const;
     void beginBlocks(const HeadingIds &state);
     QString postProcessBlock(const QString &html, const DocumentTheme &theme) { return postProcess(html, theme); }
+    // The notes embedded so far in a render block by block: each embedded
+    // note's ids carry its number in the page, which the embed pass gives
+    // from the body's end, so a block's embeds are numbered on from those of
+    // the blocks after it (beginBlocks() starts at 0).
+    int embeddedNotes() const { return m_embeddedNotes; }
+    void setEmbeddedNotes(int count) { m_embeddedNotes = count; }
     QString wrapPage(const QString &body, const DocumentTheme &theme) const { return wrapInDocument(body, theme); }
     HTMLPageWrapper::ScreenFrame pageFrame(const HTMLPageWrapper::BodyTraits &traits, const DocumentTheme &theme) const
     {
@@ -123,6 +131,13 @@ public:
     // around it, whose ids its own must not meet. Letters, digits and
     // underscores only; empty for a top-level render.
     QString idPrefix;
+    // Where the HTML of this render's embeds comes from when set: kept
+    // between renders while their files are unchanged. Not handed to the
+    // renders of embedded notes.
+    KeptEmbeds *keptEmbeds = nullptr;
+    // Where the files this render's embeds are made from are noted, the
+    // embeds of embedded notes too, when set.
+    QList<EmbedSource> *embedSources = nullptr;
 
     // A note that shows the text of a file it embeds (another note, a text,
     // RTF, CSV or TSV file) shows without style rules of its own, and what it
@@ -244,6 +259,7 @@ private:
     bool m_keptDocumentStyles = false;
     bool m_leftOutDocumentStyles = false;
     QStringList m_shownFiles;
+    int m_embeddedNotes = 0;
     // While the text of a paragraph (heading, cell, task) is written, and
     // whether raw HTML stood in it.
     bool m_inInlineContent = false;

@@ -1066,6 +1066,34 @@ QString withJumpsIntoEmbeds(const QString &body)
     return out;
 }
 
+JumpParts jumpPartsOf(const QString &body)
+{
+    JumpParts parts;
+    const bool mayLink = body.contains(QLatin1String("href"), Qt::CaseInsensitive);
+    const bool mayPlace = body.contains(QLatin1String("embed"));
+    if (!mayLink && !mayPlace)
+        return parts;
+    static const QRegularExpression embedded(QStringLiteral("^((?:embed[0-9]+_)+)(.+)$"));
+    for (const PlacedTag &placed : startTagsOf(body)) {
+        const bool link = placed.lowerName == QLatin1String("a") || placed.lowerName == QLatin1String("area");
+        bool firstHref = true;
+        for (const Attribute &attribute : placed.tag.attributes) {
+            if (mayPlace && !parts.embeddedPlaces) {
+                if (const std::optional<QString> place = placeNamedBy(placed, attribute))
+                    parts.embeddedPlaces = embedded.match(*place).hasMatch();
+            }
+            if (link && firstHref && attribute.hasValue && asciiLower(attribute.name) == QLatin1String("href")) {
+                firstHref = false;
+                const QString target = decodeReferences(attribute.value);
+                parts.placeLinks = parts.placeLinks || (target.startsWith(QLatin1Char('#')) && target.size() >= 2);
+            }
+        }
+        if (parts.placeLinks && (parts.embeddedPlaces || !mayPlace))
+            break;
+    }
+    return parts;
+}
+
 bool isScriptURL(QStringView url)
 {
     return startsWithScriptScheme(normalizedForSchemeCheck(url));

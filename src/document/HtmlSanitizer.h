@@ -102,6 +102,16 @@ QString closeForeignContent(const QString &html);
 // the least depth of embedding gives the place. Other links, and every link
 // that has a place of its own, stay byte for byte.
 QString withJumpsIntoEmbeds(const QString &body);
+// What withJumpsIntoEmbeds() reads in a body: whether it links to a place
+// on the page at all, and whether it holds places of an embedded note. A
+// body made of pieces needs the pass over the whole only when some piece
+// has the one and some piece the other.
+struct JumpParts
+{
+    bool placeLinks = false;
+    bool embeddedPlaces = false;
+};
+JumpParts jumpPartsOf(const QString &body);
 
 // True when a URL would run script when followed (javascript: or vbscript:,
 // after character references, white space and control characters are undone

@@ -4,6 +4,7 @@
 #include "document/HTMLRenderingOptions.h"
 #include "document/MarkdownParser.h"
 #include "preview/LongParagraphs.h"
+#include "vault/VaultManager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -199,13 +200,12 @@ bool bracketsClose(const QString &html)
 // alone as inside the whole body: it is only the renderer's own balanced
 // markup (no raw HTML, whose tags could leave a <code> open or hide a
 // placeholder), starts with a tag and ends with a tag and a line feed, and no
-// "[[" in it can pair with a "]]" of a later block. Embeds are left out too:
-// they show other files, which may have changed since.
+// "[[" in it can pair with a "]]" of a later block.
 bool standsAlone(const QString &html, const MarkdownNode &node)
 {
     if (!html.startsWith(QLatin1Char('<')) || !html.endsWith(QLatin1String(">\n")))
         return false;
-    if (html.contains(QLatin1String("![[")) || html.contains(QLatin1String("PRE_BLOCK_")))
+    if (html.contains(QLatin1String("PRE_BLOCK_")))
         return false;
     return bracketsClose(html) && !holdsRawHtml(node);
 }
@@ -262,7 +262,11 @@ QString shiftedSourceLines(QStringView html, int delta)
 
 } // namespace
 
-IncrementalPageRender::IncrementalPageRender() = default;
+IncrementalPageRender::IncrementalPageRender()
+    : m_embeds(&VaultManager::shared())
+{
+}
+
 IncrementalPageRender::~IncrementalPageRender() = default;
 
 void IncrementalPageRender::forget()
@@ -277,6 +281,7 @@ void IncrementalPageRender::forget()
     m_headings = {};
     m_headingsAt = -1;
     m_scope = {};
+    m_linkBlocks = m_placeBlocks = m_embedBlocks = 0;
 }
 
 bool IncrementalPageRender::sameOptions(const MarkdownPageRequest &request) const
@@ -301,7 +306,8 @@ MarkdownPageResult IncrementalPageRender::render(const MarkdownParsing &parsing,
         result.scope = m_scope;
         return result;
     };
-    if (m_valid && request.text == m_request.text && sameOptions(request)) {
+    if (m_valid && request.text == m_request.text && sameOptions(request)
+        && std::all_of(m_blocks.cbegin(), m_blocks.cend(), [this](const Block &block) { return embedsCurrent(block); })) {
         m_lastKind = Kind::unchanged;
         m_lastRenderedBlocks = 0;
         return withStylesNoted({m_page, false, m_pageBlocks});
@@ -340,6 +346,70 @@ void IncrementalPageRender::setFinishedHTML(Block &block, QString html)
     block.htmlSize = pieced.html.size();
     block.html = std::move(pieced.html);
     block.pageOffset = -1;
+}
+
+std::optional<QString> IncrementalPageRender::postProcessed(Block &block, const QString &emitted,
+                                                           const MarkdownPageRequest &request, int &notes)
+{
+    m_renderer->setEmbeddedNotes(notes);
+    m_embeds.takeUsed();
+    QString finished = m_renderer->postProcessBlock(emitted, request.theme);
+    if (!finishedAlone(finished))
+        return std::nullopt;
+    block.notesAfter = notes;
+    notes = m_renderer->embeddedNotes();
+    block.notes = notes - block.notesAfter;
+    block.embeds = m_embeds.takeUsed();
+    block.emitted = block.embeds.isEmpty() ? QString() : emitted;
+    block.shownFiles = block.embeds.isEmpty() ? QStringList() : HTMLRenderer::fileTextEmbeds(emitted);
+    block.jumps = HtmlSanitizer::jumpPartsOf(finished);
+    return finished;
+}
+
+bool IncrementalPageRender::finishBlock(Block &block, const QString &emitted, const MarkdownPageRequest &request,
+                                        int &notes)
+{
+    const std::optional<QString> finished = postProcessed(block, emitted, request, notes);
+    if (finished)
+        setFinishedHTML(block, unwrapDisplayMath(*finished));
+    return finished.has_value();
+}
+
+bool IncrementalPageRender::numberedAnew(const Block &block, int notesAfter) const
+{
+    return !block.embeds.isEmpty() && (block.notesAfter != notesAfter || !embedsCurrent(block));
+}
+
+bool IncrementalPageRender::embedsCurrent(const Block &block) const
+{
+    return std::all_of(block.embeds.cbegin(), block.embeds.cend(),
+                       [this](const KeptEmbeds::Key &key) { return m_embeds.isCurrent(key); });
+}
+
+void IncrementalPageRender::Tally::add(const Block &block)
+{
+    linkBlocks += block.jumps.placeLinks;
+    placeBlocks += block.jumps.embeddedPlaces;
+    if (!block.embeds.isEmpty()) {
+        ++embedBlocks;
+        shownFiles += block.shownFiles;
+        embeds += block.embeds;
+    }
+}
+
+std::optional<PageScope> IncrementalPageRender::scopeOf(Tally &tally)
+{
+    // A link to a place the note lacks may lead into a note it embeds, as
+    // the pass over the whole page finds out.
+    if (tally.linkBlocks > 0 && tally.placeBlocks > 0)
+        return std::nullopt;
+    m_linkBlocks = tally.linkBlocks;
+    m_placeBlocks = tally.placeBlocks;
+    m_embedBlocks = tally.embedBlocks;
+    m_embeds.keepOnly(tally.embeds);
+    tally.shownFiles.sort();
+    tally.shownFiles.removeDuplicates();
+    return PageScope{m_renderer->documentStylesApply(), std::move(tally.shownFiles)};
 }
 
 QStringView IncrementalPageRender::htmlOf(const Block &block) const
@@ -521,6 +591,11 @@ MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &pars
     }
     m_renderer->documentBaseURL = request.documentBaseURL;
     m_renderer->folderBookmarkData = request.folderBookmarkData;
+    m_renderer->keptEmbeds = &m_embeds;
+    if (!(m_embedsTheme == request.theme)) {
+        m_embeds.clear();
+        m_embedsTheme = request.theme;
+    }
 
     const QString &text = request.text;
     try {
@@ -570,24 +645,41 @@ MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &pars
         // (a block with an embed never stands alone).
         const auto wholePage = [&](const QString &body) -> MarkdownPageResult {
             m_scope = {m_renderer->documentStylesApply(), HTMLRenderer::fileTextEmbeds(body)};
+            m_renderer->setEmbeddedNotes(0);
+            m_embeds.takeUsed();
             LongParagraphs::Page page = LongParagraphs::pageInPieces(unwrapDisplayMath(
                 m_renderer->wrapPage(m_renderer->postProcessBlock(body, request.theme), request.theme)));
+            m_embeds.keepOnly(m_embeds.takeUsed());
             return {std::move(page.page), false, std::move(page.blocks)};
         };
         if (!alone || m_renderer->hasFootnotes())
             return wholePage(emitted.join(QString()) + m_renderer->renderFootnotes());
+        // The embed pass numbers embedded notes from the body's end: the
+        // blocks are post-processed from the last one.
+        QStringList finished(emitted.size());
+        int notes = 0;
+        for (std::size_t i = nodes.size(); i > 0; --i) {
+            std::optional<QString> block = postProcessed(blocks[i - 1], emitted.at(qsizetype(i - 1)), request, notes);
+            if (!block)
+                return wholePage(emitted.join(QString()));
+            finished[qsizetype(i - 1)] = std::move(*block);
+        }
         std::vector<Block> kept;
         kept.reserve(blocks.size());
         Block pending;
+        bool joined = false;
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             Block &block = blocks[i];
-            const QString finished = m_renderer->postProcessBlock(emitted.at(qsizetype(i)), request.theme);
-            setFinishedHTML(block, pending.html + unwrapDisplayMath(finished));
-            if (!finishedAlone(finished))
+            setFinishedHTML(block, pending.html + unwrapDisplayMath(finished.at(qsizetype(i))));
+            // Blocks joined together hold no embeds: what a block keeps of
+            // them is its own.
+            if ((joinsNext[i] || joined) && !block.embeds.isEmpty())
                 return wholePage(emitted.join(QString()));
+            block.jumps.placeLinks = block.jumps.placeLinks || pending.jumps.placeLinks;
             block.slugs = pending.slugs + block.slugs;
             block.ids = pending.ids + block.ids;
-            if (joinsNext[i]) {
+            joined = joinsNext[i];
+            if (joined) {
                 pending = std::move(block);
                 continue;
             }
@@ -598,11 +690,19 @@ MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &pars
                 block.closedAtBlankLine = kept.back().closedAtBlankLine = false;
             kept.push_back(std::move(block));
         }
-        m_page = pageOf(kept, request);
-        m_blocks = std::move(kept);
+        std::swap(m_blocks, kept);
+        Tally tally;
+        for (const Block &block : m_blocks)
+            tally.add(block);
+        const std::optional<PageScope> scope = scopeOf(tally);
+        if (!scope) {
+            m_blocks.clear();
+            return wholePage(emitted.join(QString()));
+        }
+        m_page = pageOf(m_blocks, request);
         m_lineStarts = starts;
         m_request = request;
-        m_scope = {m_renderer->documentStylesApply(), {}};
+        m_scope = *scope;
         m_valid = true;
         return {m_page, false, m_pageBlocks};
     } catch (const std::exception &) {
@@ -731,36 +831,98 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
     m_headings = m_renderer->headingIds();
     m_headingsAt = first;
     bool alone = true;
+    QStringList emitted;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        Block &block = fresh[i];
-        const QString html = emitBlock(nodes[i], request, block, alone);
+        emitted.append(emitBlock(nodes[i], request, fresh[i], alone));
         if (!alone)
             return std::nullopt;
-        const QString finished = m_renderer->postProcessBlock(html, request.theme);
-        if (!finishedAlone(finished))
-            return std::nullopt;
-        setFinishedHTML(block, unwrapDisplayMath(finished));
     }
     for (int i = last + 1; i < count; ++i) {
         Block &block = m_blocks[std::size_t(i)];
         if (!keep(block))
             return std::nullopt;
+    }
+    // Post-processed from the page's end, as the embed pass numbers the
+    // embedded notes. A kept block with embeds is finished again when lines
+    // moved before it (only its own lines move, not an embedded note's),
+    // when its notes are numbered anew, or when its embeds' files changed.
+    //
+    // While no kept block holds embeds, the blocks outside the window have
+    // nothing to be finished again for, and what the page answers for as a
+    // whole follows from the window's blocks and the last page's counts.
+    const bool embedsKept = m_embedBlocks > 0;
+    int refinished = 0;
+    int notes = 0;
+    int firstChangedBlock = first;
+    Tally tally;
+    Tally replaced;
+    if (!embedsKept) {
+        for (int i = first; i <= last && i < count; ++i)
+            replaced.add(m_blocks[std::size_t(i)]);
+    }
+    for (int i = count - 1; i > last; --i) {
+        Block &block = m_blocks[std::size_t(i)];
         if (lineDelta != 0) {
             block.first += lineDelta;
             block.last += lineDelta;
-            setFinishedHTML(block, shiftedSourceLines(htmlOf(block), lineDelta));
         }
+        if (!embedsKept) {
+            if (lineDelta != 0)
+                setFinishedHTML(block, shiftedSourceLines(htmlOf(block), lineDelta));
+            continue;
+        }
+        if (lineDelta != 0 && block.embeds.isEmpty()) {
+            setFinishedHTML(block, shiftedSourceLines(htmlOf(block), lineDelta));
+        } else if (lineDelta != 0 || numberedAnew(block, notes)) {
+            const QString shifted = lineDelta != 0 ? shiftedSourceLines(block.emitted, lineDelta) : block.emitted;
+            if (!finishBlock(block, shifted, request, notes))
+                return std::nullopt;
+            ++refinished;
+            tally.add(block);
+            continue;
+        }
+        notes += block.notes;
+        tally.add(block);
+    }
+    for (std::size_t i = nodes.size(); i > 0; --i) {
+        if (!finishBlock(fresh[i - 1], emitted.at(qsizetype(i - 1)), request, notes))
+            return std::nullopt;
+        tally.add(fresh[i - 1]);
+    }
+    for (int i = embedsKept ? first - 1 : -1; i >= 0; --i) {
+        Block &block = m_blocks[std::size_t(i)];
+        if (numberedAnew(block, notes)) {
+            if (!finishBlock(block, QString(block.emitted), request, notes))
+                return std::nullopt;
+            firstChangedBlock = i;
+            ++refinished;
+        } else {
+            notes += block.notes;
+        }
+        tally.add(block);
     }
     if (m_renderer->hasFootnotes())
         return std::nullopt;
     const auto window = m_blocks.begin() + first;
     m_blocks.insert(m_blocks.erase(window, window + (last - first + 1)), std::make_move_iterator(fresh.begin()),
                     std::make_move_iterator(fresh.end()));
+    if (!embedsKept) {
+        tally.linkBlocks += m_linkBlocks - replaced.linkBlocks;
+        tally.placeBlocks += m_placeBlocks - replaced.placeBlocks;
+    }
+    const std::optional<PageScope> scope = scopeOf(tally);
+    if (!scope)
+        return std::nullopt;
+    // The blocks after the last one changed, which stand in the last page.
+    std::size_t unchangedEnd = m_blocks.size();
+    while (unchangedEnd > std::size_t(first) + fresh.size() && m_blocks[unchangedEnd - 1].pageOffset >= 0)
+        --unchangedEnd;
 
     const std::optional<PreviewBlockDiff::PageBlocks> lastBlocks = std::move(m_pageBlocks);
     QString page = pageOf(m_blocks, request);
     // The page's blocks differ from the last page's in the window only, and
-    // after it too where lines moved (their source line numbers changed).
+    // after it too where lines moved (their source line numbers changed), and
+    // where embeds were finished again.
     if (m_pageBlocks && lastBlocks && lastBlocks->number != 0) {
         const auto elementsIn = [this](std::size_t from, std::size_t to) {
             qsizetype count = 0;
@@ -770,16 +932,16 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
         };
         PreviewBlockDiff::PageBlocks::Change change;
         change.from = lastBlocks->number;
-        change.start = elementsIn(0, std::size_t(first));
-        const qsizetype after = lineDelta == 0 ? elementsIn(std::size_t(first) + fresh.size(), m_blocks.size()) : 0;
+        change.start = elementsIn(0, std::size_t(firstChangedBlock));
+        const qsizetype after = elementsIn(unchangedEnd, m_blocks.size());
         change.removeCount = lastBlocks->blocks.size() - change.start - after;
         change.insertCount = m_pageBlocks->blocks.size() - change.start - after;
         m_pageBlocks->change = change;
     }
-    m_lastRenderedBlocks = int(nodes.size());
+    m_lastRenderedBlocks = int(nodes.size()) + refinished;
     updateLineStarts(m_lineStarts, prefix, oldText.size() - suffix, inserted);
     m_request = request;
-    m_scope = {m_renderer->documentStylesApply(), {}};
+    m_scope = *scope;
     retire(std::exchange(m_page, page));
     m_valid = true;
     return page;

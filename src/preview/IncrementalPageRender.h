@@ -2,6 +2,8 @@
 
 #include "document/HTMLPageWrapper.h"
 #include "document/HTMLRenderer.h"
+#include "document/HtmlSanitizer.h"
+#include "document/KeptEmbeds.h"
 #include "document/MarkdownAST.h"
 #include "preview/MarkdownPageRender.h"
 #include "preview/PreviewBlockDiff.h"
@@ -24,9 +26,14 @@ class MarkdownParsing;
 // re-rendered only there, and the page is spliced together; the result is the
 // very page a whole render of the text gives. Whenever an edit could change
 // blocks outside that window (link reference and footnote definitions, front
-// matter, formulas, raw HTML, embeds, an unclosed fence or list at the window's
-// edge, other heading ids) or the request's options differ, the whole text is
+// matter, formulas, raw HTML, an unclosed fence or list at the window's edge,
+// other heading ids) or the request's options differ, the whole text is
 // rendered again.
+//
+// A block may hold embeds: each embed's HTML is kept (KeptEmbeds) while the
+// files it shows are unchanged, and a block outside the window whose embeds'
+// files changed, or whose embedded notes are numbered anew, is finished
+// again from the HTML it was emitted as.
 //
 // One object serves one window's renders, one at a time, on one thread (its
 // renderer keeps the code highlighter of that thread).
@@ -70,6 +77,16 @@ private:
         std::optional<QList<PreviewBlockDiff::Range>> elements;
         // Where the block's HTML stands in m_page; -1 until it is in it.
         qsizetype pageOffset = -1;
+        // The notes embedded after the block in the page (the embed pass
+        // numbers them from the page's end) and in it, its embeds and, for a
+        // block with embeds, the HTML it was emitted as and the names of the
+        // files whose text it shows.
+        int notesAfter = 0;
+        int notes = 0;
+        QList<KeptEmbeds::Key> embeds;
+        QString emitted;
+        QStringList shownFiles;
+        HtmlSanitizer::JumpParts jumps;
     };
 
     std::optional<QString> renderIncrementally(const MarkdownParser &parser, const MarkdownPageRequest &request);
@@ -79,6 +96,39 @@ private:
     // its own in the page.
     QString emitBlock(const MarkdownNode &node, const MarkdownPageRequest &request, Block &block, bool &alone);
     static void setFinishedHTML(Block &block, QString html);
+    // Post-processes the block's emitted HTML with the embedded notes
+    // numbered on from `notes`, the notes embedded after it (which it counts
+    // on); none when the result cannot stand alone in the page.
+    std::optional<QString> postProcessed(Block &block, const QString &emitted, const MarkdownPageRequest &request,
+                                         int &notes);
+    // The same, made the block's HTML; false when it cannot stand alone.
+    bool finishBlock(Block &block, const QString &emitted, const MarkdownPageRequest &request, int &notes);
+    // A kept block with embeds that must be post-processed again: its notes
+    // come after other notes than before, or its embeds' files changed.
+    bool numberedAnew(const Block &block, int notesAfter) const;
+    bool embedsCurrent(const Block &block) const;
+    // What the blocks of a page hold that the page answers for as a whole,
+    // gathered while the blocks are gone through anyway.
+    struct Tally
+    {
+        // Blocks with links to a place on the page, with places of an
+        // embedded note, with embeds.
+        int linkBlocks = 0;
+        int placeBlocks = 0;
+        int embedBlocks = 0;
+        QStringList shownFiles;
+        QList<KeptEmbeds::Key> embeds;
+
+        void add(const Block &block);
+    };
+    // What the page of the tallied blocks may show, their embeds alone kept;
+    // none when the blocks cannot make the page alone (their links may lead
+    // into notes they embed).
+    std::optional<PageScope> scopeOf(Tally &tally);
+    // Those of the last page.
+    int m_linkBlocks = 0;
+    int m_placeBlocks = 0;
+    int m_embedBlocks = 0;
     QStringView htmlOf(const Block &block) const;
     // The page of the blocks; sets m_pageBlocks to its blocks when known and
     // each block's place in the page, which must become m_page.
@@ -123,6 +173,9 @@ private:
     int m_headingsAt = -1;
     // What the last page may show (see PageScope).
     PageScope m_scope;
+    KeptEmbeds m_embeds;
+    // The theme m_embeds were made with.
+    DocumentTheme m_embedsTheme;
     Kind m_lastKind = Kind::whole;
     int m_lastRenderedBlocks = 0;
 };

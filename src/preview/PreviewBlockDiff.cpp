@@ -28,6 +28,30 @@ bool isRawTextElement(QStringView name)
         || name.compare(QLatin1String("title"), Qt::CaseInsensitive) == 0;
 }
 
+// Start tags before which a browser closes an open paragraph: a division in
+// a paragraph (an embed's card) stands beside it in the page.
+bool closesParagraph(QStringView name)
+{
+    static const QLatin1String names[] = {
+        QLatin1String("address"), QLatin1String("article"), QLatin1String("aside"),   QLatin1String("blockquote"),
+        QLatin1String("center"),  QLatin1String("details"), QLatin1String("dialog"),  QLatin1String("dir"),
+        QLatin1String("div"),     QLatin1String("dl"),      QLatin1String("fieldset"), QLatin1String("figcaption"),
+        QLatin1String("figure"),  QLatin1String("footer"),  QLatin1String("form"),    QLatin1String("h1"),
+        QLatin1String("h2"),      QLatin1String("h3"),      QLatin1String("h4"),      QLatin1String("h5"),
+        QLatin1String("h6"),      QLatin1String("header"),  QLatin1String("hgroup"),  QLatin1String("hr"),
+        QLatin1String("listing"), QLatin1String("main"),    QLatin1String("menu"),    QLatin1String("nav"),
+        QLatin1String("ol"),      QLatin1String("p"),       QLatin1String("plaintext"), QLatin1String("pre"),
+        QLatin1String("search"),  QLatin1String("section"), QLatin1String("summary"), QLatin1String("table"),
+        QLatin1String("ul"),      QLatin1String("xmp")};
+    return std::any_of(std::begin(names), std::end(names),
+                       [name](QLatin1String known) { return name.compare(known, Qt::CaseInsensitive) == 0; });
+}
+
+bool isParagraph(QStringView name)
+{
+    return name.compare(QLatin1String("p"), Qt::CaseInsensitive) == 0;
+}
+
 bool isNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char(':');
@@ -72,6 +96,13 @@ qsizetype scanContent(QStringView page, qsizetype from, QList<Range> &blocks)
         if (name.isEmpty())
             return -1;
         if (isEndTag) {
+            // A paragraph's end tag without its paragraph (the paragraph
+            // was closed before a division) is an empty paragraph of its own.
+            if (open.isEmpty() && isParagraph(name)) {
+                blocks.append({i, end});
+                i = end;
+                continue;
+            }
             if (open.isEmpty())
                 return name.compare(QLatin1String("article"), Qt::CaseInsensitive) == 0 ? i : -1;
             if (open.constLast().compare(name, Qt::CaseInsensitive) != 0)
@@ -81,6 +112,14 @@ qsizetype scanContent(QStringView page, qsizetype from, QList<Range> &blocks)
                 blocks.append({blockStart, end});
             i = end;
             continue;
+        }
+        if (!open.isEmpty() && isParagraph(open.constFirst()) && closesParagraph(name)) {
+            // The browser closes the top-level paragraph here, and whatever
+            // phrasing element is open in it: only a bare one is followed.
+            if (open.size() > 1)
+                return -1;
+            blocks.append({blockStart, i});
+            open.clear();
         }
         if (open.isEmpty())
             blockStart = i;

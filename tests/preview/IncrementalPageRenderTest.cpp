@@ -14,6 +14,8 @@
 
 #include <QRandomGenerator>
 
+#include <functional>
+
 namespace {
 
 // A document of every kind of block the renderer makes, headings repeated so
@@ -288,7 +290,6 @@ TEST(IncrementalPageRenderTest, EditsThatReachOtherBlocksRenderTheWholeText)
         {"unclosed fence", QString(base).insert(middle, QStringLiteral("```\n"))},
         {"raw HTML block", QString(base).insert(middle, QStringLiteral("<div>\n"))},
         {"formula", QString(base).insert(middle, QStringLiteral("$x$ "))},
-        {"embed", QString(base).insert(middle, QStringLiteral("![[Note]] "))},
         {"heading ids renumbered", QString(base).insert(firstHeading, QStringLiteral("Other "))},
         {"theme changed", base, true},
     };
@@ -436,5 +437,138 @@ TEST(IncrementalPageRenderTest, EveryPageTellsWhatItMayShow)
         EXPECT_EQ(whole.scope.shownFiles, step.scope.shownFiles);
         const MarkdownPageResult kept = pages.render(parser, requestFor(step.text));
         EXPECT_TRUE(kept.scope == whole.scope);
+    }
+}
+
+namespace {
+
+// Three notes to embed, one of them embedding another, and a table file.
+struct EmbeddedNotes : WrittenVault
+{
+    EmbeddedNotes()
+    {
+        write(QStringLiteral("Alpha.md"), "# Alpha\n\nAlpha words with a [[Wiki Note]] and `code`.\n\n- one\n- two\n");
+        write(QStringLiteral("Beta.md"), "## Beta\n\nBeta words, then Gamma:\n\n![[Gamma]]\n");
+        write(QStringLiteral("Gamma.md"), "Gamma *words* and more.\n\n```js\nlet gamma = 1;\n```\n");
+        write(QStringLiteral("list.csv"), "a,b\n1,2\n");
+        open(60000);
+    }
+};
+
+// A note with embeds near its start, in its middle and in its last section.
+QString embeddingNote()
+{
+    return QStringLiteral("![[Alpha]]\n\n") + corpus(3) + QStringLiteral("![[Beta]]\n\n![[list.csv]]\n\n") + corpus(3)
+        + QStringLiteral("![[Gamma]]\n\nThe end.\n");
+}
+
+} // namespace
+
+// A note that embeds other notes is kept in blocks as one without embeds:
+// typing anywhere outside its embeds, line breaks too, renders the blocks
+// around the edit only, the embeds are not made again, and the page is the
+// whole render's.
+TEST(IncrementalPageRenderTest, TypingInANoteWithEmbedsRendersOnlyAroundTheEdit)
+{
+    EmbeddedNotes files;
+    QString text = embeddingNote();
+    EditedPages checked;
+    checked.start(text);
+    ASSERT_TRUE(checked.pages.render(checked.parser, requestFor(text)).page.contains(QLatin1String("words</em> and more")));
+    QRandomGenerator random(150);
+    for (int step = 0; step < 60; ++step) {
+        const QLatin1String word("Last paragraph");
+        qsizetype at = text.indexOf(word, random.bounded(text.size()));
+        if (at < 0)
+            at = text.indexOf(word);
+        at += word.size();
+        if (step % 10 == 9)
+            text.insert(at, QStringLiteral("\nnew line "));
+        else if (step % 10 == 5)
+            text.remove(at, 1);
+        else
+            text.insert(at, QChar(u'a' + random.bounded(26)));
+        ASSERT_TRUE(checked.renderAndCheck(text, step));
+        EXPECT_EQ(checked.pages.lastKind(), IncrementalPageRender::Kind::incremental) << "edit " << step;
+        EXPECT_LE(checked.pages.lastRenderedBlocks(), 6) << "edit " << step;
+    }
+    EXPECT_EQ(checked.handedOver, 60);
+    EXPECT_EQ(checked.told, 60);
+}
+
+// Random edits of a note with embeds, embeds and links to an embedded note's
+// heading pasted in too: the page is always the whole render's, and tells
+// what it may show as the whole render does.
+TEST(IncrementalPageRenderTest, RandomEditsOfANoteWithEmbedsGiveTheWholeRendersPage)
+{
+    EmbeddedNotes files;
+    const QStringList pastes{
+        QStringLiteral("\n![[Alpha]]\n\n"),   QStringLiteral("\n![[Gamma]]\n\n"), QStringLiteral("![[Beta]]"),
+        QStringLiteral("\n![[list.csv]]\n"), QStringLiteral("\n![[Missing]]\n"), QStringLiteral("[to Alpha](#alpha) "),
+        QStringLiteral("\n## Alpha\n\n"),     QStringLiteral("[^1] "),           QStringLiteral("\n\n"),
+        QStringLiteral("[["),                 QStringLiteral("]]"),              QStringLiteral("\n```\n"),
+    };
+    const QString typed = QStringLiteral("abc xyz#*_`-> |[]!=\n\n  ");
+    QRandomGenerator random(20261217);
+    QString text = embeddingNote();
+    EditedPages checked;
+    const MarkdownParser parser;
+    int incremental = 0;
+    for (int step = 0; step < 300; ++step) {
+        if (step % 50 == 0)
+            text = embeddingNote();
+        applyRandomEdit(text, random, typed, pastes);
+        ASSERT_TRUE(checked.renderAndCheck(text, step));
+        if (checked.pages.lastKind() == IncrementalPageRender::Kind::incremental)
+            ++incremental;
+        const MarkdownPageResult kept = checked.pages.render(parser, requestFor(text));
+        const MarkdownPageResult whole = renderMarkdownPage(parser, requestFor(text));
+        ASSERT_TRUE(kept.scope == whole.scope) << "edit " << step;
+    }
+    EXPECT_GE(incremental, 30);
+}
+
+// The embeds of a page kept between edits follow their files: a file written
+// again, or one that comes to be, shows at the next render, whether the note
+// was typed in or rendered again as it was (the vault changed).
+TEST(IncrementalPageRenderTest, EmbedsFollowTheirFiles)
+{
+    EmbeddedNotes files;
+    QString text = embeddingNote() + QStringLiteral("\n![[Delta]]\n\nAfter Delta.\n");
+    const MarkdownParser parser;
+    IncrementalPageRender pages;
+    pages.render(parser, requestFor(text));
+    const struct
+    {
+        const char *name;
+        std::function<void()> change;
+        bool typed;
+        const char *shown;
+    } steps[] = {
+        {"an embedded note written again", [&] { files.write(QStringLiteral("Alpha.md"), "Alpha new words.\n"); },
+         true, "Alpha new words"},
+        {"a note embedded by an embedded note written again",
+         [&] { files.write(QStringLiteral("Gamma.md"), "Gamma new words.\n"); }, true, "Gamma new words"},
+        {"a note written again, the note as it was",
+         [&] { files.write(QStringLiteral("Beta.md"), "Beta newer words.\n"); }, false, "Beta newer words"},
+        {"a note that comes to be",
+         [&] {
+             files.write(QStringLiteral("Delta.md"), "Delta first words.\n");
+             files.vault.scan();
+             waitUntil([&] { return !files.vault.isScanning(); }, 60000);
+         },
+         false, "Delta first words"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        if (step.typed)
+            text.insert(text.indexOf(QLatin1String("The end.")), QStringLiteral("More "));
+        const MarkdownPageResult result = pages.render(parser, requestFor(text));
+        const MarkdownPageResult whole = renderMarkdownPage(parser, requestFor(text));
+        EXPECT_TRUE(result.page.contains(QLatin1String(step.shown)));
+        EXPECT_EQ(result.page, whole.page) << firstDifference(result.page, whole.page);
+        EXPECT_TRUE(result.scope == whole.scope);
+        EXPECT_NE(pages.lastKind(), IncrementalPageRender::Kind::whole);
     }
 }

@@ -46,6 +46,14 @@ TEST(PreviewBlockDiffTest, SplitsTheArticleIntoTopLevelElements)
         {"loose text<p>x</p>", {"<none>"}},
         {"<!-- note --><p>x</p>", {"<none>"}},
         {"<p>never closed", {"<none>"}},
+        // A division in a paragraph (an embed's card) closes the paragraph,
+        // and its end tag is an empty paragraph of its own, as in a browser.
+        {"<p data-source-line=\"3\"><div class=\"embed-note\"><div>A</div><p>a</p></div></p>\n<p>z</p>",
+         {"<p data-source-line=\"3\">", "<div class=\"embed-note\"><div>A</div><p>a</p></div>", "</p>", "<p>z</p>"}},
+        {"<p>x<table><tr><td>1</td></tr></table></p>", {"<p>x", "<table><tr><td>1</td></tr></table>", "</p>"}},
+        {"<ul><li><p><div>in a list</div></p></li></ul>", {"<ul><li><p><div>in a list</div></p></li></ul>"}},
+        {"<p>x<div>y</div>loose</p>", {"<none>"}},
+        {"<p><em>x<div>y</div></em></p>", {"<none>"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(blocksOf(page(c.body)), c.expected) << c.body.toStdString();

@@ -1,0 +1,63 @@
+#include "document/KeptEmbeds.h"
+
+#include "vault/VaultManager.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+EmbedSource EmbedSource::at(const QString &name, const QString &path)
+{
+    EmbedSource source{name, path, {}, -1};
+    if (!path.isEmpty()) {
+        const QFileInfo info(path);
+        if (info.exists()) {
+            source.modified = info.lastModified();
+            source.size = info.size();
+        }
+    }
+    return source;
+}
+
+EmbedSource EmbedSource::of(const VaultManager *vault, const QString &name)
+{
+    const std::optional<QUrl> url = vault ? vault->resolveEmbed(name) : std::nullopt;
+    return at(name, url ? url->toLocalFile() : QString());
+}
+
+KeptEmbeds::KeptEmbeds(const VaultManager *vault)
+    : m_vault(vault)
+{
+}
+
+bool KeptEmbeds::isCurrent(const Kept &kept) const
+{
+    return std::all_of(kept.sources.cbegin(), kept.sources.cend(),
+                       [this](const EmbedSource &source) { return source.isCurrent(m_vault); });
+}
+
+bool KeptEmbeds::isCurrent(const Key &key) const
+{
+    const auto kept = m_kept.constFind(key);
+    return kept != m_kept.cend() && isCurrent(*kept);
+}
+
+QString KeptEmbeds::html(const QString &name, int &notesBefore, const Render &render)
+{
+    const Key key{name, notesBefore};
+    m_used.append(key);
+    auto kept = m_kept.find(key);
+    if (kept != m_kept.end() && isCurrent(*kept)) {
+        notesBefore += kept->notes;
+        return kept->html;
+    }
+    Kept made;
+    made.html = render(&made.sources);
+    made.notes = notesBefore - key.notesBefore;
+    return m_kept.insert(key, std::move(made))->html;
+}
+
+void KeptEmbeds::keepOnly(const QList<Key> &keys)
+{
+    m_kept.removeIf([&keys](const QHash<Key, Kept>::iterator &kept) { return !keys.contains(kept.key()); });
+}
