@@ -87,6 +87,7 @@ private:
     };
 
     void watch(QObject *object);
+    bool showsOldPage() const;
     void wantTarget(QPointF point, bool focused);
     // Opens or drops an ask once the click's target is known.
     void settle(const Waiting &ask);
