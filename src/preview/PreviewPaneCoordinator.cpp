@@ -278,6 +278,7 @@ void PreviewPaneCoordinator::park()
         const double fraction = result.toDouble(&isNumber);
         if (!readBeforeRestore && !self->m_restorePending)
             self->m_savedScrollPercentage = isNumber && result.isValid() ? fraction : 0;
+            self->m_savedBlock = {};
         // The page built again when shown is taken to the place kept.
         self->m_restorePending = false;
         self->m_parked = true;
@@ -294,6 +295,7 @@ void PreviewPaneCoordinator::park()
 void PreviewPaneCoordinator::restoreScrollOnLoad(double fraction)
 {
     m_savedScrollPercentage = fraction;
+    m_savedBlock = {};
     m_reportedScroll = fraction;
     m_shouldRestoreScroll = fraction > 0;
 }
@@ -557,21 +559,27 @@ void PreviewPaneCoordinator::saveScrollAndReload(const QString &html,
     // Read before a pending return to the last place ran, the page's position
     // is its top, whenever the answer comes.
     const bool readBeforeRestore = m_restorePending;
-    m_page->runJavaScript(programPage ? PreviewPageScripts::programScrollPositionScript()
+    // A page of the program's is read for the block at the top of the view
+    // too, which the page loaded fresh is taken back to.
+    m_page->runJavaScript(programPage ? PreviewPageScripts::programScrollPlaceScript()
                                       : PreviewPageScripts::scrollPositionScript(),
-                          world, [self, html, blocks, standalone, readBeforeRestore](const QVariant &result) {
+                          world, [self, html, blocks, standalone, readBeforeRestore, programPage](const QVariant &result) {
         // A page of the program's own asked for meanwhile (the PDF grid)
         // replaces this document page; it is not loaded over it.
         if (!self || !self->m_page || standalone != self->m_standaloneSerial)
             return;
         bool isNumber = false;
-        const double fraction = result.toDouble(&isNumber);
+        const PreviewPageScripts::ScrollPlace place = programPage ? PreviewPageScripts::scrollPlace(result)
+                                                                  : PreviewPageScripts::ScrollPlace{};
+        const double fraction = programPage ? place.fraction : result.toDouble(&isNumber);
+        isNumber = isNumber || (programPage && !result.toList().isEmpty());
         // A page that has not yet been taken to where the last one was (a
         // reload right after a load) keeps that place rather than its top.
         if (readBeforeRestore || self->m_restorePending) {
             self->m_shouldRestoreScroll = true;
         } else if (isNumber && result.isValid()) {
             self->m_savedScrollPercentage = fraction;
+            self->m_savedBlock = place;
             self->m_shouldRestoreScroll = true;
         }
         self->loadFullDocument(html, blocks);
@@ -834,8 +842,10 @@ void PreviewPaneCoordinator::loadFinished(bool ok)
                 }
                 m_restorePending = false;
                 const double fraction = m_savedScrollPercentage;
+                PreviewPageScripts::ScrollPlace place = std::exchange(m_savedBlock, {});
+                place.fraction = fraction;
                 if (isShowingProgramPage())
-                    runInPage(PreviewPageScripts::scrollToPercentCall(fraction));
+                    runInPage(PreviewPageScripts::scrollToPlaceCall(place));
                 else if (isShowingDocumentHTML())
                     m_page->runJavaScript(PreviewPageScripts::scrollToFractionScript(fraction),
                                           QWebEngineScript::ApplicationWorld);

@@ -4,6 +4,7 @@
 #include "preview/PageScope.h"
 #include "preview/PreviewBlockDiff.h"
 #include "preview/PreviewFileActions.h"
+#include "preview/PreviewPageScripts.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -198,6 +199,9 @@ private:
     bool m_isLoadingContent = false;
     bool m_hasLoadedInitialContent = false;
     double m_savedScrollPercentage = 0;
+    // The block at the top of the view when the page was last read for a
+    // fresh load (none: the fraction alone), to go back to by its text.
+    PreviewPageScripts::ScrollPlace m_savedBlock;
     double m_reportedScroll = 0;
     bool m_shouldRestoreScroll = false;
     // A load finished and its page is still to be taken to the saved place.
