@@ -25,8 +25,13 @@
 # stopped costs little per key but updates once, after the last key, and
 # must not pass for a cheap one.
 #
+# The "embed-edit" shape is the "sections" document in a vault beside a short
+# note, Pin: instead of typing, it measures the edit that embeds Pin at the
+# document's end (bench/preview/embed_edit_e2e.py): the time until the preview
+# shows the embed, and what every frame of the preview showed meanwhile.
+#
 # Usage: bench/preview/typing_e2e.sh [BUILD_DIR] [DOCUMENT_BYTES] [KEYS_PER_SECOND] [SHAPE] [KEYS]
-#   SHAPE: "sections" (the default), "one-line" or "words"; KEYS: 200 unless told.
+#   SHAPE: "sections" (the default), "one-line", "words" or "embed-edit"; KEYS: 200 unless told.
 #   VIEW=editor types with the editor alone on screen (Ctrl+1), the preview
 #   hidden, to compare with.
 #   LOG=FILE keeps the program's log (its preview updates with their costs)
@@ -66,8 +71,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
+doc="$work/doc.md"
+if [[ $shape == embed-edit ]]; then
+    # The vault holds the document and the note it comes to embed, nothing else.
+    mkdir -p "$work/vault"
+    doc="$work/vault/doc.md"
+    printf '# Pin\n\nThe pinned note, ==marked== so that it is seen, with a [link](https://example.com/pin).\n' \
+        >"$work/vault/Pin.md"
+fi
+
 # A deterministic document of about $bytes bytes.
-python3 - "$work/doc.md" "$bytes" "$shape" <<'PY'
+python3 - "$doc" "$bytes" "$shape" <<'PY'
 import random, sys
 path, size, shape = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 if shape in ("one-line", "words"):
@@ -135,11 +149,22 @@ version=$(sed -n 's/^project(tallowPress VERSION \([0-9]*\.[0-9]*\).*/\1/p' "$(d
 mkdir -p "$XDG_CONFIG_HOME/tallowPress/tallowPress"
 printf '[General]\nhasCompletedOnboarding=true\nwhatsNewSeenVersion=%s\n' "$version" \
     >"$XDG_CONFIG_HOME/tallowPress/tallowPress/settings.ini"
+if [[ $shape == embed-edit ]]; then
+    # The document's vault open, not the example vault of a first start.
+    printf 'exampleVaultInstalledV2=true\ntallowpress.vaultBookmark=%s\n' "$work/vault" \
+        >>"$XDG_CONFIG_HOME/tallowPress/tallowPress/settings.ini"
+fi
 
 # The program logs each preview update (the page took a new page, and what
 # it cost), so a preview that held still while the keys came is seen.
-QT_LOGGING_RULES="tallowpress.preview.debug=true" "$app" "${notes[@]}" "$work/doc.md" >"$work/app.log" 2>&1 &
+QT_LOGGING_RULES="tallowpress.preview.debug=true" "$app" "${notes[@]}" "$doc" >"$work/app.log" 2>&1 &
 app_pid=$!
+
+if [[ $shape == embed-edit ]]; then
+    python3 "$(dirname "$0")/embed_edit_e2e.py" "$(dirname "$0")/.." "$app_pid" "$rate"
+    echo "document: $(stat -c %s "$doc") bytes; load average during the run: $(cut -d' ' -f1-3 /proc/loadavg)"
+    exit 0
+fi
 
 # The characters typed, at the document's end.
 text=$(python3 -c "import sys; s='Typing a sentence at the end of the document, word after word. '; print((s*(1+$keys//60))[:$keys], end='')")
@@ -441,4 +466,4 @@ if hovers:
     typer.close()
 PY
 load=$(cut -d' ' -f1-3 /proc/loadavg)
-echo "document: $(stat -c %s "$work/doc.md") bytes; load average during the run: $load"
+echo "document: $(stat -c %s "$doc") bytes; load average during the run: $load"
