@@ -26,8 +26,13 @@
 # must not pass for a cheap one. The longest time without an update from the
 # first key to the last is printed too.
 #
+# The "embed-edit" shape is the "sections" document in a vault beside a short
+# note, Pin: instead of typing, it measures the edit that embeds Pin at the
+# document's end (bench/preview/embed_edit_e2e.py): the time until the preview
+# shows the embed, and what every frame of the preview showed meanwhile.
+#
 # Usage: bench/preview/typing_e2e.sh [BUILD_DIR] [DOCUMENT_BYTES] [KEYS_PER_SECOND] [SHAPE] [KEYS]
-#   SHAPE: "sections" (the default), "one-line" or "words"; KEYS: 200 unless told.
+#   SHAPE: "sections" (the default), "one-line", "words" or "embed-edit"; KEYS: 200 unless told.
 #   VIEW=editor types with the editor alone on screen (Ctrl+1), the preview
 #   hidden, to compare with.
 #   LOG=FILE keeps the program's log (its preview updates with their costs)
@@ -91,6 +96,13 @@ print("$name")
 \`\`\`
 MD
     done
+fi
+if [[ $shape == embed-edit ]]; then
+    # The vault holds the document and the note it comes to embed, nothing else.
+    mkdir -p "$work/vault"
+    doc="$work/vault/doc.md"
+    printf '# Pin\n\nThe pinned note, ==marked== so that it is seen, with a [link](https://example.com/pin).\n' \
+        >"$work/vault/Pin.md"
 fi
 
 # A deterministic document of about $bytes bytes.
@@ -166,8 +178,9 @@ version=$(sed -n 's/^project(tallowPress VERSION \([0-9]*\.[0-9]*\).*/\1/p' "$(d
 mkdir -p "$XDG_CONFIG_HOME/tallowPress/tallowPress"
 printf '[General]\nhasCompletedOnboarding=true\nwhatsNewSeenVersion=%s\n' "$version" \
     >"$XDG_CONFIG_HOME/tallowPress/tallowPress/settings.ini"
-# The document's vault, open at the start, for a document with embeds.
-if [[ -n "$embeds" ]]; then
+# The document's vault open at the start, not the example vault of a first
+# start, for a document with embeds and for the embed edit.
+if [[ -n "$embeds" || $shape == embed-edit ]]; then
     printf 'exampleVaultInstalledV2=true\ntallowpress.vaultBookmark=@ByteArray(%s)\n' "$work/vault" \
         >>"$XDG_CONFIG_HOME/tallowPress/tallowPress/settings.ini"
 fi
@@ -179,6 +192,12 @@ fi
 QT_MESSAGE_PATTERN='%{time boot} %{if-category}%{category}: %{endif}%{message}' \
 QT_LOGGING_RULES="tallowpress.preview.debug=true" "$app" "${notes[@]}" "$doc" >"$work/app.log" 2>&1 &
 app_pid=$!
+
+if [[ $shape == embed-edit ]]; then
+    python3 "$(dirname "$0")/embed_edit_e2e.py" "$(dirname "$0")/.." "$app_pid" "$rate"
+    echo "document: $(stat -c %s "$doc") bytes; load average during the run: $(cut -d' ' -f1-3 /proc/loadavg)"
+    exit 0
+fi
 
 # The characters typed, at the document's end.
 text=$(python3 -c "import sys; s='Typing a sentence at the end of the document, word after word. '; print((s*(1+$keys//60))[:$keys], end='')")

@@ -154,6 +154,7 @@ void MarkdownEditorCoordinator::replaceAllFromOutside(const QString &text)
         return;
     }
     isUpdating = true;
+    isReplacingFromOutside = true;
     const QTextCursor old = view->textCursor();
     const int anchor = old.anchor();
     const int position = old.position();
@@ -175,6 +176,7 @@ void MarkdownEditorCoordinator::replaceAllFromOutside(const QString &text)
     restored.setPosition(std::clamp(position, 0, last), QTextCursor::KeepAnchor);
     view->setTextCursor(restored);
     m_parent->markContentInEditor();
+    isReplacingFromOutside = false;
     isUpdating = false;
     scheduleHighlighting();
 }
@@ -201,7 +203,8 @@ void MarkdownEditorCoordinator::textDidChange()
 
 void MarkdownEditorCoordinator::selectionDidChange()
 {
-    QTimer::singleShot(kVisibleLineReportDelayMs, this, &MarkdownEditorCoordinator::reportVisibleLine);
+    if (!isReplacingFromOutside)
+        QTimer::singleShot(kVisibleLineReportDelayMs, this, &MarkdownEditorCoordinator::reportVisibleLine);
     if (m_parent->configuration().collapseHexColors)
         recolorCaretSwatches();
 }
@@ -228,7 +231,7 @@ void MarkdownEditorCoordinator::recolorCaretSwatches()
 void MarkdownEditorCoordinator::reportVisibleLine()
 {
     HighlightingTextView *view = m_textView;
-    if (!view)
+    if (!view || isReplacingFromOutside)
         return;
     const int scrollable = view->scrollMaximumWithoutPadding();
     if (scrollable <= 0)

@@ -60,6 +60,8 @@ public:
     // Runs a pending recolouring now (tests, benchmarks).
     void flushHighlighting();
     // Reports the scroll fraction and the top line (when the text does not fit).
+    // Not while the text is replaced from outside: where that leaves the
+    // editor is no place the user went to, and the preview keeps its own.
     void reportVisibleLine();
 
     // The colour swatches: Alt+click (or Ctrl+Alt+click) on a hex code opens
@@ -85,6 +87,8 @@ public:
     bool highlightingDisabled = false;
     bool isUpdating = false;
     bool hasPendingUpdate = false;
+    // True while replaceAllFromOutside() runs.
+    bool isReplacingFromOutside = false;
     // Set by the AI chat around a stream into the editor.
     bool isStreamingInsert = false;
     // Set when the user scrolls up during a stream; the stream stops following the text.

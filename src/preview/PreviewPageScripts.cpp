@@ -262,10 +262,51 @@ QString programScrollPositionScript()
         + scrollPositionScript();
 }
 
+QString programScrollPlaceScript()
+{
+    // The position's script as an expression: without its closing semicolon.
+    QString fraction = programScrollPositionScript().trimmed();
+    if (fraction.endsWith(u';'))
+        fraction.chop(1);
+    return call(QLatin1StringView("preview-scroll-place.js"), u'(' + fraction + u')') + u';';
+}
+
+ScrollPlace scrollPlace(const QVariant &answer)
+{
+    ScrollPlace place;
+    const QVariantList parts = answer.toList();
+    if (parts.isEmpty())
+        return place;
+    place.fraction = parts.at(0).toDouble();
+    if (parts.size() == 4) {
+        place.block = parts.at(1).toInt();
+        place.text = parts.at(2).toString();
+        place.into = parts.at(3).toDouble();
+    }
+    return place;
+}
+
+QString scrollToPlaceCall(const ScrollPlace &place)
+{
+    if (place.block < 0)
+        return scrollToPercentCall(place.fraction);
+    return call(QLatin1StringView("preview-scroll-to-place.js"),
+                jsNumber(std::clamp(place.fraction, 0.0, 1.0)) + QLatin1String(", ") + QString::number(place.block)
+                    + QLatin1String(", '") + base64UTF8(place.text) + QLatin1String("', ") + jsNumber(place.into))
+        + u';';
+}
+
 QString scrollToFractionScript(double fraction)
 {
     return call(QLatin1StringView("preview-scroll-to-fraction.js"), jsNumber(std::clamp(fraction, 0.0, 1.0)))
         + u';';
+}
+
+QString framesMarkCall(const QColor &colour)
+{
+    const QString argument = colour.isValid() ? QLatin1String("'") + colour.name() + QLatin1String("'")
+                                              : QStringLiteral("''");
+    return call(QLatin1StringView("preview-frames-drawn.js"), argument) + u';';
 }
 
 QString scriptingEnabledScript()

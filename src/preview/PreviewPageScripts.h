@@ -2,7 +2,9 @@
 
 #include "preview/PreviewBlockDiff.h"
 
+#include <QColor>
 #include <QString>
+#include <QVariant>
 #include <QWebEngineScript>
 
 // The texts the preview puts into its pages and the small scripts it runs in
@@ -74,6 +76,27 @@ QString scrollPositionScript();
 // end left out.
 QString programScrollPositionScript();
 QString scrollToFractionScript(double fraction);
+// Where a page of the program's stands kept for its next fresh load: the
+// fraction (as programScrollPositionScript) and, when known, the block at
+// the top of the view, found again by its text.
+struct ScrollPlace
+{
+    double fraction = 0;
+    // Among the article's blocks; -1 when not known.
+    int block = -1;
+    QString text;
+    // How far into the block the view was, in CSS pixels.
+    double into = 0;
+};
+// Answers [fraction] or [fraction, block, text, into].
+QString programScrollPlaceScript();
+ScrollPlace scrollPlace(const QVariant &answer);
+QString scrollToPlaceCall(const ScrollPlace &place);
+// Shows a square of `colour` in the view's top left corner, over the page,
+// or takes it away (an invalid colour): when the view's pixels show it, or
+// no longer show it, the frame of the page as it was then reached the view.
+// Run in the program's own world.
+QString framesMarkCall(const QColor &colour);
 // Whether the page's own world runs scripts; run in the program's own world,
 // where it answers whatever the page's setting.
 QString scriptingEnabledScript();

@@ -1,0 +1,32 @@
+// Shows (with a colour) or takes away the mark by which the program sees
+// that the frame of the page as it is now reached the view: a square of a
+// few pixels in the view's top left corner, drawn only while the old page's
+// picture covers the view. Run in the program's own world. As the link check's
+// mark, it lives in a closed shadow root under a host whose every property is
+// set inline and important, so the page's rules can neither move nor hide it.
+(function(colour) {
+  function fromDocument(name) {
+    var value = Reflect.get(Document.prototype, name, document);
+    return typeof value === 'function' ? value.bind(document) : value;
+  }
+  var held = Object.getOwnPropertyDescriptor(window, '_tpFramesDrawn');
+  var mark = held ? held.value : (window._tpFramesDrawn = { host: null, square: null });
+  var root = fromDocument('documentElement');
+  if (!colour) {
+    if (mark.host && mark.host.parentNode) mark.host.parentNode.removeChild(mark.host);
+    return true;
+  }
+  if (!mark.host || mark.host.parentNode !== root) {
+    var host = mark.host = fromDocument('createElement')('div');
+    host.style.cssText = 'all: initial !important; display: block !important; position: fixed !important;'
+      + ' width: 4px !important; height: 4px !important; z-index: 2147483647 !important;'
+      + ' pointer-events: none !important; opacity: 1 !important; visibility: visible !important;'
+      + ' top: 0 !important; left: 0 !important;';
+    var shadow = host.attachShadow({ mode: 'closed' });
+    mark.square = fromDocument('createElement')('div');
+    shadow.appendChild(mark.square);
+    root.appendChild(host);
+  }
+  mark.square.style.cssText = 'display: block; width: 4px; height: 4px; background: ' + colour + ';';
+  return true;
+})
