@@ -99,6 +99,20 @@ AIAnswerLanding::Place AIAnswerLanding::inItsBlock(const QString &text, TextRang
     const QString gap = place.joinsLines ? QStringLiteral("\n")
                                          : QLatin1Char('\n') + place.blankPrefix + QLatin1Char('\n');
     const QString split = gap + place.prefix;
+    if (context.blankLine) {
+        // The blank line stays above the answer; one of the quote or the
+        // item goes between it and the text below, unless that is blank.
+        const int end = lineEnd(range.location);
+        const QStringView below = QStringView(text).mid(end + 1, lineEnd(end + 1) - end - 1);
+        const bool blankBelow = std::all_of(below.begin(), below.end(), [&](QChar c) {
+            return isSpaceOrTab(c) || c == QLatin1Char('>');
+        });
+        place.target = {end, 0};
+        place.before = QLatin1Char('\n') + place.prefix;
+        place.after = blankBelow ? QString() : QLatin1Char('\n') + place.blankPrefix;
+        place.textFollows = true;
+        return place;
+    }
     int from = range.location;
     int to = range.end();
     if (!continues) {

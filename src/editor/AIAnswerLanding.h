@@ -23,8 +23,9 @@
 // Lines of its own keep the block they are in whole, as the preview's parser
 // reads the note (AnswerBlockContext): inside a list item or a quote every
 // line it adds carries the quote's markers and the item's indentation
-// (starting on the marker's line when nothing of the item comes before it),
-// inside a footnote they continue its paragraph; in a table, a heading, a
+// (starting on the marker's line when nothing of the item comes before it;
+// a paragraph of its own after a line of the quote or item blank past its
+// markers, when the quote or item goes on below), inside a footnote they continue its paragraph; in a table, a heading, a
 // code block (fenced or indented), raw HTML or a run of link reference
 // definitions, the answer goes after the block (a fence never closed, or
 // raw HTML whose end marker never came, is closed there first) and a

@@ -225,3 +225,52 @@ TEST(InsertionPlaceTest, AnswersAndDictationAtACaretInsideAnInlineCommentGoAfter
         }
     }
 }
+
+// On a line blank past its markers inside a quote or a list item that goes
+// on below it, an answer and dictated words form a paragraph of the quote or
+// the item: typed on the line they would join the paragraph above or below,
+// and at the top level they would cut the quote or the list in two.
+TEST(InsertionPlaceTest, AnswersAndDictationOnABlankLineInsideAQuoteOrAnItemStayInIt)
+{
+    struct Case {
+        const char *what;
+        QString note;
+        // With "%1" for the words.
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the \">\" line between two paragraphs of a quote", QStringLiteral("> quote one\n>^\n> quote two"),
+         QStringLiteral("> quote one\n>\n> %1\n>\n> quote two")},
+        {"the start of that line", QStringLiteral("> quote one\n^>\n> quote two"),
+         QStringLiteral("> quote one\n>\n> %1\n>\n> quote two")},
+        {"that line with a space after its \">\"", QStringLiteral("> quote one\n> ^\n> quote two\n"),
+         QStringLiteral("> quote one\n> \n> %1\n>\n> quote two\n")},
+        {"the first of two such lines", QStringLiteral("> one\n>^\n>\n> two"),
+         QStringLiteral("> one\n>\n> %1\n>\n> two")},
+        {"the empty line inside a list item", QStringLiteral("- item one\n^\n  more of one\n- item two"),
+         QStringLiteral("- item one\n\n  %1\n\n  more of one\n- item two")},
+        {"the empty line inside an ordered item", QStringLiteral("1. one\n^\n   two\n\nAfter."),
+         QStringLiteral("1. one\n\n   %1\n\n   two\n\nAfter.")},
+        {"the \">\" line of a quote in a list item", QStringLiteral("- item\n  > one\n  >^\n  > two\n"),
+         QStringLiteral("- item\n  > one\n  >\n  > %1\n  >\n  > two\n")},
+        {"the empty line of an item in a quote", QStringLiteral("> - one\n>^\n>   two\n"),
+         QStringLiteral("> - one\n>\n>   %1\n>\n>   two\n")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Note note(c.note);
+        const QString answer = answered(note);
+        EXPECT_EQ(answer, c.expected.arg(QStringLiteral("An answer.")));
+        const QString dictation = dictated(note);
+        EXPECT_EQ(dictation, c.expected.arg(QStringLiteral("said words")));
+        // The quote or the list stays one block, its paragraphs kept.
+        const auto kinds = [](const QString &text) {
+            QList<MarkdownNode::Kind> kinds;
+            for (const MarkdownNode &node : MarkdownParser().parse(text).nodes)
+                kinds << node.kind;
+            return kinds;
+        };
+        EXPECT_EQ(kinds(answer), kinds(note.text)) << qPrintable(answer);
+        EXPECT_EQ(kinds(dictation), kinds(note.text)) << qPrintable(dictation);
+    }
+}
