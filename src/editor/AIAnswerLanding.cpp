@@ -3,6 +3,7 @@
 #include "editor/AnswerBlockContext.h"
 #include "editor/InsertionPlace.h"
 
+#include "document/InlineHtmlComment.h"
 #include "document/MarkdownParser.h"
 #include "platform/TextTrim.h"
 
@@ -40,6 +41,19 @@ bool endsNoteAt(QStringView text, qsizetype at)
     return true;
 }
 
+// The comment among a line's words that `selection` lies in, from inside it
+// or its "<" to inside it or past its "-->"; none for the whole comment,
+// which is the user's to replace.
+std::optional<TextRange> commentHolding(const QString &text, TextRange selection)
+{
+    std::optional<TextRange> comment = InlineHtmlComment::around(text, selection.location);
+    if (!comment)
+        comment = InlineHtmlComment::around(text, selection.end());
+    if (!comment || selection.location < comment->location || selection.end() > comment->end() || selection == *comment)
+        return std::nullopt;
+    return comment;
+}
+
 // Line feeds that make a blank line next to text `feeds` line feeds away.
 QString separator(int feeds)
 {
@@ -61,6 +75,11 @@ AIAnswerLanding::AIAnswerLanding(const QString &documentText, TextRange selectio
         const int frontMatterEnd = body > 0 && documentText.at(body - 1) == QLatin1Char('\n') ? body - 1 : body;
         if (target.location < body && (target.location > 0 || target.end() < frontMatterEnd)) {
             m_ownLines = inItsBlock(documentText, {body, 0});
+            m_ownLines.keepsSelection = true;
+        } else if (const std::optional<TextRange> comment = commentHolding(documentText, target)) {
+            // So do words selected inside a comment among a line's words: the
+            // answer goes after the comment, as from a caret inside it.
+            m_ownLines = inItsBlock(documentText, {comment->end(), 0});
             m_ownLines.keepsSelection = true;
         } else {
             m_ownLines = inItsBlock(documentText, target);

@@ -13,7 +13,8 @@
 // whole. At a caret it starts and ends on lines of its own, a blank line
 // from any text around it, and never inside the front matter (it goes just
 // after it, and words selected there stay as they were), nor inside a comment
-// among a line's words (it goes after the comment: InsertionPlace); a line it
+// among a line's words (it goes after the comment: InsertionPlace; words
+// selected inside one stay as they were, unless the answer is one line); a line it
 // splits loses the spaces at the split, its own leading
 // white space is dropped and its trailing line feeds are held back until
 // more text follows, so the blank lines stay exactly one. In place of a
