@@ -246,7 +246,7 @@ AIAnswerLanding::Place AIAnswerLanding::onLinesOfItsOwn(const QString &text, Tex
 
 int AIAnswerLanding::caret() const
 {
-    return m_place.target.location + int(m_place.before.size()) + m_typed - m_feedsAfterCaret;
+    return m_place.target.location + int(m_place.before.size()) + m_typed - m_feedsAfterCaret + m_caretPast;
 }
 
 TextRange AIAnswerLanding::landed() const
@@ -340,6 +340,7 @@ QList<AIAnswerLanding::Edit> AIAnswerLanding::take(QStringView piece)
     }
     if (m_inline)
         m_inlineText += text;
+    m_typedFences.feed(text);
     edits += type(text);
     return edits;
 }
@@ -359,17 +360,44 @@ QList<AIAnswerLanding::Edit> AIAnswerLanding::finish()
     // In a footnote's paragraph a fence line is only text: nothing to close.
     if (m_place.joinsLines)
         closing.reset();
+    // Keys typed at the end of a closing fence line would make it no fence
+    // line: the caret goes on to the line after it.
+    CodeFenceTracker lastLine = m_typedFences;
+    lastLine.feed(u"\n");
+    const bool endsInFence =
+        closing || (!m_place.joinsLines && lastLine.lastLineRole() == CodeFenceTracker::LineRole::closing);
     QString tail;
     const bool lineEnds = m_place.textFollows || m_place.feedFollows;
     if (closing)
         tail = QLatin1Char('\n') + *closing + (lineEnds ? QString() : QStringLiteral("\n"));
     else if (!lineEnds)
-        tail = m_held.isEmpty() && m_place.endsNote ? QStringLiteral("\n") : m_held;
+        tail = (m_held.isEmpty() && m_place.endsNote) || (endsInFence && m_held.isEmpty()) ? QStringLiteral("\n") : m_held;
     m_held.clear();
     edits += type(tail);
-    // The caret stays at the end of the answer's words, before the line
-    // feeds that end the note.
-    if (!closing)
-        m_feedsAfterCaret = int(tail.size());
+    if (endsInFence && lineEnds) {
+        m_caretPast = lineAfterFence();
+    } else if (!closing) {
+        // The caret stays at the end of the answer's words, before the line
+        // feeds that end the note (after the first, past a fence line).
+        m_feedsAfterCaret = int(tail.size()) - (endsInFence ? 1 : 0);
+    }
     return edits;
+}
+
+// How far into what follows the answer the line after it ends: past the line
+// feed that ends the answer's last line, and past the markers of a blank
+// line of its quote after that. With nothing added after the answer, the
+// line feed is the note's own.
+int AIAnswerLanding::lineAfterFence() const
+{
+    const QString &after = m_place.after;
+    const qsizetype feed = after.indexOf(QLatin1Char('\n'));
+    if (feed < 0)
+        return 1;
+    const qsizetype past = feed + 1;
+    const QString blank = m_place.blankPrefix;
+    const qsizetype end = past + blank.size();
+    if (QStringView(after).mid(past, blank.size()) == blank && (end == after.size() || after.at(end) == QLatin1Char('\n')))
+        return int(end);
+    return int(past);
 }

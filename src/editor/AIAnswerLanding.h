@@ -54,6 +54,9 @@ public:
     QList<Edit> finish();
 
     // Where the caret goes after the edits: the end of the answer so far.
+    // Once it has ended with a fence line, the start of the line after the
+    // fence (past a blank line's quote markers), where typing cannot make
+    // the fence line something else.
     int caret() const;
     // What the answer put into the text, blank lines around it included.
     TextRange landed() const;
@@ -87,6 +90,7 @@ private:
     QString prefixed(const QString &text) const;
     QList<Edit> moveToLinesOfItsOwn();
     QList<Edit> type(const QString &text);
+    int lineAfterFence() const;
 
     Place m_place;
     // Where an answer in place of a selection goes once it has a line break.
@@ -106,5 +110,10 @@ private:
     int m_inlineLeading = 0;
     QString m_held;
     int m_feedsAfterCaret = 0;
+    // Past a closing fence line the answer ends with: how far the caret
+    // stands beyond its text, in what follows it.
+    int m_caretPast = 0;
     CodeFenceTracker m_fences;
+    // The fences of the text typed so far (its trailing line feeds held back).
+    CodeFenceTracker m_typedFences;
 };

@@ -95,6 +95,10 @@ void MarkdownEditorCoordinator::insertAIAnswer(const QString &text, AIInsertionK
     beginAnswer(view->documentText(), selectedRange(), kind);
     typeAnswerEdits(m_answer->take(EditorText::toEditor(text)));
     typeAnswerEdits(m_answer->finish());
+    // Its last edits may have left the caret short of where the answer puts
+    // it at its end (past a closing fence line).
+    if (m_streamUndoGroupOpen)
+        setSelectedRange({m_answer->caret(), 0});
     const TextRange inserted = endAnswer();
     if (inserted.length > 0)
         highlightAIInsertion(inserted);
@@ -320,8 +324,13 @@ void MarkdownEditorCoordinator::finishStreamInsert(std::optional<AIInsertionKind
 {
     if (m_streamSyncTimer)
         m_streamSyncTimer->stop();
-    if (m_answer)
+    if (m_answer) {
         typeAnswerEdits(m_answer->finish());
+        // Its last edits may have left the caret short of where the answer
+        // puts it at its end (past a closing fence line).
+        if (m_streamUndoGroupOpen && m_textView)
+            setSelectedRange({m_answer->caret(), 0});
+    }
     isStreamingInsert = false;
     const TextRange streamed = endAnswer();
     if (cutShortAs)

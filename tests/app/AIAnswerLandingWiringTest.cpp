@@ -654,3 +654,36 @@ TEST(AIAnswerLandingWiringTest, AClickOnStopKeepsTheNoteAsItWasAtTheClick)
         EXPECT_EQ(stored.content, *chat.lastResponse() + ChatReplyRun::cancelledMarker);
     }
 }
+
+// Keys typed right after an answer that ended with a fence line, its own or
+// one closed for it at a Stop, go on the line after the fence: the fence
+// still closes its code and the rest of the note is no code.
+TEST(AIAnswerLandingWiringTest, KeysTypedAfterAnAnswerEndingWithAFenceLeaveItsFenceLineAsItWas)
+{
+    const QString note = QStringLiteral("Intro paragraph.\n\nOutro paragraph.\n");
+    struct Case {
+        const char *what;
+        QStringList pieces;
+        End end;
+    };
+    const Case cases[] = {
+        {"its own closing fence",
+         {QStringLiteral("Run:\n\n"), QStringLiteral("```sh\nmake\n"), QStringLiteral("```\n")}, End::complete},
+        {"a fence closed for it at a Stop", {QStringLiteral("Run:\n\n"), QStringLiteral("```sh\nmake\n")}, End::stall},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AnswerWindow a(note, 16);
+        a.server.route("/v1/chat/completions", answer(c.pieces, c.end));
+        a.ask(QStringLiteral("Show code"));
+        if (c.end == End::stall) {
+            ASSERT_TRUE(waitUntil([&] { return a.text().contains(QStringLiteral("make")); }, 30000));
+            QTest::mouseClick(a.panel->inputBar()->stopButton(), Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 30000));
+        HighlightingTextView *text = a.editor()->textView();
+        text->setFocus();
+        QTest::keyClicks(text, QStringLiteral("]]"));
+        EXPECT_EQ(a.text(), QStringLiteral("Intro paragraph.\n\nRun:\n\n```sh\nmake\n```\n]]\nOutro paragraph.\n"));
+    }
+}

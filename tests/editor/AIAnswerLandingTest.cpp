@@ -29,9 +29,11 @@ QString landed(const QString &text, TextRange selection, const QStringList &piec
     const TextRange put = landing.landed();
     const TextRange replaced = landing.replaced();
     EXPECT_EQ(QString(note).replace(put.location, put.length, text.mid(replaced.location, replaced.length)), text);
+    // The caret stands in what went in, or past the line feed after it
+    // where the answer ends with a fence line and the note has that feed.
     if (put.length > 0) {
         EXPECT_GE(landing.caret(), put.location);
-        EXPECT_LE(landing.caret(), put.end());
+        EXPECT_LE(landing.caret(), put.end() + (note.mid(put.end(), 1) == QLatin1String("\n") ? 1 : 0));
     }
     return note;
 }
@@ -740,5 +742,48 @@ TEST(AIAnswerLandingTest, NoBlockHoldsAnAnswerBesideCodeRawHtmlOrDefinitions)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(AnswerBlockContext::of(c.text, c.target).kind, AnswerBlockContext::Kind::none);
         expectAnswerReadAsParagraphs(c.text, c.target);
+    }
+}
+
+// An answer that ends with a fence line, its own or one that closes it,
+// leaves the caret on the line after the fence (past the markers of its
+// quote), where keys typed next cannot make the fence line text and the
+// rest of the note code. The expected note marks the caret with "^".
+TEST(AIAnswerLandingTest, AnAnswerEndingWithAFenceLeavesTheCaretOnTheLineAfterIt)
+{
+    struct Case {
+        const char *what;
+        QString text;
+        int caret;
+        QString answer;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"its own fence, a paragraph after it", QStringLiteral("Intro\n\nOutro"), 5,
+         QStringLiteral("```sh\nmake\n```\n"), QStringLiteral("Intro\n\n```sh\nmake\n```\n^\nOutro")},
+        {"its own fence at the note's end", QStringLiteral("Intro"), 5, QStringLiteral("```sh\nmake\n```"),
+         QStringLiteral("Intro\n\n```sh\nmake\n```\n^")},
+        {"its own fence at the end of a note ending with a line feed", QStringLiteral("Intro\n"), 6,
+         QStringLiteral("```\nx\n```\n"), QStringLiteral("Intro\n\n```\nx\n```\n^")},
+        {"a fence closed for it, a paragraph after it", QStringLiteral("Intro\n\nOutro"), 5,
+         QStringLiteral("```sh\nmake"), QStringLiteral("Intro\n\n```sh\nmake\n```\n^\nOutro")},
+        {"in a quote going on after it", QStringLiteral("> keep rest"), 6, QStringLiteral("```sh\nmake\n```"),
+         QStringLiteral("> keep\n>\n> ```sh\n> make\n> ```\n>^\n> rest")},
+        {"a tilde fence in a list item", QStringLiteral("- one\n- two"), 5, QStringLiteral("~~~\nx\n~~~\n"),
+         QStringLiteral("- one\n\n  ~~~\n  x\n  ~~~\n^\n- two")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QStringList &pieces : {QStringList{c.answer}, c.answer.split(QLatin1Char('\n')).join(QStringLiteral("\n|")).split(QLatin1Char('|'))}) {
+            AIAnswerLanding landing(c.text, {c.caret, 0});
+            QString note = c.text;
+            for (const QString &piece : pieces) {
+                for (const AIAnswerLanding::Edit &edit : landing.take(piece))
+                    note.replace(edit.range.location, edit.range.length, edit.text);
+            }
+            for (const AIAnswerLanding::Edit &edit : landing.finish())
+                note.replace(edit.range.location, edit.range.length, edit.text);
+            EXPECT_EQ(note.insert(landing.caret(), QLatin1Char('^')), c.expected);
+        }
     }
 }
