@@ -19,6 +19,7 @@
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "window/DocumentAutoSave.h"
+#include "window/StreamLockNotice.h"
 #include "window/WindowState.h"
 
 #include "LoopbackHttpServer.h"
@@ -686,4 +687,35 @@ TEST(AIAnswerLandingWiringTest, KeysTypedAfterAnAnswerEndingWithAFenceLeaveItsFe
         QTest::keyClicks(text, QStringLiteral("]]"));
         EXPECT_EQ(a.text(), QStringLiteral("Intro paragraph.\n\nRun:\n\n```sh\nmake\n```\n]]\nOutro paragraph.\n"));
     }
+}
+
+// Keys typed and clicks made in the note while an answer is written into it
+// are dropped: the window says so until the answer ends.
+TEST(AIAnswerLandingWiringTest, KeysDroppedWhileAnAnswerStreamsInAreToldOfUntilItEnds)
+{
+    const QString note = QStringLiteral("Intro paragraph.\n");
+    AnswerWindow a(note, 16);
+    a.server.route("/v1/chat/completions", answer({QStringLiteral("An answer")}, End::stall));
+    a.ask(QStringLiteral("Write"));
+    ASSERT_TRUE(waitUntil([&] { return a.text().contains(QStringLiteral("An answer")); }, 30000));
+    StreamLockNotice *notice = a.view->findChild<StreamLockNotice *>();
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isVisible());
+
+    HighlightingTextView *text = a.editor()->textView();
+    const QString streamed = a.text();
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("ab"));
+    EXPECT_EQ(a.text(), streamed);
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_EQ(notice->text(), QStringLiteral("An AI answer is being written into the note. Typing works again when it ends."));
+    // It stands over the editor.
+    EXPECT_TRUE(QRect(text->mapToGlobal(QPoint()), text->size()).contains(notice->mapToGlobal(notice->rect().center())));
+
+    QTest::mouseClick(a.panel->inputBar()->stopButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return !notice->isVisible(); }));
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("!"));
+    EXPECT_EQ(a.text(), QStringLiteral("Intro paragraph.\n\nAn answer!\n"));
 }
