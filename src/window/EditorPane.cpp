@@ -308,7 +308,7 @@ void EditorPane::placeOverlays()
     const int barHeight = qMax(2, m_streamingBar->sizeHint().height());
     m_streamingBar->setGeometry(0, barTop, width(), barHeight);
     m_streamingBar->raise();
-    const QSize notice = m_lockNotice->sizeHint().boundedTo(size());
+    const QSize notice = m_lockNotice->sizeWithin(width() - 2 * lockNoticeGap);
     m_lockNotice->setGeometry((width() - notice.width()) / 2, barTop + barHeight + lockNoticeGap, notice.width(),
                               notice.height());
     m_lockNotice->raise();

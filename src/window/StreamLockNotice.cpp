@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 StreamLockNotice::StreamLockNotice(QWidget *parent)
     : QLabel(message, parent)
 {
@@ -16,8 +18,15 @@ StreamLockNotice::StreamLockNotice(QWidget *parent)
     colours.setColor(QPalette::WindowText, StyleKit::styleTextSecondary());
     setPalette(colours);
     setContentsMargins(16, 8, 16, 8);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    adjustSize();
+    setWordWrap(true);
+}
+
+QSize StreamLockNotice::sizeWithin(int width) const
+{
+    const QMargins margins = contentsMargins();
+    const int line = fontMetrics().horizontalAdvance(text()) + margins.left() + margins.right() + 1;
+    const int shown = std::max(0, std::min(line, width));
+    return {shown, heightForWidth(shown)};
 }
 
 void StreamLockNotice::paintEvent(QPaintEvent *event)

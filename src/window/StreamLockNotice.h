@@ -17,6 +17,9 @@ public:
 
     explicit StreamLockNotice(QWidget *parent = nullptr);
 
+    // Its size in `width` at most: one line where that fits, else wrapped.
+    QSize sizeWithin(int width) const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
