@@ -244,6 +244,15 @@ AIAnswerLanding::Place AIAnswerLanding::onLinesOfItsOwn(const QString &text, Tex
     return place;
 }
 
+void AIAnswerLanding::followEdit(int position, int removed, int added)
+{
+    if (position + removed <= m_place.target.location)
+        m_place.target.location += added - removed;
+    // Where an answer in place of a selection goes once it has a line break.
+    if (m_inline && position + removed <= m_ownLines.target.location)
+        m_ownLines.target.location += added - removed;
+}
+
 int AIAnswerLanding::caret() const
 {
     return m_place.target.location + int(m_place.before.size()) + m_typed - m_feedsAfterCaret + m_caretPast;

@@ -53,6 +53,11 @@ public:
     // The edits that end the answer: held line feeds, a closing fence.
     QList<Edit> finish();
 
+    // An edit of the text made meanwhile by someone else (words dictated
+    // elsewhere, or taken out again): one before the answer's place moves
+    // the answer along; one after what it put in changes nothing for it.
+    void followEdit(int position, int removed, int added);
+
     // Where the caret goes after the edits: the end of the answer so far.
     // Once it has ended with a fence line, the start of the line after the
     // fence (past a blank line's quote markers), where typing cannot make

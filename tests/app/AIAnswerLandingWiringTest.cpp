@@ -19,17 +19,23 @@
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "window/DocumentAutoSave.h"
+#include "voice/VoiceRecorder.h"
+#include "window/RecordingCapsule.h"
 #include "window/StreamLockNotice.h"
 #include "window/WindowState.h"
 
 #include "LoopbackHttpServer.h"
+#include "PrivateSoundServer.h"
 #include "QStringPrinter.h"
 #include "ShownDocumentWindow.h"
+#include "SpeechFixtures.h"
+#include "VoiceMenu.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -718,4 +724,63 @@ TEST(AIAnswerLandingWiringTest, KeysDroppedWhileAnAnswerStreamsInAreToldOfUntilI
     text->setFocus();
     QTest::keyClicks(text, QStringLiteral("!"));
     EXPECT_EQ(a.text(), QStringLiteral("Intro paragraph.\n\nAn answer!\n"));
+}
+
+// Live Dictation started on the empty line after a paragraph, then an answer
+// asked for at the end of that paragraph: words dictated while the answer
+// streams go where the dictation's caret was, not into the answer, and the
+// Undo of each pill takes out what it names and nothing else.
+TEST(AIAnswerLandingWiringTest, WordsDictatedWhileAnAnswerStreamsGoWhereTheDictationsCaretWas)
+{
+    const QString note = QStringLiteral("First para.\n\nLast para.\n");
+    const QString answered = QStringLiteral("First para.\n\nAn answer in two pieces.");
+    const QString words = QStringLiteral("\n\ngo forward ten meters");
+    const QString end = QStringLiteral("\n\nLast para.\n");
+    struct Case {
+        const char *what;
+        // The dictation's pill's Undo while the answer streams.
+        bool undoDictation;
+    };
+    const Case cases[] = {{"the dictation's pill, then the answer's", true}, {"the answer's pill", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PrivateSoundServer sound;
+        ASSERT_TRUE(sound.start());
+        AnswerWindow a(note, 12);
+        a.server.route("/v1/chat/completions",
+                       answer({QStringLiteral("An answer"), QStringLiteral(" in two pieces.")}, End::stall));
+        VoiceRecorder *recorder = a.view->voiceRecorder();
+        chooseVoiceItem(a.view, QStringLiteral("Live Dictation"));
+        ASSERT_TRUE(recorder->isRecording());
+        ASSERT_TRUE(sound.waitForListener());
+
+        // The caret to the end of the first paragraph by keys, and an answer asked for there.
+        HighlightingTextView *text = a.editor()->textView();
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_Up);
+        QTest::keyClick(text, Qt::Key_End);
+        ASSERT_EQ(a.editor()->selectedRange().location, 11);
+        a.ask(QStringLiteral("Write"));
+        ASSERT_TRUE(waitUntil([&] { return a.text().contains(QStringLiteral("two pieces.")); }, 30000));
+
+        using namespace SpeechFixtures;
+        sound.feedPcm(silence(0.5) + goForward() + silence(1.5));
+        ASSERT_TRUE(waitUntil([&] { return a.text().contains(QStringLiteral("meters")); }, 180000));
+        ASSERT_TRUE(waitUntil([&] { return a.view->recordingCapsule() != nullptr; }));
+        QTest::mouseClick(a.view->recordingCapsule()->stopButton(), Qt::LeftButton);
+        EXPECT_EQ(a.text(), answered + words + end);
+        ASSERT_TRUE(waitUntil([&] { return a.pill() && a.pill()->isVisible(); }));
+        if (c.undoDictation) {
+            EXPECT_EQ(a.pill()->message(), QStringLiteral("Dictation inserted"));
+            QTest::mouseClick(a.pill()->undoButton(), Qt::LeftButton);
+            EXPECT_EQ(a.text(), answered + end);
+        }
+
+        QTest::mouseClick(a.panel->inputBar()->stopButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return a.pill()->isVisible(); }));
+        EXPECT_EQ(a.pill()->message(), QStringLiteral("AI answer cut off"));
+        QTest::mouseClick(a.pill()->undoButton(), Qt::LeftButton);
+        EXPECT_EQ(a.text(), c.undoDictation ? note : QStringLiteral("First para.") + words + end);
+    }
 }

@@ -787,3 +787,48 @@ TEST(AIAnswerLandingTest, AnAnswerEndingWithAFenceLeavesTheCaretOnTheLineAfterIt
         }
     }
 }
+
+// Text put into the note elsewhere while an answer arrives (words dictated
+// meanwhile) moves the answer along when it goes in before it, and the
+// answer goes on where it was, whole.
+TEST(AIAnswerLandingTest, AnAnswerGoesOnWhereItWasAfterTextPutInElsewhereMeanwhile)
+{
+    struct Case {
+        const char *what;
+        QString text;
+        TextRange selection;
+        QString before;
+        // Put in at `at` between the two pieces of the answer.
+        int at;
+        QString words;
+        QString after;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"words before the answer", QStringLiteral("One.\n\nTwo."), {10, 0}, QStringLiteral("First "), 3,
+         QStringLiteral(" said words"), QStringLiteral("second."),
+         QStringLiteral("One said words.\n\nTwo.\n\nFirst second.")},
+        {"words at the answer's place, before its first text", QStringLiteral("One.\n\nTwo."), {4, 0}, QString(), 4,
+         QStringLiteral(" said"), QStringLiteral("Answer."), QStringLiteral("One. said\n\nAnswer.\n\nTwo.")},
+        {"words after the answer", QStringLiteral("One.\n\nTwo."), {4, 0}, QStringLiteral("A"), 13,
+         QStringLiteral(" said"), QStringLiteral(" B."), QStringLiteral("One.\n\nA B.\n\nTwo. said")},
+        {"words before an answer in place of a selection, which then moves to lines of its own",
+         QStringLiteral("Keep this. OLD. Keep that."), {11, 4}, QStringLiteral(" New"), 0, QStringLiteral("Yes. "),
+         QStringLiteral("\n\nMore."), QStringLiteral("Yes. Keep this.\n\nNew\n\nMore.\n\nKeep that.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AIAnswerLanding landing(c.text, c.selection);
+        QString note = c.text;
+        const auto apply = [&note](const QList<AIAnswerLanding::Edit> &edits) {
+            for (const AIAnswerLanding::Edit &edit : edits)
+                note.replace(edit.range.location, edit.range.length, edit.text);
+        };
+        apply(landing.take(c.before));
+        note.insert(c.at, c.words);
+        landing.followEdit(c.at, 0, int(c.words.size()));
+        apply(landing.take(c.after));
+        apply(landing.finish());
+        EXPECT_EQ(note, c.expected);
+    }
+}
