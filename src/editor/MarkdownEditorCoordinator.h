@@ -124,17 +124,18 @@ public:
     // (the chat's, through the window's EditorChatLink) sets the text view's
     // isStreamLocked and isStreamingInsert, passes each chunk to
     // streamInsertChunk, then calls finishStreamInsert (telling how the answer
-    // was cut short, when it was) and unlocks. The whole answer is one undo step (the
-    // coordinator groups it; the chat opens no undo group of its own). Voice
+    // was cut short, when it was) and unlocks. The whole answer is one undo
+    // step (the coordinator groups it; the chat opens no undo group of its
+    // own), unless text went in elsewhere between two of its pieces. Voice
     // notes and transcripts come in through insertAIAnswer, dictation through
     // either (a segment that goes on from the one before joins it through
     // insertAIText), named by their kind.
     // `at`, when given, is replaced instead of the selection (InsertionPlace).
+    // Both return where the caret stands at the end of what went in.
     int insertAIText(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText,
                      std::optional<TextRange> at = std::nullopt);
-    // Returns where the caret stands at the end of what went in. While an
-    // answer streams, text put in elsewhere (dictated words) moves the
-    // answer along, the caret stays the answer's, and the answer's pill,
+    // While an answer streams, text put in elsewhere (dictated words) moves
+    // the answer along, the caret stays the answer's, and the answer's pill,
     // when it ends, takes out only the answer.
     int insertAIAnswer(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText,
                        std::optional<TextRange> at = std::nullopt);
