@@ -3,6 +3,7 @@
 #include "editor/AnswerBlockContext.h"
 #include "editor/InsertionPlace.h"
 
+#include "document/InlineHtmlComment.h"
 #include "document/MarkdownParser.h"
 #include "platform/TextTrim.h"
 
@@ -40,6 +41,19 @@ bool endsNoteAt(QStringView text, qsizetype at)
     return true;
 }
 
+// The comment among a line's words that `selection` lies in, from inside it
+// or its "<" to inside it or past its "-->"; none for the whole comment,
+// which is the user's to replace.
+std::optional<TextRange> commentHolding(const QString &text, TextRange selection)
+{
+    std::optional<TextRange> comment = InlineHtmlComment::around(text, selection.location);
+    if (!comment)
+        comment = InlineHtmlComment::around(text, selection.end());
+    if (!comment || selection.location < comment->location || selection.end() > comment->end() || selection == *comment)
+        return std::nullopt;
+    return comment;
+}
+
 // Line feeds that make a blank line next to text `feeds` line feeds away.
 QString separator(int feeds)
 {
@@ -61,6 +75,11 @@ AIAnswerLanding::AIAnswerLanding(const QString &documentText, TextRange selectio
         const int frontMatterEnd = body > 0 && documentText.at(body - 1) == QLatin1Char('\n') ? body - 1 : body;
         if (target.location < body && (target.location > 0 || target.end() < frontMatterEnd)) {
             m_ownLines = inItsBlock(documentText, {body, 0});
+            m_ownLines.keepsSelection = true;
+        } else if (const std::optional<TextRange> comment = commentHolding(documentText, target)) {
+            // So do words selected inside a comment among a line's words: the
+            // answer goes after the comment, as from a caret inside it.
+            m_ownLines = inItsBlock(documentText, {comment->end(), 0});
             m_ownLines.keepsSelection = true;
         } else {
             m_ownLines = inItsBlock(documentText, target);
@@ -99,6 +118,20 @@ AIAnswerLanding::Place AIAnswerLanding::inItsBlock(const QString &text, TextRang
     const QString gap = place.joinsLines ? QStringLiteral("\n")
                                          : QLatin1Char('\n') + place.blankPrefix + QLatin1Char('\n');
     const QString split = gap + place.prefix;
+    if (context.blankLine) {
+        // The blank line stays above the answer; one of the quote or the
+        // item goes between it and the text below, unless that is blank.
+        const int end = lineEnd(range.location);
+        const QStringView below = QStringView(text).mid(end + 1, lineEnd(end + 1) - end - 1);
+        const bool blankBelow = std::all_of(below.begin(), below.end(), [&](QChar c) {
+            return isSpaceOrTab(c) || c == QLatin1Char('>');
+        });
+        place.target = {end, 0};
+        place.before = QLatin1Char('\n') + place.prefix;
+        place.after = blankBelow ? QString() : QLatin1Char('\n') + place.blankPrefix;
+        place.textFollows = true;
+        return place;
+    }
     int from = range.location;
     int to = range.end();
     if (!continues) {
@@ -211,9 +244,18 @@ AIAnswerLanding::Place AIAnswerLanding::onLinesOfItsOwn(const QString &text, Tex
     return place;
 }
 
+void AIAnswerLanding::followEdit(int position, int removed, int added)
+{
+    if (position + removed <= m_place.target.location)
+        m_place.target.location += added - removed;
+    // Where an answer in place of a selection goes once it has a line break.
+    if (m_inline && position + removed <= m_ownLines.target.location)
+        m_ownLines.target.location += added - removed;
+}
+
 int AIAnswerLanding::caret() const
 {
-    return m_place.target.location + int(m_place.before.size()) + m_typed - m_feedsAfterCaret;
+    return m_place.target.location + int(m_place.before.size()) + m_typed - m_feedsAfterCaret + m_caretPast;
 }
 
 TextRange AIAnswerLanding::landed() const
@@ -307,6 +349,7 @@ QList<AIAnswerLanding::Edit> AIAnswerLanding::take(QStringView piece)
     }
     if (m_inline)
         m_inlineText += text;
+    m_typedFences.feed(text);
     edits += type(text);
     return edits;
 }
@@ -326,17 +369,44 @@ QList<AIAnswerLanding::Edit> AIAnswerLanding::finish()
     // In a footnote's paragraph a fence line is only text: nothing to close.
     if (m_place.joinsLines)
         closing.reset();
+    // Keys typed at the end of a closing fence line would make it no fence
+    // line: the caret goes on to the line after it.
+    CodeFenceTracker lastLine = m_typedFences;
+    lastLine.feed(u"\n");
+    const bool endsInFence =
+        closing || (!m_place.joinsLines && lastLine.lastLineRole() == CodeFenceTracker::LineRole::closing);
     QString tail;
     const bool lineEnds = m_place.textFollows || m_place.feedFollows;
     if (closing)
         tail = QLatin1Char('\n') + *closing + (lineEnds ? QString() : QStringLiteral("\n"));
     else if (!lineEnds)
-        tail = m_held.isEmpty() && m_place.endsNote ? QStringLiteral("\n") : m_held;
+        tail = (m_held.isEmpty() && m_place.endsNote) || (endsInFence && m_held.isEmpty()) ? QStringLiteral("\n") : m_held;
     m_held.clear();
     edits += type(tail);
-    // The caret stays at the end of the answer's words, before the line
-    // feeds that end the note.
-    if (!closing)
-        m_feedsAfterCaret = int(tail.size());
+    if (endsInFence && lineEnds) {
+        m_caretPast = lineAfterFence();
+    } else if (!closing) {
+        // The caret stays at the end of the answer's words, before the line
+        // feeds that end the note (after the first, past a fence line).
+        m_feedsAfterCaret = int(tail.size()) - (endsInFence ? 1 : 0);
+    }
     return edits;
+}
+
+// How far into what follows the answer the line after it ends: past the line
+// feed that ends the answer's last line, and past the markers of a blank
+// line of its quote after that. With nothing added after the answer, the
+// line feed is the note's own.
+int AIAnswerLanding::lineAfterFence() const
+{
+    const QString &after = m_place.after;
+    const qsizetype feed = after.indexOf(QLatin1Char('\n'));
+    if (feed < 0)
+        return 1;
+    const qsizetype past = feed + 1;
+    const QString blank = m_place.blankPrefix;
+    const qsizetype end = past + blank.size();
+    if (QStringView(after).mid(past, blank.size()) == blank && (end == after.size() || after.at(end) == QLatin1Char('\n')))
+        return int(end);
+    return int(past);
 }

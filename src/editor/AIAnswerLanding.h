@@ -13,7 +13,8 @@
 // whole. At a caret it starts and ends on lines of its own, a blank line
 // from any text around it, and never inside the front matter (it goes just
 // after it, and words selected there stay as they were), nor inside a comment
-// among a line's words (it goes after the comment: InsertionPlace); a line it
+// among a line's words (it goes after the comment: InsertionPlace; words
+// selected inside one stay as they were, unless the answer is one line); a line it
 // splits loses the spaces at the split, its own leading
 // white space is dropped and its trailing line feeds are held back until
 // more text follows, so the blank lines stay exactly one. In place of a
@@ -23,8 +24,9 @@
 // Lines of its own keep the block they are in whole, as the preview's parser
 // reads the note (AnswerBlockContext): inside a list item or a quote every
 // line it adds carries the quote's markers and the item's indentation
-// (starting on the marker's line when nothing of the item comes before it),
-// inside a footnote they continue its paragraph; in a table, a heading, a
+// (starting on the marker's line when nothing of the item comes before it;
+// a paragraph of its own after a line of the quote or item blank past its
+// markers, when the quote or item goes on below), inside a footnote they continue its paragraph; in a table, a heading, a
 // code block (fenced or indented), raw HTML or a run of link reference
 // definitions, the answer goes after the block (a fence never closed, or
 // raw HTML whose end marker never came, is closed there first) and a
@@ -51,7 +53,15 @@ public:
     // The edits that end the answer: held line feeds, a closing fence.
     QList<Edit> finish();
 
+    // An edit of the text made meanwhile by someone else (words dictated
+    // elsewhere, or taken out again): one before the answer's place moves
+    // the answer along; one after what it put in changes nothing for it.
+    void followEdit(int position, int removed, int added);
+
     // Where the caret goes after the edits: the end of the answer so far.
+    // Once it has ended with a fence line, the start of the line after the
+    // fence (past a blank line's quote markers), where typing cannot make
+    // the fence line something else.
     int caret() const;
     // What the answer put into the text, blank lines around it included.
     TextRange landed() const;
@@ -85,6 +95,7 @@ private:
     QString prefixed(const QString &text) const;
     QList<Edit> moveToLinesOfItsOwn();
     QList<Edit> type(const QString &text);
+    int lineAfterFence() const;
 
     Place m_place;
     // Where an answer in place of a selection goes once it has a line break.
@@ -104,5 +115,10 @@ private:
     int m_inlineLeading = 0;
     QString m_held;
     int m_feedsAfterCaret = 0;
+    // Past a closing fence line the answer ends with: how far the caret
+    // stands beyond its text, in what follows it.
+    int m_caretPast = 0;
     CodeFenceTracker m_fences;
+    // The fences of the text typed so far (its trailing line feeds held back).
+    CodeFenceTracker m_typedFences;
 };

@@ -67,11 +67,11 @@ void MarkdownEditorCoordinator::setAIInsertionKind(AIInsertionKind kind)
     Q_EMIT aiInsertionKindChanged();
 }
 
-void MarkdownEditorCoordinator::insertAIText(const QString &text, AIInsertionKind kind, std::optional<TextRange> at)
+int MarkdownEditorCoordinator::insertAIText(const QString &text, AIInsertionKind kind, std::optional<TextRange> at)
 {
     HighlightingTextView *view = m_textView;
     if (!view)
-        return;
+        return 0;
     setAIInsertionKind(kind);
     const TextRange selection = selectedRange();
     const TextRange target = at.value_or(selection).clampedTo(view->document()->characterCount() - 1);
@@ -79,26 +79,53 @@ void MarkdownEditorCoordinator::insertAIText(const QString &text, AIInsertionKin
     m_snapshotWasUnmodified = !view->document()->isModified();
     m_replacedByInsertion = target;
     isAIInserting = true;
+    const int end = target.location + int(EditorText::toEditor(text).size());
     if (!view->isReadOnly()) {
         replaceText(target, text);
+        // While an answer streams, the caret stays the answer's.
+        if (m_answer && m_answer->landed().length > 0)
+            setSelectedRange({m_answer->caret(), 0});
         highlightAIInsertion({target.location, int(text.size())});
     }
     isAIInserting = false;
+    return end;
 }
 
-void MarkdownEditorCoordinator::insertAIAnswer(const QString &text, AIInsertionKind kind)
+int MarkdownEditorCoordinator::insertAIAnswer(const QString &text, AIInsertionKind kind, std::optional<TextRange> at)
 {
     HighlightingTextView *view = m_textView;
     if (!view || view->isReadOnly())
-        return;
+        return selectedRange().location;
     isAIInserting = true;
-    beginAnswer(view->documentText(), selectedRange(), kind);
-    typeAnswerEdits(m_answer->take(EditorText::toEditor(text)));
-    typeAnswerEdits(m_answer->finish());
-    const TextRange inserted = endAnswer();
-    if (inserted.length > 0)
-        highlightAIInsertion(inserted);
+    const QString document = view->documentText();
+    const TextRange selection = selectedRange();
+    // An earlier insertion's tint and snapshot go now: this one has its own.
+    if (aiInsertedRange || preAIInsertionSnapshot)
+        clearAIHighlight(true);
+    setAIInsertionKind(kind);
+    preAIInsertionSnapshot = AIInsertionSnapshot{document, selection};
+    m_snapshotWasUnmodified = !view->document()->isModified();
+    AIAnswerLanding landing(document, at.value_or(selection));
+    bool undoGroupOpen = false;
+    applyAnswerEdits(landing.take(EditorText::toEditor(text)), undoGroupOpen);
+    applyAnswerEdits(landing.finish(), undoGroupOpen);
+    const TextRange inserted = landing.landed();
+    if (inserted.length == 0) {
+        isAIInserting = false;
+        return selection.location;
+    }
+    const int end = landing.caret();
+    // While an answer streams, the caret stays the answer's.
+    if (!m_answer) {
+        setSelectedRange({end, 0});
+        view->ensureCursorVisible();
+    } else if (m_answer->landed().length > 0) {
+        setSelectedRange({m_answer->caret(), 0});
+    }
+    m_replacedByInsertion = landing.replaced();
+    highlightAIInsertion(inserted);
     isAIInserting = false;
+    return end;
 }
 
 void MarkdownEditorCoordinator::beginAnswer(const QString &documentText, TextRange selection, AIInsertionKind kind)
@@ -109,22 +136,26 @@ void MarkdownEditorCoordinator::beginAnswer(const QString &documentText, TextRan
     setAIInsertionKind(kind);
     preAIInsertionSnapshot = AIInsertionSnapshot{documentText, selection};
     m_snapshotWasUnmodified = m_textView && !m_textView->document()->isModified();
+    // Kept apart: words dictated while the answer streams take the pill for
+    // a while, and the answer's own pill needs this back.
+    m_answerSnapshot = preAIInsertionSnapshot;
+    m_answerSnapshotWasUnmodified = m_snapshotWasUnmodified;
     m_answer = std::make_unique<AIAnswerLanding>(documentText, selection);
     m_streamUndoGroupOpen = false;
 }
 
-// The whole answer is one undo step: its first edits open the edit block
-// (with the blank lines around it), every later edit joins it.
-void MarkdownEditorCoordinator::typeAnswerEdits(const QList<AIAnswerLanding::Edit> &edits)
+// The edits of an insertion, as one undo step: its first edits open the
+// edit block, every later edit joins it.
+void MarkdownEditorCoordinator::applyAnswerEdits(const QList<AIAnswerLanding::Edit> &edits, bool &undoGroupOpen)
 {
     HighlightingTextView *view = m_textView;
-    if (!view || view->isReadOnly() || !m_answer || edits.isEmpty())
+    if (!view || view->isReadOnly() || edits.isEmpty())
         return;
     const int length = view->document()->characterCount() - 1;
     QTextCursor cursor(view->document());
-    // Opened at the change, so undoing the answer keeps the view there.
+    // Opened at the change, so undoing the insertion keeps the view there.
     cursor.setPosition(std::clamp(edits.first().range.location, 0, length));
-    if (m_streamUndoGroupOpen)
+    if (undoGroupOpen)
         cursor.joinPreviousEditBlock();
     else
         cursor.beginEditBlock();
@@ -135,7 +166,19 @@ void MarkdownEditorCoordinator::typeAnswerEdits(const QList<AIAnswerLanding::Edi
         cursor.insertText(edit.text);
     }
     cursor.endEditBlock();
-    m_streamUndoGroupOpen = true;
+    undoGroupOpen = true;
+}
+
+// The streamed answer is one undo step (unless other text went in between
+// two of its pieces), and the caret follows it.
+void MarkdownEditorCoordinator::typeAnswerEdits(const QList<AIAnswerLanding::Edit> &edits)
+{
+    HighlightingTextView *view = m_textView;
+    if (!view || view->isReadOnly() || !m_answer || edits.isEmpty())
+        return;
+    m_typingAnswer = true;
+    applyAnswerEdits(edits, m_streamUndoGroupOpen);
+    m_typingAnswer = false;
     setSelectedRange({m_answer->caret(), 0});
     if (!editorAutoScrollPaused) {
         view->ensureCursorVisible();
@@ -148,13 +191,25 @@ void MarkdownEditorCoordinator::typeAnswerEdits(const QList<AIAnswerLanding::Edi
 TextRange MarkdownEditorCoordinator::endAnswer()
 {
     TextRange inserted;
-    if (m_streamUndoGroupOpen && m_answer) {
+    if (m_answer && m_answer->landed().length > 0) {
         inserted = m_answer->landed();
         m_replacedByInsertion = m_answer->replaced();
     }
     m_answer.reset();
     m_streamUndoGroupOpen = false;
     return inserted;
+}
+
+// Text put in by someone else while an answer streams (words dictated
+// elsewhere, or their undo): the answer moves along with it, and its next
+// piece opens an undo step of its own instead of joining that edit's.
+void MarkdownEditorCoordinator::followEditForAnswer(int position, int removed, int added)
+{
+    if (!m_answer || m_typingAnswer)
+        return;
+    m_answer->followEdit(position, removed, added);
+    if (removed != added)
+        m_streamUndoGroupOpen = false;
 }
 
 void MarkdownEditorCoordinator::highlightAIInsertion(TextRange range)
@@ -219,9 +274,18 @@ void MarkdownEditorCoordinator::measureAIRangeGaps()
 // so that edit ends the chance too.
 void MarkdownEditorCoordinator::followEditForAIRange(int position, int removed, int added)
 {
-    if (!aiInsertedRange || isAIInserting || isStreamingInsert)
+    if (!aiInsertedRange || isAIInserting)
         return;
     const TextRange range = *aiInsertedRange;
+    if (isStreamingInsert) {
+        // Text put in while an answer streams (dictated words) moves along
+        // with what the answer types before it; nothing lands inside it.
+        if (position + removed <= range.location) {
+            aiInsertedRange = TextRange{range.location + added - removed, range.length};
+            measureAIRangeGaps();
+        }
+        return;
+    }
     const auto overlaps = [position, removed](int from, int to) { return position < to && position + removed > from; };
     if (removed > 0
         && (overlaps(range.location - m_aiGapBefore, range.location) || overlaps(range.end(), range.end() + m_aiGapAfter))) {
@@ -281,7 +345,9 @@ void MarkdownEditorCoordinator::undoAIInsertion()
     cursor.insertText(replaced);
     cursor.endEditBlock();
     const bool restoredWhole = view->documentText() == snapshot.text;
-    setSelectedRange(restoredWhole ? snapshot.selectedRange : movedSelection);
+    // While an answer streams, the caret stays the answer's.
+    if (!m_answer)
+        setSelectedRange(restoredWhole ? snapshot.selectedRange : movedSelection);
     if (restoredWhole && m_snapshotWasUnmodified)
         view->document()->setModified(false);
     isAIInserting = false;
@@ -320,15 +386,29 @@ void MarkdownEditorCoordinator::finishStreamInsert(std::optional<AIInsertionKind
 {
     if (m_streamSyncTimer)
         m_streamSyncTimer->stop();
-    if (m_answer)
+    if (m_answer) {
         typeAnswerEdits(m_answer->finish());
+        // Its last edits may have left the caret short of where the answer
+        // puts it at its end (past a closing fence line).
+        if (m_answer->landed().length > 0 && m_textView)
+            setSelectedRange({m_answer->caret(), 0});
+    }
     isStreamingInsert = false;
     const TextRange streamed = endAnswer();
-    if (cutShortAs)
-        setAIInsertionKind(*cutShortAs);
     HighlightingTextView *view = m_textView;
-    if (streamed.length >= 1 && view)
+    if (streamed.length >= 1 && view) {
+        // The pill names the answer again, also after words dictated while
+        // it streamed took it for a while.
+        if (m_answerSnapshot) {
+            preAIInsertionSnapshot = m_answerSnapshot;
+            m_snapshotWasUnmodified = m_answerSnapshotWasUnmodified;
+        }
+        setAIInsertionKind(cutShortAs.value_or(AIInsertionKind::aiText));
         highlightAIInsertion(streamed);
+    } else if (cutShortAs && !aiInsertedRange) {
+        setAIInsertionKind(*cutShortAs);
+    }
+    m_answerSnapshot.reset();
     if (!view)
         return;
     hasPendingUpdate = false;

@@ -489,6 +489,17 @@ AnswerBlockContext AnswerBlockContext::of(const MarkdownBlockMap &map, const QSt
             context.closing = prefix + *end.closing;
         return context;
     }
+    if (range.length == 0 && !holder.path.empty() && !holder.containers.empty()) {
+        const Block &innermost = map.blocks()[holder.path.back()];
+        const int textStart = reading.contentStart(line, holder.containers, nullptr);
+        if ((innermost.kind == BlockKind::quote || innermost.kind == BlockKind::item) && line > innermost.firstLine
+            && isBlank(QStringView(text).mid(textStart, lineEnd - textStart))
+            && reading.hasTextAfter(line, innermost.lastLine)) {
+            AnswerBlockContext context = continuing(holder, lineEnd, map);
+            context.blankLine = true;
+            return context;
+        }
+    }
     if (isBlank(map.line(line)))
         return none;
 

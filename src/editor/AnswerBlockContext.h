@@ -56,6 +56,13 @@ struct AnswerBlockContext
     // `continues` in a footnote: the answer's lines join the paragraph, its
     // blank lines dropped.
     bool joinsLines = false;
+    // `continues` on a line blank past its markers, inside a quote or a list
+    // item that goes on below it (a quote's ">" between two paragraphs, the
+    // empty line between an item's paragraphs): the answer is a paragraph
+    // of its own there, after the line, set apart from the text below by a
+    // blank line of the quote or item. Words typed on the line would join
+    // the paragraph above or below instead.
+    bool blankLine = false;
     // `after` a block whose text is taken as it stands (code, raw HTML,
     // link reference definitions): words typed into it would not read as
     // words of the note.

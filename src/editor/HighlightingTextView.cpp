@@ -971,6 +971,10 @@ void HighlightingTextView::keyPressEvent(QKeyEvent *event)
     m_caretBlink->show();
     if (isStreamLocked) {
         event->accept();
+        static const QList<int> modifiers = {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt,   Qt::Key_AltGr,
+                                             Qt::Key_Meta,  Qt::Key_Super_L, Qt::Key_Super_R};
+        if (!modifiers.contains(event->key()))
+            Q_EMIT inputDroppedWhileLocked();
         return;
     }
     if (batchesTypedKey(event)) {
@@ -1071,6 +1075,7 @@ void HighlightingTextView::mousePressEvent(QMouseEvent *event)
     layOutWaitingLine();
     if (isStreamLocked) {
         event->accept();
+        Q_EMIT inputDroppedWhileLocked();
         return;
     }
     // Alt+click picks a colour; window managers often take Alt+drag, so
@@ -1134,6 +1139,8 @@ void HighlightingTextView::inputMethodEvent(QInputMethodEvent *event)
     layOutWaitingLine();
     if (isStreamLocked) {
         event->accept();
+        if (!event->commitString().isEmpty())
+            Q_EMIT inputDroppedWhileLocked();
         return;
     }
     if (!event->commitString().isEmpty() && followsPaste()) {

@@ -42,7 +42,8 @@ public:
     QString documentText() const;
     void setDocumentText(const QString &text);
 
-    // True while an AI answer streams into the editor: keys and clicks are dropped.
+    // True while an AI answer streams into the editor: keys and clicks are
+    // dropped, each telling inputDroppedWhileLocked.
     bool isStreamLocked = false;
     // Called when the wheel moves vertically while locked.
     std::function<void()> streamScrollCallback;
@@ -116,6 +117,10 @@ public Q_SLOTS:
     void cut();
     void undo();
     void redo();
+
+Q_SIGNALS:
+    // A key, a click or typed text was dropped: the editor is locked.
+    void inputDroppedWhileLocked();
 
 protected:
     bool event(QEvent *event) override;

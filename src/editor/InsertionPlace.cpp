@@ -82,11 +82,12 @@ InsertionPlace InsertionPlace::forDictation(const QString &text, TextRange selec
     const InsertionPlace inSentence{range, Separation::inSentence};
     // Code, raw HTML and link definitions take words as they stand: the
     // words go after them.
-    if (AnswerBlockContext::of(map, text, range).verbatim)
+    const AnswerBlockContext context = AnswerBlockContext::of(map, text, range);
+    if (context.verbatim)
         return own;
-    // On a line of no words, words typed there would join the block above
-    // or below.
-    if (onLineOfNoWords(text, range))
+    // On a line of no words (or none past a quote's markers), words typed
+    // there would join the block above or below.
+    if (onLineOfNoWords(text, range) || context.blankLine)
         return own;
     const int lineStart = lineStartOf(text, range.location);
     const int lineEnd = lineEndOf(text, range.end());

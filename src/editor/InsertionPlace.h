@@ -19,7 +19,8 @@
 // into it, joined to the words around by single spaces. They go on lines of
 // their own instead, a paragraph set apart by blank lines from the blocks
 // above and below it, where typed words would not stand on their own: on a
-// line of no words (they would join the paragraph above or below), at the
+// line of no words or none past a quote's markers (they would join the
+// paragraph above or below), at the
 // end of a quote or a list item or on the empty line below one (they would
 // join it), and in a block that takes its text as it stands (code, raw HTML,
 // link definitions, as the preview's parser reads the note).

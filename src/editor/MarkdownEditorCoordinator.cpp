@@ -88,11 +88,14 @@ void MarkdownEditorCoordinator::attach(HighlightingTextView *textView)
         ++m_textRevision;
         followEditForPass(position, removed, added);
         followEditForAIRange(position, removed, added);
+        followEditForAnswer(position, removed, added);
     });
     connect(textView->document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
         // Saved since the latest insertion: its undo no longer brings back a saved text.
-        if (!modified && !isAIInserting)
+        if (!modified && !isAIInserting) {
             m_snapshotWasUnmodified = false;
+            m_answerSnapshotWasUnmodified = false;
+        }
     });
     connect(textView->document(), &QTextDocument::contentsChanged, this, &MarkdownEditorCoordinator::textDidChange);
     connect(textView, &QPlainTextEdit::cursorPositionChanged, this, &MarkdownEditorCoordinator::selectionDidChange);

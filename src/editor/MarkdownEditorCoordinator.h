@@ -128,15 +128,21 @@ public:
     // (the chat's, through the window's EditorChatLink) sets the text view's
     // isStreamLocked and isStreamingInsert, passes each chunk to
     // streamInsertChunk, then calls finishStreamInsert (telling how the answer
-    // was cut short, when it was) and unlocks. The whole answer is one undo step (the
-    // coordinator groups it; the chat opens no undo group of its own). Voice
+    // was cut short, when it was) and unlocks. The whole answer is one undo
+    // step (the coordinator groups it; the chat opens no undo group of its
+    // own), unless text went in elsewhere between two of its pieces. Voice
     // notes and transcripts come in through insertAIAnswer, dictation through
     // either (a segment that goes on from the one before joins it through
     // insertAIText), named by their kind.
     // `at`, when given, is replaced instead of the selection (InsertionPlace).
-    void insertAIText(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText,
-                      std::optional<TextRange> at = std::nullopt);
-    void insertAIAnswer(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText);
+    // Both return where the caret stands at the end of what went in.
+    int insertAIText(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText,
+                     std::optional<TextRange> at = std::nullopt);
+    // While an answer streams, text put in elsewhere (dictated words) moves
+    // the answer along, the caret stays the answer's, and the answer's pill,
+    // when it ends, takes out only the answer.
+    int insertAIAnswer(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText,
+                       std::optional<TextRange> at = std::nullopt);
     void highlightAIInsertion(TextRange range);
     void clearAIHighlight(bool dropSnapshot);
     void undoAIInsertion();
@@ -204,10 +210,16 @@ private:
     QTimer *m_streamSyncTimer = nullptr;
     bool m_streamUndoGroupOpen = false;
 
-    // The answer being put in: where it lands and the edits that put it there.
+    // The answer being streamed in: where it lands and the edits that put it there.
     void beginAnswer(const QString &documentText, TextRange selection, AIInsertionKind kind);
+    void applyAnswerEdits(const QList<AIAnswerLanding::Edit> &edits, bool &undoGroupOpen);
     void typeAnswerEdits(const QList<AIAnswerLanding::Edit> &edits);
     TextRange endAnswer();
+    void followEditForAnswer(int position, int removed, int added);
+    bool m_typingAnswer = false;
+    // The note before the streamed answer, for its pill at its end.
+    std::optional<AIInsertionSnapshot> m_answerSnapshot;
+    bool m_answerSnapshotWasUnmodified = false;
     // Widens what changed since the text was last handed to a pass.
     void followEditForPass(int position, int removed, int added);
     void followEditForAIRange(int position, int removed, int added);

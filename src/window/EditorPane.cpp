@@ -8,6 +8,7 @@
 #include "window/PaneLayout.h"
 #include "window/SharedWindowSettings.h"
 #include "window/SlotHost.h"
+#include "window/StreamLockNotice.h"
 #include "window/WindowState.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int undoPillBottomGap = 12;
+constexpr int lockNoticeGap = 8;
 
 } // namespace
 
@@ -36,7 +38,9 @@ EditorPane::EditorPane(const WindowSlotContext &window, const QString &text, con
     , m_streamingBar(new SlotHost(this))
     , m_undoPill(new SlotHost(this))
     , m_templatePicker(new SlotHost(this))
+    , m_lockNotice(new StreamLockNotice(this))
 {
+    m_lockNotice->hide();
     WindowState *state = window.state;
     DocumentViewModel *model = window.viewModel;
     SharedWindowSettings *settings = window.settings;
@@ -230,6 +234,11 @@ void EditorPane::takeCoordinator(MarkdownEditorCoordinator *coordinator)
         // anyway, instead of in frames of its own.
         connect(view->document(), &QTextDocument::contentsChanged, this, &EditorPane::advanceStreamingBar,
                 Qt::UniqueConnection);
+        // Keys dropped while an answer is written in are not lost unseen.
+        connect(view, &HighlightingTextView::inputDroppedWhileLocked, this, [this] {
+            m_lockNotice->setVisible(m_window.state->isAIStreamingIntoEditor());
+            placeOverlays();
+        });
     }
     refreshSelection();
 }
@@ -256,6 +265,8 @@ void EditorPane::refreshLayers()
     m_findBar->setAllowed(state->showSearchBar());
     m_findBarInset->setVisible(focus && state->showSearchBar() && m_findBar->content());
     m_streamingBar->setAllowed(state->isAIStreamingIntoEditor());
+    if (!state->isAIStreamingIntoEditor())
+        m_lockNotice->hide();
     m_undoPill->setAllowed(state->showAIUndoPill());
     m_templatePicker->setAllowed(
         showsTemplatePicker(m_editor->contentIsBlank(), !m_filePath.isEmpty(), focus, m_pickerAside));
@@ -297,6 +308,10 @@ void EditorPane::placeOverlays()
     const int barHeight = qMax(2, m_streamingBar->sizeHint().height());
     m_streamingBar->setGeometry(0, barTop, width(), barHeight);
     m_streamingBar->raise();
+    const QSize notice = m_lockNotice->sizeWithin(width() - 2 * lockNoticeGap);
+    m_lockNotice->setGeometry((width() - notice.width()) / 2, barTop + barHeight + lockNoticeGap, notice.width(),
+                              notice.height());
+    m_lockNotice->raise();
 
     // The picker covers the pane below its bar, the editor's place.
     m_templatePicker->setGeometry(0, barTop, width(), qMax(0, height() - barTop));

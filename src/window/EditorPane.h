@@ -13,11 +13,13 @@
 class MarkdownEditorCoordinator;
 class MarkdownEditorView;
 class SlotHost;
+class StreamLockNotice;
 class WindowState;
 
 // The source side of a document window: the editor pane bar, the find bar
 // and the Markdown editor, top to bottom; over them the AI streaming bar
-// (top edge), the AI undo pill (bottom centre) and the template picker
+// (top edge) with, once a key is dropped while it streams, the notice that
+// the editor is locked, the AI undo pill (bottom centre) and the template picker
 // (over the editor of a blank untitled document). The bars, the picker and
 // the find bar are other parts' widgets in slots; the pane builds the
 // editor from the window's state and settings and does what the window does
@@ -45,6 +47,9 @@ public:
     SlotHost *findBar() const { return m_findBar; }
     SlotHost *streamingBar() const { return m_streamingBar; }
     SlotHost *undoPill() const { return m_undoPill; }
+    // Shown while an answer streams into the editor once the editor dropped
+    // a key or a click.
+    StreamLockNotice *lockNotice() const { return m_lockNotice; }
     SlotHost *templatePicker() const { return m_templatePicker; }
 
     // A text from outside the editor (a template, the file read again): the
@@ -113,6 +118,7 @@ private:
     SlotHost *m_streamingBar;
     SlotHost *m_undoPill;
     SlotHost *m_templatePicker;
+    StreamLockNotice *m_lockNotice;
     // The picker was set aside; the text was blank at the last edit.
     bool m_pickerAside = false;
     bool m_textWasBlank = true;

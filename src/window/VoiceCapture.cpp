@@ -11,6 +11,8 @@
 
 #include <QVariant>
 
+#include <algorithm>
+
 VoiceCapture::VoiceCapture(VoiceRecorder &recorder, WindowState &state, std::function<bool()> isKeyWindow,
                            QObject *parent)
     : QObject(parent)
@@ -42,6 +44,18 @@ void VoiceCapture::toggle(VoiceRecordingMode mode)
     }
     m_recorder.setCurrentMode(mode);
     m_dictationEnd = QTextCursor();
+    m_dictationStart = QTextCursor();
+    if (mode == VoiceRecordingMode::liveDictation) {
+        MarkdownEditorCoordinator *coordinator = m_state.editorCoordinator();
+        if (HighlightingTextView *view = coordinator ? coordinator->textView() : nullptr) {
+            const TextRange selection = coordinator->selectedRange();
+            m_dictationStart = QTextCursor(view->document());
+            m_dictationStart.setPosition(selection.location);
+            m_dictationStart.setPosition(selection.end(), QTextCursor::KeepAnchor);
+            // An answer asked for at the same place goes after it.
+            m_dictationStart.setKeepPositionOnInsert(true);
+        }
+    }
     // A refused start leaves the recorder idle; a microphone that lets it
     // down says so through recordingFailed. A voice note goes into the
     // vault: without one the user learns why nothing starts.
@@ -135,8 +149,17 @@ void VoiceCapture::insert(const QString &text, AIInsertionKind kind)
     if (!view)
         return;
     const QString document = view->documentText();
-    const TextRange selection = coordinator->selectedRange();
     const bool dictation = kind == AIInsertionKind::dictation;
+    TextRange selection = coordinator->selectedRange();
+    // While an answer streams into the editor, the caret is the answer's:
+    // dictated words go on where the dictation's own caret was, where the
+    // words before them ended or where it started.
+    if (dictation && coordinator->isStreamingInsert) {
+        if (!m_dictationEnd.isNull() && m_dictationEnd.document() == view->document())
+            selection = {m_dictationEnd.position(), 0};
+        else if (!m_dictationStart.isNull() && m_dictationStart.document() == view->document())
+            selection = {m_dictationStart.selectionStart(), m_dictationStart.selectionEnd() - m_dictationStart.selectionStart()};
+    }
     const bool goesOn = dictation && !m_dictationEnd.isNull() && m_dictationEnd.document() == view->document()
                         && selection.length == 0 && m_dictationEnd.position() == selection.location;
     const InsertionPlace place = goesOn      ? InsertionPlace::goingOn(document, selection.location)
@@ -146,13 +169,12 @@ void VoiceCapture::insert(const QString &text, AIInsertionKind kind)
     // Empty text would only delete the selection.
     if (isBlank(fitted))
         return;
-    if (place.separation == InsertionPlace::Separation::inSentence)
-        coordinator->insertAIText(fitted, kind, place.target);
-    else
-        coordinator->insertAIAnswer(fitted, kind);
+    const int end = place.separation == InsertionPlace::Separation::inSentence
+                        ? coordinator->insertAIText(fitted, kind, place.target)
+                        : coordinator->insertAIAnswer(fitted, kind, selection);
     m_dictationEnd = QTextCursor();
     if (dictation) {
         m_dictationEnd = QTextCursor(view->document());
-        m_dictationEnd.setPosition(coordinator->selectedRange().location);
+        m_dictationEnd.setPosition(std::clamp(end, 0, view->document()->characterCount() - 1));
     }
 }

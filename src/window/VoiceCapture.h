@@ -71,4 +71,7 @@ private:
     // Where the latest dictation segment ended, moved along by edits before
     // it and by typing at it; none before a dictation's first segment.
     QTextCursor m_dictationEnd;
+    // Where the dictation started: its words go there while an answer
+    // streams into the editor before the first of them came.
+    QTextCursor m_dictationStart;
 };

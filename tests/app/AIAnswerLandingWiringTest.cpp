@@ -19,16 +19,23 @@
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "window/DocumentAutoSave.h"
+#include "voice/VoiceRecorder.h"
+#include "window/RecordingCapsule.h"
+#include "window/StreamLockNotice.h"
 #include "window/WindowState.h"
 
 #include "LoopbackHttpServer.h"
+#include "PrivateSoundServer.h"
 #include "QStringPrinter.h"
 #include "ShownDocumentWindow.h"
+#include "SpeechFixtures.h"
+#include "VoiceMenu.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -652,5 +659,128 @@ TEST(AIAnswerLandingWiringTest, AClickOnStopKeepsTheNoteAsItWasAtTheClick)
         ASSERT_TRUE(chat.lastResponse());
         EXPECT_EQ(closedNote(*chat.lastResponse()), a.text());
         EXPECT_EQ(stored.content, *chat.lastResponse() + ChatReplyRun::cancelledMarker);
+    }
+}
+
+// Keys typed right after an answer that ended with a fence line, its own or
+// one closed for it at a Stop, go on the line after the fence: the fence
+// still closes its code and the rest of the note is no code.
+TEST(AIAnswerLandingWiringTest, KeysTypedAfterAnAnswerEndingWithAFenceLeaveItsFenceLineAsItWas)
+{
+    const QString note = QStringLiteral("Intro paragraph.\n\nOutro paragraph.\n");
+    struct Case {
+        const char *what;
+        QStringList pieces;
+        End end;
+    };
+    const Case cases[] = {
+        {"its own closing fence",
+         {QStringLiteral("Run:\n\n"), QStringLiteral("```sh\nmake\n"), QStringLiteral("```\n")}, End::complete},
+        {"a fence closed for it at a Stop", {QStringLiteral("Run:\n\n"), QStringLiteral("```sh\nmake\n")}, End::stall},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AnswerWindow a(note, 16);
+        a.server.route("/v1/chat/completions", answer(c.pieces, c.end));
+        a.ask(QStringLiteral("Show code"));
+        if (c.end == End::stall) {
+            ASSERT_TRUE(waitUntil([&] { return a.text().contains(QStringLiteral("make")); }, 30000));
+            QTest::mouseClick(a.panel->inputBar()->stopButton(), Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 30000));
+        HighlightingTextView *text = a.editor()->textView();
+        text->setFocus();
+        QTest::keyClicks(text, QStringLiteral("]]"));
+        EXPECT_EQ(a.text(), QStringLiteral("Intro paragraph.\n\nRun:\n\n```sh\nmake\n```\n]]\nOutro paragraph.\n"));
+    }
+}
+
+// Keys typed and clicks made in the note while an answer is written into it
+// are dropped: the window says so until the answer ends.
+TEST(AIAnswerLandingWiringTest, KeysDroppedWhileAnAnswerStreamsInAreToldOfUntilItEnds)
+{
+    const QString note = QStringLiteral("Intro paragraph.\n");
+    AnswerWindow a(note, 16);
+    a.server.route("/v1/chat/completions", answer({QStringLiteral("An answer")}, End::stall));
+    a.ask(QStringLiteral("Write"));
+    ASSERT_TRUE(waitUntil([&] { return a.text().contains(QStringLiteral("An answer")); }, 30000));
+    StreamLockNotice *notice = a.view->findChild<StreamLockNotice *>();
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isVisible());
+
+    HighlightingTextView *text = a.editor()->textView();
+    const QString streamed = a.text();
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("ab"));
+    EXPECT_EQ(a.text(), streamed);
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_EQ(notice->text(), QStringLiteral("An AI answer is being written into the note. Typing works again when it ends."));
+    // It stands over the editor.
+    EXPECT_TRUE(QRect(text->mapToGlobal(QPoint()), text->size()).contains(notice->mapToGlobal(notice->rect().center())));
+
+    QTest::mouseClick(a.panel->inputBar()->stopButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return !notice->isVisible(); }));
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("!"));
+    EXPECT_EQ(a.text(), QStringLiteral("Intro paragraph.\n\nAn answer!\n"));
+}
+
+// Live Dictation started on the empty line after a paragraph, then an answer
+// asked for at the end of that paragraph: words dictated while the answer
+// streams go where the dictation's caret was, not into the answer, and the
+// Undo of each pill takes out what it names and nothing else.
+TEST(AIAnswerLandingWiringTest, WordsDictatedWhileAnAnswerStreamsGoWhereTheDictationsCaretWas)
+{
+    const QString note = QStringLiteral("First para.\n\nLast para.\n");
+    const QString answered = QStringLiteral("First para.\n\nAn answer in two pieces.");
+    const QString words = QStringLiteral("\n\ngo forward ten meters");
+    const QString end = QStringLiteral("\n\nLast para.\n");
+    struct Case {
+        const char *what;
+        // The dictation's pill's Undo while the answer streams.
+        bool undoDictation;
+    };
+    const Case cases[] = {{"the dictation's pill, then the answer's", true}, {"the answer's pill", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PrivateSoundServer sound;
+        ASSERT_TRUE(sound.start());
+        AnswerWindow a(note, 12);
+        a.server.route("/v1/chat/completions",
+                       answer({QStringLiteral("An answer"), QStringLiteral(" in two pieces.")}, End::stall));
+        VoiceRecorder *recorder = a.view->voiceRecorder();
+        chooseVoiceItem(a.view, QStringLiteral("Live Dictation"));
+        ASSERT_TRUE(recorder->isRecording());
+        ASSERT_TRUE(sound.waitForListener());
+
+        // The caret to the end of the first paragraph by keys, and an answer asked for there.
+        HighlightingTextView *text = a.editor()->textView();
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_Up);
+        QTest::keyClick(text, Qt::Key_End);
+        ASSERT_EQ(a.editor()->selectedRange().location, 11);
+        a.ask(QStringLiteral("Write"));
+        ASSERT_TRUE(waitUntil([&] { return a.text().contains(QStringLiteral("two pieces.")); }, 30000));
+
+        using namespace SpeechFixtures;
+        sound.feedPcm(silence(0.5) + goForward() + silence(1.5));
+        ASSERT_TRUE(waitUntil([&] { return a.text().contains(QStringLiteral("meters")); }, 180000));
+        ASSERT_TRUE(waitUntil([&] { return a.view->recordingCapsule() != nullptr; }));
+        QTest::mouseClick(a.view->recordingCapsule()->stopButton(), Qt::LeftButton);
+        EXPECT_EQ(a.text(), answered + words + end);
+        ASSERT_TRUE(waitUntil([&] { return a.pill() && a.pill()->isVisible(); }));
+        if (c.undoDictation) {
+            EXPECT_EQ(a.pill()->message(), QStringLiteral("Dictation inserted"));
+            QTest::mouseClick(a.pill()->undoButton(), Qt::LeftButton);
+            EXPECT_EQ(a.text(), answered + end);
+        }
+
+        QTest::mouseClick(a.panel->inputBar()->stopButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return a.pill()->isVisible(); }));
+        EXPECT_EQ(a.pill()->message(), QStringLiteral("AI answer cut off"));
+        QTest::mouseClick(a.pill()->undoButton(), Qt::LeftButton);
+        EXPECT_EQ(a.text(), c.undoDictation ? note : QStringLiteral("First para.") + words + end);
     }
 }

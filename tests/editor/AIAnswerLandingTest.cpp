@@ -29,9 +29,11 @@ QString landed(const QString &text, TextRange selection, const QStringList &piec
     const TextRange put = landing.landed();
     const TextRange replaced = landing.replaced();
     EXPECT_EQ(QString(note).replace(put.location, put.length, text.mid(replaced.location, replaced.length)), text);
+    // The caret stands in what went in, or past the line feed after it
+    // where the answer ends with a fence line and the note has that feed.
     if (put.length > 0) {
         EXPECT_GE(landing.caret(), put.location);
-        EXPECT_LE(landing.caret(), put.end());
+        EXPECT_LE(landing.caret(), put.end() + (note.mid(put.end(), 1) == QLatin1String("\n") ? 1 : 0));
     }
     return note;
 }
@@ -740,5 +742,93 @@ TEST(AIAnswerLandingTest, NoBlockHoldsAnAnswerBesideCodeRawHtmlOrDefinitions)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(AnswerBlockContext::of(c.text, c.target).kind, AnswerBlockContext::Kind::none);
         expectAnswerReadAsParagraphs(c.text, c.target);
+    }
+}
+
+// An answer that ends with a fence line, its own or one that closes it,
+// leaves the caret on the line after the fence (past the markers of its
+// quote), where keys typed next cannot make the fence line text and the
+// rest of the note code. The expected note marks the caret with "^".
+TEST(AIAnswerLandingTest, AnAnswerEndingWithAFenceLeavesTheCaretOnTheLineAfterIt)
+{
+    struct Case {
+        const char *what;
+        QString text;
+        int caret;
+        QString answer;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"its own fence, a paragraph after it", QStringLiteral("Intro\n\nOutro"), 5,
+         QStringLiteral("```sh\nmake\n```\n"), QStringLiteral("Intro\n\n```sh\nmake\n```\n^\nOutro")},
+        {"its own fence at the note's end", QStringLiteral("Intro"), 5, QStringLiteral("```sh\nmake\n```"),
+         QStringLiteral("Intro\n\n```sh\nmake\n```\n^")},
+        {"its own fence at the end of a note ending with a line feed", QStringLiteral("Intro\n"), 6,
+         QStringLiteral("```\nx\n```\n"), QStringLiteral("Intro\n\n```\nx\n```\n^")},
+        {"a fence closed for it, a paragraph after it", QStringLiteral("Intro\n\nOutro"), 5,
+         QStringLiteral("```sh\nmake"), QStringLiteral("Intro\n\n```sh\nmake\n```\n^\nOutro")},
+        {"in a quote going on after it", QStringLiteral("> keep rest"), 6, QStringLiteral("```sh\nmake\n```"),
+         QStringLiteral("> keep\n>\n> ```sh\n> make\n> ```\n>^\n> rest")},
+        {"a tilde fence in a list item", QStringLiteral("- one\n- two"), 5, QStringLiteral("~~~\nx\n~~~\n"),
+         QStringLiteral("- one\n\n  ~~~\n  x\n  ~~~\n^\n- two")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QStringList &pieces : {QStringList{c.answer}, c.answer.split(QLatin1Char('\n')).join(QStringLiteral("\n|")).split(QLatin1Char('|'))}) {
+            AIAnswerLanding landing(c.text, {c.caret, 0});
+            QString note = c.text;
+            for (const QString &piece : pieces) {
+                for (const AIAnswerLanding::Edit &edit : landing.take(piece))
+                    note.replace(edit.range.location, edit.range.length, edit.text);
+            }
+            for (const AIAnswerLanding::Edit &edit : landing.finish())
+                note.replace(edit.range.location, edit.range.length, edit.text);
+            EXPECT_EQ(note.insert(landing.caret(), QLatin1Char('^')), c.expected);
+        }
+    }
+}
+
+// Text put into the note elsewhere while an answer arrives (words dictated
+// meanwhile) moves the answer along when it goes in before it, and the
+// answer goes on where it was, whole.
+TEST(AIAnswerLandingTest, AnAnswerGoesOnWhereItWasAfterTextPutInElsewhereMeanwhile)
+{
+    struct Case {
+        const char *what;
+        QString text;
+        TextRange selection;
+        QString before;
+        // Put in at `at` between the two pieces of the answer.
+        int at;
+        QString words;
+        QString after;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"words before the answer", QStringLiteral("One.\n\nTwo."), {10, 0}, QStringLiteral("First "), 3,
+         QStringLiteral(" said words"), QStringLiteral("second."),
+         QStringLiteral("One said words.\n\nTwo.\n\nFirst second.")},
+        {"words at the answer's place, before its first text", QStringLiteral("One.\n\nTwo."), {4, 0}, QString(), 4,
+         QStringLiteral(" said"), QStringLiteral("Answer."), QStringLiteral("One. said\n\nAnswer.\n\nTwo.")},
+        {"words after the answer", QStringLiteral("One.\n\nTwo."), {4, 0}, QStringLiteral("A"), 13,
+         QStringLiteral(" said"), QStringLiteral(" B."), QStringLiteral("One.\n\nA B.\n\nTwo. said")},
+        {"words before an answer in place of a selection, which then moves to lines of its own",
+         QStringLiteral("Keep this. OLD. Keep that."), {11, 4}, QStringLiteral(" New"), 0, QStringLiteral("Yes. "),
+         QStringLiteral("\n\nMore."), QStringLiteral("Yes. Keep this.\n\nNew\n\nMore.\n\nKeep that.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AIAnswerLanding landing(c.text, c.selection);
+        QString note = c.text;
+        const auto apply = [&note](const QList<AIAnswerLanding::Edit> &edits) {
+            for (const AIAnswerLanding::Edit &edit : edits)
+                note.replace(edit.range.location, edit.range.length, edit.text);
+        };
+        apply(landing.take(c.before));
+        note.insert(c.at, c.words);
+        landing.followEdit(c.at, 0, int(c.words.size()));
+        apply(landing.take(c.after));
+        apply(landing.finish());
+        EXPECT_EQ(note, c.expected);
     }
 }

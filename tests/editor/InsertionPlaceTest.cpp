@@ -225,3 +225,112 @@ TEST(InsertionPlaceTest, AnswersAndDictationAtACaretInsideAnInlineCommentGoAfter
         }
     }
 }
+
+// On a line blank past its markers inside a quote or a list item that goes
+// on below it, an answer and dictated words form a paragraph of the quote or
+// the item: typed on the line they would join the paragraph above or below,
+// and at the top level they would cut the quote or the list in two.
+TEST(InsertionPlaceTest, AnswersAndDictationOnABlankLineInsideAQuoteOrAnItemStayInIt)
+{
+    struct Case {
+        const char *what;
+        QString note;
+        // With "%1" for the words.
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the \">\" line between two paragraphs of a quote", QStringLiteral("> quote one\n>^\n> quote two"),
+         QStringLiteral("> quote one\n>\n> %1\n>\n> quote two")},
+        {"the start of that line", QStringLiteral("> quote one\n^>\n> quote two"),
+         QStringLiteral("> quote one\n>\n> %1\n>\n> quote two")},
+        {"that line with a space after its \">\"", QStringLiteral("> quote one\n> ^\n> quote two\n"),
+         QStringLiteral("> quote one\n> \n> %1\n>\n> quote two\n")},
+        {"the first of two such lines", QStringLiteral("> one\n>^\n>\n> two"),
+         QStringLiteral("> one\n>\n> %1\n>\n> two")},
+        {"the empty line inside a list item", QStringLiteral("- item one\n^\n  more of one\n- item two"),
+         QStringLiteral("- item one\n\n  %1\n\n  more of one\n- item two")},
+        {"the empty line inside an ordered item", QStringLiteral("1. one\n^\n   two\n\nAfter."),
+         QStringLiteral("1. one\n\n   %1\n\n   two\n\nAfter.")},
+        {"the \">\" line of a quote in a list item", QStringLiteral("- item\n  > one\n  >^\n  > two\n"),
+         QStringLiteral("- item\n  > one\n  >\n  > %1\n  >\n  > two\n")},
+        {"the empty line of an item in a quote", QStringLiteral("> - one\n>^\n>   two\n"),
+         QStringLiteral("> - one\n>\n>   %1\n>\n>   two\n")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Note note(c.note);
+        const QString answer = answered(note);
+        EXPECT_EQ(answer, c.expected.arg(QStringLiteral("An answer.")));
+        const QString dictation = dictated(note);
+        EXPECT_EQ(dictation, c.expected.arg(QStringLiteral("said words")));
+        // The quote or the list stays one block, its paragraphs kept.
+        const auto kinds = [](const QString &text) {
+            QList<MarkdownNode::Kind> kinds;
+            for (const MarkdownNode &node : MarkdownParser().parse(text).nodes)
+                kinds << node.kind;
+            return kinds;
+        };
+        EXPECT_EQ(kinds(answer), kinds(note.text)) << qPrintable(answer);
+        EXPECT_EQ(kinds(dictation), kinds(note.text)) << qPrintable(dictation);
+    }
+}
+
+// An answer of several lines or a voice note in place of words selected
+// inside a comment among a line's words goes after the comment and leaves
+// the words as they were, as in code: cut there, both halves of the comment
+// would show as text.
+TEST(InsertionPlaceTest, AnswersOverASelectionInsideAnInlineCommentGoAfterItAndKeepIt)
+{
+    struct Case {
+        const char *what;
+        // The selection between "«" and "»".
+        QString note;
+        // With "%1" for what went in, each line after its first starting
+        // with `prefix` (a blank one with `prefix` up to its last mark).
+        QString expected;
+        QString prefix = {};
+    };
+    const Case cases[] = {
+        {"a word of the comment", QStringLiteral("Para with <!-- \u00abinline\u00bb note --> comment."),
+         QStringLiteral("Para with <!-- inline note -->\n\n%1\n\ncomment.")},
+        {"from its \"<\" into it", QStringLiteral("Para with \u00ab<!-- inline\u00bb note --> comment."),
+         QStringLiteral("Para with <!-- inline note -->\n\n%1\n\ncomment.")},
+        {"its end marker", QStringLiteral("Para with <!-- inline note \u00ab-->\u00bb comment."),
+         QStringLiteral("Para with <!-- inline note -->\n\n%1\n\ncomment.")},
+        {"over its two lines", QStringLiteral("Para with <!-- \u00abinline\nnote\u00bb --> comment.\n"),
+         QStringLiteral("Para with <!-- inline\nnote -->\n\n%1\n\ncomment.\n")},
+        {"over its two lines in a quote", QStringLiteral("> Para <!-- \u00aba\n> b\u00bb --> end.\n\nAfter."),
+         QStringLiteral("> Para <!-- a\n> b -->\n>\n> %1\n>\n> end.\n\nAfter."), QStringLiteral("> ")},
+        {"at the end of a list item's line", QStringLiteral("- Item <!-- a \u00abnote\u00bb -->\n- Next"),
+         QStringLiteral("- Item <!-- a note -->\n\n  %1\n\n- Next"), QStringLiteral("  ")},
+    };
+    const QString answer = QStringLiteral("First para.\n\nSecond para.");
+    const QString voiceNote = QStringLiteral("**Voice 1**\n![[audio/Voice 1.m4a]]");
+    for (const Case &c : cases) {
+        QString text = c.note;
+        const int open = int(text.indexOf(QChar(0xab)));
+        text.remove(open, 1);
+        const int close = int(text.indexOf(QChar(0xbb)));
+        text.remove(close, 1);
+        const TextRange selection{open, close - open};
+        for (const QString &words : {answer, voiceNote}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + qPrintable(words.left(6)));
+            QStringList lines = words.split(QLatin1Char('\n'));
+            for (qsizetype i = 1; i < lines.size(); ++i)
+                lines[i] = lines[i].isEmpty() ? QString(c.prefix).remove(QLatin1Char(' ')) : c.prefix + lines[i];
+            const QString expected = QString(c.expected).replace(QLatin1String("%1"), lines.join(QLatin1Char('\n')));
+            const QString landed = onOwnLines(text, selection, words);
+            EXPECT_EQ(landed, expected);
+            // Typed as it comes, the answer moves after the comment at its
+            // first line break and gives the selection back.
+            AIAnswerLanding streamed(text, selection);
+            QString note = text;
+            const QStringList pieces = words.split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < pieces.size(); ++i)
+                apply(note, streamed.take(i == 0 ? pieces[i] : QLatin1Char('\n') + pieces[i]));
+            apply(note, streamed.finish());
+            EXPECT_EQ(note, expected);
+            EXPECT_EQ(commentsOf(landed), commentsOf(text));
+        }
+    }
+}
