@@ -8,6 +8,7 @@
 #include "export/PDFPrintPage.h"
 #include "export/PDFWebViewDelegate.h"
 #include "platform/Log.h"
+#include "platform/OwnerContinuation.h"
 #include "platform/PreviewRequestGuard.h"
 #include "platform/PreviewScheme.h"
 #include "platform/PreviewSchemeHandler.h"
@@ -271,7 +272,7 @@ void PDFExportJob::compose(const QByteArray &printed)
             return result.bytes();
         return result.error();
     });
-    composed.then(this, [this](const ComposeOutcome &outcome) {
+    continueOnOwner(this, composed, [this](const ComposeOutcome &outcome) {
         if (const auto *bytes = std::get_if<QByteArray>(&outcome)) {
             report(ExportPhase::complete, 1.0, QStringLiteral("PDF generated successfully"));
             finish(*bytes);

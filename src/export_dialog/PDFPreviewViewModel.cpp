@@ -8,9 +8,9 @@
 #include "export_dialog/PageFeed.h"
 #include "export_dialog/PdfPageImages.h"
 #include "platform/Debouncer.h"
+#include "platform/OwnerContinuation.h"
 #include "platform/UserDefaults.h"
 
-#include <QFutureWatcher>
 #include <QStringEncoder>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -23,17 +23,6 @@ struct PageOrError
     std::optional<QString> page;
     QString error;
 };
-
-template <typename T, typename Apply>
-void whenDone(QObject *context, QFuture<T> future, Apply apply)
-{
-    auto *watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, apply = std::move(apply)] {
-        watcher->deleteLater();
-        apply(watcher->result());
-    });
-    watcher->setFuture(std::move(future));
-}
 
 } // namespace
 
@@ -245,8 +234,8 @@ void PDFPreviewViewModel::renderPrintPage(const std::shared_ptr<HTMLRendering> &
             return {std::nullopt, QString::fromUtf8(error.what())};
         }
     };
-    whenDone(this, QtConcurrent::run(&m_renderThread, job),
-             [done = std::move(done)](const PageOrError &result) { done(result.page, result.error); });
+    continueOnOwner(this, QtConcurrent::run(&m_renderThread, job),
+                    [done = std::move(done)](const PageOrError &result) { done(result.page, result.error); });
 }
 
 void PDFPreviewViewModel::generatePreview()
@@ -372,7 +361,7 @@ void PDFPreviewViewModel::generateHighResThumbnail(int pageIndex, QObject *conte
     const auto job = [pdf = m_cachedPDF->bytes, pageIndex] {
         return PdfPageImages::highResPage(pdf, pageIndex, highResThumbnailSize);
     };
-    whenDone(context, QtConcurrent::run(job), std::move(done));
+    continueOnOwner(context, QtConcurrent::run(job), std::move(done));
 }
 
 void PDFPreviewViewModel::exportData(ExportReply reply)

@@ -7,11 +7,11 @@
 #include "export/ExportFileWriter.h"
 #include "export/PDFExporter.h"
 #include "export/settings/ExportSettingsManager.h"
+#include "platform/OwnerContinuation.h"
 #include "platform/ProcessActivity.h"
 #include "platform/UserDefaults.h"
 #include "preview/DocumentViewModel.h"
 
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -28,17 +28,6 @@ struct Rendered
     std::optional<T> value;
     QString error;
 };
-
-template <typename T, typename Apply>
-void whenRendered(QObject *owner, QFuture<Rendered<T>> future, Apply apply)
-{
-    auto *watcher = new QFutureWatcher<Rendered<T>>(owner);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, apply = std::move(apply)] {
-        watcher->deleteLater();
-        apply(watcher->result());
-    });
-    watcher->setFuture(std::move(future));
-}
 
 template <typename Job>
 auto catching(Job job) -> Rendered<decltype(job())>
@@ -207,8 +196,8 @@ void DocumentExports::renderPrintPage(const ExportSettings &settings, QObject *c
                       base = m_model.documentBaseURL(), bookmark = m_model.folderBookmarkData()] {
         return catching([&] { return printPage(*parser, text, theme, settings, base, bookmark); });
     };
-    whenRendered<QString>(context, QtConcurrent::run(&m_renderThread, job),
-                          [done = std::move(done)](const Rendered<QString> &page) { done(page.value, page.error); });
+    continueOnOwner(context, QtConcurrent::run(&m_renderThread, job),
+                    [done = std::move(done)](const Rendered<QString> &page) { done(page.value, page.error); });
 }
 
 ExportSettings DocumentExports::pdfSettings(const DocumentViewModel &model)
@@ -248,9 +237,9 @@ void DocumentExports::writeDOCX()
     const auto job = [parser, text = m_model.currentContent()] {
         return catching([&] { return parser->parse(text); });
     };
-    whenRendered<MarkdownAST>(this, QtConcurrent::run(&m_renderThread, job),
-                              [this, task, theme = m_model.selectedTheme(),
-                               settings = docxSettings(m_model)](const Rendered<MarkdownAST> &tree) {
+    continueOnOwner(this, QtConcurrent::run(&m_renderThread, job),
+                    [this, task, theme = m_model.selectedTheme(),
+                     settings = docxSettings(m_model)](const Rendered<MarkdownAST> &tree) {
         if (!tree.value) {
             failTask(task, tree.error);
             return;
@@ -284,7 +273,7 @@ void DocumentExports::writeHTML()
             return renderer.render(parser->parse(text), theme).toUtf8();
         });
     };
-    whenRendered<QByteArray>(this, QtConcurrent::run(&m_renderThread, job), [this, task](const Rendered<QByteArray> &page) {
+    continueOnOwner(this, QtConcurrent::run(&m_renderThread, job), [this, task](const Rendered<QByteArray> &page) {
         if (!page.value) {
             failTask(task, page.error);
             return;

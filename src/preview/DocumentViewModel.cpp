@@ -7,6 +7,7 @@
 #include "export/settings/ExportSettingsManager.h"
 #include "platform/Debouncer.h"
 #include "platform/MemoryRelease.h"
+#include "platform/OwnerContinuation.h"
 #include "platform/UserDefaults.h"
 #include "preview/BrowserPage.h"
 #include "preview/DocumentExports.h"
@@ -24,7 +25,6 @@
 #include <QDesktopServices>
 #include <QPointer>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -47,20 +47,6 @@ constexpr qsizetype LargeRenderCharacters = 64 * 1024;
 // The work a new page sets off (loading it into the view, colouring the
 // editor) has settled by then, and typing has paused.
 constexpr int SettledMemoryReleaseMs = 2000;
-
-// Runs `apply` with the future's result on the owner's thread once it is
-// ready. The watcher belongs to the owner, so a result that arrives after the
-// owner is gone goes nowhere.
-template <typename T, typename Apply>
-void whenFinished(QObject *owner, QFuture<T> future, Apply apply)
-{
-    auto *watcher = new QFutureWatcher<T>(owner);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, apply = std::move(apply)] {
-        watcher->deleteLater();
-        apply(watcher->result());
-    });
-    watcher->setFuture(std::move(future));
-}
 
 template <typename T, typename Signal>
 void assignObserved(DocumentViewModel *model, T &member, const T &value, Signal changed)
@@ -653,7 +639,7 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
         const bool whole = pages->lastKind() == IncrementalPageRender::Kind::whole;
         return Rendered{std::move(result), unchanged, large, whole, took.elapsed()};
     };
-    whenFinished(this, QtConcurrent::run(&m_renderThread, job), [this, generation, shownPage](const Finished &finished) {
+    continueOnOwner(this, QtConcurrent::run(&m_renderThread, job), [this, generation, shownPage](const Finished &finished) {
         if (finished) {
             qCDebug(lcPreviewUpdates, "rendered in %lld ms", qint64(finished->costMs));
             m_renderPace.noteRenderCost(finished->costMs);
@@ -763,7 +749,7 @@ void DocumentViewModel::startStatistics(quint64 generation, const QString &text)
             return std::nullopt;
         return std::pair{DocumentStatistics(text), ImageReferences::scan(text)};
     };
-    whenFinished(this, QtConcurrent::run(count), [this, generation](const Counted &counted) {
+    continueOnOwner(this, QtConcurrent::run(count), [this, generation](const Counted &counted) {
         // A count of an older text is dropped on arrival.
         if (counted && generation == *m_statisticsGeneration) {
             setStatistics(counted->first);
@@ -817,7 +803,7 @@ void DocumentViewModel::openInBrowser()
     const auto job = [parser, request = markdownRequest(currentContent(), true)] {
         return renderMarkdownPage(*parser, request);
     };
-    whenFinished(this, QtConcurrent::run(&m_renderThread, job), [this, openPage](const MarkdownPageResult &result) {
+    continueOnOwner(this, QtConcurrent::run(&m_renderThread, job), [this, openPage](const MarkdownPageResult &result) {
         openPage(result.failed ? m_renderedHTML : result.page);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "document/MarkdownDocument.h"
 #include "platform/AtomicFileWrite.h"
+#include "platform/OwnerContinuation.h"
 #include "window/UnkeptTextNotice.h"
 
 #include <QFile>
@@ -249,7 +250,7 @@ void DocumentAutoSave::start(Run how)
         take(m_running.result(), true);
         return;
     }
-    m_running.then(this, [this, number](const Result &result) {
+    continueOnOwner(this, m_running, [this, number](const Result &result) {
         // A result already taken in by a wait, or of an older job, is not
         // taken again.
         if (number == m_started && !m_runningDone)

@@ -252,6 +252,10 @@ MainWindowView::~MainWindowView()
         m_autoSave->removeRecoveryCopy();
     // Its write under way ends before the window's parts go.
     delete m_autoSave;
+    // The overlays still place themselves, and the editor's pane its own, while
+    // the widgets go after this window's own parts: neither reaches back into it.
+    disconnect(m_overlays, nullptr, nullptr, nullptr);
+    m_editorPane->setBottomObstacle({});
 }
 
 // ---- building ----------------------------------------------------------------

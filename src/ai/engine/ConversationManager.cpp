@@ -4,6 +4,7 @@
 #include "ai/engine/LLMSettings.h"
 #include "platform/Debouncer.h"
 #include "platform/Log.h"
+#include "platform/OwnerContinuation.h"
 #include "platform/UserDefaults.h"
 
 #include <QCollator>
@@ -311,7 +312,7 @@ void ConversationManager::startSave()
     // The lists are handed over shared; a change on the main thread meanwhile
     // detaches its own copy and leaves the worker's untouched.
     m_runningSave = QtConcurrent::run(&ConversationFile::save, m_dataFolder, m_conversations, m_keptRecords);
-    m_runningSave.then(this, [this, write = ++m_writeCount](const QString &error) {
+    continueOnOwner(this, m_runningSave, [this, write = ++m_writeCount](const QString &error) {
         // A write made since (at a flush) has the newer word.
         if (write == m_writeCount)
             saveFinished(error);

@@ -2,6 +2,7 @@
 
 #include "ai/engine/LLMSettings.h"
 #include "ai/engine/ProviderEndpoint.h"
+#include "platform/OwnerContinuation.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -93,7 +94,7 @@ LLMReply *LLMService::streamChat(const QList<ChatMessage> &messages, QNetworkAcc
     }
 
     QPointer<QNetworkAccessManager> guardedSession(&session);
-    settings.loadAPIKey().then(reply, [reply, guardedSession, wire, endpoint](const KeyringResult &key) mutable {
+    continueOnOwner(reply, settings.loadAPIKey(), [reply, guardedSession, wire, endpoint](const KeyringResult &key) mutable {
         if (!key.ok()) {
             reply->failBeforeSending(LLMError::of(LLMError::Kind::keyringFailed, key.error));
             return;

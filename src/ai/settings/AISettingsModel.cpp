@@ -2,6 +2,7 @@
 
 #include "ai/engine/AIProviderDiscovery.h"
 #include "ai/engine/ConversationManager.h"
+#include "platform/OwnerContinuation.h"
 #include "platform/UserDefaults.h"
 
 #include <QClipboard>
@@ -57,7 +58,7 @@ void AISettingsModel::readStoredKey()
     m_readingKey = true;
     m_apiKey.clear();
     Q_EMIT changed();
-    m_settings.loadAPIKey().then(this, [this](const KeyringResult &result) {
+    continueOnOwner(this, m_settings.loadAPIKey(), [this](const KeyringResult &result) {
         m_readingKey = false;
         if (result.ok()) {
             m_keyUnread = false;
@@ -212,7 +213,7 @@ void AISettingsModel::loadSavedConfig(const SavedLLMConfig &config)
     m_status.reset();
     m_readingKey = true;
     Q_EMIT changed();
-    m_settings.applySavedConfig(config, m_conversations).then(this, [this](const KeyringResult &result) {
+    continueOnOwner(this, m_settings.applySavedConfig(config, m_conversations), [this](const KeyringResult &result) {
         m_readingKey = false;
         if (!result.ok()) {
             m_keyUnread = true;
@@ -250,7 +251,7 @@ void AISettingsModel::fetchModels()
     const std::optional<QString> key = keyForRequests();
     const QString url = m_baseURL;
     const int generation = ++m_fetchGeneration;
-    m_discovery.fetchModels(url, key).then(this, [this, key, url, generation](const QStringList &models) {
+    continueOnOwner(this, m_discovery.fetchModels(url, key), [this, key, url, generation](const QStringList &models) {
         if (generation == m_fetchGeneration) {
             m_loadingModels = false;
             takeAvailableModels(models);
@@ -261,7 +262,7 @@ void AISettingsModel::fetchModels()
         const std::optional<QString> fallback = fallbackModelsURL(url);
         if (!fallback || *fallback == url)
             return;
-        m_discovery.fetchModels(*fallback, key).then(this, [this](const QStringList &second) {
+        continueOnOwner(this, m_discovery.fetchModels(*fallback, key), [this](const QStringList &second) {
             if (!second.isEmpty())
                 setAvailableModels(second);
         });
@@ -272,11 +273,11 @@ void AISettingsModel::testConnection()
 {
     m_testing = true;
     Q_EMIT changed();
-    m_discovery.testConnection(m_baseURL, m_modelName, keyForRequests())
-        .then(this, [this](const ConnectionTestResult &result) {
-            m_testing = false;
-            setStatus(result.message, result.success);
-        });
+    continueOnOwner(this, m_discovery.testConnection(m_baseURL, m_modelName, keyForRequests()),
+                    [this](const ConnectionTestResult &result) {
+                        m_testing = false;
+                        setStatus(result.message, result.success);
+                    });
 }
 
 void AISettingsModel::copyCurlCommand()
@@ -312,7 +313,7 @@ void AISettingsModel::saveSettings()
         addConfigIfNew({});
         return;
     }
-    m_settings.saveAPIKey(m_apiKey).then(this, [this](const KeyringResult &result) {
+    continueOnOwner(this, m_settings.saveAPIKey(m_apiKey), [this](const KeyringResult &result) {
         if (result.ok())
             m_keyUnread = false;
         addConfigIfNew(result);
@@ -338,7 +339,7 @@ void AISettingsModel::addConfigIfNew(const KeyringResult &keySaved)
         config.apiKey = m_apiKey;
         config.systemPrompt = m_systemPrompt;
         const QUuid id = config.id;
-        m_settings.addSavedConfig(config).then(this, [this, id, keySaved](KeyringResult result) {
+        continueOnOwner(this, m_settings.addSavedConfig(config), [this, id, keySaved](KeyringResult result) {
             m_savedConfigs = m_settings.loadSavedConfigs();
             m_selectedConfigID = id;
             m_settings.saveSelectedConfigID(id);
@@ -357,8 +358,9 @@ void AISettingsModel::addConfigIfNew(const KeyringResult &keySaved)
     for (const SavedLLMConfig &config : std::as_const(candidates))
         reads.append(m_settings.loadSavedConfigKey(config.id));
     const QString pageKey = m_apiKey;
-    QtFuture::whenAll(reads.begin(), reads.end())
-        .then(this, [this, pageKey, keySaved, addNew](const QList<QFuture<KeyringResult>> &answers) {
+    continueOnOwner(
+        this, QtFuture::whenAll(reads.begin(), reads.end()),
+        [this, pageKey, keySaved, addNew](const QList<QFuture<KeyringResult>> &answers) {
             for (const QFuture<KeyringResult> &answer : answers) {
                 const KeyringResult key = answer.result();
                 // Without a keyring no key can be compared: a keyless page

@@ -1,5 +1,6 @@
 #include "vault/embeddings/VaultEmbeddingsService.h"
 
+#include "platform/OwnerContinuation.h"
 #include "vault/embeddings/HashedNgramEmbedder.h"
 #include "vault/embeddings/VaultEmbeddingIndexSaver.h"
 
@@ -115,11 +116,12 @@ void VaultEmbeddingsService::setVault(const QString &folder, int noteCount)
     const quint64 token = m_loadToken;
     using Result = std::pair<std::optional<VaultEmbeddingIndexFile::Loaded>, qint64>;
     const qint64 limit = VaultEmbeddingIndexFile::sizeLimit(noteCount);
-    QtConcurrent::run([folder, limit] {
+    const auto load = [folder, limit] {
         qint64 refusedSize = 0;
         std::optional<VaultEmbeddingIndexFile::Loaded> loaded = VaultEmbeddingIndexFile::load(folder, limit, &refusedSize);
         return Result(std::move(loaded), refusedSize);
-    }).then(this, [this, token](Result result) {
+    };
+    continueOnOwner(this, QtConcurrent::run(load), [this, token](Result result) {
         if (token == m_loadToken)
             applyLoaded(std::move(result.first), result.second);
     });
@@ -357,7 +359,8 @@ void VaultEmbeddingsService::downloadAssets()
         return;
     }
     setStatus(Status::of(Status::Kind::DownloadingAssets));
-    QtConcurrent::run([model = m_model] { return model->requestAssets(); }).then(this, [this](bool available) {
+    const auto request = [model = m_model] { return model->requestAssets(); };
+    continueOnOwner(this, QtConcurrent::run(request), [this](bool available) {
         setStatus(available ? Status::of(Status::Kind::Idle)
                             : Status::error(tr("Couldn't download the embedding model. Try again.")));
     });

@@ -1,5 +1,6 @@
 #include "vault/sidebar/VaultSidebarView.h"
 
+#include "platform/OwnerContinuation.h"
 #include "platform/UserDefaults.h"
 #include "platform/WaitingJobs.h"
 #include "preview/RecentDocuments.h"
@@ -136,16 +137,16 @@ void VaultSidebarView::scheduleRelatedSearch(const QString &newText)
         if (generation != m_relatedGeneration)
             return;
         ++m_relatedSearchesSent;
-        m_embeddings->search(query, RelatedIdeas::resultLimit, RelatedIdeas::minimumScore)
-            .then(this, [this, generation](const QList<VaultEmbeddingsService::SearchResult> &found) {
-                if (generation != m_relatedGeneration)
-                    return;
-                m_relatedChunks.clear();
-                for (const VaultEmbeddingsService::SearchResult &result : found)
-                    m_relatedChunks.append(result.chunk);
-                Q_EMIT relatedChunksChanged();
-                refreshRelated();
-            });
+        continueOnOwner(this, m_embeddings->search(query, RelatedIdeas::resultLimit, RelatedIdeas::minimumScore),
+                        [this, generation](const QList<VaultEmbeddingsService::SearchResult> &found) {
+                            if (generation != m_relatedGeneration)
+                                return;
+                            m_relatedChunks.clear();
+                            for (const VaultEmbeddingsService::SearchResult &result : found)
+                                m_relatedChunks.append(result.chunk);
+                            Q_EMIT relatedChunksChanged();
+                            refreshRelated();
+                        });
     });
 }
 
@@ -314,17 +315,17 @@ void VaultSidebarView::startSearch()
     std::shared_ptr<const VaultIndex> index = m_manager.index();
     m_searchQueue.submit([this, generation, cancel, query, index] {
         // The notes are searched on the shared pool while the job waits.
-        QtConcurrent::run(&WaitingJobs::pool(),
-                          [index, query, cancel] { return VaultSearch::search(*index, query, cancel.get()); })
-            .then(this, [this, generation](const QList<VaultSearchResult> &results) {
-                m_searchQueue.finished();
-                if (generation != m_searchGeneration || m_searchText.isEmpty())
-                    return;
-                m_results = results;
-                m_fileList->showResults(results);
-                refreshRelated();
-                Q_EMIT searchResultsChanged();
-            });
+        const auto search = [index, query, cancel] { return VaultSearch::search(*index, query, cancel.get()); };
+        continueOnOwner(this, QtConcurrent::run(&WaitingJobs::pool(), search),
+                        [this, generation](const QList<VaultSearchResult> &results) {
+                            m_searchQueue.finished();
+                            if (generation != m_searchGeneration || m_searchText.isEmpty())
+                                return;
+                            m_results = results;
+                            m_fileList->showResults(results);
+                            refreshRelated();
+                            Q_EMIT searchResultsChanged();
+                        });
     });
 }
 
