@@ -5,10 +5,6 @@
 // mark, it lives in a closed shadow root under a host whose every property is
 // set inline and important, so the page's rules can neither move nor hide it.
 (function(colour) {
-  function fromDocument(name) {
-    var value = Reflect.get(Document.prototype, name, document);
-    return typeof value === 'function' ? value.bind(document) : value;
-  }
   var held = Object.getOwnPropertyDescriptor(window, '_tpFramesDrawn');
   var mark = held ? held.value : (window._tpFramesDrawn = { host: null, square: null });
   var root = fromDocument('documentElement');

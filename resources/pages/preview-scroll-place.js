@@ -5,7 +5,7 @@
 // A block found again by its text keeps the place where the page above it
 // changed, which a fraction of the page's length does not.
 (function(fraction) {
-  var article = Document.prototype.querySelector.call(document, 'article');
+  var article = fromDocument('querySelector')('article');
   if (!article) return [fraction];
   var blocks = Reflect.get(Element.prototype, 'children', article);
   var box = function(element) { return Element.prototype.getBoundingClientRect.call(element); };

@@ -4,7 +4,7 @@
 (function(fraction, index, textBase64, into) {
   var bytes = Uint8Array.from(atob(textBase64), function(c) { return c.charCodeAt(0); });
   var text = new TextDecoder('utf-8').decode(bytes);
-  var article = Document.prototype.querySelector.call(document, 'article');
+  var article = fromDocument('querySelector')('article');
   var blocks = article ? Reflect.get(Element.prototype, 'children', article) : [];
   var textOf = function(i) { return Reflect.get(Node.prototype, 'textContent', blocks[i]).slice(0, 400); };
   for (var distance = 0; distance <= 50; distance++) {
