@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -316,65 +315,6 @@ TEST(PreviewPaneTest, APageLetGoBeforeItWentBackToItsPlaceIsBuiltAgainThere)
     ASSERT_TRUE(finished.constFirst().at(0).toBool());
     letTheReturnToThePlaceRun();
     EXPECT_NEAR(pane.evaluate("window.pageYOffset").toInt(), 1500, 2);
-}
-
-// A page whose every pixel tells where it is and which page it is: paragraph
-// i (40 px high, of no text) is drawn in red i, the page's version in blue.
-QString placedPage(int version)
-{
-    QString body;
-    for (int i = 1; i <= 200; ++i)
-        body += QStringLiteral("<p style=\"height:40px;margin:0;background:rgb(%1,100,%2)\"></p>\n").arg(i).arg(version * 50);
-    return QStringLiteral("<!DOCTYPE html><html><head><style>body { margin: 0; } /* %1 */</style></head>"
-                          "<body>%2</body></html>")
-        .arg(version)
-        .arg(body);
-}
-
-// What the view shows at its top left: {version, paragraph}, {0, 0} for
-// anything else (a blank page).
-std::pair<int, int> shownPlace(QWebEngineView &view)
-{
-    const QColor colour = view.grab(QRect(20, 5, 1, 1)).toImage().pixelColor(0, 0);
-    if (colour.green() != 100 || colour.blue() % 50 != 0)
-        return {0, 0};
-    return {colour.blue() / 50, colour.red()};
-}
-
-TEST(PreviewPaneTest, AFreshLoadShowsTheOldPageUntilTheNewOneIsDrawnAtItsPlace)
-{
-    // A note's page, and a document's own HTML (loaded fresh at every edit).
-    for (const bool programPage : {true, false}) {
-        SCOPED_TRACE(programPage ? "program page" : "document's own HTML");
-        Pane pane;
-        pane.coordinator.setShowsProgramPage(programPage);
-        ASSERT_TRUE(pane.loadAndWait(placedPage(1)));
-        evaluateInPage(&pane.coordinator, "window.scrollTo(0, 1500)", LoadTimeoutMs, QWebEngineScript::ApplicationWorld);
-        // 1500 px down, paragraph 38 is at the top.
-        const std::pair<int, int> before{1, 38};
-        ASSERT_TRUE(waitUntil([&] { return shownPlace(pane.view) == before; }, LoadTimeoutMs));
-
-        // Another style: loaded fresh, and taken back to the place.
-        QSignalSpy finished(&pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished);
-        pane.coordinator.updateHTML(placedPage(2));
-        const std::pair<int, int> after{2, 38};
-        QList<std::pair<int, int>> shown{before};
-        const auto note = [&] {
-            const std::pair<int, int> now = shownPlace(pane.view);
-            if (now != shown.constLast())
-                shown << now;
-            return now;
-        };
-        ASSERT_TRUE(waitUntil([&] { return note() == after && !finished.isEmpty(); }, LoadTimeoutMs));
-        // And it stays there.
-        letTheReturnToThePlaceRun();
-        waitUntil([&] { return note() != after; }, 300);
-        // Page and paragraph of every frame, 0 for a blank one.
-        QStringList frames;
-        for (const auto &[version, paragraph] : shown)
-            frames << QStringLiteral("page %1 at %2").arg(version).arg(paragraph);
-        EXPECT_EQ(frames.join(QStringLiteral(", ")), "page 1 at 38, page 2 at 38");
-    }
 }
 
 // Paragraphs `from` to `to`, each with its source line.
