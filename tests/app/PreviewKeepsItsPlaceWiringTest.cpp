@@ -121,9 +121,15 @@ TEST(PreviewKeepsItsPlaceWiringTest, AFreshLoadKeepsThePlaceTheUserScrolledThePr
     })) << "the page is loaded fresh without the embed";
     // The same paragraph at the top, as far into it as before (a pixel
     // either way: the page's places are fractions of pixels).
-    const QString kept = placeShown(coordinator);
+    // The page goes back to its place once loaded: waited for, as the user
+    // would see it settle.
     const auto paragraph = [](const QString &place) { return place.section(QStringLiteral(" at "), 0, 0); };
     const auto top = [](const QString &place) { return place.section(QStringLiteral(" at "), 1).toInt(); };
+    QString kept;
+    waitFor([&] {
+        kept = placeShown(coordinator);
+        return paragraph(kept) == paragraph(scrolledTo) && std::abs(top(kept) - top(scrolledTo)) <= 2;
+    });
     EXPECT_EQ(paragraph(kept), paragraph(scrolledTo)) << "kept at " << kept.toStdString();
     EXPECT_LE(std::abs(top(kept) - top(scrolledTo)), 2) << kept.toStdString() << " for " << scrolledTo.toStdString();
 }
