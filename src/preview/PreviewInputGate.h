@@ -93,6 +93,7 @@ private:
     void watch(QObject *object);
     // `point` of an event that reached `watched`, in the view's coordinates.
     QPointF inView(QObject *watched, QPointF point) const;
+    bool showsOldPage() const;
     void wantTarget(QPointF point, bool focused);
     // Opens or drops an ask once the click's target is known.
     void settle(const Waiting &ask);

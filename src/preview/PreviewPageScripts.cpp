@@ -302,6 +302,13 @@ QString scrollToFractionScript(double fraction)
         + u';';
 }
 
+QString framesMarkCall(const QColor &colour)
+{
+    const QString argument = colour.isValid() ? QLatin1String("'") + colour.name() + QLatin1String("'")
+                                              : QStringLiteral("''");
+    return call(QLatin1StringView("preview-frames-drawn.js"), argument) + u';';
+}
+
 QString scriptingEnabledScript()
 {
     return PageAssets::text(QLatin1StringView("preview-scripting-enabled.js"));

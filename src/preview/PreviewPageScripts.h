@@ -2,6 +2,7 @@
 
 #include "preview/PreviewBlockDiff.h"
 
+#include <QColor>
 #include <QString>
 #include <QVariant>
 #include <QWebEngineScript>
@@ -91,6 +92,11 @@ struct ScrollPlace
 QString programScrollPlaceScript();
 ScrollPlace scrollPlace(const QVariant &answer);
 QString scrollToPlaceCall(const ScrollPlace &place);
+// Shows a square of `colour` in the view's top left corner, over the page,
+// or takes it away (an invalid colour): when the view's pixels show it, or
+// no longer show it, the frame of the page as it was then reached the view.
+// Run in the program's own world.
+QString framesMarkCall(const QColor &colour);
 // Whether the page's own world runs scripts; run in the program's own world,
 // where it answers whatever the page's setting.
 QString scriptingEnabledScript();

@@ -9,6 +9,7 @@
 #include "platform/PreviewSchemeHandler.h"
 #include "platform/Resources.h"
 #include "preview/LinkSightCheck.h"
+#include "preview/PageCurtain.h"
 #include "preview/PreviewBridge.h"
 #include "preview/PreviewInputGate.h"
 #include "preview/PreviewMessage.h"
@@ -32,6 +33,9 @@
 namespace {
 
 constexpr int ScrollRestoreDelayMs = 50;
+// How often the view is looked at for the mark of a page just loaded (a page
+// that never shows it is shown as it is: PageCurtain::MostHeldMs).
+constexpr int DrawnCheckIntervalMs = 8;
 // After a page is let go, until what it held in this process is freed.
 constexpr int ReleaseAfterParkMs = 2000;
 // How often a new page is asked whether it runs scripts, and after how many
@@ -85,6 +89,7 @@ PreviewPaneCoordinator::PreviewPaneCoordinator(QWebEngineView *view, VaultManage
     , m_bridge(new PreviewBridge(this))
     , m_inputGate(new PreviewInputGate(view, this))
     , m_linkSight(new LinkSightCheck(view, this))
+    , m_curtain(view ? new PageCurtain(view) : nullptr)
     , m_parkTimer(new QTimer(this))
 {
     // A profile of its own, kept in memory: the preview's gate and scheme
@@ -271,9 +276,12 @@ void PreviewPaneCoordinator::park()
         }
         bool isNumber = false;
         const double fraction = result.toDouble(&isNumber);
-        if (!readBeforeRestore && !self->m_restorePending)
+        // Read before the page went back to its place, the place kept (by
+        // block too) stays.
+        if (!readBeforeRestore && !self->m_restorePending) {
             self->m_savedScrollPercentage = isNumber && result.isValid() ? fraction : 0;
             self->m_savedBlock = {};
+        }
         // The page built again when shown is taken to the place kept.
         self->m_restorePending = false;
         self->m_parked = true;
@@ -542,6 +550,9 @@ void PreviewPaneCoordinator::saveScrollAndReload(const QString &html,
         loadFullDocument(html, blocks);
         return;
     }
+    // The page shown stays in sight until the next one is drawn in its place.
+    if (m_curtain)
+        m_curtain->hold();
     // A document's own HTML is reloaded on every edit too; its scroll position
     // is read from a world of our own, which its scripts can neither see nor
     // change, and the page still gets no bridge.
@@ -819,8 +830,13 @@ void PreviewPaneCoordinator::loadFinished(bool ok)
             // there back to where it was before.
             const quint64 restore = ++m_restoreSerial;
             QTimer::singleShot(ScrollRestoreDelayMs, this, [this, restore] {
-                if (!m_restorePending || restore != m_restoreSerial)
+                if (restore != m_restoreSerial)
                     return;
+                // The editor gave the page its place meanwhile.
+                if (!m_restorePending) {
+                    revealOnceDrawn();
+                    return;
+                }
                 // A page came to load over this one before it was taken to
                 // its place: that page takes the place instead.
                 if (m_isLoadingContent) {
@@ -836,6 +852,7 @@ void PreviewPaneCoordinator::loadFinished(bool ok)
                 else if (isShowingDocumentHTML())
                     m_page->runJavaScript(PreviewPageScripts::scrollToFractionScript(fraction),
                                           QWebEngineScript::ApplicationWorld);
+                revealOnceDrawn();
             });
         }
     } else {
@@ -849,7 +866,57 @@ void PreviewPaneCoordinator::loadFinished(bool ok)
     Q_EMIT pageLoadFinished(ok);
     if (!next.isEmpty() && !m_isLoadingContent)
         updateHTML(next, nextBlocks, nextScope);
+    // A page that failed to load shows what it shows; one going back to its
+    // place is revealed once there.
+    if (!ok && !m_isLoadingContent && m_curtain)
+        m_curtain->lift();
+    else if (!m_restorePending)
+        revealOnceDrawn();
     parkIfSettled();
+}
+
+void PreviewPaneCoordinator::revealOnceDrawn()
+{
+    if (!m_curtain || !m_curtain->isHeld() || m_isLoadingContent)
+        return;
+    // A mark is shown in the same frame as what the page was last sent (its
+    // move to its place too: scripts run in the order sent), then taken
+    // away: once the view's pixels showed it and no longer show it, the view
+    // shows the page as it now is. A colour of its own for every wait, so
+    // that a mark left from an earlier one is not taken for this one's.
+    const quint64 reveal = ++m_revealSerial;
+    const QColor colour = QColor::fromRgb(3, 250 - int(reveal % 8), 5);
+    m_page->runJavaScript(PreviewPageScripts::framesMarkCall(colour), QWebEngineScript::ApplicationWorld);
+    revealIfDrawn(reveal, colour, false);
+}
+
+void PreviewPaneCoordinator::revealIfDrawn(quint64 reveal, const QColor &colour, bool markSeen)
+{
+    if (reveal != m_revealSerial || m_isLoadingContent || !m_view)
+        return;
+    // Lifted meanwhile (the view hidden, or the page took too long): the
+    // mark goes too.
+    if (!m_curtain || !m_curtain->isHeld()) {
+        m_page->runJavaScript(PreviewPageScripts::framesMarkCall(QColor()), QWebEngineScript::ApplicationWorld);
+        return;
+    }
+    // The engine's own widget, beneath the curtain.
+    QWidget *engine = m_view->focusProxy();
+    if (!engine) {
+        m_curtain->lift();
+        return;
+    }
+    const bool shown = engine->grab(QRect(0, 0, 1, 1)).toImage().pixelColor(0, 0) == colour;
+    if (!markSeen && shown) {
+        markSeen = true;
+        m_page->runJavaScript(PreviewPageScripts::framesMarkCall(QColor()), QWebEngineScript::ApplicationWorld);
+    } else if (markSeen && !shown) {
+        m_curtain->lift();
+        return;
+    }
+    QTimer::singleShot(DrawnCheckIntervalMs, this, [this, reveal, colour, markSeen] {
+        revealIfDrawn(reveal, colour, markSeen);
+    });
 }
 
 void PreviewPaneCoordinator::dropWaitingPages()

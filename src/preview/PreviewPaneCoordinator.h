@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preview/PageCurtain.h"
 #include "preview/PageScope.h"
 #include "preview/PreviewBlockDiff.h"
 #include "preview/PreviewFileActions.h"
@@ -110,6 +111,9 @@ public:
     // document's own HTML, or the program's).
     PreviewWebPage *page() const { return m_page; }
     PreviewInputGate *inputGate() const { return m_inputGate; }
+    // The last frame of the page shown, held over the view while the next
+    // page loads in full, until that one is drawn at its place.
+    PageCurtain *curtain() const { return m_curtain; }
     QWebEngineView *view() const { return m_view; }
 
     // The page's scroll fraction.
@@ -172,6 +176,10 @@ private:
     void loadFinished(bool ok);
     // Forgets the pages waiting for a patch or a load to end.
     void dropWaitingPages();
+    // Lifts the curtain once the page loaded has been drawn as it now is
+    // (at its place), unless another load is on its way.
+    void revealOnceDrawn();
+    void revealIfDrawn(quint64 reveal, const QColor &colour, bool markSeen);
 
     QPointer<QWebEngineView> m_view;
     VaultManager *m_vault;
@@ -183,6 +191,9 @@ private:
     PreviewBridge *m_bridge;
     PreviewInputGate *m_inputGate;
     LinkSightCheck *m_linkSight;
+    QPointer<PageCurtain> m_curtain;
+    // Counts the waits for a page to be drawn: only the newest lifts the curtain.
+    quint64 m_revealSerial = 0;
 
     QString m_lastHTML;
     bool m_isLoadingContent = false;

@@ -3,6 +3,7 @@
 // vault, beside the editor, with another note embedded. Real clicks and keys
 // through the X server, on a display with a window manager (ctest's
 // PreviewKeepsItsPlaceUnderWindowManager); skipped elsewhere.
+#include "preview/PageCurtain.h"
 #include "preview/PreviewInputGate.h"
 #include "preview/PreviewPaneCoordinator.h"
 #include "preview/PreviewPaneView.h"
@@ -93,7 +94,7 @@ TEST(PreviewKeepsItsPlaceWiringTest, AFreshLoadKeepsThePlaceTheUserScrolledThePr
 
     // Then the preview on its own, further down.
     QWebEngineView *page = w.view->previewPane()->webPreview()->webView();
-    ASSERT_TRUE(waitFor([&] { return !coordinator->isLoadingContent(); }));
+    ASSERT_TRUE(waitFor([&] { return !coordinator->isLoadingContent() && !coordinator->curtain()->isHeld(); }));
     clickAt(page->mapToGlobal(page->rect().center()));
     ASSERT_TRUE(waitFor([&] { return page->isAncestorOf(QApplication::focusWidget()); }))
         << "the keys went to " << describe(QApplication::focusWidget()).toStdString();
@@ -116,7 +117,7 @@ TEST(PreviewKeepsItsPlaceWiringTest, AFreshLoadKeepsThePlaceTheUserScrolledThePr
     file.write(longNote(false));
     ASSERT_TRUE(file.commit());
     ASSERT_TRUE(waitFor([&] {
-        return !loads.isEmpty() && !coordinator->isLoadingContent()
+        return !loads.isEmpty() && !coordinator->isLoadingContent() && !coordinator->curtain()->isHeld()
                && !pageHas(QStringLiteral("The pinned note"));
     })) << "the page is loaded fresh without the embed";
     // The same paragraph at the top, as far into it as before (a pixel

@@ -85,7 +85,8 @@ inline bool clickOn(PreviewPaneCoordinator &coordinator, QWebEngineView &view, c
 }
 
 // Waits (bounded) until the view's pixels show the first element `selector`
-// finds under `root`: its box on screen holds more than one colour. A page's
+// finds under `root`: its box on screen holds more than one colour, the old
+// page's picture held over a page loaded fresh being gone. A page's
 // layout is known before the engine has drawn it; the user clicks what is
 // drawn.
 inline bool waitUntilDrawn(PreviewPaneCoordinator &coordinator, QWebEngineView &view, const QString &selector,
@@ -100,6 +101,9 @@ inline bool waitUntilDrawn(PreviewPaneCoordinator &coordinator, QWebEngineView &
                                             20000, QWebEngineScript::ApplicationWorld)
                                  .toList();
     if (box.size() != 4)
+        return false;
+    // A page loaded fresh is seen once the old one's picture is lifted.
+    if (!waitUntil([&] { return !coordinator.curtain() || !coordinator.curtain()->isHeld(); }, timeoutMs))
         return false;
     const double zoom = coordinator.page()->zoomFactor();
     const QRect area = QRectF(box.at(0).toDouble() * zoom, box.at(1).toDouble() * zoom, box.at(2).toDouble() * zoom,

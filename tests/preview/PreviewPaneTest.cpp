@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -294,27 +295,104 @@ TEST(PreviewPaneTest, TheEditorsPlaceRightAfterAReloadIsNotUndoneByTheReturnToTh
 
 TEST(PreviewPaneTest, APageLetGoBeforeItWentBackToItsPlaceIsBuiltAgainThere)
 {
-    Pane pane;
-    pane.coordinator.setParkDelay(0);
-    ASSERT_TRUE(pane.loadAndWait(tallPage("body { margin: 0; }", 1)));
-    pane.evaluate("window.scrollTo(0, 1500)");
-    ASSERT_TRUE(waitUntil([&] { return pane.evaluate("window.pageYOffset").toInt() == 1500; }, LoadTimeoutMs));
-    // Reloaded for a new style, and hidden the moment it is there (its tab
-    // left at once): let go while still at the top of the new load.
-    QObject::connect(&pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished, &pane.view,
-                     [&pane] { pane.view.hide(); }, Qt::SingleShotConnection);
-    pane.coordinator.updateHTML(tallPage("body { margin: 0; color: red; }", 2));
-    ASSERT_TRUE(waitUntil([&] { return pane.coordinator.isParked(); }, LoadTimeoutMs));
+    // The same paragraphs again, or with 30 more above them: the page is
+    // built again at the paragraph that was at the top, not at its fraction.
+    for (const int added : {0, 30}) {
+        SCOPED_TRACE(added);
+        Pane pane;
+        pane.coordinator.setParkDelay(0);
+        // The paragraphs in an article, as a note's page has them; `added`
+        // more above them.
+        const auto articlePage = [](const QString &style, int version, int added) {
+            QString above;
+            for (int i = 1; i <= added; ++i)
+                above += QStringLiteral("<p style=\"height:40px\">Added %1</p>\n").arg(i);
+            return tallPage(style, version)
+                .replace(QLatin1String("<body>"), QLatin1String("<body><article>") + above)
+                .replace(QLatin1String("</body>"), QLatin1String("</article></body>"));
+        };
+        ASSERT_TRUE(pane.loadAndWait(articlePage("body { margin: 0; }", 1, 0)));
+        pane.evaluate("window.scrollTo(0, 1500)");
+        ASSERT_TRUE(waitUntil([&] { return pane.evaluate("window.pageYOffset").toInt() == 1500; }, LoadTimeoutMs));
+        const QString topParagraph = QStringLiteral("document.elementFromPoint(100, 30).textContent");
+        const QString before = pane.evaluate(topParagraph).toString();
+        ASSERT_TRUE(before.startsWith(QLatin1String("Paragraph ")));
+        // Reloaded for a new style, and hidden the moment it is there (its
+        // tab left at once): let go while still at the top of the new load.
+        QObject::connect(&pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished, &pane.view,
+                         [&pane] { pane.view.hide(); }, Qt::SingleShotConnection);
+        pane.coordinator.updateHTML(articlePage("body { margin: 0; color: red; }", 2, added));
+        ASSERT_TRUE(waitUntil([&] { return pane.coordinator.isParked(); }, LoadTimeoutMs));
 
-    // Behind for longer than that return would have waited.
-    letTheReturnToThePlaceRun();
+        // Behind for longer than that return would have waited.
+        letTheReturnToThePlaceRun();
 
-    QSignalSpy finished(&pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished);
-    pane.view.show();
-    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, LoadTimeoutMs));
-    ASSERT_TRUE(finished.constFirst().at(0).toBool());
-    letTheReturnToThePlaceRun();
-    EXPECT_NEAR(pane.evaluate("window.pageYOffset").toInt(), 1500, 2);
+        QSignalSpy finished(&pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished);
+        pane.view.show();
+        ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, LoadTimeoutMs));
+        ASSERT_TRUE(finished.constFirst().at(0).toBool());
+        letTheReturnToThePlaceRun();
+        EXPECT_EQ(pane.evaluate(topParagraph).toString(), before);
+    }
+}
+
+// A page whose every pixel tells where it is and which page it is: paragraph
+// i (40 px high, of no text) is drawn in red i, the page's version in blue.
+QString placedPage(int version)
+{
+    QString body;
+    for (int i = 1; i <= 200; ++i)
+        body += QStringLiteral("<p style=\"height:40px;margin:0;background:rgb(%1,100,%2)\"></p>\n").arg(i).arg(version * 50);
+    return QStringLiteral("<!DOCTYPE html><html><head><style>body { margin: 0; } /* %1 */</style></head>"
+                          "<body>%2</body></html>")
+        .arg(version)
+        .arg(body);
+}
+
+// What the view shows at its top left: {version, paragraph}, {0, 0} for
+// anything else (a blank page).
+std::pair<int, int> shownPlace(QWebEngineView &view)
+{
+    const QColor colour = view.grab(QRect(20, 5, 1, 1)).toImage().pixelColor(0, 0);
+    if (colour.green() != 100 || colour.blue() % 50 != 0)
+        return {0, 0};
+    return {colour.blue() / 50, colour.red()};
+}
+
+TEST(PreviewPaneTest, AFreshLoadShowsTheOldPageUntilTheNewOneIsDrawnAtItsPlace)
+{
+    // A note's page, and a document's own HTML (loaded fresh at every edit).
+    for (const bool programPage : {true, false}) {
+        SCOPED_TRACE(programPage ? "program page" : "document's own HTML");
+        Pane pane;
+        pane.coordinator.setShowsProgramPage(programPage);
+        ASSERT_TRUE(pane.loadAndWait(placedPage(1)));
+        evaluateInPage(&pane.coordinator, "window.scrollTo(0, 1500)", LoadTimeoutMs, QWebEngineScript::ApplicationWorld);
+        // 1500 px down, paragraph 38 is at the top.
+        const std::pair<int, int> before{1, 38};
+        ASSERT_TRUE(waitUntil([&] { return shownPlace(pane.view) == before; }, LoadTimeoutMs));
+
+        // Another style: loaded fresh, and taken back to the place.
+        QSignalSpy finished(&pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished);
+        pane.coordinator.updateHTML(placedPage(2));
+        const std::pair<int, int> after{2, 38};
+        QList<std::pair<int, int>> shown{before};
+        const auto note = [&] {
+            const std::pair<int, int> now = shownPlace(pane.view);
+            if (now != shown.constLast())
+                shown << now;
+            return now;
+        };
+        ASSERT_TRUE(waitUntil([&] { return note() == after && !finished.isEmpty(); }, LoadTimeoutMs));
+        // And it stays there.
+        letTheReturnToThePlaceRun();
+        waitUntil([&] { return note() != after; }, 300);
+        // Page and paragraph of every frame, 0 for a blank one.
+        QStringList frames;
+        for (const auto &[version, paragraph] : shown)
+            frames << QStringLiteral("page %1 at %2").arg(version).arg(paragraph);
+        EXPECT_EQ(frames.join(QStringLiteral(", ")), "page 1 at 38, page 2 at 38");
+    }
 }
 
 // Paragraphs `from` to `to`, each with its source line.
