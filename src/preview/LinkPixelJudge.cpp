@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -144,6 +145,59 @@ std::pair<QRgb, int> commonColour(const QImage &image, const QRect &area, const 
     return {qRgb(int(best->red / best->count), int(best->green / best->count), int(best->blue / best->count)), taken};
 }
 
+// The two pictures of the view and the link's mask, in the formats the
+// judges read, with what they need of the pictures' scale.
+struct Pictures
+{
+    QImage shown;
+    QImage hidden;
+    QImage mask;
+    int needed = 0;
+    double ratio = 1;
+
+    // Where the judges look from: the pointer, else the picture's middle.
+    QPointF middle(std::optional<QPointF> pointer) const
+    {
+        return pointer ? *pointer * ratio : QPointF(shown.width() / 2.0, shown.height() / 2.0);
+    }
+};
+
+std::optional<Pictures> picturesOf(const QImage &shown, const QImage &hidden, const QImage &shapes)
+{
+    if (shown.isNull() || shown.size() != hidden.size() || shown.size() != shapes.size())
+        return std::nullopt;
+    return Pictures{shown.convertToFormat(QImage::Format_RGB32), hidden.convertToFormat(QImage::Format_RGB32),
+                    shapes.convertToFormat(QImage::Format_Grayscale8), neededPixels(shown), ratioOf(shown)};
+}
+
+// Whether enough pixels inside the link's shapes (near the pointer, when
+// there is one) differ both from the link hidden and from the colour beside
+// it.
+bool ownPixels(const Pictures &pictures, QRgb beside, std::optional<QPointF> pointer)
+{
+    const QImage &a = pictures.shown;
+    const QImage &b = pictures.hidden;
+    const QPointF middle = pictures.middle(pointer);
+    const double reach = LinkPixelJudge::Radius * pictures.ratio;
+    int own = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        const uchar *inside = pictures.mask.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x) {
+            if (pointer) {
+                const double dx = x + 0.5 - middle.x(), dy = y + 0.5 - middle.y();
+                if (dx * dx + dy * dy > reach * reach)
+                    continue;
+            }
+            if (inside[x] && LinkPixelJudge::differVisibly(rowA[x], rowB[x])
+                && LinkPixelJudge::differVisibly(rowA[x], beside))
+                ++own;
+        }
+    }
+    return own >= pictures.needed;
+}
+
 } // namespace
 
 QRgb LinkPixelJudge::besideColour(const QImage &shown, const QImage &hidden, QPoint centre)
@@ -184,57 +238,30 @@ QImage LinkPixelJudge::shapesMask(QSize size, double ratio, const QList<QRectF> 
 bool LinkPixelJudge::seen(const QImage &shown, const QImage &hidden, const QImage &shapes,
                           std::optional<QPointF> pointer)
 {
-    if (shown.isNull() || shown.size() != hidden.size() || shown.size() != shapes.size())
+    const std::optional<Pictures> pictures = picturesOf(shown, hidden, shapes);
+    if (!pictures)
         return false;
-    const QImage a = shown.convertToFormat(QImage::Format_RGB32);
-    const QImage b = hidden.convertToFormat(QImage::Format_RGB32);
-    const QImage mask = shapes.convertToFormat(QImage::Format_Grayscale8);
-    const int needed = neededPixels(shown);
+    const QImage &a = pictures->shown;
+    const QImage &b = pictures->hidden;
 
     int outside = 0;
     for (int y = 0; y < a.height(); ++y) {
         const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
         const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        const uchar *inside = mask.constScanLine(y);
+        const uchar *inside = pictures->mask.constScanLine(y);
         for (int x = 0; x < a.width(); ++x) {
             if (!inside[x] && rowA[x] != rowB[x] && differVisibly(rowA[x], rowB[x]))
                 ++outside;
         }
     }
-    if (outside >= needed)
+    if (outside >= pictures->needed)
         return false;
-
-    const double ratio = ratioOf(shown);
-    const QPointF middle = pointer ? *pointer * ratio : QPointF(a.width() / 2.0, a.height() / 2.0);
-    return ownPixelsSeen(a, b, mask, besideColour(a, b, middle.toPoint()), pointer);
+    return ownPixels(*pictures, besideColour(a, b, pictures->middle(pointer).toPoint()), pointer);
 }
 
 bool LinkPixelJudge::ownPixelsSeen(const QImage &shown, const QImage &hidden, const QImage &shapes, QRgb beside,
                                    std::optional<QPointF> pointer)
 {
-    if (shown.isNull() || shown.size() != hidden.size() || shown.size() != shapes.size())
-        return false;
-    const QImage a = shown.convertToFormat(QImage::Format_RGB32);
-    const QImage b = hidden.convertToFormat(QImage::Format_RGB32);
-    const QImage mask = shapes.convertToFormat(QImage::Format_Grayscale8);
-    const int needed = neededPixels(shown);
-    const double ratio = ratioOf(shown);
-    const QPointF middle = pointer ? *pointer * ratio : QPointF(a.width() / 2.0, a.height() / 2.0);
-    const double reach = Radius * ratio;
-    int own = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        const uchar *inside = mask.constScanLine(y);
-        for (int x = 0; x < a.width(); ++x) {
-            if (pointer) {
-                const double dx = x + 0.5 - middle.x(), dy = y + 0.5 - middle.y();
-                if (dx * dx + dy * dy > reach * reach)
-                    continue;
-            }
-            if (inside[x] && differVisibly(rowA[x], rowB[x]) && differVisibly(rowA[x], beside))
-                ++own;
-        }
-    }
-    return own >= needed;
+    const std::optional<Pictures> pictures = picturesOf(shown, hidden, shapes);
+    return pictures && ownPixels(*pictures, beside, pointer);
 }
