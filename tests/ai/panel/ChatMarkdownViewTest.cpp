@@ -52,6 +52,22 @@ QTextBlock blockWithText(const QTextDocument &document, const QString &text)
     return {};
 }
 
+// The view shown and given the keys, then Tab and Return as the user
+// presses them: how many links that opened (-1 when the view never showed).
+int openedByTabAndReturn(ChatMarkdownView &view)
+{
+    view.resize(360, 100);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return -1;
+    view.setFocus();
+    int opened = 0;
+    QObject::connect(&view, &ChatMarkdownView::linkActivated, &view, [&opened] { ++opened; });
+    QTest::keyClick(&view, Qt::Key_Tab);
+    QTest::keyClick(&view, Qt::Key_Return);
+    return opened;
+}
+
 } // namespace
 
 TEST(ChatMarkdownView, EmptyAndBlankRepliesShowNothing)
@@ -150,30 +166,14 @@ TEST(ChatMarkdownView, LinksWithNothingToShowAreText)
         EXPECT_TRUE(anchorsOf(*view.document()).isEmpty());
         EXPECT_FALSE(view.document()->begin().blockFormat().boolProperty(ChatMarkdownBuilder::holdsLinkProperty));
 
-        view.resize(360, 100);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        view.setFocus();
-        int opened = 0;
-        QObject::connect(&view, &ChatMarkdownView::linkActivated, &view, [&opened] { ++opened; });
-        QTest::keyClick(&view, Qt::Key_Tab);
-        QTest::keyClick(&view, Qt::Key_Return);
-        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(openedByTabAndReturn(view), 0);
         EXPECT_FALSE(view.textCursor().hasSelection());
     }
     // A link with a word beside the blanks stays a link, and the keyboard opens it.
     ChatMarkdownView view;
     view.setContent(QStringLiteral("before [\u200bsite](https://example.org/x) after"));
     EXPECT_EQ(anchorsOf(*view.document()), QStringList{QStringLiteral("https://example.org/x")});
-    view.resize(360, 100);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    view.setFocus();
-    int opened = 0;
-    QObject::connect(&view, &ChatMarkdownView::linkActivated, &view, [&opened] { ++opened; });
-    QTest::keyClick(&view, Qt::Key_Tab);
-    QTest::keyClick(&view, Qt::Key_Return);
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(openedByTabAndReturn(view), 1);
 }
 
 class RecordingDocument : public ChatMarkdownBuilder::ReplyDocument
