@@ -3,6 +3,7 @@
 #include "vault/VaultManager.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -30,10 +31,18 @@ KeptEmbeds::KeptEmbeds(const VaultManager *vault)
 {
 }
 
+const EmbedSource &KeptEmbeds::looked(const QString &name) const
+{
+    auto found = m_looked.constFind(name);
+    if (found == m_looked.cend())
+        found = m_looked.insert(name, EmbedSource::of(m_vault, name));
+    return *found;
+}
+
 bool KeptEmbeds::isCurrent(const Kept &kept) const
 {
     return std::all_of(kept.sources.cbegin(), kept.sources.cend(),
-                       [this](const EmbedSource &source) { return source.isCurrent(m_vault); });
+                       [this](const EmbedSource &source) { return looked(source.name) == source; });
 }
 
 bool KeptEmbeds::isCurrent(const Key &key) const
@@ -59,5 +68,6 @@ QString KeptEmbeds::html(const QString &name, int &notesBefore, const Render &re
 
 void KeptEmbeds::keepOnly(const QList<Key> &keys)
 {
-    m_kept.removeIf([&keys](const QHash<Key, Kept>::iterator &kept) { return !keys.contains(kept.key()); });
+    const QSet<Key> kept(keys.cbegin(), keys.cend());
+    m_kept.removeIf([&kept](const QHash<Key, Kept>::iterator &entry) { return !kept.contains(entry.key()); });
 }

@@ -23,7 +23,6 @@ struct EmbedSource
     // The source as it is now.
     static EmbedSource of(const VaultManager *vault, const QString &name);
     static EmbedSource at(const QString &name, const QString &path);
-    bool isCurrent(const VaultManager *vault) const { return of(vault, name) == *this; }
 
     friend bool operator==(const EmbedSource &, const EmbedSource &) = default;
 };
@@ -51,6 +50,10 @@ public:
 
     explicit KeptEmbeds(const VaultManager *vault);
 
+    // A render of the note begins: each file an embed came from is looked
+    // at once in it, however often its embeds are asked about.
+    void beginRender() { m_looked.clear(); }
+
     // The HTML of the embed of that name met after `notesBefore` embedded
     // notes were numbered: the kept one while its files are unchanged, else
     // made anew by `render` (which counts the notes it embeds on in
@@ -72,8 +75,11 @@ private:
         int notes = 0; // embedded notes it numbered
     };
     bool isCurrent(const Kept &kept) const;
+    // The embed source of that name as it is in this render.
+    const EmbedSource &looked(const QString &name) const;
 
     const VaultManager *m_vault;
+    mutable QHash<QString, EmbedSource> m_looked;
     QHash<Key, Kept> m_kept;
     QList<Key> m_used;
 };

@@ -293,6 +293,7 @@ bool IncrementalPageRender::sameOptions(const MarkdownPageRequest &request) cons
 
 MarkdownPageResult IncrementalPageRender::render(const MarkdownParsing &parsing, const MarkdownPageRequest &request)
 {
+    m_embeds.beginRender();
     const auto *parser = dynamic_cast<const MarkdownParser *>(&parsing);
     if (!parser || request.forBrowser || !request.theme.isValid()) {
         forget();
