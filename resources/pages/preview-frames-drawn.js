@@ -3,29 +3,28 @@
 // few pixels in the view's top left corner, drawn only while the old page's
 // picture covers the view. Run in the program's own world.
 //
-// The mark is no element: it is the root's `::after`, drawn by a sheet the
-// document adopts and lets go again, so the page's tree stays as it is (no
-// rule of the page that counts children, no observer of its changes, sees
-// it). Every property is important, so the page's rules can neither move nor
-// hide it.
+// As the link check's mark, the square lives in a closed shadow root under a
+// host whose every property is set inline and important, so the page's rules
+// can neither move, hide nor colour it. The host is put in the page once and
+// left there; only the square's colour changes, inside the shadow root, where
+// nothing of the page can select it.
 (function(colour) {
-  var mark = ownGlobal('_tpFramesDrawn');
-  if (!mark) {
-    mark = { sheet: new CSSStyleSheet() };
-    window._tpFramesDrawn = mark;
+  var mark = ownGlobal('_tpFramesDrawn') || (window._tpFramesDrawn = { host: null, square: null });
+  var root = fromDocument('documentElement');
+  if (!root) return false;
+  if (!mark.host || mark.host.parentNode !== root) {
+    if (!colour) return true;
+    var host = mark.host = fromDocument('createElement')('div');
+    host.style.cssText = 'all: initial !important; display: block !important; position: fixed !important;'
+      + ' width: 4px !important; height: 4px !important; z-index: 2147483647 !important;'
+      + ' pointer-events: none !important; opacity: 1 !important; visibility: visible !important;'
+      + ' top: 0 !important; left: 0 !important;';
+    var shadow = host.attachShadow({ mode: 'closed' });
+    mark.square = fromDocument('createElement')('div');
+    shadow.appendChild(mark.square);
+    root.appendChild(host);
   }
-  var adopted = fromDocument('adoptedStyleSheets') || [];
-  var others = Array.prototype.filter.call(adopted, function(sheet) { return sheet !== mark.sheet; });
-  if (!colour) {
-    if (others.length !== adopted.length)
-      Reflect.set(Document.prototype, 'adoptedStyleSheets', others, document);
-    return true;
-  }
-  mark.sheet.replaceSync(':root:root:root::after { all: initial !important; content: "" !important;'
-    + ' display: block !important; position: fixed !important; top: 0 !important; left: 0 !important;'
-    + ' width: 4px !important; height: 4px !important; z-index: 2147483647 !important;'
-    + ' pointer-events: none !important; opacity: 1 !important; visibility: visible !important;'
-    + ' background: ' + colour + ' !important; }');
-  Reflect.set(Document.prototype, 'adoptedStyleSheets', others.concat([mark.sheet]), document);
+  mark.square.style.cssText = 'display: block; width: 4px; height: 4px; background: '
+    + (colour || 'transparent') + ';';
   return true;
 })

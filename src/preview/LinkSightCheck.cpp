@@ -1,6 +1,7 @@
 #include "preview/LinkSightCheck.h"
 
 #include "preview/LinkPixelJudge.h"
+#include "preview/MarkColour.h"
 #include "preview/PreviewPageScripts.h"
 
 #include <QPainter>
@@ -23,15 +24,6 @@ constexpr int PollIntervalMs = 4;
 // rarely, told apart from each other.
 const QColor PlainMark(3, 250, 7);
 const QColor HiddenMark(250, 5, 247);
-// How far a pixel of the mark may stray from its colour (scaling, blending).
-constexpr int MarkTolerance = 24;
-
-bool isColour(QRgb pixel, const QColor &colour)
-{
-    return std::abs(qRed(pixel) - colour.red()) <= MarkTolerance
-        && std::abs(qGreen(pixel) - colour.green()) <= MarkTolerance
-        && std::abs(qBlue(pixel) - colour.blue()) <= MarkTolerance;
-}
 
 QRect rectOf(const QVariant &value, double zoom)
 {
@@ -236,7 +228,7 @@ void LinkSightCheck::waitForMark(QRect mark, QColor colour, bool shown, std::fun
             const QImage pixel = grab(probe).convertToFormat(QImage::Format_RGB32);
             if (pixel.isNull())
                 return false;
-            return isColour(pixel.pixel(pixel.width() / 2, pixel.height() / 2), colour) == shown;
+            return showsMarkColour(pixel.pixel(pixel.width() / 2, pixel.height() / 2), colour) == shown;
         },
         std::move(then));
 }

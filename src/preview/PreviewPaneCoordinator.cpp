@@ -9,6 +9,7 @@
 #include "platform/PreviewSchemeHandler.h"
 #include "platform/Resources.h"
 #include "preview/LinkSightCheck.h"
+#include "preview/MarkColour.h"
 #include "preview/PageCurtain.h"
 #include "preview/PreviewBridge.h"
 #include "preview/PreviewInputGate.h"
@@ -885,7 +886,7 @@ void PreviewPaneCoordinator::revealOnceDrawn()
     // shows the page as it now is. A colour of its own for every wait, so
     // that a mark left from an earlier one is not taken for this one's.
     const quint64 reveal = ++m_revealSerial;
-    const QColor colour = QColor::fromRgb(3, 250 - int(reveal % 8), 5);
+    const QColor colour = QColor::fromRgb(3, 250 - 60 * int(reveal % 4), 5);
     m_page->runJavaScript(PreviewPageScripts::framesMarkCall(colour), QWebEngineScript::ApplicationWorld);
     revealIfDrawn(reveal, colour, false);
 }
@@ -906,7 +907,9 @@ void PreviewPaneCoordinator::revealIfDrawn(quint64 reveal, const QColor &colour,
         m_curtain->lift();
         return;
     }
-    const bool shown = engine->grab(QRect(0, 0, 1, 1)).toImage().pixelColor(0, 0) == colour;
+    // The mark's middle pixel.
+    const QImage pixel = engine->grab(QRect(2, 2, 1, 1)).toImage().convertToFormat(QImage::Format_RGB32);
+    const bool shown = !pixel.isNull() && showsMarkColour(pixel.pixel(0, 0), colour);
     if (!markSeen && shown) {
         markSeen = true;
         m_page->runJavaScript(PreviewPageScripts::framesMarkCall(QColor()), QWebEngineScript::ApplicationWorld);
