@@ -331,7 +331,7 @@ TEST(PreviewPaneTest, APageLetGoBeforeItWentBackToItsPlaceIsBuiltAgainThere)
         pane.view.show();
         ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, LoadTimeoutMs));
         ASSERT_TRUE(finished.constFirst().at(0).toBool());
-        letTheReturnToThePlaceRun();
+        waitUntil([&] { return pane.evaluate(topParagraph).toString() == before; }, LoadTimeoutMs);
         EXPECT_EQ(pane.evaluate(topParagraph).toString(), before);
     }
 }
