@@ -187,8 +187,13 @@ std::optional<HighlightEnd> highlightEnd(const MarkdownNodes &nodes, std::size_t
 // brackets of a wikilink ("[[<b>x</b>]]"): what is typed there is the link's
 // name, shown as the text it is, never as markup. A "]" not followed by
 // another ends the brackets as the wikilink passes read them.
+// Empty when the run holds no raw HTML.
 QList<bool> htmlInsideWikilinks(const MarkdownNodes &nodes)
 {
+    // Most runs hold no raw HTML at all: nothing to look for.
+    if (std::none_of(nodes.cbegin(), nodes.cend(),
+                     [](const MarkdownNode &node) { return node.kind == MarkdownNodeKind::html; }))
+        return {};
     QList<bool> inside(qsizetype(nodes.size()), false);
     QList<qsizetype> pending;
     bool open = false;
@@ -267,12 +272,12 @@ void HTMLRenderer::appendNodes(QString &out, const MarkdownNodes &nodes, const D
 {
     const QList<bool> named = htmlInsideWikilinks(nodes);
     const auto append = [&](std::size_t k) {
-        if (skipsDroppedContent(nodes[k]))
-            return;
-        if (named.at(qsizetype(k)))
-            appendEscaped(out, nodes[k].text);
-        else
+        if (!named.isEmpty() && named.at(qsizetype(k))) {
+            if (!skipsDroppedContent(nodes[k]))
+                appendEscaped(out, nodes[k].text);
+        } else {
             appendNode(out, nodes[k], theme);
+        }
     };
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const MarkdownNode &node = nodes[i];
