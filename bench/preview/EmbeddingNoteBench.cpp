@@ -9,24 +9,13 @@
 
 #include "BenchSupport.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-
 namespace {
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 // The notes embedded, in a vault of their own, open while it lives.
 struct EmbeddedNotes
@@ -42,8 +31,7 @@ struct EmbeddedNotes
                 file.write("# " + QByteArray(name) + "\n\n" + body);
         }
         VaultManager::shared().openVault(QUrl::fromLocalFile(dir.path()));
-        while (VaultManager::shared().isScanning())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        waitFor([] { return !VaultManager::shared().isScanning(); });
     }
     ~EmbeddedNotes() { VaultManager::shared().closeVault(); }
 };
@@ -79,17 +67,17 @@ void BM_KeyAtTheEndOfANoteWithEmbeds(benchmark::State &state)
         state.SkipWithError("the embeds did not show");
         return;
     }
-    double cpuMs = 0;
+    qint64 cpuNs = 0;
     int whole = 0;
     for (auto _ : state) {
         request.text += QLatin1Char(request.text.size() % 7 == 0 ? ' ' : 'a');
-        const double before = threadCpuMs();
+        const qint64 before = threadCpuNs();
         const MarkdownPageResult result = pages.render(parser, request);
-        cpuMs += threadCpuMs() - before;
+        cpuNs += threadCpuNs() - before;
         benchmark::DoNotOptimize(result.page.size());
         whole += pages.lastKind() == IncrementalPageRender::Kind::whole;
     }
-    state.counters["cpu_ms_per_key"] = cpuMs / double(state.iterations());
+    state.counters["cpu_ms_per_key"] = double(cpuNs) / 1e6 / double(state.iterations());
     state.counters["whole_renders"] = whole;
 }
 BENCHMARK(BM_KeyAtTheEndOfANoteWithEmbeds)

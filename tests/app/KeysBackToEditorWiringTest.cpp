@@ -140,19 +140,6 @@ void moveNewTabOutAndComeBack(NoteWindow &w)
     ASSERT_TRUE(waitFor([&] { return w.window->isActiveWindow(); }));
 }
 
-PaneToolbarButton *paneBarButton(NoteWindow &w, const std::function<bool(PaneToolbarButton *)> &which)
-{
-    for (PaneToolbarButton *button : w.view->findChildren<PaneToolbarButton *>())
-        if (button->isVisible() && which(button))
-            return button;
-    return nullptr;
-}
-
-PaneToolbarButton *paneBarButtonWithTip(NoteWindow &w, const QString &tip)
-{
-    return paneBarButton(w, [&tip](PaneToolbarButton *button) { return button->toolTip() == tip; });
-}
-
 // The preview bar's maximise button: the preview fills the row.
 void maximisePreview(NoteWindow &w)
 {

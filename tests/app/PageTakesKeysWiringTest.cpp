@@ -14,7 +14,6 @@
 
 #include "UnderWindowManager.h"
 
-#include <QAbstractButton>
 #include <QFocusFrame>
 #include <QKeyEvent>
 #include <QPdfView>
@@ -165,13 +164,7 @@ TEST(PageTakesKeysWiringTest, PreviewOnlyChosenFromAMaximisedEditorGivesThePageT
     } choices[] = {
         {"Ctrl+3", [](NoteWindow &) { press(QStringLiteral("ctrl+3")); }},
         {"the toolbar's Preview button",
-         [](NoteWindow &w) {
-             QAbstractButton *preview = nullptr;
-             for (QAbstractButton *button : w.view->findChildren<QAbstractButton *>())
-                 if (button->toolTip().startsWith(QStringLiteral("Preview (")) && button->isVisible())
-                     preview = button;
-             click(preview);
-         }},
+         [](NoteWindow &w) { click(paneBarButtonWithTipStarting(w, QStringLiteral("Preview ("))); }},
     };
     for (const auto &choice : choices) {
         SCOPED_TRACE(choice.name);
@@ -183,11 +176,7 @@ TEST(PageTakesKeysWiringTest, PreviewOnlyChosenFromAMaximisedEditorGivesThePageT
         QWebEngineView *web = w.view->previewPane()->webPreview()->webView();
         ASSERT_TRUE(waitFor([&] { return web->isVisible() && web->page()->contentsSize().height() > 2 * web->height(); }))
             << "the note's page shows beside the editor";
-        PaneToolbarButton *maximise = nullptr;
-        for (PaneToolbarButton *button : w.view->findChildren<PaneToolbarButton *>())
-            if (button->isVisible() && button->toolTip() == QStringLiteral("Maximize editor"))
-                maximise = button;
-        click(maximise);
+        click(paneBarButtonWithTip(w, QStringLiteral("Maximize editor")));
         ASSERT_TRUE(waitFor([&] { return w.view->state()->isEditorMaximized() && !web->isVisible(); }));
         ASSERT_TRUE(w.text()->hasFocus());
 

@@ -23,14 +23,6 @@ namespace {
 
 using namespace UnderWindowManager;
 
-PaneToolbarButton *paneBarButton(NoteWindow &w, const QString &toolTipStart)
-{
-    for (PaneToolbarButton *button : w.view->findChildren<PaneToolbarButton *>())
-        if (button->isVisible() && button->toolTip().startsWith(toolTipStart))
-            return button;
-    return nullptr;
-}
-
 // Every widget of the window the keys can go to now, the text too: one that
 // shows, is enabled and takes the keys by Tab itself (not through another).
 QList<QWidget *> tabStopsOf(QWidget *window)
@@ -80,9 +72,9 @@ const Start starts[] = {
          return bar->prompt();
      }},
     {"TheEditorBarsMaximiseButton",
-     [](NoteWindow &w) { return giveByProgram(paneBarButton(w, QStringLiteral("Maximize editor"))); }},
+     [](NoteWindow &w) { return giveByProgram(paneBarButtonWithTipStarting(w, QStringLiteral("Maximize editor"))); }},
     {"ThePreviewBarsMaximiseButton",
-     [](NoteWindow &w) { return giveByProgram(paneBarButton(w, QStringLiteral("Maximize preview"))); }},
+     [](NoteWindow &w) { return giveByProgram(paneBarButtonWithTipStarting(w, QStringLiteral("Maximize preview"))); }},
     {"ThePage",
      [](NoteWindow &w) -> QWidget * {
          QWebEngineView *web = w.view->previewPane()->webPreview()->webView();
@@ -110,7 +102,7 @@ const Layout layouts[] = {
     // The AI column opened by the editor bar's button.
     {"WithTheAIColumn",
      [](NoteWindow &w) {
-         click(paneBarButton(w, QStringLiteral("AI Workspace")));
+         click(paneBarButtonWithTipStarting(w, QStringLiteral("AI Workspace")));
          ASSERT_TRUE(waitFor([&] {
              auto *bar = w.view->findChild<ChatInputBar *>();
              return bar && bar->isVisible() && w.view->sideColumnView()->isVisible();

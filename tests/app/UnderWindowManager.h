@@ -12,6 +12,7 @@
 #include "editor/MarkdownEditorCoordinator.h"
 #include "onboarding/OnboardingManager.h"
 #include "platform/UserDefaults.h"
+#include "style/PaneToolbarButton.h"
 #include "window/MainWindowView.h"
 #include "window/WindowState.h"
 
@@ -169,5 +170,26 @@ struct NoteWindow
             << describe(QApplication::focusWidget()).toStdString();
     }
 };
+
+// The first shown button of the window's pane bars (the toolbar's among them)
+// that `which` picks.
+inline PaneToolbarButton *paneBarButton(NoteWindow &w, const std::function<bool(PaneToolbarButton *)> &which)
+{
+    for (PaneToolbarButton *button : w.view->findChildren<PaneToolbarButton *>())
+        if (button->isVisible() && which(button))
+            return button;
+    return nullptr;
+}
+
+inline PaneToolbarButton *paneBarButtonWithTip(NoteWindow &w, const QString &tip)
+{
+    return paneBarButton(w, [&tip](PaneToolbarButton *button) { return button->toolTip() == tip; });
+}
+
+// One whose tooltip starts so: the shortcut a tooltip ends with is left out.
+inline PaneToolbarButton *paneBarButtonWithTipStarting(NoteWindow &w, const QString &tipStart)
+{
+    return paneBarButton(w, [&tipStart](PaneToolbarButton *button) { return button->toolTip().startsWith(tipStart); });
+}
 
 } // namespace UnderWindowManager

@@ -220,11 +220,6 @@ struct Pane
     }
 };
 
-bool loaded(PreviewPaneCoordinator *coordinator, QSignalSpy &finished)
-{
-    return waitUntil([&] { return !finished.isEmpty(); }, TimeoutMs) && finished.constFirst().at(0).toBool();
-}
-
 // Whether the engine supports what the attack needs.
 bool supported(Pane &pane, const Attack &attack)
 {
@@ -247,7 +242,7 @@ TEST(EmbedIsolationTest, TheAttacksReadTheNotesOwnText)
             LoopbackHttpServer server;
             Pane pane(files, notePage(note(attack, server.origin(), false, 0, i == 0 ? "4321" : "5321"), files.root));
             QSignalSpy finished(pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished);
-            ASSERT_TRUE(loaded(pane.coordinator, finished));
+            ASSERT_TRUE(loaded(finished));
             if (!supported(pane, attack))
                 break; // this engine reads nothing through them either
             ASSERT_TRUE(pane.drawn());
@@ -293,7 +288,7 @@ TEST(EmbedIsolationTest, TheAttacksReadNothingOfAnEmbedLoadedPatchedOrParked)
                 LoopbackHttpServer server;
                 Pane pane(files, notePage(note(attack, server.origin(), true), files.root));
                 QSignalSpy finished(pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished);
-                ASSERT_TRUE(loaded(pane.coordinator, finished));
+                ASSERT_TRUE(loaded(finished));
                 ASSERT_TRUE(pane.drawn());
                 EXPECT_EQ(pane.inOwnWorld(MarksInEmbeds).toString().section(' ', 1), QStringLiteral("0 true"));
                 EXPECT_TRUE(pane.inOwnWorld(NoOwnStyles).toBool());
@@ -331,7 +326,7 @@ TEST(EmbedIsolationTest, TheAttacksReadNothingOfAnEmbedLoadedPatchedOrParked)
                 LoopbackHttpServer server;
                 Pane pane(files, notePage(note(attack, server.origin(), true, 400), files.root));
                 QSignalSpy finished(pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished);
-                ASSERT_TRUE(loaded(pane.coordinator, finished));
+                ASSERT_TRUE(loaded(finished));
                 ASSERT_GT(pane.inOwnWorld("document.querySelectorAll('article > .tp-run').length").toInt(), 2);
                 EXPECT_FALSE(pane.inOwnWorld("!!document.querySelector('.embed-note')").toBool());
                 // Every run back from where it was parked, read in the same turn
@@ -354,7 +349,7 @@ TEST(EmbedIsolationTest, TheHoverCardsNoteReadsNothingOfWhatItEmbeds)
         SecretVault files(QStringLiteral("4321"), note(attack, server.origin(), true));
         Pane pane(files, notePage(QStringLiteral("See [[Reader]].\n"), files.root));
         QSignalSpy finished(pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished);
-        ASSERT_TRUE(loaded(pane.coordinator, finished));
+        ASSERT_TRUE(loaded(finished));
         evaluateInPage(pane.coordinator, "window.webkit.messageHandlers.wikilinkHover.postMessage("
                                          "{type: 'hover', filename: 'Reader', x: 5, y: 5})");
         ASSERT_TRUE(waitUntil([&] { return hoverCardText(pane.coordinator).contains(QStringLiteral("PIN 4321")); },

@@ -30,27 +30,10 @@ struct NotesVault : WrittenVault
         write(QStringLiteral("Beta.md"), "Beta words.\n\n- one\n- two\n");
         open(TimeoutMs);
     }
+
+    // The note the pane shows.
+    const QString notePath = root + QStringLiteral("/Note.md");
 };
-
-PreviewPaneView::Inputs inputsFor(const NotesVault &files, const MarkdownPageResult &page)
-{
-    PreviewPaneView::Inputs in;
-    in.documentURL = QUrl::fromLocalFile(files.root + QStringLiteral("/Note.md"));
-    in.html = page.page;
-    in.blocks = page.blocks;
-    in.scope = page.scope;
-    in.scrollPastEnd = false;
-    return in;
-}
-
-MarkdownPageRequest requestFor(const NotesVault &files, const QString &text)
-{
-    MarkdownPageRequest request;
-    request.text = text;
-    request.theme = ThemeManager::defaultTheme();
-    request.documentBaseURL = QUrl::fromLocalFile(files.root);
-    return request;
-}
 
 // The article's elements as the page holds them.
 const QString ArticleOfThePage = QStringLiteral(
@@ -64,14 +47,9 @@ const QString CountBlockPatches = QStringLiteral(
     "  window._patchBlocksBase64 = function () {"
     "    var taken = patch.apply(this, arguments); if (taken) ++window._blockPatches; return taken; }; })()");
 
-bool loaded(QSignalSpy &finished)
-{
-    return waitUntil([&] { return !finished.isEmpty(); }, TimeoutMs) && finished.constFirst().at(0).toBool();
-}
-
 QString freshArticle(const NotesVault &files, const QString &text)
 {
-    PreviewPaneView view(inputsFor(files, renderMarkdownPage(MarkdownParser(), requestFor(files, text))), &files.vault);
+    PreviewPaneView view(inputsFor(files.notePath, notePageResult(text, files.root)), &files.vault);
     QSignalSpy finished(view.coordinator(), &PreviewPaneCoordinator::pageLoadFinished);
     view.resize(800, 600);
     view.show();
@@ -87,7 +65,8 @@ TEST(EmbeddingNoteTypingTest, TypingIsPatchedInAsBlocksAndGivesTheFreshPage)
     NotesVault files;
     QString text = QStringLiteral("# Note\n\n![[Alpha]]\n\nFirst paragraph.\n\n![[Beta]]\n\nLast paragraph.\n");
     IncrementalPageRender render;
-    PreviewPaneView view(inputsFor(files, render.render(MarkdownParser(), requestFor(files, text))), &files.vault);
+    PreviewPaneView view(inputsFor(files.notePath, render.render(MarkdownParser(), notePageRequest(text, files.root))),
+                         &files.vault);
     QSignalSpy finished(view.coordinator(), &PreviewPaneCoordinator::pageLoadFinished);
     view.resize(800, 600);
     view.show();
@@ -119,7 +98,7 @@ TEST(EmbeddingNoteTypingTest, TypingIsPatchedInAsBlocksAndGivesTheFreshPage)
         edit.change();
         patched.clear();
         finished.clear();
-        view.update(inputsFor(files, render.render(MarkdownParser(), requestFor(files, text))));
+        view.update(inputsFor(files.notePath, render.render(MarkdownParser(), notePageRequest(text, files.root))));
         ASSERT_TRUE(waitUntil([&] { return !patched.isEmpty() || !finished.isEmpty(); }, TimeoutMs));
         EXPECT_TRUE(finished.isEmpty());
         EXPECT_EQ(evaluateInPage(view.coordinator(), "window._blockPatches", TimeoutMs).toInt(), ++blockPatches);

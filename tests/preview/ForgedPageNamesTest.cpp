@@ -122,6 +122,9 @@ struct ForgedVault : WrittenVault
         write(QStringLiteral("Secret.md"), "# Secret\n");
         open(TimeoutMs);
     }
+
+    // The note the pane shows.
+    const QString notePath = root + QStringLiteral("/Forged.md");
 };
 
 // The note: the forged elements before its sheets (the update script tells
@@ -181,30 +184,10 @@ QString pageState(PreviewPaneCoordinator *coordinator)
     return evaluateInPage(coordinator, PageState, TimeoutMs).toString();
 }
 
-PreviewPaneView::Inputs inputsFor(const ForgedVault &files, const MarkdownPageResult &page)
-{
-    PreviewPaneView::Inputs in;
-    in.documentURL = QUrl::fromLocalFile(files.root + QStringLiteral("/Forged.md"));
-    in.html = page.page;
-    in.blocks = page.blocks;
-    in.scope = page.scope;
-    in.scrollPastEnd = false;
-    return in;
-}
-
-MarkdownPageResult pageOf(const ForgedVault &files, const QString &text)
-{
-    MarkdownPageRequest request;
-    request.text = text;
-    request.theme = ThemeManager::defaultTheme();
-    request.documentBaseURL = QUrl::fromLocalFile(files.root);
-    return renderMarkdownPage(MarkdownParser(), request);
-}
-
 // The state of the text's page loaded fresh in a pane of its own.
 QString freshPageState(const ForgedVault &files, const QString &text)
 {
-    PreviewPaneView view(inputsFor(files, pageOf(files, text)), &files.vault);
+    PreviewPaneView view(inputsFor(files.notePath, notePageResult(text, files.root)), &files.vault);
     view.resize(800, 600);
     view.show();
     PreviewPaneCoordinator *coordinator = view.coordinator();
@@ -225,7 +208,7 @@ struct ForgedPane
 
     ForgedPane(const ForgedVault &vault, const QString &text)
         : files(vault)
-        , pane(inputsFor(vault, pageOf(vault, text)), &vault.vault)
+        , pane(inputsFor(vault.notePath, notePageResult(text, vault.root)), &vault.vault)
         , coordinator(pane.coordinator())
         , view(*pane.webView())
     {
@@ -255,7 +238,7 @@ struct ForgedPane
     {
         QSignalSpy patched(coordinator, &PreviewPaneCoordinator::pagePatched);
         QSignalSpy loaded(coordinator, &PreviewPaneCoordinator::pageLoadFinished);
-        pane.update(inputsFor(files, pageOf(files, text)));
+        pane.update(inputsFor(files.notePath, notePageResult(text, files.root)));
         if (!waitUntil([&] { return !patched.isEmpty() || !loaded.isEmpty(); }, TimeoutMs) || !settled())
             return false;
         if (inPlace)

@@ -3,6 +3,7 @@
 #include "preview/MarkdownPageRender.h"
 #include "preview/PreviewInputGate.h"
 #include "preview/PreviewPaneCoordinator.h"
+#include "preview/PreviewPaneView.h"
 #include "preview/PreviewWebPage.h"
 
 #include "document/MarkdownParser.h"
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QRect>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 #include <QVariant>
@@ -22,21 +24,48 @@
 #include <memory>
 #include <utility>
 
-// The preview page a note makes in the default theme, its links, pictures and
-// embeds read against `folder` (against none when empty).
-inline MarkdownPageResult notePageResult(const QString &markdown, const QString &folder = {})
+// What the program asks for a note's preview page in the default theme, its
+// links, pictures and embeds read against `folder` (against none when empty).
+inline MarkdownPageRequest notePageRequest(const QString &markdown, const QString &folder = {})
 {
     MarkdownPageRequest request;
     request.text = markdown;
     request.theme = ThemeManager::defaultTheme();
     if (!folder.isEmpty())
         request.documentBaseURL = QUrl::fromLocalFile(folder);
-    return renderMarkdownPage(MarkdownParser(), request);
+    return request;
+}
+
+// The preview page a note makes in the default theme, its links, pictures and
+// embeds read against `folder` (against none when empty).
+inline MarkdownPageResult notePageResult(const QString &markdown, const QString &folder = {})
+{
+    return renderMarkdownPage(MarkdownParser(), notePageRequest(markdown, folder));
 }
 
 inline QString notePage(const QString &markdown, const QString &folder = {})
 {
     return notePageResult(markdown, folder).page;
+}
+
+// What a preview pane is given to show `page` as the note at `documentPath`,
+// with no space past the page's end.
+inline PreviewPaneView::Inputs inputsFor(const QString &documentPath, const MarkdownPageResult &page)
+{
+    PreviewPaneView::Inputs in;
+    in.documentURL = QUrl::fromLocalFile(documentPath);
+    in.html = page.page;
+    in.blocks = page.blocks;
+    in.scope = page.scope;
+    in.scrollPastEnd = false;
+    return in;
+}
+
+// Waits (bounded) for the first load `finished` (a spy on the coordinator's
+// pageLoadFinished) heard, and tells whether it succeeded.
+inline bool loaded(QSignalSpy &finished, int timeoutMs = 60000)
+{
+    return waitUntil([&] { return !finished.isEmpty(); }, timeoutMs) && finished.constFirst().at(0).toBool();
 }
 
 // Runs a script in the coordinator's page (in the page's own world unless

@@ -46,18 +46,10 @@ struct PinVault : WrittenVault
         write(QStringLiteral("Pin.md"), "# Pin\n\nVault PIN: 4821\n");
         open(TimeoutMs);
     }
-};
 
-PreviewPaneView::Inputs inputsFor(const PinVault &files, const MarkdownPageResult &page)
-{
-    PreviewPaneView::Inputs in;
-    in.documentURL = QUrl::fromLocalFile(files.root + QStringLiteral("/Fix.md"));
-    in.html = page.page;
-    in.blocks = page.blocks;
-    in.scope = page.scope;
-    in.scrollPastEnd = false;
-    return in;
-}
+    // The note the pane shows.
+    const QString notePath = root + QStringLiteral("/Fix.md");
+};
 
 // Every style element of the body (its text) and every element of the body
 // with a style attribute (its tag and the attribute), in document order. The
@@ -82,20 +74,11 @@ QString textOf(PreviewPaneCoordinator *coordinator)
         .toString();
 }
 
-bool loaded(QSignalSpy &finished)
-{
-    return waitUntil([&] { return !finished.isEmpty(); }, TimeoutMs) && finished.constFirst().at(0).toBool();
-}
-
 // What `read` finds in the text's page loaded fresh in a pane of its own.
 QString readFreshPage(const PinVault &files, const QString &text,
                       const std::function<QString(PreviewPaneCoordinator *)> &read)
 {
-    MarkdownPageRequest request;
-    request.text = text;
-    request.theme = ThemeManager::defaultTheme();
-    request.documentBaseURL = QUrl::fromLocalFile(files.root);
-    PreviewPaneView view(inputsFor(files, renderMarkdownPage(MarkdownParser(), request)), &files.vault);
+    PreviewPaneView view(inputsFor(files.notePath, notePageResult(text, files.root)), &files.vault);
     QSignalSpy finished(view.coordinator(), &PreviewPaneCoordinator::pageLoadFinished);
     view.resize(800, 600);
     view.show();
@@ -148,11 +131,8 @@ TEST(PatchedPageStylesTest, AfterEveryEditThePageHoldsTheStylesOfAFreshPage)
     };
 
     IncrementalPageRender render;
-    MarkdownPageRequest request;
-    request.theme = ThemeManager::defaultTheme();
-    request.documentBaseURL = QUrl::fromLocalFile(files.root);
-    request.text = note;
-    PreviewPaneView view(inputsFor(files, render.render(MarkdownParser(), request)), &files.vault);
+    MarkdownPageRequest request = notePageRequest(note, files.root);
+    PreviewPaneView view(inputsFor(files.notePath, render.render(MarkdownParser(), request)), &files.vault);
     QSignalSpy finished(view.coordinator(), &PreviewPaneCoordinator::pageLoadFinished);
     view.resize(800, 600);
     view.show();
@@ -165,7 +145,7 @@ TEST(PatchedPageStylesTest, AfterEveryEditThePageHoldsTheStylesOfAFreshPage)
         request.text = edit.text;
         patched.clear();
         finished.clear();
-        view.update(inputsFor(files, render.render(MarkdownParser(), request)));
+        view.update(inputsFor(files.notePath, render.render(MarkdownParser(), request)));
         ASSERT_TRUE(waitUntil([&] { return !patched.isEmpty() || !finished.isEmpty(); }, TimeoutMs));
         ASSERT_TRUE(finished.isEmpty() || finished.constFirst().at(0).toBool());
         EXPECT_EQ(finished.isEmpty(), !edit.fresh);
@@ -219,11 +199,8 @@ void expectTheEditLeavesWhatAFreshPageLeaves(const PinVault &files, const QStrin
                                              const std::function<void(PreviewPaneCoordinator *)> &more = {})
 {
     IncrementalPageRender render;
-    MarkdownPageRequest request;
-    request.theme = ThemeManager::defaultTheme();
-    request.documentBaseURL = QUrl::fromLocalFile(files.root);
-    request.text = note;
-    PreviewPaneView view(inputsFor(files, render.render(MarkdownParser(), request)), &files.vault);
+    MarkdownPageRequest request = notePageRequest(note, files.root);
+    PreviewPaneView view(inputsFor(files.notePath, render.render(MarkdownParser(), request)), &files.vault);
     QSignalSpy finished(view.coordinator(), &PreviewPaneCoordinator::pageLoadFinished);
     view.resize(800, 600);
     view.show();
@@ -232,7 +209,7 @@ void expectTheEditLeavesWhatAFreshPageLeaves(const PinVault &files, const QStrin
     QSignalSpy patched(view.coordinator(), &PreviewPaneCoordinator::pagePatched);
     finished.clear();
     request.text = edited;
-    view.update(inputsFor(files, render.render(MarkdownParser(), request)));
+    view.update(inputsFor(files.notePath, render.render(MarkdownParser(), request)));
     ASSERT_TRUE(loaded(finished));
     EXPECT_TRUE(patched.isEmpty());
     const QString state = pageState(view.coordinator());
