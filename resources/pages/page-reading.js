@@ -19,3 +19,11 @@
     var held = Object.getOwnPropertyDescriptor(window, name);
     return held ? held.value : undefined;
   }
+  // Text the program hands a page as base64 of its UTF-8 bytes, so that no
+  // character of it can end the script it stands in.
+  function decodeBase64UTF8(b64) {
+    var binary = atob(b64);
+    var bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return new TextDecoder('utf-8').decode(bytes);
+  }

@@ -1,12 +1,6 @@
 (function() {
   // The card is made once per page.
   if (window.top !== window || ownGlobal('_tpHoverCard') || !fromDocument('body')) return;
-  function decode(b64) {
-    var binary = atob(b64);
-    var bytes = new Uint8Array(binary.length);
-    for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-    return new TextDecoder('utf-8').decode(bytes);
-  }
   var host = fromDocument('createElement')('div');
   host.className = 'wikilink-preview';
   host.style.cssText = 'all: initial !important; display: block !important; position: fixed !important;'
@@ -42,7 +36,7 @@
   }
   var root = host.attachShadow({ mode: 'closed' });
   var style = fromDocument('createElement')('style');
-  style.textContent = decode('@STYLE@');
+  style.textContent = decodeBase64UTF8('@STYLE@');
   var box = fromDocument('createElement')('div');
   box.className = 'box';
   root.appendChild(style);
@@ -84,7 +78,7 @@
   };
   window.showWikilinkPreviewB64 = function(b64, x, y) {
     try {
-      window.showWikilinkPreview(decode(b64), x, y);
+      ownGlobal('showWikilinkPreview')(decodeBase64UTF8(b64), x, y);
     } catch (e) {
       box.innerHTML = '<em style="opacity:0.5">Preview error</em>';
       box.classList.add('visible');

@@ -1,7 +1,7 @@
 (function() {
   fromDocument('addEventListener')('DOMContentLoaded', function() {
     if (!ownGlobal('katex')) return;
-    fromDocument('querySelectorAll')('.math-display').forEach(function(e) { window._renderMath(e, true); });
-    fromDocument('querySelectorAll')('.math-inline').forEach(function(e) { window._renderMath(e, false); });
+    fromDocument('querySelectorAll')('.math-display').forEach(function(e) { ownGlobal('_renderMath')(e, true); });
+    fromDocument('querySelectorAll')('.math-inline').forEach(function(e) { ownGlobal('_renderMath')(e, false); });
   });
 })();

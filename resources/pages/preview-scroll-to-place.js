@@ -2,8 +2,7 @@
 // the page before it: the block of that text nearest to its index, as far
 // into it as the view was; where there is none, to the fraction.
 (function(fraction, index, textBase64, into) {
-  var bytes = Uint8Array.from(atob(textBase64), function(c) { return c.charCodeAt(0); });
-  var text = new TextDecoder('utf-8').decode(bytes);
+  var text = decodeBase64UTF8(textBase64);
   var article = fromDocument('querySelector')('article');
   var blocks = article ? Reflect.get(Element.prototype, 'children', article) : [];
   var textOf = function(i) { return Reflect.get(Node.prototype, 'textContent', blocks[i]).slice(0, 400); };
@@ -17,7 +16,7 @@
       return true;
     }
   }
-  var held = Object.getOwnPropertyDescriptor(window, '_scrollToPercent');
-  if (held && typeof held.value === 'function') held.value(fraction);
+  var toPercent = ownGlobal('_scrollToPercent');
+  if (typeof toPercent === 'function') toPercent(fraction);
   return false;
 })

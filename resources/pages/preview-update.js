@@ -4,7 +4,7 @@
   var _cachedPadding = null, _syncPaused = false, _pausedAtPct = 0, _lastSyncPct = 0;
   var _isUserScrolling = false, scrollPending = false;
   function post(name, body) {
-    try { window.webkit.messageHandlers[name].postMessage(body); } catch (e) {}
+    try { ownGlobal('webkit').messageHandlers[name].postMessage(body); } catch (e) {}
   }
   function getScrollPastEndPadding() {
     var v = getComputedStyle(fromDocument('documentElement')).getPropertyValue('--scroll-past-end').trim();
@@ -46,7 +46,7 @@
     return content > 0 ? Math.min(top, content) / content : 0;
   };
   function report() {
-    post('scrollHandler', { type: 'scroll', percentage: window._scrollFraction() });
+    post('scrollHandler', { type: 'scroll', percentage: ownGlobal('_scrollFraction')() });
   }
   window.addEventListener('scroll', function() {
     if (_isUserScrolling) { _syncPaused = true; _pausedAtPct = _lastSyncPct; }
@@ -56,13 +56,6 @@
       requestAnimationFrame(function() { scrollPending = false; report(); });
     }
   }, { passive: true });
-  function decodeBase64UTF8(b64) {
-    var binary = atob(b64);
-    var bytes = new Uint8Array(binary.length);
-    for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-    return new TextDecoder('utf-8').decode(bytes);
-  }
-  window._decodeBase64UTF8 = decodeBase64UTF8;
   // Renders a formula in place and remembers its source, so that a patch can
   // tell a rendered formula whose source did not change.
   window._renderMath = function(element, displayMode) {
@@ -281,7 +274,7 @@
       tidyRuns(runs, true);
       watchRuns(runs);
     } else {
-      window._groupArticle(RUN_MIN_BLOCKS);
+      ownGlobal('_groupArticle')(RUN_MIN_BLOCKS);
     }
     window.scrollTo(0, y);
     renderNewDiagramsAndMath(y, [fromDocument('documentElement')]);
@@ -352,10 +345,10 @@
       drawDiagrams(within(roots, 'pre.mermaid').filter(function(e) { return !e.querySelector('svg'); }), y);
     if (typeof katex !== 'undefined') {
       within(roots, '.math-display').forEach(function(e) {
-        if (!e.querySelector('.katex')) window._renderMath(e, true);
+        if (!e.querySelector('.katex')) ownGlobal('_renderMath')(e, true);
       });
       within(roots, '.math-inline').forEach(function(e) {
-        if (!e.querySelector('.katex')) window._renderMath(e, false);
+        if (!e.querySelector('.katex')) ownGlobal('_renderMath')(e, false);
       });
     }
   }

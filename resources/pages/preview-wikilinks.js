@@ -2,7 +2,7 @@
   var listen = fromDocument('addEventListener');
   var lastLink = null;
   function post(body) {
-    try { window.webkit.messageHandlers.wikilinkHover.postMessage(body); } catch (e) {}
+    try { ownGlobal('webkit').messageHandlers.wikilinkHover.postMessage(body); } catch (e) {}
   }
   function linkOf(target) { return target && target.closest ? target.closest('.wikilink') : null; }
   // A click on a wikilink only stops the engine following its address: the
