@@ -31,24 +31,11 @@ void Saver::start()
 ]=])
 endfunction()
 
+include(${ROOT}/tools/rule-check-expect.cmake)
+
 # Runs the check on the tree: `expected` is PASS, or a text its failure must hold.
 function(expect case expected)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -DROOT=${tree} -P ${ROOT}/tools/check-continuations.cmake
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  string(REGEX REPLACE "[ \t\r\n]+" " " flat "${output}")
-  if(expected STREQUAL "PASS")
-    if(NOT result EQUAL 0)
-      list(APPEND problems "${case}: the check failed on a clean tree:\n${output}")
-    endif()
-  elseif(result EQUAL 0)
-    list(APPEND problems "${case}: the check passed")
-  else()
-    string(FIND "${flat}" "${expected}" at)
-    if(at LESS 0)
-      list(APPEND problems "${case}: the failure does not say \"${expected}\":\n${output}")
-    endif()
-  endif()
+  expect_check("${case}" "${expected}" check-continuations.cmake -DROOT=${tree})
   set(problems ${problems} PARENT_SCOPE)
 endfunction()
 

@@ -27,24 +27,11 @@ function(plant_clean_tree)
   file(WRITE ${links} "set(TP_LINKS_platform)\nset(TP_LINKS_style platform)\nset(TP_LINKS_app style)\n")
 endfunction()
 
+include(${ROOT}/tools/rule-check-expect.cmake)
+
 # Runs the check on the tree: `expected` is PASS, or a text its failure must hold.
 function(expect case expected)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -DROOT=${tree} -DLINKS=${links} -P ${ROOT}/tools/check-layers.cmake
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  string(REGEX REPLACE "[ \t\r\n]+" " " flat "${output}")
-  if(expected STREQUAL "PASS")
-    if(NOT result EQUAL 0)
-      list(APPEND problems "${case}: the check failed on a clean tree:\n${output}")
-    endif()
-  elseif(result EQUAL 0)
-    list(APPEND problems "${case}: the check passed")
-  else()
-    string(FIND "${flat}" "${expected}" at)
-    if(at LESS 0)
-      list(APPEND problems "${case}: the failure does not say \"${expected}\":\n${output}")
-    endif()
-  endif()
+  expect_check("${case}" "${expected}" check-layers.cmake -DROOT=${tree} -DLINKS=${links})
   set(problems ${problems} PARENT_SCOPE)
 endfunction()
 
