@@ -21,6 +21,7 @@ import zlib
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, sys.argv[1])
+import doc_window  # noqa: E402
 from process_tree import cpu_seconds  # noqa: E402
 from xtest_typer import Typer  # noqa: E402
 
@@ -51,21 +52,14 @@ def xdotool(*args):
     return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
 
 
-deadline = time.monotonic() + 60
-while time.monotonic() < deadline:
-    if subprocess.run(["xdotool", "search", "--name", "^doc"], capture_output=True).stdout.strip():
-        break
-    time.sleep(0.2)
+doc_window.wait_for_window()
 time.sleep(2)
 if not wait_idle(margin=0.15):
     print("embed edit: the window did not settle within 120 s")
 
-geometry = dict(line.split("=", 1) for line in xdotool("search", "--name", "^doc", "getwindowgeometry",
-                                                       "--shell").split() if "=" in line)
-x0, y0 = int(geometry.get("X", 0)), int(geometry.get("Y", 0))
-width, height = int(geometry.get("WIDTH", 1200)), int(geometry.get("HEIGHT", 800))
+x0, y0, width, height = doc_window.geometry()
 # The preview's half of the window, below its bar and above the status bar.
-bars = 102
+bars = doc_window.PREVIEW_TOP
 box = (x0 + width // 2 + 20, y0 + bars, width // 2 - 40, height - bars - 50)
 
 typer = Typer()

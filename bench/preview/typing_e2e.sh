@@ -208,6 +208,7 @@ import collections, os, re, signal, statistics, subprocess, sys, time
 # The shared helpers of bench/, read without leaving compiled files there.
 sys.dont_write_bytecode = True
 sys.path.insert(0, sys.argv.pop(1))
+import doc_window
 from process_tree import TICK as tick, cpu_seconds as tree_cpu_seconds, process_kind, stat_ticks, tree
 from xtest_typer import Typer
 
@@ -310,11 +311,7 @@ def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True)
 
 # Wait for the window and for the first render and page load to settle.
-deadline = time.monotonic() + 60
-while time.monotonic() < deadline:
-    if subprocess.run(["xdotool", "search", "--name", "^doc"], capture_output=True).stdout.strip():
-        break
-    time.sleep(0.2)
+doc_window.wait_for_window()
 time.sleep(2)
 # Settled: well under a core's tenth, whatever the caret costs.
 settled = wait_idle(0.0, quiet_window=1.0, margin=0.15, start=launched)
@@ -473,14 +470,10 @@ def shows_hover_colour(x, y):
 if hovers:
     typer = Typer()
     wait_idle(baseline, quiet_window=1.0, margin=0.05)
-    found = subprocess.run(["xdotool", "search", "--name", "^doc", "getwindowgeometry", "--shell"],
-                           capture_output=True, text=True).stdout
-    geometry = dict(line.split("=", 1) for line in found.split() if "=" in line)
-    x0, y0 = int(geometry.get("X", 0)), int(geometry.get("Y", 0))
-    width, height = int(geometry.get("WIDTH", 1200)), int(geometry.get("HEIGHT", 800))
+    x0, y0, width, height = doc_window.geometry()
     # The preview's half of the window, below its bar (and the tab bar, shown
     # for more than one tab) and above the status bar.
-    bars = 102 + (28 if int(os.environ.get("TABS", "1")) > 1 else 0)
+    bars = doc_window.PREVIEW_TOP + (28 if int(os.environ.get("TABS", "1")) > 1 else 0)
     found_link = find_link((x0 + width // 2 + 20, y0 + bars, width // 2 - 60, height - bars - 50))
     if found_link is None:
         print("link hover: no link found on the preview")
