@@ -177,6 +177,26 @@ struct EditedPages
     }
 };
 
+// One edit of typing just behind one of the paragraphs' first words ("Last
+// paragraph"), which stay as they are, found from a random place within
+// `reach` of the text's start: a letter; every tenth edit a line break, and
+// every tenth from the sixth a letter taken out. Where it was made.
+qsizetype typeBehindAFirstWord(QString &text, QRandomGenerator &random, int step, qsizetype reach)
+{
+    const QLatin1String word("Last paragraph");
+    qsizetype at = text.indexOf(word, random.bounded(reach));
+    if (at < 0)
+        at = text.indexOf(word);
+    at += word.size();
+    if (step % 10 == 9)
+        text.insert(at, QStringLiteral("\nnew line "));
+    else if (step % 10 == 5)
+        text.remove(at, 1);
+    else
+        text.insert(at, QChar(u'a' + random.bounded(26)));
+    return at;
+}
+
 } // namespace
 
 // Random edits of every kind a user makes, each checked against a render of
@@ -242,18 +262,7 @@ TEST(IncrementalPageRenderTest, TypingAndLineBreaksInProseAreIncremental)
     checked.start(text);
     int incremental = 0;
     for (int step = 0; step < 150; ++step) {
-        // Just behind one of the paragraphs' first words, which stay as they are.
-        const QLatin1String word("Last paragraph");
-        qsizetype at = text.indexOf(word, random.bounded(text.size() / 2));
-        if (at < 0)
-            at = text.indexOf(word);
-        at += word.size();
-        if (step % 10 == 9)
-            text.insert(at, QStringLiteral("\nnew line "));
-        else if (step % 10 == 5)
-            text.remove(at, 1);
-        else
-            text.insert(at, QChar(u'a' + random.bounded(26)));
+        const qsizetype at = typeBehindAFirstWord(text, random, step, text.size() / 2);
         // A pause in typing lets the spare page buffers go: the pages stay
         // the same, and the next edit is still incremental.
         if (step % 25 == 24)
@@ -477,17 +486,7 @@ TEST(IncrementalPageRenderTest, TypingInANoteWithEmbedsRendersOnlyAroundTheEdit)
     ASSERT_TRUE(checked.pages.render(checked.parser, requestFor(text)).page.contains(QLatin1String("words</em> and more")));
     QRandomGenerator random(150);
     for (int step = 0; step < 60; ++step) {
-        const QLatin1String word("Last paragraph");
-        qsizetype at = text.indexOf(word, random.bounded(text.size()));
-        if (at < 0)
-            at = text.indexOf(word);
-        at += word.size();
-        if (step % 10 == 9)
-            text.insert(at, QStringLiteral("\nnew line "));
-        else if (step % 10 == 5)
-            text.remove(at, 1);
-        else
-            text.insert(at, QChar(u'a' + random.bounded(26)));
+        typeBehindAFirstWord(text, random, step, text.size());
         ASSERT_TRUE(checked.renderAndCheck(text, step));
         EXPECT_EQ(checked.pages.lastKind(), IncrementalPageRender::Kind::incremental) << "edit " << step;
         EXPECT_LE(checked.pages.lastRenderedBlocks(), 6) << "edit " << step;
