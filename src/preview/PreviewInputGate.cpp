@@ -1,7 +1,6 @@
 #include "preview/PreviewInputGate.h"
 
 #include "platform/Log.h"
-#include "preview/PageCurtain.h"
 
 #include <QChildEvent>
 #include <QElapsedTimer>
@@ -152,18 +151,8 @@ QPointF PreviewInputGate::inView(QObject *watched, QPointF point) const
     return point;
 }
 
-bool PreviewInputGate::showsOldPage() const
-{
-    const PageCurtain *curtain = m_view ? m_view->findChild<PageCurtain *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    return curtain && curtain->isHeld();
-}
-
 void PreviewInputGate::watch(QObject *object)
 {
-    // What the user does on the old page's picture, held over the view while
-    // the next page loads, is nothing done on the page.
-    if (qobject_cast<PageCurtain *>(object))
-        return;
     object->installEventFilter(this);
     for (QObject *child : object->children()) {
         if (child->isWidgetType())
@@ -179,9 +168,7 @@ bool PreviewInputGate::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonDblClick:
     case QEvent::KeyPress:
     case QEvent::TouchBegin: {
-        // While the old page's picture is held over the view, the page
-        // beneath is not what the user acts on.
-        if (showsOldPage())
+        if (m_pageOutOfSight)
             break;
         const auto *input = static_cast<QInputEvent *>(event);
         if (input->timestamp() != 0 && input->timestamp() == m_lastTimestamp && event->type() == m_lastType)

@@ -62,6 +62,10 @@ public:
     // What input `serial` landed on could not be found out: the page did not
     // answer, or did not show its frames, in time. An ask for it is given up.
     void giveUp(quint64 serial);
+    // Whether the page is out of the user's sight (a picture of the page
+    // before it is held over the view while it loads): meanwhile no input
+    // given to the view is the user's for the page.
+    void setPageOutOfSight(bool outOfSight) { m_pageOutOfSight = outOfSight; }
 
 Q_SIGNALS:
     // The user clicked at `point` (in the view's coordinates), or pressed
@@ -93,7 +97,6 @@ private:
     void watch(QObject *object);
     // `point` of an event that reached `watched`, in the view's coordinates.
     QPointF inView(QObject *watched, QPointF point) const;
-    bool showsOldPage() const;
     void wantTarget(QPointF point, bool focused);
     // Opens or drops an ask once the click's target is known.
     void settle(const Waiting &ask);
@@ -118,6 +121,7 @@ private:
     // The engine may hand an event it ignored on to the view: one input, seen twice.
     ulong m_lastTimestamp = 0;
     QEvent::Type m_lastType = QEvent::None;
+    bool m_pageOutOfSight = false;
     // The button went down as the second click of a double click.
     bool m_endsDoubleClick = false;
 };

@@ -102,6 +102,8 @@ PreviewPaneCoordinator::PreviewPaneCoordinator(QWebEngineView *view, VaultManage
 
     connect(m_inputGate, &PreviewInputGate::targetWanted, this, &PreviewPaneCoordinator::findClickTarget);
     connect(m_inputGate, &PreviewInputGate::pressed, m_linkSight, &LinkSightCheck::pressed);
+    if (m_curtain)
+        connect(m_curtain, &PageCurtain::heldChanged, m_inputGate, &PreviewInputGate::setPageOutOfSight);
     m_channel->registerObject(QStringLiteral("previewBridge"), m_bridge);
     connect(m_bridge, &PreviewBridge::messageReceived, this, &PreviewPaneCoordinator::handleMessage);
     usePageWithScripting(true);

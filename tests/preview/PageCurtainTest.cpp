@@ -43,6 +43,8 @@ struct View
         view.setFocusProxy(engine);
         other->setGeometry(0, 190, 10, 10);
         other->setFocusPolicy(Qt::StrongFocus);
+        // As the preview wires them.
+        QObject::connect(&curtain, &PageCurtain::heldChanged, &gate, &PreviewInputGate::setPageOutOfSight);
         view.show();
         engine->setFocus();
     }
