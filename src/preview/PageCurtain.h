@@ -12,11 +12,10 @@
 // While it is drawn, clicks land on the picture, not on the page beneath
 // (the user aims at what the picture shows): a click gives the page the keys,
 // as a click on the page does, and no more. Input given to the page
-// meanwhile never counts as the user's for it (heldChanged tells the preview's
-// PreviewInputGate). Keys still
-// go to the page that has them: a Tab or a scroll typed while a page loads
-// is not lost. A page that never shows itself drawn is shown as it is after
-// MostHeldMs.
+// meanwhile never counts as the user's for it (heldChanged tells the
+// preview's PreviewInputGate). Keys still go to the page that has them: a Tab
+// or a scroll typed while a page loads is not lost. A page that never shows
+// itself drawn is shown as it is after MostHeldMs.
 class PageCurtain : public QWidget
 {
     Q_OBJECT
