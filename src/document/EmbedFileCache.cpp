@@ -2,8 +2,10 @@
 
 #include "platform/PathSafety.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QMutexLocker>
+
+#include <sys/stat.h>
 
 EmbedFileCache &EmbedFileCache::shared()
 {
@@ -18,17 +20,15 @@ EmbedFileCache::EmbedFileCache(qint64 capacityBytes)
 
 std::optional<QByteArray> EmbedFileCache::read(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    const QDateTime modified = info.lastModified();
-    const qint64 size = info.size();
 
     {
         QMutexLocker lock(&m_mutex);
         auto found = m_entries.find(path);
         if (found != m_entries.end()) {
-            if (found->modified == modified && found->size == size) {
+            if (found->identity == AtomicFileWrite::identityOf(status)) {
                 found->lastUse = ++m_clock;
                 return found->bytes;
             }
@@ -38,8 +38,10 @@ std::optional<QByteArray> EmbedFileCache::read(const QString &path)
     }
 
     // Checked again on the opened file: a named pipe swapped in after the
-    // look above must not hang the render.
-    const std::optional<QByteArray> onDisk = readRegularFile(path);
+    // look above must not hang the render. The identity kept is the opened
+    // file's, taken before its bytes are read: a write landing meanwhile
+    // leaves the file with another, so it is read again next time.
+    const std::optional<QByteArray> onDisk = readRegularFile(path, true, &status);
     if (!onDisk)
         return std::nullopt;
     const QByteArray &bytes = *onDisk;
@@ -53,7 +55,7 @@ std::optional<QByteArray> EmbedFileCache::read(const QString &path)
             m_entries.erase(existing);
         }
         evictUntilFits(bytes.size());
-        m_entries.insert(path, Entry{.modified = modified, .size = size, .bytes = bytes, .lastUse = ++m_clock});
+        m_entries.insert(path, Entry{.identity = AtomicFileWrite::identityOf(status), .bytes = bytes, .lastUse = ++m_clock});
         m_total += bytes.size();
     }
     return bytes;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/AtomicFileWrite.h"
+
 #include <QByteArray>
-#include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QString>
@@ -9,9 +10,11 @@
 #include <optional>
 
 // Contents of embedded files, kept by path and checked against the file's
-// modification time and size: the page is rendered again 25 ms after every
-// keystroke, and a note that embeds a large image or CSV should not read it each
-// time. Safe to use from several threads.
+// identity (one status read): the page is rendered again 25 ms after every
+// keystroke, and a note that embeds a large image or CSV should not read it
+// each time. Any write gives the file another identity, also one that keeps
+// its size and puts the old modification time back, so the bytes kept are
+// the file's. Safe to use from several threads.
 class EmbedFileCache
 {
 public:
@@ -35,8 +38,7 @@ public:
 private:
     struct Entry
     {
-        QDateTime modified;
-        qint64 size = 0;
+        AtomicFileWrite::Identity identity;
         QByteArray bytes;
         QString base64; // filled on first use
         quint64 lastUse = 0;

@@ -2,22 +2,13 @@
 
 #include "vault/VaultManager.h"
 
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
 
 EmbedSource EmbedSource::at(const QString &name, const QString &path)
 {
-    EmbedSource source{name, path, {}, -1};
-    if (!path.isEmpty()) {
-        const QFileInfo info(path);
-        if (info.exists()) {
-            source.modified = info.lastModified();
-            source.size = info.size();
-        }
-    }
-    return source;
+    return EmbedSource{name, path, path.isEmpty() ? std::nullopt : AtomicFileWrite::identityOf(path)};
 }
 
 EmbedSource EmbedSource::of(const VaultManager *vault, const QString &name)

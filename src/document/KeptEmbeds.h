@@ -1,24 +1,28 @@
 #pragma once
 
-#include <QDateTime>
+#include "platform/AtomicFileWrite.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class VaultManager;
 
 // A file an embed's HTML was made from: the name the embed looked up, the
-// file it named then (empty for none) and that file's modification time and
-// size. The HTML stays good while the name names the same, unchanged file.
+// file it named then (empty for none) and that file's identity. The HTML
+// stays good while the name names the same, untouched file. The identity is
+// one status read, and it changes with every write, also one that keeps the
+// size and puts the old modification time back (the status-change time moves
+// on all the same): the embed's bytes are read again only when it changed.
 struct EmbedSource
 {
     QString name;
     QString path;
-    QDateTime modified;
-    qint64 size = -1;
+    std::optional<AtomicFileWrite::Identity> identity;
 
     // The source as it is now.
     static EmbedSource of(const VaultManager *vault, const QString &name);

@@ -4,6 +4,7 @@
 #include "document/HTMLPostProcessor.h"
 #include "vault/VaultManager.h"
 
+#include "FileBytes.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +272,12 @@ TEST(EmbedFileCacheTest, ReadsAgainOnlyWhenTheFileChanged)
     write("c,d", first.addSecs(5)); // same size, newer
     EXPECT_EQ(cache.read(path), QByteArray("c,d"));
     EXPECT_EQ(cache.diskReads(), 2);
+
+    // Another program's bytes of the same size under the time the file had.
+    ASSERT_TRUE(putFileBytesUnderTheOldTime(path, "e,f"));
+    EXPECT_EQ(cache.read(path), QByteArray("e,f"));
+    EXPECT_EQ(cache.read(path), QByteArray("e,f"));
+    EXPECT_EQ(cache.diskReads(), 3);
 
     EXPECT_FALSE(cache.read(temp.filePath(QStringLiteral("missing.csv"))));
 }

@@ -5,6 +5,7 @@
 #include "document/ThemeManager.h"
 #include "preview/LongParagraphs.h"
 
+#include "FileBytes.h"
 #include "QStringPrinter.h"
 #include "WrittenVault.h"
 
@@ -548,6 +549,9 @@ TEST(IncrementalPageRenderTest, EmbedsFollowTheirFiles)
          true, "Alpha new words"},
         {"a note embedded by an embedded note written again",
          [&] { files.write(QStringLiteral("Gamma.md"), "Gamma new words.\n"); }, true, "Gamma new words"},
+        {"an embedded note changed in place under its old time",
+         [&] { putFileBytesUnderTheOldTime(files.root + QStringLiteral("/Alpha.md"), "Alpha old words.\n"); }, true,
+         "Alpha old words"},
         {"a note written again, the note as it was",
          [&] { files.write(QStringLiteral("Beta.md"), "Beta newer words.\n"); }, false, "Beta newer words"},
         {"a note that comes to be",

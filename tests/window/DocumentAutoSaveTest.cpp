@@ -137,11 +137,7 @@ TEST(DocumentAutoSaveTest, WritesTheFileOnlyWhileItIsAsTheWindowLeftIt)
             ASSERT_TRUE(putFileBytes(path, "theirs"));
         }
         if (c.meanwhile == Meanwhile::changedInPlace) {
-            struct stat before = {};
-            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
-            ASSERT_TRUE(putFileBytes(path, "mind"));
-            const struct timespec times[2] = {before.st_atim, before.st_mtim};
-            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+            ASSERT_TRUE(putFileBytesUnderTheOldTime(path, "mind"));
         }
         if (c.meanwhile == Meanwhile::deleted) {
             ASSERT_TRUE(QFile::remove(path));

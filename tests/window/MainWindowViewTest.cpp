@@ -31,6 +31,7 @@
 #include "window/WindowNotices.h"
 #include "window/WindowState.h"
 
+#include "FileBytes.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>
@@ -446,23 +447,6 @@ TEST(MainWindowViewTest, OutsideChangesAreNeverOverwrittenSilently)
     EXPECT_FALSE(window->state()->hasUnsavedChanges());
 }
 
-namespace {
-
-// Another program's edit that the size and time do not show: one byte
-// changed in place and the old modification time put back (as `touch -d`
-// does), to the nanosecond.
-bool changeUnderTheOldTime(const QString &path, const QByteArray &sameSize)
-{
-    struct stat before = {};
-    if (::stat(QFile::encodeName(path).constData(), &before) != 0 || before.st_size != sameSize.size())
-        return false;
-    if (!writeFile(path, sameSize))
-        return false;
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
-}
-
-} // namespace
 
 TEST(MainWindowViewTest, AChangeThatKeepsTheSizeAndTimeIsFollowedOrAskedAbout)
 {
@@ -472,7 +456,7 @@ TEST(MainWindowViewTest, AChangeThatKeepsTheSizeAndTimeIsFollowedOrAskedAbout)
     auto window = readyWindow({path, QStringLiteral("mine")});
 
     // A clean note follows it, as it follows any other change.
-    ASSERT_TRUE(changeUnderTheOldTime(path, "mind"));
+    ASSERT_TRUE(putFileBytesUnderTheOldTime(path, "mind"));
     EXPECT_TRUE(waitUntil([&] { return window->text() == QStringLiteral("mind"); }, 10000));
     EXPECT_FALSE(window->state()->hasUnsavedChanges());
 
@@ -480,7 +464,7 @@ TEST(MainWindowViewTest, AChangeThatKeepsTheSizeAndTimeIsFollowedOrAskedAbout)
     window->editorCoordinator()->insertMarkdown(MarkdownInsertItem::bold);
     ASSERT_TRUE(window->state()->hasUnsavedChanges());
     const QString edited = window->text();
-    ASSERT_TRUE(changeUnderTheOldTime(path, "mint"));
+    ASSERT_TRUE(putFileBytesUnderTheOldTime(path, "mint"));
     answerNextQuestion(QStringLiteral("Cancel"));
     EXPECT_FALSE(window->save());
     EXPECT_EQ(fileBytes(path), QByteArray("mint"));
