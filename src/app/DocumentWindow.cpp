@@ -24,6 +24,7 @@ DocumentWindow::DocumentWindow(AppDelegate &delegate, QWidget *parent)
     : QMainWindow(parent)
     , m_delegate(delegate)
     , m_tabs(new QTabWidget(this))
+    , m_newTab(new QToolButton(m_tabs))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     resize(defaultWidth, defaultHeight);
@@ -31,12 +32,11 @@ DocumentWindow::DocumentWindow(AppDelegate &delegate, QWidget *parent)
     m_tabs->setTabsClosable(true);
     m_tabs->setMovable(true);
     m_tabs->setTabBarAutoHide(true);
-    auto *newTab = new QToolButton(m_tabs);
-    newTab->setText(QStringLiteral("+"));
-    newTab->setToolTip(tr("New Tab"));
-    newTab->setAutoRaise(true);
-    connect(newTab, &QToolButton::clicked, this, [this] { m_delegate.openNewTab(); });
-    m_tabs->setCornerWidget(newTab, Qt::TopRightCorner);
+    m_newTab->setText(QStringLiteral("+"));
+    m_newTab->setToolTip(tr("New Tab"));
+    m_newTab->setAutoRaise(true);
+    connect(m_newTab, &QToolButton::clicked, this, [this] { m_delegate.openNewTab(); });
+    m_tabs->setCornerWidget(m_newTab, Qt::TopRightCorner);
     setCentralWidget(m_tabs);
     // The keys stay with what the user types in when a bar, tab, label or
     // divider of the window is clicked.
@@ -179,7 +179,12 @@ void DocumentWindow::refreshTabBar()
     // come back when a tab is added, as the automatic rule would have it.
     const bool hidden = anyTabInFocusMode();
     m_tabs->setTabBarAutoHide(!hidden);
-    m_tabs->tabBar()->setVisible(!hidden && m_tabs->count() >= 2);
+    const bool shown = !hidden && m_tabs->count() >= 2;
+    m_tabs->tabBar()->setVisible(shown);
+    // The tab widget keeps a corner widget showing without its bar, squeezed
+    // into a sliver of the window's top edge, where it would still take Tab
+    // and Space: it goes with the bar.
+    m_newTab->setVisible(shown);
 }
 
 void DocumentWindow::refreshTab(MainWindowView *view)

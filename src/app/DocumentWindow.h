@@ -7,6 +7,7 @@
 class AppDelegate;
 class MainWindowView;
 class QTabWidget;
+class QToolButton;
 
 // A top-level window holding document tabs (one MainWindowView each). The
 // tab bar shows from two tabs on, with an edited mark and a close button per
@@ -78,6 +79,8 @@ private:
 
     AppDelegate &m_delegate;
     QTabWidget *m_tabs;
+    // Shown with the tab bar it belongs to.
+    QToolButton *m_newTab;
     bool m_closingAll = false;
     bool m_settled = false;
 };

@@ -47,11 +47,16 @@ bool isReturn(Qt::FocusReason reason)
 FocusMark::FocusMark(QObject *parent)
     : QObject(parent)
 {
-    ApplicationEventTap::watch(this, {QEvent::FocusIn, QEvent::FocusOut}, [this](QObject *watched, QEvent *event) {
-        if (watched->isWidgetType())
-            follow(*static_cast<QWidget *>(watched), *static_cast<QFocusEvent *>(event));
-        return false;
-    });
+    ApplicationEventTap::watch(this, {QEvent::FocusIn, QEvent::FocusOut, QEvent::KeyPress, QEvent::MouseButtonPress},
+                               [this](QObject *watched, QEvent *event) {
+                                   if (event->type() == QEvent::KeyPress)
+                                       m_clickedLast = false;
+                                   else if (event->type() == QEvent::MouseButtonPress)
+                                       m_clickedLast = true;
+                                   else if (watched->isWidgetType())
+                                       follow(*static_cast<QWidget *>(watched), *static_cast<QFocusEvent *>(event));
+                                   return false;
+                               });
 }
 
 // The tap lets go of its watcher as this object goes; asking it here could
@@ -70,7 +75,10 @@ void FocusMark::follow(QWidget &widget, const QFocusEvent &event)
             m_frame->setWidget(nullptr);
         return;
     }
-    if (isKeyboardArrival(event.reason()))
+    // Qt hands the keys on as by Tab from a control that is disabled or
+    // hides while it holds them: after a click (a button that disables itself
+    // while it works) no key moved them.
+    if (isKeyboardArrival(event.reason()) && !m_clickedLast)
         m_reached = &widget;
     else if (m_reached != &widget || !isReturn(event.reason()))
         m_reached = nullptr;

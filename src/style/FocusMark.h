@@ -12,7 +12,8 @@ class QWidget;
 // (Tab or Shift+Tab): a ring around it, above its neighbours, drawn by the
 // program's style (ProgramStyle) for every kind of control alike, the
 // custom-drawn ones included. A click, or the program handing a control the
-// keys, shows none. The ring goes while the window is left or a menu is open
+// keys (also as by Tab, from a clicked control that disables itself), shows
+// none. The ring goes while the window is left or a menu is open
 // and comes back with the keys. It only draws: the keys stay where they are.
 class FocusMark : public QObject
 {
@@ -42,4 +43,6 @@ private:
     // The control the user last reached by keyboard, while it keeps the keys
     // or has them taken only by its window being left or by a menu.
     QPointer<QWidget> m_reached;
+    // The user's last press was the mouse's, not a key's.
+    bool m_clickedLast = false;
 };

@@ -1,6 +1,7 @@
 // Tab and Shift+Tab take the keys round every control of a document window
 // and back into the text, whichever control they start from: none holds
-// them, none is passed over, and Shift+Tab goes the same way back. Rather
+// them, none is passed over, none is hidden to the user (squeezed into a
+// sliver), and Shift+Tab goes the same way back. Rather
 // than a list of the controls, the test takes every widget of the shown
 // window the keys can go to, so a control added later is covered as it
 // comes. Real keys through the X server, on a display with a window manager
@@ -34,6 +35,15 @@ QList<QWidget *> tabStopsOf(QWidget *window)
             stops << widget;
     }
     return stops;
+}
+
+// Whether `widget` is more than a sliver the user cannot make out (a corner
+// button left showing without its bar, squeezed to a few pixels): at least
+// half a line of its text high and wide.
+bool seenWhole(const QWidget *widget)
+{
+    const int least = widget->fontMetrics().height() / 2;
+    return widget->width() >= least && widget->height() >= least;
 }
 
 QString describeAll(const QList<QWidget *> &widgets)
@@ -148,6 +158,10 @@ TEST_P(TabGoesRoundWiringTest, TabAndShiftTabGoRoundEveryControlBackIntoTheText)
             if (QApplication::focusWidget() == before)
                 break;
             met << QApplication::focusWidget();
+            EXPECT_TRUE(seenWhole(met.constLast()))
+                << key.toStdString() << " gives the keys to " << describe(met.constLast()).toStdString() << " \""
+                << met.constLast()->toolTip().toStdString() << "\", which shows "
+                << met.constLast()->width() << "×" << met.constLast()->height() << " px";
             if (met.size() > most) {
                 ADD_FAILURE() << key.toStdString() << " goes round without reaching the text:\n"
                               << describeAll(met).toStdString();

@@ -241,6 +241,34 @@ INSTANTIATE_TEST_SUITE_P(Reasons, FocusMarkArrivalTest,
                                            Arrival{Qt::OtherFocusReason, false}),
                          [](const auto &info) { return std::to_string(int(info.param.reason)); });
 
+// A clicked button that is disabled while it works (Test in the AI
+// settings) hands the keys on as Tab would: no key moved them, so no mark
+// shows on the next control; a Tab pressed after marks it as usual.
+TEST_F(FocusMarkTest, KeysHandedOnFromAClickedControlShowNoMark)
+{
+    Host host(StyleKit::darkPalette());
+    QWidget *working = host.add(paneBarButton().make);
+    QWidget *next = host.add(paneBarButton().make);
+    working->setFocusPolicy(Qt::StrongFocus);
+    auto *button = qobject_cast<QAbstractButton *>(working);
+    ASSERT_TRUE(button);
+    QObject::connect(button, &QAbstractButton::clicked, working, [working] { working->setEnabled(false); });
+    ASSERT_TRUE(host.show());
+    const QImage nextPlain = host.around(*next);
+
+    QTest::mouseClick(working, Qt::LeftButton);
+    ASSERT_FALSE(working->isEnabled());
+    ASSERT_TRUE(next->hasFocus());
+    EXPECT_EQ(strongChanges(host.around(*next), nextPlain), 0);
+
+    working->setEnabled(true);
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(working->hasFocus());
+    QTest::keyClick(working, Qt::Key_Tab);
+    ASSERT_TRUE(next->hasFocus());
+    EXPECT_GE(strongChanges(host.around(*next), nextPlain), outline(*next));
+}
+
 TEST_F(FocusMarkTest, TheMarkGoesWithTheKeysAndComesBackWithTheWindow)
 {
     Host host(StyleKit::darkPalette());
