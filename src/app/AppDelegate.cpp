@@ -19,6 +19,7 @@
 #include "app/WelcomeSheets.h"
 #include "document/CustomThemeManager.h"
 #include "platform/Debouncer.h"
+#include "platform/AltChords.h"
 #include "platform/FloatingWindowStacking.h"
 #include "platform/KeyHandOver.h"
 #include "platform/LostWindowWatch.h"
@@ -126,6 +127,8 @@ AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent, const QString 
     QApplication::setQuitOnLastWindowClosed(true);
     // Dialogs and windows opened while About floats come above it.
     new FloatingWindowStacking(this);
+    // Alt and a letter that names no menu or command types nothing.
+    new AltChords(this);
     // A window another program destroyed is closed as it is kept at a
     // system quit.
     connect(new LostWindowWatch(this), &LostWindowWatch::windowLost, this, [this](QWindow *lost) {
