@@ -68,6 +68,7 @@
 #include "window/WindowActions.h"
 #include "window/WindowDropTarget.h"
 #include "window/WindowSurfaces.h"
+#include "window/UnaskedQuestion.h"
 #include "window/WindowDocumentFlow.h"
 #include "window/WindowNotices.h"
 #include "window/WindowOverlays.h"
@@ -618,14 +619,9 @@ bool MainWindowView::event(QEvent *event)
 void MainWindowView::followActivation()
 {
     // Leaving the window saves what was typed (a question of the program's
-    // own over it is no leaving); coming back asks what an auto-save found
-    // changed on disk meanwhile.
-    if (!isActiveWindow()) {
-        if (!QApplication::activeModalWidget())
-            m_autoSave->saveSoon();
-    } else if (m_conflictPending && !m_writingItself) {
-        QTimer::singleShot(0, this, &MainWindowView::askAboutAutoSaveConflict);
-    }
+    // own over it is no leaving).
+    if (!isActiveWindow() && !QApplication::activeModalWidget())
+        m_autoSave->saveSoon();
 }
 
 void MainWindowView::resizeEvent(QResizeEvent *event)
@@ -912,8 +908,10 @@ bool MainWindowView::writeDocument(bool askForPath, const QString &target, bool 
         if (!onDisk.holdsSameAs(m_diskStamp)) {
             // Held while the question is up, so no auto-save starts under it
             // only to find the same change and ask again; left held on Cancel,
-            // as the notice says. Overwrite and Reload settle it.
+            // as the notice says. Overwrite and Reload settle it. Asked here,
+            // it is not asked again at a quiet moment.
             m_autoSave->holdUntilSettled();
+            m_diskQuestion->drop();
             switch (m_documentFlow->askAboutOutsideChange(QFileInfo(m_filePath).fileName(), m_diskStamp, onDisk)) {
             case WindowDocumentFlow::OutsideChange::overwrite:
                 break;
@@ -1010,9 +1008,8 @@ void MainWindowView::fileChangedOnDisk()
         // The same bytes written anew (a checkout, a copy back): this
         // window's own text still, under a new time.
         m_diskStamp = onDisk;
-        // Held for a change that is gone again; an open question about it
-        // settles it itself.
-        if (m_autoSave->isHeld() && !m_askingAboutDisk && !m_writingItself) {
+        // Held for a change that is gone again: so is the question about it.
+        if (m_autoSave->isHeld() && !m_writingItself) {
             m_autoSave->noteSettledByWindow();
             if (m_state->hasUnsavedChanges())
                 m_autoSave->textChanged();
@@ -1061,8 +1058,10 @@ bool MainWindowView::askAboutUnsavedChanges()
             conflict = onDisk.exists ? Conflict::changed : Conflict::deleted;
     }
     // As for Save's question: no auto-save starts under it to ask again.
-    if (conflict != Conflict::none)
+    if (conflict != Conflict::none) {
         m_autoSave->holdUntilSettled();
+        m_diskQuestion->drop();
+    }
     switch (m_documentFlow->askToSaveChanges(m_filePath.isEmpty() ? documentTitle() : QFileInfo(m_filePath).fileName(),
                                              conflict)) {
     case WindowDocumentFlow::Settle::save:
@@ -1111,10 +1110,12 @@ void MainWindowView::wireAutoSave()
     // window says so (whether or not it has asked yet, or was answered
     // Cancel); saved, reloaded or found back as it was: saving goes on, the
     // notice goes.
+    m_diskQuestion = new UnaskedQuestion(*this);
     connect(m_autoSave, &DocumentAutoSave::heldChanged, this, [this](bool held) {
-        if (!held)
+        if (!held) {
             m_notices->setDiskConflict(std::nullopt);
-        else
+            m_diskQuestion->drop();
+        } else
             m_notices->setDiskConflict(QFileInfo(m_filePath).isFile() ? WindowNotices::DiskConflict::changed
                                                                         : WindowNotices::DiskConflict::deleted);
     });
@@ -1159,11 +1160,8 @@ void MainWindowView::autoSaveFinished(const AutoSaveResult &result)
     case Outcome::changedOnDisk:
     case Outcome::deletedOnDisk:
         m_recheckDisk = false;
-        if (!m_writingItself) {
-            m_conflictPending = true;
-            if (isActiveWindow())
-                QTimer::singleShot(0, this, &MainWindowView::askAboutAutoSaveConflict);
-        }
+        if (!m_writingItself)
+            askAboutAutoSaveConflict();
         break;
     case Outcome::failed:
         if (m_recheckDisk) {
@@ -1176,21 +1174,24 @@ void MainWindowView::autoSaveFinished(const AutoSaveResult &result)
 
 void MainWindowView::askAboutAutoSaveConflict()
 {
-    if (!m_conflictPending || m_askingAboutDisk || m_writingItself || m_filePath.isEmpty())
-        return;
-    m_conflictPending = false;
-    // Already settled meanwhile (a Save, a reload): nothing to ask.
-    if (!m_autoSave->isHeld())
-        return;
-    m_askingAboutDisk = true;
-    const FileStamp onDisk = FileStamp::of(m_filePath);
-    if (onDisk.holdsSameAs(m_diskStamp)) {
-        // Back as it was: the next edit saves as usual.
-        m_diskStamp = onDisk;
-        m_autoSave->noteSettledByWindow();
-        m_autoSave->textChanged();
-    } else {
-        switch (m_documentFlow->askAboutOutsideChange(QFileInfo(m_filePath).fileName(), m_diskStamp, onDisk)) {
+    // The file is looked at when the question comes, not when the change was
+    // found: it may be as it was again by then, or changed once more.
+    const auto makeBox = [this](QWidget *parent) -> QMessageBox * {
+        if (m_writingItself || m_filePath.isEmpty() || !m_autoSave->isHeld())
+            return nullptr;
+        const FileStamp onDisk = FileStamp::of(m_filePath);
+        if (onDisk.holdsSameAs(m_diskStamp)) {
+            // Back as it was: the next edit saves as usual.
+            m_diskStamp = onDisk;
+            m_autoSave->noteSettledByWindow();
+            m_autoSave->textChanged();
+            return nullptr;
+        }
+        m_askedOnDisk = onDisk;
+        return m_documentFlow->outsideChangeBox(parent, QFileInfo(m_filePath).fileName(), m_diskStamp, onDisk);
+    };
+    const auto answered = [this](QMessageBox &box, QAbstractButton *button) {
+        switch (WindowDocumentFlow::outsideChangeAnswer(box, button)) {
         case WindowDocumentFlow::OutsideChange::overwrite:
             writeDocument(false, {}, true);
             break;
@@ -1202,12 +1203,12 @@ void MainWindowView::askAboutAutoSaveConflict()
             // and the notice says why it no longer saves itself.
             m_characterCountOnDisk = -1;
             m_state->setHasUnsavedChanges(true);
-            m_notices->setDiskConflict(onDisk.exists ? WindowNotices::DiskConflict::changed
-                                                     : WindowNotices::DiskConflict::deleted);
+            m_notices->setDiskConflict(m_askedOnDisk.exists ? WindowNotices::DiskConflict::changed
+                                                            : WindowNotices::DiskConflict::deleted);
             break;
         }
-    }
-    m_askingAboutDisk = false;
+    };
+    m_diskQuestion->ask(makeBox, answered);
 }
 
 void MainWindowView::reloadAfterConflict()

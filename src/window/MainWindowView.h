@@ -44,6 +44,7 @@ class SlashCommandPaletteOverlay;
 class SlotHost;
 class VaultManager;
 class WindowActions;
+class UnaskedQuestion;
 class WindowDocumentFlow;
 class WindowNotices;
 class WindowOverlays;
@@ -252,6 +253,9 @@ public:
     // Saves the document on its own: after a pause in typing, when the
     // window loses focus, and (through saveBeforeClosing) before it closes.
     DocumentAutoSave *autoSave() const { return m_autoSave; }
+    // The question about another program's change that an auto-save found,
+    // asked at a quiet moment (tests look at it).
+    UnaskedQuestion *diskQuestion() const { return m_diskQuestion; }
     // Where an untitled text is kept until it is saved or given up:
     // `makePath` names the copy when there is first text to keep.
     void setRecoveryCopy(std::function<RecoveryCopyPlace()> makePath);
@@ -339,7 +343,8 @@ private:
     void followActivation();
     void autoSaveFinished(const AutoSaveResult &result);
     // Another program changed or removed the file an auto-save was about to
-    // write: asked now while the window is active, else when it is again.
+    // write: the notice says so at once; the question is asked at the next
+    // quiet moment in the window, or when the user saves or closes.
     void askAboutAutoSaveConflict();
     // The disk-conflict notice's Reload.
     void reloadAfterConflict();
@@ -394,8 +399,8 @@ private:
     LineEnds::Style m_lineEnds = LineEnds::Style::lineFeed;
     DocumentAutoSave *m_autoSave = nullptr;
     int m_characterCountOnDisk = -1; // the editor's count for the file's text; -1 unknown
-    bool m_conflictPending = false;  // an auto-save found another program's change
-    bool m_askingAboutDisk = false;
+    UnaskedQuestion *m_diskQuestion = nullptr;
+    FileStamp m_askedOnDisk; // the file as the question about it found it
     bool m_writingItself = false;    // Save is under way: it asks its own questions
     bool m_recheckDisk = false;      // the file changed while an auto-save wrote it
     bool m_watchingFile = false;

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 
+#include <memory>
+
 namespace {
 
 const QString FileFilter = QStringLiteral("Markdown (*.md *.markdown);;All Files (*)");
@@ -83,6 +85,14 @@ WindowDocumentFlow::OutsideChange WindowDocumentFlow::askAboutOutsideChange(cons
                                                                            const FileStamp &read,
                                                                            const FileStamp &onDisk)
 {
+    const std::unique_ptr<QMessageBox> box(outsideChangeBox(m_window, name, read, onDisk));
+    box->exec();
+    return outsideChangeAnswer(*box, box->clickedButton());
+}
+
+QMessageBox *WindowDocumentFlow::outsideChangeBox(QWidget *parent, const QString &name, const FileStamp &read,
+                                                  const FileStamp &onDisk) const
+{
     const bool deleted = !onDisk.exists;
     QString text = deleted
         ? QObject::tr("The file for the document “%1” has been deleted or moved by another application.").arg(name)
@@ -97,24 +107,35 @@ WindowDocumentFlow::OutsideChange WindowDocumentFlow::askAboutOutsideChange(cons
                           "file as it is.")
                   .arg(onDisk.linkTarget);
     }
-    QMessageBox box(QMessageBox::Warning, QObject::tr("Document Changed"), text, QMessageBox::NoButton, m_window);
-    box.setInformativeText(deleted ? QObject::tr("Do you want to save your version anyway?")
-                                   : QObject::tr("Do you want to overwrite it with your version, or reload it and "
-                                                 "lose your changes?"));
-    keepPlain(box);
-    QPushButton *overwrite = box.addButton(deleted ? QObject::tr("Save Anyway") : QObject::tr("Overwrite"),
-                                           QMessageBox::AcceptRole);
-    QPushButton *reload = deleted ? nullptr : box.addButton(QObject::tr("Reload"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    auto *box = new QMessageBox(QMessageBox::Warning, QObject::tr("Document Changed"), text, QMessageBox::NoButton,
+                                parent);
+    box->setInformativeText(deleted ? QObject::tr("Do you want to save your version anyway?")
+                                    : QObject::tr("Do you want to overwrite it with your version, or reload it and "
+                                                  "lose your changes?"));
+    keepPlain(*box);
+    box->addButton(deleted ? QObject::tr("Save Anyway") : QObject::tr("Overwrite"), QMessageBox::AcceptRole);
+    if (!deleted)
+        box->addButton(QObject::tr("Reload"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box->addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
     // Both other answers throw someone's text away: Enter never does.
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == overwrite)
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    return box;
+}
+
+WindowDocumentFlow::OutsideChange WindowDocumentFlow::outsideChangeAnswer(const QMessageBox &box,
+                                                                         const QAbstractButton *clicked)
+{
+    if (!clicked)
+        return OutsideChange::cancel;
+    switch (box.buttonRole(const_cast<QAbstractButton *>(clicked))) {
+    case QMessageBox::AcceptRole:
         return OutsideChange::overwrite;
-    if (reload && box.clickedButton() == reload)
+    case QMessageBox::DestructiveRole:
         return OutsideChange::reload;
-    return OutsideChange::cancel;
+    default:
+        return OutsideChange::cancel;
+    }
 }
 
 std::optional<QString> WindowDocumentFlow::savePastedImage(const QImage &image)

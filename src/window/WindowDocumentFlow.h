@@ -11,6 +11,7 @@
 #include <optional>
 
 class DocumentViewModel;
+class QAbstractButton;
 class QImage;
 class QWidget;
 
@@ -45,6 +46,11 @@ public:
     // button, so Enter discards nobody's text). A path that has become a
     // link is named with the file it leads to and what Overwrite does there.
     OutsideChange askAboutOutsideChange(const QString &name, const FileStamp &read, const FileStamp &onDisk);
+    // The same question as a box to show (not shown yet, a child of
+    // `parent`), and what its clicked button answers.
+    QMessageBox *outsideChangeBox(QWidget *parent, const QString &name, const FileStamp &read,
+                                  const FileStamp &onDisk) const;
+    static OutsideChange outsideChangeAnswer(const QMessageBox &box, const QAbstractButton *clicked);
 
     // What a save of the document's own file does with a symbolic link in
     // its place: the window's own link (one it read through) is written

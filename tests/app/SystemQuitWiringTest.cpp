@@ -75,7 +75,7 @@ void sayReadyOnceAQuestionIsUp()
 {
     auto *poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, poll, [poll] {
-        if (!QApplication::activeModalWidget())
+        if (!QApplication::activeModalWidget() && !shownQuestion())
             return;
         say(QByteArrayLiteral("ready"));
         poll->deleteLater();
@@ -278,7 +278,7 @@ TEST(SystemQuitWiringTest, DISABLED_ChildTypesAndRunsUntilEnded)
     } else if (step == QLatin1String("diskChangedCancelled")) {
         const ModalQuestions answers({QStringLiteral("Cancel")});
         anotherProgramWritesTheNote(folder, *note, *window);
-        ASSERT_TRUE(waitUntil([&] { return answers.asked() == 1 && !QApplication::activeModalWidget(); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return answers.asked() == 1 && !shownQuestion(); }, 60000));
         typeInto(*window, *note, QStringLiteral("more "));
         ASSERT_EQ(bytesOfFile(folder + QStringLiteral("/note.md")), QByteArray("theirs"));
         say(QByteArrayLiteral("ready"));

@@ -7,7 +7,20 @@
 #include <QStringList>
 #include <QTimer>
 
-// Answers the modal questions the program asks from now on, one answer (a
+// The question the program shows now: a modal one, or one it asks on its own
+// without holding the window (an auto-save's find); none when none shows.
+inline QMessageBox *shownQuestion()
+{
+    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+        return box;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+// Answers the questions the program asks from now on, one answer (a
 // button's text) per question, in order, and counts the questions. A
 // question with no answer left is left open: the test's waits then fail
 // instead of the program going on unasked.
@@ -27,7 +40,7 @@ public:
 private:
     void answer()
     {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QMessageBox *box = shownQuestion();
         if (!box || box == m_last || m_answers.isEmpty())
             return;
         for (QAbstractButton *button : box->buttons()) {
