@@ -112,7 +112,9 @@ AIAnswerLanding::Place AIAnswerLanding::inItsBlock(const QString &text, TextRang
     Place place;
     place.prefix = context.prefix;
     place.blankPrefix = context.blankPrefix();
+    place.inItem = context.inItem();
     place.joinsLines = context.joinsLines;
+    const auto lineFrom = [&](int at) { return QStringView(text).mid(at, lineEnd(at) - at); };
     // The line feeds between the text and the answer: a blank line, or in a
     // footnote a single line feed.
     const QString gap = place.joinsLines ? QStringLiteral("\n")
@@ -129,6 +131,8 @@ AIAnswerLanding::Place AIAnswerLanding::inItsBlock(const QString &text, TextRang
         place.target = {end, 0};
         place.before = QLatin1Char('\n') + place.prefix;
         place.after = blankBelow ? QString() : QLatin1Char('\n') + place.blankPrefix;
+        if (blankBelow)
+            place.lineBelow = below.toString();
         place.textFollows = true;
         return place;
     }
@@ -152,7 +156,6 @@ AIAnswerLanding::Place AIAnswerLanding::inItsBlock(const QString &text, TextRang
         place.before = split;
     }
     const int end = lineEnd(to);
-    const auto lineFrom = [&](int at) { return QStringView(text).mid(at, lineEnd(at) - at); };
     if (!isBlank(QStringView(text).mid(to, end - to))) {
         if (continues && to > 0 && text.at(to - 1) == QLatin1Char('\n')) {
             // A selection that ended with a line feed: the next line keeps
@@ -177,6 +180,8 @@ AIAnswerLanding::Place AIAnswerLanding::inItsBlock(const QString &text, TextRang
         }
     }
     place.target = {from, to - from};
+    if (place.after.isEmpty() && to < text.size())
+        place.lineBelow = lineFrom(to + 1).toString();
     place.textFollows = lineFeedsToText(text, to, 1) >= 0;
     place.endsNote = endsNoteAt(text, to);
     place.feedFollows = !continues && !place.textFollows && text.indexOf(QLatin1Char('\n'), to) >= 0;
@@ -246,11 +251,16 @@ AIAnswerLanding::Place AIAnswerLanding::onLinesOfItsOwn(const QString &text, Tex
 
 void AIAnswerLanding::followEdit(int position, int removed, int added)
 {
-    if (position + removed <= m_place.target.location)
-        m_place.target.location += added - removed;
+    const auto follow = [&](Place &place) {
+        if (position + removed > place.target.location)
+            return;
+        place.target.location += added - removed;
+        place.moved += added - removed;
+    };
+    follow(m_place);
     // Where an answer in place of a selection goes once it has a line break.
-    if (m_inline && position + removed <= m_ownLines.target.location)
-        m_ownLines.target.location += added - removed;
+    if (m_inline)
+        follow(m_ownLines);
 }
 
 int AIAnswerLanding::caret() const
@@ -384,7 +394,7 @@ QList<AIAnswerLanding::Edit> AIAnswerLanding::finish()
     m_held.clear();
     edits += type(tail);
     if (endsInFence && lineEnds) {
-        m_caretPast = lineAfterFence();
+        edits += goToLineAfterFence();
     } else if (!closing) {
         // The caret stays at the end of the answer's words, before the line
         // feeds that end the note (after the first, past a fence line).
@@ -393,20 +403,39 @@ QList<AIAnswerLanding::Edit> AIAnswerLanding::finish()
     return edits;
 }
 
-// How far into what follows the answer the line after it ends: past the line
-// feed that ends the answer's last line, and past the markers of a blank
-// line of its quote after that. With nothing added after the answer, the
-// line feed is the note's own.
-int AIAnswerLanding::lineAfterFence() const
+// The caret goes to the line after the fence line the answer ended with:
+// the first line of what it added after itself, or else the note's own line
+// below it. On a line of just the markers of the quote or item the answer
+// stands in, it goes past them; inside a list item the line gets the item's
+// indentation first, where it lacks it: typed at the line's start, words
+// would leave the item and split its list.
+QList<AIAnswerLanding::Edit> AIAnswerLanding::goToLineAfterFence()
 {
-    const QString &after = m_place.after;
+    QString &after = m_place.after;
     const qsizetype feed = after.indexOf(QLatin1Char('\n'));
-    if (feed < 0)
-        return 1;
-    const qsizetype past = feed + 1;
-    const QString blank = m_place.blankPrefix;
-    const qsizetype end = past + blank.size();
-    if (QStringView(after).mid(past, blank.size()) == blank && (end == after.size() || after.at(end) == QLatin1Char('\n')))
-        return int(end);
-    return int(past);
+    const bool noteOwnLine = feed < 0;
+    const qsizetype past = noteOwnLine ? 1 : feed + 1;
+    m_caretPast = int(past);
+    if (noteOwnLine && !m_place.lineBelow)
+        return {};
+    const qsizetype next = noteOwnLine ? -1 : after.indexOf(QLatin1Char('\n'), past);
+    QString line = noteOwnLine ? *m_place.lineBelow : after.mid(past, next < 0 ? -1 : next - past);
+    if (!m_place.prefix.startsWith(line))
+        return {};
+    QList<Edit> edits;
+    if (m_place.inItem && line.size() < m_place.prefix.size()) {
+        const int afterStart = m_place.target.location + int(m_place.before.size()) + m_typed;
+        edits.append({{afterStart + int(past), int(line.size())}, m_place.prefix});
+        if (noteOwnLine) {
+            // The note's line feed and that line are now the answer's to
+            // take back with it.
+            m_place.target.length += int(1 + line.size());
+            after = QLatin1Char('\n') + m_place.prefix;
+        } else {
+            after.replace(past, line.size(), m_place.prefix);
+        }
+        line = m_place.prefix;
+    }
+    m_caretPast += int(line.size());
+    return edits;
 }

@@ -26,7 +26,8 @@
 // line it adds carries the quote's markers and the item's indentation
 // (starting on the marker's line when nothing of the item comes before it;
 // a paragraph of its own after a line of the quote or item blank past its
-// markers, when the quote or item goes on below), inside a footnote they continue its paragraph; in a table, a heading, a
+// markers, when the quote or item goes on below, of the upper item between
+// two items of a list), inside a footnote they continue its paragraph; in a table, a heading, a
 // code block (fenced or indented), raw HTML or a run of link reference
 // definitions, the answer goes after the block (a fence never closed, or
 // raw HTML whose end marker never came, is closed there first) and a
@@ -59,14 +60,17 @@ public:
     void followEdit(int position, int removed, int added);
 
     // Where the caret goes after the edits: the end of the answer so far.
-    // Once it has ended with a fence line, the start of the line after the
-    // fence (past a blank line's quote markers), where typing cannot make
-    // the fence line something else.
+    // Once it has ended with a fence line, the line after the fence, where
+    // typing cannot make the fence line something else: past the markers of
+    // the quote that line is blank in, and inside a list item past the
+    // item's indentation (which the line gets when it lacks it), so that
+    // what is typed there stays in the item.
     int caret() const;
     // What the answer put into the text, blank lines around it included.
     TextRange landed() const;
-    // What it took out of the text as it was before the answer.
-    TextRange replaced() const { return m_place.target; }
+    // What it took out of the text as it was before the answer (edits made
+    // meanwhile before it moved it along, not this).
+    TextRange replaced() const { return {m_place.target.location - m_place.moved, m_place.target.length}; }
 
 private:
     // Where the answer goes: the range it replaces and the text around it.
@@ -85,6 +89,14 @@ private:
         // What starts each line the answer adds, and each blank one.
         QString prefix;
         QString blankPrefix;
+        // The innermost block holding the answer is a list item: a line
+        // after it needs all of `prefix`.
+        bool inItem = false;
+        // The line of the note after `target`, when nothing is added
+        // between the answer and it.
+        std::optional<QString> lineBelow;
+        // How far edits made meanwhile before the place moved it along.
+        int moved = 0;
         // The answer goes elsewhere than the selection, which stays.
         bool keepsSelection = false;
         // In a footnote: the answer's blank lines are dropped.
@@ -95,7 +107,7 @@ private:
     QString prefixed(const QString &text) const;
     QList<Edit> moveToLinesOfItsOwn();
     QList<Edit> type(const QString &text);
-    int lineAfterFence() const;
+    QList<Edit> goToLineAfterFence();
 
     Place m_place;
     // Where an answer in place of a selection goes once it has a line break.

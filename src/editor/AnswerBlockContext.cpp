@@ -305,11 +305,20 @@ struct Holder
     }
 };
 
-AnswerBlockContext after(const QString &prefix, int contentStart, int blockEnd)
+QList<AnswerBlockContext::Container> containersOf(const std::vector<ContainerBlock> &containers)
+{
+    QList<AnswerBlockContext::Container> list;
+    for (const ContainerBlock &container : containers)
+        list.append({container.block->kind == BlockKind::quote, container.width});
+    return list;
+}
+
+AnswerBlockContext after(const std::vector<ContainerBlock> &containers, int contentStart, int blockEnd)
 {
     AnswerBlockContext context;
     context.kind = AnswerBlockContext::Kind::after;
-    context.prefix = prefix;
+    context.prefix = prefixOf(containers);
+    context.containers = containersOf(containers);
     context.contentStart = contentStart;
     context.blockEnd = blockEnd;
     return context;
@@ -325,8 +334,7 @@ AnswerBlockContext continuing(const Holder &holder, int contentStart, const Mark
         context.joinsLines = true;
     } else {
         context.prefix = prefixOf(holder.containers);
-        for (const ContainerBlock &container : holder.containers)
-            context.containers.append({container.block->kind == BlockKind::quote, container.width});
+        context.containers = containersOf(holder.containers);
     }
     if (holder.leaf && holder.leaf->kind == BlockKind::paragraph && holder.leaf->lastLine > holder.leaf->firstLine) {
         context.lazyFrom = map.lineStart(holder.leaf->firstLine + 1);
@@ -427,6 +435,11 @@ struct DefinitionLines
 
 } // namespace
 
+bool AnswerBlockContext::inItem() const
+{
+    return !containers.isEmpty() && !containers.constLast().quote;
+}
+
 QString AnswerBlockContext::blankPrefix() const
 {
     qsizetype end = prefix.size();
@@ -483,21 +496,32 @@ AnswerBlockContext AnswerBlockContext::of(const MarkdownBlockMap &map, const QSt
         // A selection reaching out of the block is the user's to replace.
         if (range.end() > std::max(end.blockEnd, map.lineEnd(std::max(leaf->lastLine, line))))
             return none;
-        AnswerBlockContext context = after(prefix, range.location, end.blockEnd);
+        AnswerBlockContext context = after(holder.containers, range.location, end.blockEnd);
         context.verbatim = true;
         if (end.closing)
             context.closing = prefix + *end.closing;
         return context;
     }
+    // A line blank past its markers: a paragraph of the innermost quote or
+    // item holding it that goes on below it. A blank line between two items
+    // of a list is the upper item's: the list goes on below it.
     if (range.length == 0 && !holder.path.empty() && !holder.containers.empty()) {
-        const Block &innermost = map.blocks()[holder.path.back()];
+        const BlockKind innermost = map.blocks()[holder.path.back()].kind;
         const int textStart = reading.contentStart(line, holder.containers, nullptr);
-        if ((innermost.kind == BlockKind::quote || innermost.kind == BlockKind::item) && line > innermost.firstLine
-            && isBlank(QStringView(text).mid(textStart, lineEnd - textStart))
-            && reading.hasTextAfter(line, innermost.lastLine)) {
-            AnswerBlockContext context = continuing(holder, lineEnd, map);
-            context.blankLine = true;
-            return context;
+        if ((innermost == BlockKind::quote || innermost == BlockKind::list || innermost == BlockKind::item)
+            && isBlank(QStringView(text).mid(textStart, lineEnd - textStart))) {
+            for (std::size_t count = holder.containers.size(); count > 0; --count) {
+                const Block &container = *holder.containers[count - 1].block;
+                const int goesOnTo =
+                    container.kind == BlockKind::item ? map.blocks()[container.parent].lastLine : container.lastLine;
+                if (line <= container.firstLine || !reading.hasTextAfter(line, goesOnTo))
+                    continue;
+                Holder paragraphHolder = holder;
+                paragraphHolder.containers.resize(count);
+                AnswerBlockContext context = continuing(paragraphHolder, lineEnd, map);
+                context.blankLine = true;
+                return context;
+            }
         }
     }
     if (isBlank(map.line(line)))
@@ -509,7 +533,7 @@ AnswerBlockContext AnswerBlockContext::of(const MarkdownBlockMap &map, const QSt
         const int runEnd = map.lineEnd(definitions->last);
         if ((range.length == 0 && range.location <= runStart) || range.location < runStart || range.end() > runEnd)
             return none;
-        AnswerBlockContext context = after(prefix, range.location, runEnd);
+        AnswerBlockContext context = after(holder.containers, range.location, runEnd);
         context.verbatim = true;
         return context;
     }
@@ -536,7 +560,7 @@ AnswerBlockContext AnswerBlockContext::of(const MarkdownBlockMap &map, const QSt
         const int tableStart = reading.contentStart(leaf->firstLine, holder.containers, nullptr);
         if (caret && (range.location <= tableStart || range.location == tableEnd))
             return none;
-        return after(prefix, contentStart, tableEnd);
+        return after(holder.containers, contentStart, tableEnd);
     }
     if (leaf && leaf->kind == BlockKind::heading) {
         // A caret anywhere inside a heading's lines would cut it in two.
@@ -545,7 +569,7 @@ AnswerBlockContext AnswerBlockContext::of(const MarkdownBlockMap &map, const QSt
                             : leaf->setext
                                 ? range.location > map.lineStart(leaf->firstLine) && range.location < headingEnd
                                 : range.location > lineStart && textAfter;
-        return inside ? after(prefix, contentStart, headingEnd) : none;
+        return inside ? after(holder.containers, contentStart, headingEnd) : none;
     }
     if (!holder.inContainer() || range.location < contentStart)
         return none;

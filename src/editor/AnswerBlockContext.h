@@ -58,10 +58,11 @@ struct AnswerBlockContext
     bool joinsLines = false;
     // `continues` on a line blank past its markers, inside a quote or a list
     // item that goes on below it (a quote's ">" between two paragraphs, the
-    // empty line between an item's paragraphs): the answer is a paragraph
-    // of its own there, after the line, set apart from the text below by a
-    // blank line of the quote or item. Words typed on the line would join
-    // the paragraph above or below instead.
+    // empty line between an item's paragraphs, or between two items, which
+    // is the upper item's): the answer is a paragraph of its own there, of
+    // the innermost of them that goes on, after the line, set apart from
+    // the text below by a blank line of the quote or item. Words typed on
+    // the line would join the paragraph above or below instead.
     bool blankLine = false;
     // `after` a block whose text is taken as it stands (code, raw HTML,
     // link reference definitions): words typed into it would not read as
@@ -71,6 +72,7 @@ struct AnswerBlockContext
     // never came: the line that closes it, which the answer puts before
     // itself so that it is not read as more of the block.
     std::optional<QString> closing;
+    // The quotes and items of `prefix`.
     QList<Container> containers;
     // `continues`: the lines after the first of the paragraph the answer
     // lands in, from the start of the second to the end of the last; a line
@@ -80,6 +82,10 @@ struct AnswerBlockContext
 
     // The prefix of a blank line: `prefix` without its trailing spaces.
     QString blankPrefix() const;
+    // Whether the innermost container is a list item: a line of it needs
+    // all of `prefix` before its text, the item's indentation included, or
+    // the text leaves the item.
+    bool inItem() const;
     // Whether `line`, starting at `lineStart` below the place, already starts
     // as a line of the quote or the item does (a lazy line does not).
     bool carriesContainer(QStringView line, int lineStart) const;

@@ -268,23 +268,23 @@ TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
          QStringLiteral("Keep\n\n```sh\nmake\n```\n\nhere.")},
         {"start of a list item", QStringLiteral("- [OLD] rest\n- next"), QStringLiteral("- New words rest\n- next"),
          QStringLiteral("- First para.\n\n  Second para.\n\n  rest\n- next"),
-         QStringLiteral("- ```sh\n  make\n  ```\n\n  rest\n- next")},
+         QStringLiteral("- ```sh\n  make\n  ```\n  \n  rest\n- next")},
         {"middle of a list item", QStringLiteral("- keep [OLD] rest\n- next"),
          QStringLiteral("- keep New words rest\n- next"),
          QStringLiteral("- keep\n\n  First para.\n\n  Second para.\n\n  rest\n- next"),
-         QStringLiteral("- keep\n\n  ```sh\n  make\n  ```\n\n  rest\n- next")},
+         QStringLiteral("- keep\n\n  ```sh\n  make\n  ```\n  \n  rest\n- next")},
         {"end of a task item", QStringLiteral("- [ ] keep [OLD]\n- [ ] next"),
          QStringLiteral("- [ ] keep New words\n- [ ] next"),
          QStringLiteral("- [ ] keep\n\n  First para.\n\n  Second para.\n\n- [ ] next"),
-         QStringLiteral("- [ ] keep\n\n  ```sh\n  make\n  ```\n\n- [ ] next")},
+         QStringLiteral("- [ ] keep\n\n  ```sh\n  make\n  ```\n  \n- [ ] next")},
         {"ordered list item", QStringLiteral("1. keep [OLD] rest\n2. next"),
          QStringLiteral("1. keep New words rest\n2. next"),
          QStringLiteral("1. keep\n\n   First para.\n\n   Second para.\n\n   rest\n2. next"),
-         QStringLiteral("1. keep\n\n   ```sh\n   make\n   ```\n\n   rest\n2. next")},
+         QStringLiteral("1. keep\n\n   ```sh\n   make\n   ```\n   \n   rest\n2. next")},
         {"nested list item", QStringLiteral("- top\n  - inner [OLD] rest\n- next"),
          QStringLiteral("- top\n  - inner New words rest\n- next"),
          QStringLiteral("- top\n  - inner\n\n    First para.\n\n    Second para.\n\n    rest\n- next"),
-         QStringLiteral("- top\n  - inner\n\n    ```sh\n    make\n    ```\n\n    rest\n- next")},
+         QStringLiteral("- top\n  - inner\n\n    ```sh\n    make\n    ```\n    \n    rest\n- next")},
         {"block quote", QStringLiteral("> keep [OLD] rest\n> more"), QStringLiteral("> keep New words rest\n> more"),
          QStringLiteral("> keep\n>\n> First para.\n>\n> Second para.\n>\n> rest\n> more"),
          QStringLiteral("> keep\n>\n> ```sh\n> make\n> ```\n>\n> rest\n> more")},
@@ -316,7 +316,7 @@ TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
          QStringLiteral("Title\n=====\n\n```sh\nmake\n```\n\nBody")},
         {"list item, caret", QStringLiteral("- keep^ rest"), QStringLiteral("- keep\n\n  New words\n\n  rest"),
          QStringLiteral("- keep\n\n  First para.\n\n  Second para.\n\n  rest"),
-         QStringLiteral("- keep\n\n  ```sh\n  make\n  ```\n\n  rest")},
+         QStringLiteral("- keep\n\n  ```sh\n  make\n  ```\n  \n  rest")},
         {"fence in a fence, caret", fence + QStringLiteral("x = ^compute()\n```\n\nAfter."),
          fence + QStringLiteral("x = compute()\n```\n\nNew words\n\nAfter."),
          fence + QStringLiteral("x = compute()\n```\n\nFirst para.\n\nSecond para.\n\nAfter."),
@@ -338,8 +338,8 @@ TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
         {"fence in a nested list item", nested + QStringLiteral("    ma^ke\n    ```\n\nAfter."),
          nested + QStringLiteral("    make\n    ```\n\n    New words\n\nAfter."),
          nested + QStringLiteral("    make\n    ```\n\n    First para.\n\n    Second para.\n\nAfter."),
-         nested + QStringLiteral("    make\n    ```\n\n    ```sh\n    make\n    ```\n\nAfter."),
-         nested + QStringLiteral("    make\n    ```\n\n    Run:\n    ```\n    make\n    ```\n\nAfter."),
+         nested + QStringLiteral("    make\n    ```\n\n    ```sh\n    make\n    ```\n    \nAfter."),
+         nested + QStringLiteral("    make\n    ```\n\n    Run:\n    ```\n    make\n    ```\n    \nAfter."),
          QStringLiteral("top"), QStringLiteral("make")},
         {"fence never closed", fence + QStringLiteral("x = [OLD]()\n"), fence + QStringLiteral("x = New words()\n"),
          fence + QStringLiteral("x = OLD()\n```\n\nFirst para.\n\nSecond para.\n"),
@@ -350,8 +350,8 @@ TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
          QStringLiteral("- Run\n  ```sh\n  ma^ke\n\nAfter."),
          QStringLiteral("- Run\n  ```sh\n  make\n  ```\n\n  New words\n\nAfter."),
          QStringLiteral("- Run\n  ```sh\n  make\n  ```\n\n  First para.\n\n  Second para.\n\nAfter."),
-         QStringLiteral("- Run\n  ```sh\n  make\n  ```\n\n  ```sh\n  make\n  ```\n\nAfter."),
-         QStringLiteral("- Run\n  ```sh\n  make\n  ```\n\n  Run:\n  ```\n  make\n  ```\n\nAfter."),
+         QStringLiteral("- Run\n  ```sh\n  make\n  ```\n\n  ```sh\n  make\n  ```\n  \nAfter."),
+         QStringLiteral("- Run\n  ```sh\n  make\n  ```\n\n  Run:\n  ```\n  make\n  ```\n  \nAfter."),
          QStringLiteral("Run"), QStringLiteral("make")},
         {"bare fence, caret at the end of its last code line", QStringLiteral("```\nmake all^\n```\n[^1]: Note.\n"),
          QStringLiteral("```\nmake all\n```\n\nNew words\n\n[^1]: Note.\n"),
@@ -362,8 +362,8 @@ TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
         {"fence in a list item", QStringLiteral("1. Run\n   ```sh\n   ma^ke\n   ```\n2. Next"),
          QStringLiteral("1. Run\n   ```sh\n   make\n   ```\n\n   New words\n\n2. Next"),
          QStringLiteral("1. Run\n   ```sh\n   make\n   ```\n\n   First para.\n\n   Second para.\n\n2. Next"),
-         QStringLiteral("1. Run\n   ```sh\n   make\n   ```\n\n   ```sh\n   make\n   ```\n\n2. Next"),
-         QStringLiteral("1. Run\n   ```sh\n   make\n   ```\n\n   Run:\n   ```\n   make\n   ```\n\n2. Next"),
+         QStringLiteral("1. Run\n   ```sh\n   make\n   ```\n\n   ```sh\n   make\n   ```\n   \n2. Next"),
+         QStringLiteral("1. Run\n   ```sh\n   make\n   ```\n\n   Run:\n   ```\n   make\n   ```\n   \n2. Next"),
          QStringLiteral("Run"), QStringLiteral("Next")},
         {"fence in a quote", QStringLiteral("> [!note] Build\n> ```sh\n> ma^ke\n> ```\n> Then test.\n\nAfter."),
          QStringLiteral("> [!note] Build\n> ```sh\n> make\n> ```\n>\n> New words\n>\n> Then test.\n\nAfter."),
@@ -399,14 +399,14 @@ TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
         {"fence in a list item indented with a tab, caret", tabbedFenceInItem(QStringLiteral("^OLDtb"), QString()),
          tabbedFenceInItem(QStringLiteral("OLDtb"), QStringLiteral("\n   New words\n\n")),
          tabbedFenceInItem(QStringLiteral("OLDtb"), QStringLiteral("\n   First para.\n\n   Second para.\n\n")),
-         tabbedFenceInItem(QStringLiteral("OLDtb"), QStringLiteral("\n   ```sh\n   make\n   ```\n\n")),
-         tabbedFenceInItem(QStringLiteral("OLDtb"), QStringLiteral("\n   Run:\n   ```\n   make\n   ```\n\n")),
+         tabbedFenceInItem(QStringLiteral("OLDtb"), QStringLiteral("\n   ```sh\n   make\n   ```\n   \n")),
+         tabbedFenceInItem(QStringLiteral("OLDtb"), QStringLiteral("\n   Run:\n   ```\n   make\n   ```\n   \n")),
          QStringLiteral("Install:"), QStringLiteral("Next step")},
         {"fence in a list item indented with a tab, selection", tabbedFenceInItem(QStringLiteral("[OLD]tb"), QString()),
          tabbedFenceInItem(QStringLiteral("New wordstb"), QString()),
          tabbedFenceInItem(QStringLiteral("OLDtb"), QStringLiteral("\n   First para.\n\n   Second para.\n\n")),
-         tabbedFenceInItem(QStringLiteral("OLDtb"), QStringLiteral("\n   ```sh\n   make\n   ```\n\n")),
-         tabbedFenceInItem(QStringLiteral("OLDtb"), QStringLiteral("\n   Run:\n   ```\n   make\n   ```\n\n")),
+         tabbedFenceInItem(QStringLiteral("OLDtb"), QStringLiteral("\n   ```sh\n   make\n   ```\n   \n")),
+         tabbedFenceInItem(QStringLiteral("OLDtb"), QStringLiteral("\n   Run:\n   ```\n   make\n   ```\n   \n")),
          QStringLiteral("Install:"), QStringLiteral("Next step")},
         {"indented code, caret", QStringLiteral("Intro.\n\n    code ^OLDic more\n    second\n\nAfter.\n"),
          QStringLiteral("Intro.\n\n    code OLDic more\n    second\n\nNew words\n\nAfter.\n"),
@@ -417,8 +417,8 @@ TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
         {"indented code in a list item, caret", QStringLiteral("- item\n\n      code ^OLDli\n      more\n- next\n\nAfter.\n"),
          QStringLiteral("- item\n\n      code OLDli\n      more\n\n  New words\n\n- next\n\nAfter.\n"),
          QStringLiteral("- item\n\n      code OLDli\n      more\n\n  First para.\n\n  Second para.\n\n- next\n\nAfter.\n"),
-         QStringLiteral("- item\n\n      code OLDli\n      more\n\n  ```sh\n  make\n  ```\n\n- next\n\nAfter.\n"),
-         QStringLiteral("- item\n\n      code OLDli\n      more\n\n  Run:\n  ```\n  make\n  ```\n\n- next\n\nAfter.\n"),
+         QStringLiteral("- item\n\n      code OLDli\n      more\n\n  ```sh\n  make\n  ```\n  \n- next\n\nAfter.\n"),
+         QStringLiteral("- item\n\n      code OLDli\n      more\n\n  Run:\n  ```\n  make\n  ```\n  \n- next\n\nAfter.\n"),
          QStringLiteral("item"), QStringLiteral("next")},
         {"quoted fence of Python prompts under front matter, caret",
          QStringLiteral("---\ntitle: A\n---\n> ```python\n> >>> x = ^OLD\n> >>> y\n> ```\nAfter.\n"),
@@ -456,20 +456,20 @@ TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
         {"caret at an item's end, an item below", QStringLiteral("- one^\n- two"),
          QStringLiteral("- one\n\n  New words\n\n- two"),
          QStringLiteral("- one\n\n  First para.\n\n  Second para.\n\n- two"),
-         QStringLiteral("- one\n\n  ```sh\n  make\n  ```\n\n- two"),
-         QStringLiteral("- one\n\n  Run:\n  ```\n  make\n  ```\n\n- two"), QStringLiteral("one"),
+         QStringLiteral("- one\n\n  ```sh\n  make\n  ```\n  \n- two"),
+         QStringLiteral("- one\n\n  Run:\n  ```\n  make\n  ```\n  \n- two"), QStringLiteral("one"),
          QStringLiteral("two")},
         {"caret at a nested item's end, a blank line and an item below", QStringLiteral("- top\n  - inner^\n\n- next"),
          QStringLiteral("- top\n  - inner\n\n    New words\n\n- next"),
          QStringLiteral("- top\n  - inner\n\n    First para.\n\n    Second para.\n\n- next"),
-         QStringLiteral("- top\n  - inner\n\n    ```sh\n    make\n    ```\n\n- next"),
-         QStringLiteral("- top\n  - inner\n\n    Run:\n    ```\n    make\n    ```\n\n- next"), QStringLiteral("top"),
+         QStringLiteral("- top\n  - inner\n\n    ```sh\n    make\n    ```\n    \n- next"),
+         QStringLiteral("- top\n  - inner\n\n    Run:\n    ```\n    make\n    ```\n    \n- next"), QStringLiteral("top"),
          QStringLiteral("next")},
         {"caret at an item's end, a lazy line below", QStringLiteral("- one^\nlazy\n\nAfter."),
          QStringLiteral("- one\n\n  New words\n\n  lazy\n\nAfter."),
          QStringLiteral("- one\n\n  First para.\n\n  Second para.\n\n  lazy\n\nAfter."),
-         QStringLiteral("- one\n\n  ```sh\n  make\n  ```\n\n  lazy\n\nAfter."),
-         QStringLiteral("- one\n\n  Run:\n  ```\n  make\n  ```\n\n  lazy\n\nAfter."), QStringLiteral("one"),
+         QStringLiteral("- one\n\n  ```sh\n  make\n  ```\n  \n  lazy\n\nAfter."),
+         QStringLiteral("- one\n\n  Run:\n  ```\n  make\n  ```\n  \n  lazy\n\nAfter."), QStringLiteral("one"),
          QStringLiteral("lazy")},
         {"caret at a quote line's end, more quote below", QStringLiteral("> one^\n> two\n\nAfter."),
          QStringLiteral("> one\n>\n> New words\n>\n> two\n\nAfter."),
@@ -557,8 +557,8 @@ TEST(AIAnswerLandingTest, AnswersKeepTheBlockTheyLandInWhole)
         {"selection over a line feed inside a list item", QStringLiteral("- item \u00abOLD\n  more\u00bb rest\n- next"),
          QStringLiteral("- item New words rest\n- next"),
          QStringLiteral("- item\n\n  First para.\n\n  Second para.\n\n  rest\n- next"),
-         QStringLiteral("- item\n\n  ```sh\n  make\n  ```\n\n  rest\n- next"),
-         QStringLiteral("- item\n\n  Run:\n  ```\n  make\n  ```\n\n  rest\n- next"), QStringLiteral("item"),
+         QStringLiteral("- item\n\n  ```sh\n  make\n  ```\n  \n  rest\n- next"),
+         QStringLiteral("- item\n\n  Run:\n  ```\n  make\n  ```\n  \n  rest\n- next"), QStringLiteral("item"),
          QStringLiteral("next")},
     };
     for (const Case &c : cases) {
@@ -747,8 +747,10 @@ TEST(AIAnswerLandingTest, NoBlockHoldsAnAnswerBesideCodeRawHtmlOrDefinitions)
 
 // An answer that ends with a fence line, its own or one that closes it,
 // leaves the caret on the line after the fence (past the markers of its
-// quote), where keys typed next cannot make the fence line text and the
-// rest of the note code. The expected note marks the caret with "^".
+// quote, and in a list item past the item's indentation, which that line
+// gets), where keys typed next cannot make the fence line text and the rest
+// of the note code, nor leave the item and split its list. The expected
+// note marks the caret with "^".
 TEST(AIAnswerLandingTest, AnAnswerEndingWithAFenceLeavesTheCaretOnTheLineAfterIt)
 {
     struct Case {
@@ -770,7 +772,13 @@ TEST(AIAnswerLandingTest, AnAnswerEndingWithAFenceLeavesTheCaretOnTheLineAfterIt
         {"in a quote going on after it", QStringLiteral("> keep rest"), 6, QStringLiteral("```sh\nmake\n```"),
          QStringLiteral("> keep\n>\n> ```sh\n> make\n> ```\n>^\n> rest")},
         {"a tilde fence in a list item", QStringLiteral("- one\n- two"), 5, QStringLiteral("~~~\nx\n~~~\n"),
-         QStringLiteral("- one\n\n  ~~~\n  x\n  ~~~\n^\n- two")},
+         QStringLiteral("- one\n\n  ~~~\n  x\n  ~~~\n  ^\n- two")},
+        {"in a list item going on below a blank line", QStringLiteral("- one\n\n  more"), 5,
+         QStringLiteral("```\nx\n```"), QStringLiteral("- one\n\n  ```\n  x\n  ```\n  ^\n  more")},
+        {"a fence closed for it in a list item, its words after it", QStringLiteral("- one two"), 5,
+         QStringLiteral("```\nx"), QStringLiteral("- one\n\n  ```\n  x\n  ```\n  ^\n  two")},
+        {"in an ordered item in a quote", QStringLiteral("> 1. one\n> 2. two"), 8, QStringLiteral("```\nx\n```\n"),
+         QStringLiteral("> 1. one\n>\n>    ```\n>    x\n>    ```\n>    ^\n> 2. two")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -783,6 +791,10 @@ TEST(AIAnswerLandingTest, AnAnswerEndingWithAFenceLeavesTheCaretOnTheLineAfterIt
             }
             for (const AIAnswerLanding::Edit &edit : landing.finish())
                 note.replace(edit.range.location, edit.range.length, edit.text);
+            const TextRange put = landing.landed();
+            const TextRange replaced = landing.replaced();
+            EXPECT_EQ(QString(note).replace(put.location, put.length, c.text.mid(replaced.location, replaced.length)),
+                      c.text);
             EXPECT_EQ(note.insert(landing.caret(), QLatin1Char('^')), c.expected);
         }
     }
@@ -803,18 +815,27 @@ TEST(AIAnswerLandingTest, AnAnswerGoesOnWhereItWasAfterTextPutInElsewhereMeanwhi
         QString words;
         QString after;
         QString expected;
+        // The note with the answer taken out and what it replaced put back.
+        QString takenOut;
     };
     const Case cases[] = {
         {"words before the answer", QStringLiteral("One.\n\nTwo."), {10, 0}, QStringLiteral("First "), 3,
          QStringLiteral(" said words"), QStringLiteral("second."),
-         QStringLiteral("One said words.\n\nTwo.\n\nFirst second.")},
+         QStringLiteral("One said words.\n\nTwo.\n\nFirst second."), QStringLiteral("One said words.\n\nTwo.")},
         {"words at the answer's place, before its first text", QStringLiteral("One.\n\nTwo."), {4, 0}, QString(), 4,
-         QStringLiteral(" said"), QStringLiteral("Answer."), QStringLiteral("One. said\n\nAnswer.\n\nTwo.")},
+         QStringLiteral(" said"), QStringLiteral("Answer."), QStringLiteral("One. said\n\nAnswer.\n\nTwo."),
+         QStringLiteral("One. said\n\nTwo.")},
         {"words after the answer", QStringLiteral("One.\n\nTwo."), {4, 0}, QStringLiteral("A"), 13,
-         QStringLiteral(" said"), QStringLiteral(" B."), QStringLiteral("One.\n\nA B.\n\nTwo. said")},
+         QStringLiteral(" said"), QStringLiteral(" B."), QStringLiteral("One.\n\nA B.\n\nTwo. said"),
+         QStringLiteral("One.\n\nTwo. said")},
         {"words before an answer in place of a selection, which then moves to lines of its own",
          QStringLiteral("Keep this. OLD. Keep that."), {11, 4}, QStringLiteral(" New"), 0, QStringLiteral("Yes. "),
-         QStringLiteral("\n\nMore."), QStringLiteral("Yes. Keep this.\n\nNew\n\nMore.\n\nKeep that.")},
+         QStringLiteral("\n\nMore."), QStringLiteral("Yes. Keep this.\n\nNew\n\nMore.\n\nKeep that."),
+         QStringLiteral("Yes. Keep this. OLD. Keep that.")},
+        {"words before an answer in place of a selection, before its first text",
+         QStringLiteral("Keep this. OLD. Keep that."), {11, 4}, QString(), 0, QStringLiteral("Yes. "),
+         QStringLiteral("New"), QStringLiteral("Yes. Keep this. New Keep that."),
+         QStringLiteral("Yes. Keep this. OLD. Keep that.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -830,5 +851,10 @@ TEST(AIAnswerLandingTest, AnAnswerGoesOnWhereItWasAfterTextPutInElsewhereMeanwhi
         apply(landing.take(c.after));
         apply(landing.finish());
         EXPECT_EQ(note, c.expected);
+        // As the pill takes it out: what it replaced comes from the note as
+        // it was before the answer.
+        const TextRange put = landing.landed();
+        const TextRange replaced = landing.replaced();
+        EXPECT_EQ(note.replace(put.location, put.length, c.text.mid(replaced.location, replaced.length)), c.takenOut);
     }
 }

@@ -90,6 +90,28 @@ QStringList commentsOf(const QString &text)
     return InlineHtmlComment::commentsIn(MarkdownParser().parse(text).nodes);
 }
 
+// The quotes and lists of `nodes`, nested, each list with its items.
+QString containersOf(const MarkdownNodes &nodes)
+{
+    QString shape;
+    for (const MarkdownNode &node : nodes) {
+        if (node.kind == MarkdownNode::Kind::blockquote)
+            shape += QStringLiteral("quote(") + containersOf(node.content) + QLatin1Char(')');
+        if (node.kind != MarkdownNode::Kind::unorderedList && node.kind != MarkdownNode::Kind::orderedList)
+            continue;
+        shape += QStringLiteral("list(");
+        for (const MarkdownNodes &item : node.items)
+            shape += QStringLiteral("item(") + containersOf(item) + QLatin1Char(')');
+        shape += QLatin1Char(')');
+    }
+    return shape;
+}
+
+QString containersOf(const QString &text)
+{
+    return containersOf(MarkdownParser().parse(text).nodes);
+}
+
 // The plain text of each top-level block of `text`.
 QStringList blocksOf(const QString &text)
 {
@@ -229,7 +251,9 @@ TEST(InsertionPlaceTest, AnswersAndDictationAtACaretInsideAnInlineCommentGoAfter
 // On a line blank past its markers inside a quote or a list item that goes
 // on below it, an answer and dictated words form a paragraph of the quote or
 // the item: typed on the line they would join the paragraph above or below,
-// and at the top level they would cut the quote or the list in two.
+// and at the top level they would cut the quote or the list in two. Between
+// two items of a list they are a paragraph of the item above, so that the
+// list stays one.
 TEST(InsertionPlaceTest, AnswersAndDictationOnABlankLineInsideAQuoteOrAnItemStayInIt)
 {
     struct Case {
@@ -255,6 +279,16 @@ TEST(InsertionPlaceTest, AnswersAndDictationOnABlankLineInsideAQuoteOrAnItemStay
          QStringLiteral("- item\n  > one\n  >\n  > %1\n  >\n  > two\n")},
         {"the empty line of an item in a quote", QStringLiteral("> - one\n>^\n>   two\n"),
          QStringLiteral("> - one\n>\n>   %1\n>\n>   two\n")},
+        {"the \">\" line between two items of a list in a quote", QStringLiteral("> - one\n>^\n> - two"),
+         QStringLiteral("> - one\n>\n>   %1\n>\n> - two")},
+        {"the start of that line", QStringLiteral("> - one\n^>\n> - two\n"),
+         QStringLiteral("> - one\n>\n>   %1\n>\n> - two\n")},
+        {"that line between two items of an ordered list", QStringLiteral("> 1. one\n> ^\n> 2. two\n\nAfter."),
+         QStringLiteral("> 1. one\n> \n>    %1\n>\n> 2. two\n\nAfter.")},
+        {"the empty line between two items", QStringLiteral("- one\n^\n- two"),
+         QStringLiteral("- one\n\n  %1\n\n- two")},
+        {"the empty line between two items of a nested list", QStringLiteral("- top\n  - one\n^\n  - two\n- next"),
+         QStringLiteral("- top\n  - one\n\n    %1\n\n  - two\n- next")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,7 +297,8 @@ TEST(InsertionPlaceTest, AnswersAndDictationOnABlankLineInsideAQuoteOrAnItemStay
         EXPECT_EQ(answer, c.expected.arg(QStringLiteral("An answer.")));
         const QString dictation = dictated(note);
         EXPECT_EQ(dictation, c.expected.arg(QStringLiteral("said words")));
-        // The quote or the list stays one block, its paragraphs kept.
+        // The quote or the list stays one block, its paragraphs kept, and
+        // every list inside keeps its items.
         const auto kinds = [](const QString &text) {
             QList<MarkdownNode::Kind> kinds;
             for (const MarkdownNode &node : MarkdownParser().parse(text).nodes)
@@ -272,6 +307,8 @@ TEST(InsertionPlaceTest, AnswersAndDictationOnABlankLineInsideAQuoteOrAnItemStay
         };
         EXPECT_EQ(kinds(answer), kinds(note.text)) << qPrintable(answer);
         EXPECT_EQ(kinds(dictation), kinds(note.text)) << qPrintable(dictation);
+        EXPECT_EQ(containersOf(answer), containersOf(note.text)) << qPrintable(answer);
+        EXPECT_EQ(containersOf(dictation), containersOf(note.text)) << qPrintable(dictation);
     }
 }
 
