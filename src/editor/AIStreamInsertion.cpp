@@ -128,20 +128,38 @@ int MarkdownEditorCoordinator::insertAIAnswer(const QString &text, AIInsertionKi
     return end;
 }
 
-void MarkdownEditorCoordinator::beginAnswer(const QString &documentText, TextRange selection, AIInsertionKind kind)
+void MarkdownEditorCoordinator::takeAnswerPlace()
 {
-    // An earlier insertion's tint and snapshot go now: this answer has its own.
-    if (aiInsertedRange || preAIInsertionSnapshot)
-        clearAIHighlight(true);
-    setAIInsertionKind(kind);
-    preAIInsertionSnapshot = AIInsertionSnapshot{documentText, selection};
-    m_snapshotWasUnmodified = m_textView && !m_textView->document()->isModified();
+    if (m_textView)
+        beginAnswer(m_textView->documentText(), selectedRange());
+}
+
+// Where the answer lands is taken now; the pill is the answer's from its
+// first piece on (streamInsertChunk).
+void MarkdownEditorCoordinator::beginAnswer(const QString &documentText, TextRange selection)
+{
     // Kept apart: words dictated while the answer streams take the pill for
     // a while, and the answer's own pill needs this back.
-    m_answerSnapshot = preAIInsertionSnapshot;
-    m_answerSnapshotWasUnmodified = m_snapshotWasUnmodified;
+    m_answerSnapshot = AIInsertionSnapshot{documentText, selection};
+    m_answerSnapshotWasUnmodified = m_textView && !m_textView->document()->isModified();
     m_answer = std::make_unique<AIAnswerLanding>(documentText, selection);
+    m_answerHasPill = false;
     m_streamUndoGroupOpen = false;
+}
+
+void MarkdownEditorCoordinator::openEditStep(QTextCursor &cursor, bool joinsPrevious)
+{
+    m_editJoinsAnswer = m_answer && m_streamUndoGroupOpen;
+    if (joinsPrevious || m_editJoinsAnswer)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+}
+
+void MarkdownEditorCoordinator::closeEditStep(QTextCursor &cursor)
+{
+    cursor.endEditBlock();
+    m_editJoinsAnswer = false;
 }
 
 // The edits of an insertion, as one undo step: its first edits open the
@@ -155,17 +173,14 @@ void MarkdownEditorCoordinator::applyAnswerEdits(const QList<AIAnswerLanding::Ed
     QTextCursor cursor(view->document());
     // Opened at the change, so undoing the insertion keeps the view there.
     cursor.setPosition(std::clamp(edits.first().range.location, 0, length));
-    if (undoGroupOpen)
-        cursor.joinPreviousEditBlock();
-    else
-        cursor.beginEditBlock();
+    openEditStep(cursor, undoGroupOpen);
     for (const AIAnswerLanding::Edit &edit : edits) {
         const TextRange range = edit.range.clampedTo(view->document()->characterCount() - 1);
         cursor.setPosition(range.location);
         cursor.setPosition(range.end(), QTextCursor::KeepAnchor);
         cursor.insertText(edit.text);
     }
-    cursor.endEditBlock();
+    closeEditStep(cursor);
     undoGroupOpen = true;
 }
 
@@ -200,15 +215,17 @@ TextRange MarkdownEditorCoordinator::endAnswer()
     return inserted;
 }
 
-// Text put in by someone else while an answer streams (words dictated
-// elsewhere, or their undo): the answer moves along with it, and its next
-// piece opens an undo step of its own instead of joining that edit's.
+// Text put in by someone else while an answer streams, or before its first
+// piece (words dictated elsewhere, or their undo): the answer moves along
+// with it. An edit that made an undo step of its own (none of the
+// coordinator's does once the answer has one) ends the answer's step: its
+// next piece opens a new one.
 void MarkdownEditorCoordinator::followEditForAnswer(int position, int removed, int added)
 {
     if (!m_answer || m_typingAnswer)
         return;
     m_answer->followEdit(position, removed, added);
-    if (removed != added)
+    if (removed != added && !m_editJoinsAnswer)
         m_streamUndoGroupOpen = false;
 }
 
@@ -340,10 +357,10 @@ void MarkdownEditorCoordinator::undoAIInsertion()
     isAIInserting = true;
     QTextCursor cursor(view->document());
     cursor.setPosition(inserted.location);
-    cursor.beginEditBlock();
+    openEditStep(cursor);
     cursor.setPosition(inserted.end(), QTextCursor::KeepAnchor);
     cursor.insertText(replaced);
-    cursor.endEditBlock();
+    closeEditStep(cursor);
     const bool restoredWhole = view->documentText() == snapshot.text;
     // While an answer streams, the caret stays the answer's.
     if (!m_answer)
@@ -363,8 +380,17 @@ void MarkdownEditorCoordinator::streamInsertChunk(const QString &chunk)
     HighlightingTextView *view = m_textView;
     if (!view)
         return;
-    if (!m_answer) {
-        beginAnswer(view->documentText(), selectedRange(), AIInsertionKind::aiText);
+    if (!m_answer)
+        beginAnswer(view->documentText(), selectedRange());
+    if (!m_answerHasPill) {
+        // An earlier insertion's tint and snapshot go now: this answer has
+        // its own, of the note as it was when the answer was asked for.
+        if (aiInsertedRange || preAIInsertionSnapshot)
+            clearAIHighlight(true);
+        setAIInsertionKind(AIInsertionKind::aiText);
+        preAIInsertionSnapshot = m_answerSnapshot;
+        m_snapshotWasUnmodified = m_answerSnapshotWasUnmodified;
+        m_answerHasPill = true;
         editorAutoScrollPaused = false;
         m_lastStreamScrollY = streamScrollY();
     }

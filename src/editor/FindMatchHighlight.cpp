@@ -105,7 +105,7 @@ int MarkdownEditorCoordinator::replaceRanges(QList<TextRange> ranges, const QStr
     cursor.setPosition(std::clamp(ranges.constLast().location, 0, length));
     // One edit block: one undo step, and the document reports one change at
     // its end, so the text is handed over once, not once per match.
-    cursor.beginEditBlock();
+    openEditStep(cursor);
     int replaced = 0;
     int firstLocation = -1;
     for (const TextRange &range : std::as_const(ranges)) {
@@ -117,7 +117,7 @@ int MarkdownEditorCoordinator::replaceRanges(QList<TextRange> ranges, const QStr
         firstLocation = range.location;
         ++replaced;
     }
-    cursor.endEditBlock();
+    closeEditStep(cursor);
     if (replaced > 0)
         setSelectedRange({firstLocation + int(inserted.size()), 0});
     return replaced;

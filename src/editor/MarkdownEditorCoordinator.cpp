@@ -450,9 +450,9 @@ void MarkdownEditorCoordinator::replaceText(TextRange range, const QString &text
     // with the typing before it. Undo puts the caret back where the cursor
     // stood when the block opened, so it opens at the change: undoing keeps
     // the view there instead of jumping to the first line.
-    cursor.beginEditBlock();
+    openEditStep(cursor);
     cursor.insertText(inserted);
-    cursor.endEditBlock();
+    closeEditStep(cursor);
     setSelectedRange(selectionAfter.value_or(TextRange{target.location + int(inserted.size()), 0}));
     view->ensureCursorVisible();
 }

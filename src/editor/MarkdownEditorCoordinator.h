@@ -25,6 +25,7 @@ class HighlightApplier;
 class HighlightingTextView;
 class QColorDialog;
 class QMimeData;
+class QTextCursor;
 class QTimer;
 class MarkdownEditorView;
 
@@ -146,6 +147,11 @@ public:
     void highlightAIInsertion(TextRange range);
     void clearAIHighlight(bool dropSnapshot);
     void undoAIInsertion();
+    // Where the answer a stream is about to bring lands: taken from the
+    // selection when the answer is asked for, so that text put in before its
+    // first piece comes (words dictated meanwhile) moves it along rather
+    // than take its place. Without it, the first piece takes it.
+    void takeAnswerPlace();
     void streamInsertChunk(const QString &chunk);
     void finishStreamInsert(std::optional<AIInsertionKind> cutShortAs = std::nullopt);
     bool isAIInserting = false;
@@ -211,7 +217,20 @@ private:
     bool m_streamUndoGroupOpen = false;
 
     // The answer being streamed in: where it lands and the edits that put it there.
-    void beginAnswer(const QString &documentText, TextRange selection, AIInsertionKind kind);
+    void beginAnswer(const QString &documentText, TextRange selection);
+    // Its first piece has come: the pill is the answer's.
+    bool m_answerHasPill = false;
+    // Opens the undo step of an edit the coordinator makes: one of its own
+    // (or, `joinsPrevious`, the step just made), but the answer's while one
+    // streams in and has made its step. Whatever goes into the note
+    // meanwhile (dictated words, a voice note, a pill's Undo, a replacement)
+    // joins it, so that no Undo takes back a part of the answer alone, such
+    // as its tail after words dictated meanwhile, leaving a fence it opened
+    // unclosed.
+    void openEditStep(QTextCursor &cursor, bool joinsPrevious = false);
+    void closeEditStep(QTextCursor &cursor);
+    // The edit being made joins the answer's undo step.
+    bool m_editJoinsAnswer = false;
     void applyAnswerEdits(const QList<AIAnswerLanding::Edit> &edits, bool &undoGroupOpen);
     void typeAnswerEdits(const QList<AIAnswerLanding::Edit> &edits);
     TextRange endAnswer();

@@ -55,6 +55,9 @@ void EditorChatLink::beginAnswer()
     if (HighlightingTextView *view = m_coordinator->textView())
         view->isStreamLocked = true;
     m_coordinator->isStreamingInsert = true;
+    // The answer lands where it was asked for, whatever goes into the note
+    // before its first piece comes.
+    m_coordinator->takeAnswerPlace();
 }
 
 void EditorChatLink::typeAnswer(const QString &text)

@@ -5,6 +5,7 @@
 #include "ai/engine/AIChatViewModel.h"
 #include "ai/engine/ChatReplyRun.h"
 #include "ai/engine/LLMReply.h"
+#include "ai/engine/LLMService.h"
 #include "ai/engine/LLMSettings.h"
 #include "ai/panel/AIPanelView.h"
 #include "ai/panel/ChatInputBar.h"
@@ -43,6 +44,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <chrono>
 
 namespace {
 
@@ -726,10 +729,21 @@ TEST(AIAnswerLandingWiringTest, KeysDroppedWhileAnAnswerStreamsInAreToldOfUntilI
     EXPECT_EQ(a.text(), QStringLiteral("Intro paragraph.\n\nAn answer!\n"));
 }
 
+// The model's answer stays open, however long the test waits for the words
+// a busy machine recognises late: the program's limits on a server that
+// sends nothing for a while do not end it before the test stops it.
+struct UnhurriedModel
+{
+    UnhurriedModel() { LLMService::shared().setTimeLimits({std::chrono::hours(1), std::chrono::hours(1)}); }
+    ~UnhurriedModel() { LLMService::shared().setTimeLimits({}); }
+};
+
 // Live Dictation started on the empty line after a paragraph, then an answer
 // asked for at the end of that paragraph: words dictated while the answer
 // streams go where the dictation's caret was, not into the answer, and the
-// Undo of each pill takes out what it names and nothing else.
+// Undo of each pill takes out what it names and nothing else. The answer
+// lands where it was asked for also when the words come before its first
+// piece.
 TEST(AIAnswerLandingWiringTest, WordsDictatedWhileAnAnswerStreamsGoWhereTheDictationsCaretWas)
 {
     const QString note = QStringLiteral("First para.\n\nLast para.\n");
@@ -740,15 +754,23 @@ TEST(AIAnswerLandingWiringTest, WordsDictatedWhileAnAnswerStreamsGoWhereTheDicta
         const char *what;
         // The dictation's pill's Undo while the answer streams.
         bool undoDictation;
+        // The answer's first piece waits until the words are in.
+        bool lateAnswer = false;
     };
-    const Case cases[] = {{"the dictation's pill, then the answer's", true}, {"the answer's pill", false}};
+    const Case cases[] = {{"the dictation's pill, then the answer's", true},
+                          {"the answer's pill", false},
+                          {"the answer's first piece after the words", false, true}};
+    const UnhurriedModel unhurried;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         PrivateSoundServer sound;
         ASSERT_TRUE(sound.start());
         AnswerWindow a(note, 12);
-        a.server.route("/v1/chat/completions",
-                       answer({QStringLiteral("An answer"), QStringLiteral(" in two pieces.")}, End::stall));
+        LoopbackHttpServer::Script script =
+            answer({QStringLiteral("An answer"), QStringLiteral(" in two pieces.")}, End::stall);
+        if (c.lateAnswer)
+            script.heldFrom = 0;
+        a.server.route("/v1/chat/completions", script);
         VoiceRecorder *recorder = a.view->voiceRecorder();
         chooseVoiceItem(a.view, QStringLiteral("Live Dictation"));
         ASSERT_TRUE(recorder->isRecording());
@@ -761,15 +783,25 @@ TEST(AIAnswerLandingWiringTest, WordsDictatedWhileAnAnswerStreamsGoWhereTheDicta
         QTest::keyClick(text, Qt::Key_End);
         ASSERT_EQ(a.editor()->selectedRange().location, 11);
         a.ask(QStringLiteral("Write"));
-        ASSERT_TRUE(waitUntil([&] { return a.text().contains(QStringLiteral("two pieces.")); }, 30000));
+        const auto answerIn = [&] { return a.text().contains(QStringLiteral("two pieces.")); };
+        if (c.lateAnswer)
+            ASSERT_TRUE(waitUntil([&] { return a.server.held() == 1; }, 30000));
+        else
+            ASSERT_TRUE(waitUntil(answerIn, 30000));
 
         using namespace SpeechFixtures;
         sound.feedPcm(silence(0.5) + goForward() + silence(1.5));
         ASSERT_TRUE(waitUntil([&] { return a.text().contains(QStringLiteral("meters")); }, 180000));
         ASSERT_TRUE(waitUntil([&] { return a.view->recordingCapsule() != nullptr; }));
         QTest::mouseClick(a.view->recordingCapsule()->stopButton(), Qt::LeftButton);
+        if (c.lateAnswer) {
+            EXPECT_EQ(a.text(), QStringLiteral("First para.") + words + end);
+            a.server.release();
+            ASSERT_TRUE(waitUntil(answerIn, 30000));
+        }
         EXPECT_EQ(a.text(), answered + words + end);
-        ASSERT_TRUE(waitUntil([&] { return a.pill() && a.pill()->isVisible(); }));
+        if (!c.lateAnswer)
+            ASSERT_TRUE(waitUntil([&] { return a.pill() && a.pill()->isVisible(); }));
         if (c.undoDictation) {
             EXPECT_EQ(a.pill()->message(), QStringLiteral("Dictation inserted"));
             QTest::mouseClick(a.pill()->undoButton(), Qt::LeftButton);
@@ -778,7 +810,7 @@ TEST(AIAnswerLandingWiringTest, WordsDictatedWhileAnAnswerStreamsGoWhereTheDicta
 
         QTest::mouseClick(a.panel->inputBar()->stopButton(), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 30000));
-        ASSERT_TRUE(waitUntil([&] { return a.pill()->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return a.pill() && a.pill()->isVisible(); }));
         EXPECT_EQ(a.pill()->message(), QStringLiteral("AI answer cut off"));
         QTest::mouseClick(a.pill()->undoButton(), Qt::LeftButton);
         EXPECT_EQ(a.text(), c.undoDictation ? note : QStringLiteral("First para.") + words + end);

@@ -8,6 +8,8 @@
 
 #include <sys/socket.h>
 
+#include <utility>
+
 namespace {
 
 const char *const playingProperty = "tpPlaying";
@@ -73,6 +75,17 @@ void LoopbackHttpServer::resetConnections()
         socket->abort();
         if (m_buffers.remove(socket) > 0)
             socket->deleteLater();
+    }
+}
+
+void LoopbackHttpServer::release()
+{
+    const QList<Held> held = std::exchange(m_held, {});
+    for (Held waiting : held) {
+        if (!waiting.socket || waiting.socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        waiting.script.heldFrom = -1;
+        sendPiece(waiting.socket, waiting.script, waiting.index);
     }
 }
 
@@ -152,6 +165,11 @@ void LoopbackHttpServer::writePiece(QTcpSocket *socket, const Script &script, in
 
 void LoopbackHttpServer::sendPiece(QTcpSocket *socket, Script script, int index)
 {
+    if (index == script.heldFrom) {
+        m_held.append({socket, script, index});
+        Q_EMIT answerHeld();
+        return;
+    }
     if (index < script.pieces.size() && script.paceMs > 0) {
         QPointer<QTcpSocket> guard(socket);
         QTimer::singleShot(script.paceMs, socket, [this, guard, script, index] {

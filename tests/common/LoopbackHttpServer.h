@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 class QTcpServer;
@@ -25,6 +26,10 @@ public:
         QList<QByteArray> pieces;
         // Wait before each piece.
         int paceMs = 0;
+        // The piece of this index (and every one after it) waits until the
+        // test calls release(): a model that keeps its answer back until
+        // something has happened meanwhile. -1: none waits.
+        int heldFrom = -1;
         // Read the request and never answer.
         bool silent = false;
         // Body framing: chunked (a drop is then visible to the client), or
@@ -61,6 +66,9 @@ public:
     int closedByClient() const { return m_closedByClient; }
     // Resets every connection still open (a TCP RST, not an orderly close).
     void resetConnections();
+    // Answers that wait at their held piece, and sends them on.
+    int held() const { return int(m_held.size()); }
+    void release();
 
     // A loopback port with nothing listening on it.
     static quint16 closedPort();
@@ -68,9 +76,18 @@ public:
 Q_SIGNALS:
     void requestReceived();
     void clientClosed();
+    // An answer came to its held piece.
+    void answerHeld();
 
 private:
     struct Connection;
+    // An answer waiting at its held piece.
+    struct Held
+    {
+        QPointer<QTcpSocket> socket;
+        Script script;
+        int index = 0;
+    };
     void readFrom(QTcpSocket *socket);
     void play(QTcpSocket *socket, const Script &script);
     static void writePiece(QTcpSocket *socket, const Script &script, int index);
@@ -80,5 +97,6 @@ private:
     QMap<QByteArray, Script> m_routes;
     QList<Request> m_requests;
     QMap<QTcpSocket *, QByteArray> m_buffers;
+    QList<Held> m_held;
     int m_closedByClient = 0;
 };

@@ -104,6 +104,57 @@ TEST(AIStreamInsertionTest, StreamIsOneUndoStepAndTintsWhatWasStreamed)
     }
 }
 
+// Whatever goes into the note while an answer streams in (words dictated
+// elsewhere, a voice note, a pill's Undo of dictated words) joins the
+// answer's undo step: an Undo that took back the answer's tail alone would
+// leave the fence it opened unclosed, and the rest of the note code.
+TEST(AIStreamInsertionTest, WhatGoesInWhileAnAnswerStreamsIsUndoneWithIt)
+{
+    const QString note = QStringLiteral("Intro.\n\nMiddle.\n\nOutro.\n");
+    const QString answered = QStringLiteral("\n\nMiddle.\n\nRun:\n\n```sh\nmake\n```\n\nOutro.\n");
+    enum class Meanwhile { dictation, voiceNote, dictationTakenBack };
+    struct Case {
+        const char *what;
+        Meanwhile meanwhile;
+        QString landed;
+    };
+    const Case cases[] = {
+        {"words dictated", Meanwhile::dictation, QStringLiteral("Intro. said words") + answered},
+        {"a voice note", Meanwhile::voiceNote, QStringLiteral("Intro.\n\n**Voice 1**") + answered},
+        {"words dictated, then taken back by their pill", Meanwhile::dictationTakenBack,
+         QStringLiteral("Intro.") + answered},
+    };
+    // At the end of the first line, above the answer.
+    const TextRange introEnd{6, 0};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AIEditor editor(note, {15, 0});
+        MarkdownEditorCoordinator &coordinator = editor.coordinator();
+        editor.textView().isStreamLocked = true;
+        coordinator.isStreamingInsert = true;
+        coordinator.streamInsertChunk(QStringLiteral("Run:\n\n```sh\n"));
+        switch (c.meanwhile) {
+        case Meanwhile::dictation:
+            coordinator.insertAIText(QStringLiteral(" said words"), AIInsertionKind::dictation, introEnd);
+            break;
+        case Meanwhile::voiceNote:
+            coordinator.insertAIAnswer(QStringLiteral("**Voice 1**"), AIInsertionKind::voiceNote, introEnd);
+            break;
+        case Meanwhile::dictationTakenBack:
+            coordinator.insertAIText(QStringLiteral(" said words"), AIInsertionKind::dictation, introEnd);
+            coordinator.undoAIInsertion();
+            break;
+        }
+        coordinator.streamInsertChunk(QStringLiteral("make\n```\n"));
+        coordinator.finishStreamInsert();
+        editor.textView().isStreamLocked = false;
+        EXPECT_EQ(editor.text(), c.landed);
+        editor.undo();
+        EXPECT_EQ(editor.text(), note);
+        EXPECT_FALSE(editor.textView().document()->isUndoAvailable());
+    }
+}
+
 TEST(AIStreamInsertionTest, StreamWithoutTextTintsAndReportsNothing)
 {
     AIEditor editor(QStringLiteral("abc"), {1, 0});
