@@ -131,10 +131,10 @@ public:
     // streamInsertChunk, then calls finishStreamInsert (telling how the answer
     // was cut short, when it was) and unlocks. The whole answer is one undo
     // step (the coordinator groups it; the chat opens no undo group of its
-    // own), unless text went in elsewhere between two of its pieces. Voice
-    // notes and transcripts come in through insertAIAnswer, dictation through
-    // either (a segment that goes on from the one before joins it through
-    // insertAIText), named by their kind.
+    // own), with whatever the coordinator put into the note while it
+    // streamed (openEditStep). Voice notes and transcripts come in through
+    // insertAIAnswer, dictation through either (a segment that goes on from
+    // the one before joins it through insertAIText), named by their kind.
     // `at`, when given, is replaced instead of the selection (InsertionPlace).
     // Both return where the caret stands at the end of what went in.
     int insertAIText(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText,
