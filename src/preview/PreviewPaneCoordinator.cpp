@@ -212,6 +212,10 @@ void PreviewPaneCoordinator::setParkDelay(int ms)
 bool PreviewPaneCoordinator::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view) {
+        // The engine's widget for the page (each new page gets one as its
+        // first load starts).
+        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent *>(event)->child()->isWidgetType())
+            handOverPageBackground();
         if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
             // The page's lines flow anew: the editor's place comes elsewhere.
             ++m_pageChanges;
@@ -340,6 +344,21 @@ void PreviewPaneCoordinator::unpark()
     m_hasLoadedInitialContent = true;
     m_shownScope = m_lastScope;
     loadFullDocument(m_lastHTML);
+}
+
+void PreviewPaneCoordinator::handOverPageBackground()
+{
+    if (!m_page)
+        return;
+    // The engine hands a page's background colour to the process that draws
+    // it only when set while the page has a widget: one set before (every
+    // new page's) stays behind, and the page's first frames, drawn before
+    // its own sheet applies, come out white over a dark theme. The page
+    // takes a colour only when it differs from its own, so it is told one
+    // a shade off first; the renderer takes both before it draws again.
+    const QColor background = m_page->backgroundColor();
+    m_page->setBackgroundColor(QColor::fromRgba(background.rgba() ^ 1u));
+    m_page->setBackgroundColor(background);
 }
 
 void PreviewPaneCoordinator::setThemeBackground(const QColor &color)

@@ -158,6 +158,9 @@ private:
     // Makes the page shown one with scripting on or off, a new one when the
     // one shown has the other.
     void usePageWithScripting(bool scripting);
+    // Gives the page its background colour again, now that the engine has
+    // made the widget that draws it.
+    void handOverPageBackground();
     // Loads `url`, once the page's settings for it have reached the engine.
     void startLoad(const QUrl &url);
     void loadOnceScriptingSettled(quint64 check, int asked);
