@@ -1,11 +1,14 @@
 #include "export/PDFWebViewDelegate.h"
 
+#include "platform/ProcessorTime.h"
+
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 
 PDFWebViewDelegate::PDFWebViewDelegate(QWebEnginePage *page, const QUrl &url, int timeoutMilliseconds,
                                        Completion completion)
     : QObject(page)
+    , m_page(page)
     , m_url(url)
     , m_completion(std::move(completion))
     , m_deadline(timeoutMilliseconds)
@@ -19,7 +22,13 @@ PDFWebViewDelegate::PDFWebViewDelegate(QWebEnginePage *page, const QUrl &url, in
             noteProgress();
         }
     });
-    connect(page, &QWebEnginePage::renderProcessPidChanged, this, &PDFWebViewDelegate::noteProgress);
+    // Its work counts from now, or from its start.
+    webProcessWorked();
+    connect(page, &QWebEnginePage::renderProcessPidChanged, this, [this] {
+        m_webProcessTime = -1;
+        webProcessWorked();
+        noteProgress();
+    });
     m_clock.start();
     m_deadline.start(0);
     m_timeout.setSingleShot(true);
@@ -34,8 +43,21 @@ void PDFWebViewDelegate::noteProgress()
     m_deadline.noteProgress(m_clock.elapsed());
 }
 
+bool PDFWebViewDelegate::webProcessWorked()
+{
+    const std::optional<qint64> time = ProcessorTime::ofProcess(m_page->renderProcessPid());
+    if (!time || *time <= m_webProcessTime)
+        return false;
+    m_webProcessTime = *time;
+    return true;
+}
+
 void PDFWebViewDelegate::checkDeadline()
 {
+    // Looked at only when the time-out would end the wait: a page at work
+    // for the whole of it is waited for again.
+    if (webProcessWorked())
+        noteProgress();
     const qint64 now = m_clock.elapsed();
     if (m_deadline.hasExpired(now))
         complete(ExportError::webViewLoadFailed(timeoutMessage()));

@@ -340,6 +340,20 @@ TEST(PDFExporterTest, LoadTimeOut)
               QStringLiteral("WebView failed to load content: Timeout loading content"));
 }
 
+TEST(PDFExporterTest, APageWhoseWebProcessWorksPastTheLoadTimeOutIsWaitedFor)
+{
+    // A page that shows no sign of loading while its process works for three
+    // times the limit (a busy machine laying out a long note, its scripts
+    // given little time): the process at work is progress.
+    PDFExportTimings timings = quickTimings();
+    timings.loadTimeout = 1000;
+    const QString busy = QStringLiteral("<script>for (const end = Date.now() + 3000; Date.now() < end;) {}</script>");
+    const auto run = runExport(printPage(QStringLiteral("<p>Laid out at last</p>"), busy), smallPaper(), timings);
+    ASSERT_TRUE(run->result);
+    ASSERT_TRUE(run->result->hasBytes()) << run->result->error().errorDescription().toStdString();
+    EXPECT_TRUE(OpenedTestPdf(run->result->bytes()).text(0).contains(QStringLiteral("Laid out at last")));
+}
+
 // A diagram block that nothing draws: the page turns Mermaid's drawing on
 // load off (and without Mermaid the call fails: nothing draws either).
 QString undrawnDiagramPage()
