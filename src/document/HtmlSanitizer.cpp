@@ -1066,11 +1066,43 @@ QString withJumpsIntoEmbeds(const QString &body)
     return out;
 }
 
+namespace {
+
+// Whether some attribute of the body may be a link's target or name a place
+// of an embedded note. Both have a value: an "=" follows the one's name and
+// comes before the other's value (which may start with a reference that
+// reads as "embed"). Looking at the "="s alone spares a pass over every
+// character of a long paragraph's words, which hold few or none, at every
+// key typed there.
+JumpParts attributesMayHold(QStringView body)
+{
+    JumpParts may;
+    for (qsizetype at = body.indexOf(u'='); at >= 0 && !(may.placeLinks && may.embeddedPlaces);
+         at = body.indexOf(u'=', at + 1)) {
+        qsizetype nameEnd = at;
+        while (nameEnd > 0 && body.at(nameEnd - 1).isSpace())
+            --nameEnd;
+        if (nameEnd >= 4 && body.sliced(nameEnd - 4, 4).compare(QLatin1String("href"), Qt::CaseInsensitive) == 0)
+            may.placeLinks = true;
+        qsizetype value = at + 1;
+        while (value < body.size()
+               && (body.at(value).isSpace() || body.at(value) == u'"' || body.at(value) == u'\''))
+            ++value;
+        const QStringView rest = body.sliced(value);
+        if (rest.startsWith(QLatin1String("embed")) || rest.startsWith(u'&'))
+            may.embeddedPlaces = true;
+    }
+    return may;
+}
+
+} // namespace
+
 JumpParts jumpPartsOf(const QString &body)
 {
     JumpParts parts;
-    const bool mayLink = body.contains(QLatin1String("href"), Qt::CaseInsensitive);
-    const bool mayPlace = body.contains(QLatin1String("embed"));
+    const JumpParts may = attributesMayHold(body);
+    const bool mayLink = may.placeLinks;
+    const bool mayPlace = may.embeddedPlaces;
     if (!mayLink && !mayPlace)
         return parts;
     static const QRegularExpression embedded(QStringLiteral("^((?:embed[0-9]+_)+)(.+)$"));

@@ -453,6 +453,33 @@ TEST(HtmlSanitizer, LinksToAPlaceOnlyAnEmbedHasGoThere)
     EXPECT_EQ(HtmlSanitizer::withJumpsIntoEmbeds(plain), plain);
 }
 
+TEST(HtmlSanitizerTest, JumpPartsAreFoundHoweverTheAttributesAreWritten)
+{
+    const struct
+    {
+        const char *body;
+        bool placeLinks;
+        bool embeddedPlaces;
+    } cases[] = {
+        {"<p>words and words, no markup but the paragraph's</p>", false, false},
+        {"<p>an href and an embed named in the words = text</p>", false, false},
+        {"<a href=\"#part\">p</a>", true, false},
+        {"<a HREF = '#part'>p</a>", true, false},
+        {"<a href=#part>p</a>", true, false},
+        {"<a href=\"other.md\">p</a>", false, false},
+        {"<h2 id=\"embed1_part\">h</h2>", false, true},
+        {"<h2 id = 'embed1_embed2_part'>h</h2>", false, true},
+        {"<h2 id=\"&#101;mbed1_part\">h</h2>", false, true},
+        {"<a name=embed1_part>n</a><a href=\"#part\">p</a>", true, true},
+        {"<h2 id=\"part\">h</h2>", false, false},
+    };
+    for (const auto &c : cases) {
+        const HtmlSanitizer::JumpParts parts = HtmlSanitizer::jumpPartsOf(QString::fromUtf8(c.body));
+        EXPECT_EQ(parts.placeLinks, c.placeLinks) << c.body;
+        EXPECT_EQ(parts.embeddedPlaces, c.embeddedPlaces) << c.body;
+    }
+}
+
 namespace {
 
 QString attributeValue(const QString &plain)
