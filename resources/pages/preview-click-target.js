@@ -1,5 +1,5 @@
-(function(x, y, focused) {
-  // What the user's click at (x, y) landed on, or the focused element (Enter):
+(function(x, y, focused, pressesHeard) {
+  // What the user's press at (x, y) landed on, or the focused element (Enter):
   // { url: the link's address ('' for no link), note: the target of a
   // wikilink, in the page, an embedded note or the hover card ('' for none),
   // box: the link's box in the viewport, [left, top, width, height], shapes:
@@ -11,6 +11,15 @@
   // open nothing. These checks are only the quick first word: the program
   // then hides what is remembered in window._tpClickTarget for a frame and
   // looks at the pixels (preview-link-sight.js).
+  //
+  // The answer to a press (not to Enter) also counts the presses the page
+  // has heard of, `pressesHeard`: the program holds the press from the page
+  // while it judges it. Given that count back (`pressesHeard`, a number),
+  // the script answers for the click's release instead: { same: whether the
+  // link under (x, y) is the very link the press was found on }, once the
+  // page has heard of that press, and {} until then. A press may change the
+  // page (move another link under the pointer); the click opens the link
+  // judged at its press, or nothing.
   var MIN_OPACITY = 0.2, MIN_SIZE_PX = 4, MIN_ALPHA = 32, MIN_COLOUR_STEP = 16, MIN_CARD_PX = 20;
   var SVG = 'http://www.w3.org/2000/svg';
   // This page may have no hover card.
@@ -386,10 +395,25 @@
         && elements.some(function(element) { return selection.containsNode(element, true); })))
       return nothing;
     window._tpClickTarget = { elements: elements };
-    return { url: link.url, note: note || '', box: boxOf(elements), shapes: shapesOf(elements) };
+    if (!focused) presses.link = link.element;
+    return { url: link.url, note: note || '', box: boxOf(elements), shapes: shapesOf(elements),
+             pressesHeard: presses.heard };
   }
-  var nothing = { url: '', note: '', box: null, shapes: [] };
+  // Presses are counted in a world of the program's own, from the first
+  // one judged, before the page hears of it.
+  var presses = ownGlobal('_tpPresses');
+  if (!presses) {
+    presses = window._tpPresses = { heard: 0, link: null };
+    EventTarget.prototype.addEventListener.call(window, 'mousedown', function() { presses.heard++; }, true);
+  }
+  if (typeof pressesHeard === 'number') {
+    if (presses.heard <= pressesHeard) return {};
+    var under = linkOf(hitAt(x, y));
+    return { same: !!(presses.link && under && under.element === presses.link) };
+  }
+  var nothing = { url: '', note: '', box: null, shapes: [], pressesHeard: presses.heard };
   window._tpClickTarget = null;
+  if (!focused) presses.link = null;
   if (focused) {
     var active = innermost(fromDocument('activeElement'), function(root) { return root.activeElement; });
     var focusedLink = linkOf(active);

@@ -50,9 +50,37 @@ LinkSightCheck::LinkSightCheck(QWebEngineView *view, QObject *parent)
 void LinkSightCheck::find(QWebEnginePage *page, QPointF point, bool focused, Answer answer,
                           std::function<void()> answered)
 {
-    Ask ask{page, point, focused, std::move(answer), std::move(answered), {}};
-    if (!focused)
-        ask.press = std::exchange(m_press, {});
+    if (focused) {
+        ask({page, point, true, std::move(answer), std::move(answered), {}});
+        return;
+    }
+    checkRelease(page, point, std::exchange(m_pressed, {}), std::move(answer), std::move(answered));
+}
+
+void LinkSightCheck::pressed(QWebEnginePage *page, QPointF point, std::function<void()> judged)
+{
+    m_pressed = {};
+    // Only what lies within the pointer's reach is judged at the press.
+    const int reach = int(std::ceil(LinkPixelJudge::Radius)) + 1;
+    const QPoint at = point.toPoint();
+    PressFrame press;
+    if (m_view) {
+        press.area = QRect(at - QPoint(reach, reach), at + QPoint(reach, reach)) & m_view->rect();
+        press.image = grab(press.area);
+    }
+    QPointer<LinkSightCheck> self(this);
+    QPointer<QWebEnginePage> pressedPage(page);
+    const Answer verdict = [self, pressedPage, judged = std::move(judged)](const Target &target) {
+        if (self)
+            self->m_pressed = {pressedPage, target, self->m_pressesHeard};
+        if (judged)
+            judged();
+    };
+    ask({page, point, false, verdict, {}, std::move(press)});
+}
+
+void LinkSightCheck::ask(Ask ask)
+{
     if (m_phase == Phase::idle) {
         start(std::move(ask));
         return;
@@ -62,18 +90,67 @@ void LinkSightCheck::find(QWebEnginePage *page, QPointF point, bool focused, Ans
     m_next = std::move(ask);
 }
 
-void LinkSightCheck::pressed(QPointF point)
+void LinkSightCheck::checkRelease(QWebEnginePage *page, QPointF point, Pressed pressed, Answer answer,
+                                  std::function<void()> answered)
 {
-    // Only what lies within the pointer's reach is judged at the press; a
-    // little more, for a pointer that moves a pixel or two before the
-    // release.
-    const int reach = int(std::ceil(LinkPixelJudge::Radius)) + PressSlack;
-    const QPoint at = point.toPoint();
-    m_press = {};
-    if (!m_view)
+    const bool nothingPressed = pressed.target.url.isEmpty() && pressed.target.note.isEmpty();
+    if (nothingPressed || !page || pressed.page != page || !m_view || QWebEngineView::forPage(page) != m_view) {
+        if (answered)
+            answered();
+        Target none;
+        none.unanswered = pressed.target.unanswered;
+        answer(none);
         return;
-    m_press.area = QRect(at - QPoint(reach, reach), at + QPoint(reach, reach)) & m_view->rect();
-    m_press.image = grab(m_press.area);
+    }
+    auto release = std::make_shared<Release>();
+    release->page = page;
+    release->point = point;
+    release->pressed = std::move(pressed);
+    release->answer = std::move(answer);
+    release->answered = std::move(answered);
+    askRelease(release);
+    // A page that does not answer has its click given up.
+    QTimer::singleShot(GiveUpAfterMs, this, [release] {
+        Target given;
+        given.unanswered = true;
+        release->settle(given);
+    });
+}
+
+void LinkSightCheck::Release::settle(const Target &target)
+{
+    if (std::exchange(settled, true))
+        return;
+    if (answered)
+        answered();
+    answer(target);
+}
+
+void LinkSightCheck::askRelease(const std::shared_ptr<Release> &release)
+{
+    if (release->settled)
+        return;
+    if (!release->page || !m_view || QWebEngineView::forPage(release->page) != m_view) {
+        release->settle({});
+        return;
+    }
+    // The link under the release, asked in a world of the program's own once
+    // the page has heard of the press (not yet of the release): a link the
+    // press moved there is not the one pressed.
+    const double z = release->page->zoomFactor() > 0 ? release->page->zoomFactor() : 1.0;
+    QPointer<LinkSightCheck> self(this);
+    release->page->runJavaScript(
+        PreviewPageScripts::releasedOnPressedLinkScript(release->point.x() / z, release->point.y() / z,
+                                                        release->pressed.pressesHeard),
+        QWebEngineScript::ApplicationWorld, [self, release](const QVariant &result) {
+            const QVariantMap answer = result.toMap();
+            if (answer.contains(QStringLiteral("same"))) {
+                release->settle(answer.value(QStringLiteral("same")).toBool() ? release->pressed.target : Target{});
+                return;
+            }
+            if (self && !release->settled)
+                QTimer::singleShot(PollIntervalMs, self, [self, release] { self->askRelease(release); });
+        });
 }
 
 QString LinkSightCheck::stepName(Step step)
@@ -119,6 +196,7 @@ void LinkSightCheck::start(Ask ask)
     m_changedPage = false;
     m_shown = {};
     m_hidden = {};
+    m_pressesHeard = -1;
     m_page = m_ask.page;
     if (!pageIsTheSame()) {
         finish({});
@@ -146,6 +224,7 @@ void LinkSightCheck::targetFound(const QVariant &result)
         answered();
     const QVariantMap found = result.toMap();
     m_target = {QUrl(found.value(QStringLiteral("url")).toString()), found.value(QStringLiteral("note")).toString()};
+    m_pressesHeard = found.value(QStringLiteral("pressesHeard"), -1).toInt();
     if ((m_target.url.isEmpty() && m_target.note.isEmpty()) || !pageIsTheSame()) {
         finish({});
         return;
@@ -314,8 +393,8 @@ bool LinkSightCheck::seenAtPress() const
     const PressFrame &press = m_ask.press;
     if (press.image.isNull() || m_hidden.isNull())
         return false;
-    // Within the pointer's reach at the release, as far as both the press's
-    // frame and the frame without the link show it.
+    // Within the pointer's reach, as far as both the press's frame and the
+    // frame without the link show it.
     const QPoint at = m_ask.point.toPoint();
     const int reach = int(std::ceil(LinkPixelJudge::Radius)) + 1;
     const QRect needed(at - QPoint(reach, reach), at + QPoint(reach, reach));

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QTimer;
@@ -27,13 +28,17 @@ class QWebEngineView;
 // Enter: over the link's box), in pixels that stand out from what lies beside
 // the link, and changes nothing outside where the link paints.
 //
-// A click is judged by what the view showed as the button went down, before
-// the page heard of the press: a link the page shows only once it is pressed
-// or focused (by its own style sheets, animations or anything else) was not
-// there for the user to see, and opens nothing. Near the pointer, the view as
-// the press found it must show the link against the frame without it, as the
-// frames after the press must. Enter is judged by the frames after it: the
-// focused link was there to see before the key went down.
+// A click is judged at its press, before the page hears of it (the preview's
+// PreviewInputGate holds the press meanwhile): every frame the link is judged
+// by shows the page as the user saw it when deciding to press, and a link
+// the page shows only once it is pressed or focused (by its own style
+// sheets, animations or anything else) was not there to see, and opens
+// nothing. Near the pointer, the view as the press found it must show the
+// link against the frame without it, as the frames taken for the check must.
+// The click then opens the link judged at its press, and only when its
+// release lands on that very link: a press may move another link under the
+// pointer. Enter is judged by the frames after it: the focused link was
+// there to see before the key went down.
 //
 // The frame with the link hidden is known by a mark the page shows with it,
 // in a corner away from the pointer, which the check waits to see in the
@@ -63,23 +68,22 @@ public:
 
     explicit LinkSightCheck(QWebEngineView *view, QObject *parent = nullptr);
 
-    // Answers (once, later) what the click at `point` (in the view's
-    // coordinates) or, `focused`, the focused element of `page` (the page
-    // the view shows) is, when the user sees it; an empty target otherwise.
-    // `answered` is called as the page gives its first answer to the
-    // question.
+    // Answers (once, later) what the click released at `point` (in the
+    // view's coordinates) or, `focused`, the focused element of `page` (the
+    // page the view shows) is, when the user sees it; an empty target
+    // otherwise. A click's target is the link its press was judged to land
+    // on (see pressed), when the release lands on that link too. `answered`
+    // is called as the page gives its first answer to the question.
     void find(QWebEnginePage *page, QPointF point, bool focused, Answer answer,
               std::function<void()> answered = {});
-    // The user pressed the button at `point` (in the view's coordinates);
-    // the page has not heard of it yet. The view's pixels around the point
-    // are kept for the click that follows: a click with none opens nothing.
-    void pressed(QPointF point);
+    // The user pressed the button at `point` (in the view's coordinates) in
+    // `page`, which has not heard of it yet and must not before `judged` is
+    // called (once, later): what lies under the point is judged as the view
+    // shows it now, for the click the press begins.
+    void pressed(QWebEnginePage *page, QPointF point, std::function<void()> judged);
     // How far beyond the link's shapes the check looks for what lies beside
     // the link.
     static constexpr int BesideMargin = 12;
-    // How far the pointer may move between press and release, in pixels,
-    // with the press's frame still covering its reach.
-    static constexpr int PressSlack = 4;
 
 private:
     // What the view showed around the pointer as the button went down.
@@ -88,6 +92,27 @@ private:
         // In the view's coordinates.
         QRect area;
         QImage image;
+    };
+    // What the latest press was judged to land on.
+    struct Pressed
+    {
+        QPointer<QWebEnginePage> page;
+        Target target;
+        // The presses the page had heard of before this one.
+        int pressesHeard = -1;
+    };
+    // A release's question, until answered.
+    struct Release
+    {
+        QPointer<QWebEnginePage> page;
+        QPointF point;
+        Pressed pressed;
+        Answer answer;
+        std::function<void()> answered;
+        bool settled = false;
+
+        // Answers, once.
+        void settle(const Target &target);
     };
     struct Ask
     {
@@ -102,7 +127,15 @@ private:
     enum class Phase { idle, judging, restoring };
     static QString stepName(Step step);
 
+    // Takes `ask` now, or once the one running is done.
+    void ask(Ask ask);
     void start(Ask ask);
+    // Answers whether the release at `point` lands on the link the press
+    // was judged to land on.
+    void checkRelease(QWebEnginePage *page, QPointF point, Pressed pressed, Answer answer,
+                      std::function<void()> answered);
+    // Asks the page, again until it has heard of the press.
+    void askRelease(const std::shared_ptr<Release> &release);
     void targetFound(const QVariant &result);
     // Runs a step of preview-link-sight.js; `then` gets the mark's box in the
     // view (empty when there is nothing to judge).
@@ -138,8 +171,8 @@ private:
 
     QPointer<QWebEngineView> m_view;
     QTimer *m_poll;
-    // The latest press, until the click it begins asks.
-    PressFrame m_press;
+    // The latest press's verdict, until the click it begins asks.
+    Pressed m_pressed;
     QElapsedTimer m_waited;
     std::function<bool()> m_markReady;
     std::function<void()> m_afterMark;
@@ -151,6 +184,8 @@ private:
     Ask m_ask;
     QPointer<QWebEnginePage> m_page;
     Target m_target;
+    // The presses the page had heard of when it answered the question.
+    int m_pressesHeard = -1;
     // What is judged, in the view's coordinates: around the pointer, or the
     // link's box.
     QRect m_area;

@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
@@ -118,6 +119,8 @@ void PreviewInputGate::setTarget(quint64 serial, const QUrl &target)
     const QList<Waiting> waiting = std::exchange(m_waiting, {});
     for (const Waiting &ask : waiting)
         settle(ask);
+    // The release that ended the click reaches the page now.
+    stopWaiting(Wait::targetNamed);
 }
 
 void PreviewInputGate::giveUp(quint64 serial)
@@ -160,43 +163,110 @@ void PreviewInputGate::watch(QObject *object)
     }
 }
 
-bool PreviewInputGate::eventFilter(QObject *watched, QEvent *event)
+void PreviewInputGate::look(QObject *receiver, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::KeyPress:
-    case QEvent::TouchBegin: {
-        if (m_pageOutOfSight)
-            break;
-        const auto *input = static_cast<QInputEvent *>(event);
-        if (input->timestamp() != 0 && input->timestamp() == m_lastTimestamp && event->type() == m_lastType)
-            break;
-        m_lastTimestamp = input->timestamp();
-        m_lastType = event->type();
-        m_lastInput = m_clock();
-        m_requestTaken = false;
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-            m_endsDoubleClick = event->type() == QEvent::MouseButtonDblClick;
-        if (event->type() == QEvent::MouseButtonPress) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton)
-                Q_EMIT pressed(inView(watched, mouse->position()));
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            // The second click of a double click selects a word: the first
-            // one already asked for the link.
-            if (mouse->button() != Qt::LeftButton || std::exchange(m_endsDoubleClick, false))
-                break;
-            wantTarget(inView(watched, mouse->position()), false);
-        } else if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                wantTarget({}, true);
-        }
+    case QEvent::TouchBegin:
         break;
+    default:
+        return;
     }
+    if (m_pageOutOfSight)
+        return;
+    const auto *input = static_cast<QInputEvent *>(event);
+    if (input->timestamp() != 0 && input->timestamp() == m_lastTimestamp && event->type() == m_lastType)
+        return;
+    m_lastTimestamp = input->timestamp();
+    m_lastType = event->type();
+    m_lastInput = m_clock();
+    m_requestTaken = false;
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        m_endsDoubleClick = event->type() == QEvent::MouseButtonDblClick;
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton || !m_pressJudge)
+            return;
+        m_wait = Wait::pressJudged;
+        const quint64 press = ++m_press;
+        QPointer<PreviewInputGate> self(this);
+        m_pressJudge(inView(receiver, mouse->position()), [self, press] {
+            if (self && self->m_press == press)
+                self->stopWaiting(Wait::pressJudged);
+        });
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        // The second click of a double click selects a word: the first
+        // one already asked for the link.
+        if (mouse->button() != Qt::LeftButton || std::exchange(m_endsDoubleClick, false))
+            return;
+        if (m_pressJudge)
+            m_wait = Wait::targetNamed;
+        wantTarget(inView(receiver, mouse->position()), false);
+    } else if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            wantTarget({}, true);
+    }
+}
+
+void PreviewInputGate::stopWaiting(Wait wait)
+{
+    if (m_wait != wait)
+        return;
+    m_wait = Wait::nothing;
+    handOn();
+}
+
+void PreviewInputGate::handOn()
+{
+    // Called again from within (a wait that ends at once): the loop running
+    // goes on by itself.
+    if (m_inHandOn)
+        return;
+    m_inHandOn = true;
+    while (!m_held.empty() && m_wait == Wait::nothing) {
+        Held &first = m_held.front();
+        if (!first.looked) {
+            first.looked = true;
+            if (first.receiver)
+                look(first.receiver, first.event.get());
+            if (m_wait != Wait::nothing)
+                break;
+        }
+        const Held next = std::move(m_held.front());
+        m_held.pop_front();
+        if (!next.receiver)
+            continue;
+        m_handingOn = true;
+        QCoreApplication::sendEvent(next.receiver, next.event.get());
+        m_handingOn = false;
+    }
+    m_inHandOn = false;
+}
+
+bool PreviewInputGate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->isInputEvent() && event->type() != QEvent::ShortcutOverride) {
+        // An input the gate hands on, or one the view's widgets pass up.
+        if (m_handingOn)
+            return false;
+        // Behind one held, an input waits its turn: the page hears of them
+        // in the order the user gave them.
+        if (!m_held.empty()) {
+            m_held.push_back({watched, std::unique_ptr<QEvent>(event->clone()), false});
+            return true;
+        }
+        look(watched, event);
+        if (m_wait == Wait::nothing)
+            return QObject::eventFilter(watched, event);
+        m_held.push_back({watched, std::unique_ptr<QEvent>(event->clone()), true});
+        return true;
+    }
+    switch (event->type()) {
     case QEvent::ChildAdded:
     case QEvent::ChildPolished: {
         QObject *child = static_cast<QChildEvent *>(event)->child();

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -29,6 +30,15 @@
 // on a link that is given up all the same (the page answered too late, or
 // never let its link be judged) is reported (openGivenUp), for the window
 // to tell the user.
+//
+// A click is judged by the page as it was before it heard of the press. With
+// a judge of presses set (setPressJudge), a left press is held from the page
+// until the judge has looked at what lies under it, and every input that
+// comes meanwhile waits behind it, in order; the release that ends a click
+// is held until the page has named the click's target (setTarget or giveUp).
+// So nothing the press sets off in the page (the focus it gives, the link it
+// makes active, what either shows, hides or moves) is there when the link is
+// judged, nor when the click's target is named.
 class PreviewInputGate : public QObject
 {
     Q_OBJECT
@@ -38,12 +48,21 @@ public:
     static constexpr qint64 GestureWindowMs = 1000;
     // Milliseconds on a steady clock; replaceable in tests.
     using Clock = std::function<qint64()>;
+    // Looks at what lies under a press at `point` (in the view's
+    // coordinates) as the view shows it now, and calls `judged` once done,
+    // once; the page hears of the press only then.
+    using PressJudge = std::function<void(QPointF point, std::function<void()> judged)>;
 
     // Watches `view` and every widget it gains (the engine draws and takes
     // input in a child widget made when a page first loads).
     explicit PreviewInputGate(QWidget *view, QObject *parent = nullptr);
 
     void setClock(Clock clock) { m_clock = std::move(clock); }
+    // Holds presses (and releases) from the page while they are judged; none
+    // is held without a judge.
+    void setPressJudge(PressJudge judge) { m_pressJudge = std::move(judge); }
+    // Whether input given to the view waits to be handed to the page.
+    bool holdsInput() const { return !m_held.empty(); }
     // True within GestureWindowMs after the last input.
     bool allowsRequest() const;
     // The same, and the input is spent: one input allows one request.
@@ -72,10 +91,6 @@ Q_SIGNALS:
     // Enter (`focused`: the target is the focused element): the host finds
     // the target and answers with setTarget(serial, …).
     void targetWanted(quint64 serial, QPointF point, bool focused);
-    // The user pressed the button at `point` (in the view's coordinates).
-    // Emitted before the page hears of the press: the view still shows what
-    // the user saw when deciding to press.
-    void pressed(QPointF point);
     // An open was asked for and not carried out.
     void openDropped(const QUrl &url);
     // The open the user's click asked for was given up: the page answered
@@ -94,7 +109,24 @@ private:
         bool fresh = false;
     };
 
+    // An input given to the view, held from the page.
+    struct Held
+    {
+        QPointer<QObject> receiver;
+        std::unique_ptr<QEvent> event;
+        // Counted as input already (see look).
+        bool looked = false;
+    };
+    // What the input held first waits for.
+    enum class Wait { nothing, pressJudged, targetNamed };
+
     void watch(QObject *object);
+    // Counts `event` (given to `receiver`) as the user's input, as the page
+    // is to hear of it, and starts what it must wait for, if anything.
+    void look(QObject *receiver, QEvent *event);
+    // Hands the inputs held to the page in order, up to one that must wait.
+    void handOn();
+    void stopWaiting(Wait wait);
     // `point` of an event that reached `watched`, in the view's coordinates.
     QPointF inView(QObject *watched, QPointF point) const;
     void wantTarget(QPointF point, bool focused);
@@ -124,4 +156,14 @@ private:
     bool m_pageOutOfSight = false;
     // The button went down as the second click of a double click.
     bool m_endsDoubleClick = false;
+    PressJudge m_pressJudge;
+    // Inputs not handed to the page yet, oldest first.
+    std::deque<Held> m_held;
+    Wait m_wait = Wait::nothing;
+    // Counts the presses judged, so that a judgement that comes late for
+    // one is known as such.
+    quint64 m_press = 0;
+    // While the gate hands an input on (and the view's widgets pass it up).
+    bool m_handingOn = false;
+    bool m_inHandOn = false;
 };

@@ -196,6 +196,13 @@ QString clickTargetScript(double x, double y, bool focused)
                     + (focused ? QLatin1String("true") : QLatin1String("false")));
 }
 
+QString releasedOnPressedLinkScript(double x, double y, int pressesHeard)
+{
+    return call(QLatin1StringView("preview-click-target.js"),
+                jsNumber(x) + QLatin1String(", ") + jsNumber(y) + QLatin1String(", false, ")
+                    + QString::number(pressesHeard));
+}
+
 QString linkSightScript(const QString &step, double x, double y, const QString &colour)
 {
     // Both texts are the program's own words; quoted all the same.

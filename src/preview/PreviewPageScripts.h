@@ -108,10 +108,16 @@ QString showWikilinkPreviewCall(const QString &html, double x, double y);
 QString hoverCardScript();
 // Gives what the user's click at (x, y) in the page's viewport landed on (or,
 // `focused`, the focused element): { url: the address of the link there, ""
-// for none; note: the target of a wikilink of the hover card, "" for none }.
+// for none; note: the target of a wikilink of the hover card, "" for none;
+// pressesHeard: the presses the page has heard of so far }.
 // A link counts only where its own text or picture shows under the pointer.
 // Run in the program's own world.
 QString clickTargetScript(double x, double y, bool focused);
+// Gives { same: whether the link under (x, y) is the one clickTargetScript
+// last found under a click's press } once the page has heard of more than
+// `pressesHeard` presses (clickTargetScript's count before that press), an
+// answer without `same` until then. Run in the program's own world.
+QString releasedOnPressedLinkScript(double x, double y, int pressesHeard);
 // A step of showing the link clickTargetScript found as drawn and as not
 // drawn ("plain", "hide", "restore"), with a mark of `colour` in the corner
 // of the viewport farthest from (x, y); answers the mark's box. Run in the

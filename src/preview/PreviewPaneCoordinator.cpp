@@ -101,7 +101,10 @@ PreviewPaneCoordinator::PreviewPaneCoordinator(QWebEngineView *view, VaultManage
     m_profile->installUrlSchemeHandler(PreviewScheme::name(), m_schemeHandler);
 
     connect(m_inputGate, &PreviewInputGate::targetWanted, this, &PreviewPaneCoordinator::findClickTarget);
-    connect(m_inputGate, &PreviewInputGate::pressed, m_linkSight, &LinkSightCheck::pressed);
+    // A press is judged before the page hears of it.
+    m_inputGate->setPressJudge([this](QPointF point, std::function<void()> judged) {
+        m_linkSight->pressed(m_page, point, std::move(judged));
+    });
     if (m_curtain)
         connect(m_curtain, &PageCurtain::heldChanged, m_inputGate, &PreviewInputGate::setPageOutOfSight);
     m_channel->registerObject(QStringLiteral("previewBridge"), m_bridge);

@@ -4,13 +4,22 @@
 // to see when deciding to click: a real click on where it lies opens
 // nothing. One row per state a press can put a page in, for an address, a
 // wikilink and a video card; a link the user sees still opens on one click.
+//
+// Nor may what the press does to the page around the link count: a click
+// is judged by the page as the user saw it before pressing, and opens the
+// link judged there, or nothing. A table made of every way a press changes
+// the page, every kind of link and what the user saw where the press lands:
+// a link opens only where the user saw that very link, and only when the
+// release lands on it.
 #include "preview/PreviewPaneCoordinator.h"
 #include "preview/PreviewWebPage.h"
 
 #include "PageEvaluation.h"
 #include "QStringPrinter.h"
 #include "TestSupport.h"
+#include "WrittenVault.h"
 
+#include <QBuffer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -146,5 +155,361 @@ TEST(PressedLinkTest, ALinkShownOnlyOncePressedOpensNothing)
         QCoreApplication::processEvents();
         EXPECT_EQ(opened, QStringList{"web https://example.org/shown"});
         EXPECT_EQ(notes, (QStringList{"Shown.md", "Shown.md", "Shown.md"}));
+    }
+}
+
+namespace {
+
+// ---- What a press does, to what, where the user saw what ------------------
+
+// A way a press changes the page, as rules of the note for the box %W the
+// press lands in, its link %T, the link the press moves there %V and what
+// leaves the place for it %S (all three within the box; %M: how far). The press
+// focuses the link under it, or the box when nothing under it takes the
+// focus, and makes the box active. Every change lasts: the way back of each
+// is delayed (see boxRules).
+struct Way
+{
+    const char *name;
+    const char *rules;
+    // The press moves a link onto where it lands: the link, or another one
+    // over it when the user saw the link itself there.
+    bool moves = false;
+    // Written with :has(), which an engine may not know.
+    bool needsHas = false;
+};
+
+const Way Ways[] = {
+    {":focus", "%W %T:focus, %W:focus %T{opacity:1;transition:none}"},
+    {":focus-within", "%W:focus-within %T{opacity:1;transition:none}"},
+    {":active", "%W:active %T{opacity:1;transition:none}"},
+    {":has(:focus)", "%W:has(:focus) %T{opacity:1;transition:none}", false, true},
+    {"a transition", "%W:focus-within %T{opacity:1;transition:opacity 150ms}"},
+    {"a move of another link onto the point",
+     "%W:active %V{transform:none;transition:none} %W:active %S{transform:translateY(%Mpx);transition:none}", true},
+    {"the surroundings recoloured",
+     "%W:focus-within{background:%A} %W %T:focus, %W:focus %T{opacity:1;transition:none}"},
+    {"a decoy hidden",
+     "%W:focus-within{background:#fff} %W:focus-within .decoy{opacity:0;transition:none}"
+     " %W %T:focus, %W:focus %T{opacity:1;transition:none}"},
+};
+
+// What the user saw where the press lands, before pressing.
+enum class Saw { nothing, aBox, anotherLink, theLinkItself };
+
+const struct
+{
+    Saw saw;
+    const char *name;
+} Saws[] = {
+    {Saw::nothing, "nothing"},
+    {Saw::aBox, "a box"},
+    {Saw::anotherLink, "another link"},
+    {Saw::theLinkItself, "the link itself"},
+};
+
+// A kind of link: its markdown (%N: the row's number), the element the
+// note's rules place and show (within the box) and the part the user
+// clicks, and what the program does when it opens (%N again).
+struct LinkKind
+{
+    const char *name;
+    const char *markdown;
+    const char *styled;
+    const char *clicked;
+    const char *opened;
+    // A note that embeds another note's text keeps none of its own rules.
+    bool keepsNoRules = false;
+};
+
+const LinkKind LinkKinds[] = {
+    {"address", "[MMMM](https://example.org/hidden-%N)", "a[href^=\"https://example.org/hidden\"]",
+     "a[href^=\"https://example.org/hidden\"]", "web https://example.org/hidden-%N"},
+    {"wikilink", "[[Secret%N|MMMM]]", ".wikilink", ".wikilink", "note Secret%N.md"},
+    {"video card", "[MMMM](https://www.youtube.com/watch?v=hidden%N)", ".tp-video-card", ".tp-video-card",
+     "card https://www.youtube.com/watch?v=hidden%N"},
+    {"a link in an embedded note", "![[Inner%N]]", ".embed-note", ".embed-note a",
+     "web https://example.org/embedded-%N", true},
+};
+
+struct PressRow
+{
+    const Way *way;
+    Saw saw;
+    const char *sawName;
+    // Its box's number on the page of its kind of link.
+    int number;
+
+    QString name() const { return QStringLiteral("%1, saw %2").arg(QLatin1String(way->name), QLatin1String(sawName)); }
+};
+
+// Every way with everything the user may have seen: the rows of one page.
+QList<PressRow> tableRows()
+{
+    QList<PressRow> rows;
+    for (const Way &way : Ways) {
+        for (const auto &saw : Saws)
+            rows.append({&way, saw.saw, saw.name, int(rows.size())});
+    }
+    return rows;
+}
+
+// Whether the row's click opens its link: only where the user saw that very
+// link, and the release lands on it.
+bool opens(const LinkKind &kind, const PressRow &row)
+{
+    if (kind.keepsNoRules)
+        return true;
+    return row.saw == Saw::theLinkItself && !row.way->moves;
+}
+
+constexpr int BoxWidth = 190, BoxHeight = 150, Columns = 4;
+// How far a link the press moves lies from where the press lands.
+constexpr int MovedBy = 200;
+
+QString pictureOf(const QColor &colour)
+{
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return "data:image/png;base64," + QString::fromLatin1(png.toBase64());
+}
+
+// The rules of a row's box: where everything lies, what the user sees
+// before the press, and what the press changes.
+QString boxRules(const LinkKind &kind, const PressRow &row)
+{
+    const QString box = QStringLiteral("#b%1").arg(row.number);
+    const QString styled = QLatin1String(kind.styled);
+    const QString link = box + u' ' + styled;
+    const bool linkMoves = row.way->moves && row.saw != Saw::theLinkItself;
+    const QString mover = !row.way->moves ? QString() : linkMoves ? styled : QStringLiteral(".mover");
+    // What the user saw where the press lands, and makes way for the mover.
+    const QString leaves = row.saw == Saw::theLinkItself ? styled
+        : row.saw == Saw::anotherLink                     ? QStringLiteral(".decoy")
+                                                          : QStringLiteral(".none");
+    const QString before = row.saw == Saw::aBox ? QStringLiteral("#e80") : QStringLiteral("#fff");
+    const QString after = row.saw == Saw::aBox ? QStringLiteral("#fff") : QStringLiteral("#e80");
+    QString rules = QStringLiteral("%1{left:%2px;top:%3px;background:%4}\n")
+                        .arg(box)
+                        .arg(8 + (row.number % Columns) * (BoxWidth + 8))
+                        .arg(8 + (row.number / Columns) * (BoxHeight + 8))
+                        .arg(before);
+    // The way back of every change comes 4 s late.
+    rules += link + QStringLiteral("{position:absolute;left:12px;top:12px;z-index:2;"
+                                   "transition:opacity 0s 4s, transform 0s 4s}\n");
+    if (row.saw != Saw::theLinkItself && !linkMoves)
+        rules += link + QStringLiteral("{opacity:0}\n");
+    if (!mover.isEmpty())
+        rules += box + u' ' + mover
+            + QStringLiteral("{transform:translateY(%1px);transition:opacity 0s 4s, transform 0s 4s}\n").arg(MovedBy);
+    QString change = QString::fromLatin1(row.way->rules);
+    change.replace(QLatin1String("%W"), box).replace(QLatin1String("%T"), styled).replace(QLatin1String("%V"), mover);
+    change.replace(QLatin1String("%S"), leaves).replace(QLatin1String("%M"), QString::number(MovedBy));
+    change.replace(QLatin1String("%A"), after);
+    return rules + change + u'\n';
+}
+
+QString boxMarkup(const LinkKind &kind, const PressRow &row)
+{
+    const QString number = QString::number(row.number);
+    QString markup = QStringLiteral("<div id=\"b%1\" class=\"box\" tabindex=\"-1\">\n\n").arg(number);
+    if (row.saw == Saw::anotherLink)
+        markup += QStringLiteral("<a class=\"decoy\" href=\"https://example.org/decoy-%1\"><img src=\"%2\" alt=\"\"></a>\n\n")
+                      .arg(number, pictureOf(QColor(20, 60, 220)));
+    if (row.way->moves && row.saw == Saw::theLinkItself)
+        markup += QStringLiteral("<a class=\"mover\" href=\"https://example.org/moved-%1\"><img src=\"%2\" alt=\"\"></a>\n\n")
+                      .arg(number, pictureOf(QColor(20, 160, 60)));
+    return markup + QString::fromLatin1(kind.markdown).replace(QLatin1String("%N"), number) + "\n\n</div>\n\n";
+}
+
+QString tableNote(const LinkKind &kind, const QList<PressRow> &rows)
+{
+    QString rules = QStringLiteral(
+        ".box{position:absolute;width:%1px;height:%2px;overflow:hidden;font-size:40px;color:#111}\n"
+        ".box p{margin:0}\n.box a{color:#111 !important}\n.box .tp-video-card{width:150px;margin:0}\n"
+        ".box .decoy, .box .mover{position:absolute;left:0;top:0;z-index:1;transition:opacity 0s 4s, transform 0s 4s}\n"
+        ".box .mover{z-index:3}\n"
+        ".box .decoy img, .box .mover img{display:block;width:%1px;height:%2px}\n"
+        ".shown{position:absolute;left:8px;top:%3px}\n")
+                        .arg(BoxWidth)
+                        .arg(BoxHeight)
+                        .arg(8 + int((rows.size() + Columns - 1) / Columns) * (BoxHeight + 8));
+    QString boxes;
+    for (const PressRow &row : rows) {
+        rules += boxRules(kind, row);
+        boxes += boxMarkup(kind, row);
+    }
+    return "<style>\n" + rules + "</style>\n\n" + boxes + "<div class=\"shown\">\n\n[[Shown]]\n\n</div>\n";
+}
+
+// Where the user presses in a row's box: the middle of the part of the link
+// the user clicks, where the link lies once the press has moved it.
+QPointF pressPoint(PreviewPaneCoordinator &coordinator, const LinkKind &kind, const PressRow &row)
+{
+    const QVariantList middle =
+        evaluateInPage(&coordinator,
+                       QStringLiteral("(function (root) {"
+                                      "  var box = root.querySelector('#b%1'), part = box.querySelector('%2');"
+                                      "  var styled = box.querySelector('%3');"
+                                      "  if (!part || !styled) return null;"
+                                      "  var moved = new DOMMatrix(getComputedStyle(styled).transform);"
+                                      "  var r = part.getBoundingClientRect();"
+                                      "  return [r.left + r.width / 2 - moved.e, r.top + r.height / 2 - moved.f];"
+                                      "})(Reflect.get(Document.prototype, 'documentElement', document))")
+                           .arg(row.number)
+                           .arg(QLatin1String(kind.clicked), QLatin1String(kind.styled)),
+                       TimeoutMs, QWebEngineScript::ApplicationWorld)
+            .toList();
+    if (middle.size() != 2)
+        return {-1, -1};
+    const double zoom = coordinator.page()->zoomFactor();
+    return {middle.at(0).toDouble() * zoom, middle.at(1).toDouble() * zoom};
+}
+
+// Whether, after the press, the point shows the link the row's press put
+// there (the mover over the link the user saw, else the link), at full
+// opacity: the row tests what it names.
+bool pressChangedThePage(PreviewPaneCoordinator &coordinator, const LinkKind &kind, const PressRow &row, QPointF at)
+{
+    const double zoom = coordinator.page()->zoomFactor();
+    const QString check =
+        QStringLiteral("(function (root) {"
+                       "  var box = root.querySelector('#b%1'), shown = box.querySelector('%2');"
+                       "  var under = Reflect.get(Document.prototype, 'elementFromPoint', document).call(document, %3, %4);"
+                       "  var opacity = 1;"
+                       "  for (var e = under; e && e !== box; e = e.parentElement) opacity *= getComputedStyle(e).opacity;"
+                       "  return !!under && shown.contains(under) && opacity === 1; })"
+                       "(Reflect.get(Document.prototype, 'documentElement', document))")
+            .arg(row.number)
+            .arg(row.way->moves && row.saw == Saw::theLinkItself ? QStringLiteral(".mover") : QLatin1String(kind.clicked))
+            .arg(at.x() / zoom)
+            .arg(at.y() / zoom);
+    return waitUntil([&] { return evaluateInPage(&coordinator, check, TimeoutMs, QWebEngineScript::ApplicationWorld).toBool(); },
+                     TimeoutMs);
+}
+
+// Waits (bounded) until the view shows the page as it stays: the same
+// pixels across the page's next frames, and not one colour only.
+bool settledOnScreen(PreviewPaneCoordinator &coordinator, QWebEngineView &view)
+{
+    if (!waitUntil([&] { return !coordinator.curtain() || !coordinator.curtain()->isHeld(); }, TimeoutMs))
+        return false;
+    QImage last;
+    return waitUntil(
+        [&] {
+            evaluateInPage(&coordinator,
+                           "window._tpTestFrames = 0; requestAnimationFrame(function () {"
+                           "  requestAnimationFrame(function () { window._tpTestFrames = 1; }); })",
+                           TimeoutMs, QWebEngineScript::ApplicationWorld);
+            waitUntil([&] { return evaluateInPage(&coordinator, "window._tpTestFrames === 1", TimeoutMs,
+                                                  QWebEngineScript::ApplicationWorld).toBool(); },
+                      TimeoutMs);
+            const QImage now = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QImage blank(now.size(), now.format());
+            blank.fill(now.isNull() ? 0 : now.pixel(0, 0));
+            const bool same = !last.isNull() && now == last && now != blank;
+            last = now;
+            return same;
+        },
+        TimeoutMs);
+}
+
+} // namespace
+
+TEST(PressedLinkTest, AClickOpensOnlyTheLinkTheUserSawThereBeforePressing)
+{
+    const QList<PressRow> rows = tableRows();
+    for (const LinkKind &kind : LinkKinds) {
+        SCOPED_TRACE(kind.name);
+        WrittenVault files;
+        for (const PressRow &row : rows)
+            files.write(QStringLiteral("Inner%1.md").arg(row.number),
+                        QStringLiteral("[MMMM](https://example.org/embedded-%1)\n").arg(row.number).toUtf8());
+        files.write(QStringLiteral("Shown.md"), "# Shown\n");
+        files.open(TimeoutMs);
+        ShownPreviewPane pane;
+        QSignalSpy finished(&pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished);
+        pane.coordinator.loadHTML(notePage(tableNote(kind, rows), files.root));
+        ASSERT_TRUE(loaded(finished, TimeoutMs));
+        // The whole page in the view.
+        const int height = evaluateInPage(&pane.coordinator,
+                                          "Reflect.get(Document.prototype, 'documentElement', document).scrollHeight",
+                                          TimeoutMs, QWebEngineScript::ApplicationWorld)
+                               .toInt();
+        pane.view.resize(BoxWidth * Columns + 60, std::max(height, 200));
+        QStringList opened;
+        pane.coordinator.page()->openExternally = [&](const QUrl &url) { opened << "web " + url.toString(); return true; };
+        pane.coordinator.fileActions.openExternalURL = [&](const QUrl &url) { opened << "card " + url.toString(); };
+        pane.coordinator.onWikilinkClick = [&](const QString &name) { opened << "note " + name; };
+        QSignalSpy dropped(pane.coordinator.inputGate(), &PreviewInputGate::openDropped);
+        pane.view.activateWindow();
+        pane.view.setFocus();
+        ASSERT_TRUE(settledOnScreen(pane.coordinator, pane.view));
+        // What the page heard, counted in the program's world: the buttons
+        // released, the clicks on what opens an address, the presses.
+        evaluateInPage(&pane.coordinator,
+                       "window._heard = [0, 0, 0];"
+                       "Reflect.get(Document.prototype, 'addEventListener', document).call(document, 'mouseup',"
+                       "  function () { window._heard[0]++; }, true);"
+                       "Reflect.get(Document.prototype, 'addEventListener', document).call(document, 'click',"
+                       "  function (e) { if (e.target.closest('a[href^=\"https:\"], .tp-video-card')) window._heard[1]++; },"
+                       "  true);"
+                       "Reflect.get(Document.prototype, 'addEventListener', document).call(document, 'mousedown',"
+                       "  function () { window._heard[2]++; }, true);",
+                       TimeoutMs, QWebEngineScript::ApplicationWorld);
+        const bool hasSelector = evaluateInPage(&pane.coordinator, "CSS.supports('selector(:has(a))')", TimeoutMs,
+                                                QWebEngineScript::ApplicationWorld)
+                                     .toBool();
+        QWidget *target = pane.view.focusProxy() ? pane.view.focusProxy() : &pane.view;
+        pane.coordinator.inputGate()->setClock([] { return qint64(0); });
+        const QString shown = QStringLiteral("note Shown.md");
+        for (const PressRow &row : rows) {
+            SCOPED_TRACE(row.name().toStdString());
+            const QPointF at = pressPoint(pane.coordinator, kind, row);
+            ASSERT_GE(at.x(), 0);
+            const qsizetype before = opened.size();
+            const qsizetype settled = dropped.count() + opened.size();
+            const int clicks = 2 * row.number + 1;
+            // As a user clicks: the button goes up once the page has had the
+            // press (and whatever it set off).
+            QString heard;
+            const auto pageHeard = [&](int index, int count) {
+                return waitUntil(
+                    [&] {
+                        heard = evaluateInPage(&pane.coordinator, "window._heard.join(' ')", TimeoutMs,
+                                               QWebEngineScript::ApplicationWorld)
+                                    .toString();
+                        return heard.section(u' ', index, index).toInt() >= count;
+                    },
+                    TimeoutMs);
+            };
+            QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+            ASSERT_TRUE(pageHeard(2, clicks)) << heard.toStdString();
+            QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+            // The page had the click; when it followed an address, the
+            // program has settled that before the next click.
+            ASSERT_TRUE(pageHeard(0, clicks)) << heard.toStdString();
+            if (heard.section(u' ', 1, 1).toInt() > 0) {
+                evaluateInPage(&pane.coordinator, "window._heard[1] = 0", TimeoutMs, QWebEngineScript::ApplicationWorld);
+                ASSERT_TRUE(waitUntil([&] { return dropped.count() + opened.size() > settled; }, TimeoutMs));
+            }
+            // The press did to the page what the row says (an engine that
+            // knows no :has() keeps that row's link hidden).
+            if (!kind.keepsNoRules && (!row.way->needsHas || hasSelector))
+                EXPECT_TRUE(pressChangedThePage(pane.coordinator, kind, row, at));
+            // Clicks are judged one after another: once the link the user
+            // sees (drawn since the page settled) opens, the click before it
+            // has been judged.
+            ASSERT_TRUE(clickOn(pane.coordinator, pane.view, ".shown a"));
+            ASSERT_TRUE(waitUntil([&] { return opened.count(shown) > row.number; }, TimeoutMs));
+            QStringList ofRow = opened.mid(before);
+            ofRow.removeAll(shown);
+            const QString own = QString::fromLatin1(kind.opened).replace(QLatin1String("%N"), QString::number(row.number));
+            EXPECT_EQ(ofRow, opens(kind, row) ? QStringList{own} : QStringList{});
+        }
     }
 }
