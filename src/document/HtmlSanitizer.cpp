@@ -170,6 +170,17 @@ bool isOneOf(const QString &lowerName, std::initializer_list<const char *> names
     return std::any_of(names.begin(), names.end(), [&](const char *name) { return lowerName == QLatin1String(name); });
 }
 
+// The element the HTML parser makes of a start tag of that name (lower
+// case), outside SVG and MathML: it reads a few names as others ("image" as
+// "img"), and a tag is judged as the element it becomes. Inside SVG an
+// "image" stays SVG's own picture, which the rules of "img" leave as sound.
+QString elementMadeOf(const QString &lowerName)
+{
+    if (lowerName == QLatin1String("image"))
+        return QStringLiteral("img");
+    return lowerName;
+}
+
 // A noscript element is read as markup where scripting is off (a patch's
 // template, DOMParser) and as text where it is on (the page itself): it goes
 // with its content. MathML glyph and alignment marks change namespace when
@@ -1196,10 +1207,13 @@ QString sanitize(const QString &html, const Options &options)
             ++i;
             continue;
         }
-        const QString lowerName = asciiLower(tag->name);
+        // As written, for what closes it; as the parser makes it, for what
+        // it may hold.
+        const QString writtenName = asciiLower(tag->name);
+        const QString lowerName = tag->isEnd ? writtenName : elementMadeOf(writtenName);
         switch (treatmentOf(lowerName)) {
         case Treatment::dropElement:
-            i = tag->isEnd ? tag->end : endOfElement(html, tag->end, lowerName);
+            i = tag->isEnd ? tag->end : endOfElement(html, tag->end, writtenName);
             continue;
         case Treatment::dropTag:
             i = tag->end;
@@ -1213,7 +1227,7 @@ QString sanitize(const QString &html, const Options &options)
         }
         if (!tag->isEnd && isAnimationElement(lowerName) && !setsOnlyTheLook(lowerName, *tag, options)) {
             // Gone whole, with its end tag when the piece holds it.
-            const qsizetype end = tag->selfClosing ? -1 : indexOfEndTag(html, tag->end, lowerName);
+            const qsizetype end = tag->selfClosing ? -1 : indexOfEndTag(html, tag->end, writtenName);
             const std::optional<Tag> endTag = end < 0 ? std::nullopt : readTag(html, end);
             i = endTag ? endTag->end : tag->end;
             continue;
@@ -1253,7 +1267,8 @@ QString sanitize(const QString &html, const Options &options)
                     resolvedSource = escapedValue(resolved);
                     attribute.name = u"src";
                     attribute.value = resolvedSource;
-                    tag->name = u"img";
+                    if (writtenName == lowerName)
+                        tag->name = u"img";
                     rebuild = true;
                 }
                 break;
@@ -1267,7 +1282,7 @@ QString sanitize(const QString &html, const Options &options)
         if (lowerName == QLatin1String("style") && !tag->isEnd) {
             // A style sheet is kept only whole within its piece, as plain
             // style text: a sheet left open would take in what follows.
-            const qsizetype end = indexOfEndTag(html, tag->end, lowerName);
+            const qsizetype end = indexOfEndTag(html, tag->end, writtenName);
             if (end < 0) {
                 i = tag->end;
                 continue;

@@ -47,3 +47,8 @@ QString mermaidReadinessScript()
 {
     return PageAssets::text(QLatin1StringView("mermaid-readiness.js"));
 }
+
+QString mermaidPageHeightScript()
+{
+    return PageAssets::text(QLatin1StringView("mermaid-page-height.js"));
+}

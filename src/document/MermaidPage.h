@@ -21,3 +21,6 @@ QString diagramSecureKeys();
 
 // Evaluates in the page to "ready", "failed" or "pending".
 QString mermaidReadinessScript();
+
+// Evaluates in the page to the height of its content, in CSS pixels.
+QString mermaidPageHeightScript();

@@ -110,7 +110,7 @@ private:
 
     void fitHeight()
     {
-        evaluate(QStringLiteral("document.body.scrollHeight"), [this](const QVariant &result) {
+        evaluate(mermaidPageHeightScript(), [this](const QVariant &result) {
             bool isNumber = false;
             const int height = result.toInt(&isNumber);
             if (isNumber && height > 0) {

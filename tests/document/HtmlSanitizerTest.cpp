@@ -373,6 +373,13 @@ TEST(HtmlSanitizer, NoteMarkupCarriesNoNameOfThePagesOwn)
         {"<img name=\"querySelectorAll\" alt=\"\"><IMG NAME=body id=\"fonts\" alt=\"\">",
          "<img alt=\"\"><IMG id=\"fonts\" alt=\"\">"},
         {"<a name=\"body\">a</a>", "<a name=\"body\">a</a>"},
+        // The parser makes a picture of an "image" tag: judged as one.
+        {"<image name=\"createElement\" alt=\"\"><IMAGE NAME=querySelectorAll id=\"fonts\" alt=\"\">",
+         "<image alt=\"\"><IMAGE id=\"fonts\" alt=\"\">"},
+        {"<image src=\"data:text/html,x\" srcset=\"data:text/html,x 2x\" alt=\"\">", "<image alt=\"\">"},
+        {"<image src=\"data:image/png;base64,AAAA\" alt=\"\">", "<image src=\"data:image/png;base64,AAAA\" alt=\"\">"},
+        // Its end tag is only a tag.
+        {"<svg><image href=\"#a\" name=\"body\"></image></svg>", "<svg><image href=\"#a\"></image></svg>"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.input)).toStdString(), c.expected) << c.input;

@@ -2,6 +2,7 @@
 #include "platform/Resources.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -75,6 +76,31 @@ TEST(PageAssets, EveryPageScriptIsGivenTheOneWayToReadThePage)
         const QString read = PageAssets::text(QLatin1StringView(name.toLatin1()));
         EXPECT_EQ(read.count(helper), 1);
     }
+}
+
+// Nor does a script the program writes in its own code (a text it runs in a
+// page): a page's script lives in resources/pages, where it is given the
+// helper.
+TEST(PageAssets, NoScriptWrittenInTheProgramsCodeReadsTheDocumentItself)
+{
+    static const QRegularExpression literal(QStringLiteral("\"(?:[^\"\\\\\n]|\\\\.)*\""));
+    // A member read off it; not a file of that name ("word/document.xml").
+    static const QRegularExpression bare(QStringLiteral("(?<![\\w/.-])document\\.(?!xml\\b)[A-Za-z_$]"));
+    static const QRegularExpression comment(QStringLiteral("//[^\n]*"));
+    int read = 0;
+    for (QDirIterator it(QStringLiteral(TP_SOURCE_ROOT "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                         QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString code = QString::fromUtf8(file.readAll()).remove(comment);
+        ++read;
+        for (auto found = literal.globalMatch(code); found.hasNext();) {
+            const QString text = found.next().captured();
+            EXPECT_FALSE(bare.match(text).hasMatch()) << it.filePath().toStdString() << ": " << text.toStdString();
+        }
+    }
+    EXPECT_GE(read, 100);
 }
 
 TEST(PageAssets, TheHelperGoesAtTheTopOfTheScriptsFunction)

@@ -97,18 +97,21 @@ QStringList namesTheScriptsRead()
 }
 
 // Each name as the id and as the name of each element that can take a
-// member's place (a picture also by its id once it has a name).
+// member's place (a picture also by its id once it has a name), and of the
+// tag the parser reads as a picture.
 QString forgedMarkup(const QStringList &names)
 {
     QString out = QStringLiteral("<div class=\"forged\">");
     for (const QString &name : names) {
-        for (const char *tag : {"img", "form", "embed", "object", "iframe"}) {
+        for (const char *tag : {"img", "image", "form", "embed", "object", "iframe"}) {
             const QString element = QString::fromLatin1(tag);
-            const QString end = element == QLatin1String("img") ? QString() : "</" + element + ">";
+            const bool picture = element == QLatin1String("img") || element == QLatin1String("image");
+            const QString end = picture ? QString() : "</" + element + ">";
             out += QStringLiteral("<%1 id=\"%2\" alt=\"\">%3").arg(element, name, end);
             out += QStringLiteral("<%1 name=\"%2\" alt=\"\">%3").arg(element, name, end);
+            if (picture)
+                out += QStringLiteral("<%1 id=\"%2\" name=\"forged\" alt=\"\">").arg(element, name);
         }
-        out += QStringLiteral("<img id=\"%1\" name=\"forged\" alt=\"\">").arg(name);
     }
     return out + QStringLiteral("</div>");
 }
