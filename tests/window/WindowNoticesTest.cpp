@@ -452,12 +452,16 @@ TEST(WindowNoticesTest, AClickThePreviewAnsweredTooLateForIsToldInTheWindow)
     auto *view = window->preview()->findChild<QWebEngineView *>();
     ASSERT_TRUE(view);
     QSignalSpy asked(coordinator->inputGate(), &PreviewInputGate::targetWanted);
+    // The test answers what the click landed on, not the preview.
+    QObject::disconnect(coordinator->inputGate(), &PreviewInputGate::targetWanted, coordinator, nullptr);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QCoreApplication::sendEvent(view, &press);
     QCoreApplication::sendEvent(view, &release);
+    // The press is judged before the page hears of it; then the release asks.
+    ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }, 20000));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(window->notices()->vaultBanner(), nullptr);
 
