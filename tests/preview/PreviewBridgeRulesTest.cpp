@@ -394,6 +394,104 @@ TEST(PreviewInputGateTest, AClicksOpenCountsFromWhenThePageCouldFirstAnswer)
     }
 }
 
+// The engine's widget: what reaches it, in order.
+class HeardInput : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QStringList heard;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            heard << QStringLiteral("%1 %2 at %3,%4")
+                         .arg(event->type() == QEvent::MouseButtonPress ? "press" : "release")
+                         .arg(mouse->button() == Qt::LeftButton ? "left" : "right")
+                         .arg(mouse->position().x())
+                         .arg(mouse->position().y());
+            return true;
+        }
+        case QEvent::MouseMove:
+            heard << QStringLiteral("move");
+            return true;
+        case QEvent::KeyPress:
+            heard << "key " + static_cast<QKeyEvent *>(event)->text();
+            return true;
+        default:
+            return QWidget::event(event);
+        }
+    }
+};
+
+// A press is judged before the page hears of it: the engine gets it only
+// once judged, and every input given meanwhile after it, in order; the
+// release that ends the click only once its target is named.
+TEST(PreviewInputGateTest, APressReachesThePageOnceJudgedAndWhatFollowsItInTurn)
+{
+    QWidget view;
+    auto *engine = new HeardInput(&view);
+    engine->move(10, 20);
+    // As the engine's widget: it hears the pointer move with no button down.
+    engine->setMouseTracking(true);
+    PreviewInputGate gate(&view);
+    QList<QPointF> judgedAt;
+    std::function<void()> judged;
+    gate.setPressJudge([&](QPointF point, std::function<void()> done) {
+        judgedAt << point;
+        judged = std::move(done);
+    });
+    QList<quint64> asked;
+    QObject::connect(&gate, &PreviewInputGate::targetWanted, [&](quint64 serial, QPointF, bool) { asked << serial; });
+    const auto mouse = [&](QEvent::Type type, Qt::MouseButton button, QPointF at) {
+        QMouseEvent event(type, at, at, button, type == QEvent::MouseButtonRelease ? Qt::NoButton : button,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(engine, &event);
+    };
+    const auto key = [&](Qt::Key code, const QString &text) {
+        QKeyEvent event(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(engine, &event);
+    };
+
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, {5, 5});
+    mouse(QEvent::MouseMove, Qt::NoButton, {6, 5});
+    key(Qt::Key_A, QStringLiteral("a"));
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {6, 5});
+    EXPECT_EQ(judgedAt, QList<QPointF>{QPointF(15, 25)}) << "judged where it lies in the view";
+    EXPECT_EQ(engine->heard, QStringList{});
+    EXPECT_TRUE(asked.isEmpty()) << "the release asked before its press reached the page";
+    EXPECT_TRUE(gate.holdsInput());
+
+    const std::function<void()> done = judged;
+    done();
+    EXPECT_EQ(engine->heard, (QStringList{"press left at 5,5", "move", "key a"}));
+    ASSERT_EQ(asked.size(), 1);
+    gate.setTarget(asked.constFirst(), QUrl(QStringLiteral("https://example.com/")));
+    EXPECT_EQ(engine->heard.constLast(), QStringLiteral("release left at 6,5"));
+    EXPECT_FALSE(gate.holdsInput());
+    // A judgement that comes again changes nothing.
+    done();
+    EXPECT_EQ(engine->heard.size(), 4);
+
+    // Judged at once (nothing under it): the press goes as it came, and so
+    // does the click's release once its target is named at once.
+    engine->heard.clear();
+    gate.setPressJudge([&](QPointF, std::function<void()> done) { done(); });
+    QObject::connect(&gate, &PreviewInputGate::targetWanted,
+                     [&](quint64 serial, QPointF, bool) { gate.setTarget(serial, QUrl()); });
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, {7, 7});
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {7, 7});
+    EXPECT_EQ(engine->heard, (QStringList{"press left at 7,7", "release left at 7,7"}));
+    EXPECT_FALSE(gate.holdsInput());
+    // Another button is not judged.
+    gate.setPressJudge([&](QPointF, std::function<void()>) { ADD_FAILURE() << "a right press was judged"; });
+    mouse(QEvent::MouseButtonPress, Qt::RightButton, {8, 8});
+    EXPECT_EQ(engine->heard.constLast(), QStringLiteral("press right at 8,8"));
+}
+
 TEST(PreviewPageScriptsTest, WritesScriptCallsWithBase64AndShortestNumbers)
 {
     EXPECT_EQ(PreviewPageScripts::updateBodyCall("é'</script>"),
