@@ -113,6 +113,18 @@ inline bool clickOn(PreviewPaneCoordinator &coordinator, QWebEngineView &view, c
     return true;
 }
 
+// Waits (bounded) until the page has run two more of its frames.
+inline bool nextFramesDrawn(PreviewPaneCoordinator &coordinator, int timeoutMs = 60000)
+{
+    evaluateInPage(&coordinator,
+                   "window._tpTestFrames = 0; requestAnimationFrame(function () {"
+                   "  requestAnimationFrame(function () { window._tpTestFrames = 1; }); })",
+                   20000, QWebEngineScript::ApplicationWorld);
+    return waitUntil([&] { return evaluateInPage(&coordinator, "window._tpTestFrames === 1", 20000,
+                                                 QWebEngineScript::ApplicationWorld).toBool(); },
+                     timeoutMs);
+}
+
 // Waits (bounded) until the view's pixels show the first element `selector`
 // finds under `root`: its box on screen holds more than one colour, the old
 // page's picture held over a page loaded fresh being gone. A page's
@@ -156,13 +168,7 @@ inline bool waitUntilDrawn(PreviewPaneCoordinator &coordinator, QWebEngineView &
     QImage last = grabbed();
     return waitUntil(
         [&] {
-            evaluateInPage(&coordinator,
-                           "window._tpTestFrames = 0; requestAnimationFrame(function () {"
-                           "  requestAnimationFrame(function () { window._tpTestFrames = 1; }); })",
-                           20000, QWebEngineScript::ApplicationWorld);
-            waitUntil([&] { return evaluateInPage(&coordinator, "window._tpTestFrames === 1", 20000,
-                                                  QWebEngineScript::ApplicationWorld).toBool(); },
-                      timeoutMs);
+            nextFramesDrawn(coordinator, timeoutMs);
             const QImage now = grabbed();
             const bool same = now == last && drawn(now);
             last = now;

@@ -91,6 +91,57 @@ QString noteFor(const Row &row)
         + "</style>\n\n" + boxes + "[[Shown]] and [a link](https://example.org/shown)\n";
 }
 
+// What the page hears, counted in the program's world: the buttons
+// released, the clicks that follow an address (a link's, or a video card's,
+// which the page asks the program to open) and the buttons pressed.
+class HeardInput
+{
+public:
+    enum Count { releases, addressClicks, presses };
+
+    explicit HeardInput(PreviewPaneCoordinator &coordinator)
+        : m_coordinator(coordinator)
+    {
+        evaluateInPage(&m_coordinator,
+                       "window._heard = [0, 0, 0];"
+                       "(function (listen) {"
+                       "  listen('mouseup', function () { window._heard[0]++; }, true);"
+                       "  listen('click', function (e) {"
+                       "    if (e.target.closest('a[href^=\"https:\"], .tp-video-card')) window._heard[1]++; }, true);"
+                       "  listen('mousedown', function () { window._heard[2]++; }, true);"
+                       "})(Reflect.get(Document.prototype, 'addEventListener', document).bind(document))",
+                       TimeoutMs, QWebEngineScript::ApplicationWorld);
+    }
+
+    // Waits (bounded) until the page has heard `count` of `which`.
+    bool reach(Count which, int count)
+    {
+        return waitUntil([&] { return read().value(which).toInt() >= count; }, TimeoutMs);
+    }
+
+    // Whether the page heard a click that follows an address since this was
+    // last asked.
+    bool takeAddressClick()
+    {
+        if (read().value(addressClicks).toInt() == 0)
+            return false;
+        evaluateInPage(&m_coordinator, "window._heard[1] = 0", TimeoutMs, QWebEngineScript::ApplicationWorld);
+        return true;
+    }
+
+    QString text() { return read().join(u' '); }
+
+private:
+    QStringList read()
+    {
+        return evaluateInPage(&m_coordinator, "window._heard.join(' ')", TimeoutMs, QWebEngineScript::ApplicationWorld)
+            .toString()
+            .split(u' ');
+    }
+
+    PreviewPaneCoordinator &m_coordinator;
+};
+
 } // namespace
 
 TEST(PressedLinkTest, ALinkShownOnlyOncePressedOpensNothing)
@@ -113,22 +164,7 @@ TEST(PressedLinkTest, ALinkShownOnlyOncePressedOpensNothing)
         pane.view.activateWindow();
         pane.view.setFocus();
         ASSERT_TRUE(waitUntilDrawn(pane.coordinator, pane.view, "a[href=\"https://example.org/shown\"]"));
-        // What the page heard, counted in the program's world: the buttons
-        // released, and the clicks that follow an address (a link's, or a
-        // video card's, which the page asks the program to open).
-        const auto heard = [&] {
-            return evaluateInPage(&pane.coordinator, "window._heard ? window._heard.join(' ') : ''", TimeoutMs,
-                                  QWebEngineScript::ApplicationWorld)
-                .toString();
-        };
-        evaluateInPage(&pane.coordinator,
-                       "window._heard = [0, 0];"
-                       "Reflect.get(Document.prototype, 'addEventListener', document).call(document, 'mouseup',"
-                       "  function () { window._heard[0]++; }, true);"
-                       "Reflect.get(Document.prototype, 'addEventListener', document).call(document, 'click',"
-                       "  function (e) { if (e.target.closest('a[href^=\"https:\"], .tp-video-card')) window._heard[1]++; },"
-                       "  true);",
-                       TimeoutMs, QWebEngineScript::ApplicationWorld);
+        HeardInput heard(pane.coordinator);
         for (int k = 0; k < int(std::size(Kinds)); ++k) {
             SCOPED_TRACE(Kinds[k].name);
             const QString link = QStringLiteral("#box%1 %2").arg(k).arg(QString::fromLatin1(Kinds[k].selector));
@@ -136,14 +172,9 @@ TEST(PressedLinkTest, ALinkShownOnlyOncePressedOpensNothing)
             ASSERT_TRUE(clickOn(pane.coordinator, pane.view, link));
             // The page had the click; when it followed an address, the
             // program has settled that before the next click.
-            QString now;
-            ASSERT_TRUE(waitUntil([&] { now = heard(); return now.startsWith(QString::number(2 * k + 1) + u' '); },
-                                  TimeoutMs))
-                << now.toStdString();
-            if (now.section(u' ', 1).toInt() > 0) {
-                evaluateInPage(&pane.coordinator, "window._heard[1] = 0", TimeoutMs, QWebEngineScript::ApplicationWorld);
+            ASSERT_TRUE(heard.reach(HeardInput::releases, 2 * k + 1)) << heard.text().toStdString();
+            if (heard.takeAddressClick())
                 ASSERT_TRUE(waitUntil([&] { return dropped.count() + opened.size() > settled; }, TimeoutMs));
-            }
             // The wikilink the user sees opens only once the click before it
             // was judged.
             ASSERT_TRUE(clickOnDrawn(pane.coordinator, pane.view, "a.wikilink[href^=\"Shown\"]"));
@@ -401,13 +432,7 @@ bool settledOnScreen(PreviewPaneCoordinator &coordinator, QWebEngineView &view)
     QImage last;
     return waitUntil(
         [&] {
-            evaluateInPage(&coordinator,
-                           "window._tpTestFrames = 0; requestAnimationFrame(function () {"
-                           "  requestAnimationFrame(function () { window._tpTestFrames = 1; }); })",
-                           TimeoutMs, QWebEngineScript::ApplicationWorld);
-            waitUntil([&] { return evaluateInPage(&coordinator, "window._tpTestFrames === 1", TimeoutMs,
-                                                  QWebEngineScript::ApplicationWorld).toBool(); },
-                      TimeoutMs);
+            nextFramesDrawn(coordinator, TimeoutMs);
             const QImage now = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
             QImage blank(now.size(), now.format());
             blank.fill(now.isNull() ? 0 : now.pixel(0, 0));
@@ -449,18 +474,7 @@ TEST(PressedLinkTest, AClickOpensOnlyTheLinkTheUserSawThereBeforePressing)
         pane.view.activateWindow();
         pane.view.setFocus();
         ASSERT_TRUE(settledOnScreen(pane.coordinator, pane.view));
-        // What the page heard, counted in the program's world: the buttons
-        // released, the clicks on what opens an address, the presses.
-        evaluateInPage(&pane.coordinator,
-                       "window._heard = [0, 0, 0];"
-                       "Reflect.get(Document.prototype, 'addEventListener', document).call(document, 'mouseup',"
-                       "  function () { window._heard[0]++; }, true);"
-                       "Reflect.get(Document.prototype, 'addEventListener', document).call(document, 'click',"
-                       "  function (e) { if (e.target.closest('a[href^=\"https:\"], .tp-video-card')) window._heard[1]++; },"
-                       "  true);"
-                       "Reflect.get(Document.prototype, 'addEventListener', document).call(document, 'mousedown',"
-                       "  function () { window._heard[2]++; }, true);",
-                       TimeoutMs, QWebEngineScript::ApplicationWorld);
+        HeardInput heard(pane.coordinator);
         const bool hasSelector = evaluateInPage(&pane.coordinator, "CSS.supports('selector(:has(a))')", TimeoutMs,
                                                 QWebEngineScript::ApplicationWorld)
                                      .toBool();
@@ -476,27 +490,14 @@ TEST(PressedLinkTest, AClickOpensOnlyTheLinkTheUserSawThereBeforePressing)
             const int clicks = 2 * row.number + 1;
             // As a user clicks: the button goes up once the page has had the
             // press (and whatever it set off).
-            QString heard;
-            const auto pageHeard = [&](int index, int count) {
-                return waitUntil(
-                    [&] {
-                        heard = evaluateInPage(&pane.coordinator, "window._heard.join(' ')", TimeoutMs,
-                                               QWebEngineScript::ApplicationWorld)
-                                    .toString();
-                        return heard.section(u' ', index, index).toInt() >= count;
-                    },
-                    TimeoutMs);
-            };
             QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at.toPoint());
-            ASSERT_TRUE(pageHeard(2, clicks)) << heard.toStdString();
+            ASSERT_TRUE(heard.reach(HeardInput::presses, clicks)) << heard.text().toStdString();
             QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at.toPoint());
             // The page had the click; when it followed an address, the
             // program has settled that before the next click.
-            ASSERT_TRUE(pageHeard(0, clicks)) << heard.toStdString();
-            if (heard.section(u' ', 1, 1).toInt() > 0) {
-                evaluateInPage(&pane.coordinator, "window._heard[1] = 0", TimeoutMs, QWebEngineScript::ApplicationWorld);
+            ASSERT_TRUE(heard.reach(HeardInput::releases, clicks)) << heard.text().toStdString();
+            if (heard.takeAddressClick())
                 ASSERT_TRUE(waitUntil([&] { return dropped.count() + opened.size() > settled; }, TimeoutMs));
-            }
             // The press did to the page what the row says (an engine that
             // knows no :has() keeps that row's link hidden).
             if (!kind.keepsNoRules && (!row.way->needsHas || hasSelector))
