@@ -60,14 +60,6 @@ void LinkSightCheck::find(QWebEnginePage *page, QPointF point, bool focused, Ans
 void LinkSightCheck::pressed(QWebEnginePage *page, QPointF point, std::function<void()> judged)
 {
     m_pressed = {};
-    // Only what lies within the pointer's reach is judged at the press.
-    const int reach = int(std::ceil(LinkPixelJudge::Radius)) + 1;
-    const QPoint at = point.toPoint();
-    PressFrame press;
-    if (m_view) {
-        press.area = QRect(at - QPoint(reach, reach), at + QPoint(reach, reach)) & m_view->rect();
-        press.image = grab(press.area);
-    }
     QPointer<LinkSightCheck> self(this);
     QPointer<QWebEnginePage> pressedPage(page);
     const Answer verdict = [self, pressedPage, judged = std::move(judged)](const Target &target) {
@@ -76,7 +68,9 @@ void LinkSightCheck::pressed(QWebEnginePage *page, QPointF point, std::function<
         if (judged)
             judged();
     };
-    ask({page, point, false, verdict, {}, std::move(press)});
+    Ask press{page, point, false, verdict, {}, {}};
+    press.atPress = true;
+    ask(std::move(press));
 }
 
 void LinkSightCheck::ask(Ask ask)
@@ -201,6 +195,15 @@ void LinkSightCheck::start(Ask ask)
     if (!pageIsTheSame()) {
         finish({});
         return;
+    }
+    // What the view shows around a press's point as its question starts:
+    // the page has not heard of the press, and a question before has put
+    // its link back. Only what lies within the pointer's reach is judged so.
+    if (m_ask.atPress && m_view) {
+        const int reach = int(std::ceil(LinkPixelJudge::Radius)) + 1;
+        const QPoint at = m_ask.point.toPoint();
+        m_ask.press.area = QRect(at - QPoint(reach, reach), at + QPoint(reach, reach)) & m_view->rect();
+        m_ask.press.image = grab(m_ask.press.area);
     }
     // The page is asked in a world of the program's own, where the page's
     // scripts cannot change what the question means.

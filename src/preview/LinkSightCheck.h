@@ -86,7 +86,8 @@ public:
     static constexpr int BesideMargin = 12;
 
 private:
-    // What the view showed around the pointer as the button went down.
+    // What the view showed around the pointer before the page heard of the
+    // press.
     struct PressFrame
     {
         // In the view's coordinates.
@@ -122,6 +123,9 @@ private:
         Answer answer;
         std::function<void()> answered;
         PressFrame press;
+        // A press's question: what the view shows around the point is kept
+        // as the question starts.
+        bool atPress = false;
     };
     enum class Step { plain, hide, restore };
     enum class Phase { idle, judging, restoring };
