@@ -31,6 +31,7 @@
 #include "platform/UserDefaults.h"
 #include "settings/ThemeSettingsModel.h"
 #include "settings/ThemeSettingsView.h"
+#include "style/SteadyScrollBarRule.h"
 #include "style/WindowPlacement.h"
 #include "vault/VaultManager.h"
 #include "vault/embeddings/VaultEmbeddingsService.h"
@@ -129,6 +130,8 @@ AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent, const QString 
     new FloatingWindowStacking(this);
     // Alt and a letter that names no menu or command types nothing.
     new AltChords(this);
+    // No view of PDF pages lets its scroll bar come and go with the pages.
+    new SteadyScrollBarRule(this);
     // A window another program destroyed is closed as it is kept at a
     // system quit.
     connect(new LostWindowWatch(this), &LostWindowWatch::windowLost, this, [this](QWindow *lost) {

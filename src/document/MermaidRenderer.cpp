@@ -3,6 +3,7 @@
 #include "document/MermaidPage.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/UnseenView.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -62,14 +63,13 @@ public:
         page.close();
 
         m_view = new QWebEngineView;
-        m_view->setAttribute(Qt::WA_DontShowOnScreen);
         m_view->resize(m_width, initialHeight);
         m_view->page()->setBackgroundColor(Qt::transparent);
         installMermaid();
         connect(m_view->page(), &QWebEnginePage::renderProcessTerminated, this,
                 [this] { schedule(0, [this] { finish(std::nullopt); }); });
         // Shown (never on screen) so that the view paints and can be grabbed.
-        m_view->show();
+        UnseenView::show(*m_view);
         m_view->load(QUrl::fromLocalFile(page.fileName()));
         schedule(firstWait, [this] { checkReadiness(); });
     }

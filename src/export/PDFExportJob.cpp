@@ -13,6 +13,7 @@
 #include "platform/PreviewScheme.h"
 #include "platform/PreviewSchemeHandler.h"
 #include "platform/Resources.h"
+#include "platform/UnseenView.h"
 
 #include <QFuture>
 #include <QPageLayout>
@@ -117,7 +118,6 @@ void PDFExportJob::load()
         PageSecurityPolicy::securedServedPage(PreviewSchemeHandler::withResourceURLs(m_html, resources)), resources);
 
     m_view = new QWebEngineView;
-    m_view->setAttribute(Qt::WA_DontShowOnScreen);
     m_page = new PDFPrintPage(m_profile, url, m_view);
     if (hasDiagramBlocks(m_html)) {
         if (const std::optional<QString> mermaid = PageResources::mermaidScript()) {
@@ -141,7 +141,7 @@ void PDFExportJob::load()
     m_view->resize(qRound(std::clamp(m_layout.contentWidth(), 1.0, 20000.0)),
                    qRound(std::clamp(m_layout.usableHeight(), 1.0, 4000.0)));
     // Shown, never on screen, so that the page lays out as a visible one.
-    m_view->show();
+    UnseenView::show(*m_view);
 
     new PDFWebViewDelegate(m_page, url, m_timings.loadTimeout, [this](const std::optional<ExportError> &error) {
         if (error) {

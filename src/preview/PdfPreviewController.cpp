@@ -109,6 +109,8 @@ QPdfView *PdfPreviewController::pdfView()
         m_makePdfView = nullptr;
         if (m_pdfView) {
             m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
+            // Its vertical scroll bar stays, so that the width the pages
+            // fit to never changes with their height (SteadyScrollBarRule).
             m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
             m_pdfView->hide();
         }
