@@ -9,6 +9,7 @@
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPdfWriter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -28,6 +29,50 @@ QByteArray onePage()
     painter.drawText(100, 100, QStringLiteral("First para."));
     painter.end();
     return bytes;
+}
+
+// A scrolling view as any part of the program may make later: it fits what it
+// shows to its width, here a picture of 4:3 (`fitted`), or shows content of
+// one height at every width, and tells its vertical bar how far it scrolls.
+class PictureView : public QAbstractScrollArea
+{
+public:
+    explicit PictureView(bool fitted)
+        : m_fitted(fitted)
+    {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Drawing plays no part in the layout.
+        viewport()->setUpdatesEnabled(false);
+    }
+
+protected:
+    // For the viewport's size, as the view's own size never changes while
+    // its bar comes and goes.
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QAbstractScrollArea::resizeEvent(event);
+        const int pictureHeight = m_fitted ? viewport()->width() * 3 / 4 : 450;
+        verticalScrollBar()->setPageStep(viewport()->height());
+        verticalScrollBar()->setRange(0, qMax(0, pictureHeight - viewport()->height()));
+    }
+
+private:
+    bool m_fitted;
+};
+
+// Sizes `window` to every second width of 700 … 300 at three heights and asks
+// after each step that it comes to rest.
+void sweep(QWidget &window)
+{
+    ComingToRest rest;
+    for (int height : {400, 550, 700}) {
+        for (int width = 700; width >= 300; width -= 2) {
+            window.resize(width, height);
+            const QString runaway = rest.settle();
+            ASSERT_TRUE(runaway.isEmpty()) << "at " << width << " × " << height << ": " << runaway.toStdString();
+        }
+    }
 }
 
 } // namespace
@@ -61,14 +106,32 @@ TEST(SteadyScrollBarRule, AViewOfPDFPagesMadeLaterKeepsItsBarAndComesToRestAtEve
     ASSERT_TRUE(waitUntil([&] { return view->isVisible(); }));
     EXPECT_EQ(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
-    ComingToRest rest;
-    for (int height : {400, 550, 700}) {
-        for (int width = 700; width >= 300; width -= 2) {
-            window.resize(width, height);
-            const QString runaway = rest.settle();
-            ASSERT_TRUE(runaway.isEmpty()) << "at " << width << " × " << height << ": " << runaway.toStdString();
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(sweep(window));
     EXPECT_TRUE(view->verticalScrollBar()->isVisible());
     EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << "the page is as wide as the view, no wider";
+}
+
+// Any scrolling view made after the rule, of a kind the rule knows nothing
+// of, that fits a picture to its width: its window comes to rest at every
+// size, also where the picture's height is near the view's. A view whose
+// bar comes and goes only as its window is sized keeps the bar as needed.
+TEST(SteadyScrollBarRule, AnyViewMadeLaterComesToRestAtEverySizeAndKeepsABarAsNeededThatFollowsItsWindow)
+{
+    QObject application;
+    new SteadyScrollBarRule(&application);
+    for (bool fitted : {true, false}) {
+        SCOPED_TRACE(fitted ? "a picture fitted to the width" : "content of one height");
+        QWidget window;
+        auto *view = new PictureView(fitted);
+        (new QVBoxLayout(&window))->addWidget(view);
+        window.resize(700, 400);
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return view->isVisible(); }));
+
+        ASSERT_NO_FATAL_FAILURE(sweep(window));
+        if (!fitted) {
+            EXPECT_EQ(view->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+            EXPECT_FALSE(view->verticalScrollBar()->isVisible()) << "the content is shorter than the view";
+        }
+    }
 }
