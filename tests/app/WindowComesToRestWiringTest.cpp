@@ -9,14 +9,20 @@
 // Offscreen, from 1600 down to 800 px wide: the document window with each
 // of its surfaces that fit what they show to their room (the PDF preview of
 // each note, with and without the line above it that says the PDF could not
-// be made, the files sidebar on a vault, the AI column, slides and flash
-// cards), and the graph's window. On a display with a window manager
+// be made, the PDF preview as a grid of its pages, the preview of a picture
+// and of a PDF fitted to its width, the export dialog's page previews and
+// thumbnails over the window, the files sidebar on a vault, the AI column,
+// slides and flash cards), and the graph's window. On a display with a window manager
 // (ctest's WindowComesToRestUnderWindowManager) the window is sized as a user
 // sizes it, frame and all; it then still draws what is typed, keeps the
 // keyboard while the PDF preview is made again, and quits on Ctrl+Q.
 #include "export/ExportError.h"
 #include "export/PDFExporting.h"
+#include "export_dialog/ExportDialogHost.h"
+#include "export_dialog/PDFExportPreviewSheet.h"
+#include "export_dialog/PDFPreviewViewModel.h"
 #include "presentation/PlayMode.h"
+#include "preview/DocumentViewModel.h"
 #include "preview/PdfPreviewController.h"
 #include "preview/PreviewPaneView.h"
 #include "vault/VaultManager.h"
@@ -30,6 +36,7 @@
 #include "window/PreviewPDFGenerator.h"
 #include "window/PreviewPane.h"
 #include "window/SideColumnController.h"
+#include "window/SharedWindowSettings.h"
 #include "window/SideColumnView.h"
 #include "window/SlotHost.h"
 #include "window/WindowActions.h"
@@ -39,7 +46,11 @@
 #include "SharedVaultClosedAtEnd.h"
 #include "UnderWindowManager.h"
 
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QPdfView>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
@@ -132,9 +143,57 @@ void openNotesFolderAsVault(NoteWindow &w)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("# " + name.toUtf8() + "\n\n#tagged #" + name.toLower().toUtf8() + " [[note]]\n");
     }
+    const qsizetype files =
+        QDir(w.dir.path())
+            .entryList({QStringLiteral("*.md"), QStringLiteral("*.png"), QStringLiteral("*.pdf")}, QDir::Files)
+            .size();
     VaultManager &vault = VaultManager::shared();
     vault.openVault(QUrl::fromLocalFile(w.dir.path()));
-    ASSERT_TRUE(waitFor([&] { return !vault.isScanning() && vault.vaultFiles().size() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return !vault.isScanning() && vault.vaultFiles().size() == files; }));
+}
+
+// A picture much wider than the preview and a PDF of one page beside the
+// note, for the preview to fit to its width.
+void writePictureAndPDF(NoteWindow &w)
+{
+    QImage wide(2400, 900, QImage::Format_RGB32);
+    wide.fill(Qt::darkCyan);
+    ASSERT_TRUE(wide.save(w.dir.filePath(QStringLiteral("wide.png"))));
+    QPdfWriter pdf(w.dir.filePath(QStringLiteral("pages.pdf")));
+    QPainter painter(&pdf);
+    painter.drawText(100, 100, QStringLiteral("A page"));
+    ASSERT_TRUE(painter.end());
+}
+
+void showPreviewOfPictureAndPDF(NoteWindow &w)
+{
+    ASSERT_NO_FATAL_FAILURE(writePictureAndPDF(w));
+    ASSERT_NO_FATAL_FAILURE(openNotesFolderAsVault(w));
+    w.text()->setPlainText(QStringLiteral("First para.\n\n![wide](wide.png)\n\n![[pages.pdf]]\n\nSecond para.\n"));
+    ASSERT_TRUE(waitFor([&] { return w.view->viewModel()->renderedHTML().contains(QLatin1String("embed-pdf")); }));
+}
+
+// The PDF preview as a grid of its pages: a page of pictures in the web view.
+void showPDFGrid(NoteWindow &w)
+{
+    w.view->sharedSettings()->store().setValue(SharedWindowSettings::pdfPreviewGridLayoutKey, true);
+    PdfPreviewController *pdf = w.view->previewPane()->webPreview()->pdfPreview();
+    QSignalSpy shown(pdf, &PdfPreviewController::gridShown);
+    w.view->windowActions()->togglePDFPreview();
+    ASSERT_TRUE(waitFor([&] { return shown.count() > 0 && !pdf->isLoadingContent(); }))
+        << "shown " << shown.count() << " loading " << pdf->isLoadingContent() << " pdf mode " << pdf->isPDFMode()
+        << " grid " << pdf->pdfGridLayout();
+}
+
+// The export dialog over the window, its pages made and shown.
+void showExportDialog(NoteWindow &w)
+{
+    WindowActions::dispatch([](WindowActions &actions) { actions.exportDocument(); });
+    auto *host = w.view->findChild<ExportDialogHost *>();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(waitFor([&] { return host->sheet() && host->sheet()->isVisible(); }));
+    PDFPreviewViewModel *model = host->sheet()->model();
+    ASSERT_TRUE(waitFor([&] { return !model->isGenerating() && !model->thumbnails().isEmpty(); }));
 }
 
 void startPresentation(NoteWindow &w, PlayMode mode)
@@ -190,7 +249,17 @@ private:
 };
 
 enum class Note { twoParagraphs, editorsHeight, manyPages, slides, flashCards };
-enum class Surface { pdfPreview, pdfPreviewUnderFailureLine, filesSidebar, aiColumn, slides, flashCards };
+enum class Surface {
+    pdfPreview,
+    pdfPreviewUnderFailureLine,
+    pdfGrid,
+    pictureAndPDF,
+    exportDialog,
+    filesSidebar,
+    aiColumn,
+    slides,
+    flashCards
+};
 
 struct Row
 {
@@ -212,6 +281,9 @@ const Row rows[] = {
      Surface::pdfPreviewUnderFailureLine},
     {"PDFPreviewOfANoteOfManyPages", Note::manyPages, Surface::pdfPreview},
     {"PDFPreviewOfANoteOfManyPagesUnderTheFailureLine", Note::manyPages, Surface::pdfPreviewUnderFailureLine},
+    {"PDFPreviewAsAGridOfANoteOfTheEditorsHeight", Note::editorsHeight, Surface::pdfGrid},
+    {"PreviewOfAPictureAndAPDFFittedToItsWidth", Note::twoParagraphs, Surface::pictureAndPDF},
+    {"ExportDialogOfANoteOfManyPages", Note::manyPages, Surface::exportDialog},
     {"FilesSidebarOnAVault", Note::editorsHeight, Surface::filesSidebar},
     {"AIColumn", Note::editorsHeight, Surface::aiColumn},
     {"Slides", Note::slides, Surface::slides},
@@ -265,6 +337,15 @@ TEST_P(WindowComesToRestTest, AtEverySize)
         // thousand sizes takes minutes and plays no part in the layout (the
         // test under the window manager draws them at the end).
         pdfView(w)->viewport()->setUpdatesEnabled(false);
+        break;
+    case Surface::pdfGrid:
+        ASSERT_NO_FATAL_FAILURE(showPDFGrid(w));
+        break;
+    case Surface::pictureAndPDF:
+        ASSERT_NO_FATAL_FAILURE(showPreviewOfPictureAndPDF(w));
+        break;
+    case Surface::exportDialog:
+        ASSERT_NO_FATAL_FAILURE(showExportDialog(w));
         break;
     case Surface::filesSidebar:
         ASSERT_NO_FATAL_FAILURE(openNotesFolderAsVault(w));
