@@ -869,13 +869,15 @@ void PreviewPaneCoordinator::loadFinished(bool ok)
                     return;
                 }
                 m_restorePending = false;
-                const double fraction = m_savedScrollPercentage;
-                PreviewPageScripts::ScrollPlace place = std::exchange(m_savedBlock, {});
-                place.fraction = fraction;
+                // The place stays kept until the page is read again: a page
+                // let go while this return is on its way, its position asked
+                // before the return went out, is built again at it.
+                PreviewPageScripts::ScrollPlace place = m_savedBlock;
+                place.fraction = m_savedScrollPercentage;
                 if (isShowingProgramPage())
                     runInPage(PreviewPageScripts::scrollToPlaceCall(place));
                 else if (isShowingDocumentHTML())
-                    m_page->runJavaScript(PreviewPageScripts::scrollToFractionScript(fraction),
+                    m_page->runJavaScript(PreviewPageScripts::scrollToFractionScript(place.fraction),
                                           QWebEngineScript::ApplicationWorld);
                 revealOnceDrawn();
             });

@@ -203,7 +203,8 @@ private:
     bool m_hasLoadedInitialContent = false;
     double m_savedScrollPercentage = 0;
     // The block at the top of the view when the page was last read for a
-    // fresh load (none: the fraction alone), to go back to by its text.
+    // fresh load (none: the fraction alone), to go back to by its text, with
+    // m_savedScrollPercentage.
     PreviewPageScripts::ScrollPlace m_savedBlock;
     double m_reportedScroll = 0;
     bool m_shouldRestoreScroll = false;

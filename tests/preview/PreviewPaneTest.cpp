@@ -319,8 +319,16 @@ TEST(PreviewPaneTest, APageLetGoBeforeItWentBackToItsPlaceIsBuiltAgainThere)
         ASSERT_TRUE(before.startsWith(QLatin1String("Paragraph ")));
         // Reloaded for a new style, and hidden the moment it is there (its
         // tab left at once): let go while still at the top of the new load.
+        // The page is busy for a moment then (a busy machine), so that the
+        // answer to the read of its place comes after the return to the
+        // place went out to it.
         QObject::connect(&pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished, &pane.view,
-                         [&pane] { pane.view.hide(); }, Qt::SingleShotConnection);
+                         [&pane] {
+                             pane.view.hide();
+                             pane.coordinator.page()->runJavaScript(
+                                 QStringLiteral("for (const end = Date.now() + 500; Date.now() < end;) {}"));
+                         },
+                         Qt::SingleShotConnection);
         pane.coordinator.updateHTML(articlePage("body { margin: 0; color: red; }", 2, added));
         ASSERT_TRUE(waitUntil([&] { return pane.coordinator.isParked(); }, LoadTimeoutMs));
 
