@@ -567,6 +567,9 @@ void DocumentViewModel::render()
     // Whatever was waiting is older than this render.
     m_renderQueue.dropWaiting();
     const QString text = currentContent();
+    // Only updates of edits set the pace: not the text as it was opened or
+    // set anew.
+    const bool ofEdit = m_renderPace.editsWaiting();
     m_renderPace.noteRenderStarted(m_paceClock.elapsed(), text.size());
     updateLivePreviewPause(text);
 
@@ -574,6 +577,7 @@ void DocumentViewModel::render()
         // Pages built here, on the main thread, are shown at once and are the
         // newest: a render still running in the background is older.
         m_shownRenderGeneration = generation;
+        m_renderPace.notePageHandedOver(m_paceClock.elapsed(), ofEdit);
         assignObserved(this, m_documentStylesLeftOut, false, &DocumentViewModel::documentStylesLeftOutChanged);
     }
     if (text.isEmpty()) {
@@ -606,12 +610,12 @@ void DocumentViewModel::render()
         break;
     }
 
-    m_renderQueue.submit([this, generation, request = markdownRequest(text, false)] {
-        startMarkdownRender(generation, request);
+    m_renderQueue.submit([this, generation, request = markdownRequest(text, false), ofEdit] {
+        startMarkdownRender(generation, request, ofEdit);
     });
 }
 
-void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPageRequest &request)
+void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPageRequest &request, bool ofEdit)
 {
     // The new page is compared with the shown one on the render thread: pages
     // of large documents are megabytes long and differ only near an edit.
@@ -639,10 +643,10 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
         const bool whole = pages->lastKind() == IncrementalPageRender::Kind::whole;
         return Rendered{std::move(result), unchanged, large, whole, took.elapsed()};
     };
-    continueOnOwner(this, QtConcurrent::run(&m_renderThread, job), [this, generation, shownPage](const Finished &finished) {
+    continueOnOwner(this, QtConcurrent::run(&m_renderThread, job), [this, generation, shownPage, ofEdit](const Finished &finished) {
         if (finished) {
             qCDebug(lcPreviewUpdates, "rendered in %lld ms", qint64(finished->costMs));
-            m_renderPace.noteRenderCost(finished->costMs);
+            m_renderPace.noteRenderCost(finished->costMs, ofEdit);
             if (finished->large)
                 releaseMemoryAfterLargeRender(finished->whole);
         }
@@ -656,10 +660,10 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
             assignObserved(this, m_documentStylesLeftOut, result.documentStylesLeftOut,
                            &DocumentViewModel::documentStylesLeftOutChanged);
             if (m_renderedHTML.constData() != shownPage.constData() || !m_renderedHTMLIsProgramPage) {
-                m_renderPace.notePageHandedOver(m_paceClock.elapsed());
+                m_renderPace.notePageHandedOver(m_paceClock.elapsed(), ofEdit);
                 setRenderedHTML(result.page, true, result.blocks, result.scope);
             } else if (!unchanged) {
-                m_renderPace.notePageHandedOver(m_paceClock.elapsed());
+                m_renderPace.notePageHandedOver(m_paceClock.elapsed(), ofEdit);
                 m_renderedHTML = result.page;
                 m_renderedPageBlocks = result.blocks;
                 m_renderedPageScope = result.scope;

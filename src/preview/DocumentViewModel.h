@@ -304,7 +304,8 @@ private:
     void refreshEmbeds();
     void renderNow();
     void render();
-    void startMarkdownRender(quint64 generation, const MarkdownPageRequest &request);
+    // `ofEdit`: the render shows an edit (see RenderPace::editsWaiting()).
+    void startMarkdownRender(quint64 generation, const MarkdownPageRequest &request, bool ofEdit);
     void releaseMemoryAfterLargeRender(bool whole);
     void refreshSuggestedDocumentType();
     void restartStatistics();

@@ -31,24 +31,35 @@ void RenderPace::noteRenderStarted(qint64 now, qsizetype textLength)
     m_firstUnrenderedEdit = -1;
 }
 
-void RenderPace::noteRenderCost(qint64 ms)
+void RenderPace::LastTwo::add(qint64 ms)
 {
-    m_previousRenderCost = m_renderCosts > 0 ? m_renderCost : -1;
-    m_renderCost = std::max<qint64>(ms, 0);
-    ++m_renderCosts;
+    before = last;
+    last = std::max<qint64>(ms, 0);
 }
 
-void RenderPace::notePageHandedOver(qint64 now)
+qint64 RenderPace::LastTwo::lesser() const
 {
-    m_restUntil = std::max(m_restUntil, now + 2 * m_pageCost);
+    return before >= 0 ? std::min(last, before) : 0;
+}
+
+void RenderPace::noteRenderCost(qint64 ms, bool ofEdit)
+{
+    if (ofEdit)
+        m_renderCosts.add(ms);
+}
+
+void RenderPace::notePageHandedOver(qint64 now, bool ofEdit)
+{
+    m_pageOfEdit = ofEdit;
+    m_restUntil = std::max(m_restUntil, now + 2 * std::max<qint64>(m_pageCosts.last, 0));
 }
 
 void RenderPace::notePageCost(qint64 now, qint64 ms)
 {
-    m_previousPageCost = m_pageCostMeasured ? m_pageCost : -1;
-    m_pageCostMeasured = true;
-    m_pageCost = std::max<qint64>(ms, 0);
-    m_restUntil = now + m_pageCost;
+    if (m_pageOfEdit)
+        m_pageCosts.add(ms);
+    // Whatever the page was, it was busy for that long.
+    m_restUntil = now + std::max<qint64>(ms, 0);
 }
 
 qint64 RenderPace::typingInterval() const
@@ -59,13 +70,17 @@ qint64 RenderPace::typingInterval() const
 
 qint64 RenderPace::renderCost() const
 {
-    return m_previousRenderCost >= 0 ? std::min(m_renderCost, m_previousRenderCost) : 0;
+    return m_renderCosts.lesser();
+}
+
+qint64 RenderPace::pageCost() const
+{
+    return m_pageCosts.lesser();
 }
 
 qint64 RenderPace::updateCost() const
 {
-    const qint64 pageCost = m_previousPageCost >= 0 ? std::min(m_pageCost, m_previousPageCost) : m_pageCost;
-    return renderCost() + pageCost;
+    return renderCost() + pageCost();
 }
 
 bool RenderPace::waitsForPause() const

@@ -19,6 +19,11 @@
 // as it took, so that rendering the next text and laying out the last one
 // never keep more than about one core busy between them.
 //
+// Only updates of edits set the pace. The text as it was opened, or set anew
+// (a reload, a template, another theme), is rendered whole and loaded as a
+// fresh page, cold, where an edit renders a block or two and patches them
+// in: such an update tells nothing of what the edits after it cost.
+//
 // Plain values in, plain values out: times are milliseconds of one monotonic
 // clock, given by the caller, so the rules can be driven without waiting.
 class RenderPace
@@ -59,30 +64,36 @@ public:
 
     // The user edited the text at `now`.
     void noteEdit(qint64 now);
+    // Whether an edit came since the last render started: the next render
+    // is one of an edit.
+    bool editsWaiting() const { return m_firstUnrenderedEdit >= 0; }
     // A render of the newest text, `textLength` characters, started at `now`.
     void noteRenderStarted(qint64 now, qsizetype textLength = 0);
-    // A render of the text took `ms` (on the render thread).
-    void noteRenderCost(qint64 ms);
+    // A render of the text took `ms` (on the render thread); `ofEdit`: it
+    // rendered an edit (see editsWaiting()).
+    void noteRenderCost(qint64 ms, bool ofEdit = true);
     // A new page went to the preview at `now`: until the page reports what
-    // it took, it is taken to be as busy as last time.
-    void notePageHandedOver(qint64 now);
-    // The page took `ms` to take a new page, done at `now`.
+    // it took, it is taken to be as busy as the last page of an edit.
+    void notePageHandedOver(qint64 now, bool ofEdit = true);
+    // The page took `ms` to take a new page, done at `now`: the page handed
+    // over last, whose cost counts when that one was of an edit.
     void notePageCost(qint64 now, qint64 ms);
 
     // The pause between keys while the user types: the recent gaps shorter
     // than a stop, averaged; 0 before any.
     qint64 typingGap() const { return m_typingGap; }
-    // What one update costs, render and page, as the pace reckons it: each
-    // the lesser of its last two costs. Both are wall time, which a moment of
-    // load or the first update after a load (scripts and layout still cold)
-    // can make many times the usual: one slow update alone does not hold the
-    // preview back while the user types, two in a row do.
+    // What one update of an edit costs, render and page, as the pace
+    // reckons it: each the lesser of its last two costs, and nothing until
+    // two were measured. Both are wall time, which a moment of load, the
+    // first update after a pause (its page written into fresh memory) or
+    // the first patch after a load (scripts and layout still cold) can make
+    // many times the usual: one slow update alone does not hold the preview
+    // back while the user types, two in a row do.
     qint64 updateCost() const;
-    // The render's part of it. The first render of a note is of the whole
-    // text, cold, where the renders of edits redo only the blocks they touch:
-    // it tells nothing of what those cost, and counts for nothing until a
-    // second render is measured.
+    // The render's part of it.
     qint64 renderCost() const;
+    // The page's part of it.
+    qint64 pageCost() const;
     // Whether updates now wait until typing stops.
     bool waitsForPause() const;
     // How long without a key counts as typing having stopped.
@@ -104,16 +115,23 @@ private:
     qint64 m_lastRenderStart = -1;
     qsizetype m_renderedLength = 0;
     qint64 m_typingGap = 0;
-    qint64 m_renderCost = 0;
-    // The render's cost before the last one; -1 before there were two.
-    qint64 m_previousRenderCost = -1;
-    int m_renderCosts = 0;
+    // The last two costs of something, -1 for none yet: the lesser of them
+    // once there are two, else nothing.
+    struct LastTwo
+    {
+        qint64 last = -1;
+        qint64 before = -1;
+
+        void add(qint64 ms);
+        qint64 lesser() const;
+    };
+    // Of the renders of edits, and of their pages.
+    LastTwo m_renderCosts;
+    LastTwo m_pageCosts;
     // The first edit since the last render started; -1 for none.
     qint64 m_firstUnrenderedEdit = -1;
-    qint64 m_pageCost = 0;
-    bool m_pageCostMeasured = false;
-    // The page's cost before the last one; -1 before there were two.
-    qint64 m_previousPageCost = -1;
+    // The page handed over last was of an edit.
+    bool m_pageOfEdit = false;
     // No render starts before this time (the page's rest); -1 for none.
     qint64 m_restUntil = -1;
 };

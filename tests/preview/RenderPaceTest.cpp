@@ -25,6 +25,32 @@ void renders(RenderPace &pace, qint64 ms)
     pace.noteRenderCost(ms);
 }
 
+// A page update of an edit, handed over and done at `at`.
+void pageUpdate(RenderPace &pace, qint64 at, qint64 ms)
+{
+    pace.notePageHandedOver(at);
+    pace.notePageCost(at, ms);
+}
+
+// Two page updates of edits that cost `ms` each.
+void pages(RenderPace &pace, qint64 ms)
+{
+    pageUpdate(pace, 0, ms);
+    pageUpdate(pace, 0, ms);
+}
+
+// A cost measured, of an edit's update or of the text as it was opened.
+struct Cost
+{
+    qint64 ms;
+    bool ofEdit = true;
+};
+
+Cost opening(qint64 ms)
+{
+    return {ms, false};
+}
+
 } // namespace
 
 TEST(RenderPaceTest, TheDelayFollowsWhatAnUpdateCostsAgainstTheTypingPause)
@@ -52,7 +78,7 @@ TEST(RenderPaceTest, TheDelayFollowsWhatAnUpdateCostsAgainstTheTypingPause)
         RenderPace pace(followDelay);
         renders(pace, c.renderCost);
         // The page's rest has long passed by the time of the keys.
-        pace.notePageCost(0, c.pageCost);
+        pages(pace, c.pageCost);
         const qint64 last = typeKeys(pace, 100000, c.keyGap, 10);
         EXPECT_EQ(pace.typingGap(), c.keyGap) << c.what;
         // Nothing rendered since the first key: a preview that follows
@@ -130,7 +156,7 @@ TEST(RenderPaceTest, TypingOnUpdatesAtMostEveryTypingInterval)
     constexpr qint64 interval = RenderPace::typingIntervalMs;
     RenderPace pace(followDelay);
     renders(pace, 2);
-    pace.notePageCost(0, 4);
+    pages(pace, 4);
 
     // The first key after a pause: the short delay, whenever the last render was.
     pace.noteRenderStarted(9950);
@@ -168,6 +194,7 @@ TEST(RenderPaceTest, TheNextRenderLeavesThePageAsLongAgainAsItTook)
     RenderPace pace(followDelay);
     renders(pace, 10);
     // The page reports 100 ms, done at 1000: nothing starts before 1100.
+    pace.notePageHandedOver(900);
     pace.notePageCost(1000, 100);
     pace.noteEdit(1010);
     EXPECT_EQ(pace.renderDelay(1010), 90);
@@ -185,27 +212,33 @@ TEST(RenderPaceTest, TheNextRenderLeavesThePageAsLongAgainAsItTook)
 // The page's cost is wall time: the first patch after a page load, or one
 // caught by a busy moment, can take seconds where the others take a fraction
 // of one. Such an update alone leaves the preview following; two slow ones in
-// a row, or a first page that was slow to load, hold it until typing stops.
+// a row hold it until typing stops. The page of the text as it was opened
+// (loaded fresh, cold) counts for nothing.
 TEST(RenderPaceTest, OneSlowPageUpdateAloneDoesNotHoldThePreview)
 {
     struct Case
     {
         const char *what;
-        std::vector<qint64> pageCosts; // in the order reported
+        std::vector<Cost> pageCosts; // in the order reported
         bool waits;
     };
     const Case cases[] = {
-        {"a first page slow to load", {3000}, true},
-        {"a slow first patch after a quick load", {300, 1500}, false},
-        {"a quick patch after a slow load", {3000, 40}, false},
-        {"two slow updates in a row", {300, 1500, 1400}, true},
-        {"a slow one between quick ones", {40, 2500, 50}, false},
+        {"the opening page slow to load", {opening(3000)}, false},
+        {"the first page of an edit slow", {{3000}}, false},
+        {"a slow first patch after a slow opening load", {opening(3000), {1500}}, false},
+        {"a slow first patch after a quick load", {{300}, {1500}}, false},
+        {"a quick patch after a slow load", {{3000}, {40}}, false},
+        {"two slow updates in a row", {{300}, {1500}, {1400}}, true},
+        {"a slow one between quick ones", {{40}, {2500}, {50}}, false},
+        {"a slow page of another theme between slow ones", {{1500}, opening(40), {1400}}, true},
     };
     for (const Case &c : cases) {
         RenderPace pace(followDelay);
         renders(pace, 20);
-        for (const qint64 cost : c.pageCosts)
-            pace.notePageCost(0, cost);
+        for (const Cost &cost : c.pageCosts) {
+            pace.notePageHandedOver(0, cost.ofEdit);
+            pace.notePageCost(0, cost.ms);
+        }
         const qint64 last = typeKeys(pace, 100000, 143, 10);
         EXPECT_EQ(pace.waitsForPause(), c.waits) << c.what;
         EXPECT_EQ(pace.holdsForTyping(last + 100), c.waits) << c.what;
@@ -229,33 +262,100 @@ TEST(RenderPaceTest, OnlyGapsWithinABurstOfTypingMakeThePause)
 }
 
 // The first render of a note renders all of it, cold; the renders of the
-// edits after it redo a block or two. It alone does not hold the preview
-// while the user types; what holds it is two slow renders in a row.
+// edits after it redo a block or two. It does not hold the preview while the
+// user types; what holds it is two slow renders of edits in a row.
 TEST(RenderPaceTest, TheFirstRenderAloneDoesNotDecideThePace)
 {
     struct Case
     {
         const char *what;
-        std::vector<qint64> renderCosts; // in the order measured
+        std::vector<Cost> renderCosts; // in the order measured
         bool waits;
     };
     const Case cases[] = {
         {"nothing measured yet", {}, false},
-        {"the whole note just after opening", {1130}, false},
-        {"a quick edit after a slow first render", {1130, 8}, false},
-        {"an edit as slow as the first render", {1130, 1080}, true},
-        {"one slow render between quick ones", {8, 1500, 9}, false},
-        {"two slow renders in a row", {8, 1500, 1400}, true},
-        {"renders of many seconds", {26000, 25000}, true},
+        {"the whole note just after opening", {opening(1130)}, false},
+        {"a quick edit after a slow first render", {opening(1130), {8}}, false},
+        {"an edit as slow as the first render", {opening(1130), {1080}}, false},
+        {"two edits as slow as the first render", {opening(1130), {1080}, {1050}}, true},
+        {"one slow render between quick ones", {{8}, {1500}, {9}}, false},
+        {"two slow renders in a row", {{8}, {1500}, {1400}}, true},
+        {"renders of many seconds", {{26000}, {25000}}, true},
+        {"a quick render of another theme between slow ones", {{1500}, opening(8), {1400}}, true},
     };
     for (const Case &c : cases) {
         RenderPace pace(followDelay);
-        pace.notePageCost(0, 40);
-        for (const qint64 cost : c.renderCosts)
-            pace.noteRenderCost(cost);
+        pages(pace, 40);
+        for (const Cost &cost : c.renderCosts)
+            pace.noteRenderCost(cost.ms, cost.ofEdit);
         const qint64 last = typeKeys(pace, 100000, 143, 10);
         EXPECT_EQ(pace.waitsForPause(), c.waits) << c.what;
         EXPECT_EQ(pace.holdsForTyping(last + 100), c.waits) << c.what;
+    }
+}
+
+// A long note just opened on a busy machine: its whole render and its fresh
+// load took seconds, and so did the first edit's update (its page written
+// into fresh memory, the page's scripts still cold), where every later one
+// takes milliseconds. Typed into at once, the preview follows the keys from
+// the first one on: the render timer, set anew at every key as the view
+// model sets it, fires at least every typing interval.
+TEST(RenderPaceTest, TheUpdatesOfTheTextAsOpenedNeverHoldTheEditsAfterIt)
+{
+    struct Case
+    {
+        const char *what;
+        qint64 openingRender;
+        qint64 openingPage;
+        qint64 firstRender; // of the first edit
+        qint64 firstPage;
+    };
+    const Case cases[] = {
+        {"a slow first edit", 19849, 1180, 1239, 105},
+        {"a slow first edit and first patch", 22922, 2985, 849, 1300},
+        {"as slow as the opening", 3000, 3000, 3000, 3000},
+    };
+    constexpr qint64 gap = 143;
+    constexpr qint64 editCost = 2;
+    for (const Case &c : cases) {
+        RenderPace pace(followDelay);
+        // The placeholder page shown while the note loads, then the note.
+        pace.notePageCost(1000, 3750);
+        ASSERT_FALSE(pace.editsWaiting());
+        pace.noteRenderStarted(1000, 1024 * 1024);
+        pace.noteRenderCost(c.openingRender, false);
+        const qint64 opened = 1000 + c.openingRender;
+        pace.notePageHandedOver(opened, false);
+        pace.notePageCost(opened + c.openingPage, c.openingPage);
+
+        // Keys from well after the opening; each render is shown and its
+        // page reports at once, the first edit's at the costs above.
+        const qint64 first = opened + c.openingPage + 5000;
+        qint64 due = -1;
+        std::vector<qint64> renderStarts;
+        for (qint64 key = first; key < first + 20000; key += gap) {
+            if (due >= 0 && due <= key) {
+                ASSERT_TRUE(pace.editsWaiting());
+                pace.noteRenderStarted(due, 1024 * 1024);
+                const bool firstEdit = renderStarts.empty();
+                renderStarts.push_back(due);
+                const qint64 render = firstEdit ? c.firstRender : editCost;
+                const qint64 page = firstEdit ? c.firstPage : 40;
+                pace.noteRenderCost(render, true);
+                pace.notePageHandedOver(due + render, true);
+                pace.notePageCost(due + render + page, page);
+            }
+            pace.noteEdit(key);
+            due = key + pace.renderDelay(key);
+        }
+        SCOPED_TRACE(c.what);
+        ASSERT_GE(renderStarts.size(), 2u);
+        EXPECT_LE(renderStarts.front(), first + pace.typingInterval());
+        // After the first edit's update, an update every typing interval
+        // (the first key after one comes within a gap of it).
+        for (size_t i = 2; i < renderStarts.size(); ++i)
+            EXPECT_LE(renderStarts[i] - renderStarts[i - 1], pace.typingInterval() + gap) << i;
+        EXPECT_FALSE(pace.waitsForPause());
     }
 }
 
@@ -274,7 +374,7 @@ TEST(RenderPaceTest, KeysFasterThanTheShortDelayStillUpdateEveryInterval)
             RenderPace pace(followDelay);
             renders(pace, 30);
             pace.noteRenderStarted(0, note.length);
-            pace.notePageCost(0, 40);
+            pages(pace, 40);
             EXPECT_EQ(pace.typingInterval(), note.interval) << note.length;
             // The render timer as the view model runs it: every edit sets it
             // anew; it fires when no key comes before it.
