@@ -665,8 +665,11 @@ MarkdownPageResult IncrementalPageRender::renderWhole(const MarkdownParser &pars
                 return wholePage(emitted.join(QString()));
             finished[qsizetype(i - 1)] = std::move(*block);
         }
+        // Room for the blocks that typing adds: the first of them would
+        // otherwise move every block into fresh memory, which on a long
+        // note costs as much as writing its page.
         std::vector<Block> kept;
-        kept.reserve(blocks.size());
+        kept.reserve(blocks.size() + blocks.size() / 8 + 16);
         Block pending;
         bool joined = false;
         for (std::size_t i = 0; i < nodes.size(); ++i) {
