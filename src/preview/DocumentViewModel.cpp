@@ -645,7 +645,8 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
     };
     continueOnOwner(this, QtConcurrent::run(&m_renderThread, job), [this, generation, shownPage, ofEdit](const Finished &finished) {
         if (finished) {
-            qCDebug(lcPreviewUpdates, "rendered in %lld ms", qint64(finished->costMs));
+            qCDebug(lcPreviewUpdates, "rendered in %lld ms%s", qint64(finished->costMs),
+                    finished->whole ? ", the whole text" : "");
             m_renderPace.noteRenderCost(finished->costMs, ofEdit);
             if (finished->large)
                 releaseMemoryAfterLargeRender(finished->whole);
