@@ -577,14 +577,14 @@ void DocumentViewModel::render()
         // Pages built here, on the main thread, are shown at once and are the
         // newest: a render still running in the background is older.
         m_shownRenderGeneration = generation;
-        m_renderPace.notePageHandedOver(m_paceClock.elapsed(), ofEdit);
         assignObserved(this, m_documentStylesLeftOut, false, &DocumentViewModel::documentStylesLeftOutChanged);
     }
     if (text.isEmpty()) {
         // The recent files that still exist, as the welcome sheet and Open
         // Recent offer them.
-        setRenderedHTML(StartPage::generateStartPageHTML(m_selectedTheme,
-                                                         RecentDocuments(UserDefaults::standard()).openablePaths()));
+        showBuiltPage(StartPage::generateStartPageHTML(m_selectedTheme,
+                                                       RecentDocuments(UserDefaults::standard()).openablePaths()),
+                      true, ofEdit);
         return;
     }
 
@@ -593,18 +593,21 @@ void DocumentViewModel::render()
     case DocumentType::plainText: {
         const QString extension = fileExtension();
         if (extension == u"csv")
-            setRenderedHTML(PreviewPages::generateTablePage(text, QStringLiteral(","), m_selectedTheme,
-                                                            m_documentFileURL));
+            showBuiltPage(PreviewPages::generateTablePage(text, QStringLiteral(","), m_selectedTheme,
+                                                          m_documentFileURL),
+                          true, ofEdit);
         else if (extension == u"tsv")
-            setRenderedHTML(PreviewPages::generateTablePage(text, QStringLiteral("\t"), m_selectedTheme,
-                                                            m_documentFileURL));
+            showBuiltPage(PreviewPages::generateTablePage(text, QStringLiteral("\t"), m_selectedTheme,
+                                                          m_documentFileURL),
+                          true, ofEdit);
         else
-            setRenderedHTML(PreviewPages::generateSourcePage(text, m_selectedTheme, m_documentType,
-                                                             m_documentFileURL));
+            showBuiltPage(PreviewPages::generateSourcePage(text, m_selectedTheme, m_documentType,
+                                                           m_documentFileURL),
+                          true, ofEdit);
         return;
     }
     case DocumentType::html:
-        setRenderedHTML(PreviewPages::generateHTMLDocumentPage(text, m_selectedTheme), false);
+        showBuiltPage(PreviewPages::generateHTMLDocumentPage(text, m_selectedTheme), false, ofEdit);
         return;
     case DocumentType::markdown:
         break;
@@ -661,10 +664,10 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
             assignObserved(this, m_documentStylesLeftOut, result.documentStylesLeftOut,
                            &DocumentViewModel::documentStylesLeftOutChanged);
             if (m_renderedHTML.constData() != shownPage.constData() || !m_renderedHTMLIsProgramPage) {
-                m_renderPace.notePageHandedOver(m_paceClock.elapsed(), ofEdit);
+                notePageHandedOver(result.page, ofEdit);
                 setRenderedHTML(result.page, true, result.blocks, result.scope);
             } else if (!unchanged) {
-                m_renderPace.notePageHandedOver(m_paceClock.elapsed(), ofEdit);
+                notePageHandedOver(result.page, ofEdit);
                 m_renderedHTML = result.page;
                 m_renderedPageBlocks = result.blocks;
                 m_renderedPageScope = result.scope;
@@ -684,10 +687,40 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
     });
 }
 
-void DocumentViewModel::notePageUpdated(qint64 costMs)
+void DocumentViewModel::showBuiltPage(const QString &page, bool isProgramPage, bool ofEdit)
+{
+    const QChar *shown = m_renderedHTML.constData();
+    setRenderedHTML(page, isProgramPage);
+    if (m_renderedHTML.constData() != shown)
+        notePageHandedOver(m_renderedHTML, ofEdit);
+}
+
+void DocumentViewModel::notePageHandedOver(const QString &page, bool ofEdit)
+{
+    m_renderPace.notePageHandedOver(m_paceClock.elapsed());
+    // The preview goes on with the newest page: a few are enough.
+    constexpr qsizetype kept = 8;
+    if (m_pagesHandedOver.size() == kept)
+        m_pagesHandedOver.removeFirst();
+    m_pagesHandedOver.append({page.constData(), ofEdit});
+}
+
+void DocumentViewModel::notePageUpdated(qint64 costMs, const QString &page)
 {
     qCDebug(lcPreviewUpdates, "page updated in %lld ms", qint64(costMs));
-    m_renderPace.notePageCost(m_paceClock.elapsed(), costMs);
+    // The newest page handed over at that address is the one shown: the
+    // preview holds it, so its memory went to no later page. A page not
+    // found (the one shown while the note loads) is of no edit.
+    bool ofEdit = false;
+    for (qsizetype i = m_pagesHandedOver.size() - 1; i >= 0; --i) {
+        if (m_pagesHandedOver.at(i).first == page.constData()) {
+            ofEdit = m_pagesHandedOver.at(i).second;
+            // The preview is past the pages before it.
+            m_pagesHandedOver.remove(0, i);
+            break;
+        }
+    }
+    m_renderPace.notePageCost(m_paceClock.elapsed(), costMs, ofEdit);
 }
 
 void DocumentViewModel::releaseMemoryAfterLargeRender(bool whole)

@@ -228,9 +228,9 @@ public:
     std::function<void(const QString &path, std::function<void()> noFileManager)> revealFile;
 
     int renderDebounceMs() const { return 25; }
-    // The preview took `costMs` to show the last page handed to it (laid out
-    // in place or loaded); the pace of the next renders follows.
-    void notePageUpdated(qint64 costMs);
+    // The preview took `costMs` to show `page` (laid out in place or
+    // loaded); the pace of the next renders follows.
+    void notePageUpdated(qint64 costMs, const QString &page);
 
     // A document whose tab is behind another is not shown: it renders and
     // counts nothing, whatever asks for it meanwhile (a theme picked in
@@ -306,6 +306,9 @@ private:
     void render();
     // `ofEdit`: the render shows an edit (see RenderPace::editsWaiting()).
     void startMarkdownRender(quint64 generation, const MarkdownPageRequest &request, bool ofEdit);
+    // A page built on this thread goes to the preview.
+    void showBuiltPage(const QString &page, bool isProgramPage, bool ofEdit);
+    void notePageHandedOver(const QString &page, bool ofEdit);
     void releaseMemoryAfterLargeRender(bool whole);
     void refreshSuggestedDocumentType();
     void restartStatistics();
@@ -364,6 +367,11 @@ private:
     // m_paceClock.
     RenderPace m_renderPace{renderDebounceMs()};
     QElapsedTimer m_paceClock;
+    // The pages last handed to the preview, newest last, known by their text's
+    // address (held here, their memory could not be written again), and
+    // whether each showed an edit: the preview may tell what a page cost
+    // after newer ones went to it.
+    QList<std::pair<const QChar *, bool>> m_pagesHandedOver;
     std::unique_ptr<Debouncer> m_renderDebouncer;
     std::unique_ptr<Debouncer> m_statisticsDebouncer;
     std::unique_ptr<Debouncer> m_memoryReleaseDebouncer;

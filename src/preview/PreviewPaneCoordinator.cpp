@@ -523,7 +523,7 @@ void PreviewPaneCoordinator::runPatch(const QString &html, const QString &blockS
         }
         // A full load started meanwhile carries a newer page than this patch.
         if (!reloaded) {
-            Q_EMIT self->pageUpdated(self->m_updateClock.elapsed());
+            Q_EMIT self->pageUpdated(self->m_updateClock.elapsed(), html);
             Q_EMIT self->pagePatched();
         }
         // The newest page waiting is never dropped: it is patched in, or
@@ -643,6 +643,7 @@ void PreviewPaneCoordinator::loadFullDocument(const QString &html,
     m_loadedProgramPage = programPage;
     m_loadedDocumentHTML = !programPage;
     m_updateClock.start();
+    m_loadingPage = html;
     // A document's own HTML reads the files of its own folder only, never
     // the rest of the vault.
     startLoad(programPage ? m_schemeHandler->setPage(page, baseFolder())
@@ -841,8 +842,9 @@ void PreviewPaneCoordinator::handleMessage(const QString &channel, const QJsonVa
 void PreviewPaneCoordinator::loadFinished(bool ok)
 {
     m_isLoadingContent = false;
+    const QString loaded = std::exchange(m_loadingPage, QString());
     if (ok && m_updateClock.isValid() && (m_loadedProgramPage || m_loadedDocumentHTML))
-        Q_EMIT pageUpdated(m_updateClock.elapsed());
+        Q_EMIT pageUpdated(m_updateClock.elapsed(), loaded);
     if (ok) {
         if (m_page->zoomFactor() != m_zoomLevel)
             m_page->setZoomFactor(m_zoomLevel);

@@ -130,8 +130,8 @@ Q_SIGNALS:
     // The page finished an in-place update.
     void pagePatched();
     // A page of the document reached the view, laid out in place or loaded,
-    // `costMs` after it was sent.
-    void pageUpdated(qint64 costMs);
+    // `costMs` after it was sent; `page` is that page as it was given.
+    void pageUpdated(qint64 costMs, const QString &page);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -235,6 +235,8 @@ private:
     bool m_patchInFlight = false;
     // Since the patch in flight or the load of a document page was sent.
     QElapsedTimer m_updateClock;
+    // The document page loaded in full, until its load is told.
+    QString m_loadingPage;
     // Counts full loads, so that a patch's answer from a page since replaced
     // is known as such.
     quint64 m_loadSerial = 0;

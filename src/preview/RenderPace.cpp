@@ -48,18 +48,17 @@ void RenderPace::noteRenderCost(qint64 ms, bool ofEdit)
         m_renderCosts.add(ms);
 }
 
-void RenderPace::notePageHandedOver(qint64 now, bool ofEdit)
+void RenderPace::notePageHandedOver(qint64 now)
 {
-    m_pageOfEdit = ofEdit;
     m_restUntil = std::max(m_restUntil, now + 2 * std::max<qint64>(m_pageCosts.last, 0));
 }
 
-void RenderPace::notePageCost(qint64 now, qint64 ms)
+void RenderPace::notePageCost(qint64 now, qint64 ms, bool ofEdit)
 {
-    if (m_pageOfEdit)
-        m_pageCosts.add(ms);
-    // Whatever the page was, it was busy for that long.
-    m_restUntil = now + std::max<qint64>(ms, 0);
+    if (!ofEdit)
+        return;
+    m_pageCosts.add(ms);
+    m_restUntil = now + m_pageCosts.last;
 }
 
 qint64 RenderPace::typingInterval() const

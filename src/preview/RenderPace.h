@@ -19,10 +19,11 @@
 // as it took, so that rendering the next text and laying out the last one
 // never keep more than about one core busy between them.
 //
-// Only updates of edits set the pace. The text as it was opened, or set anew
-// (a reload, a template, another theme), is rendered whole and loaded as a
-// fresh page, cold, where an edit renders a block or two and patches them
-// in: such an update tells nothing of what the edits after it cost.
+// Only updates of edits set the pace, and the page's rest. The text as it
+// was opened, or set anew (a reload, a template, another theme), is rendered
+// whole and loaded as a fresh page, cold, where an edit renders a block or
+// two and patches them in: such an update tells nothing of what the edits
+// after it cost.
 //
 // Plain values in, plain values out: times are milliseconds of one monotonic
 // clock, given by the caller, so the rules can be driven without waiting.
@@ -73,11 +74,11 @@ public:
     // rendered an edit (see editsWaiting()).
     void noteRenderCost(qint64 ms, bool ofEdit = true);
     // A new page went to the preview at `now`: until the page reports what
-    // it took, it is taken to be as busy as the last page of an edit.
-    void notePageHandedOver(qint64 now, bool ofEdit = true);
-    // The page took `ms` to take a new page, done at `now`: the page handed
-    // over last, whose cost counts when that one was of an edit.
-    void notePageCost(qint64 now, qint64 ms);
+    // it took, it is taken to be as busy as with the last page of an edit.
+    void notePageHandedOver(qint64 now);
+    // The page took `ms` to take a new page, done at `now`; `ofEdit`: that
+    // page was rendered for an edit.
+    void notePageCost(qint64 now, qint64 ms, bool ofEdit = true);
 
     // The pause between keys while the user types: the recent gaps shorter
     // than a stop, averaged; 0 before any.
@@ -130,8 +131,6 @@ private:
     LastTwo m_pageCosts;
     // The first edit since the last render started; -1 for none.
     qint64 m_firstUnrenderedEdit = -1;
-    // The page handed over last was of an edit.
-    bool m_pageOfEdit = false;
     // No render starts before this time (the page's rest); -1 for none.
     qint64 m_restUntil = -1;
 };

@@ -194,7 +194,6 @@ TEST(RenderPaceTest, TheNextRenderLeavesThePageAsLongAgainAsItTook)
     RenderPace pace(followDelay);
     renders(pace, 10);
     // The page reports 100 ms, done at 1000: nothing starts before 1100.
-    pace.notePageHandedOver(900);
     pace.notePageCost(1000, 100);
     pace.noteEdit(1010);
     EXPECT_EQ(pace.renderDelay(1010), 90);
@@ -236,8 +235,8 @@ TEST(RenderPaceTest, OneSlowPageUpdateAloneDoesNotHoldThePreview)
         RenderPace pace(followDelay);
         renders(pace, 20);
         for (const Cost &cost : c.pageCosts) {
-            pace.notePageHandedOver(0, cost.ofEdit);
-            pace.notePageCost(0, cost.ms);
+            pace.notePageHandedOver(0);
+            pace.notePageCost(0, cost.ms, cost.ofEdit);
         }
         const qint64 last = typeKeys(pace, 100000, 143, 10);
         EXPECT_EQ(pace.waitsForPause(), c.waits) << c.what;
@@ -299,7 +298,8 @@ TEST(RenderPaceTest, TheFirstRenderAloneDoesNotDecideThePace)
 // into fresh memory, the page's scripts still cold), where every later one
 // takes milliseconds. Typed into at once, the preview follows the keys from
 // the first one on: the render timer, set anew at every key as the view
-// model sets it, fires at least every typing interval.
+// model sets it, fires at least every typing interval. Also when the fresh
+// load is told only after the first edit's page went to the preview.
 TEST(RenderPaceTest, TheUpdatesOfTheTextAsOpenedNeverHoldTheEditsAfterIt)
 {
     struct Case
@@ -309,28 +309,31 @@ TEST(RenderPaceTest, TheUpdatesOfTheTextAsOpenedNeverHoldTheEditsAfterIt)
         qint64 openingPage;
         qint64 firstRender; // of the first edit
         qint64 firstPage;
+        bool loadToldLate = false;
     };
     const Case cases[] = {
         {"a slow first edit", 19849, 1180, 1239, 105},
         {"a slow first edit and first patch", 22922, 2985, 849, 1300},
         {"as slow as the opening", 3000, 3000, 3000, 3000},
+        {"the load told after the first edit's page went", 31698, 3956, 507, 1370, true},
     };
     constexpr qint64 gap = 143;
-    constexpr qint64 editCost = 2;
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         RenderPace pace(followDelay);
         // The placeholder page shown while the note loads, then the note.
-        pace.notePageCost(1000, 3750);
+        pace.notePageCost(1000, 3750, false);
         ASSERT_FALSE(pace.editsWaiting());
         pace.noteRenderStarted(1000, 1024 * 1024);
         pace.noteRenderCost(c.openingRender, false);
         const qint64 opened = 1000 + c.openingRender;
-        pace.notePageHandedOver(opened, false);
-        pace.notePageCost(opened + c.openingPage, c.openingPage);
+        pace.notePageHandedOver(opened);
+        if (!c.loadToldLate)
+            pace.notePageCost(opened + c.openingPage, c.openingPage, false);
 
-        // Keys from well after the opening; each render is shown and its
-        // page reports at once, the first edit's at the costs above.
-        const qint64 first = opened + c.openingPage + 5000;
+        // Keys from after the opening; each render is shown and its page
+        // tells its cost at once, the first edit's at the costs above.
+        const qint64 first = opened + c.openingPage + 1000;
         qint64 due = -1;
         std::vector<qint64> renderStarts;
         for (qint64 key = first; key < first + 20000; key += gap) {
@@ -339,16 +342,17 @@ TEST(RenderPaceTest, TheUpdatesOfTheTextAsOpenedNeverHoldTheEditsAfterIt)
                 pace.noteRenderStarted(due, 1024 * 1024);
                 const bool firstEdit = renderStarts.empty();
                 renderStarts.push_back(due);
-                const qint64 render = firstEdit ? c.firstRender : editCost;
+                const qint64 render = firstEdit ? c.firstRender : 2;
                 const qint64 page = firstEdit ? c.firstPage : 40;
                 pace.noteRenderCost(render, true);
-                pace.notePageHandedOver(due + render, true);
-                pace.notePageCost(due + render + page, page);
+                pace.notePageHandedOver(due + render);
+                if (firstEdit && c.loadToldLate)
+                    pace.notePageCost(due + render, c.openingPage, false);
+                pace.notePageCost(due + render + page, page, true);
             }
             pace.noteEdit(key);
             due = key + pace.renderDelay(key);
         }
-        SCOPED_TRACE(c.what);
         ASSERT_GE(renderStarts.size(), 2u);
         EXPECT_LE(renderStarts.front(), first + pace.typingInterval());
         // After the first edit's update, an update every typing interval
