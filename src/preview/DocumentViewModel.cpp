@@ -565,11 +565,11 @@ void DocumentViewModel::render()
 {
     const quint64 generation = ++*m_renderGeneration;
     // Whatever was waiting is older than this render.
-    m_renderQueue.dropWaiting();
+    dropWaitingRender();
     const QString text = currentContent();
     // Only updates of edits set the pace: not the text as it was opened or
     // set anew.
-    const bool ofEdit = m_renderPace.editsWaiting();
+    const bool ofEdit = m_renderPace.editsWaiting() || std::exchange(m_editsOfDroppedRender, false);
     m_renderPace.noteRenderStarted(m_paceClock.elapsed(), text.size());
     updateLivePreviewPause(text);
 
@@ -613,6 +613,7 @@ void DocumentViewModel::render()
         break;
     }
 
+    m_waitingRenderOfEdit = ofEdit;
     m_renderQueue.submit([this, generation, request = markdownRequest(text, false), ofEdit] {
         startMarkdownRender(generation, request, ofEdit);
     });
@@ -678,13 +679,21 @@ void DocumentViewModel::startMarkdownRender(quint64 generation, const MarkdownPa
         // keys, the text that came meanwhile waits for typing to stop instead
         // of starting at once.
         if (m_renderQueue.hasWaiting() && m_renderPace.holdsForTyping(m_paceClock.elapsed())) {
-            m_renderQueue.dropWaiting();
+            dropWaitingRender();
             m_renderQueue.finished();
             scheduleRender();
             return;
         }
         m_renderQueue.finished();
     });
+}
+
+void DocumentViewModel::dropWaitingRender()
+{
+    // Its edits are shown by the next render.
+    if (m_renderQueue.hasWaiting() && m_waitingRenderOfEdit)
+        m_editsOfDroppedRender = true;
+    m_renderQueue.dropWaiting();
 }
 
 void DocumentViewModel::showBuiltPage(const QString &page, bool isProgramPage, bool ofEdit)

@@ -306,6 +306,8 @@ private:
     void render();
     // `ofEdit`: the render shows an edit (see RenderPace::editsWaiting()).
     void startMarkdownRender(quint64 generation, const MarkdownPageRequest &request, bool ofEdit);
+    // The render waiting for the thread goes, a newer one to come.
+    void dropWaitingRender();
     // A page built on this thread goes to the preview.
     void showBuiltPage(const QString &page, bool isProgramPage, bool ofEdit);
     void notePageHandedOver(const QString &page, bool ofEdit);
@@ -367,11 +369,15 @@ private:
     // m_paceClock.
     RenderPace m_renderPace{renderDebounceMs()};
     QElapsedTimer m_paceClock;
-    // The pages last handed to the preview, newest last, known by their text's
-    // address (held here, their memory could not be written again), and
-    // whether each showed an edit: the preview may tell what a page cost
-    // after newer ones went to it.
+    // The pages last handed to the preview, newest last, known by the
+    // address of their text only (a page held here could not have its memory
+    // written again), and whether each showed an edit: the preview may tell
+    // what a page cost after newer ones went to it.
     QList<std::pair<const QChar *, bool>> m_pagesHandedOver;
+    // The render waiting for the thread shows an edit; a render dropped
+    // while waiting did, and the next render shows its edits.
+    bool m_waitingRenderOfEdit = false;
+    bool m_editsOfDroppedRender = false;
     std::unique_ptr<Debouncer> m_renderDebouncer;
     std::unique_ptr<Debouncer> m_statisticsDebouncer;
     std::unique_ptr<Debouncer> m_memoryReleaseDebouncer;
