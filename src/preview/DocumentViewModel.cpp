@@ -706,30 +706,13 @@ void DocumentViewModel::showBuiltPage(const QString &page, bool isProgramPage, b
 
 void DocumentViewModel::notePageHandedOver(const QString &page, bool ofEdit)
 {
-    m_renderPace.notePageHandedOver(m_paceClock.elapsed());
-    // The preview goes on with the newest page: a few are enough.
-    constexpr qsizetype kept = 8;
-    if (m_pagesHandedOver.size() == kept)
-        m_pagesHandedOver.removeFirst();
-    m_pagesHandedOver.append({page.constData(), ofEdit});
+    m_renderPace.notePageHandedOver(m_paceClock.elapsed(), quintptr(page.constData()), ofEdit);
 }
 
 void DocumentViewModel::notePageUpdated(qint64 costMs, const QString &page)
 {
     qCDebug(lcPreviewUpdates, "page updated in %lld ms", qint64(costMs));
-    // The newest page handed over at that address is the one shown: the
-    // preview holds it, so its memory went to no later page. A page not
-    // found (the one shown while the note loads) is of no edit.
-    bool ofEdit = false;
-    for (qsizetype i = m_pagesHandedOver.size() - 1; i >= 0; --i) {
-        if (m_pagesHandedOver.at(i).first == page.constData()) {
-            ofEdit = m_pagesHandedOver.at(i).second;
-            // The preview is past the pages before it.
-            m_pagesHandedOver.remove(0, i);
-            break;
-        }
-    }
-    m_renderPace.notePageCost(m_paceClock.elapsed(), costMs, ofEdit);
+    m_renderPace.notePageCost(m_paceClock.elapsed(), costMs, quintptr(page.constData()));
 }
 
 void DocumentViewModel::releaseMemoryAfterLargeRender(bool whole)

@@ -310,6 +310,8 @@ private:
     void dropWaitingRender();
     // A page built on this thread goes to the preview.
     void showBuiltPage(const QString &page, bool isProgramPage, bool ofEdit);
+    // Known to the pace by the address of its text only: a page held there
+    // could not have its memory written again.
     void notePageHandedOver(const QString &page, bool ofEdit);
     void releaseMemoryAfterLargeRender(bool whole);
     void refreshSuggestedDocumentType();
@@ -369,11 +371,6 @@ private:
     // m_paceClock.
     RenderPace m_renderPace{renderDebounceMs()};
     QElapsedTimer m_paceClock;
-    // The pages last handed to the preview, newest last, known by the
-    // address of their text only (a page held here could not have its memory
-    // written again), and whether each showed an edit: the preview may tell
-    // what a page cost after newer ones went to it.
-    QList<std::pair<const QChar *, bool>> m_pagesHandedOver;
     // The render waiting for the thread shows an edit; a render dropped
     // while waiting did, and the next render shows its edits.
     bool m_waitingRenderOfEdit = false;

@@ -48,13 +48,29 @@ void RenderPace::noteRenderCost(qint64 ms, bool ofEdit)
         m_renderCosts.add(ms);
 }
 
-void RenderPace::notePageHandedOver(qint64 now)
+void RenderPace::notePageHandedOver(qint64 now, quintptr page, bool ofEdit)
 {
     m_restUntil = std::max(m_restUntil, now + 2 * std::max<qint64>(m_pageCosts.last, 0));
+    // The preview goes on with the newest page: a few are enough.
+    constexpr qsizetype kept = 8;
+    if (m_pagesHandedOver.size() == kept)
+        m_pagesHandedOver.removeFirst();
+    m_pagesHandedOver.append({page, ofEdit});
 }
 
-void RenderPace::notePageCost(qint64 now, qint64 ms, bool ofEdit)
+void RenderPace::notePageCost(qint64 now, qint64 ms, quintptr page)
 {
+    // The newest page handed over at that address: the preview still holds
+    // the page it tells of, whose memory went to no later page.
+    bool ofEdit = false;
+    for (qsizetype i = m_pagesHandedOver.size() - 1; i >= 0; --i) {
+        if (m_pagesHandedOver.at(i).first == page) {
+            ofEdit = m_pagesHandedOver.at(i).second;
+            // The preview is past the pages before it.
+            m_pagesHandedOver.remove(0, i);
+            break;
+        }
+    }
     if (!ofEdit)
         return;
     m_pageCosts.add(ms);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
+
+#include <utility>
 
 // How soon the preview renders after an edit, from what its updates cost.
 //
@@ -73,12 +76,15 @@ public:
     // A render of the text took `ms` (on the render thread); `ofEdit`: it
     // rendered an edit (see editsWaiting()).
     void noteRenderCost(qint64 ms, bool ofEdit = true);
-    // A new page went to the preview at `now`: until the page reports what
-    // it took, it is taken to be as busy as with the last page of an edit.
-    void notePageHandedOver(qint64 now);
-    // The page took `ms` to take a new page, done at `now`; `ofEdit`: that
-    // page was rendered for an edit.
-    void notePageCost(qint64 now, qint64 ms, bool ofEdit = true);
+    // A new page went to the preview at `now`; `page` tells it from the
+    // others (its text's address), `ofEdit`: it shows an edit. Until the
+    // page reports what it took, it is taken to be as busy as with the last
+    // page of an edit.
+    void notePageHandedOver(qint64 now, quintptr page, bool ofEdit);
+    // The preview took `ms` to take `page`, done at `now`. The preview may
+    // tell it after newer pages went to it; a page it took that was not
+    // handed over here (the one shown while a note loads) is of no edit.
+    void notePageCost(qint64 now, qint64 ms, quintptr page);
 
     // The pause between keys while the user types: the recent gaps shorter
     // than a stop, averaged; 0 before any.
@@ -131,6 +137,9 @@ private:
     LastTwo m_pageCosts;
     // The first edit since the last render started; -1 for none.
     qint64 m_firstUnrenderedEdit = -1;
+    // The pages last handed over, newest last, and whether each showed an
+    // edit.
+    QList<std::pair<quintptr, bool>> m_pagesHandedOver;
     // No render starts before this time (the page's rest); -1 for none.
     qint64 m_restUntil = -1;
 };

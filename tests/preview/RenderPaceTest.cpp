@@ -25,11 +25,13 @@ void renders(RenderPace &pace, qint64 ms)
     pace.noteRenderCost(ms);
 }
 
-// A page update of an edit, handed over and done at `at`.
-void pageUpdate(RenderPace &pace, qint64 at, qint64 ms)
+// A page update, of an edit unless told, handed over and done at `at`.
+void pageUpdate(RenderPace &pace, qint64 at, qint64 ms, bool ofEdit = true)
 {
-    pace.notePageHandedOver(at);
-    pace.notePageCost(at, ms);
+    static quintptr page = 0;
+    ++page;
+    pace.notePageHandedOver(at, page, ofEdit);
+    pace.notePageCost(at, ms, page);
 }
 
 // Two page updates of edits that cost `ms` each.
@@ -194,17 +196,18 @@ TEST(RenderPaceTest, TheNextRenderLeavesThePageAsLongAgainAsItTook)
     RenderPace pace(followDelay);
     renders(pace, 10);
     // The page reports 100 ms, done at 1000: nothing starts before 1100.
-    pace.notePageCost(1000, 100);
+    pageUpdate(pace, 1000, 100);
     pace.noteEdit(1010);
     EXPECT_EQ(pace.renderDelay(1010), 90);
     EXPECT_EQ(pace.renderDelay(1090), followDelay);
 
     // Handed a new page, the page is taken to be as busy as last time, then
     // to rest as long, until it reports.
-    pace.notePageHandedOver(2000);
+    const quintptr page = 7;
+    pace.notePageHandedOver(2000, page, true);
     pace.noteEdit(2000);
     EXPECT_EQ(pace.renderDelay(2000), 200);
-    pace.notePageCost(2050, 20);
+    pace.notePageCost(2050, 20, page);
     EXPECT_EQ(pace.renderDelay(2050), followDelay);
 }
 
@@ -235,8 +238,7 @@ TEST(RenderPaceTest, OneSlowPageUpdateAloneDoesNotHoldThePreview)
         RenderPace pace(followDelay);
         renders(pace, 20);
         for (const Cost &cost : c.pageCosts) {
-            pace.notePageHandedOver(0);
-            pace.notePageCost(0, cost.ms, cost.ofEdit);
+            pageUpdate(pace, 0, cost.ms, cost.ofEdit);
         }
         const qint64 last = typeKeys(pace, 100000, 143, 10);
         EXPECT_EQ(pace.waitsForPause(), c.waits) << c.what;
@@ -318,18 +320,21 @@ TEST(RenderPaceTest, TheUpdatesOfTheTextAsOpenedNeverHoldTheEditsAfterIt)
         {"the load told after the first edit's page went", 31698, 3956, 507, 1370, true},
     };
     constexpr qint64 gap = 143;
+    // The pages: the placeholder shown while the note loads (never handed
+    // over by the renders), the note as opened, then one an edit.
+    constexpr quintptr placeholder = 1;
+    constexpr quintptr openedPage = 2;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         RenderPace pace(followDelay);
-        // The placeholder page shown while the note loads, then the note.
-        pace.notePageCost(1000, 3750, false);
+        pace.notePageCost(1000, 3750, placeholder);
         ASSERT_FALSE(pace.editsWaiting());
         pace.noteRenderStarted(1000, 1024 * 1024);
         pace.noteRenderCost(c.openingRender, false);
         const qint64 opened = 1000 + c.openingRender;
-        pace.notePageHandedOver(opened);
+        pace.notePageHandedOver(opened, openedPage, false);
         if (!c.loadToldLate)
-            pace.notePageCost(opened + c.openingPage, c.openingPage, false);
+            pace.notePageCost(opened + c.openingPage, c.openingPage, openedPage);
 
         // Keys from after the opening; each render is shown and its page
         // tells its cost at once, the first edit's at the costs above.
@@ -344,11 +349,12 @@ TEST(RenderPaceTest, TheUpdatesOfTheTextAsOpenedNeverHoldTheEditsAfterIt)
                 renderStarts.push_back(due);
                 const qint64 render = firstEdit ? c.firstRender : 2;
                 const qint64 page = firstEdit ? c.firstPage : 40;
+                const quintptr edited = 100 + renderStarts.size();
                 pace.noteRenderCost(render, true);
-                pace.notePageHandedOver(due + render);
+                pace.notePageHandedOver(due + render, edited, true);
                 if (firstEdit && c.loadToldLate)
-                    pace.notePageCost(due + render, c.openingPage, false);
-                pace.notePageCost(due + render + page, page, true);
+                    pace.notePageCost(due + render, c.openingPage, openedPage);
+                pace.notePageCost(due + render + page, page, edited);
             }
             pace.noteEdit(key);
             due = key + pace.renderDelay(key);
