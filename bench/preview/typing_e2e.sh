@@ -39,6 +39,10 @@
 #   there.
 #   WARMUP=0 types no warm-up key: the keys are the first edit after the
 #   document opened, as when a user opens a note and starts typing.
+#   BUSY=N runs N busy processes (each an endless shell loop) beside the
+#   program from before it starts until the figures are printed: a machine
+#   other work keeps loaded, where an update costs many times what it does
+#   on a quiet one.
 #   TABS=N opens N - 1 small notes (a heading, a paragraph with a link and a
 #   formula, a list, code and a table) as tabs of the same window before the
 #   document, which is the tab shown: what every hidden tab adds to a key.
@@ -67,8 +71,10 @@ app="$build/bin/tallowpress"
 work=$(realpath "$(mktemp -d)")
 xvfb_pid=""
 app_pid=""
+busy_pids=()
 cleanup() {
     [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
+    for pid in "${busy_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     [[ -n "${LOG:-}" && -f "$work/app.log" ]] && cp "$work/app.log" "$LOG"
     sleep 0.5
     [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
@@ -184,6 +190,11 @@ if [[ -n "$embeds" || $shape == embed-edit ]]; then
     printf 'exampleVaultInstalledV2=true\ntallowpress.vaultBookmark=@ByteArray(%s)\n' "$work/vault" \
         >>"$XDG_CONFIG_HOME/tallowPress/tallowPress/settings.ini"
 fi
+
+for _ in $(seq 1 "${BUSY:-0}"); do
+    sh -c 'while :; do :; done' &
+    busy_pids+=($!)
+done
 
 # The program logs each preview update (the page took a new page, and what
 # it cost), so a preview that held still while the keys came is seen.
@@ -505,4 +516,4 @@ if hovers:
     typer.close()
 PY
 load=$(cut -d' ' -f1-3 /proc/loadavg)
-echo "document: $(stat -c %s "$doc") bytes; load average during the run: $load"
+echo "document: $(stat -c %s "$doc") bytes; load average during the run: $load; ${#busy_pids[@]} busy processes beside it"
