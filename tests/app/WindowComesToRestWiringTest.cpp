@@ -102,6 +102,14 @@ public:
     }
 };
 
+// Printing the note to PDF is the slowest step here: with many web engines
+// at work beside it, it can take longer than the usual deadline, which is
+// for the window's own steps.
+bool waitForPrint(const std::function<bool()> &condition)
+{
+    return waitUntil(condition, 4 * deadlineMs);
+}
+
 QPdfView *pdfView(const NoteWindow &w)
 {
     return w.view->previewPane()->findChild<QPdfView *>();
@@ -112,7 +120,9 @@ void showPDFPreview(NoteWindow &w, const std::function<void()> &pressKeys)
 {
     PdfPreviewController *pdf = w.view->previewPane()->webPreview()->pdfPreview();
     pressKeys();
-    ASSERT_TRUE(waitFor([&] { return pdfView(w) && pdfView(w)->isVisible() && pdf->shownPageCount() > 0; }));
+    ASSERT_TRUE(waitForPrint([&] { return pdfView(w) && pdfView(w)->isVisible() && pdf->shownPageCount() > 0; }))
+        << "the PDF preview asked " << w.view->state()->showPDFPreview() << ", in PDF mode " << pdf->isPDFMode()
+        << ", " << pdf->shownPageCount() << " pages shown";
 }
 
 void showFailureLine(NoteWindow &w)
@@ -180,7 +190,7 @@ void showPDFGrid(NoteWindow &w)
     PdfPreviewController *pdf = w.view->previewPane()->webPreview()->pdfPreview();
     QSignalSpy shown(pdf, &PdfPreviewController::gridShown);
     w.view->windowActions()->togglePDFPreview();
-    ASSERT_TRUE(waitFor([&] { return shown.count() > 0 && !pdf->isLoadingContent(); }))
+    ASSERT_TRUE(waitForPrint([&] { return shown.count() > 0 && !pdf->isLoadingContent(); }))
         << "shown " << shown.count() << " loading " << pdf->isLoadingContent() << " pdf mode " << pdf->isPDFMode()
         << " grid " << pdf->pdfGridLayout();
 }
@@ -193,7 +203,7 @@ void showExportDialog(NoteWindow &w)
     ASSERT_NE(host, nullptr);
     ASSERT_TRUE(waitFor([&] { return host->sheet() && host->sheet()->isVisible(); }));
     PDFPreviewViewModel *model = host->sheet()->model();
-    ASSERT_TRUE(waitFor([&] { return !model->isGenerating() && !model->thumbnails().isEmpty(); }));
+    ASSERT_TRUE(waitForPrint([&] { return !model->isGenerating() && !model->thumbnails().isEmpty(); }));
 }
 
 void startPresentation(NoteWindow &w, PlayMode mode)
@@ -437,7 +447,7 @@ TEST(WindowComesToRestWiringTest, AWindowSizedAsAUserDoesGoesOnAnsweringKeysAndC
     const QRect caret = w.text()->cursorRect(QTextCursor(w.text()->document()->firstBlock()));
     const QRect typedLine(0, caret.top(), w.text()->viewport()->width(), caret.height());
     EXPECT_TRUE(waitFor([&] { return drawn.region.intersects(typedLine); })) << "the typed words were never drawn";
-    ASSERT_TRUE(waitFor([&] { return madeAgain.count() > 0; }));
+    ASSERT_TRUE(waitForPrint([&] { return madeAgain.count() > 0; }));
     EXPECT_FALSE(pageWork.exposed) << "the page printed to PDF came on screen";
     EXPECT_FALSE(pageWork.tookTheKeys) << "the page printed to PDF took the keyboard";
 
