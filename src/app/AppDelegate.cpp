@@ -130,7 +130,8 @@ AppDelegate::AppDelegate(UserDefaults &defaults, QObject *parent, const QString 
     new FloatingWindowStacking(this);
     // Alt and a letter that names no menu or command types nothing.
     new AltChords(this);
-    // No view of PDF pages lets its scroll bar come and go with the pages.
+    // No scrolling view lets a scroll bar of its own come and go without end
+    // (a view of PDF pages keeps its vertical bar).
     new SteadyScrollBarRule(this);
     // A window another program destroyed is closed as it is kept at a
     // system quit.
