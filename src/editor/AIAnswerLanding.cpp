@@ -257,10 +257,67 @@ void AIAnswerLanding::followEdit(int position, int removed, int added)
         place.target.location += added - removed;
         place.moved += added - removed;
     };
+    if (m_typed == 0 && position + removed == m_place.target.location && added > 0)
+        m_placeReached = true;
     follow(m_place);
     // Where an answer in place of a selection goes once it has a line break.
     if (m_inline)
         follow(m_ownLines);
+}
+
+bool AIAnswerLanding::needsRefit() const
+{
+    return m_placeReached && m_typed == 0 && !m_inline && m_place.target.length == 0;
+}
+
+// The place stays where it was carried; only what sets the answer apart
+// from the text around it is worked out again. It goes where the caret
+// stood, so what it replaces is still nothing.
+void AIAnswerLanding::refit(const QString &documentText)
+{
+    if (!needsRefit())
+        return;
+    m_placeReached = false;
+    Place fresh = inItsBlock(documentText, m_place.target);
+    if (fresh.target.length != 0)
+        return;
+    fresh.moved = m_place.moved + (fresh.target.location - m_place.target.location);
+    m_place = fresh;
+}
+
+QList<AIAnswerLanding::Edit> AIAnswerLanding::makeRoom(bool atStart)
+{
+    if (m_typed == 0 || m_inline || m_place.joinsLines)
+        return {};
+    const QString gap = QLatin1Char('\n') + m_place.blankPrefix + QLatin1Char('\n');
+    if (atStart) {
+        if (m_place.before.startsWith(QLatin1Char('\n')))
+            return {};
+        // The answer's first line began where the text goes: it moves down
+        // a blank line, onto a line of its own with the block's prefix.
+        const QString room = gap + m_place.prefix;
+        m_place.before.prepend(room);
+        return {{{m_place.target.location, 0}, room}};
+    }
+    if (!m_place.after.isEmpty() || m_feedsAfterCaret > 0 || m_caretPast > 0)
+        return {};
+    // What comes after it now follows the answer a blank line away, and
+    // its end leaves it at that.
+    const int at = m_place.target.location + int(m_place.before.size()) + m_typed;
+    m_place.after = gap + m_place.prefix;
+    m_place.textFollows = true;
+    m_place.endsNote = false;
+    m_place.feedFollows = false;
+    m_place.lineBelow.reset();
+    return {{{at, 0}, m_place.after}};
+}
+
+std::optional<QString> AIAnswerLanding::pendingClosing() const
+{
+    const std::optional<QString> closing = m_fences.closingFence();
+    if (!closing || m_typed == 0 || m_place.joinsLines)
+        return std::nullopt;
+    return prefixed(QLatin1Char('\n') + *closing);
 }
 
 int AIAnswerLanding::caret() const
@@ -393,7 +450,9 @@ QList<AIAnswerLanding::Edit> AIAnswerLanding::finish()
         tail = (m_held.isEmpty() && m_place.endsNote) || (endsInFence && m_held.isEmpty()) ? QStringLiteral("\n") : m_held;
     m_held.clear();
     edits += type(tail);
-    if (endsInFence && lineEnds) {
+    if (endsInFence && m_place.textFollows) {
+        edits += lineOfItsOwnAfterFence();
+    } else if (endsInFence && lineEnds) {
         edits += goToLineAfterFence();
     } else if (!closing) {
         // The caret stays at the end of the answer's words, before the line
@@ -401,6 +460,17 @@ QList<AIAnswerLanding::Edit> AIAnswerLanding::finish()
         m_feedsAfterCaret = int(tail.size()) - (endsInFence ? 1 : 0);
     }
     return edits;
+}
+
+// With text below the answer, the caret goes to a line the answer adds just
+// after its fence line: the blank line after the fence is left between that
+// line and the text below, which words typed there would otherwise continue.
+QList<AIAnswerLanding::Edit> AIAnswerLanding::lineOfItsOwnAfterFence()
+{
+    const QString line = QLatin1Char('\n') + m_place.prefix;
+    const int at = caret();
+    m_typed += int(line.size());
+    return {{{at, 0}, line}};
 }
 
 // The caret goes to the line after the fence line the answer ended with:

@@ -55,16 +55,34 @@ public:
     QList<Edit> finish();
 
     // An edit of the text made meanwhile by someone else (words dictated
-    // elsewhere, or taken out again): one before the answer's place moves
-    // the answer along; one after what it put in changes nothing for it.
+    // elsewhere, or taken out again): one before the answer's place, or
+    // ending at it, moves the answer along (it goes after what was put in
+    // at its place); one after what it put in changes nothing for it.
     void followEdit(int position, int removed, int added);
+    // Before its first text: whether text was put in at the answer's place
+    // since it was taken, so that the blank lines around it must be fitted
+    // to the text as it is now (refit) for it to stay a block of its own.
+    bool needsRefit() const;
+    void refit(const QString &documentText);
+    // Text is about to be put in just before the answer (`atStart`) or just
+    // after it, with nothing of its own between them: the edits that give
+    // the answer its blank line there first, so that the text put in stays
+    // out of its first or last line. None where it has one already.
+    QList<Edit> makeRoom(bool atStart);
+    // The line that closes the fence the answer is in, as it would close it
+    // if it ended now (a line feed, the block's prefix and the fence); none
+    // outside a fence.
+    std::optional<QString> pendingClosing() const;
 
     // Where the caret goes after the edits: the end of the answer so far.
     // Once it has ended with a fence line, the line after the fence, where
-    // typing cannot make the fence line something else: past the markers of
-    // the quote that line is blank in, and inside a list item past the
-    // item's indentation (which the line gets when it lacks it), so that
-    // what is typed there stays in the item.
+    // typing cannot make the fence line something else: with text below
+    // the answer, a line of its own that the answer adds, carrying the
+    // quote's markers and the item's indentation, a blank line above that
+    // text, so that words typed there neither leave the item nor join the
+    // paragraph below; at the note's end, past the markers of the quote that
+    // line is blank in, and inside a list item past the item's indentation
+    // (which the line gets when it lacks it).
     int caret() const;
     // What the answer put into the text, blank lines around it included.
     TextRange landed() const;
@@ -108,6 +126,7 @@ private:
     QList<Edit> moveToLinesOfItsOwn();
     QList<Edit> type(const QString &text);
     QList<Edit> goToLineAfterFence();
+    QList<Edit> lineOfItsOwnAfterFence();
 
     Place m_place;
     // Where an answer in place of a selection goes once it has a line break.
@@ -133,4 +152,6 @@ private:
     CodeFenceTracker m_fences;
     // The fences of the text typed so far (its trailing line feeds held back).
     CodeFenceTracker m_typedFences;
+    // Text was put in at the place before the answer's first text.
+    bool m_placeReached = false;
 };

@@ -7,6 +7,7 @@
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
+#include "platform/TextTrim.h"
 
 #include <QScrollBar>
 #include <QTimer>
@@ -83,8 +84,10 @@ int MarkdownEditorCoordinator::insertAIText(const QString &text, AIInsertionKind
     if (!view->isReadOnly()) {
         replaceText(target, text);
         // While an answer streams, the caret stays the answer's.
-        if (m_answer && m_answer->landed().length > 0)
-            setSelectedRange({m_answer->caret(), 0});
+        const AIAnswerLanding *answer = m_incoming.answer();
+        if (answer && answer->landed().length > 0)
+            setSelectedRange({answer->caret(), 0});
+        m_incoming.placedCaret(selectedRange());
         highlightAIInsertion({target.location, int(text.size())});
     }
     isAIInserting = false;
@@ -96,6 +99,31 @@ int MarkdownEditorCoordinator::insertAIAnswer(const QString &text, AIInsertionKi
     HighlightingTextView *view = m_textView;
     if (!view || view->isReadOnly())
         return selectedRange().location;
+    const NoteReading reading = m_incoming.reading(view->documentText());
+    return landOnLinesOfItsOwn(text, kind, reading.toReading(at.value_or(selectedRange())), reading);
+}
+
+namespace {
+
+// Edits made in `reading`, one after the other, as edits of the note.
+QList<AIAnswerLanding::Edit> inNote(NoteReading &reading, const QList<AIAnswerLanding::Edit> &edits)
+{
+    QList<AIAnswerLanding::Edit> result;
+    for (const AIAnswerLanding::Edit &edit : edits) {
+        result.append({reading.toNote(edit.range), edit.text});
+        reading.follow(edit.range, int(edit.text.size()));
+    }
+    return result;
+}
+
+} // namespace
+
+// `at` is a range of `reading`: the landing reads the note with a
+// streaming answer whole, and its edits go into the note itself.
+int MarkdownEditorCoordinator::landOnLinesOfItsOwn(const QString &text, AIInsertionKind kind, TextRange at,
+                                                   NoteReading reading)
+{
+    HighlightingTextView *view = m_textView;
     isAIInserting = true;
     const QString document = view->documentText();
     const TextRange selection = selectedRange();
@@ -105,26 +133,62 @@ int MarkdownEditorCoordinator::insertAIAnswer(const QString &text, AIInsertionKi
     setAIInsertionKind(kind);
     preAIInsertionSnapshot = AIInsertionSnapshot{document, selection};
     m_snapshotWasUnmodified = !view->document()->isModified();
-    AIAnswerLanding landing(document, at.value_or(selection));
+    const NoteReading before = reading;
+    AIAnswerLanding landing(reading.text, at);
     bool undoGroupOpen = false;
-    applyAnswerEdits(landing.take(EditorText::toEditor(text)), undoGroupOpen);
-    applyAnswerEdits(landing.finish(), undoGroupOpen);
-    const TextRange inserted = landing.landed();
+    applyAnswerEdits(inNote(reading, landing.take(EditorText::toEditor(text))), undoGroupOpen);
+    applyAnswerEdits(inNote(reading, landing.finish()), undoGroupOpen);
+    const TextRange inserted = reading.toNote(landing.landed());
     if (inserted.length == 0) {
         isAIInserting = false;
         return selection.location;
     }
-    const int end = landing.caret();
+    const int end = reading.toNote(landing.caret());
     // While an answer streams, the caret stays the answer's.
-    if (!m_answer) {
+    const AIAnswerLanding *answer = m_incoming.answer();
+    if (!answer) {
         setSelectedRange({end, 0});
         view->ensureCursorVisible();
-    } else if (m_answer->landed().length > 0) {
-        setSelectedRange({m_answer->caret(), 0});
+    } else if (answer->landed().length > 0) {
+        setSelectedRange({answer->caret(), 0});
     }
-    m_replacedByInsertion = landing.replaced();
+    m_incoming.placedCaret(selectedRange());
+    m_replacedByInsertion = before.toNote(landing.replaced());
     highlightAIInsertion(inserted);
     isAIInserting = false;
+    return end;
+}
+
+IncomingPlaces::Source MarkdownEditorCoordinator::openSource()
+{
+    const IncomingPlaces::Source source = m_incoming.openSource(selectedRange());
+    typeAnswerEdits(m_incoming.keepApart());
+    return source;
+}
+
+void MarkdownEditorCoordinator::closeSource(IncomingPlaces::Source source)
+{
+    m_incoming.closeSource(source);
+}
+
+std::optional<int> MarkdownEditorCoordinator::insertFromSource(IncomingPlaces::Source source, const QString &words,
+                                                               AIInsertionKind kind)
+{
+    HighlightingTextView *view = m_textView;
+    if (!view || view->isReadOnly())
+        return std::nullopt;
+    typeAnswerEdits(m_incoming.keepApart());
+    const IncomingPlaces::Words shape = kind == AIInsertionKind::dictation ? IncomingPlaces::Words::dictated
+                                                                            : IncomingPlaces::Words::onLinesOfTheirOwn;
+    const IncomingPlaces::Landing landing = m_incoming.landingFor(source, shape, selectedRange(), view->documentText());
+    const QString fitted = landing.place.fitted(words, landing.reading.text);
+    // Empty text would only delete the selection.
+    if (isBlank(fitted))
+        return std::nullopt;
+    const int end = landing.place.separation == InsertionPlace::Separation::inSentence
+                        ? insertAIText(fitted, kind, landing.reading.toNote(landing.place.target))
+                        : landOnLinesOfItsOwn(fitted, kind, landing.at, landing.reading);
+    m_incoming.landed(source, end);
     return end;
 }
 
@@ -142,14 +206,14 @@ void MarkdownEditorCoordinator::beginAnswer(const QString &documentText, TextRan
     // a while, and the answer's own pill needs this back.
     m_answerSnapshot = AIInsertionSnapshot{documentText, selection};
     m_answerSnapshotWasUnmodified = m_textView && !m_textView->document()->isModified();
-    m_answer = std::make_unique<AIAnswerLanding>(documentText, selection);
+    m_incoming.beginAnswer(documentText, selection);
     m_answerHasPill = false;
     m_streamUndoGroupOpen = false;
 }
 
 void MarkdownEditorCoordinator::openEditStep(QTextCursor &cursor, bool joinsPrevious)
 {
-    m_editJoinsAnswer = m_answer && m_streamUndoGroupOpen;
+    m_editJoinsAnswer = m_incoming.answering() && m_streamUndoGroupOpen;
     if (joinsPrevious || m_editJoinsAnswer)
         cursor.joinPreviousEditBlock();
     else
@@ -160,6 +224,9 @@ void MarkdownEditorCoordinator::closeEditStep(QTextCursor &cursor)
 {
     cursor.endEditBlock();
     m_editJoinsAnswer = false;
+    // What the program put in is undone whole, without the keys typed after it.
+    if (m_textView)
+        m_textView->keepStepFromTyping();
 }
 
 // The edits of an insertion, as one undo step: its first edits open the
@@ -189,12 +256,13 @@ void MarkdownEditorCoordinator::applyAnswerEdits(const QList<AIAnswerLanding::Ed
 void MarkdownEditorCoordinator::typeAnswerEdits(const QList<AIAnswerLanding::Edit> &edits)
 {
     HighlightingTextView *view = m_textView;
-    if (!view || view->isReadOnly() || !m_answer || edits.isEmpty())
+    if (!view || view->isReadOnly() || !m_incoming.answering() || edits.isEmpty())
         return;
     m_typingAnswer = true;
     applyAnswerEdits(edits, m_streamUndoGroupOpen);
     m_typingAnswer = false;
-    setSelectedRange({m_answer->caret(), 0});
+    setSelectedRange({m_incoming.answer()->caret(), 0});
+    m_incoming.placedCaret(selectedRange());
     if (!editorAutoScrollPaused) {
         view->ensureCursorVisible();
         m_lastStreamScrollY = streamScrollY();
@@ -206,26 +274,27 @@ void MarkdownEditorCoordinator::typeAnswerEdits(const QList<AIAnswerLanding::Edi
 TextRange MarkdownEditorCoordinator::endAnswer()
 {
     TextRange inserted;
-    if (m_answer && m_answer->landed().length > 0) {
-        inserted = m_answer->landed();
-        m_replacedByInsertion = m_answer->replaced();
+    const AIAnswerLanding *answer = m_incoming.answer();
+    if (answer && answer->landed().length > 0) {
+        inserted = answer->landed();
+        m_replacedByInsertion = answer->replaced();
     }
-    m_answer.reset();
+    m_incoming.endAnswer();
     m_streamUndoGroupOpen = false;
     return inserted;
 }
 
-// Text put in by someone else while an answer streams, or before its first
-// piece (words dictated elsewhere, or their undo): the answer moves along
-// with it. An edit that made an undo step of its own (none of the
-// coordinator's does once the answer has one) ends the answer's step: its
-// next piece opens a new one.
-void MarkdownEditorCoordinator::followEditForAnswer(int position, int removed, int added)
+// Every edit but the answer's own (whose places move as it makes them):
+// the answer and the sources' places move along with it. While an answer
+// streams, or before its first piece, an edit that made an undo step of its
+// own (none of the coordinator's does once the answer has one) ends the
+// answer's step: its next piece opens a new one.
+void MarkdownEditorCoordinator::followEditForIncoming(int position, int removed, int added)
 {
-    if (!m_answer || m_typingAnswer)
+    if (m_typingAnswer)
         return;
-    m_answer->followEdit(position, removed, added);
-    if (removed != added && !m_editJoinsAnswer)
+    m_incoming.followEdit(position, removed, added);
+    if (m_incoming.answering() && removed != added && !m_editJoinsAnswer)
         m_streamUndoGroupOpen = false;
 }
 
@@ -363,8 +432,10 @@ void MarkdownEditorCoordinator::undoAIInsertion()
     closeEditStep(cursor);
     const bool restoredWhole = view->documentText() == snapshot.text;
     // While an answer streams, the caret stays the answer's.
-    if (!m_answer)
+    if (!m_incoming.answering()) {
         setSelectedRange(restoredWhole ? snapshot.selectedRange : movedSelection);
+        m_incoming.placedCaret(selectedRange());
+    }
     if (restoredWhole && m_snapshotWasUnmodified)
         view->document()->setModified(false);
     isAIInserting = false;
@@ -380,7 +451,7 @@ void MarkdownEditorCoordinator::streamInsertChunk(const QString &chunk)
     HighlightingTextView *view = m_textView;
     if (!view)
         return;
-    if (!m_answer)
+    if (!m_incoming.answering())
         beginAnswer(view->documentText(), selectedRange());
     if (!m_answerHasPill) {
         // An earlier insertion's tint and snapshot go now: this answer has
@@ -394,7 +465,7 @@ void MarkdownEditorCoordinator::streamInsertChunk(const QString &chunk)
         editorAutoScrollPaused = false;
         m_lastStreamScrollY = streamScrollY();
     }
-    typeAnswerEdits(m_answer->take(EditorText::toEditor(chunk)));
+    typeAnswerEdits(m_incoming.takeAnswerPiece(EditorText::toEditor(chunk), [view] { return view->documentText(); }));
     if (isStreamingInsert) {
         if (!m_streamSyncTimer) {
             m_streamSyncTimer = singleShotTimer(this, 0);
@@ -412,12 +483,14 @@ void MarkdownEditorCoordinator::finishStreamInsert(std::optional<AIInsertionKind
 {
     if (m_streamSyncTimer)
         m_streamSyncTimer->stop();
-    if (m_answer) {
-        typeAnswerEdits(m_answer->finish());
+    if (const AIAnswerLanding *answer = m_incoming.answer()) {
+        typeAnswerEdits(m_incoming.finishAnswer());
         // Its last edits may have left the caret short of where the answer
         // puts it at its end (past a closing fence line).
-        if (m_answer->landed().length > 0 && m_textView)
-            setSelectedRange({m_answer->caret(), 0});
+        if (answer->landed().length > 0 && m_textView) {
+            setSelectedRange({answer->caret(), 0});
+            m_incoming.placedCaret(selectedRange());
+        }
     }
     isStreamingInsert = false;
     const TextRange streamed = endAnswer();

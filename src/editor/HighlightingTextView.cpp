@@ -157,13 +157,18 @@ void HighlightingTextView::pasteIntoLine(const QString &text)
     cursor.beginEditBlock();
     cursor.insertText(text);
     cursor.endEditBlock();
-    m_pastedRevision = document()->revision();
-    m_pastedUndoSteps = document()->availableUndoSteps();
+    keepStepFromTyping();
 }
 
-bool HighlightingTextView::followsPaste() const
+void HighlightingTextView::keepStepFromTyping()
 {
-    return document()->revision() == m_pastedRevision && document()->availableUndoSteps() == m_pastedUndoSteps;
+    m_keptStepRevision = document()->revision();
+    m_keptStepUndoSteps = document()->availableUndoSteps();
+}
+
+bool HighlightingTextView::followsStepKeptFromTyping() const
+{
+    return document()->revision() == m_keptStepRevision && document()->availableUndoSteps() == m_keptStepUndoSteps;
 }
 
 namespace {
@@ -1017,7 +1022,7 @@ void HighlightingTextView::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    if (!event->text().isEmpty() && followsPaste()) {
+    if (!event->text().isEmpty() && followsStepKeptFromTyping()) {
         QTextCursor step = textCursor();
         step.beginEditBlock();
         QPlainTextEdit::keyPressEvent(event);
@@ -1143,7 +1148,7 @@ void HighlightingTextView::inputMethodEvent(QInputMethodEvent *event)
             Q_EMIT inputDroppedWhileLocked();
         return;
     }
-    if (!event->commitString().isEmpty() && followsPaste()) {
+    if (!event->commitString().isEmpty() && followsStepKeptFromTyping()) {
         QTextCursor step = textCursor();
         step.beginEditBlock();
         QPlainTextEdit::inputMethodEvent(event);

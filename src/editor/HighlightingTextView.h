@@ -45,6 +45,11 @@ public:
     // True while an AI answer streams into the editor: keys and clicks are
     // dropped, each telling inputDroppedWhileLocked.
     bool isStreamLocked = false;
+    // The undo step just made (a paste, text the program put in) stays
+    // whole: a key typed right after it starts a step of its own, which the
+    // keys typed after it then join. The text control would otherwise join
+    // text typed where the step's text ended to the step itself.
+    void keepStepFromTyping();
     // Called when the wheel moves vertically while locked.
     std::function<void()> streamScrollCallback;
     // An Alt+click or Ctrl+Alt+click at a point of the viewport; true takes the click.
@@ -198,12 +203,11 @@ private:
 
     // A paste is an undo step of its own: the text control joins text typed
     // or pasted next to the text before it into one step, so the paste goes
-    // in as an edit block, and a key typed right after it in one of its own
-    // (which the keys typed after it then join).
+    // in as an edit block, kept from the keys typed after it.
     void pasteIntoLine(const QString &text);
-    bool followsPaste() const;
-    int m_pastedRevision = -1;
-    int m_pastedUndoSteps = -1;
+    bool followsStepKeptFromTyping() const;
+    int m_keptStepRevision = -1;
+    int m_keptStepUndoSteps = -1;
 
     // Text typed into a line of hundreds of thousands of characters, where
     // every edit lays the whole line out again, waits until the keys already

@@ -88,7 +88,7 @@ void MarkdownEditorCoordinator::attach(HighlightingTextView *textView)
         ++m_textRevision;
         followEditForPass(position, removed, added);
         followEditForAIRange(position, removed, added);
-        followEditForAnswer(position, removed, added);
+        followEditForIncoming(position, removed, added);
     });
     connect(textView->document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
         // Saved since the latest insertion: its undo no longer brings back a saved text.

@@ -5,6 +5,7 @@
 #include "editor/ChangedStretch.h"
 #include "editor/EditorTheme.h"
 #include "editor/HighlightingPass.h"
+#include "editor/IncomingPlaces.h"
 #include "editor/ImagePaste.h"
 #include "editor/MarkdownInsertItem.h"
 #include "platform/TextRange.h"
@@ -132,18 +133,29 @@ public:
     // was cut short, when it was) and unlocks. The whole answer is one undo
     // step (the coordinator groups it; the chat opens no undo group of its
     // own), with whatever the coordinator put into the note while it
-    // streamed (openEditStep). Voice notes and transcripts come in through
-    // insertAIAnswer, dictation through either (a segment that goes on from
-    // the one before joins it through insertAIText), named by their kind.
-    // `at`, when given, is replaced instead of the selection (InsertionPlace).
-    // Both return where the caret stands at the end of what went in.
+    // streamed (openEditStep). Voice notes, transcripts and dictation come
+    // in through insertFromSource, which takes one of these, named by their
+    // kind. `at`, when given, is replaced instead of the selection
+    // (InsertionPlace). Both return where the caret stands at the end of
+    // what went in.
     int insertAIText(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText,
                      std::optional<TextRange> at = std::nullopt);
     // While an answer streams, text put in elsewhere (dictated words) moves
     // the answer along, the caret stays the answer's, and the answer's pill,
-    // when it ends, takes out only the answer.
+    // when it ends, takes out only the answer. The note is read with the
+    // answer whole: its open fence as its end will close it.
     int insertAIAnswer(const QString &text, AIInsertionKind kind = AIInsertionKind::aiText,
                        std::optional<TextRange> at = std::nullopt);
+    // Sources of text from outside the keyboard (a dictation, a voice note
+    // and its transcript), each with its own place in the note, also while
+    // an answer streams in (IncomingPlaces). A source opens at the caret;
+    // its words go in through insertFromSource, each time as one undo step
+    // (the answer's, while one streams and has made its step). Returns
+    // where the words end, none when nothing went in.
+    IncomingPlaces::Source openSource();
+    void closeSource(IncomingPlaces::Source source);
+    std::optional<int> insertFromSource(IncomingPlaces::Source source, const QString &words, AIInsertionKind kind);
+    const IncomingPlaces &incomingPlaces() const { return m_incoming; }
     void highlightAIInsertion(TextRange range);
     void clearAIHighlight(bool dropSnapshot);
     void undoAIInsertion();
@@ -234,7 +246,8 @@ private:
     void applyAnswerEdits(const QList<AIAnswerLanding::Edit> &edits, bool &undoGroupOpen);
     void typeAnswerEdits(const QList<AIAnswerLanding::Edit> &edits);
     TextRange endAnswer();
-    void followEditForAnswer(int position, int removed, int added);
+    void followEditForIncoming(int position, int removed, int added);
+    int landOnLinesOfItsOwn(const QString &text, AIInsertionKind kind, TextRange at, NoteReading reading);
     bool m_typingAnswer = false;
     // The note before the streamed answer, for its pill at its end.
     std::optional<AIInsertionSnapshot> m_answerSnapshot;
@@ -243,7 +256,8 @@ private:
     void followEditForPass(int position, int removed, int added);
     void followEditForAIRange(int position, int removed, int added);
     void measureAIRangeGaps();
-    std::unique_ptr<AIAnswerLanding> m_answer;
+    // The streaming answer's span and the places of the sources.
+    IncomingPlaces m_incoming;
     // The blank text the note already had between the inserted text and the
     // text before and after it (the answer's own blank lines are in the range).
     int m_aiGapBefore = 0;

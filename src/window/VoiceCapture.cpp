@@ -1,17 +1,12 @@
 #include "window/VoiceCapture.h"
 
-#include "editor/HighlightingTextView.h"
-#include "editor/InsertionPlace.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "vault/VaultManager.h"
 #include "voice/VoiceRecorder.h"
 #include "voice/VoiceText.h"
-#include "platform/TextTrim.h"
 #include "window/WindowState.h"
 
 #include <QVariant>
-
-#include <algorithm>
 
 VoiceCapture::VoiceCapture(VoiceRecorder &recorder, WindowState &state, std::function<bool()> isKeyWindow,
                            QObject *parent)
@@ -43,30 +38,37 @@ void VoiceCapture::toggle(VoiceRecordingMode mode)
         return;
     }
     m_recorder.setCurrentMode(mode);
-    m_dictationEnd = QTextCursor();
-    m_dictationStart = QTextCursor();
-    if (mode == VoiceRecordingMode::liveDictation) {
-        MarkdownEditorCoordinator *coordinator = m_state.editorCoordinator();
-        if (HighlightingTextView *view = coordinator ? coordinator->textView() : nullptr) {
-            const TextRange selection = coordinator->selectedRange();
-            m_dictationStart = QTextCursor(view->document());
-            m_dictationStart.setPosition(selection.location);
-            m_dictationStart.setPosition(selection.end(), QTextCursor::KeepAnchor);
-            // An answer asked for at the same place goes after it.
-            m_dictationStart.setKeepPositionOnInsert(true);
-        }
-    }
     // A refused start leaves the recorder idle; a microphone that lets it
     // down says so through recordingFailed. A voice note goes into the
     // vault: without one the user learns why nothing starts.
     if (mode == VoiceRecordingMode::liveDictation) {
+        openSource();
         m_recorder.startLiveDictation();
     } else if (VaultManager::shared().vaultURL().isEmpty()) {
         if (m_offerVault)
             m_offerVault(needsVaultMessage);
     } else {
+        openSource();
         m_recorder.startRecording();
     }
+}
+
+void VoiceCapture::openSource()
+{
+    closeSource();
+    MarkdownEditorCoordinator *coordinator = m_state.editorCoordinator();
+    if (!coordinator || !coordinator->textView())
+        return;
+    m_sourceEditor = coordinator;
+    m_source = coordinator->openSource();
+}
+
+void VoiceCapture::closeSource()
+{
+    if (m_sourceEditor)
+        m_sourceEditor->closeSource(m_source);
+    m_sourceEditor = nullptr;
+    m_source = 0;
 }
 
 void VoiceCapture::stopVoiceRecording()
@@ -99,8 +101,10 @@ void VoiceCapture::handleLiveDictationSegment(const QVariant &object)
 
 void VoiceCapture::handleVoiceTranscriptionComplete(const QVariant &object)
 {
-    if (const std::optional<QString> text = textFor(object))
+    if (const std::optional<QString> text = textFor(object)) {
         insert(*text, AIInsertionKind::transcript);
+        closeSource();
+    }
 }
 
 std::optional<QString> VoiceCapture::textFor(const QVariant &object) const
@@ -122,6 +126,8 @@ void VoiceCapture::stopAndInsert(bool mayTranscribe)
 {
     std::optional<QString> result;
     AIInsertionKind kind = AIInsertionKind::voiceNote;
+    // A transcribed note's text comes later, to the place the note was recorded at.
+    bool textComesLater = false;
     switch (m_recorder.currentMode()) {
     case VoiceRecordingMode::voiceNote:
         result = m_recorder.stopRecording(false);
@@ -129,6 +135,7 @@ void VoiceCapture::stopAndInsert(bool mayTranscribe)
     case VoiceRecordingMode::voiceNoteTranscribe:
         // The note with its transcript comes later as a notification.
         result = mayTranscribe ? m_recorder.stopRecording(true) : m_recorder.stopRecordingWithoutTranscript();
+        textComesLater = mayTranscribe && !result;
         break;
     case VoiceRecordingMode::liveDictation:
         result = m_recorder.stopLiveDictation();
@@ -137,44 +144,20 @@ void VoiceCapture::stopAndInsert(bool mayTranscribe)
     }
     if (result)
         insert(*result, kind);
+    if (!textComesLater)
+        closeSource();
 }
 
-// A voice note and a transcript go on lines of their own, as an answer does.
-// Dictation goes where InsertionPlace says, and its later segments go on
-// where the one before it ended (also after what the user typed there).
+// The text goes where the editor's IncomingPlaces says for this recording:
+// a voice note and a transcript on lines of their own, as an answer does,
+// dictation where InsertionPlace says, its later segments on from where the
+// one before ended (also after what the user typed there).
 void VoiceCapture::insert(const QString &text, AIInsertionKind kind)
 {
     MarkdownEditorCoordinator *coordinator = m_state.editorCoordinator();
-    HighlightingTextView *view = coordinator ? coordinator->textView() : nullptr;
-    if (!view)
+    if (!coordinator || !coordinator->textView())
         return;
-    const QString document = view->documentText();
-    const bool dictation = kind == AIInsertionKind::dictation;
-    TextRange selection = coordinator->selectedRange();
-    // While an answer streams into the editor, the caret is the answer's:
-    // dictated words go on where the dictation's own caret was, where the
-    // words before them ended or where it started.
-    if (dictation && coordinator->isStreamingInsert) {
-        if (!m_dictationEnd.isNull() && m_dictationEnd.document() == view->document())
-            selection = {m_dictationEnd.position(), 0};
-        else if (!m_dictationStart.isNull() && m_dictationStart.document() == view->document())
-            selection = {m_dictationStart.selectionStart(), m_dictationStart.selectionEnd() - m_dictationStart.selectionStart()};
-    }
-    const bool goesOn = dictation && !m_dictationEnd.isNull() && m_dictationEnd.document() == view->document()
-                        && selection.length == 0 && m_dictationEnd.position() == selection.location;
-    const InsertionPlace place = goesOn      ? InsertionPlace::goingOn(document, selection.location)
-                                 : dictation ? InsertionPlace::forDictation(document, selection)
-                                             : InsertionPlace::forAnswer(document, selection);
-    const QString fitted = place.fitted(text, document);
-    // Empty text would only delete the selection.
-    if (isBlank(fitted))
-        return;
-    const int end = place.separation == InsertionPlace::Separation::inSentence
-                        ? coordinator->insertAIText(fitted, kind, place.target)
-                        : coordinator->insertAIAnswer(fitted, kind, selection);
-    m_dictationEnd = QTextCursor();
-    if (dictation) {
-        m_dictationEnd = QTextCursor(view->document());
-        m_dictationEnd.setPosition(std::clamp(end, 0, view->document()->characterCount() - 1));
-    }
+    if (m_sourceEditor != coordinator || !coordinator->incomingPlaces().isOpen(m_source))
+        openSource();
+    coordinator->insertFromSource(m_source, text, kind);
 }

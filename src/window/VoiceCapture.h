@@ -1,15 +1,17 @@
 #pragma once
 
 #include "editor/AIStreamInsertion.h"
+#include "editor/IncomingPlaces.h"
 #include "voice/VoiceRecordingMode.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
-#include <QTextCursor>
 
 #include <functional>
 #include <optional>
 
+class MarkdownEditorCoordinator;
 class QVariant;
 class VoiceRecorder;
 class WindowState;
@@ -17,7 +19,8 @@ class WindowState;
 // A document window's side of voice notes and dictation: the record toggle of
 // the editor pane bar and the slash commands, the capsule's Stop, and the
 // voice notifications. Text goes into the window's editor as an AI insertion
-// (one undo step, highlighted); nothing is inserted without an editor.
+// (one undo step, highlighted) at the recording's own place, taken when it
+// starts (the editor's IncomingPlaces); nothing is inserted without an editor.
 class VoiceCapture : public QObject
 {
     Q_OBJECT
@@ -62,16 +65,16 @@ private:
     std::optional<QString> textFor(const QVariant &object) const;
     void stopAndInsert(bool mayTranscribe);
     void insert(const QString &text, AIInsertionKind kind);
+    // The recording's place in the window's editor: taken when it starts,
+    // or with its first text when the editor came later.
+    void openSource();
+    void closeSource();
 
     VoiceRecorder &m_recorder;
     WindowState &m_state;
     std::function<bool()> m_isKeyWindow;
     std::function<void(const QString &)> m_showMessage;
     std::function<void(const QString &)> m_offerVault;
-    // Where the latest dictation segment ended, moved along by edits before
-    // it and by typing at it; none before a dictation's first segment.
-    QTextCursor m_dictationEnd;
-    // Where the dictation started: its words go there while an answer
-    // streams into the editor before the first of them came.
-    QTextCursor m_dictationStart;
+    QPointer<MarkdownEditorCoordinator> m_sourceEditor;
+    IncomingPlaces::Source m_source = 0;
 };

@@ -172,7 +172,7 @@ TEST(AIAnswerLandingWiringTest, UndoTakesOutExactlyTheAnswerAfterAStopAFailureOr
     const QStringList inFence = {QStringLiteral("Here is the code:\n\n"), QStringLiteral("```python\n"),
                                  QStringLiteral("print(1)\n")};
     const QString landedInFence = QStringLiteral(
-        "Intro paragraph.\n\nHere is the code:\n\n```python\nprint(1)\n```\n\nOutro paragraph.\n");
+        "Intro paragraph.\n\nHere is the code:\n\n```python\nprint(1)\n```\n\n\nOutro paragraph.\n");
     const QString endedEarly
         = QStringLiteral("The reply ended early: the connection closed before the answer was complete.");
     const QString atLengthLimit = QStringLiteral("The answer stopped at the model's length limit.");
@@ -300,7 +300,7 @@ TEST(AIAnswerLandingWiringTest, AnAnswerWithLineBreaksInPlaceOfASelectionInsideA
     };
     const Case cases[] = {
         {"a code block", {QStringLiteral("```python\n"), QStringLiteral("print(1)\n"), QStringLiteral("```\n")},
-         QStringLiteral("Keep this start.\n\n```python\nprint(1)\n```\n\nKeep this end.\n\nLast line.\n")},
+         QStringLiteral("Keep this start.\n\n```python\nprint(1)\n```\n\n\nKeep this end.\n\nLast line.\n")},
         {"paragraphs", {QStringLiteral("One "), QStringLiteral("paragraph.\n\n"), QStringLiteral("- one\n- two\n")},
          QStringLiteral("Keep this start.\n\nOne paragraph.\n\n- one\n- two\n\nKeep this end.\n\nLast line.\n")},
         {"one line", {QStringLiteral("A better "), QStringLiteral("part.\n")},
@@ -666,24 +666,34 @@ TEST(AIAnswerLandingWiringTest, AClickOnStopKeepsTheNoteAsItWasAtTheClick)
 }
 
 // Keys typed right after an answer that ended with a fence line, its own or
-// one closed for it at a Stop, go on the line after the fence: the fence
-// still closes its code and the rest of the note is no code.
+// one closed for it at a Stop, go on a line of their own after the fence: the
+// fence still closes its code, the rest of the note is no code, the words do
+// not join the paragraph below, and in a list item they stay in the item.
+// One Ctrl+Z takes back the keys alone, the next the answer.
 TEST(AIAnswerLandingWiringTest, KeysTypedAfterAnAnswerEndingWithAFenceLeaveItsFenceLineAsItWas)
 {
     const QString note = QStringLiteral("Intro paragraph.\n\nOutro paragraph.\n");
+    const QString item = QStringLiteral("- one\n- two\n");
+    const QStringList ownFence = {QStringLiteral("Run:\n\n"), QStringLiteral("```sh\nmake\n"), QStringLiteral("```\n")};
     struct Case {
         const char *what;
+        QString note;
+        int caret;
         QStringList pieces;
         End end;
+        QString typed;
     };
     const Case cases[] = {
-        {"its own closing fence",
-         {QStringLiteral("Run:\n\n"), QStringLiteral("```sh\nmake\n"), QStringLiteral("```\n")}, End::complete},
-        {"a fence closed for it at a Stop", {QStringLiteral("Run:\n\n"), QStringLiteral("```sh\nmake\n")}, End::stall},
+        {"its own closing fence", note, 16, ownFence, End::complete,
+         QStringLiteral("Intro paragraph.\n\nRun:\n\n```sh\nmake\n```\n]]\n\nOutro paragraph.\n")},
+        {"a fence closed for it at a Stop", note, 16, {QStringLiteral("Run:\n\n"), QStringLiteral("```sh\nmake\n")},
+         End::stall, QStringLiteral("Intro paragraph.\n\nRun:\n\n```sh\nmake\n```\n]]\n\nOutro paragraph.\n")},
+        {"its own closing fence in a list item", item, 5, ownFence, End::complete,
+         QStringLiteral("- one\n\n  Run:\n\n  ```sh\n  make\n  ```\n  ]]\n\n- two\n")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        AnswerWindow a(note, 16);
+        AnswerWindow a(c.note, c.caret);
         a.server.route("/v1/chat/completions", answer(c.pieces, c.end));
         a.ask(QStringLiteral("Show code"));
         if (c.end == End::stall) {
@@ -691,10 +701,15 @@ TEST(AIAnswerLandingWiringTest, KeysTypedAfterAnAnswerEndingWithAFenceLeaveItsFe
             QTest::mouseClick(a.panel->inputBar()->stopButton(), Qt::LeftButton);
         }
         ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 30000));
+        const QString answered = a.text();
         HighlightingTextView *text = a.editor()->textView();
         text->setFocus();
         QTest::keyClicks(text, QStringLiteral("]]"));
-        EXPECT_EQ(a.text(), QStringLiteral("Intro paragraph.\n\nRun:\n\n```sh\nmake\n```\n]]\nOutro paragraph.\n"));
+        EXPECT_EQ(a.text(), c.typed);
+        QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(a.text(), answered);
+        QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(a.text(), c.note);
     }
 }
 

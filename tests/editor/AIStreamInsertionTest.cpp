@@ -111,7 +111,7 @@ TEST(AIStreamInsertionTest, StreamIsOneUndoStepAndTintsWhatWasStreamed)
 TEST(AIStreamInsertionTest, WhatGoesInWhileAnAnswerStreamsIsUndoneWithIt)
 {
     const QString note = QStringLiteral("Intro.\n\nMiddle.\n\nOutro.\n");
-    const QString answered = QStringLiteral("\n\nMiddle.\n\nRun:\n\n```sh\nmake\n```\n\nOutro.\n");
+    const QString answered = QStringLiteral("\n\nMiddle.\n\nRun:\n\n```sh\nmake\n```\n\n\nOutro.\n");
     enum class Meanwhile { dictation, voiceNote, dictationTakenBack };
     struct Case {
         const char *what;
@@ -429,5 +429,45 @@ TEST(AIStreamInsertionTest, TypingNextToTheBlankLinesAroundAnAnswerKeepsIt)
         EXPECT_EQ(editor.coordinator().aiInsertedRange, (TextRange{6 + shift, 8}));
         editor.coordinator().undoAIInsertion();
         EXPECT_EQ(editor.text(), c.afterUndo);
+    }
+}
+
+// Keys typed right where text the program put in ends (an answer ending in
+// a fence inside a list item leaves the caret at the end of the indentation
+// it gave the next line; dictated words leave it after them) are an undo
+// step of their own: the text control would join them to the step before.
+TEST(AIStreamInsertionTest, KeysTypedRightAfterWhatWentInAreAStepOfTheirOwn)
+{
+    struct Case {
+        const char *what;
+        QString note;
+        TextRange caret;
+        std::function<void(MarkdownEditorCoordinator &)> putIn;
+    };
+    const Case cases[] = {
+        {"an answer ending in a fence in a list item", QStringLiteral("- one\n- two\n"), {5, 0},
+         [](MarkdownEditorCoordinator &coordinator) {
+             coordinator.textView()->isStreamLocked = true;
+             coordinator.isStreamingInsert = true;
+             coordinator.streamInsertChunk(QStringLiteral("Run:\n\n```sh\nmake\n```\n"));
+             coordinator.finishStreamInsert();
+             coordinator.textView()->isStreamLocked = false;
+         }},
+        {"dictated words", QStringLiteral("Said"), {4, 0},
+         [](MarkdownEditorCoordinator &coordinator) {
+             coordinator.insertAIText(QStringLiteral(" more"), AIInsertionKind::dictation);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AIEditor editor(c.note, c.caret);
+        c.putIn(editor.coordinator());
+        const QString putIn = editor.text();
+        QTest::keyClicks(&editor.textView(), QStringLiteral("typed"));
+        ASSERT_NE(editor.text(), putIn);
+        editor.undo();
+        EXPECT_EQ(editor.text(), putIn);
+        editor.undo();
+        EXPECT_EQ(editor.text(), c.note);
     }
 }
