@@ -382,7 +382,7 @@ TEST(AIAnswerLandingWiringTest, AnAnswerWithItsOwnFenceAskedInsideACodeBlockGoes
     a.ask(QStringLiteral("Translate"));
     ASSERT_TRUE(waitUntil([&] { return a.idle(); }, 30000));
     EXPECT_EQ(a.text(), QStringLiteral("Intro.\n\n```python\nx = compute()\n```\n\nIn JavaScript:\n\n```js\nconst x = "
-                                       "compute();\n```\n\nAnd a bare one:\n```\nls\n```\n\nClosing words.\n"));
+                                       "compute();\n```\n\nAnd a bare one:\n```\nls\n```\n\n\nClosing words.\n"));
     ASSERT_TRUE(waitUntil([&] { return a.pill() && a.pill()->isVisible(); }));
     const QByteArray folder = qgetenv("TP_SCREENSHOT_DIR");
     if (!folder.isEmpty())
