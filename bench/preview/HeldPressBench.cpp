@@ -131,16 +131,20 @@ void BM_HeldPress(benchmark::State &state)
                             "var listen = Reflect.get(Document.prototype, 'addEventListener', document).bind(document);"
                             "listen('mousedown', function () { window._benchPresses++; }, true);"
                             "listen('mouseup', function () { window._benchReleases++; }, true);"));
-    coordinator.inputGate()->setClock([] { return qint64(0); });
-
     std::vector<double> heldPress, heldRelease, openAfter;
     int presses = 0;
     for (auto _ : state) {
+        // The gate's clock stands still for each click, a second after the
+        // last: the link has been on screen well over a human's moment, and
+        // each click is a click of its own, not the next of a double click.
+        const qint64 second = 1000 * (presses + 1);
+        coordinator.inputGate()->setClock([second] { return second; });
         arrivals.pressTimes.clear();
         arrivals.releaseTimes.clear();
         const int openedBefore = opened;
         QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
+        press.setTimestamp(ulong(second));
         QCoreApplication::sendEvent(engine, &press);
         ++presses;
         waitFor([&] {
@@ -148,6 +152,7 @@ void BM_HeldPress(benchmark::State &state)
         }, 60000);
         QMouseEvent release(QEvent::MouseButtonRelease, at, view.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
+        release.setTimestamp(ulong(second) + 20);
         QCoreApplication::sendEvent(engine, &release);
         const qint64 released = arrivals.clock.nsecsElapsed();
         if (!onText) {

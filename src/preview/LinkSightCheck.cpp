@@ -4,6 +4,7 @@
 #include "preview/MarkColour.h"
 #include "preview/PreviewPageScripts.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
@@ -41,36 +42,61 @@ LinkSightCheck::LinkSightCheck(QWebEngineView *view, QObject *parent)
     : QObject(parent)
     , m_view(view)
     , m_poll(new QTimer(this))
+    , m_frames(new SeenFrames(view, this))
 {
     m_poll->setInterval(PollIntervalMs);
     m_poll->setTimerType(Qt::PreciseTimer);
     connect(m_poll, &QTimer::timeout, this, &LinkSightCheck::poll);
 }
 
-void LinkSightCheck::find(QWebEnginePage *page, QPointF point, bool focused, Answer answer,
+void LinkSightCheck::find(QWebEnginePage *page, QPointF point, bool focused, quint64 press, Answer answer,
                           std::function<void()> answered)
 {
     if (focused) {
-        ask({page, point, true, std::move(answer), std::move(answered), {}});
+        // As the view shows it now, and showed it over the moment before.
+        ask({page, point, true, std::move(answer), std::move(answered), m_frames->lastMoment()});
         return;
     }
-    checkRelease(page, point, std::exchange(m_pressed, {}), std::move(answer), std::move(answered));
+    Pressed pressed;
+    for (qsizetype i = 0; i < m_pressed.size(); ++i) {
+        if (m_pressed.at(i).first == press) {
+            pressed = m_pressed.takeAt(i).second;
+            break;
+        }
+    }
+    checkRelease(page, point, std::move(pressed), std::move(answer), std::move(answered));
 }
 
-void LinkSightCheck::pressed(QWebEnginePage *page, QPointF point, std::function<void()> judged)
+LinkSightCheck::Target LinkSightCheck::pressedTarget(quint64 press) const
 {
-    m_pressed = {};
+    for (const auto &[judged, pressed] : m_pressed) {
+        if (judged == press)
+            return pressed.target;
+    }
+    return {};
+}
+
+void LinkSightCheck::pressed(QWebEnginePage *page, QPointF point, quint64 press, std::function<void()> judged)
+{
+    // The presses whose clicks never asked (a double click's) are forgotten
+    // in time.
+    constexpr qsizetype KeptVerdicts = 16;
+    while (m_pressed.size() >= KeptVerdicts)
+        m_pressed.removeFirst();
     QPointer<LinkSightCheck> self(this);
     QPointer<QWebEnginePage> pressedPage(page);
-    const Answer verdict = [self, pressedPage, judged = std::move(judged)](const Target &target) {
+    const Answer verdict = [self, pressedPage, press, judged = std::move(judged)](const Target &target) {
         if (self)
-            self->m_pressed = {pressedPage, target, self->m_pressesHeard};
+            self->m_pressed.append({press, {pressedPage, target, self->m_pressesHeard}});
         if (judged)
             judged();
     };
-    Ask press{page, point, false, verdict, {}, {}};
-    press.atPress = true;
-    ask(std::move(press));
+    // What the view shows now, and showed over the moment before, is what
+    // the user saw on pressing.
+    Ask question{page, point, false, verdict, {}, m_frames->lastMoment()};
+    question.atPress = true;
+    question.press = press;
+    ask(std::move(question));
 }
 
 void LinkSightCheck::ask(Ask ask)
@@ -195,15 +221,6 @@ void LinkSightCheck::start(Ask ask)
     if (!pageIsTheSame()) {
         finish({});
         return;
-    }
-    // What the view shows around a press's point as its question starts:
-    // the page has not heard of the press, and a question before has put
-    // its link back. Only what lies within the pointer's reach is judged so.
-    if (m_ask.atPress && m_view) {
-        const int reach = int(std::ceil(LinkPixelJudge::Radius)) + 1;
-        const QPoint at = m_ask.point.toPoint();
-        m_ask.press.area = QRect(at - QPoint(reach, reach), at + QPoint(reach, reach)) & m_view->rect();
-        m_ask.press.image = grab(m_ask.press.area);
     }
     // The page is asked in a world of the program's own, where the page's
     // scripts cannot change what the question means.
@@ -391,42 +408,72 @@ bool LinkSightCheck::seenBetween(const QImage &shown, const QImage &hidden) cons
     return LinkPixelJudge::seen(shown, hidden, mask, pointer);
 }
 
-bool LinkSightCheck::seenAtPress() const
+bool LinkSightCheck::seenThroughTheMoment() const
 {
-    const PressFrame &press = m_ask.press;
-    if (press.image.isNull() || m_hidden.isNull())
+    if (m_ask.seen.isEmpty() || m_hidden.isNull() || m_shown.isNull() || !m_view)
         return false;
-    // Within the pointer's reach, as far as both the press's frame and the
-    // frame without the link show it.
-    const QPoint at = m_ask.point.toPoint();
-    const int reach = int(std::ceil(LinkPixelJudge::Radius)) + 1;
-    const QRect needed(at - QPoint(reach, reach), at + QPoint(reach, reach));
-    const QRect area = press.area & m_area;
-    if (!area.contains(needed & m_area))
+    // A click is judged within the pointer's reach, Enter over the link's box.
+    QRect area = m_area;
+    if (!m_ask.focused) {
+        const QPoint at = m_ask.point.toPoint();
+        const int reach = int(std::ceil(LinkPixelJudge::Radius)) + 1;
+        area &= QRect(at - QPoint(reach, reach), at + QPoint(reach, reach));
+    }
+    if (area.isEmpty())
         return false;
-    const auto part = [&area](const QImage &image, const QRect &of) {
+    const auto part = [](const QImage &image, const QPoint &origin, const QRect &of) {
         const double ratio = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
-        const QRect inImage = QRectF(QPointF(area.topLeft() - of.topLeft()) * ratio, QSizeF(area.size()) * ratio)
-                                  .toAlignedRect();
-        QImage cut = image.copy(inImage);
+        const QRect inImage =
+            QRectF(QPointF(of.topLeft() - origin) * ratio, QSizeF(of.size()) * ratio).toAlignedRect();
+        if (!image.rect().contains(inImage))
+            return QImage();
+        QImage cut = image.copy(inImage).convertToFormat(QImage::Format_RGB32);
         cut.setDevicePixelRatio(ratio);
         return cut;
     };
-    const QImage before = part(press.image, press.area);
-    const QImage hidden = part(m_hidden, m_area);
-    if (before.size() != hidden.size())
+    const QImage hidden = part(m_hidden, m_area.topLeft(), area);
+    const QImage shownWhole = m_shown.convertToFormat(QImage::Format_RGB32);
+    const QImage hiddenWhole = m_hidden.convertToFormat(QImage::Format_RGB32);
+    if (hidden.isNull() || shownWhole.size() != hiddenWhole.size())
         return false;
     QList<QRectF> shapes;
     shapes.reserve(m_shapes.size());
     for (const QRectF &shape : m_shapes)
         shapes.append(shape.translated(-QPointF(area.topLeft())));
-    const QImage mask = LinkPixelJudge::shapesMask(before.size(), before.devicePixelRatio(), shapes);
-    // What lies beside the link, as the frames of the whole link show it: a
-    // big picture of one colour shows by its edge, far from the pointer.
-    const double ratio = m_shown.devicePixelRatio() > 0 ? m_shown.devicePixelRatio() : 1.0;
-    const QRgb beside =
-        LinkPixelJudge::besideColour(m_shown, m_hidden, ((m_ask.point - QPointF(m_area.topLeft())) * ratio).toPoint());
-    return LinkPixelJudge::ownPixelsSeen(before, hidden, mask, beside, m_ask.point - QPointF(area.topLeft()));
+    const QImage mask = LinkPixelJudge::shapesMask(hidden.size(), hidden.devicePixelRatio(), shapes);
+    const std::optional<QPointF> pointer =
+        m_ask.focused ? std::nullopt : std::optional<QPointF>(m_ask.point - QPointF(area.topLeft()));
+    for (const SeenFrames::Frame &frame : m_ask.seen) {
+        // A view of another size since: not the same place.
+        if (frame.image.deviceIndependentSize().toSize() != m_view->size())
+            return false;
+        const QImage before = part(frame.image, QPoint(0, 0), area);
+        const QImage beforeWhole = part(frame.image, QPoint(0, 0), m_area);
+        if (before.size() != hidden.size() || beforeWhole.size() != shownWhole.size())
+            return false;
+        // What lay around and behind the link then, as that frame shows it:
+        // its most common colour where the link draws nothing now. A press
+        // or a focus that recoloured what lies around the link since shows
+        // no link in the frame before it.
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < beforeWhole.height(); ++y) {
+            for (int x = 0; x < beforeWhole.width(); ++x) {
+                if (!LinkPixelJudge::differVisibly(shownWhole.pixel(x, y), hiddenWhole.pixel(x, y)))
+                    ++counts[beforeWhole.pixel(x, y)];
+            }
+        }
+        QRgb behind = beforeWhole.pixel(0, 0);
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                behind = it.key();
+            }
+        }
+        if (!LinkPixelJudge::ownPixelsSeen(before, hidden, mask, behind, pointer))
+            return false;
+    }
+    return true;
 }
 
 void LinkSightCheck::giveUp()
@@ -458,7 +505,7 @@ void LinkSightCheck::judge()
                                   const QImage again = self->withoutMark(self->grab(self->m_area));
                                   const bool seen = self->seenBetween(self->m_shown, self->m_hidden)
                                       && self->seenBetween(again, self->m_hidden)
-                                      && (self->m_ask.focused || self->seenAtPress());
+                                      && self->seenThroughTheMoment();
                                   self->finish(seen ? self->m_target : Target{});
                               });
                           });

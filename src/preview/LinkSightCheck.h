@@ -11,6 +11,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "preview/SeenFrames.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,16 +31,17 @@ class QWebEngineView;
 // the link, and changes nothing outside where the link paints.
 //
 // A click is judged at its press, before the page hears of it (the preview's
-// PreviewInputGate holds the press meanwhile): every frame the link is judged
-// by shows the page as the user saw it when deciding to press, and a link
-// the page shows only once it is pressed or focused (by its own style
-// sheets, animations or anything else) was not there to see, and opens
-// nothing. Near the pointer, the view as the press found it must show the
-// link against the frame without it, as the frames taken for the check must.
-// The click then opens the link judged at its press, and only when its
-// release lands on that very link: a press may move another link under the
-// pointer. Enter is judged by the frames after it: the focused link was
-// there to see before the key went down.
+// PreviewInputGate holds the press meanwhile), and Enter as it comes, before
+// the page hears of anything held: every frame the link is judged by shows
+// the page as the user saw it when deciding to act, and a link the page
+// shows only once it is pressed or focused (by its own style sheets,
+// animations or anything else) was not there to see, and opens nothing. And
+// the user must have had a moment to see it (SeenFrames::MomentMs): every
+// frame the view showed over the moment before the input must show the link
+// against the frame without it, near the pointer (for Enter: over the
+// link's box), as the frames taken for the check must. The click then opens
+// the link judged at its press, and only when its release lands on that
+// very link: a press may move another link under the pointer.
 //
 // The frame with the link hidden is known by a mark the page shows with it,
 // in a corner away from the pointer, which the check waits to see in the
@@ -68,33 +71,32 @@ public:
 
     explicit LinkSightCheck(QWebEngineView *view, QObject *parent = nullptr);
 
+    // The clock the inputs are timed by, for the frames the view shows.
+    void setClock(SeenFrames::Clock clock) { m_frames->setClock(std::move(clock)); }
+
     // Answers (once, later) what the click released at `point` (in the
     // view's coordinates) or, `focused`, the focused element of `page` (the
     // page the view shows) is, when the user sees it; an empty target
-    // otherwise. A click's target is the link its press was judged to land
-    // on (see pressed), when the release lands on that link too. `answered`
-    // is called as the page gives its first answer to the question.
-    void find(QWebEnginePage *page, QPointF point, bool focused, Answer answer,
+    // otherwise. A click's target is the link its press `press` was judged
+    // to land on (see pressed), when the release lands on that link too.
+    // Enter is judged as the view shows it now. `answered` is called as the
+    // page gives its first answer to the question.
+    void find(QWebEnginePage *page, QPointF point, bool focused, quint64 press, Answer answer,
               std::function<void()> answered = {});
     // The user pressed the button at `point` (in the view's coordinates) in
     // `page`, which has not heard of it yet and must not before `judged` is
     // called (once, later): what lies under the point is judged as the view
-    // shows it now, for the click the press begins.
-    void pressed(QWebEnginePage *page, QPointF point, std::function<void()> judged);
+    // shows it now, for the click the press begins (`press` names it).
+    void pressed(QWebEnginePage *page, QPointF point, quint64 press, std::function<void()> judged);
+    // What press `press` was judged to land on: a link the user saw there,
+    // or none.
+    Target pressedTarget(quint64 press) const;
     // How far beyond the link's shapes the check looks for what lies beside
     // the link.
     static constexpr int BesideMargin = 12;
 
 private:
-    // What the view showed around the pointer before the page heard of the
-    // press.
-    struct PressFrame
-    {
-        // In the view's coordinates.
-        QRect area;
-        QImage image;
-    };
-    // What the latest press was judged to land on.
+    // What a press was judged to land on.
     struct Pressed
     {
         QPointer<QWebEnginePage> page;
@@ -122,10 +124,10 @@ private:
         bool focused = false;
         Answer answer;
         std::function<void()> answered;
-        PressFrame press;
-        // A press's question: what the view shows around the point is kept
-        // as the question starts.
+        // What the view showed over the moment before the input.
+        QList<SeenFrames::Frame> seen;
         bool atPress = false;
+        quint64 press = 0;
     };
     enum class Step { plain, hide, restore };
     enum class Phase { idle, judging, restoring };
@@ -159,9 +161,10 @@ private:
     void judge();
     QImage withoutMark(QImage image) const;
     bool seenBetween(const QImage &shown, const QImage &hidden) const;
-    // Whether the view as the press found it showed the link near the
-    // pointer, against the frame without the link.
-    bool seenAtPress() const;
+    // Whether every frame the view showed over the moment before the input
+    // showed the link near the pointer (for Enter: over its box), against
+    // the frame without the link.
+    bool seenThroughTheMoment() const;
     // Answers that the page could not be judged in time.
     void giveUp();
     // Answers `target`, puts the page back and, once the page shows it back,
@@ -175,8 +178,10 @@ private:
 
     QPointer<QWebEngineView> m_view;
     QTimer *m_poll;
-    // The latest press's verdict, until the click it begins asks.
-    Pressed m_pressed;
+    SeenFrames *m_frames;
+    // The latest presses' verdicts, oldest first, until the clicks they
+    // begin ask.
+    QList<std::pair<quint64, Pressed>> m_pressed;
     QElapsedTimer m_waited;
     std::function<bool()> m_markReady;
     std::function<void()> m_afterMark;

@@ -4,11 +4,15 @@
 
 #include <QChildEvent>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleHints>
+#include <QTimer>
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -16,16 +20,20 @@ namespace {
 // Asks that wait for a click's target: a page asks for one address per click,
 // anything beyond that is a page asking on its own.
 constexpr qsizetype MaxWaiting = 8;
+// The latest clicks kept with their targets.
+constexpr qsizetype MaxClicks = 16;
 
 } // namespace
 
 PreviewInputGate::PreviewInputGate(QWidget *view, QObject *parent)
     : QObject(parent)
     , m_view(view)
+    , m_doubleClickMs(QGuiApplication::styleHints()->mouseDoubleClickInterval())
 {
     auto timer = std::make_shared<QElapsedTimer>();
     timer->start();
     m_clock = [timer] { return timer->elapsed(); };
+    m_steady.start();
     if (view)
         watch(view);
 }
@@ -46,104 +54,183 @@ bool PreviewInputGate::takeRequest()
     return true;
 }
 
+PreviewInputGate::Click *PreviewInputGate::clickOf(quint64 serial)
+{
+    for (Click &click : m_clicks) {
+        if (click.serial == serial)
+            return &click;
+    }
+    return nullptr;
+}
+
 void PreviewInputGate::pageAnswered(quint64 serial)
 {
-    if (serial == m_serial && m_targetAsked >= 0 && m_pageAnswered < 0)
-        m_pageAnswered = m_clock();
+    Click *click = clickOf(serial);
+    if (click && click->targetAsked >= 0 && click->pageAnswered < 0)
+        click->pageAnswered = m_clock();
 }
 
 void PreviewInputGate::requestOpen(const QUrl &url, std::function<void()> open)
 {
-    if (m_targetAsked < 0 || m_targetUsed) {
+    if (m_clicks.isEmpty()) {
         qCWarning(lcDocument) << "Preview: dropped an open that followed no click on its link";
         Q_EMIT openDropped(url);
         return;
     }
-    // An ask is the page answering too.
+    if (m_waiting.size() >= MaxWaiting) {
+        Q_EMIT openDropped(url);
+        return;
+    }
+    // An ask is the page answering too, for every click it has had.
     const qint64 now = m_clock();
-    if (m_pageAnswered < 0)
-        m_pageAnswered = now;
-    const qint64 since = now - m_pageAnswered;
-    Waiting ask{url, std::move(open), since >= 0 && since <= GestureWindowMs};
-    if (m_targetKnown) {
-        settle(ask);
-        return;
+    for (Click &click : m_clicks) {
+        if (click.pageAnswered < 0)
+            click.pageAnswered = now;
     }
-    if (m_waiting.size() < MaxWaiting)
-        m_waiting.append(std::move(ask));
-    else
-        Q_EMIT openDropped(url);
+    m_waiting.append({url, std::move(open), now});
+    settleWaiting();
 }
 
-void PreviewInputGate::settle(const Waiting &ask)
+void PreviewInputGate::settleWaiting()
 {
-    if (m_targetUsed) {
-        qCWarning(lcDocument) << "Preview: dropped an open that followed no click on its link";
-        drop(ask.url, false);
-        return;
+    // The page asks for what its clicks landed on, in the order it had
+    // them: asks wait until every click's target is known.
+    for (const Click &click : std::as_const(m_clicks)) {
+        if (!click.targetKnown)
+            return;
     }
-    if (m_gaveUp) {
-        qCWarning(lcDocument) << "Preview: gave up an open whose click could not be judged in time";
-        drop(ask.url, true);
-        return;
+    const QList<Waiting> waiting = std::exchange(m_waiting, {});
+    for (const Waiting &ask : waiting) {
+        Click *landed = nullptr;
+        Click *givenUp = nullptr;
+        for (Click &click : m_clicks) {
+            if (click.gaveUp && !givenUp)
+                givenUp = &click;
+            if (!click.used && !click.gaveUp && !click.target.isEmpty() && click.target == ask.url) {
+                landed = &click;
+                break;
+            }
+        }
+        if (!landed) {
+            if (givenUp) {
+                qCWarning(lcDocument) << "Preview: gave up an open whose click could not be judged in time";
+                drop(givenUp, ask.url, true);
+            } else {
+                qCWarning(lcDocument) << "Preview: dropped an open of an address no click landed on";
+                drop(nullptr, ask.url, false);
+            }
+            continue;
+        }
+        const qint64 since = ask.asked - landed->pageAnswered;
+        if (since < 0 || since > GestureWindowMs) {
+            qCWarning(lcDocument) << "Preview: gave up an open that came too long after the page could answer its click";
+            drop(landed, ask.url, true);
+            continue;
+        }
+        landed->used = true;
+        openFor(*landed, ask.open);
     }
-    if (m_target.isEmpty() || ask.url != m_target) {
-        qCWarning(lcDocument) << "Preview: dropped an open of an address other than the clicked link's";
-        drop(ask.url, false);
-        return;
-    }
-    if (!ask.fresh) {
-        qCWarning(lcDocument) << "Preview: gave up an open that came too long after the page could answer its click";
-        drop(ask.url, true);
-        return;
-    }
-    m_targetUsed = true;
-    if (ask.open)
-        ask.open();
 }
 
-void PreviewInputGate::drop(const QUrl &url, bool givenUp)
+void PreviewInputGate::drop(Click *click, const QUrl &url, bool givenUp)
 {
     Q_EMIT openDropped(url);
-    if (givenUp && !std::exchange(m_toldGivenUp, true))
+    if (givenUp && click && !std::exchange(click->toldGivenUp, true))
         Q_EMIT openGivenUp(url);
+}
+
+void PreviewInputGate::openForTarget(quint64 serial, std::function<void()> open)
+{
+    Click *click = clickOf(serial);
+    if (!click || click->used || !open)
+        return;
+    click->used = true;
+    openFor(*click, std::move(open));
+}
+
+bool PreviewInputGate::mayBecomeDoubleClick(quint64 press) const
+{
+    for (const auto &[open, deadline] : m_openPresses) {
+        if (open == press)
+            return deadline > m_steady.elapsed();
+    }
+    return false;
+}
+
+void PreviewInputGate::openFor(Click &click, std::function<void()> open)
+{
+    if (!open)
+        return;
+    if (!click.focused && click.press && m_doubled.contains(click.press)) {
+        qCInfo(lcDocument) << "Preview: a double click opens no link";
+        return;
+    }
+    if (click.focused || !mayBecomeDoubleClick(click.press)) {
+        open();
+        return;
+    }
+    // A second press now makes it a double click, which selects a word.
+    const quint64 id = ++m_deferredCount;
+    m_deferred.append({click.press, id, std::move(open)});
+    qint64 left = 0;
+    for (const auto &[press, deadline] : std::as_const(m_openPresses)) {
+        if (press == click.press)
+            left = deadline - m_steady.elapsed();
+    }
+    QTimer::singleShot(std::max<qint64>(left, 0) + 1, this, [this, id] {
+        for (qsizetype i = 0; i < m_deferred.size(); ++i) {
+            if (m_deferred.at(i).id == id) {
+                const std::function<void()> open = m_deferred.takeAt(i).open;
+                open();
+                return;
+            }
+        }
+    });
 }
 
 void PreviewInputGate::setTarget(quint64 serial, const QUrl &target)
 {
-    if (serial != m_serial || m_targetKnown)
+    Click *click = clickOf(serial);
+    if (!click || click->targetKnown)
         return;
     pageAnswered(serial);
-    m_targetKnown = true;
-    m_target = target;
-    const QList<Waiting> waiting = std::exchange(m_waiting, {});
-    for (const Waiting &ask : waiting)
-        settle(ask);
+    click->targetKnown = true;
+    click->target = target;
+    if (m_judgedAsCome.removeOne(serial))
+        --m_judging;
     // The release that ended the click reaches the page now.
-    stopWaiting(Wait::targetNamed);
+    if (m_releaseWaits == serial)
+        m_releaseWaits = 0;
+    settleWaiting();
+    handOn();
 }
 
 void PreviewInputGate::giveUp(quint64 serial)
 {
-    if (serial != m_serial || m_targetKnown)
+    Click *click = clickOf(serial);
+    if (!click || click->targetKnown)
         return;
-    m_gaveUp = true;
+    click->gaveUp = true;
     setTarget(serial, QUrl());
 }
 
-void PreviewInputGate::wantTarget(QPointF point, bool focused)
+quint64 PreviewInputGate::wantTarget(QPointF point, bool focused, quint64 press)
 {
-    ++m_serial;
-    m_targetAsked = m_clock();
-    m_pageAnswered = -1;
-    m_targetKnown = false;
-    m_targetUsed = false;
-    m_gaveUp = false;
-    m_toldGivenUp = false;
-    m_target.clear();
-    for (const Waiting &ask : std::exchange(m_waiting, {}))
-        Q_EMIT openDropped(ask.url);
-    Q_EMIT targetWanted(m_serial, point, focused);
+    Click click;
+    click.serial = ++m_serial;
+    click.focused = focused;
+    click.press = press;
+    click.targetAsked = m_clock();
+    m_clicks.append(click);
+    while (m_clicks.size() > MaxClicks) {
+        const Click oldest = m_clicks.takeFirst();
+        if (m_judgedAsCome.removeOne(oldest.serial))
+            --m_judging;
+        if (m_releaseWaits == oldest.serial)
+            m_releaseWaits = 0;
+    }
+    Q_EMIT targetWanted(click.serial, point, focused, press);
+    return click.serial;
 }
 
 QPointF PreviewInputGate::inView(QObject *watched, QPointF point) const
@@ -163,7 +250,7 @@ void PreviewInputGate::watch(QObject *object)
     }
 }
 
-void PreviewInputGate::look(QObject *receiver, QEvent *event)
+bool PreviewInputGate::arrive(QObject *receiver, QEvent *event, Held &held)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -173,52 +260,115 @@ void PreviewInputGate::look(QObject *receiver, QEvent *event)
     case QEvent::TouchBegin:
         break;
     default:
-        return;
+        return false;
     }
     if (m_pageOutOfSight)
-        return;
+        return false;
     const auto *input = static_cast<QInputEvent *>(event);
     if (input->timestamp() != 0 && input->timestamp() == m_lastTimestamp && event->type() == m_lastType)
-        return;
+        return false;
     m_lastTimestamp = input->timestamp();
     m_lastType = event->type();
     m_lastInput = m_clock();
     m_requestTaken = false;
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-        m_endsDoubleClick = event->type() == QEvent::MouseButtonDblClick;
-    if (event->type() == QEvent::MouseButtonPress) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::LeftButton || !m_pressJudge)
-            return;
-        m_wait = Wait::pressJudged;
-        const quint64 press = ++m_press;
-        QPointer<PreviewInputGate> self(this);
-        m_pressJudge(inView(receiver, mouse->position()), [self, press] {
-            if (self && self->m_press == press)
-                self->stopWaiting(Wait::pressJudged);
-        });
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        // The second click of a double click selects a word: the first
-        // one already asked for the link.
-        if (mouse->button() != Qt::LeftButton || std::exchange(m_endsDoubleClick, false))
-            return;
-        if (m_pressJudge)
-            m_wait = Wait::targetNamed;
-        wantTarget(inView(receiver, mouse->position()), false);
-    } else if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            wantTarget({}, true);
-    }
-}
 
-void PreviewInputGate::stopWaiting(Wait wait)
-{
-    if (m_wait != wait)
-        return;
-    m_wait = Wait::nothing;
-    handOn();
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        // Presses make runs of clicks as the engine counts them: a press of
+        // the same button soon after the last, near it, continues its run,
+        // up to a triple click.
+        const bool continues = m_run.valid && mouse->button() == m_run.button
+            && mouse->timestamp() - m_run.timestamp <= ulong(m_doubleClickMs)
+            && (mouse->position() - m_run.point).manhattanLength()
+                <= QGuiApplication::styleHints()->startDragDistance()
+            && m_run.count < 3;
+        // The double-click event that comes with the second press is that press.
+        if (event->type() == QEvent::MouseButtonDblClick && m_run.valid && mouse->timestamp() == m_run.timestamp
+            && mouse->button() == m_run.button)
+            return false;
+        if (continues) {
+            m_run.timestamp = mouse->timestamp();
+            m_run.point = mouse->position();
+            ++m_run.count;
+            // The click that began the run opens nothing now, nor once its
+            // target is known.
+            const quint64 first = m_run.press;
+            if (first && !m_doubled.contains(first)) {
+                m_doubled.append(first);
+                if (m_doubled.size() > MaxClicks)
+                    m_doubled.removeFirst();
+            }
+            for (qsizetype i = m_deferred.size() - 1; i >= 0; --i) {
+                if (m_deferred.at(i).press == first) {
+                    qCInfo(lcDocument) << "Preview: a double click opens no link";
+                    m_deferred.removeAt(i);
+                }
+            }
+            return false;
+        }
+        m_run = {mouse->timestamp(), mouse->position(), mouse->button(), 1, 0, true};
+        const bool judged = mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton;
+        if (!m_pressJudge || !judged)
+            return false;
+        // A press that begins a click is judged as the page shows it now.
+        const quint64 press = ++m_press;
+        m_run.press = press;
+        if (mouse->button() == Qt::LeftButton) {
+            const qint64 now = m_steady.elapsed();
+            m_openPresses.erase(std::remove_if(m_openPresses.begin(), m_openPresses.end(),
+                                               [now](const auto &open) { return open.second <= now; }),
+                                m_openPresses.end());
+            m_openPresses.append({press, now + m_doubleClickMs});
+        }
+        held.press = press;
+        ++m_judging;
+        QPointer<PreviewInputGate> self(this);
+        auto done = std::make_shared<bool>(false);
+        m_pressJudge(inView(receiver, mouse->position()), press, [self, done] {
+            if (!self || std::exchange(*done, true))
+                return;
+            --self->m_judging;
+            self->handOn();
+        });
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        // Only the release of a click's first press asks for a link: a
+        // double or triple click selects words.
+        if (mouse->button() != Qt::LeftButton || !m_run.valid || m_run.button != Qt::LeftButton)
+            return false;
+        const QPointF point = inView(receiver, mouse->position());
+        if (m_run.count == 2) {
+            held.endsDoubleClick = true;
+            held.point = point;
+        }
+        if (m_run.count != 1)
+            return false;
+        if (!m_pressJudge) {
+            wantTarget(point, false, 0);
+            return false;
+        }
+        // Asked once its press has reached the page, and held until named.
+        held.wantsTarget = true;
+        held.press = m_run.press;
+        held.point = point;
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        // The focused link is found as the page has it now, before it hears
+        // of anything held: what a press held meanwhile focuses is not it.
+        const quint64 serial = wantTarget({}, true, 0);
+        const Click *click = clickOf(serial);
+        if (click && !click->targetKnown) {
+            m_judgedAsCome.append(serial);
+            ++m_judging;
+        }
+    }
+    return false;
 }
 
 void PreviewInputGate::handOn()
@@ -228,14 +378,16 @@ void PreviewInputGate::handOn()
     if (m_inHandOn)
         return;
     m_inHandOn = true;
-    while (!m_held.empty() && m_wait == Wait::nothing) {
+    while (!m_held.empty() && m_judging == 0 && m_releaseWaits == 0) {
         Held &first = m_held.front();
-        if (!first.looked) {
-            first.looked = true;
-            if (first.receiver)
-                look(first.receiver, first.event.get());
-            if (m_wait != Wait::nothing)
+        if (first.wantsTarget) {
+            first.wantsTarget = false;
+            const quint64 serial = wantTarget(first.point, false, first.press);
+            const Click *click = clickOf(serial);
+            if (click && !click->targetKnown) {
+                m_releaseWaits = serial;
                 break;
+            }
         }
         const Held next = std::move(m_held.front());
         m_held.pop_front();
@@ -244,6 +396,8 @@ void PreviewInputGate::handOn()
         m_handingOn = true;
         QCoreApplication::sendEvent(next.receiver, next.event.get());
         m_handingOn = false;
+        if (next.endsDoubleClick)
+            Q_EMIT wordWanted(next.point);
     }
     m_inHandOn = false;
 }
@@ -254,16 +408,21 @@ bool PreviewInputGate::eventFilter(QObject *watched, QEvent *event)
         // An input the gate hands on, or one the view's widgets pass up.
         if (m_handingOn)
             return false;
-        // Behind one held, an input waits its turn: the page hears of them
-        // in the order the user gave them.
-        if (!m_held.empty()) {
-            m_held.push_back({watched, std::unique_ptr<QEvent>(event->clone()), false});
-            return true;
-        }
-        look(watched, event);
-        if (m_wait == Wait::nothing)
+        // Every input is looked at as it comes; behind one held it waits its
+        // turn: the page hears of them in the order the user gave them.
+        Held held;
+        held.receiver = watched;
+        const bool waits = arrive(watched, event, held);
+        if (m_held.empty() && !waits) {
+            // Once the page has had it.
+            if (held.endsDoubleClick)
+                QMetaObject::invokeMethod(this, [this, point = held.point] { Q_EMIT wordWanted(point); },
+                                          Qt::QueuedConnection);
             return QObject::eventFilter(watched, event);
-        m_held.push_back({watched, std::unique_ptr<QEvent>(event->clone()), true});
+        }
+        held.event.reset(event->clone());
+        m_held.push_back(std::move(held));
+        handOn();
         return true;
     }
     switch (event->type()) {

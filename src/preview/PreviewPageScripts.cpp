@@ -203,6 +203,11 @@ QString releasedOnPressedLinkScript(double x, double y, int pressesHeard)
                     + QString::number(pressesHeard));
 }
 
+QString selectWordScript(double x, double y)
+{
+    return call(QLatin1StringView("preview-select-word.js"), jsNumber(x) + QLatin1String(", ") + jsNumber(y));
+}
+
 QString linkSightScript(const QString &step, double x, double y, const QString &colour)
 {
     // Both texts are the program's own words; quoted all the same.

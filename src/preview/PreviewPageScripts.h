@@ -118,6 +118,10 @@ QString clickTargetScript(double x, double y, bool focused);
 // `pressesHeard` presses (clickTargetScript's count before that press), an
 // answer without `same` until then. Run in the program's own world.
 QString releasedOnPressedLinkScript(double x, double y, int pressesHeard);
+// Selects the word at (x, y) in the page's viewport when it lies in a link,
+// where the engine starts no selection of its own; answers whether it did.
+// Run in the program's own world.
+QString selectWordScript(double x, double y);
 // A step of showing the link clickTargetScript found as drawn and as not
 // drawn ("plain", "hide", "restore"), with a mark of `colour` in the corner
 // of the viewport farthest from (x, y); answers the mark's box. Run in the

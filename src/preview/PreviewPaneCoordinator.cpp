@@ -3,6 +3,7 @@
 #include "document/PageSecurityPolicy.h"
 #include "platform/Log.h"
 #include "platform/MemoryRelease.h"
+#include "platform/PageContextMenu.h"
 #include "platform/PageLibraryScripts.h"
 #include "platform/PreviewRequestGuard.h"
 #include "platform/PreviewScheme.h"
@@ -14,6 +15,7 @@
 #include "preview/PreviewBridge.h"
 #include "preview/PreviewInputGate.h"
 #include "preview/PreviewMessage.h"
+#include "preview/PreviewNavigationPolicy.h"
 #include "preview/PreviewPageScripts.h"
 #include "preview/PreviewWebPage.h"
 #include "vault/VaultManager.h"
@@ -101,10 +103,25 @@ PreviewPaneCoordinator::PreviewPaneCoordinator(QWebEngineView *view, VaultManage
     m_profile->installUrlSchemeHandler(PreviewScheme::name(), m_schemeHandler);
 
     connect(m_inputGate, &PreviewInputGate::targetWanted, this, &PreviewPaneCoordinator::findClickTarget);
-    // A press is judged before the page hears of it.
-    m_inputGate->setPressJudge([this](QPointF point, std::function<void()> judged) {
-        m_linkSight->pressed(m_page, point, std::move(judged));
+    // A double click selects the word, in a link too.
+    connect(m_inputGate, &PreviewInputGate::wordWanted, this, [this](QPointF point) {
+        if (!m_page || (!isShowingProgramPage() && !isShowingDocumentHTML()))
+            return;
+        const double zoom = m_page->zoomFactor() > 0 ? m_page->zoomFactor() : 1.0;
+        m_page->runJavaScript(PreviewPageScripts::selectWordScript(point.x() / zoom, point.y() / zoom),
+                              QWebEngineScript::ApplicationWorld);
     });
+    // A press is judged before the page hears of it.
+    m_inputGate->setPressJudge([this](QPointF point, quint64 press, std::function<void()> judged) {
+        m_latestPress = press;
+        m_linkSight->pressed(m_page, point, press, std::move(judged));
+    });
+    // The page's menu is the program's: its link is the one the press that
+    // asked for it was judged to land on, opened as a click opens it.
+    if (m_view)
+        new PageContextMenu(m_view, [this](QPoint) { return menuLink(); });
+    // The frames the view showed are timed as the inputs are.
+    m_linkSight->setClock([gate = QPointer<PreviewInputGate>(m_inputGate)] { return gate ? gate->now() : 0; });
     if (m_curtain)
         connect(m_curtain, &PageCurtain::heldChanged, m_inputGate, &PreviewInputGate::setPageOutOfSight);
     m_channel->registerObject(QStringLiteral("previewBridge"), m_bridge);
@@ -738,14 +755,14 @@ QString PreviewPaneCoordinator::documentFolder() const
     return m_documentURL.isLocalFile() ? QFileInfo(m_documentURL.toLocalFile()).absolutePath() : QString();
 }
 
-void PreviewPaneCoordinator::findClickTarget(quint64 serial, QPointF point, bool focused)
+void PreviewPaneCoordinator::findClickTarget(quint64 serial, QPointF point, bool focused, quint64 press)
 {
     QPointer<PreviewPaneCoordinator> self(this);
     const auto answered = [self, serial] {
         if (self)
             self->m_inputGate->pageAnswered(serial);
     };
-    m_linkSight->find(m_page, point, focused, [self, serial](const LinkSightCheck::Target &target) {
+    m_linkSight->find(m_page, point, focused, press, [self, serial](const LinkSightCheck::Target &target) {
         if (!self)
             return;
         if (target.unanswered) {
@@ -757,9 +774,39 @@ void PreviewPaneCoordinator::findClickTarget(quint64 serial, QPointF point, bool
         // wikilink's note (the page's, an embedded note's, the hover card's)
         // on this answer alone, which the page's script cannot give.
         self->m_inputGate->setTarget(serial, target.url);
-        if (!target.note.isEmpty() && self->onWikilinkClick && self->isShowingProgramPage())
-            self->onWikilinkClick(target.note);
+        if (!target.note.isEmpty() && self->isShowingProgramPage())
+            self->m_inputGate->openForTarget(serial, [self, note = target.note] {
+                if (self && self->onWikilinkClick && self->isShowingProgramPage())
+                    self->onWikilinkClick(note);
+            });
     }, answered);
+}
+
+std::optional<PageContextMenu::Link> PreviewPaneCoordinator::menuLink()
+{
+    if (!isShowingProgramPage() && !isShowingDocumentHTML())
+        return std::nullopt;
+    const LinkSightCheck::Target target = m_linkSight->pressedTarget(m_latestPress);
+    QPointer<PreviewPaneCoordinator> self(this);
+    if (!target.note.isEmpty()) {
+        QString name = target.note;
+        if (name.endsWith(QLatin1String(".md"), Qt::CaseInsensitive))
+            name.chop(3);
+        return PageContextMenu::Link{QStringLiteral("[[%1]]").arg(name), [self, note = target.note] {
+                                         if (self && self->onWikilinkClick && self->isShowingProgramPage())
+                                             self->onWikilinkClick(note);
+                                     }};
+    }
+    if (target.url.isEmpty())
+        return std::nullopt;
+    PageContextMenu::Link link{target.url.toString(), {}};
+    if (PreviewNavigationPolicy::isExternallyOpenable(target.url)) {
+        link.open = [self, url = target.url] {
+            if (self && self->m_page && self->m_page->openExternally && !self->m_page->openExternally(url))
+                Q_EMIT self->m_page->externalOpenFailed(url);
+        };
+    }
+    return link;
 }
 
 bool PreviewPaneCoordinator::runInPage(const QString &script)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PageContextMenu.h"
 #include "preview/PageCurtain.h"
 #include "preview/PageScope.h"
 #include "preview/PreviewBlockDiff.h"
@@ -169,7 +170,10 @@ private:
     QString documentFolder() const;
     // Asks the page what the user's click at `point` (or Enter) landed on,
     // and whether the user sees it there.
-    void findClickTarget(quint64 serial, QPointF point, bool focused);
+    void findClickTarget(quint64 serial, QPointF point, bool focused, quint64 press);
+    // The link of the page's menu: the one the latest press was judged to
+    // land on, seen there.
+    std::optional<PageContextMenu::Link> menuLink();
     // Runs `script` in the program's page; false when none is shown.
     bool runInPage(const QString &script);
     // Moves the page to the editor's place, unless the same move was the
@@ -194,6 +198,7 @@ private:
     PreviewBridge *m_bridge;
     PreviewInputGate *m_inputGate;
     LinkSightCheck *m_linkSight;
+    quint64 m_latestPress = 0;
     QPointer<PageCurtain> m_curtain;
     // Counts the waits for a page to be drawn: only the newest lifts the curtain.
     quint64 m_revealSerial = 0;

@@ -88,10 +88,22 @@ inline QString hoverCardText(PreviewPaneCoordinator *coordinator)
         .toString();
 }
 
+// The gate's clock stands still from now on, later than it ever stood by
+// far more than a human's moment: what the view shows now has been on
+// screen for the user to see, and the inputs that follow come each in its
+// own second (see giveUserInput).
+inline void clockStandsLater(PreviewPaneCoordinator &coordinator)
+{
+    static qint64 at = 0;
+    at += 1000;
+    coordinator.inputGate()->setClock([t = at] { return t; });
+}
+
 // A real click of the user's, through Qt's input, in the middle of the first
 // element `selector` finds under `root` (a script expression: the document,
 // or the hover card's root in the program's world); false when there is none.
-// The gate's clock stands still from then on (see giveUserInput).
+// The gate's clock stands still from then on (clockStandsLater). The click
+// is a click of its own, never the second of a double click.
 inline bool clickOn(PreviewPaneCoordinator &coordinator, QWebEngineView &view, const QString &selector,
                     const QString &root = QStringLiteral("document"))
 {
@@ -105,9 +117,10 @@ inline bool clickOn(PreviewPaneCoordinator &coordinator, QWebEngineView &view, c
                                     .toList();
     if (middle.size() != 2)
         return false;
-    coordinator.inputGate()->setClock([] { return qint64(0); });
+    clockStandsLater(coordinator);
     const double zoom = coordinator.page()->zoomFactor();
     QWidget *target = view.focusProxy() ? view.focusProxy() : &view;
+    // QTest times its clicks apart by far more than a double click's time.
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier,
                       QPoint(qRound(middle.at(0).toDouble() * zoom), qRound(middle.at(1).toDouble() * zoom)));
     return true;
@@ -192,7 +205,7 @@ inline bool clickOnDrawn(PreviewPaneCoordinator &coordinator, QWebEngineView &vi
 // slowly the machine answers.
 inline void giveUserInput(PreviewPaneCoordinator &coordinator, QWebEngineView &view)
 {
-    coordinator.inputGate()->setClock([] { return qint64(0); });
+    clockStandsLater(coordinator);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &press);
 }

@@ -21,6 +21,7 @@
 
 #include <QBuffer>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -97,18 +98,19 @@ QString noteFor(const Row &row)
 class HeardInput
 {
 public:
-    enum Count { releases, addressClicks, presses };
+    enum Count { releases, addressClicks, presses, keys };
 
     explicit HeardInput(PreviewPaneCoordinator &coordinator)
         : m_coordinator(coordinator)
     {
         evaluateInPage(&m_coordinator,
-                       "window._heard = [0, 0, 0];"
+                       "window._heard = [0, 0, 0, 0];"
                        "(function (listen) {"
                        "  listen('mouseup', function () { window._heard[0]++; }, true);"
                        "  listen('click', function (e) {"
                        "    if (e.target.closest('a[href^=\"https:\"], .tp-video-card')) window._heard[1]++; }, true);"
                        "  listen('mousedown', function () { window._heard[2]++; }, true);"
+                       "  listen('keydown', function () { window._heard[3]++; }, true);"
                        "})(Reflect.get(Document.prototype, 'addEventListener', document).bind(document))",
                        TimeoutMs, QWebEngineScript::ApplicationWorld);
     }
@@ -511,6 +513,220 @@ TEST(PressedLinkTest, AClickOpensOnlyTheLinkTheUserSawThereBeforePressing)
             ofRow.removeAll(shown);
             const QString own = QString::fromLatin1(kind.opened).replace(QLatin1String("%N"), QString::number(row.number));
             EXPECT_EQ(ofRow, opens(kind, row) ? QStringList{own} : QStringList{});
+        }
+    }
+}
+
+namespace {
+
+// ---- Inputs on the heels of a click ---------------------------------------
+
+// What the user gives the view at once, on a link the user has not seen.
+enum class Burst { clickAndReturn, clickThenReturn, presses, tripleClick, doubleClickThenClick };
+
+const struct FastRow
+{
+    Burst burst;
+    const char *name;
+} FastRows[] = {
+    {Burst::clickAndReturn, "a click and Return within the hold"},
+    {Burst::clickThenReturn, "a click and Return once the page had the click"},
+    {Burst::presses, "a burst of six presses 12 px apart"},
+    {Burst::tripleClick, "a triple click"},
+    {Burst::doubleClickThenClick, "a double click and a click beside it"},
+};
+
+// Sends mouse input to the engine's widget as the platform gives it, timed
+// by `timestamp` (the engine counts clicks by these times).
+void sendMouse(QWidget *target, QEvent::Type type, QPointF at, ulong timestamp)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    event.setTimestamp(timestamp);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+// A key or a further press that comes on the heels of a click is judged on
+// the page as the user saw it when giving it, not once the page has had the
+// click: the bar of the report is orange with a link nobody sees in it, which
+// a press focuses, showing it and turning the bar white. And a link counts
+// as seen only after it was on screen for a moment: a key right after the
+// page had the click finds the link the click just drew. A double or triple
+// click selects words and opens nothing.
+TEST(PressedLinkTest, InputsOnTheHeelsOfAClickOpenOnlyALinkSeenAMomentBefore)
+{
+    const Way *recoloured = nullptr;
+    for (const Way &way : Ways) {
+        if (QLatin1String(way.name) == QLatin1String("the surroundings recoloured"))
+            recoloured = &way;
+    }
+    ASSERT_TRUE(recoloured);
+    QList<PressRow> rows;
+    while (rows.size() < qsizetype(std::size(FastRows)))
+        rows.append({recoloured, Saw::aBox, "a box", int(rows.size())});
+    for (const LinkKind &kind : LinkKinds) {
+        SCOPED_TRACE(kind.name);
+        WrittenVault files;
+        for (const PressRow &row : rows)
+            files.write(QStringLiteral("Inner%1.md").arg(row.number),
+                        QStringLiteral("[MMMM](https://example.org/embedded-%1)\n").arg(row.number).toUtf8());
+        files.write(QStringLiteral("Shown.md"), "# Shown\n");
+        files.open(TimeoutMs);
+        ShownPreviewPane pane;
+        QSignalSpy finished(&pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished);
+        pane.coordinator.loadHTML(notePage(tableNote(kind, rows), files.root));
+        ASSERT_TRUE(loaded(finished, TimeoutMs));
+        // The whole page in the view.
+        const int height = evaluateInPage(&pane.coordinator,
+                                          "Reflect.get(Document.prototype, 'documentElement', document).scrollHeight",
+                                          TimeoutMs, QWebEngineScript::ApplicationWorld)
+                               .toInt();
+        pane.view.resize(BoxWidth * Columns + 60, std::max(height, 200));
+        QStringList opened;
+        pane.coordinator.page()->openExternally = [&](const QUrl &url) { opened << "web " + url.toString(); return true; };
+        pane.coordinator.fileActions.openExternalURL = [&](const QUrl &url) { opened << "card " + url.toString(); };
+        pane.coordinator.onWikilinkClick = [&](const QString &name) { opened << "note " + name; };
+        pane.view.activateWindow();
+        pane.view.setFocus();
+        ASSERT_TRUE(settledOnScreen(pane.coordinator, pane.view));
+        HeardInput heard(pane.coordinator);
+        QWidget *target = pane.view.focusProxy() ? pane.view.focusProxy() : &pane.view;
+        const QString shown = QStringLiteral("note Shown.md");
+        int releases = 0, keys = 0;
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const PressRow &row = rows.at(r);
+            const FastRow &fast = FastRows[r];
+            SCOPED_TRACE(fast.name);
+            // Nothing focused: what Enter finds is what the click focused.
+            evaluateInPage(&pane.coordinator,
+                           "(function (a) { if (a && a.blur) a.blur(); })"
+                           "(Reflect.get(Document.prototype, 'activeElement', document))",
+                           TimeoutMs, QWebEngineScript::ApplicationWorld);
+            ASSERT_TRUE(settledOnScreen(pane.coordinator, pane.view));
+            // What the view shows now has been there a while; everything
+            // the inputs make the page draw comes at the same moment.
+            clockStandsLater(pane.coordinator);
+            const QPointF at = pressPoint(pane.coordinator, kind, row);
+            ASSERT_GE(at.x(), 0);
+            const qsizetype before = opened.size();
+            const ulong t = ulong(QTest::lastMouseTimestamp) + 10000;
+            const auto click = [&](QPointF where, ulong when, bool second = false) {
+                sendMouse(target, second ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, where, when);
+                sendMouse(target, QEvent::MouseButtonRelease, where, when + 30);
+                ++releases;
+            };
+            const auto pressReturn = [&] {
+                QTest::keyClick(target, Qt::Key_Return);
+                ++keys;
+            };
+            switch (fast.burst) {
+            case Burst::clickAndReturn:
+                click(at, t);
+                pressReturn();
+                break;
+            case Burst::clickThenReturn:
+                click(at, t);
+                ASSERT_TRUE(heard.reach(HeardInput::releases, releases)) << heard.text().toStdString();
+                pressReturn();
+                break;
+            case Burst::presses:
+                for (int i = 0; i < 6; ++i)
+                    click(at + QPointF(12 * i - 30, 0), t + 12 * i);
+                break;
+            case Burst::tripleClick:
+                click(at, t);
+                click(at, t + 110, true);
+                click(at, t + 220);
+                break;
+            case Burst::doubleClickThenClick:
+                click(at, t);
+                click(at, t + 80, true);
+                ASSERT_TRUE(heard.reach(HeardInput::releases, releases)) << heard.text().toStdString();
+                click(at + QPointF(14, 0), t + 200);
+                break;
+            }
+            QTest::lastMouseTimestamp = int(t + 10000);
+            ASSERT_TRUE(heard.reach(HeardInput::releases, releases)) << heard.text().toStdString();
+            ASSERT_TRUE(heard.reach(HeardInput::keys, keys)) << heard.text().toStdString();
+            // Clicks are judged, and open, one after another: once the link
+            // the user sees opens, everything before it has.
+            const qsizetype shownBefore = opened.count(shown);
+            ASSERT_TRUE(clickOn(pane.coordinator, pane.view, ".shown a"));
+            ++releases;
+            ASSERT_TRUE(waitUntil([&] { return opened.count(shown) > shownBefore; }, TimeoutMs));
+            QStringList ofRow = opened.mid(before);
+            ofRow.removeAll(shown);
+            const QString own = QString::fromLatin1(kind.opened).replace(QLatin1String("%N"), QString::number(row.number));
+            if (!kind.keepsNoRules || fast.burst == Burst::tripleClick) {
+                // Nobody saw the link, or the user selected words.
+                EXPECT_EQ(ofRow, QStringList{});
+            } else if (fast.burst == Burst::clickAndReturn) {
+                // The link the user sees opens on its click; Enter found
+                // nothing focused.
+                EXPECT_EQ(ofRow, QStringList{own});
+            } else {
+                EXPECT_EQ(ofRow.count(own), ofRow.size()) << ofRow.join(u' ').toStdString();
+            }
+        }
+    }
+}
+
+namespace {
+
+// A note's own rules on a link it shows.
+const struct
+{
+    const char *name;
+    const char *rules;
+} LookRows[] = {
+    {"opacity, important", "%T{opacity:1 !important}"},
+    {"visibility, important", "%T{visibility:visible !important}"},
+    {"a filter, important", "%T{filter:drop-shadow(0 0 1px #111) !important}"},
+    {"a transition, important", "%T{transition:opacity 3s, outline 3s, color 3s !important}"},
+    {"no box of its own", "%T{display:contents}"},
+};
+
+} // namespace
+
+// The check hides the link for a frame by rules of the program's that
+// outweigh the note's: a link the note keeps drawn with `!important`, or
+// that has no box to fade, still opens on one click.
+TEST(PressedLinkTest, AVisibleLinkOpensWhateverItsNoteSaysOfItsLook)
+{
+    for (const auto &look : LookRows) {
+        SCOPED_TRACE(look.name);
+        for (int k = 0; k < 2; ++k) {
+            const LinkKind &kind = LinkKinds[k];
+            SCOPED_TRACE(kind.name);
+            const QString rules = QString::fromLatin1(look.rules).replace(QLatin1String("%T"), ".big " + QLatin1String(kind.styled));
+            // The paragraph holds the link alone, and hugs it.
+            const QString note = "<style>\n.big{font-size:44px;background:#fff} .big p{display:inline-block;margin:0}"
+                                 " .big a{color:#111 !important}\n" + rules + "\n</style>\n\n"
+                + "<div class=\"big\">\n\n" + QString::fromLatin1(kind.markdown).replace(QLatin1String("%N"), QStringLiteral("0"))
+                + "\n\n</div>\n";
+            ShownPreviewPane pane;
+            QSignalSpy finished(&pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished);
+            pane.coordinator.loadHTML(notePage(note));
+            ASSERT_TRUE(loaded(finished, TimeoutMs));
+            QStringList opened;
+            pane.coordinator.page()->openExternally = [&](const QUrl &url) { opened << "web " + url.toString(); return true; };
+            pane.coordinator.onWikilinkClick = [&](const QString &name) { opened << "note " + name; };
+            pane.view.activateWindow();
+            pane.view.setFocus();
+            const QString link = ".big " + QLatin1String(kind.clicked);
+            ASSERT_TRUE(settledOnScreen(pane.coordinator, pane.view));
+            // In the middle of its text (a link with no box has none to aim at).
+            ASSERT_TRUE(clickOn(pane.coordinator, pane.view, QStringLiteral(".big p")));
+            const QString own = QString::fromLatin1(kind.opened).replace(QLatin1String("%N"), QStringLiteral("0"));
+            EXPECT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, TimeoutMs));
+            EXPECT_EQ(opened, QStringList{own});
+            // The link is back as it was, at once: no fade of the page's own.
+            EXPECT_EQ(evaluateInPage(&pane.coordinator,
+                                     "getComputedStyle(document.querySelector('" + link + "')).opacity",
+                                     TimeoutMs, QWebEngineScript::ApplicationWorld).toString(),
+                      QStringLiteral("1"));
         }
     }
 }

@@ -440,7 +440,7 @@ TEST(PreviewInputGateTest, APressReachesThePageOnceJudgedAndWhatFollowsItInTurn)
     PreviewInputGate gate(&view);
     QList<QPointF> judgedAt;
     std::function<void()> judged;
-    gate.setPressJudge([&](QPointF point, std::function<void()> done) {
+    gate.setPressJudge([&](QPointF point, quint64, std::function<void()> done) {
         judgedAt << point;
         judged = std::move(done);
     });
@@ -479,17 +479,19 @@ TEST(PreviewInputGateTest, APressReachesThePageOnceJudgedAndWhatFollowsItInTurn)
     // Judged at once (nothing under it): the press goes as it came, and so
     // does the click's release once its target is named at once.
     engine->heard.clear();
-    gate.setPressJudge([&](QPointF, std::function<void()> done) { done(); });
+    gate.setPressJudge([&](QPointF, quint64, std::function<void()> done) { done(); });
     QObject::connect(&gate, &PreviewInputGate::targetWanted,
                      [&](quint64 serial, QPointF, bool) { gate.setTarget(serial, QUrl()); });
     mouse(QEvent::MouseButtonPress, Qt::LeftButton, {7, 7});
     mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {7, 7});
     EXPECT_EQ(engine->heard, (QStringList{"press left at 7,7", "release left at 7,7"}));
     EXPECT_FALSE(gate.holdsInput());
-    // Another button is not judged.
-    gate.setPressJudge([&](QPointF, std::function<void()>) { ADD_FAILURE() << "a right press was judged"; });
-    mouse(QEvent::MouseButtonPress, Qt::RightButton, {8, 8});
-    EXPECT_EQ(engine->heard.constLast(), QStringLiteral("press right at 8,8"));
+    // The middle button is not judged (the right one is: its menu offers
+    // the link).
+    gate.setPressJudge([&](QPointF, quint64, std::function<void()>) { ADD_FAILURE() << "a middle press was judged"; });
+    mouse(QEvent::MouseButtonPress, Qt::MiddleButton, {8, 8});
+    EXPECT_EQ(engine->heard.size(), 3);
+    EXPECT_FALSE(gate.holdsInput());
 }
 
 TEST(PreviewPageScriptsTest, WritesScriptCallsWithBase64AndShortestNumbers)

@@ -2,6 +2,7 @@
 
 #include "document/PageSecurityPolicy.h"
 #include "platform/PageAssets.h"
+#include "platform/PageContextMenu.h"
 #include "platform/PageLibraryScripts.h"
 #include "platform/PreviewRequestGuard.h"
 #include "platform/PreviewScheme.h"
@@ -92,7 +93,8 @@ PresentationWebView::PresentationWebView(QWidget *parent)
         Q_EMIT pageLoaded(result == PageLoadReports::Result::succeeded);
     });
     setPage(page);
-    setContextMenuPolicy(Qt::NoContextMenu);
+    // The program's own menu (Copy), never the engine's.
+    new PageContextMenu(this);
 }
 
 PresentationWebView::~PresentationWebView()

@@ -1,0 +1,119 @@
+#include "preview/SeenFrames.h"
+
+#include <QChildEvent>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMetaObject>
+#include <QPixmap>
+
+#include <limits>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// What was on screen before the clock was replaced counts as shown from here.
+constexpr qint64 LongAgo = std::numeric_limits<qint64>::min() / 4;
+
+} // namespace
+
+SeenFrames::SeenFrames(QWidget *view, QObject *parent)
+    : QObject(parent)
+    , m_view(view)
+{
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    m_clock = [timer] { return timer->elapsed(); };
+    m_painted = now();
+    if (view)
+        watch(view);
+}
+
+qint64 SeenFrames::now()
+{
+    const qint64 time = m_clock();
+    if (time < m_latest) {
+        // Another clock: the frame on screen has been there all along.
+        if (!m_frames.isEmpty()) {
+            m_frames = {m_frames.constLast()};
+            m_frames.first().since = LongAgo;
+        }
+        m_painted = LongAgo;
+    }
+    m_latest = time;
+    return time;
+}
+
+void SeenFrames::watch(QObject *object)
+{
+    object->installEventFilter(this);
+    for (QObject *child : object->children()) {
+        if (child->isWidgetType())
+            watch(child);
+    }
+}
+
+bool SeenFrames::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+    case QEvent::ChildPolished: {
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child && child->isWidgetType())
+            watch(child);
+        break;
+    }
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+        // The frame read next shows what this paint or a later one drew.
+        m_painted = now();
+        m_changed = true;
+        // The frame is read once the paint is through.
+        if (!std::exchange(m_takeQueued, true))
+            QMetaObject::invokeMethod(this, [this] {
+                m_takeQueued = false;
+                take();
+            }, Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SeenFrames::take()
+{
+    if (!m_changed || !m_view || !m_view->isVisible())
+        return;
+    m_changed = false;
+    const qint64 time = now();
+    Frame frame{m_painted, m_view->grab().toImage()};
+    if (frame.image.isNull())
+        return;
+    if (!m_frames.isEmpty() && m_frames.constLast().image == frame.image)
+        return;
+    m_frames.append(std::move(frame));
+    forgetOlderThan(time - MomentMs);
+}
+
+void SeenFrames::forgetOlderThan(qint64 start)
+{
+    // The frame on screen at `start` stays; those before it go.
+    while (m_frames.size() > 1 && m_frames.at(1).since <= start)
+        m_frames.removeFirst();
+}
+
+QList<SeenFrames::Frame> SeenFrames::lastMoment()
+{
+    // What the view shows at this very moment: one that differs from the
+    // last frame taken with no paint seen counts as come just now.
+    if (!m_changed)
+        m_painted = now();
+    m_changed = true;
+    take();
+    const qint64 start = now() - MomentMs;
+    forgetOlderThan(start);
+    if (m_frames.isEmpty() || m_frames.constFirst().since > start)
+        return {};
+    return m_frames;
+}
