@@ -49,12 +49,12 @@ LinkSightCheck::LinkSightCheck(QWebEngineView *view, QObject *parent)
     connect(m_poll, &QTimer::timeout, this, &LinkSightCheck::poll);
 }
 
-void LinkSightCheck::find(QWebEnginePage *page, QPointF point, bool focused, quint64 press, Answer answer,
-                          std::function<void()> answered)
+void LinkSightCheck::find(QWebEnginePage *page, QPointF point, bool focused, quint64 press, qint64 at,
+                          Answer answer, std::function<void()> answered)
 {
     if (focused) {
         // As the view shows it now, and showed it over the moment before.
-        ask({page, point, true, std::move(answer), std::move(answered), m_frames->lastMoment()});
+        ask({page, point, true, std::move(answer), std::move(answered), m_frames->lastMoment(at)});
         return;
     }
     Pressed pressed;
@@ -76,7 +76,8 @@ LinkSightCheck::Target LinkSightCheck::pressedTarget(quint64 press) const
     return {};
 }
 
-void LinkSightCheck::pressed(QWebEnginePage *page, QPointF point, quint64 press, std::function<void()> judged)
+void LinkSightCheck::pressed(QWebEnginePage *page, QPointF point, quint64 press, qint64 at,
+                             std::function<void()> judged)
 {
     // The presses whose clicks never asked (a double click's) are forgotten
     // in time.
@@ -93,7 +94,7 @@ void LinkSightCheck::pressed(QWebEnginePage *page, QPointF point, quint64 press,
     };
     // What the view shows now, and showed over the moment before, is what
     // the user saw on pressing.
-    Ask question{page, point, false, verdict, {}, m_frames->lastMoment()};
+    Ask question{page, point, false, verdict, {}, m_frames->lastMoment(at)};
     question.atPress = true;
     question.press = press;
     ask(std::move(question));

@@ -81,13 +81,14 @@ public:
     // to land on (see pressed), when the release lands on that link too.
     // Enter is judged as the view shows it now. `answered` is called as the
     // page gives its first answer to the question.
-    void find(QWebEnginePage *page, QPointF point, bool focused, quint64 press, Answer answer,
+    void find(QWebEnginePage *page, QPointF point, bool focused, quint64 press, qint64 at, Answer answer,
               std::function<void()> answered = {});
     // The user pressed the button at `point` (in the view's coordinates) in
     // `page`, which has not heard of it yet and must not before `judged` is
     // called (once, later): what lies under the point is judged as the view
-    // shows it now, for the click the press begins (`press` names it).
-    void pressed(QWebEnginePage *page, QPointF point, quint64 press, std::function<void()> judged);
+    // shows it now, for the click the press begins (`press` names it). `at`:
+    // when the user gave the input, on the inputs' clock (see setClock).
+    void pressed(QWebEnginePage *page, QPointF point, quint64 press, qint64 at, std::function<void()> judged);
     // What press `press` was judged to land on: a link the user saw there,
     // or none.
     Target pressedTarget(quint64 press) const;

@@ -214,7 +214,21 @@ void PreviewInputGate::giveUp(quint64 serial)
     setTarget(serial, QUrl());
 }
 
-quint64 PreviewInputGate::wantTarget(QPointF point, bool focused, quint64 press)
+qint64 PreviewInputGate::inputTime(const QInputEvent *input)
+{
+    const qint64 now = m_clock();
+    if (input->timestamp() == 0)
+        return now;
+    const qint64 offset = now - qint64(input->timestamp());
+    // An input that seems to have waited for seconds is one of a clock that
+    // started again (the stamps wrap round): the stamps count from it.
+    constexpr qint64 StampsRestartAfterMs = 10000;
+    if (!m_stampOffset || offset < *m_stampOffset || offset - *m_stampOffset > StampsRestartAfterMs)
+        m_stampOffset = offset;
+    return std::min(now, qint64(input->timestamp()) + *m_stampOffset);
+}
+
+quint64 PreviewInputGate::wantTarget(QPointF point, bool focused, quint64 press, qint64 at)
 {
     Click click;
     click.serial = ++m_serial;
@@ -229,7 +243,7 @@ quint64 PreviewInputGate::wantTarget(QPointF point, bool focused, quint64 press)
         if (m_releaseWaits == oldest.serial)
             m_releaseWaits = 0;
     }
-    Q_EMIT targetWanted(click.serial, point, focused, press);
+    Q_EMIT targetWanted(click.serial, point, focused, press, at);
     return click.serial;
 }
 
@@ -270,6 +284,7 @@ bool PreviewInputGate::arrive(QObject *receiver, QEvent *event, Held &held)
     m_lastTimestamp = input->timestamp();
     m_lastType = event->type();
     m_lastInput = m_clock();
+    const qint64 at = inputTime(input);
     m_requestTaken = false;
 
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
@@ -324,7 +339,7 @@ bool PreviewInputGate::arrive(QObject *receiver, QEvent *event, Held &held)
         ++m_judging;
         QPointer<PreviewInputGate> self(this);
         auto done = std::make_shared<bool>(false);
-        m_pressJudge(inView(receiver, mouse->position()), press, [self, done] {
+        m_pressJudge(inView(receiver, mouse->position()), press, at, [self, done] {
             if (!self || std::exchange(*done, true))
                 return;
             --self->m_judging;
@@ -346,13 +361,14 @@ bool PreviewInputGate::arrive(QObject *receiver, QEvent *event, Held &held)
         if (m_run.count != 1)
             return false;
         if (!m_pressJudge) {
-            wantTarget(point, false, 0);
+            wantTarget(point, false, 0, at);
             return false;
         }
         // Asked once its press has reached the page, and held until named.
         held.wantsTarget = true;
         held.press = m_run.press;
         held.point = point;
+        held.at = at;
         return true;
     }
     if (event->type() == QEvent::KeyPress) {
@@ -361,7 +377,7 @@ bool PreviewInputGate::arrive(QObject *receiver, QEvent *event, Held &held)
             return false;
         // The focused link is found as the page has it now, before it hears
         // of anything held: what a press held meanwhile focuses is not it.
-        const quint64 serial = wantTarget({}, true, 0);
+        const quint64 serial = wantTarget({}, true, 0, at);
         const Click *click = clickOf(serial);
         if (click && !click->targetKnown) {
             m_judgedAsCome.append(serial);
@@ -382,7 +398,7 @@ void PreviewInputGate::handOn()
         Held &first = m_held.front();
         if (first.wantsTarget) {
             first.wantsTarget = false;
-            const quint64 serial = wantTarget(first.point, false, first.press);
+            const quint64 serial = wantTarget(first.point, false, first.press, first.at);
             const Click *click = clickOf(serial);
             if (click && !click->targetKnown) {
                 m_releaseWaits = serial;

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Whether the user just acted on the preview. What a page asks for that
 // leaves the program (opening an address in the browser, the open panel, a
@@ -47,6 +48,8 @@
 // A double or triple click selects words: it opens nothing, and a click
 // opens its link only once it can no longer become one (the platform's
 // double-click time after its press, the one the engine counts clicks by).
+class QInputEvent;
+
 class PreviewInputGate : public QObject
 {
     Q_OBJECT
@@ -59,14 +62,19 @@ public:
     // Looks at what lies under a press at `point` (in the view's
     // coordinates) as the view shows it now, and calls `judged` once done,
     // once; the page hears of the press only then.
-    // `press` names it for the click it begins (see targetWanted).
-    using PressJudge = std::function<void(QPointF point, quint64 press, std::function<void()> judged)>;
+    // `press` names it for the click it begins (see targetWanted); `at` is
+    // when the user pressed (see inputTime).
+    using PressJudge = std::function<void(QPointF point, quint64 press, qint64 at, std::function<void()> judged)>;
 
     // Watches `view` and every widget it gains (the engine draws and takes
     // input in a child widget made when a page first loads).
     explicit PreviewInputGate(QWidget *view, QObject *parent = nullptr);
 
-    void setClock(Clock clock) { m_clock = std::move(clock); }
+    void setClock(Clock clock)
+    {
+        m_clock = std::move(clock);
+        m_stampOffset.reset();
+    }
     qint64 now() const { return m_clock(); }
     // How long after its press a click may still become a double click;
     // the platform's by default.
@@ -108,7 +116,8 @@ Q_SIGNALS:
     // `press` began, or pressed Enter (`focused`: the target is the focused
     // element, as the page has it now): the host finds the target and
     // answers with setTarget(serial, …).
-    void targetWanted(quint64 serial, QPointF point, bool focused, quint64 press);
+    // `at`: when the user gave the input (see inputTime).
+    void targetWanted(quint64 serial, QPointF point, bool focused, quint64 press, qint64 at);
     // An open was asked for and not carried out.
     void openDropped(const QUrl &url);
     // The open the user's click asked for was given up: the page answered
@@ -155,6 +164,7 @@ private:
         // the page, and that click.
         bool wantsTarget = false;
         quint64 press = 0;
+        qint64 at = 0;
         QPointF point;
         // The release that ends a double click.
         bool endsDoubleClick = false;
@@ -179,7 +189,12 @@ private:
     void handOn();
     // `point` of an event that reached `watched`, in the view's coordinates.
     QPointF inView(QObject *watched, QPointF point) const;
-    quint64 wantTarget(QPointF point, bool focused, quint64 press);
+    quint64 wantTarget(QPointF point, bool focused, quint64 press, qint64 at);
+    // When the user gave `input`, on the gate's clock: its time stamp, as
+    // far as the clock is from the stamps at the least (an input reaches
+    // the program a little after it was given, on a busy machine much
+    // later); the moment it came when it has none.
+    qint64 inputTime(const QInputEvent *input);
     Click *clickOf(quint64 serial);
     // Opens or drops what waits once the targets of the clicks are known.
     void settleWaiting();
@@ -218,6 +233,8 @@ private:
     // as such.
     quint64 m_press = 0;
     Run m_run;
+    // The least the clock stood ahead of the inputs' time stamps.
+    std::optional<qint64> m_stampOffset;
     // Presses that may still become the first of a double click, with their
     // deadlines on a steady clock of their own (not the replaceable one: the
     // engine counts clicks by the time that passes).

@@ -112,9 +112,9 @@ PreviewPaneCoordinator::PreviewPaneCoordinator(QWebEngineView *view, VaultManage
                               QWebEngineScript::ApplicationWorld);
     });
     // A press is judged before the page hears of it.
-    m_inputGate->setPressJudge([this](QPointF point, quint64 press, std::function<void()> judged) {
+    m_inputGate->setPressJudge([this](QPointF point, quint64 press, qint64 at, std::function<void()> judged) {
         m_latestPress = press;
-        m_linkSight->pressed(m_page, point, press, std::move(judged));
+        m_linkSight->pressed(m_page, point, press, at, std::move(judged));
     });
     // The page's menu is the program's: its link is the one the press that
     // asked for it was judged to land on, opened as a click opens it.
@@ -755,14 +755,14 @@ QString PreviewPaneCoordinator::documentFolder() const
     return m_documentURL.isLocalFile() ? QFileInfo(m_documentURL.toLocalFile()).absolutePath() : QString();
 }
 
-void PreviewPaneCoordinator::findClickTarget(quint64 serial, QPointF point, bool focused, quint64 press)
+void PreviewPaneCoordinator::findClickTarget(quint64 serial, QPointF point, bool focused, quint64 press, qint64 at)
 {
     QPointer<PreviewPaneCoordinator> self(this);
     const auto answered = [self, serial] {
         if (self)
             self->m_inputGate->pageAnswered(serial);
     };
-    m_linkSight->find(m_page, point, focused, press, [self, serial](const LinkSightCheck::Target &target) {
+    m_linkSight->find(m_page, point, focused, press, at, [self, serial](const LinkSightCheck::Target &target) {
         if (!self)
             return;
         if (target.unanswered) {

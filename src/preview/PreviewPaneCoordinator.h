@@ -170,7 +170,7 @@ private:
     QString documentFolder() const;
     // Asks the page what the user's click at `point` (or Enter) landed on,
     // and whether the user sees it there.
-    void findClickTarget(quint64 serial, QPointF point, bool focused, quint64 press);
+    void findClickTarget(quint64 serial, QPointF point, bool focused, quint64 press, qint64 at);
     // The link of the page's menu: the one the latest press was judged to
     // land on, seen there.
     std::optional<PageContextMenu::Link> menuLink();

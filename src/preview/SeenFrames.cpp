@@ -93,7 +93,9 @@ void SeenFrames::take()
     if (!m_frames.isEmpty() && m_frames.constLast().image == frame.image)
         return;
     m_frames.append(std::move(frame));
-    forgetOlderThan(time - MomentMs);
+    forgetOlderThan(time - MomentMs - LateInputMs);
+    while (m_frames.size() > MostFrames)
+        m_frames.removeFirst();
 }
 
 void SeenFrames::forgetOlderThan(qint64 start)
@@ -103,7 +105,7 @@ void SeenFrames::forgetOlderThan(qint64 start)
         m_frames.removeFirst();
 }
 
-QList<SeenFrames::Frame> SeenFrames::lastMoment()
+QList<SeenFrames::Frame> SeenFrames::lastMoment(qint64 at)
 {
     // What the view shows at this very moment: one that differs from the
     // last frame taken with no paint seen counts as come just now.
@@ -111,9 +113,17 @@ QList<SeenFrames::Frame> SeenFrames::lastMoment()
         m_painted = now();
     m_changed = true;
     take();
-    const qint64 start = now() - MomentMs;
-    forgetOlderThan(start);
-    if (m_frames.isEmpty() || m_frames.constFirst().since > start)
+    const qint64 start = at - MomentMs;
+    QList<Frame> seen;
+    for (const Frame &frame : std::as_const(m_frames)) {
+        // What came on screen after the input was not there to see.
+        if (frame.since > at)
+            break;
+        if (frame.since <= start)
+            seen.clear();
+        seen.append(frame);
+    }
+    if (seen.isEmpty() || seen.constFirst().since > start)
         return {};
-    return m_frames;
+    return seen;
 }

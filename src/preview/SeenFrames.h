@@ -45,11 +45,17 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
     qint64 now();
 
-    // The frames shown over the moment before now, oldest first: the one on
-    // screen a moment ago, and every one that came after it. Empty when what
-    // the view showed a moment ago is not known (the view has not been shown
-    // that long), or the view shows nothing now.
-    QList<Frame> lastMoment();
+    // The frames shown over the moment before `at` (on this clock; an input
+    // reaches the program a little after the user gave it), oldest first:
+    // the one on screen a moment before, and every one that came after it up
+    // to `at`. Empty when what the view showed a moment before is not known
+    // (the view had not been shown that long, or it is too long ago).
+    QList<Frame> lastMoment(qint64 at);
+    // Frames kept, at most: a page that animates keeps the latest.
+    static constexpr int MostFrames = 24;
+    // How late after the user gave it an input may reach the program and
+    // still find the frames it is judged by.
+    static constexpr qint64 LateInputMs = 1000;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

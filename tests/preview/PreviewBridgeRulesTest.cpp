@@ -440,7 +440,7 @@ TEST(PreviewInputGateTest, APressReachesThePageOnceJudgedAndWhatFollowsItInTurn)
     PreviewInputGate gate(&view);
     QList<QPointF> judgedAt;
     std::function<void()> judged;
-    gate.setPressJudge([&](QPointF point, quint64, std::function<void()> done) {
+    gate.setPressJudge([&](QPointF point, quint64, qint64, std::function<void()> done) {
         judgedAt << point;
         judged = std::move(done);
     });
@@ -479,7 +479,7 @@ TEST(PreviewInputGateTest, APressReachesThePageOnceJudgedAndWhatFollowsItInTurn)
     // Judged at once (nothing under it): the press goes as it came, and so
     // does the click's release once its target is named at once.
     engine->heard.clear();
-    gate.setPressJudge([&](QPointF, quint64, std::function<void()> done) { done(); });
+    gate.setPressJudge([&](QPointF, quint64, qint64, std::function<void()> done) { done(); });
     QObject::connect(&gate, &PreviewInputGate::targetWanted,
                      [&](quint64 serial, QPointF, bool) { gate.setTarget(serial, QUrl()); });
     mouse(QEvent::MouseButtonPress, Qt::LeftButton, {7, 7});
@@ -488,7 +488,7 @@ TEST(PreviewInputGateTest, APressReachesThePageOnceJudgedAndWhatFollowsItInTurn)
     EXPECT_FALSE(gate.holdsInput());
     // The middle button is not judged (the right one is: its menu offers
     // the link).
-    gate.setPressJudge([&](QPointF, quint64, std::function<void()>) { ADD_FAILURE() << "a middle press was judged"; });
+    gate.setPressJudge([&](QPointF, quint64, qint64, std::function<void()>) { ADD_FAILURE() << "a middle press was judged"; });
     mouse(QEvent::MouseButtonPress, Qt::MiddleButton, {8, 8});
     EXPECT_EQ(engine->heard.size(), 3);
     EXPECT_FALSE(gate.holdsInput());
