@@ -444,6 +444,29 @@ bool LinkSightCheck::seenThroughTheMoment() const
     const QImage mask = LinkPixelJudge::shapesMask(hidden.size(), hidden.devicePixelRatio(), shapes);
     const std::optional<QPointF> pointer =
         m_ask.focused ? std::nullopt : std::optional<QPointF>(m_ask.point - QPointF(area.topLeft()));
+    // Whether a frame showed the link's own pixels as they are now: most of
+    // them (and enough), near the pointer, where hiding the link changes the
+    // view visibly, looked the same then.
+    const QImage shown = part(m_shown, m_area.topLeft(), area);
+    const double ratio = hidden.devicePixelRatio() > 0 ? hidden.devicePixelRatio() : 1.0;
+    const auto sameLinkThen = [&](const QImage &then) {
+        if (shown.size() != hidden.size() || then.size() != hidden.size())
+            return false;
+        const double reach = LinkPixelJudge::Radius * ratio;
+        int own = 0, same = 0;
+        for (int y = 0; y < then.height(); ++y) {
+            for (int x = 0; x < then.width(); ++x) {
+                if (pointer && std::hypot(x - pointer->x() * ratio, y - pointer->y() * ratio) > reach)
+                    continue;
+                if (qGray(mask.pixel(x, y)) == 0 || !LinkPixelJudge::differVisibly(shown.pixel(x, y), hidden.pixel(x, y)))
+                    continue;
+                ++own;
+                if (!LinkPixelJudge::differVisibly(then.pixel(x, y), shown.pixel(x, y)))
+                    ++same;
+            }
+        }
+        return same >= LinkPixelJudge::MinChangedPixels * ratio * ratio && 2 * same >= own;
+    };
     for (const SeenFrames::Frame &frame : m_ask.seen) {
         // A view of another size since: not the same place.
         if (frame.image.deviceIndependentSize().toSize() != m_view->size())
@@ -471,7 +494,7 @@ bool LinkSightCheck::seenThroughTheMoment() const
                 behind = it.key();
             }
         }
-        if (!LinkPixelJudge::ownPixelsSeen(before, hidden, mask, behind, pointer))
+        if (!sameLinkThen(before) && !LinkPixelJudge::ownPixelsSeen(before, hidden, mask, behind, pointer))
             return false;
     }
     return true;

@@ -279,10 +279,16 @@ bool PreviewInputGate::arrive(QObject *receiver, QEvent *event, Held &held)
     if (m_pageOutOfSight)
         return false;
     const auto *input = static_cast<QInputEvent *>(event);
-    if (input->timestamp() != 0 && input->timestamp() == m_lastTimestamp && event->type() == m_lastType)
+    // Presses of a burst may share a millisecond: the same input is also
+    // in the same place on the screen.
+    const QPointF place = input->isPointerEvent() ? static_cast<const QSinglePointEvent *>(input)->globalPosition()
+                                                  : QPointF();
+    if (input->timestamp() != 0 && input->timestamp() == m_lastTimestamp && event->type() == m_lastType
+        && place == m_lastPlace)
         return false;
     m_lastTimestamp = input->timestamp();
     m_lastType = event->type();
+    m_lastPlace = place;
     m_lastInput = m_clock();
     const qint64 at = inputTime(input);
     m_requestTaken = false;

@@ -218,6 +218,7 @@ private:
     // The engine may hand an event it ignored on to the view: one input, seen twice.
     ulong m_lastTimestamp = 0;
     QEvent::Type m_lastType = QEvent::None;
+    QPointF m_lastPlace;
     bool m_pageOutOfSight = false;
     PressJudge m_pressJudge;
     // Inputs not handed to the page yet, oldest first.

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QPixmap>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -108,9 +109,10 @@ void SeenFrames::forgetOlderThan(qint64 start)
 QList<SeenFrames::Frame> SeenFrames::lastMoment(qint64 at)
 {
     // What the view shows at this very moment: one that differs from the
-    // last frame taken with no paint seen counts as come just now.
+    // last frame taken with no paint seen counts as come at the input, as
+    // the user saw it then.
     if (!m_changed)
-        m_painted = now();
+        m_painted = std::min(now(), at);
     m_changed = true;
     take();
     const qint64 start = at - MomentMs;
