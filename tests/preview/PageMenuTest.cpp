@@ -109,13 +109,16 @@ struct MenuPane
     }
 };
 
-QAction *actionNamed(QMenu *menu, const QString &text)
+// Chooses the entry of `menu` named `text`; false when it has none.
+bool choose(QMenu *menu, const QString &text)
 {
     for (QAction *action : menu->actions()) {
-        if (action->text() == text)
-            return action;
+        if (action->text() == text) {
+            action->trigger();
+            return true;
+        }
     }
-    return nullptr;
+    return false;
 }
 
 } // namespace
@@ -131,9 +134,9 @@ TEST(PageMenuTest, OffersCopyAndTheLinkTheUserSawAndNothingOfTheEngines)
     EXPECT_EQ(pane.rightClick(middleOf(coordinator, ".big a"), &menu),
               (QStringList{QStringLiteral("Open Link"), QStringLiteral("Copy Link Address")}));
     ASSERT_TRUE(menu);
-    actionNamed(menu, QStringLiteral("Copy Link Address"))->trigger();
+    EXPECT_TRUE(choose(menu, QStringLiteral("Copy Link Address")));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("https://example.org/shown"));
-    actionNamed(menu, QStringLiteral("Open Link"))->trigger();
+    EXPECT_TRUE(choose(menu, QStringLiteral("Open Link")));
     menu->close();
     EXPECT_EQ(pane.opened, QStringList{QStringLiteral("https://example.org/shown")});
 
@@ -149,8 +152,7 @@ TEST(PageMenuTest, OffersCopyAndTheLinkTheUserSawAndNothingOfTheEngines)
     QApplication::clipboard()->clear();
     EXPECT_EQ(pane.rightClick(middleOf(coordinator, ".big p:last-child"), &menu), QStringList{QStringLiteral("Copy")});
     ASSERT_TRUE(menu);
-    if (!selectedText(coordinator).isEmpty()) {
-        actionNamed(menu, QStringLiteral("Copy"))->trigger();
+    if (!selectedText(coordinator).isEmpty() && choose(menu, QStringLiteral("Copy"))) {
         EXPECT_TRUE(waitUntil([&] { return QApplication::clipboard()->text() == selectedText(coordinator); }, TimeoutMs))
             << QApplication::clipboard()->text().toStdString();
     }
