@@ -57,6 +57,8 @@
 #include <QThread>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 // The window's quick-actions card. It stores the answer destination where the
@@ -628,10 +630,30 @@ void AppDelegate::stopRecordings(const QList<MainWindowView *> &views)
 
 void AppDelegate::followSystemQuit(SystemQuitRequests &requests)
 {
+    // The session manager ends the program at the session's end (XSMP's
+    // Die) with a quit sent to the application, which would close every
+    // window as Quit does: one holding unsaved text would ask, and the
+    // program would still run after the session is gone.
+    qApp->installEventFilter(this);
     connect(&requests, &SystemQuitRequests::quitRequested, this, &AppDelegate::quitWithoutQuestions);
     connect(&requests, &SystemQuitRequests::saveRequested, this, &AppDelegate::saveBeforeEnding);
     connect(&requests, &SystemQuitRequests::endingNow, this, &AppDelegate::saveAsTheProcessEnds,
             Qt::DirectConnection);
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    // Quit and closing the last window quit with every window settled and
+    // closed: a quit while one is still on screen is the system's, and
+    // ends the program without a question.
+    if (watched == qApp && event->type() == QEvent::Quit && !m_quitting) {
+        const QList<DocumentWindow *> open = windows();
+        if (std::any_of(open.cbegin(), open.cend(), [](const DocumentWindow *window) { return window->isVisible(); })) {
+            quitWithoutQuestions();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void AppDelegate::setErrorHandler(std::function<void(const QString &, const QString &)> handler)

@@ -120,6 +120,10 @@ public:
     // Errors go here instead of a dialog when set (tests).
     void setErrorHandler(std::function<void(const QString &message, const QString &reason)> handler);
 
+protected:
+    // A quit the program did not ask for is the system's (the session's end).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     DocumentWindow *makeWindow();
     DocumentWindow *windowForNewTab();

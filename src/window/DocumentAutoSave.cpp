@@ -127,7 +127,13 @@ bool DocumentAutoSave::wantsSave() const
         return false;
     if (m_document.filePath().isEmpty())
         return !m_recoveryPath.isEmpty() || m_makeRecoveryPath;
-    return !m_held && m_document.mayWriteFile();
+    return m_document.mayWriteFile();
+}
+
+bool DocumentAutoSave::keepsBesideFile() const
+{
+    // The file may not be written on its own now: the text goes to a copy.
+    return !m_document.filePath().isEmpty() && m_held;
 }
 
 void DocumentAutoSave::saveSoon()
@@ -141,7 +147,11 @@ void DocumentAutoSave::saveSoon()
         m_again = true;
         return;
     }
-    if (wantsSave())
+    if (!wantsSave())
+        return;
+    if (keepsBesideFile())
+        keepBesideFile(Run::onWorker);
+    else
         start(Run::onWorker);
 }
 
@@ -168,7 +178,7 @@ void DocumentAutoSave::saveBeforeEnding()
     finishWriting();
     const bool untitled = m_document.filePath().isEmpty();
     if (!untitled && (m_held || !m_document.mayWriteFile())) {
-        keepBesideFile();
+        keepBesideFile(Run::here);
         return;
     }
     // A write that failed is tried once more, edited or not since.
@@ -177,11 +187,13 @@ void DocumentAutoSave::saveBeforeEnding()
         start(Run::here);
     // Found changed on disk just now, or the file could not be written.
     if (!untitled && (m_held || m_lastOutcome == Outcome::failed))
-        keepBesideFile();
+        keepBesideFile(Run::here);
 }
 
-void DocumentAutoSave::keepBesideFile()
+void DocumentAutoSave::keepBesideFile(Run how)
 {
+    m_pending = false;
+    m_again = false;
     if (!m_document.isEdited())
         return;
     if (m_recoveryPath.isEmpty() && m_makeRecoveryPath) {
@@ -198,8 +210,15 @@ void DocumentAutoSave::keepBesideFile()
     job.copyOf = m_document.filePath();
     job.text = m_document.text();
     job.revision = m_revision;
-    const Result result = run(job, FileStamp());
-    m_keptBesideFile = result.outcome == Outcome::written;
+    if (how == Run::here) {
+        finishWriting();
+        m_keptBesideFile = run(job, FileStamp()).outcome == Outcome::written || m_keptBesideFile;
+        return;
+    }
+    // Known as kept from now: settled before the copy is written, the window
+    // waits for it (finishWriting) and then removes it.
+    m_keptBesideFile = true;
+    runOnWorker(job, FileStamp(), how);
 }
 
 void DocumentAutoSave::start(Run how)
@@ -242,6 +261,11 @@ void DocumentAutoSave::start(Run how)
         take(run(job, expected), true);
         return;
     }
+    runOnWorker(job, expected, how);
+}
+
+void DocumentAutoSave::runOnWorker(const Result &job, const FileStamp &expected, Run how)
+{
     m_runningDone = false;
     const quint64 number = ++m_started;
     m_running = QtConcurrent::run(&writerPool(), [job, expected] { return run(job, expected); });
@@ -271,11 +295,15 @@ void DocumentAutoSave::finishWriting()
 void DocumentAutoSave::take(const Result &result, bool waited)
 {
     m_runningDone = true;
-    m_lastOutcome = result.outcome;
+    // A copy kept beside the file tells nothing of the file itself.
+    const bool besideFile = result.recoveryCopy && !result.copyOf.isEmpty();
+    if (!besideFile)
+        m_lastOutcome = result.outcome;
     switch (result.outcome) {
     case Outcome::written:
     case Outcome::unchanged:
-        m_failing = false;
+        if (!besideFile)
+            m_failing = false;
         if (!result.recoveryCopy)
             removeCopyBesideFile();
         break;
@@ -297,6 +325,16 @@ void DocumentAutoSave::take(const Result &result, bool waited)
     const bool onDisk = result.outcome == Outcome::changedOnDisk || result.outcome == Outcome::deletedOnDisk;
     if (!(waited && onDisk))
         Q_EMIT finished(result);
+    // The file did not take the text (another program's change, a full disk,
+    // a folder that may not be written): until it does, the text is kept
+    // beside it, so that a kill or a crash loses no more than a pause's
+    // typing. Callers that wait keep it themselves.
+    const bool unkept = onDisk || result.outcome == Outcome::failed;
+    if (!waited && unkept && !result.recoveryCopy && !isWriting()) {
+        m_again = false;
+        keepBesideFile(Run::onWorker);
+        return;
+    }
     if (!waited && m_again) {
         m_again = false;
         saveSoon();

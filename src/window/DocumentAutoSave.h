@@ -165,7 +165,10 @@ private:
         here,              // on the calling thread
     };
     void start(Run how);
-    void keepBesideFile();
+    void runOnWorker(const Result &job, const FileStamp &expected, Run how);
+    // Writes the text to a recovery copy that names the file.
+    void keepBesideFile(Run how);
+    bool keepsBesideFile() const;
     void removeCopyBesideFile();
     // `folder`: for a recovery copy, the folder it cannot be written in.
     void reportFailure(const QString &cause, const QString &folder = {});

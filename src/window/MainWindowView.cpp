@@ -14,7 +14,6 @@
 #include "editor/SlashCommandPaletteOverlay.h"
 #include "platform/AtomicFileWrite.h"
 #include "platform/CommandShortcuts.h"
-#include "platform/FileWatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/OnboardingAction.h"
@@ -38,6 +37,7 @@
 #include "window/ChatLinkOpener.h"
 #include "window/ContentRow.h"
 #include "window/DocumentAutoSave.h"
+#include "window/DocumentFile.h"
 #include "window/EditorChatLink.h"
 #include "window/EditorKeyboardReturn.h"
 #include "window/EditorPane.h"
@@ -78,7 +78,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QScopedValueRollback>
+#include <QScopeGuard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QShortcut>
@@ -134,8 +134,15 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     , m_voice(new VoiceCapture(*m_voiceRecorder, *m_state,
                                [this] { return isKeyDocumentWindow() && editorCoordinator(); }, this))
     , m_model(std::make_unique<DocumentViewModel>(std::make_unique<MarkdownParser>(), std::make_unique<HTMLRenderer>()))
-    , m_filePath(document.filePath.isEmpty() ? QString() : QFileInfo(document.filePath).absoluteFilePath())
 {
+    // What the window knows of its file has one owner, which every write and
+    // read of the file asks first and tells after.
+    DocumentFile::Text fileText;
+    fileText.forFile = [this] { return textForFile(); };
+    fileText.isEdited = [this] { return m_state->hasUnsavedChanges(); };
+    fileText.mayWrite = [this] { return !m_readOnly; };
+    fileText.isTakingText = [this] { return isTakingText(); };
+    m_file = new DocumentFile(document.filePath, document.content, std::move(fileText), this);
     m_documentFlow = std::make_unique<WindowDocumentFlow>(this, *m_model);
     // A vault note named in an AI answer opens like any document; the opener
     // has already handed this window's AI panel state on to the next window.
@@ -155,19 +162,17 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
     // is rendered: an HTML file is never shown as Markdown or the other way round.
     // A new untitled document is Markdown unless its text plainly says HTML: an
     // empty window that later takes a template must not start as Plain Text.
-    const QString extension = QFileInfo(m_filePath).suffix().toLower();
+    const QString extension = QFileInfo(filePath()).suffix().toLower();
     DocumentType type = DocumentTypeRules::detect(document.content, extension);
-    if (m_filePath.isEmpty() && type == DocumentType::plainText)
+    if (filePath().isEmpty() && type == DocumentType::plainText)
         type = DocumentType::markdown;
     m_model->setDocumentType(type);
-    if (!m_filePath.isEmpty()) {
-        m_model->setDocumentFileURL(QUrl::fromLocalFile(m_filePath));
-        m_lineEnds = LineEnds::of(document.content);
-    }
-    const QString content = LineEnds::forEditor(document.content, m_lineEnds);
+    if (!filePath().isEmpty())
+        m_model->setDocumentFileURL(QUrl::fromLocalFile(filePath()));
+    const QString content = LineEnds::forEditor(document.content, m_file->lineEnds());
 
     m_editorPane = new EditorPane(
-        slotContext(), content, m_filePath,
+        slotContext(), content, filePath(),
         {[this](const QImage &image) { return m_documentFlow->savePastedImage(image); },
          [this](const QString &path) { return m_documentFlow->placeDroppedImageFile(path); }});
     m_previewPane = new PreviewPane(slotContext(), [this](PreviewPaneView *preview) { wireWebPreview(preview); });
@@ -240,19 +245,20 @@ MainWindowView::MainWindowView(const Document &document, const WindowSettings &s
 
     m_model->updateContent(content);
     refreshTitle();
-    watchFile();
 }
 
 MainWindowView::~MainWindowView()
 {
-    FileWatch::shared().stopWatching(this);
+    // An answer still coming into the note ends as Stop ends it, while the
+    // editor and the model it tells of each edit are whole.
+    m_chat->stopGenerating();
     markEdited(false);
     // A text saved or given up has no copy to offer back; an edited one
     // keeps it (the program is ending without the questions).
     if (!m_state->hasUnsavedChanges())
-        m_autoSave->removeRecoveryCopy();
+        autoSave()->removeRecoveryCopy();
     // Its write under way ends before the window's parts go.
-    delete m_autoSave;
+    delete m_file;
     // The overlays still place themselves, and the editor's pane its own, while
     // the widgets go after this window's own parts: neither reaches back into it.
     disconnect(m_overlays, nullptr, nullptr, nullptr);
@@ -380,8 +386,8 @@ void MainWindowView::buildFocusAndPresentation()
             inputs.vaultURL = VaultManager::shared().vaultURL();
         // The window presenting is the key window, so its own file is the
         // key window's document.
-        if (!m_filePath.isEmpty())
-            inputs.fileURL = QUrl::fromLocalFile(m_filePath);
+        if (!filePath().isEmpty())
+            inputs.fileURL = QUrl::fromLocalFile(filePath());
         inputs.onFormatWithAI = [this] { formatDocumentForPresentation(); };
         return inputs;
     };
@@ -540,8 +546,8 @@ void MainWindowView::wireSideColumn()
 
 void MainWindowView::updateAIDocumentName()
 {
-    m_chat->updateDocumentName(m_filePath.isEmpty() ? std::nullopt
-                                                    : std::optional<QString>(QFileInfo(m_filePath).completeBaseName()));
+    m_chat->updateDocumentName(filePath().isEmpty() ? std::nullopt
+                                                    : std::optional<QString>(QFileInfo(filePath()).completeBaseName()));
 }
 
 void MainWindowView::updateAIThemeHint()
@@ -556,14 +562,12 @@ void MainWindowView::handOverBeforeOpening()
 
 void MainWindowView::followMovedFile(const QString &path)
 {
-    if (m_filePath.isEmpty() || path == m_filePath)
+    if (filePath().isEmpty() || path == filePath())
         return;
     markEdited(false);
-    m_filePath = QFileInfo(path).absoluteFilePath();
-    m_model->setDocumentFileURL(QUrl::fromLocalFile(m_filePath));
-    m_editorPane->setFilePath(m_filePath);
-    m_diskStamp = FileStamp::of(m_filePath);
-    watchFile();
+    m_file->followMove(path);
+    m_model->setDocumentFileURL(QUrl::fromLocalFile(filePath()));
+    m_editorPane->setFilePath(filePath());
     markEdited(m_state->hasUnsavedChanges());
     Q_EMIT filePathChanged();
     m_modifiers->fileChanged();
@@ -621,7 +625,7 @@ void MainWindowView::followActivation()
     // Leaving the window saves what was typed (a question of the program's
     // own over it is no leaving).
     if (!isActiveWindow() && !QApplication::activeModalWidget())
-        m_autoSave->saveSoon();
+        autoSave()->saveSoon();
 }
 
 void MainWindowView::resizeEvent(QResizeEvent *event)
@@ -719,7 +723,7 @@ WindowActions *MainWindowView::makeWindowActions()
 
 void MainWindowView::saveToVault()
 {
-    showSavingNotice(VaultSaving::saveToVault(VaultManager::shared(), m_filePath, text()));
+    showSavingNotice(VaultSaving::saveToVault(VaultManager::shared(), filePath(), text()));
 }
 
 void MainWindowView::showSavingNotice(const VaultSaving::Notice &notice)
@@ -795,7 +799,12 @@ PreviewPaneView *MainWindowView::preview() const
 
 QString MainWindowView::filePath() const
 {
-    return m_filePath;
+    return m_file->path();
+}
+
+DocumentAutoSave *MainWindowView::autoSave() const
+{
+    return m_file->autoSave();
 }
 
 QString MainWindowView::text() const
@@ -805,7 +814,7 @@ QString MainWindowView::text() const
 
 QString MainWindowView::textForFile() const
 {
-    return LineEnds::forFile(text(), m_lineEnds);
+    return LineEnds::forFile(text(), m_file->lineEnds());
 }
 
 QString MainWindowView::documentTitle(const QString &filePath, const QString &text)
@@ -823,8 +832,8 @@ QString MainWindowView::documentTitle() const
     const QString name = displayName();
     if (!name.isEmpty())
         return shownOnOneLine(name);
-    if (!m_filePath.isEmpty())
-        return shownOnOneLine(documentTitle(m_filePath, QString()));
+    if (!filePath().isEmpty())
+        return shownOnOneLine(documentTitle(filePath(), QString()));
     // An untitled window's title follows every key: it is taken from the
     // start of the text only, never from a copy of all of a long document.
     for (qsizetype length = 4096;; length *= 8) {
@@ -836,13 +845,13 @@ QString MainWindowView::documentTitle() const
 
 QString MainWindowView::displayName() const
 {
-    return !m_filePath.isEmpty() && m_filePath == m_displayNamePath ? m_displayName : QString();
+    return !filePath().isEmpty() && filePath() == m_displayNamePath ? m_displayName : QString();
 }
 
 void MainWindowView::setDisplayName(const QString &name)
 {
     m_displayName = name;
-    m_displayNamePath = m_filePath;
+    m_displayNamePath = filePath();
     refreshTitle();
 }
 
@@ -876,10 +885,10 @@ bool MainWindowView::save()
 
 bool MainWindowView::saveAs()
 {
-    const QString before = m_filePath;
+    const QString before = filePath();
     if (!writeDocument(true))
         return false;
-    if (m_filePath != before)
+    if (filePath() != before)
         setReadOnly(false);
     return true;
 }
@@ -887,7 +896,7 @@ bool MainWindowView::saveAs()
 bool MainWindowView::saveTo(const QString &path)
 {
     const QString target = QFileInfo(path).absoluteFilePath();
-    if (m_readOnly && target == m_filePath)
+    if (m_readOnly && target == filePath())
         return false;
     if (!writeDocument(false, target))
         return false;
@@ -897,22 +906,38 @@ bool MainWindowView::saveTo(const QString &path)
 
 bool MainWindowView::writeDocument(bool askForPath, const QString &target, bool overwrite)
 {
-    // An auto-save under way ends first: its file is then the one compared,
-    // and it cannot land after this write. What it found is asked here.
-    const QScopedValueRollback<bool> writing(m_writingItself, true);
-    m_autoSave->finishWriting();
+    // Save asks its own questions: what an auto-save finds meanwhile is
+    // left to it.
+    const bool wasWriting = m_file->isWritingItself();
+    m_file->setWritingItself(true);
+    const auto done = qScopeGuard([this, wasWriting] { m_file->setWritingItself(wasWriting); });
     // Another program's change is never overwritten without asking.
-    const bool sameFile = target.isEmpty() || target == m_filePath;
-    if (!m_filePath.isEmpty() && !askForPath && sameFile && !overwrite) {
-        const FileStamp onDisk = FileStamp::of(m_filePath);
-        if (!onDisk.holdsSameAs(m_diskStamp)) {
-            // Held while the question is up, so no auto-save starts under it
-            // only to find the same change and ask again; left held on Cancel,
-            // as the notice says. Overwrite and Reload settle it. Asked here,
-            // it is not asked again at a quiet moment.
-            m_autoSave->holdUntilSettled();
+    const bool sameFile = target.isEmpty() || target == filePath();
+    if (!filePath().isEmpty() && !askForPath && sameFile && !overwrite) {
+        FileStamp onDisk;
+        const DocumentFile::Conflict conflict = m_file->compareWithDisk(&onDisk);
+        if (conflict != DocumentFile::Conflict::none) {
+            // Unsettled until answered: the row says so, and nothing is
+            // saved on its own meanwhile.
+            m_file->leaveUnsettled(conflict, onDisk);
+            std::optional<WindowDocumentFlow::OutsideChange> answer;
+            const bool answered = m_diskQuestion->askNow(
+                [&](QWidget *parent) {
+                    return m_documentFlow->outsideChangeBox(parent, QFileInfo(filePath()).fileName(), m_file->stamp(),
+                                                            onDisk);
+                },
+                [&](QMessageBox &box, QAbstractButton *button) {
+                    answer = WindowDocumentFlow::outsideChangeAnswer(box, button);
+                });
+            if (!answered) {
+                // Stepped aside for keys typed on: asked again at the next
+                // quiet moment.
+                askAboutAutoSaveConflict();
+                return false;
+            }
+            // Asked here: not asked again at a quiet moment.
             m_diskQuestion->drop();
-            switch (m_documentFlow->askAboutOutsideChange(QFileInfo(m_filePath).fileName(), m_diskStamp, onDisk)) {
+            switch (*answer) {
             case WindowDocumentFlow::OutsideChange::overwrite:
                 break;
             case WindowDocumentFlow::OutsideChange::reload:
@@ -923,114 +948,72 @@ bool MainWindowView::writeDocument(bool askForPath, const QString &target, bool 
             }
         }
     }
+    // An auto-save under way ends first, so that it cannot land after this
+    // write.
+    autoSave()->finishWriting();
     // What an interrupted earlier save left beside the file goes first (it
     // may be what filled the disk); only files carrying our marker.
-    if (!askForPath && !(target.isEmpty() ? m_filePath : target).isEmpty())
-        AtomicFileWrite::removeLeftovers(target.isEmpty() ? m_filePath : target);
+    if (!askForPath && !(target.isEmpty() ? filePath() : target).isEmpty())
+        AtomicFileWrite::removeLeftovers(target.isEmpty() ? filePath() : target);
     const QString savedText = textForFile();
     // The document's own file: a link put in its place since it was read
     // is replaced, never written through.
     AtomicFileWrite::Options options;
-    if (sameFile && !m_filePath.isEmpty())
-        options.followLinks = WindowDocumentFlow::followsLink(m_diskStamp);
+    if (sameFile && !filePath().isEmpty())
+        options.followLinks = WindowDocumentFlow::followsLink(m_file->stamp());
     const std::optional<QString> written =
-        m_documentFlow->save(target.isEmpty() ? m_filePath : target, savedText, askForPath, options);
+        m_documentFlow->save(target.isEmpty() ? filePath() : target, savedText, askForPath, options);
     if (!written)
         return false;
     m_modifiers->noteSaved();
     // A save is when a large document's paused preview catches up.
     if (m_model->livePreviewPaused())
         m_model->refreshPreview();
-    const bool fileChanged = *written != m_filePath;
-    // An untitled text kept for recovery is the file's now.
-    if (m_filePath.isEmpty())
-        m_autoSave->removeRecoveryCopy();
-    if (fileChanged) {
+    const bool fileChanged = *written != filePath();
+    if (fileChanged)
         markEdited(false);
-        m_filePath = *written;
-        m_model->setDocumentFileURL(QUrl::fromLocalFile(m_filePath));
-        m_editorPane->setFilePath(m_filePath);
+    m_file->wrote(*written);
+    if (fileChanged) {
+        m_model->setDocumentFileURL(QUrl::fromLocalFile(filePath()));
+        m_editorPane->setFilePath(filePath());
         Q_EMIT filePathChanged();
     }
-    m_diskStamp = FileStamp::of(m_filePath);
-    m_autoSave->noteSettledByWindow();
     m_notices->setSaveProblem(std::nullopt);
     noteTextOnDisk();
-    watchFile();
     m_state->setHasUnsavedChanges(false);
     if (fileChanged)
         m_modifiers->fileChanged();
     return true;
 }
 
+bool MainWindowView::isTakingText() const
+{
+    const MarkdownEditorCoordinator *coordinator = editorCoordinator();
+    return m_state->isAIStreamingIntoEditor() || (coordinator && coordinator->isStreamingInsert);
+}
+
 bool MainWindowView::reloadFromDisk()
 {
-    m_autoSave->finishWriting();
-    auto read = MarkdownDocument::read(m_filePath);
+    // The editor takes no other text while an answer is typed into it: the
+    // answer ends first, its words kept in the conversation.
+    if (isTakingText())
+        m_chat->stopGenerating();
+    autoSave()->finishWriting();
+    auto read = MarkdownDocument::read(filePath());
     if (!std::holds_alternative<MarkdownDocument>(read))
         return false;
     const QString content = std::get<MarkdownDocument>(read).content;
-    m_lineEnds = LineEnds::of(content);
-    m_diskStamp = FileStamp::of(m_filePath);
-    m_editorPane->setText(LineEnds::forEditor(content, m_lineEnds));
-    m_autoSave->noteSettledByWindow();
+    const QString shown = LineEnds::forEditor(content, LineEnds::of(content));
+    m_editorPane->setText(shown);
+    // The file's bytes are the window's own only with the text that holds
+    // them: an editor that did not take it leaves the change unsettled.
+    const MarkdownEditorCoordinator *coordinator = editorCoordinator();
+    if (coordinator && coordinator->textView() && coordinator->textView()->documentText() != shown)
+        return false;
+    m_file->tookRead(content);
     noteTextOnDisk();
     m_state->setHasUnsavedChanges(false);
     return true;
-}
-
-void MainWindowView::watchFile()
-{
-    if (m_filePath.isEmpty())
-        return;
-    if (!m_watchingFile) {
-        m_watchingFile = true;
-        m_diskStamp = FileStamp::of(m_filePath);
-    }
-    FileWatch::shared().watch(this, m_filePath, [this] { fileChangedOnDisk(); });
-}
-
-void MainWindowView::fileChangedOnDisk()
-{
-    // Our own auto-save may be what changed it: its result says so first.
-    if (m_autoSave->isWriting()) {
-        m_recheckDisk = true;
-        return;
-    }
-    // The window's own write, as every save brings it: the file is still the
-    // one it wrote, told without reading it on this thread. Anything else
-    // (another program's bytes of the same size under the old time among
-    // it) is decided by the bytes, as a save decides.
-    if (m_diskStamp.untouchedAt(m_filePath))
-        return;
-    const FileStamp onDisk = FileStamp::of(m_filePath);
-    if (onDisk.holdsSameAs(m_diskStamp)) {
-        // The same bytes written anew (a checkout, a copy back): this
-        // window's own text still, under a new time.
-        m_diskStamp = onDisk;
-        // Held for a change that is gone again: so is the question about it.
-        if (m_autoSave->isHeld() && !m_writingItself) {
-            m_autoSave->noteSettledByWindow();
-            if (m_state->hasUnsavedChanges())
-                m_autoSave->textChanged();
-        }
-        return;
-    }
-    // The file no longer holds the text last read or written.
-    m_characterCountOnDisk = -1;
-    if (!onDisk.exists) {
-        // The window now holds the only copy of the text: say so at once,
-        // and count it as unsaved, so closing asks before it is lost. The
-        // save then asks whether to write it back.
-        if (m_diskStamp.exists) {
-            showVaultNotification(tr("The file was deleted or moved"));
-            m_state->setHasUnsavedChanges(true);
-        }
-        return;
-    }
-    // A clean document follows the file; edits wait for the save question.
-    if (!m_state->hasUnsavedChanges())
-        reloadFromDisk();
 }
 
 bool MainWindowView::saveBeforeClosing()
@@ -1038,7 +1021,7 @@ bool MainWindowView::saveBeforeClosing()
     // The recording's file stays in the vault: the note that links it goes
     // with what is saved or asked about.
     m_voice->stopBeforeClosing();
-    return m_autoSave->saveAndWait();
+    return autoSave()->saveAndWait();
 }
 
 bool MainWindowView::settleUnsavedChanges()
@@ -1051,25 +1034,36 @@ bool MainWindowView::askAboutUnsavedChanges()
     // The question names another program's change: Save overwrites it.
     using Conflict = WindowDocumentFlow::DiskConflict;
     Conflict conflict = Conflict::none;
-    if (!m_filePath.isEmpty() && !m_readOnly) {
-        m_autoSave->finishWriting();
-        const FileStamp onDisk = FileStamp::of(m_filePath);
-        if (!onDisk.holdsSameAs(m_diskStamp))
-            conflict = onDisk.exists ? Conflict::changed : Conflict::deleted;
+    if (!filePath().isEmpty() && !m_readOnly) {
+        FileStamp onDisk;
+        const DocumentFile::Conflict found = m_file->compareWithDisk(&onDisk);
+        if (found != DocumentFile::Conflict::none) {
+            conflict = found == DocumentFile::Conflict::changed ? Conflict::changed : Conflict::deleted;
+            // As for Save's question: no auto-save starts under it to ask again.
+            m_file->leaveUnsettled(found, onDisk);
+        }
     }
-    // As for Save's question: no auto-save starts under it to ask again.
-    if (conflict != Conflict::none) {
-        m_autoSave->holdUntilSettled();
+    const QString name = filePath().isEmpty() ? documentTitle() : QFileInfo(filePath()).fileName();
+    std::optional<WindowDocumentFlow::Settle> answer;
+    const bool answered = m_diskQuestion->askNow(
+        [&](QWidget *parent) { return m_documentFlow->saveChangesBox(parent, name, conflict); },
+        [&](QMessageBox &box, QAbstractButton *button) { answer = WindowDocumentFlow::saveChangesAnswer(box, button); });
+    if (!answered) {
+        // Stepped aside for keys typed on: nothing closes, and a change on
+        // disk is asked about at the next quiet moment.
+        if (conflict != Conflict::none)
+            askAboutAutoSaveConflict();
+        return false;
+    }
+    if (conflict != Conflict::none)
         m_diskQuestion->drop();
-    }
-    switch (m_documentFlow->askToSaveChanges(m_filePath.isEmpty() ? documentTitle() : QFileInfo(m_filePath).fileName(),
-                                             conflict)) {
+    switch (*answer) {
     case WindowDocumentFlow::Settle::save:
         // Asked once, with the change named: not asked again.
         return conflict == Conflict::none ? save() : writeDocument(false, {}, true);
     case WindowDocumentFlow::Settle::discard:
         // Given up: nothing of it is offered back at the next start.
-        m_autoSave->removeRecoveryCopy();
+        autoSave()->removeRecoveryCopy();
         return true;
     case WindowDocumentFlow::Settle::cancel:
         break;
@@ -1079,96 +1073,89 @@ bool MainWindowView::askAboutUnsavedChanges()
 
 void MainWindowView::saveBeforeEnding()
 {
-    m_autoSave->saveBeforeEnding();
+    autoSave()->saveBeforeEnding();
 }
 
 void MainWindowView::setRecoveryCopy(std::function<RecoveryCopyPlace()> makePath)
 {
-    m_autoSave->setRecoveryPath(std::move(makePath));
+    m_file->setRecoveryCopy(std::move(makePath));
 }
 
 void MainWindowView::adoptRecoveryCopy(const QString &path)
 {
-    m_autoSave->adoptRecoveryCopy(path);
+    autoSave()->adoptRecoveryCopy(path);
 }
 
 void MainWindowView::wireAutoSave()
 {
-    DocumentAutoSave::Document document;
-    document.filePath = [this] { return m_filePath; };
-    document.text = [this] { return textForFile(); };
-    document.diskStamp = [this] { return m_diskStamp; };
-    document.isEdited = [this] { return m_state->hasUnsavedChanges(); };
-    document.mayWriteFile = [this] { return !m_readOnly; };
-    m_autoSave = new DocumentAutoSave(std::move(document));
-    connect(m_editorPane, &EditorPane::textChanged, m_autoSave, &DocumentAutoSave::textChanged);
+    DocumentAutoSave *saver = autoSave();
+    connect(m_editorPane, &EditorPane::textChanged, saver, &DocumentAutoSave::textChanged);
     connect(m_editorPane, &EditorPane::textChanged, this, &MainWindowView::clearMarkWhenBackToSaved);
-    connect(m_autoSave, &DocumentAutoSave::finished, this, &MainWindowView::autoSaveFinished);
-    connect(m_autoSave, &DocumentAutoSave::failedFirstTime, this,
+    connect(saver, &DocumentAutoSave::finished, this, [this](const AutoSaveResult &result) {
+        // The text is safe again: what said it was not goes.
+        if (result.recoveryCopy && result.outcome == AutoSaveResult::Outcome::written && filePath().isEmpty())
+            m_notices->setSaveProblem(std::nullopt);
+    });
+    connect(saver, &DocumentAutoSave::failedFirstTime, this,
             [this](const QString &message) { m_notices->setSaveProblem(message); });
+    connect(m_file, &DocumentFile::savedOnItsOwn, this, &MainWindowView::savedOnItsOwn);
+    connect(m_file, &DocumentFile::reloadWanted, this, [this] {
+        m_characterCountOnDisk = -1;
+        reloadFromDisk();
+    });
+    connect(m_file, &DocumentFile::deletedOnDisk, this, [this] {
+        // The window now holds the only copy of the text: say so at once,
+        // and count it as unsaved, so closing asks before it is lost. The
+        // save then asks whether to write it back.
+        m_characterCountOnDisk = -1;
+        showVaultNotification(tr("The file was deleted or moved"));
+        m_state->setHasUnsavedChanges(true);
+    });
+    connect(m_file, &DocumentFile::conflictFound, this, [this] {
+        // The window's text is not the file's: unsaved until settled (also
+        // when the change came while an answer was typed into a clean note).
+        m_characterCountOnDisk = -1;
+        m_state->setHasUnsavedChanges(true);
+        askAboutAutoSaveConflict();
+    });
     // While a change on disk keeps the text from being saved on its own, the
     // window says so (whether or not it has asked yet, or was answered
     // Cancel); saved, reloaded or found back as it was: saving goes on, the
     // notice goes.
     m_diskQuestion = new UnaskedQuestion(*this);
-    connect(m_autoSave, &DocumentAutoSave::heldChanged, this, [this](bool held) {
-        if (!held) {
+    connect(m_file, &DocumentFile::conflictChanged, this, [this](DocumentFile::Conflict conflict) {
+        switch (conflict) {
+        case DocumentFile::Conflict::none:
             m_notices->setDiskConflict(std::nullopt);
             m_diskQuestion->drop();
-        } else
-            m_notices->setDiskConflict(QFileInfo(m_filePath).isFile() ? WindowNotices::DiskConflict::changed
-                                                                        : WindowNotices::DiskConflict::deleted);
+            break;
+        case DocumentFile::Conflict::changed:
+            m_notices->setDiskConflict(WindowNotices::DiskConflict::changed);
+            break;
+        case DocumentFile::Conflict::deleted:
+            m_notices->setDiskConflict(WindowNotices::DiskConflict::deleted);
+            break;
+        }
     });
     connect(m_notices, &WindowNotices::overwriteRequested, this, [this] { writeDocument(false, {}, true); });
     connect(m_notices, &WindowNotices::reloadRequested, this, &MainWindowView::reloadAfterConflict);
-    if (!m_filePath.isEmpty())
+    if (!filePath().isEmpty())
         noteTextOnDisk();
 }
 
-void MainWindowView::autoSaveFinished(const AutoSaveResult &result)
+void MainWindowView::savedOnItsOwn(bool newest)
 {
-    using Outcome = AutoSaveResult::Outcome;
-    // The text is safe again: what said it was not goes.
-    if (result.recoveryCopy && result.outcome == Outcome::written && m_filePath.isEmpty())
-        m_notices->setSaveProblem(std::nullopt);
-    if (result.recoveryCopy || result.path != m_filePath)
-        return;
-    switch (result.outcome) {
-    case Outcome::written:
-    case Outcome::unchanged: {
-        m_diskStamp = result.stamp;
-        m_notices->setSaveProblem(std::nullopt);
-        // The mark goes only when the text saved is still the newest; an
-        // answer streaming in keeps it until it ends (its undo pill
-        // compares against the saved state of its start).
-        const bool newest = result.revision == m_autoSave->revision();
-        if (newest)
-            noteTextOnDisk();
-        else
-            m_characterCountOnDisk = -1;
-        if (newest && !m_state->isAIStreamingIntoEditor()) {
-            m_modifiers->noteSaved();
-            m_state->setHasUnsavedChanges(false);
-        }
-        watchFile();
-        if (m_recheckDisk) {
-            m_recheckDisk = false;
-            fileChangedOnDisk();
-        }
-        break;
-    }
-    case Outcome::changedOnDisk:
-    case Outcome::deletedOnDisk:
-        m_recheckDisk = false;
-        if (!m_writingItself)
-            askAboutAutoSaveConflict();
-        break;
-    case Outcome::failed:
-        if (m_recheckDisk) {
-            m_recheckDisk = false;
-            fileChangedOnDisk();
-        }
-        break;
+    m_notices->setSaveProblem(std::nullopt);
+    // The mark goes only when the text saved is still the newest; an answer
+    // streaming in keeps it until it ends (its undo pill compares against
+    // the saved state of its start).
+    if (newest)
+        noteTextOnDisk();
+    else
+        m_characterCountOnDisk = -1;
+    if (newest && !m_state->isAIStreamingIntoEditor()) {
+        m_modifiers->noteSaved();
+        m_state->setHasUnsavedChanges(false);
     }
 }
 
@@ -1177,18 +1164,17 @@ void MainWindowView::askAboutAutoSaveConflict()
     // The file is looked at when the question comes, not when the change was
     // found: it may be as it was again by then, or changed once more.
     const auto makeBox = [this](QWidget *parent) -> QMessageBox * {
-        if (m_writingItself || m_filePath.isEmpty() || !m_autoSave->isHeld())
+        if (m_file->isWritingItself() || filePath().isEmpty() || m_file->conflict() == DocumentFile::Conflict::none)
             return nullptr;
-        const FileStamp onDisk = FileStamp::of(m_filePath);
-        if (onDisk.holdsSameAs(m_diskStamp)) {
+        FileStamp onDisk;
+        if (m_file->compareWithDisk(&onDisk) == DocumentFile::Conflict::none) {
             // Back as it was: the next edit saves as usual.
-            m_diskStamp = onDisk;
-            m_autoSave->noteSettledByWindow();
-            m_autoSave->textChanged();
+            m_file->tookBack(onDisk);
             return nullptr;
         }
-        m_askedOnDisk = onDisk;
-        return m_documentFlow->outsideChangeBox(parent, QFileInfo(m_filePath).fileName(), m_diskStamp, onDisk);
+        m_file->leaveUnsettled(onDisk.exists ? DocumentFile::Conflict::changed : DocumentFile::Conflict::deleted,
+                               onDisk);
+        return m_documentFlow->outsideChangeBox(parent, QFileInfo(filePath()).fileName(), m_file->stamp(), onDisk);
     };
     const auto answered = [this](QMessageBox &box, QAbstractButton *button) {
         switch (WindowDocumentFlow::outsideChangeAnswer(box, button)) {
@@ -1196,15 +1182,13 @@ void MainWindowView::askAboutAutoSaveConflict()
             writeDocument(false, {}, true);
             break;
         case WindowDocumentFlow::OutsideChange::reload:
-            reloadFromDisk();
+            reloadAfterConflict();
             break;
         case WindowDocumentFlow::OutsideChange::cancel:
             // Kept unsaved and held: Save, closing or quitting asks again,
             // and the notice says why it no longer saves itself.
             m_characterCountOnDisk = -1;
             m_state->setHasUnsavedChanges(true);
-            m_notices->setDiskConflict(m_askedOnDisk.exists ? WindowNotices::DiskConflict::changed
-                                                            : WindowNotices::DiskConflict::deleted);
             break;
         }
     };
@@ -1216,8 +1200,6 @@ void MainWindowView::reloadAfterConflict()
     if (reloadFromDisk())
         return;
     // Gone or unreadable since the notice came: it says so now.
-    m_notices->setDiskConflict(QFileInfo(m_filePath).isFile() ? WindowNotices::DiskConflict::changed
-                                                                : WindowNotices::DiskConflict::deleted);
     showFailureNotice(tr("The file could not be read"));
 }
 
@@ -1233,8 +1215,8 @@ void MainWindowView::clearMarkWhenBackToSaved()
     // past where the editor's own history can tell) is no change. The count
     // is free to read; the text is compared with the file's size and hash
     // (as last read or written) only when it matches.
-    if (!m_state->hasUnsavedChanges() || m_filePath.isEmpty() || m_characterCountOnDisk < 0
-        || m_state->isAIStreamingIntoEditor() || m_diskStamp.hash.isEmpty())
+    if (!m_state->hasUnsavedChanges() || filePath().isEmpty() || m_characterCountOnDisk < 0
+        || m_state->isAIStreamingIntoEditor() || m_file->conflict() != DocumentFile::Conflict::none)
         return;
     if (editor()->textView()->document()->characterCount() != m_characterCountOnDisk)
         return;
@@ -1242,8 +1224,7 @@ void MainWindowView::clearMarkWhenBackToSaved()
     current.content = textForFile();
     const auto encoded = current.data();
     const QByteArray *bytes = std::get_if<QByteArray>(&encoded);
-    if (bytes && bytes->size() == m_diskStamp.size
-        && FileStamp::hashOf(*bytes) == m_diskStamp.hash)
+    if (bytes && m_file->holdsBytes(*bytes))
         m_state->setHasUnsavedChanges(false);
 }
 
@@ -1255,9 +1236,9 @@ void MainWindowView::markEdited(bool edited)
         vault.unmarkFileEdited(QUrl::fromLocalFile(m_editedMark));
         m_editedMark.clear();
     }
-    if (edited && !m_filePath.isEmpty()) {
-        m_editedMark = m_filePath;
-        vault.markFileEdited(QUrl::fromLocalFile(m_filePath));
+    if (edited && !filePath().isEmpty()) {
+        m_editedMark = filePath();
+        vault.markFileEdited(QUrl::fromLocalFile(filePath()));
     }
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "document/LineEnds.h"
-#include "window/FileStamp.h"
 #include "window/WindowSettings.h"
 #include "window/WindowSlot.h"
 
@@ -23,6 +21,7 @@ class PresentationLauncher;
 class MainWindowModifiers;
 class PreviewPane;
 class DocumentAutoSave;
+class DocumentFile;
 struct AutoSaveResult;
 struct RecoveryCopyPlace;
 class DocumentViewModel;
@@ -252,7 +251,10 @@ public:
 
     // Saves the document on its own: after a pause in typing, when the
     // window loses focus, and (through saveBeforeClosing) before it closes.
-    DocumentAutoSave *autoSave() const { return m_autoSave; }
+    DocumentAutoSave *autoSave() const;
+    // What the window knows of its file: what it last read or wrote, a change
+    // of another program's not settled yet; every write and read asks it.
+    DocumentFile *file() const { return m_file; }
     // The question about another program's change that an auto-save found,
     // asked at a quiet moment (tests look at it).
     UnaskedQuestion *diskQuestion() const { return m_diskQuestion; }
@@ -337,11 +339,12 @@ private:
     // `overwrite`: another program's change was seen and the user chose to
     // write over it.
     bool writeDocument(bool askForPath, const QString &target = {}, bool overwrite = false);
-    void watchFile();
-    void fileChangedOnDisk();
     void wireAutoSave();
     void followActivation();
-    void autoSaveFinished(const AutoSaveResult &result);
+    // A save on its own took the text to the file (`newest`: as it is now).
+    void savedOnItsOwn(bool newest);
+    // An answer is being typed into the editor: it takes no other text now.
+    bool isTakingText() const;
     // Another program changed or removed the file an auto-save was about to
     // write: the notice says so at once; the question is asked at the next
     // quiet moment in the window, or when the user saves or closes.
@@ -391,19 +394,11 @@ private:
     WindowDropTarget *m_dropTarget = nullptr;
     WindowOutline *m_outline = nullptr;
     WindowActions *m_actions = nullptr;
-    QString m_filePath;
+    DocumentFile *m_file = nullptr;
     QString m_displayName;
     QString m_displayNamePath; // the file the display name was given for
-    FileStamp m_diskStamp; // the file as this window last read or wrote it
-    // The line ends of the file as read: new breaks are written alike.
-    LineEnds::Style m_lineEnds = LineEnds::Style::lineFeed;
-    DocumentAutoSave *m_autoSave = nullptr;
     int m_characterCountOnDisk = -1; // the editor's count for the file's text; -1 unknown
     UnaskedQuestion *m_diskQuestion = nullptr;
-    FileStamp m_askedOnDisk; // the file as the question about it found it
-    bool m_writingItself = false;    // Save is under way: it asks its own questions
-    bool m_recheckDisk = false;      // the file changed while an auto-save wrote it
-    bool m_watchingFile = false;
     QString m_editedMark; // the file this window marked edited in the vault
     bool m_hasAppeared = false;
     bool m_readOnly = false;

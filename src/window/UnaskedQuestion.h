@@ -7,7 +7,9 @@
 #include <functional>
 
 class QAbstractButton;
+class QAction;
 class QEvent;
+class QEventLoop;
 class QKeyEvent;
 class QMessageBox;
 class QWidget;
@@ -46,6 +48,17 @@ public:
     // Asks at the next quiet moment (again, if it is asked already): the box
     // is made only then, so it tells how things are then.
     void ask(MakeBox makeBox, Answered answered);
+    // Asks at once, because the user asked for it (Save, closing, quitting
+    // with a change pending), and waits for the answer. The box takes no key
+    // of someone typing on who has not seen it come, as above: such a key
+    // steps it aside unanswered and goes into the text with those after it;
+    // a click or a command in the window steps it aside and does nothing
+    // else; a shortcut of the window pressed at the box steps it aside and
+    // does what it does in the window, once this has returned. True when it
+    // was answered (`answered` ran); false when it stepped aside, or another
+    // such question of this one waits already. What waits for a quiet moment
+    // waits on behind it.
+    bool askNow(const MakeBox &makeBox, const Answered &answered);
     // Not to be asked any more (the user settled it otherwise); an open box
     // goes without an answer.
     void drop();
@@ -61,8 +74,16 @@ public:
 
 private:
     bool watch(QObject *watched, QEvent *event);
+    // While askNow waits: input in the window steps the box aside; only a
+    // key that types goes on, into the text.
+    bool watchWhileWaiting(QEvent *event);
     bool ownersWindowIsFree() const;
     void showNow();
+    // Puts `box` on screen, without holding the window.
+    void present(QMessageBox *box);
+    // The enabled action of the owner's window that `key` is the shortcut
+    // of, if any.
+    QAction *windowShortcutFor(const QKeyEvent &key) const;
     // `key`: the key typed at the box that made it step aside, for the text.
     void stepAside(const QKeyEvent *key);
     void closeBox();
@@ -74,4 +95,8 @@ private:
     QPointer<QMessageBox> m_box;
     bool m_pending = false;
     bool m_turnedTo = false;
+    // askNow's wait: ended by an answer or a step aside.
+    QEventLoop *m_wait = nullptr;
+    // A shortcut pressed at the box, for the window once the wait is over.
+    QPointer<QAction> m_shortcutAfter;
 };

@@ -10,8 +10,6 @@
 #include <QFileInfo>
 #include <QPushButton>
 
-#include <memory>
-
 namespace {
 
 const QString FileFilter = QStringLiteral("Markdown (*.md *.markdown);;All Files (*)");
@@ -50,7 +48,7 @@ std::optional<QString> WindowDocumentFlow::save(const QString &path, const QStri
     return QFileInfo(target).absoluteFilePath();
 }
 
-WindowDocumentFlow::Settle WindowDocumentFlow::askToSaveChanges(const QString &name, DiskConflict conflict)
+QMessageBox *WindowDocumentFlow::saveChangesBox(QWidget *parent, const QString &name, DiskConflict conflict) const
 {
     QString text = QObject::tr("Do you want to save the changes you made to “%1”?").arg(name);
     QString informative = QObject::tr("Your changes will be lost if you don't save them.");
@@ -66,28 +64,31 @@ WindowDocumentFlow::Settle WindowDocumentFlow::askToSaveChanges(const QString &n
         informative = QObject::tr("Save writes your version where the file was. "
                                   "Your changes will be lost if you don't save them.");
     }
-    QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::NoButton, m_window);
-    box.setInformativeText(informative);
-    keepPlain(box);
-    QPushButton *saveButton = box.addButton(QObject::tr("Save"), QMessageBox::AcceptRole);
-    QPushButton *discardButton = box.addButton(QObject::tr("Don't Save"), QMessageBox::DestructiveRole);
-    QPushButton *cancelButton = box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    auto *box = new QMessageBox(QMessageBox::Warning, QString(), text, QMessageBox::NoButton, parent);
+    box->setInformativeText(informative);
+    keepPlain(*box);
+    QPushButton *saveButton = box->addButton(QObject::tr("Save"), QMessageBox::AcceptRole);
+    box->addButton(QObject::tr("Don't Save"), QMessageBox::DestructiveRole);
+    QPushButton *cancelButton = box->addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
     // Over another program's change both Save and Don't Save throw someone's
     // text away: Enter does neither.
-    box.setDefaultButton(conflict == DiskConflict::changed ? cancelButton : saveButton);
-    box.exec();
-    if (box.clickedButton() == saveButton)
-        return Settle::save;
-    return box.clickedButton() == discardButton ? Settle::discard : Settle::cancel;
+    box->setDefaultButton(conflict == DiskConflict::changed ? cancelButton : saveButton);
+    box->setEscapeButton(cancelButton);
+    return box;
 }
 
-WindowDocumentFlow::OutsideChange WindowDocumentFlow::askAboutOutsideChange(const QString &name,
-                                                                           const FileStamp &read,
-                                                                           const FileStamp &onDisk)
+WindowDocumentFlow::Settle WindowDocumentFlow::saveChangesAnswer(const QMessageBox &box, const QAbstractButton *clicked)
 {
-    const std::unique_ptr<QMessageBox> box(outsideChangeBox(m_window, name, read, onDisk));
-    box->exec();
-    return outsideChangeAnswer(*box, box->clickedButton());
+    if (!clicked)
+        return Settle::cancel;
+    switch (box.buttonRole(const_cast<QAbstractButton *>(clicked))) {
+    case QMessageBox::AcceptRole:
+        return Settle::save;
+    case QMessageBox::DestructiveRole:
+        return Settle::discard;
+    default:
+        return Settle::cancel;
+    }
 }
 
 QMessageBox *WindowDocumentFlow::outsideChangeBox(QWidget *parent, const QString &name, const FileStamp &read,

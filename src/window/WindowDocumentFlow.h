@@ -34,10 +34,12 @@ public:
     // Whether another program changed or deleted the file since the window
     // read or saved it.
     enum class DiskConflict { none, changed, deleted };
-    // Save / Don't Save / Cancel for the document named `name`. With a
-    // conflict the question says what Save does to the file on disk; over
-    // another program's change Enter is Cancel.
-    Settle askToSaveChanges(const QString &name, DiskConflict conflict = DiskConflict::none);
+    // Save / Don't Save / Cancel for the document named `name`, as a box to
+    // show (a child of `parent`, not shown yet). With a conflict the question
+    // says what Save does to the file on disk; over another program's change
+    // Enter is Cancel.
+    QMessageBox *saveChangesBox(QWidget *parent, const QString &name, DiskConflict conflict) const;
+    static Settle saveChangesAnswer(const QMessageBox &box, const QAbstractButton *clicked);
 
     enum class OutsideChange { overwrite, reload, cancel };
     // Another program changed (or deleted) the file since the window read or
@@ -45,9 +47,8 @@ public:
     // overwrite it, reload it and lose the edits, or cancel (the default
     // button, so Enter discards nobody's text). A path that has become a
     // link is named with the file it leads to and what Overwrite does there.
-    OutsideChange askAboutOutsideChange(const QString &name, const FileStamp &read, const FileStamp &onDisk);
-    // The same question as a box to show (not shown yet, a child of
-    // `parent`), and what its clicked button answers.
+    // As a box to show (not shown yet, a child of `parent`), and what its
+    // clicked button answers.
     QMessageBox *outsideChangeBox(QWidget *parent, const QString &name, const FileStamp &read,
                                   const FileStamp &onDisk) const;
     static OutsideChange outsideChangeAnswer(const QMessageBox &box, const QAbstractButton *clicked);

@@ -1,0 +1,554 @@
+// Where the parts that keep a note's file meet. The rows are made from the
+// states a note's window can be in (clean, edited, the row about another
+// program's change up, its question on screen, an answer asked for and on
+// its way into the note) and what can happen then (another program writes,
+// deletes or renames the file; Save, Ctrl+W and Ctrl+Q, with keys typed at
+// once after each as by someone who has not seen a question come; Reload;
+// Overwrite; and, in a child process, SIGTERM, SIGKILL and the session's
+// end). For every row, after the next pause: nothing on disk is written over
+// unless the user chose it, and every key typed is in the text, in the file
+// or in a recovery copy.
+#include "ai/engine/AIChatViewModel.h"
+#include "ai/engine/LLMService.h"
+#include "ai/engine/LLMSettings.h"
+#include "ai/panel/AIPanelView.h"
+#include "ai/panel/ChatInputBar.h"
+#include "ai/panel/ChatPromptEditor.h"
+#include "platform/SystemQuitRequests.h"
+#include "window/DocumentAutoSave.h"
+#include "window/NoticeViews.h"
+#include "window/SideColumnView.h"
+#include "window/SlotHost.h"
+#include "window/WindowNotices.h"
+
+#include "FileBytes.h"
+#include "LoopbackHttpServer.h"
+#include "ModalQuestions.h"
+#include "QStringPrinter.h"
+#include "ShownDocumentWindow.h"
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+const QByteArray note = "First para.\n\nSecond para.\n\nThird para.\n";
+// The other program's versions: each holds "OTHER".
+const QByteArray theirs = "First para.\n\nSecond para.\n\nThird OTHER para.\n";
+const QByteArray theirsAgain = "First para.\n\nSecond para.\n\nThird OTHER para, again.\n";
+// Typed at the end of the first line before what happens, and at once after.
+const QString typedBefore = QStringLiteral(" mine");
+const QString typedAfter = QStringLiteral(" KEPT");
+const QString answerText = QStringLiteral("Answer words.");
+
+enum class State { clean, edited, rowUp, questionShown, answerComing, answerComingChanged };
+enum class Event {
+    otherWrites,
+    otherDeletes,
+    otherRenames,
+    save,
+    closeTab,
+    quit,
+    reload,
+    overwrite,
+    sigterm,
+    sigkill,
+    sessionEnd,
+};
+
+const char *nameOf(State state)
+{
+    switch (state) {
+    case State::clean:
+        return "clean";
+    case State::edited:
+        return "edited";
+    case State::rowUp:
+        return "the row up";
+    case State::questionShown:
+        return "the question shown";
+    case State::answerComing:
+        return "an answer coming";
+    case State::answerComingChanged:
+        return "an answer coming, the file changed by another program";
+    }
+    return "";
+}
+
+const char *nameOf(Event event)
+{
+    switch (event) {
+    case Event::otherWrites:
+        return "another program writes";
+    case Event::otherDeletes:
+        return "another program deletes";
+    case Event::otherRenames:
+        return "another program renames";
+    case Event::save:
+        return "Ctrl+S";
+    case Event::closeTab:
+        return "Ctrl+W";
+    case Event::quit:
+        return "Ctrl+Q";
+    case Event::reload:
+        return "Reload";
+    case Event::overwrite:
+        return "Overwrite";
+    case Event::sigterm:
+        return "SIGTERM";
+    case Event::sigkill:
+        return "SIGKILL";
+    case Event::sessionEnd:
+        return "the session's end";
+    }
+    return "";
+}
+
+bool typedInto(State state)
+{
+    return state == State::edited || state == State::rowUp || state == State::questionShown;
+}
+
+bool changedByAnother(State state)
+{
+    return state == State::rowUp || state == State::questionShown || state == State::answerComingChanged;
+}
+
+QByteArray streamed(const QString &text)
+{
+    const QByteArray content = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    return "data: {\"choices\":[{\"delta\":{\"content\":" + content + "}}]}\n\n";
+}
+
+QList<QByteArray> copiesUnder(const QString &root)
+{
+    QList<QByteArray> copies;
+    QDirIterator found(root, {QStringLiteral("*.md")}, QDir::Files, QDirIterator::Subdirectories);
+    while (found.hasNext())
+        copies.append(bytesOfFile(found.next()));
+    return copies;
+}
+
+// Keys as the window system gives them: to whatever holds the keyboard,
+// one after the other, each once what the one before it did has been shown.
+// False when nothing of the program's was there to take them (it had
+// closed), or an answer being typed into the note held the editor (which
+// drops keys then, and says so).
+bool typeWhereTheKeysGo(const QString &keys)
+{
+    bool delivered = false;
+    for (const QChar key : keys) {
+        QWidget *to = QApplication::focusWidget();
+        if (!to || !to->isVisible()) {
+            QCoreApplication::processEvents();
+            to = QApplication::focusWidget();
+        }
+        if (!to || !to->isVisible())
+            to = QApplication::activeWindow() ? QApplication::activeWindow()->focusWidget() : nullptr;
+        if (!to || !to->isVisible())
+            continue;
+        if (auto *text = qobject_cast<HighlightingTextView *>(to); text && text->isStreamLocked)
+            return false;
+        delivered = true;
+        QTest::keyClick(to, key.toLatin1());
+    }
+    return delivered;
+}
+
+// A note from its file in a window of its own, the caret at the end of its
+// first line, an AI panel that streams answers into it from a loopback
+// model whose answer waits until released.
+struct NoteWindow
+{
+    LoopbackHttpServer server;
+    QTemporaryDir dir;
+    // The folder of the note, its settings and recovery copies: a child's
+    // is its parent's, which outlives it.
+    QString folder;
+    UserDefaults defaults{folder + QStringLiteral("/s.ini")};
+    QString root = folder + QStringLiteral("/Recovery");
+    AppDelegate delegate{defaults, nullptr, root};
+    QString path = folder + QStringLiteral("/Note.md");
+    QString movedTo = folder + QStringLiteral("/Moved.md");
+    QPointer<MainWindowView> view;
+    QPointer<DocumentWindow> window;
+    bool otherWrote = false;
+    bool keysTyped = false;
+
+    explicit NoteWindow(const QString &in = {})
+        : folder(in.isEmpty() ? dir.path() : in)
+    {
+        UserDefaults &store = UserDefaults::standard();
+        LLMSettings(store).setBaseURL(server.origin() + QStringLiteral("/v1"));
+        store.setValue(LLMSettings::modelNameKey, QStringLiteral("loopback-model"));
+        store.setValue(AIChatViewModel::streamIntoEditorKey, true);
+        // A busy machine's slowness is not a stalled server.
+        LLMService::shared().setTimeLimits({std::chrono::hours(1), std::chrono::hours(1)});
+        LoopbackHttpServer::Script answer;
+        answer.headers = {{"Content-Type", "text/event-stream"}};
+        answer.pieces << streamed(answerText) << "data: [DONE]\n\n";
+        answer.heldFrom = 0;
+        server.route("/v1/chat/completions", answer);
+
+        EXPECT_TRUE(putFileBytes(path, note));
+        view = delegate.openFile(path);
+        window = qobject_cast<DocumentWindow *>(view->window());
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(waitUntil([&] {
+            return view->editorCoordinator() && window->isActiveWindow() && text()->documentText() == note;
+        }));
+        QTextCursor caret(text()->document());
+        caret.setPosition(11);
+        text()->setTextCursor(caret);
+        text()->setFocus();
+    }
+    ~NoteWindow()
+    {
+        server.release();
+        LLMService::shared().setTimeLimits({});
+        UserDefaults::standard().remove(AIChatViewModel::streamIntoEditorKey);
+        for (DocumentWindow *open : delegate.windows()) {
+            for (MainWindowView *tab : open->views())
+                tab->state()->setHasUnsavedChanges(false);
+            delete open;
+        }
+    }
+
+    HighlightingTextView *text() const { return view->editorCoordinator()->textView(); }
+    bool alive() const { return view && window && window->isVisible(); }
+    DiskConflictBanner *row() const { return view ? view->notices()->diskConflictBanner() : nullptr; }
+
+    // The next pause in typing: what it writes is on disk when it returns.
+    void pause()
+    {
+        if (!view)
+            return;
+        view->autoSave()->saveSoon();
+        EXPECT_TRUE(waitUntil([&] { return !view || !view->autoSave()->isWriting(); }, 30000));
+    }
+
+    void anotherProgramWrites()
+    {
+        ASSERT_TRUE(putFileBytes(path, otherWrote ? theirsAgain : theirs));
+        otherWrote = true;
+    }
+
+    void askForAnAnswer()
+    {
+        // Opened as a user opens it, with its shortcut from the editor.
+        auto *panel = qobject_cast<AIPanelView *>(view->sideColumnView()->aiContent()->content());
+        ASSERT_NE(panel, nullptr);
+        if (!panel->isVisible()) {
+            text()->setFocus();
+            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+            ASSERT_TRUE(waitUntil([&] { return panel->isVisible(); }));
+        }
+        ChatPromptEditor *field = panel->inputBar()->prompt();
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("Say something"));
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return view->editorCoordinator()->isStreamingInsert && server.held() == 1; }, 30000));
+        text()->setFocus();
+    }
+
+    void enter(State state)
+    {
+        if (typedInto(state))
+            QTest::keyClicks(text(), typedBefore);
+        switch (state) {
+        case State::clean:
+        case State::edited:
+            break;
+        case State::rowUp: {
+            // The question the pause's find brings is cancelled: the row stays.
+            const ModalQuestions answers({QStringLiteral("Cancel")});
+            anotherProgramWrites();
+            pause();
+            ASSERT_TRUE(waitUntil([&] { return answers.asked() == 1 && !shownQuestion(); }));
+            ASSERT_NE(row(), nullptr);
+            text()->setFocus();
+            break;
+        }
+        case State::questionShown:
+            anotherProgramWrites();
+            pause();
+            ASSERT_TRUE(waitUntil([&] { return shownQuestion() != nullptr; }));
+            break;
+        case State::answerComing:
+            askForAnAnswer();
+            break;
+        case State::answerComingChanged:
+            askForAnAnswer();
+            anotherProgramWrites();
+            // The window shows it has not taken the other program's text as
+            // its own: the row says so.
+            EXPECT_TRUE(waitUntil([&] { return row() != nullptr; })) << "no row";
+            break;
+        }
+    }
+
+    // Keys typed at once after a key that may bring a question: they come
+    // while the question is coming up.
+    void pressThenType(Qt::Key key)
+    {
+        QTimer::singleShot(0, window, [this] { keysTyped = typeWhereTheKeysGo(typedAfter); });
+        QTest::keyClick(window, key, Qt::ControlModifier);
+        waitUntil([&] { return keysTyped || !alive(); }, 2000);
+    }
+
+    void clickInRow(bool reload)
+    {
+        if (!row()) {
+            if (!otherWrote)
+                anotherProgramWrites();
+            pause();
+            ASSERT_TRUE(waitUntil([&] { return row() != nullptr; }));
+        }
+        QPushButton *button = reload ? row()->reloadButton() : row()->overwriteButton();
+        ASSERT_NE(button, nullptr);
+        button->click();
+        // Carried out at the event loop's next turn, before a key can come.
+        ASSERT_TRUE(waitUntil([&] { return !row(); }));
+    }
+
+    void happen(Event event)
+    {
+        switch (event) {
+        case Event::otherWrites:
+            anotherProgramWrites();
+            break;
+        case Event::otherDeletes:
+            ASSERT_TRUE(QFile::remove(path));
+            break;
+        case Event::otherRenames:
+            ASSERT_TRUE(QFile::rename(path, movedTo));
+            break;
+        case Event::save:
+            pressThenType(Qt::Key_S);
+            return;
+        case Event::closeTab:
+            pressThenType(Qt::Key_W);
+            return;
+        case Event::quit:
+            pressThenType(Qt::Key_Q);
+            return;
+        case Event::reload:
+            clickInRow(true);
+            break;
+        case Event::overwrite:
+            clickInRow(false);
+            break;
+        case Event::sigterm:
+        case Event::sigkill:
+        case Event::sessionEnd:
+            FAIL() << "a child's end";
+        }
+        // A clean note follows the file (its text, or its going away).
+        if (event == Event::otherWrites && !typedInto(current) && current != State::answerComing
+            && current != State::answerComingChanged)
+            EXPECT_TRUE(waitUntil([&] { return text()->documentText().toUtf8() == theirs; }));
+        if ((event == Event::otherDeletes || event == Event::otherRenames) && current == State::clean)
+            EXPECT_TRUE(waitUntil([&] { return view->state()->hasUnsavedChanges(); }));
+        if (event == Event::otherWrites && current == State::answerComing)
+            EXPECT_TRUE(waitUntil([&] { return row() != nullptr; })) << "no row";
+        keysTyped = typeWhereTheKeysGo(typedAfter);
+    }
+
+    // After the answer (if one comes) and the next pause: the texts kept.
+    QList<QByteArray> kept()
+    {
+        if (view && view->chat()->isLoading()) {
+            server.release();
+            EXPECT_TRUE(waitUntil([&] { return !view || !view->chat()->isLoading(); }, 30000));
+        }
+        pause();
+        QList<QByteArray> texts = copiesUnder(root);
+        if (view)
+            texts.append(view->text().toUtf8());
+        texts.append(bytesOfFile(path));
+        return texts;
+    }
+
+    State current = State::clean;
+};
+
+bool anyHolds(const QList<QByteArray> &texts, const QString &typed)
+{
+    return std::any_of(texts.cbegin(), texts.cend(),
+                       [&](const QByteArray &text) { return text.contains(typed.toUtf8()); });
+}
+
+// Whether `event` can happen in `state`: Reload and Overwrite are offered
+// once the file changed under edits or an answer; a clean note follows the
+// file instead.
+bool applies(State state, Event event)
+{
+    if (state == State::answerComingChanged)
+        return false; // the child's row only
+    return !((event == Event::reload || event == Event::overwrite) && state == State::clean);
+}
+
+} // namespace
+
+TEST(FileMeetingsWiringTest, NothingWrittenOverUnaskedAndEveryKeyKept)
+{
+    const State states[] = {State::clean, State::edited, State::rowUp, State::questionShown, State::answerComing};
+    const Event events[] = {Event::otherWrites, Event::otherDeletes, Event::otherRenames, Event::save,
+                            Event::closeTab,    Event::quit,         Event::reload,       Event::overwrite};
+    for (const State state : states) {
+        for (const Event event : events) {
+            if (!applies(state, event))
+                continue;
+            SCOPED_TRACE(std::string(nameOf(state)) + ", then " + nameOf(event) + ", keys typed at once");
+            NoteWindow w;
+            w.current = state;
+            w.enter(state);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            w.happen(event);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            const QList<QByteArray> texts = w.kept();
+            // Every key typed is somewhere: in the text, the file or a
+            // recovery copy. (Keys typed after the program closed the
+            // window are no longer its.)
+            // (Reload is the user's choice to drop the edits.)
+            if (typedInto(state) && event != Event::reload)
+                EXPECT_TRUE(anyHolds(texts, typedBefore)) << "before: " << texts.join("|").toStdString();
+            if (w.keysTyped)
+                EXPECT_TRUE(anyHolds(texts, typedAfter)) << "after: " << texts.join("|").toStdString();
+            // Nothing on disk written over unless the user chose it.
+            const QByteArray onDisk = bytesOfFile(w.path);
+            if (event == Event::otherDeletes || event == Event::otherRenames) {
+                EXPECT_EQ(onDisk, QByteArray("<missing>")) << "written again where it was";
+                if (event == Event::otherRenames)
+                    EXPECT_TRUE(bytesOfFile(w.movedTo) == note || bytesOfFile(w.movedTo) == theirs);
+            } else if (event == Event::overwrite) {
+                EXPECT_EQ(onDisk, w.view ? w.view->text().toUtf8() : QByteArray()) << "Overwrite";
+            } else if (w.otherWrote) {
+                EXPECT_TRUE(onDisk.contains("OTHER")) << "their change written over: " << onDisk.toStdString();
+            }
+            if (event == Event::reload && w.view)
+                EXPECT_TRUE(w.view->text().contains(QStringLiteral("OTHER"))) << "not reloaded";
+        }
+    }
+}
+
+namespace {
+
+const char folderVariable[] = "TP_FILE_MEETINGS_FOLDER";
+const char stateVariable[] = "TP_FILE_MEETINGS_STATE";
+
+void say(const QByteArray &line)
+{
+    std::printf("%s\n", line.constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+// The child: a note in the state its parent names, kept on disk at a pause,
+// then running until the system ends it. The session's end comes as Qt's
+// session management brings it: the request to keep the user's work, then a
+// quit sent to the application (when "end-session" appears in its folder).
+TEST(FileMeetingsWiringTest, DISABLED_Child)
+{
+    const QString folder = qEnvironmentVariable(folderVariable);
+    const auto state = State(qEnvironmentVariableIntValue(stateVariable));
+    ASSERT_FALSE(folder.isEmpty());
+    NoteWindow w(folder);
+    SystemQuitRequests requests;
+    w.delegate.followSystemQuit(requests);
+    w.current = state;
+    w.enter(state);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    w.pause();
+    QTimer ending;
+    QObject::connect(&ending, &QTimer::timeout, [&] {
+        if (!QFileInfo::exists(folder + QStringLiteral("/end-session")))
+            return;
+        ending.stop();
+        Q_EMIT requests.saveRequested();
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+    });
+    ending.start(20);
+    say("note " + w.path.toUtf8());
+    say("root " + w.root.toUtf8());
+    say("ready");
+    const int code = QApplication::exec();
+    say("ended " + QByteArray::number(code));
+}
+
+// The system ends the program in each state: SIGTERM, SIGKILL after a pause,
+// or the session's end. The file keeps the other program's text; the text
+// typed, and the note's own, are in the file or a recovery copy; the program
+// ends, without a question.
+TEST(FileMeetingsWiringTest, TheSystemsEndKeepsEveryTextAndWritesNothingOver)
+{
+    const State states[] = {State::edited, State::rowUp, State::questionShown, State::answerComingChanged};
+    const Event ends[] = {Event::sigterm, Event::sigkill, Event::sessionEnd};
+    for (const State state : states) {
+        for (const Event end : ends) {
+            SCOPED_TRACE(std::string(nameOf(state)) + ", then " + nameOf(end));
+            QTemporaryDir folder;
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(folderVariable), folder.path());
+            environment.insert(QString::fromLatin1(stateVariable), QString::number(int(state)));
+            child.setProcessEnvironment(environment);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_also_run_disabled_tests"),
+                         QStringLiteral("--gtest_filter=FileMeetingsWiringTest.DISABLED_Child")});
+            ASSERT_TRUE(child.waitForStarted(30000));
+            QByteArray said;
+            ASSERT_TRUE(waitUntil([&] {
+                said += child.readAllStandardOutput();
+                return said.contains("ready\n") || child.state() == QProcess::NotRunning;
+            }, 120000)) << said.toStdString();
+            ASSERT_EQ(child.state(), QProcess::Running) << said.toStdString() << child.readAllStandardError().toStdString();
+            const auto value = [&](const QByteArray &name) {
+                const qsizetype at = said.indexOf(name + ' ');
+                return QString::fromUtf8(said.mid(at + name.size() + 1, said.indexOf('\n', at) - at - name.size() - 1));
+            };
+            const QString path = value("note");
+            const QString root = value("root");
+            switch (end) {
+            case Event::sigterm:
+                ::kill(pid_t(child.processId()), SIGTERM);
+                break;
+            case Event::sigkill:
+                child.kill();
+                break;
+            default:
+                ASSERT_TRUE(putFileBytes(folder.filePath(QStringLiteral("end-session")), ""));
+                break;
+            }
+            if (!child.waitForFinished(60000)) {
+                child.kill();
+                child.waitForFinished(30000);
+                ADD_FAILURE() << "still running";
+            }
+            said += child.readAllStandardOutput();
+            if (end != Event::sigkill)
+                EXPECT_TRUE(said.contains("ended 0")) << said.toStdString();
+            QList<QByteArray> texts = copiesUnder(root);
+            texts.append(bytesOfFile(path));
+            if (typedInto(state))
+                EXPECT_TRUE(anyHolds(texts, typedBefore)) << texts.join("|").toStdString();
+            EXPECT_TRUE(anyHolds(texts, QStringLiteral("Second para.")));
+            if (changedByAnother(state))
+                EXPECT_TRUE(bytesOfFile(path).contains("OTHER")) << "their change written over";
+        }
+    }
+}
