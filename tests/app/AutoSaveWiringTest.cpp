@@ -41,6 +41,16 @@ constexpr int hourMs = 60 * 60 * 1000;
 
 // A shell with its own settings and recovery folder, and "note.md" holding
 // "note" open in its window, shown and active.
+// The bytes of the recovery copies under `root`.
+QList<QByteArray> recoveryCopies(const QString &root)
+{
+    QList<QByteArray> copies;
+    QDirIterator found(root, {QStringLiteral("*.md")}, QDir::Files, QDirIterator::Subdirectories);
+    while (found.hasNext())
+        copies.append(bytesOfFile(found.next()));
+    return copies;
+}
+
 struct NoteSession
 {
     QTemporaryDir dir;
@@ -154,13 +164,15 @@ TEST(AutoSaveWiringTest, AFileChangedOnDiskIsNotWrittenAndTheWindowAsks)
     EXPECT_TRUE(s.view->state()->hasUnsavedChanges());
     EXPECT_EQ(s.view->text(), QStringLiteral("mine note"));
 
-    // Held: more typing and leaving the window write nothing and ask nothing.
+    // Held: more typing and leaving the window write nothing over their
+    // change and ask nothing; the pause keeps the text in a recovery copy.
     {
         const ModalQuestions questions({});
         s.type(QStringLiteral("more "));
         s.view->autoSave()->saveSoon();
-        QTest::qWait(50);
-        EXPECT_FALSE(s.view->autoSave()->isWriting());
+        ASSERT_TRUE(waitUntil([&] { return !s.view->autoSave()->isWriting(); }));
+        EXPECT_EQ(bytesOfFile(s.path), QByteArray("theirs"));
+        EXPECT_EQ(recoveryCopies(s.dir.filePath(QStringLiteral("Recovery"))), QList<QByteArray>{"more mine note"});
         EXPECT_EQ(questions.asked(), 0);
     }
     ModalQuestions questions({QStringLiteral("Don't Save")});
@@ -336,34 +348,39 @@ TEST(AutoSaveWiringTest, ACancelledSaveQuestionShowsThatAutoSaveStoppedUntilSett
             ASSERT_TRUE(QFile::remove(s.path));
         {
             // The auto-save's pause may end while the question is up (as on a
-            // loaded machine): what it would start then is started here.
+            // loaded machine): what it would start then is started here. It
+            // keeps the text in a recovery copy, and never finds the change
+            // again to ask about it a second time.
             QTimer pauseEnds;
-            bool writingUnderQuestion = false;
+            QByteArray onDiskUnderQuestion;
             QObject::connect(&pauseEnds, &QTimer::timeout, [&] {
-                if (QApplication::activeModalWidget()) {
+                if (shownQuestion()) {
                     pauseEnds.stop();
                     s.view->autoSave()->saveSoon();
-                    writingUnderQuestion = s.view->autoSave()->isWriting();
+                    s.view->autoSave()->finishWriting();
+                    onDiskUnderQuestion = bytesOfFile(s.path);
                 }
             });
             pauseEnds.start(1);
+            const QByteArray before = bytesOfFile(s.path);
             ModalQuestions questions({QStringLiteral("Cancel")});
             EXPECT_FALSE(s.view->save());
             EXPECT_FALSE(pauseEnds.isActive()) << "the question was seen";
-            EXPECT_FALSE(writingUnderQuestion) << "no auto-save starts while the window asks";
+            EXPECT_EQ(onDiskUnderQuestion, before) << "an auto-save wrote while the window asked";
             EXPECT_EQ(questions.asked(), 1);
         }
         ASSERT_TRUE(notices->diskConflictBanner());
         EXPECT_EQ(notices->diskConflictBanner()->message(), row.notice);
         EXPECT_TRUE(s.view->autoSave()->isHeld());
 
-        // Typing on writes nothing and asks nothing.
+        // Typing on writes nothing but the recovery copy, and asks nothing.
         {
             const ModalQuestions none({QStringLiteral("Cancel")});
+            const QByteArray before = bytesOfFile(s.path);
             s.type(QStringLiteral("more "));
             s.view->autoSave()->saveSoon();
-            QCoreApplication::processEvents();
-            EXPECT_FALSE(s.view->autoSave()->isWriting());
+            ASSERT_TRUE(waitUntil([&] { return !s.view->autoSave()->isWriting(); }));
+            EXPECT_EQ(bytesOfFile(s.path), before);
             EXPECT_EQ(none.asked(), 0);
         }
         EXPECT_TRUE(notices->diskConflictBanner());
@@ -474,8 +491,11 @@ TEST(AutoSaveWiringTest, AFailedAutoSaveIsToldOnceAndTriedAgainAfterTheNextEdit)
     QSignalSpy saves(s.view->autoSave(), &DocumentAutoSave::finished);
     const auto failed = [&] {
         int count = 0;
-        for (const QList<QVariant> &save : saves)
-            count += save.constFirst().value<AutoSaveResult>().outcome == AutoSaveResult::Outcome::failed;
+        // The file's saves; the copies kept beside it fail on the full disk too.
+        for (const QList<QVariant> &save : saves) {
+            const auto result = save.constFirst().value<AutoSaveResult>();
+            count += result.outcome == AutoSaveResult::Outcome::failed && !result.recoveryCopy;
+        }
         return count;
     };
     WindowNotices *notices = s.view->notices();

@@ -102,3 +102,64 @@ TEST(DiskChangeQuestionWiringTest, TypingNeverAnswersNorVanishesIntoTheQuestion)
     EXPECT_FALSE(w.view->diskQuestion()->isPending());
     EXPECT_EQ(w.view->notices()->diskConflictBanner(), nullptr);
 }
+
+// With the row up (the question left for a quiet moment that does not come),
+// Ctrl+S brings the question at once, and keys typed right after it, before
+// the user has seen it, go into the note: none is taken by the question or
+// lost while it comes and steps aside. The other program's text stays on
+// disk. At the question, Ctrl+Q quits as Ctrl+Q does: it asks about the
+// unsaved text, naming the change.
+TEST(DiskChangeQuestionWiringTest, KeysTypedRightAfterCtrlSWithAChangePendingGoIntoTheNote)
+{
+    if (!onWindowManagersDisplay())
+        GTEST_SKIP() << "needs an X display with a window manager (ctest's DiskChangeQuestionUnderWindowManager)";
+    NoteWindow w;
+    ASSERT_NE(w.view, nullptr);
+    const QString path = w.dir.filePath(QStringLiteral("note.md"));
+    w.clickAtEndOfFirstLine();
+    const auto firstLine = [&] { return w.text()->document()->firstBlock().text(); };
+    type(QStringLiteral(" one"));
+    ASSERT_TRUE(waitFor([&] { return firstLine().endsWith(QStringLiteral(" one")); }));
+    w.view->diskQuestion()->setQuietMs(hourMs);
+    const QByteArray theirs = "First line of the note\nSecond line HERE\n";
+    ASSERT_TRUE(putFileBytes(path, theirs));
+    w.view->autoSave()->saveSoon();
+    ASSERT_TRUE(waitFor([&] { return w.view->notices()->diskConflictBanner() != nullptr; }));
+
+    // One command of the X server's: the keys follow Ctrl+S as fast as it
+    // sends them.
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s"), QStringLiteral("type"), QStringLiteral("--delay"),
+             QStringLiteral("15"), QStringLiteral(" KEPT9")});
+    ASSERT_TRUE(waitFor([&] { return firstLine().endsWith(QStringLiteral("KEPT9")); }))
+        << firstLine().toStdString() << ", keys with " << describe(QApplication::focusWidget()).toStdString();
+    EXPECT_EQ(firstLine(), QStringLiteral("First line of the note one KEPT9"));
+    EXPECT_TRUE(waitFor([&] { return !shownQuestion() && w.window->isActiveWindow(); }));
+    EXPECT_EQ(bytesOfFile(path), theirs);
+    EXPECT_NE(w.view->notices()->diskConflictBanner(), nullptr);
+
+    // The question again, turned to; Ctrl+Q there asks what Ctrl+Q asks.
+    w.view->diskQuestion()->setQuietMs(0);
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        box = shownQuestion();
+        return box && box->isActiveWindow();
+    }));
+    // Quit waits for its answer: Escape, once it shows, turns to it and
+    // answers Cancel, so nothing quits and nothing is lost.
+    QString asked;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QMessageBox *shown = shownQuestion();
+        if (!shown || shown == box || !shown->isActiveWindow())
+            return;
+        answer.stop();
+        asked = shown->text();
+        press(QStringLiteral("Escape"));
+    });
+    answer.start(10);
+    press(QStringLiteral("ctrl+q"));
+    ASSERT_TRUE(waitFor([&] { return !asked.isEmpty() && !shownQuestion(); }));
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("Another application changed"))) << asked.toStdString();
+    EXPECT_TRUE(waitFor([&] { return w.window->isVisible() && w.window->isActiveWindow(); }));
+    EXPECT_EQ(bytesOfFile(path), theirs);
+}
