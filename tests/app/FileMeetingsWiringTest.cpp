@@ -33,9 +33,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <optional>
 
@@ -138,25 +140,30 @@ QList<QByteArray> copiesUnder(const QString &root)
     return copies;
 }
 
-// Keys as the window system gives them: to whatever holds the keyboard,
-// one after the other, each once what the one before it did has been shown.
-// False when nothing of the program's was there to take them (it had
-// closed), or an answer being typed into the note held the editor (which
-// drops keys then, and says so).
-bool typeWhereTheKeysGo(const QString &keys)
+// Keys as the window system gives them: to the window that holds the
+// keyboard (where a window a modal question blocks drops them), one after
+// the other, each once what the one before it did has been shown. False
+// when nothing of the program's was there to take them (it had closed), or
+// an answer being typed into the note held the editor (which drops keys
+// then, and says so).
+bool typeWhereTheKeysGo(const QString &keys, const std::function<bool()> &noteLocked)
 {
     bool delivered = false;
     for (const QChar key : keys) {
-        QWidget *to = QApplication::focusWidget();
+        QCoreApplication::processEvents();
+        QWindow *to = QGuiApplication::focusWindow();
+        // The window that had the keyboard went: the window manager gives it
+        // to the document's window.
         if (!to || !to->isVisible()) {
-            QCoreApplication::processEvents();
-            to = QApplication::focusWidget();
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            const auto shown = std::find_if(windows.cbegin(), windows.cend(), [](const QWidget *window) {
+                return qobject_cast<const DocumentWindow *>(window) && window->isVisible();
+            });
+            to = shown != windows.cend() ? (*shown)->windowHandle() : nullptr;
         }
-        if (!to || !to->isVisible())
-            to = QApplication::activeWindow() ? QApplication::activeWindow()->focusWidget() : nullptr;
-        if (!to || !to->isVisible())
+        if (!to)
             continue;
-        if (auto *text = qobject_cast<HighlightingTextView *>(to); text && text->isStreamLocked)
+        if (noteLocked())
             return false;
         delivered = true;
         QTest::keyClick(to, key.toLatin1());
@@ -214,6 +221,9 @@ struct NoteWindow
     }
     ~NoteWindow()
     {
+        // An answer still coming ends before the windows go.
+        if (view)
+            view->chat()->stopGenerating();
         server.release();
         LLMService::shared().setTimeLimits({});
         UserDefaults::standard().remove(AIChatViewModel::streamIntoEditorKey);
@@ -225,6 +235,8 @@ struct NoteWindow
     }
 
     HighlightingTextView *text() const { return view->editorCoordinator()->textView(); }
+    // An answer being written into the note: its editor drops keys then.
+    bool noteLocked() const { return view && view->editorCoordinator() && text()->isStreamLocked; }
     bool alive() const { return view && window && window->isVisible(); }
     DiskConflictBanner *row() const { return view ? view->notices()->diskConflictBanner() : nullptr; }
 
@@ -295,15 +307,44 @@ struct NoteWindow
             EXPECT_TRUE(waitUntil([&] { return row() != nullptr; })) << "no row";
             break;
         }
+        // The user is at work in the note (unless its question is up).
+        if (state != State::questionShown) {
+            window->activateWindow();
+            text()->setFocus();
+            ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow() && text()->hasFocus(); }));
+        }
     }
 
-    // Keys typed at once after a key that may bring a question: they come
-    // while the question is coming up.
+    // A command's key, to the window that has the keyboard, and keys typed
+    // at once after it: as soon as the question it brings is on screen, or
+    // once what the key does is done when it brings none.
     void pressThenType(Qt::Key key)
     {
-        QTimer::singleShot(0, window, [this] { keysTyped = typeWhereTheKeysGo(typedAfter); });
-        QTest::keyClick(window, key, Qt::ControlModifier);
-        waitUntil([&] { return keysTyped || !alive(); }, 2000);
+        bool typed = false;
+        const auto typeOnce = [&] {
+            if (typed)
+                return;
+            typed = true;
+            keysTyped = typeWhereTheKeysGo(typedAfter, [this] { return noteLocked(); });
+        };
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (shownQuestion() || QApplication::activeModalWidget())
+                typeOnce();
+        });
+        watch.start(1);
+        // To the widget that has the keyboard; the press alone, as what it
+        // pressed may be gone before the release (Ctrl+W, Ctrl+Q, a question
+        // stepping aside).
+        QCoreApplication::processEvents();
+        QTest::keyPress(QApplication::focusWidget() ? QApplication::focusWidget() : window.data(), key,
+                        Qt::ControlModifier);
+        // What a key pressed at a question does comes a turn later: after
+        // it, once it has put its question up or done what it does.
+        bool turned = false;
+        QTimer::singleShot(0, [&] { turned = true; });
+        waitUntil([&] { return turned; });
+        typeOnce();
     }
 
     void clickInRow(bool reload)
@@ -361,7 +402,7 @@ struct NoteWindow
             EXPECT_TRUE(waitUntil([&] { return view->state()->hasUnsavedChanges(); }));
         if (event == Event::otherWrites && current == State::answerComing)
             EXPECT_TRUE(waitUntil([&] { return row() != nullptr; })) << "no row";
-        keysTyped = typeWhereTheKeysGo(typedAfter);
+        keysTyped = typeWhereTheKeysGo(typedAfter, [this] { return noteLocked(); });
     }
 
     // After the answer (if one comes) and the next pause: the texts kept.
@@ -400,12 +441,40 @@ bool applies(State state, Event event)
 
 } // namespace
 
-TEST(FileMeetingsWiringTest, NothingWrittenOverUnaskedAndEveryKeyKept)
+namespace {
+
+// A test of its own for each state: each runs in a process of its own.
+class FileMeetingsWiringTest : public ::testing::TestWithParam<State>
 {
-    const State states[] = {State::clean, State::edited, State::rowUp, State::questionShown, State::answerComing};
+};
+
+std::string stateName(const ::testing::TestParamInfo<State> &info)
+{
+    switch (info.param) {
+    case State::clean:
+        return "Clean";
+    case State::edited:
+        return "Edited";
+    case State::rowUp:
+        return "RowUp";
+    case State::questionShown:
+        return "QuestionShown";
+    case State::answerComing:
+        return "AnswerComing";
+    case State::answerComingChanged:
+        return "AnswerComingFileChanged";
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_P(FileMeetingsWiringTest, NothingWrittenOverUnaskedAndEveryKeyKept)
+{
     const Event events[] = {Event::otherWrites, Event::otherDeletes, Event::otherRenames, Event::save,
                             Event::closeTab,    Event::quit,         Event::reload,       Event::overwrite};
-    for (const State state : states) {
+    const State state = GetParam();
+    {
         for (const Event event : events) {
             if (!applies(state, event))
                 continue;
@@ -444,6 +513,11 @@ TEST(FileMeetingsWiringTest, NothingWrittenOverUnaskedAndEveryKeyKept)
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(States, FileMeetingsWiringTest,
+                         ::testing::Values(State::clean, State::edited, State::rowUp, State::questionShown,
+                                           State::answerComing),
+                         stateName);
+
 namespace {
 
 const char folderVariable[] = "TP_FILE_MEETINGS_FOLDER";
@@ -461,7 +535,7 @@ void say(const QByteArray &line)
 // then running until the system ends it. The session's end comes as Qt's
 // session management brings it: the request to keep the user's work, then a
 // quit sent to the application (when "end-session" appears in its folder).
-TEST(FileMeetingsWiringTest, DISABLED_Child)
+TEST(FileMeetingsChild, DISABLED_Child)
 {
     const QString folder = qEnvironmentVariable(folderVariable);
     const auto state = State(qEnvironmentVariableIntValue(stateVariable));
@@ -494,11 +568,15 @@ TEST(FileMeetingsWiringTest, DISABLED_Child)
 // or the session's end. The file keeps the other program's text; the text
 // typed, and the note's own, are in the file or a recovery copy; the program
 // ends, without a question.
-TEST(FileMeetingsWiringTest, TheSystemsEndKeepsEveryTextAndWritesNothingOver)
+class FileMeetingsEndWiringTest : public FileMeetingsWiringTest
 {
-    const State states[] = {State::edited, State::rowUp, State::questionShown, State::answerComingChanged};
+};
+
+TEST_P(FileMeetingsEndWiringTest, TheSystemsEndKeepsEveryTextAndWritesNothingOver)
+{
     const Event ends[] = {Event::sigterm, Event::sigkill, Event::sessionEnd};
-    for (const State state : states) {
+    const State state = GetParam();
+    {
         for (const Event end : ends) {
             SCOPED_TRACE(std::string(nameOf(state)) + ", then " + nameOf(end));
             QTemporaryDir folder;
@@ -509,7 +587,7 @@ TEST(FileMeetingsWiringTest, TheSystemsEndKeepsEveryTextAndWritesNothingOver)
             child.setProcessEnvironment(environment);
             child.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--gtest_also_run_disabled_tests"),
-                         QStringLiteral("--gtest_filter=FileMeetingsWiringTest.DISABLED_Child")});
+                         QStringLiteral("--gtest_filter=FileMeetingsChild.DISABLED_Child")});
             ASSERT_TRUE(child.waitForStarted(30000));
             QByteArray said;
             ASSERT_TRUE(waitUntil([&] {
@@ -552,3 +630,8 @@ TEST(FileMeetingsWiringTest, TheSystemsEndKeepsEveryTextAndWritesNothingOver)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(States, FileMeetingsEndWiringTest,
+                         ::testing::Values(State::edited, State::rowUp, State::questionShown,
+                                           State::answerComingChanged),
+                         stateName);
