@@ -321,15 +321,22 @@ struct NoteWindow
     void pressThenType(Qt::Key key)
     {
         bool typed = false;
+        QPointer<QMessageBox> typedAt;
         const auto typeOnce = [&] {
             if (typed)
                 return;
             typed = true;
+            typedAt = shownQuestion();
             keysTyped = typeWhereTheKeysGo(typedAfter, [this] { return noteLocked(); });
         };
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (shownQuestion() || QApplication::activeModalWidget())
+            QMessageBox *box = shownQuestion();
+            // A question that comes after the keys (the command's own, after
+            // the one it stepped aside) gets them too.
+            if (typed && box && box != typedAt)
+                typed = false;
+            if (box || QApplication::activeModalWidget())
                 typeOnce();
         });
         watch.start(1);
