@@ -4,7 +4,14 @@
 #include "preview/PdfGridLoader.h"
 #include "preview/PreviewPaneCoordinator.h"
 
+#include <QEvent>
+#include <QPdfDocument>
 #include <QPdfView>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <optional>
 
 PdfPreviewController::PdfPreviewController(PreviewPaneCoordinator *coordinator, QWidget *webView,
                                            std::function<QPdfView *()> makePdfView, QObject *parent)
@@ -71,8 +78,10 @@ void PdfPreviewController::showDirect(const QByteArray &bytes)
     // the view lets go of the old one before it goes.
     dropShownDocument();
     m_shown = std::make_unique<OpenedPdf>(bytes);
-    if (QPdfView *view = pdfView())
+    if (QPdfView *view = pdfView()) {
         view->setDocument(&m_shown->document);
+        applyZoom();
+    }
     // Bytes the PDF view cannot show end like a failed load: nothing shown,
     // no longer loading.
     m_isLoadingContent = false;
@@ -113,6 +122,10 @@ QPdfView *PdfPreviewController::pdfView()
             // fit to never changes with their height (SteadyScrollBarRule).
             m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
             m_pdfView->hide();
+            // A zoom other than 1 is a multiple of the fitted width, which
+            // follows the view's width.
+            m_pdfView->viewport()->installEventFilter(this);
+            applyZoom();
         }
     }
     return m_pdfView;
@@ -124,4 +137,75 @@ void PdfPreviewController::showWebView(bool web)
         m_pdfView->setVisible(!web);
     if (m_webView)
         m_webView->setVisible(web);
+}
+
+void PdfPreviewController::setZoomLevel(double zoom)
+{
+    if (zoom <= 0 || zoom == m_zoomLevel)
+        return;
+    m_zoomLevel = zoom;
+    applyZoom();
+}
+
+bool PdfPreviewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && m_pdfView && watched == m_pdfView->viewport()
+        && m_pdfView->zoomMode() == QPdfView::ZoomMode::Custom)
+        applyZoom();
+    return QObject::eventFilter(watched, event);
+}
+
+namespace {
+
+// Where the middle of the view lies along a bar, as a fraction of the
+// length the bar scrolls over (the view's own included).
+qreal middleAlong(const QScrollBar &bar)
+{
+    const qreal length = bar.maximum() - bar.minimum() + bar.pageStep();
+    return length > 0 ? (bar.value() - bar.minimum() + bar.pageStep() / 2.0) / length : 0.5;
+}
+
+void putMiddleAt(QScrollBar &bar, qreal fraction)
+{
+    const qreal length = bar.maximum() - bar.minimum() + bar.pageStep();
+    bar.setValue(bar.minimum() + qRound(fraction * length - bar.pageStep() / 2.0));
+}
+
+} // namespace
+
+void PdfPreviewController::applyZoom()
+{
+    if (!m_pdfView)
+        return;
+    QPdfDocument *document = m_pdfView->document();
+    std::optional<qreal> factor;
+    if (m_zoomLevel != 1.0 && document && document->pageCount() > 0) {
+        // The factor the view fits the widest page to its width with, as
+        // the view reckons it (a point is a 72nd of the screen's logical
+        // inch), times the zoom. The vertical bar never comes and goes
+        // (SteadyScrollBarRule), so the width fitted to never depends on
+        // the pages' height, and this never feeds back into itself.
+        qreal widest = 0;
+        for (int page = 0; page < document->pageCount(); ++page)
+            widest = std::max(widest, qreal(document->pagePointSize(page).width()));
+        const QScreen *screen = m_pdfView->screen();
+        const qreal pixelsPerPoint = (screen ? screen->logicalDotsPerInch() : 96.0) / 72.0;
+        const QMargins margins = m_pdfView->documentMargins();
+        const qreal room = m_pdfView->viewport()->width() - margins.left() - margins.right();
+        if (widest > 0 && room > 0)
+            factor = room / (widest * pixelsPerPoint) * m_zoomLevel;
+    }
+    const QPdfView::ZoomMode mode = factor ? QPdfView::ZoomMode::Custom : QPdfView::ZoomMode::FitToWidth;
+    if (m_pdfView->zoomMode() == mode && (!factor || qFuzzyCompare(m_pdfView->zoomFactor(), *factor)))
+        return;
+    // The middle of the view stays on the same place of the pages.
+    QScrollBar &across = *m_pdfView->horizontalScrollBar();
+    QScrollBar &down = *m_pdfView->verticalScrollBar();
+    const qreal middleAcross = middleAlong(across);
+    const qreal middleDown = middleAlong(down);
+    if (factor)
+        m_pdfView->setZoomFactor(*factor);
+    m_pdfView->setZoomMode(mode);
+    putMiddleAt(across, middleAcross);
+    putMiddleAt(down, middleDown);
 }

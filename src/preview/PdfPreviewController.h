@@ -38,6 +38,13 @@ public:
     // Shows `bytes` in the current layout; the grid comes asynchronously.
     void loadPDF(const QByteArray &bytes);
 
+    // The preview's magnification, 1.0 for the pages fitted to the view's
+    // width: the PDF view shows its pages that many times as wide, the
+    // middle of the view staying on the same place of the pages. (The grid
+    // is a page of the web view, which the coordinator magnifies.)
+    void setZoomLevel(double zoom);
+    double zoomLevel() const { return m_zoomLevel; }
+
     bool isPDFMode() const { return m_isPDFMode; }
     bool isLoadingContent() const { return m_isLoadingContent; }
     bool pdfGridLayout() const { return m_pdfGridLayout; }
@@ -50,7 +57,12 @@ Q_SIGNALS:
     // The grid page went to the web view (its load may still be running).
     void gridShown();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Sizes the PDF view's pages for the zoom and the view's width.
+    void applyZoom();
     void leavePDFMode();
     void showDirect(const QByteArray &bytes);
     void dropShownDocument();
@@ -70,4 +82,5 @@ private:
     bool m_isLoadingContent = false;
     bool m_pdfGridLayout = false;
     QByteArray m_lastPDFData;
+    double m_zoomLevel = 1.0;
 };

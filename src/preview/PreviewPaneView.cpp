@@ -46,6 +46,7 @@ PreviewPaneView::PreviewPaneView(const Inputs &inputs, VaultManager *vault,
     m_coordinator->setDocumentURL(inputs.documentURL);
     m_coordinator->setScrollPastEnd(inputs.scrollPastEnd);
     m_coordinator->setZoomLevel(inputs.zoomLevel);
+    m_pdfPreview->setZoomLevel(inputs.zoomLevel);
     m_coordinator->setShowsProgramPage(inputs.isProgramPage);
     if (inputs.holdFirstPage)
         m_coordinator->holdFirstPage();
@@ -91,6 +92,7 @@ void PreviewPaneView::update(const Inputs &inputs)
     m_coordinator->setDocumentURL(inputs.documentURL);
     m_coordinator->setScrollPastEnd(inputs.scrollPastEnd);
     m_coordinator->setZoomLevel(inputs.zoomLevel);
+    m_pdfPreview->setZoomLevel(inputs.zoomLevel);
     m_coordinator->setShowsProgramPage(inputs.isProgramPage);
     // While the PDF is shown, pages are not applied.
     if (m_pdfPreview->update(inputs.showPDFPreview, inputs.pdfData, inputs.pdfGridLayout))

@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 
 #include <QPdfView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QWebEngineView>
 
@@ -88,4 +89,59 @@ TEST(PdfPreviewPaneTest, GridDirectAndBackToThePage)
     EXPECT_FALSE(pane.findChild<QPdfView *>()->isVisible());
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 3; }, LoadTimeoutMs));
     EXPECT_EQ(evaluateInPage(coordinator, "document.getElementById('doc').textContent").toString(), "changed");
+}
+
+// The preview's zoom magnifies the PDF shown directly, as it does the page:
+// at 1 the pages fit the view's width, at 2 they are twice that wide and at
+// 0.5 half, whatever the view's width, and the middle of the view stays on
+// the same place of the pages.
+TEST(PdfPreviewPaneTest, TheZoomMagnifiesThePDFsPagesAroundTheMiddleOfTheView)
+{
+    PreviewPaneView::Inputs inputs;
+    inputs.html = QStringLiteral("<html><body><p>doc</p></body></html>");
+    inputs.pdfData = makeTestPdf({{595, 842}, {595, 842}, {595, 842}});
+    inputs.showPDFPreview = true;
+    PreviewPaneView pane(inputs, nullptr);
+    pane.resize(800, 600);
+    pane.show();
+    auto *view = pane.findChild<QPdfView *>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return view->isVisible() && pane.pdfPreview()->shownPageCount() == 3; }));
+    QCoreApplication::processEvents();
+
+    // How large the pages are drawn: the length the view scrolls over, less
+    // its margins and the spaces between the pages; and how wide the page
+    // fitted to the view's width is.
+    const auto pagesHeight = [view] {
+        const QScrollBar *bar = view->verticalScrollBar();
+        const QMargins margins = view->documentMargins();
+        return bar->maximum() - bar->minimum() + view->viewport()->height() - margins.top() - margins.bottom()
+            - 2 * view->pageSpacing();
+    };
+    const auto fittedWidth = [view] {
+        return view->viewport()->width() - view->documentMargins().left() - view->documentMargins().right();
+    };
+    const int fitted = pagesHeight();
+    ASSERT_NEAR(fitted, 3 * fittedWidth() * 842 / 595, 8);
+    const auto middleDown = [view] {
+        const QScrollBar *bar = view->verticalScrollBar();
+        return (bar->value() + bar->pageStep() / 2.0) / (bar->maximum() - bar->minimum() + bar->pageStep());
+    };
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+    const double middle = middleDown();
+
+    for (const double zoom : {2.0, 0.5, 1.25, 1.0}) {
+        SCOPED_TRACE(zoom);
+        inputs.zoomLevel = zoom;
+        pane.update(inputs);
+        EXPECT_NEAR(pagesHeight(), fitted * zoom, 8);
+        EXPECT_NEAR(middleDown(), middle, 0.02);
+    }
+
+    // The zoomed pages follow the view's width.
+    inputs.zoomLevel = 2.0;
+    pane.update(inputs);
+    pane.resize(600, 600);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(pagesHeight(), 2 * 3 * fittedWidth() * 842 / 595, 8);
 }
