@@ -1,6 +1,7 @@
 #include "style/TabChain.h"
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QWidget>
 
 namespace {
@@ -13,12 +14,51 @@ QWidget *takerOf(QWidget *widget)
     return widget;
 }
 
+// The scroll areas `widget` lies in, the innermost first: each can bring
+// it into view.
+QList<QScrollArea *> scrollAreasAround(const QWidget &widget)
+{
+    QList<QScrollArea *> areas;
+    for (QWidget *parent = widget.parentWidget(); parent; parent = parent->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(parent);
+        if (area && area->widget() && area->widget()->isAncestorOf(&widget))
+            areas << area;
+        if (parent->isWindow())
+            break;
+    }
+    return areas;
+}
+
+// Whether some of `widget` lies inside each of its parents, up to its
+// window: the rest of it is cut off.
+bool insideItsParents(const QWidget &widget)
+{
+    QRect shown = widget.rect();
+    QPoint at; // where `widget` lies in the parent looked at
+    for (const QWidget *within = &widget; !within->isWindow() && within->parentWidget();
+         within = within->parentWidget()) {
+        at += within->pos();
+        shown &= within->parentWidget()->rect().translated(-at);
+        if (shown.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// Whether the user sees some of `taker`, or will once the scroll areas it
+// lies in have brought it into view: one cut off by a parent that cannot
+// scroll (nothing of it on screen) is no place for the keys to go.
+bool canBeSeen(const QWidget &taker)
+{
+    return insideItsParents(taker) || !scrollAreasAround(taker).isEmpty();
+}
+
 // Whether Tab can take the keys to `widget` of `window` now, given them
 // through `taker`.
 bool isStop(const QWidget &widget, const QWidget &taker, const QWidget &window)
 {
     return widget.isVisible() && taker.isVisible() && taker.isEnabled() && (taker.focusPolicy() & Qt::TabFocus)
-           && widget.window() == &window && taker.window() == &window;
+           && widget.window() == &window && taker.window() == &window && canBeSeen(taker);
 }
 
 } // namespace
@@ -56,6 +96,9 @@ bool TabChain::move(QWidget &window, bool forward)
     QWidget *next = step(window, forward);
     if (!next)
         return false;
+    // Into view first, so the ring and what the keys do next are seen.
+    for (QScrollArea *area : scrollAreasAround(*next))
+        area->ensureWidgetVisible(next);
     next->setFocus(byKey ? (forward ? Qt::TabFocusReason : Qt::BacktabFocusReason) : Qt::OtherFocusReason);
     return true;
 }

@@ -4,12 +4,15 @@ class QWidget;
 
 // Where Tab and Shift+Tab take the keys in a window: round its controls, in
 // the order of the window's focus chain, to the next one the keys can go to
-// now. Only a control that shows, is enabled, takes the keys by Tab and lies
-// in the window counts, judged by the widget that really takes them (its
-// focus proxy, for one that hands them on): Qt's own walk counts a widget
-// that shows while its proxy does not (a tab widget whose tab bar hides with
-// one tab), and Tab stays where it is when that one comes next. The walk
-// goes once round at most, so a chain broken into a loop cannot hold it.
+// now. Only a control that shows, is enabled, takes the keys by Tab, lies in
+// the window and can be seen counts, judged by the widget that really takes
+// them (its focus proxy, for one that hands them on). One scrolled out of
+// its scroll area's view is scrolled into it as the keys come; one cut off
+// by a parent that cannot scroll is passed over. Qt's own walk does
+// neither, and counts a widget that shows while its proxy does not (a tab
+// widget whose tab bar hides with one tab), where Tab stays where it is
+// when that one comes next. The walk goes once round at most, so a chain
+// broken into a loop cannot hold it.
 class TabChain
 {
 public:

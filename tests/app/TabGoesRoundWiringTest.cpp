@@ -1,7 +1,8 @@
 // Tab and Shift+Tab take the keys round every control of a document window
 // and back into the text, whichever control they start from: none holds
 // them, none is passed over, none is hidden to the user (squeezed into a
-// sliver), and Shift+Tab goes the same way back. Rather
+// sliver, or scrolled out of view where the keys come to it), and Shift+Tab
+// goes the same way back. Rather
 // than a list of the controls, the test takes every widget of the shown
 // window the keys can go to, so a control added later is covered as it
 // comes. Real keys through the X server, on a display with a window manager
@@ -37,13 +38,25 @@ QList<QWidget *> tabStopsOf(QWidget *window)
     return stops;
 }
 
+// What the window shows of `widget`: the part inside all its parents.
+QRect seenOf(const QWidget *widget)
+{
+    const QWidget *window = widget->window();
+    QRect seen(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    for (const QWidget *parent = widget->parentWidget(); parent && parent != window; parent = parent->parentWidget())
+        seen &= QRect(parent->mapTo(window, QPoint(0, 0)), parent->size());
+    return seen & window->rect();
+}
+
 // Whether `widget` is more than a sliver the user cannot make out (a corner
-// button left showing without its bar, squeezed to a few pixels): at least
-// half a line of its text high and wide.
+// button left showing without its bar, squeezed to a few pixels, or one
+// scrolled out of its view): at least half a line of its text high and
+// wide, on screen.
 bool seenWhole(const QWidget *widget)
 {
     const int least = widget->fontMetrics().height() / 2;
-    return widget->width() >= least && widget->height() >= least;
+    const QRect seen = seenOf(widget);
+    return seen.width() >= least && seen.height() >= least;
 }
 
 QString describeAll(const QList<QWidget *> &widgets)
@@ -161,6 +174,7 @@ TEST_P(TabGoesRoundWiringTest, TabAndShiftTabGoRoundEveryControlBackIntoTheText)
             EXPECT_TRUE(seenWhole(met.constLast()))
                 << key.toStdString() << " gives the keys to " << describe(met.constLast()).toStdString() << " \""
                 << met.constLast()->toolTip().toStdString() << "\", which shows "
+                << seenOf(met.constLast()).width() << "×" << seenOf(met.constLast()).height() << " px of its "
                 << met.constLast()->width() << "×" << met.constLast()->height() << " px";
             if (met.size() > most) {
                 ADD_FAILURE() << key.toStdString() << " goes round without reaching the text:\n"
