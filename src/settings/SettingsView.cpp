@@ -67,24 +67,12 @@ protected:
         painter.setFont(font());
         painter.drawText(rect().adjusted(iconFrame.right() + 9, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft,
                          text());
-        if (hasFocus() && m_keyboardFocus) {
-            painter.setPen(QPen(StyleKit::withAlpha(StyleKit::styleAccent(), 0.6), 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        }
-    }
-
-    void focusInEvent(QFocusEvent *event) override
-    {
-        // Only focus the keyboard brought shows its ring; a window opening
-        // must not make the first tab look chosen.
-        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-        QAbstractButton::focusInEvent(event);
+        // The ring of a tab reached by Tab is the program's own (FocusMark),
+        // as for every control.
     }
 
 private:
     SettingsTab m_tab;
-    bool m_keyboardFocus = false;
 };
 
 QWidget *placeholderPage(const QString &text)

@@ -52,7 +52,7 @@ FocusMark::FocusMark(QObject *parent)
                                    if (event->type() == QEvent::KeyPress)
                                        m_clickedLast = false;
                                    else if (event->type() == QEvent::MouseButtonPress)
-                                       m_clickedLast = true;
+                                       clicked();
                                    else if (watched->isWidgetType())
                                        follow(*static_cast<QWidget *>(watched), *static_cast<QFocusEvent *>(event));
                                    return false;
@@ -64,6 +64,17 @@ FocusMark::FocusMark(QObject *parent)
 FocusMark::~FocusMark()
 {
     delete m_frame.data();
+}
+
+void FocusMark::clicked()
+{
+    m_clickedLast = true;
+    // The user turned to the pointer: the ring goes, also where the click
+    // leaves the keys where they are (a control that takes none by a
+    // click), and comes again with the next key that moves them.
+    m_reached = nullptr;
+    if (m_frame)
+        m_frame->setWidget(nullptr);
 }
 
 void FocusMark::follow(QWidget &widget, const QFocusEvent &event)

@@ -13,7 +13,8 @@ class QWidget;
 // program's style (ProgramStyle) for every kind of control alike, the
 // custom-drawn ones included. A click, or the program handing a control the
 // keys (also as by Tab, from a clicked control that disables itself), shows
-// none. The ring goes while the window is left or a menu is open
+// none, and a click anywhere takes a ring shown away, also one that leaves
+// the keys where they were. The ring goes while the window is left or a menu is open
 // and comes back with the keys. It only draws: the keys stay where they are.
 class FocusMark : public QObject
 {
@@ -37,6 +38,7 @@ public:
     static QColor backgroundBehind(const QWidget &widget);
 
 private:
+    void clicked();
     void follow(QWidget &widget, const QFocusEvent &event);
 
     QPointer<QFocusFrame> m_frame;

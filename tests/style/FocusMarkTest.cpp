@@ -269,6 +269,37 @@ TEST_F(FocusMarkTest, KeysHandedOnFromAClickedControlShowNoMark)
     EXPECT_GE(strongChanges(host.around(*next), nextPlain), outline(*next));
 }
 
+// A click takes the mark away, also on a control that takes no keys by a
+// click (the keys stay where they were, marked no more), and on the marked
+// control itself; the next Tab marks as before.
+TEST_F(FocusMarkTest, AClickTakesTheMarkAwayAlsoWhereItLeavesTheKeys)
+{
+    Host host(StyleKit::darkPalette());
+    QWidget *first = host.add(paneBarButton().make);
+    QWidget *second = host.add(paneBarButton().make);
+    ASSERT_EQ(second->focusPolicy(), Qt::TabFocus);
+    ASSERT_TRUE(host.show());
+    const QImage firstPlain = host.around(*first);
+    const QImage secondPlain = host.around(*second);
+    const auto marked = [&](QWidget *control, const QImage &plain) {
+        return strongChanges(host.around(*control), plain) >= outline(*control);
+    };
+
+    for (QWidget *clickedOn : {second, first}) {
+        host.resting->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(host.resting, Qt::Key_Tab);
+        ASSERT_TRUE(first->hasFocus());
+        ASSERT_TRUE(marked(first, firstPlain));
+        QTest::mouseClick(clickedOn, Qt::LeftButton);
+        EXPECT_TRUE(first->hasFocus());
+        EXPECT_FALSE(marked(first, firstPlain));
+        EXPECT_FALSE(marked(second, secondPlain));
+    }
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(second->hasFocus());
+    EXPECT_TRUE(marked(second, secondPlain));
+}
+
 TEST_F(FocusMarkTest, TheMarkGoesWithTheKeysAndComesBackWithTheWindow)
 {
     Host host(StyleKit::darkPalette());
