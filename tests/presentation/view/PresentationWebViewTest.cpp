@@ -237,3 +237,33 @@ TEST(PresentationWebViewTest, ADeckThatEmbedsShowsNoStylesOfItsOwnOnAnyPage)
     }
     vault.closeVault();
 }
+
+// A slide at rest draws nothing anew: the hint that more lies below bounces
+// only while it shows (a slide taller than the view, not scrolled to its
+// end), and no endless animation runs otherwise, so a slide left on screen
+// costs no processor time.
+TEST(PresentationWebViewTest, NoEndlessAnimationRunsUnlessTheScrollHintShows)
+{
+    PresentationWebView view;
+    view.resize(800, 600);
+    view.show();
+    const QString endless = QStringLiteral(
+        "document.getAnimations().filter(a => a.playState === 'running'"
+        " && a.effect.getComputedTiming().iterations === Infinity).length");
+    const QString hintShows = QStringLiteral("document.getElementById('scrollHint').classList.contains('visible')");
+
+    ASSERT_TRUE(showAndWait(view, QStringLiteral("# One\n\nThe first slide.\n"), std::nullopt));
+    EXPECT_FALSE(evaluate(view, hintShows).toBool());
+    EXPECT_EQ(evaluate(view, endless).toInt(), 0);
+
+    QString tall = QStringLiteral("# Two\n\n");
+    for (int line = 1; line <= 80; ++line)
+        tall += QStringLiteral("Line %1 of the slide.\n\n").arg(line);
+    ASSERT_TRUE(showAndWait(view, tall, std::nullopt));
+    ASSERT_TRUE(waitUntil([&] { return evaluate(view, hintShows).toBool(); }, 30000));
+    EXPECT_EQ(evaluate(view, endless).toInt(), 1);
+
+    evaluate(view, QStringLiteral("window.scrollTo(0, document.body.scrollHeight)"));
+    ASSERT_TRUE(waitUntil([&] { return !evaluate(view, hintShows).toBool(); }, 30000));
+    EXPECT_EQ(evaluate(view, endless).toInt(), 0);
+}
