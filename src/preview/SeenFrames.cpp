@@ -66,6 +66,10 @@ bool SeenFrames::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::Paint:
     case QEvent::UpdateRequest:
+        // Taking a frame paints the view into the picture: that paint shows
+        // nothing new, and taking it again would never end.
+        if (m_taking)
+            break;
         // The frame read next shows what this paint or a later one drew.
         m_painted = now();
         m_changed = true;
@@ -88,7 +92,9 @@ void SeenFrames::take()
         return;
     m_changed = false;
     const qint64 time = now();
+    m_taking = true;
     Frame frame{m_painted, m_view->grab().toImage()};
+    m_taking = false;
     if (frame.image.isNull())
         return;
     if (!m_frames.isEmpty() && m_frames.constLast().image == frame.image)

@@ -73,5 +73,6 @@ private:
     qint64 m_painted = 0;
     bool m_changed = true;
     bool m_takeQueued = false;
+    bool m_taking = false;
     qint64 m_latest = 0;
 };
