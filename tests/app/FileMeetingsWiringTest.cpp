@@ -1,13 +1,15 @@
 // Where the parts that keep a note's file meet. The rows are made from the
 // states a note's window can be in (clean, edited, the row about another
 // program's change up, its question on screen, an answer asked for and on
-// its way into the note) and what can happen then (another program writes,
-// deletes or renames the file; Save, Ctrl+W and Ctrl+Q, with keys typed at
-// once after each as by someone who has not seen a question come; Reload;
-// Overwrite; and, in a child process, SIGTERM, SIGKILL and the session's
-// end). For every row, after the next pause: nothing on disk is written over
-// unless the user chose it, and every key typed is in the text, in the file
-// or in a recovery copy.
+// its way into the note, dictation running with words in the note and more
+// being heard, a voice note recording into an edited note) and what can
+// happen then (another program writes, deletes or renames the file; Save,
+// Ctrl+W and Ctrl+Q, with keys typed at once after each as by someone who
+// has not seen a question come; Reload; Overwrite; and, in a child process,
+// SIGTERM, SIGKILL and the session's end). For every row, after the next
+// pause: nothing on disk is written over unless the user chose it, and every
+// key typed is in the text, in the file or in a recovery copy; so is every
+// dictated word and a voice note's link to its recording.
 #include "ai/engine/AIChatViewModel.h"
 #include "ai/engine/LLMService.h"
 #include "ai/engine/LLMSettings.h"
@@ -15,8 +17,10 @@
 #include "ai/panel/ChatInputBar.h"
 #include "ai/panel/ChatPromptEditor.h"
 #include "platform/SystemQuitRequests.h"
+#include "voice/VoiceRecorder.h"
 #include "window/DocumentAutoSave.h"
 #include "window/NoticeViews.h"
+#include "window/RecordingCapsule.h"
 #include "window/SideColumnView.h"
 #include "window/SlotHost.h"
 #include "window/WindowNotices.h"
@@ -24,9 +28,13 @@
 #include "FileBytes.h"
 #include "LoopbackHttpServer.h"
 #include "ModalQuestions.h"
+#include "PrivateSoundServer.h"
 #include "QStringPrinter.h"
 #include "ShownDocumentWindow.h"
+#include "SpeechFixtures.h"
+#include "VoiceMenu.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,8 +59,12 @@ const QByteArray theirsAgain = "First para.\n\nSecond para.\n\nThird OTHER para,
 const QString typedBefore = QStringLiteral(" mine");
 const QString typedAfter = QStringLiteral(" KEPT");
 const QString answerText = QStringLiteral("Answer words.");
+// What the dictation hears: said once and handed on into the note, then
+// said again: still being heard when what happens comes, or handed on at the
+// silence after it a moment before (either way every word is kept).
+const QString dictated = QStringLiteral("ten meters");
 
-enum class State { clean, edited, rowUp, questionShown, answerComing, answerComingChanged };
+enum class State { clean, edited, rowUp, questionShown, answerComing, answerComingChanged, dictating, recordingVoiceNote };
 enum class Event {
     otherWrites,
     otherDeletes,
@@ -82,6 +94,10 @@ const char *nameOf(State state)
         return "an answer coming";
     case State::answerComingChanged:
         return "an answer coming, the file changed by another program";
+    case State::dictating:
+        return "dictating";
+    case State::recordingVoiceNote:
+        return "a voice note recording";
     }
     return "";
 }
@@ -117,7 +133,8 @@ const char *nameOf(Event event)
 
 bool typedInto(State state)
 {
-    return state == State::edited || state == State::rowUp || state == State::questionShown;
+    return state == State::edited || state == State::rowUp || state == State::questionShown
+           || state == State::recordingVoiceNote;
 }
 
 bool changedByAnother(State state)
@@ -190,6 +207,11 @@ struct NoteWindow
     QPointer<DocumentWindow> window;
     bool otherWrote = false;
     bool keysTyped = false;
+    // A voice note's microphone and the vault its recording goes into; the
+    // link to the recording the note is owed.
+    std::optional<PrivateSoundServer> microphone;
+    bool vaultOpen = false;
+    QString voiceNote;
 
     explicit NoteWindow(const QString &in = {})
         : folder(in.isEmpty() ? dir.path() : in)
@@ -232,6 +254,8 @@ struct NoteWindow
                 tab->state()->setHasUnsavedChanges(false);
             delete open;
         }
+        if (vaultOpen)
+            VaultManager::shared().closeVault();
     }
 
     HighlightingTextView *text() const { return view->editorCoordinator()->textView(); }
@@ -273,6 +297,50 @@ struct NoteWindow
         text()->setFocus();
     }
 
+    // Live dictation from the voice menu, hearing the packaged speech: said
+    // once and handed on into the note at the silence after it, said again
+    // and heard (handed on too at its own silence, a moment later).
+    void startDictation()
+    {
+        VoiceRecorder *recorder = view->voiceRecorder();
+        using namespace SpeechFixtures;
+        const QByteArray heard = silence(0.3) + goForward() + silence(1.0) + goForward();
+        recorder->setDictationInput([heard] {
+            auto device = std::make_unique<QBuffer>();
+            device->setData(heard);
+            device->open(QIODevice::ReadOnly);
+            return device;
+        });
+        text()->setFocus();
+        chooseVoiceItem(view, QStringLiteral("Live Dictation"));
+        ASSERT_TRUE(recorder->isRecording());
+        // The live line holds both: the words handed on and those being
+        // heard. Generous: a decoder starts in seconds, slower on a loaded
+        // machine.
+        ASSERT_TRUE(waitUntil([&] {
+            return text()->documentText().contains(dictated) && recorder->liveText().count(dictated) == 2;
+        }, 180000)) << text()->documentText().toStdString() << "|" << recorder->liveText().toStdString();
+    }
+
+    // A voice note from the voice menu, into a vault beside the note, from a
+    // microphone that hears a voice-like sound.
+    void startVoiceNote()
+    {
+        const QString vault = folder + QStringLiteral("/Vault");
+        ASSERT_TRUE(QDir().mkpath(vault));
+        VaultManager::shared().openVault(QUrl::fromLocalFile(vault));
+        vaultOpen = true;
+        microphone.emplace();
+        ASSERT_TRUE(microphone->start());
+        VoiceRecorder *recorder = view->voiceRecorder();
+        chooseVoiceItem(view, QStringLiteral("Record Voice Note"));
+        ASSERT_TRUE(recorder->isRecording());
+        ASSERT_TRUE(microphone->waitForListener());
+        microphone->startLive();
+        ASSERT_TRUE(waitUntil([&] { return recorder->duration() >= 1.0; }, 60000));
+        voiceNote = QStringLiteral("![[") + *recorder->lastRelativePath() + QStringLiteral("]]");
+    }
+
     void enter(State state)
     {
         if (typedInto(state))
@@ -305,6 +373,12 @@ struct NoteWindow
             // The window shows it has not taken the other program's text as
             // its own: the row says so.
             EXPECT_TRUE(waitUntil([&] { return row() != nullptr; })) << "no row";
+            break;
+        case State::dictating:
+            startDictation();
+            break;
+        case State::recordingVoiceNote:
+            startVoiceNote();
             break;
         }
         // The user is at work in the note (unless its question is up).
@@ -391,6 +465,12 @@ struct NoteWindow
             pressThenType(Qt::Key_Q);
             return;
         case Event::reload:
+            // Dictation hands the second saying into the note at the silence
+            // after it: that first, so the row does not depend on whether it
+            // came before the click (Reload drops the note's text, as the
+            // user asks).
+            if (current == State::dictating)
+                ASSERT_TRUE(waitUntil([&] { return text()->documentText().count(dictated) == 2; }, 60000));
             clickInRow(true);
             break;
         case Event::overwrite:
@@ -402,8 +482,7 @@ struct NoteWindow
             FAIL() << "a child's end";
         }
         // A clean note follows the file (its text, or its going away).
-        if (event == Event::otherWrites && !typedInto(current) && current != State::answerComing
-            && current != State::answerComingChanged)
+        if (event == Event::otherWrites && current == State::clean)
             EXPECT_TRUE(waitUntil([&] { return text()->documentText().toUtf8() == theirs; }));
         if ((event == Event::otherDeletes || event == Event::otherRenames) && current == State::clean)
             EXPECT_TRUE(waitUntil([&] { return view->state()->hasUnsavedChanges(); }));
@@ -415,6 +494,12 @@ struct NoteWindow
     // After the answer (if one comes) and the next pause: the texts kept.
     QList<QByteArray> kept()
     {
+        // A recording still running ends as the user ends it: Stop.
+        if (view && view->voiceRecorder()->isRecording()) {
+            EXPECT_NE(view->recordingCapsule(), nullptr);
+            if (view->recordingCapsule())
+                QTest::mouseClick(view->recordingCapsule()->stopButton(), Qt::LeftButton);
+        }
         if (view && view->chat()->isLoading()) {
             server.release();
             EXPECT_TRUE(waitUntil([&] { return !view || !view->chat()->isLoading(); }, 30000));
@@ -430,10 +515,10 @@ struct NoteWindow
     State current = State::clean;
 };
 
-bool anyHolds(const QList<QByteArray> &texts, const QString &typed)
+bool anyHolds(const QList<QByteArray> &texts, const QString &typed, int times = 1)
 {
     return std::any_of(texts.cbegin(), texts.cend(),
-                       [&](const QByteArray &text) { return text.contains(typed.toUtf8()); });
+                       [&](const QByteArray &text) { return text.count(typed.toUtf8()) >= times; });
 }
 
 // Whether `event` can happen in `state`: Reload and Overwrite are offered
@@ -470,6 +555,10 @@ std::string stateName(const ::testing::TestParamInfo<State> &info)
         return "AnswerComing";
     case State::answerComingChanged:
         return "AnswerComingFileChanged";
+    case State::dictating:
+        return "Dictating";
+    case State::recordingVoiceNote:
+        return "RecordingVoiceNote";
     }
     return {};
 }
@@ -503,6 +592,13 @@ TEST_P(FileMeetingsWiringTest, NothingWrittenOverUnaskedAndEveryKeyKept)
                 EXPECT_TRUE(anyHolds(texts, typedBefore)) << "before: " << texts.join("|").toStdString();
             if (w.keysTyped)
                 EXPECT_TRUE(anyHolds(texts, typedAfter)) << "after: " << texts.join("|").toStdString();
+            // Both times it was said: the words handed on before, and those
+            // still being heard (unless Reload dropped them with the note's
+            // text).
+            if (state == State::dictating && event != Event::reload)
+                EXPECT_TRUE(anyHolds(texts, dictated, 2)) << "dictated: " << texts.join("|").toStdString();
+            if (state == State::recordingVoiceNote)
+                EXPECT_TRUE(anyHolds(texts, w.voiceNote)) << "voice note: " << texts.join("|").toStdString();
             // Nothing on disk written over unless the user chose it.
             const QByteArray onDisk = bytesOfFile(w.path);
             if (event == Event::otherDeletes || event == Event::otherRenames) {
@@ -522,7 +618,7 @@ TEST_P(FileMeetingsWiringTest, NothingWrittenOverUnaskedAndEveryKeyKept)
 
 INSTANTIATE_TEST_SUITE_P(States, FileMeetingsWiringTest,
                          ::testing::Values(State::clean, State::edited, State::rowUp, State::questionShown,
-                                           State::answerComing),
+                                           State::answerComing, State::dictating, State::recordingVoiceNote),
                          stateName);
 
 namespace {
@@ -566,6 +662,7 @@ TEST(FileMeetingsChild, DISABLED_Child)
     ending.start(20);
     say("note " + w.path.toUtf8());
     say("root " + w.root.toUtf8());
+    say("owed " + w.voiceNote.toUtf8());
     say("ready");
     const int code = QApplication::exec();
     say("ended " + QByteArray::number(code));
@@ -632,6 +729,13 @@ TEST_P(FileMeetingsEndWiringTest, TheSystemsEndKeepsEveryTextAndWritesNothingOve
             if (typedInto(state))
                 EXPECT_TRUE(anyHolds(texts, typedBefore)) << texts.join("|").toStdString();
             EXPECT_TRUE(anyHolds(texts, QStringLiteral("Second para.")));
+            // Dictated words: those handed on before the pause, and (unless
+            // killed) those still being heard; a voice note's link (unless
+            // killed while it recorded).
+            if (state == State::dictating)
+                EXPECT_TRUE(anyHolds(texts, dictated, end == Event::sigkill ? 1 : 2)) << texts.join("|").toStdString();
+            if (state == State::recordingVoiceNote && end != Event::sigkill)
+                EXPECT_TRUE(anyHolds(texts, value("owed"))) << texts.join("|").toStdString();
             if (changedByAnother(state))
                 EXPECT_TRUE(bytesOfFile(path).contains("OTHER")) << "their change written over";
         }
@@ -640,5 +744,5 @@ TEST_P(FileMeetingsEndWiringTest, TheSystemsEndKeepsEveryTextAndWritesNothingOve
 
 INSTANTIATE_TEST_SUITE_P(States, FileMeetingsEndWiringTest,
                          ::testing::Values(State::edited, State::rowUp, State::questionShown,
-                                           State::answerComingChanged),
+                                           State::answerComingChanged, State::dictating, State::recordingVoiceNote),
                          stateName);
