@@ -183,7 +183,16 @@ void AppDelegate::finishLaunching(const QStringList &files)
     // one untitled document.
     if (!m_hasCreatedInitialDocument) {
         m_hasCreatedInitialDocument = true;
-        if (files.isEmpty() || openFiles(files).isEmpty())
+        const bool opened = !files.isEmpty() && !openFiles(files).isEmpty();
+        // The system ended the program while a file's error was on screen,
+        // before the main loop runs (its end closed only the error's loop):
+        // what it had is kept, nothing more opens, and the main loop ends at
+        // its first turn.
+        if (m_quitting) {
+            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            return;
+        }
+        if (!opened)
             restoreOpenDocuments();
         restoreRecoveredTexts();
         if (m_documents->documents().isEmpty())

@@ -215,6 +215,8 @@ QProcessEnvironment onDisplay(const QByteArray &display, const char *step = "")
 //   is up;
 // - "diskChangedCancelled": the same, answered Cancel, and the note typed
 //   into again;
+// - "launchQuestion": a file named at launch cannot be opened, so its error
+//   is up before the program's main loop runs;
 // - "placed": the note's window moved and resized by the user to
 //   `placedClient`;
 // - "twoWindows": the untitled text in a window of its own; the child says
@@ -282,6 +284,11 @@ TEST(SystemQuitWiringTest, DISABLED_ChildTypesAndRunsUntilEnded)
         typeInto(*window, *note, QStringLiteral("more "));
         ASSERT_EQ(bytesOfFile(folder + QStringLiteral("/note.md")), QByteArray("theirs"));
         say(QByteArrayLiteral("ready"));
+    } else if (step == QLatin1String("launchQuestion")) {
+        // A file named at launch that cannot be opened: its error is asked
+        // before the program's main loop runs.
+        sayReadyOnceAQuestionIsUp();
+        delegate.finishLaunching({folder + QStringLiteral("/missing.md")});
     } else if (step == QLatin1String("placed")) {
         window->setGeometry(placedClient);
         ASSERT_TRUE(waitUntil([&] { return window->geometry() == placedClient; }, 60000));
@@ -365,7 +372,8 @@ TEST(SystemQuitWiringTest, ASignalToEndWhileRecordingSavesTheNoteLinkingItsRecor
 
 // The system ends the program while one of its own questions or dialogs is
 // up: the question goes unanswered, nothing else is asked, every text is
-// kept and the program ends with 0. A note another program changed keeps
+// kept and the program ends with 0 (a question asked at launch, before the
+// main loop runs, too). A note another program changed keeps
 // the other program's text in its file and what was typed in a recovery
 // copy naming the file.
 TEST(SystemQuitWiringTest, ASignalToEndWhileAQuestionIsUpKeepsEveryTextAndQuits)
@@ -379,6 +387,7 @@ TEST(SystemQuitWiringTest, ASignalToEndWhileAQuestionIsUpKeepsEveryTextAndQuits)
         {"saveDialog", "typed note", {"A draft"}},
         {"quitQuestion", "typed note", {"A draft"}},
         {"diskChanged", "theirs", {"A draft", "typed note"}},
+        {"launchQuestion", "typed note", {"A draft"}},
     };
     for (const auto &row : questions) {
         SCOPED_TRACE(row.step);
