@@ -332,13 +332,8 @@ struct NoteWindow
         vaultOpen = true;
         microphone.emplace();
         ASSERT_TRUE(microphone->start());
-        VoiceRecorder *recorder = view->voiceRecorder();
-        chooseVoiceItem(view, QStringLiteral("Record Voice Note"));
-        ASSERT_TRUE(recorder->isRecording());
-        ASSERT_TRUE(microphone->waitForListener());
-        microphone->startLive();
-        ASSERT_TRUE(waitUntil([&] { return recorder->duration() >= 1.0; }, 60000));
-        voiceNote = QStringLiteral("![[") + *recorder->lastRelativePath() + QStringLiteral("]]");
+        ASSERT_NO_FATAL_FAILURE(recordVoiceNote(view, *microphone));
+        voiceNote = QStringLiteral("![[") + *view->voiceRecorder()->lastRelativePath() + QStringLiteral("]]");
     }
 
     void enter(State state)

@@ -259,13 +259,9 @@ TEST(SystemQuitWiringTest, DISABLED_ChildTypesAndRunsUntilEnded)
         microphone.emplace();
         ASSERT_TRUE(microphone->start());
         VaultManager::shared().openVault(QUrl::fromLocalFile(folder));
-        VoiceRecorder *recorder = note->voiceRecorder();
-        chooseVoiceItem(note, QStringLiteral("Record Voice Note"));
-        ASSERT_TRUE(recorder->isRecording());
-        ASSERT_TRUE(microphone->waitForListener());
-        microphone->startLive();
-        ASSERT_TRUE(waitUntil([&] { return recorder->duration() >= 1.0; }, 60000));
-        say(QByteArrayLiteral("recording ") + recorder->lastRelativePath().value_or(QString()).toUtf8());
+        ASSERT_NO_FATAL_FAILURE(recordVoiceNote(note, *microphone));
+        say(QByteArrayLiteral("recording ")
+            + note->voiceRecorder()->lastRelativePath().value_or(QString()).toUtf8());
         say(QByteArrayLiteral("ready"));
     } else if (step == QLatin1String("saveDialog") || step == QLatin1String("quitQuestion")) {
         draftWindow->activateWindow();

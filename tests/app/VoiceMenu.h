@@ -3,7 +3,11 @@
 #include "chrome/PaneBarMenuButton.h"
 #include "chrome/WindowPaneBars.h"
 #include "vault/VaultManager.h"
+#include "voice/VoiceRecorder.h"
 #include "window/MainWindowView.h"
+
+#include "PrivateSoundServer.h"
+#include "TestSupport.h"
 
 #include <QAction>
 #include <QMenu>
@@ -24,6 +28,19 @@ inline void chooseVoiceItem(MainWindowView *view, const QString &text)
         }
     }
     FAIL() << "no " << text.toStdString() << " item";
+}
+
+// "Record Voice Note" chosen in `view`, into the open vault, from
+// `microphone` (started) hearing a voice-like sound: returns once a second
+// of it is recorded.
+inline void recordVoiceNote(MainWindowView *view, PrivateSoundServer &microphone)
+{
+    VoiceRecorder *recorder = view->voiceRecorder();
+    chooseVoiceItem(view, QStringLiteral("Record Voice Note"));
+    ASSERT_TRUE(recorder->isRecording());
+    ASSERT_TRUE(microphone.waitForListener());
+    microphone.startLive();
+    ASSERT_TRUE(waitUntil([&] { return recorder->duration() >= 1.0; }, 60000));
 }
 
 // An empty vault, open for the test's length.
