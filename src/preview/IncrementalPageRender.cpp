@@ -3,6 +3,7 @@
 #include "document/HTMLRenderer.h"
 #include "document/HTMLRenderingOptions.h"
 #include "document/MarkdownParser.h"
+#include "document/MathSpans.h"
 #include "preview/LongParagraphs.h"
 #include "vault/VaultManager.h"
 
@@ -274,6 +275,7 @@ void IncrementalPageRender::forget()
     m_valid = false;
     m_blocks.clear();
     m_lineStarts.clear();
+    m_formulas.reset();
     retire(std::exchange(m_page, QString()));
     m_pageBlocks.reset();
     m_frame.reset();
@@ -282,6 +284,28 @@ void IncrementalPageRender::forget()
     m_headingsAt = -1;
     m_scope = {};
     m_linkBlocks = m_placeBlocks = m_embedBlocks = 0;
+}
+
+bool IncrementalPageRender::formulasStay(const QString &newText, QStringView oldWindow, QStringView newWindow,
+                                         qsizetype removed, qsizetype inserted)
+{
+    if (oldWindow.contains(QLatin1Char('$')) || newWindow.contains(QLatin1Char('$')))
+        return false;
+    if (!m_formulas)
+        m_formulas = MathSpans::hide(m_request.text);
+    MathSpans::Hidden formulas = MathSpans::hide(newText);
+    // The same formulas, and the texts with them hidden differ by the edit
+    // alone: every formula is where it was (a formula gone or come anywhere
+    // numbers the ones after it anew, and moves the difference out).
+    const QString &before = m_formulas->text;
+    const QString &after = formulas.text;
+    const qsizetype prefix = commonPrefix(before, after);
+    const qsizetype suffix = commonSuffix(before, after, prefix);
+    if (formulas.sources != m_formulas->sources || before.size() - prefix - suffix > removed
+        || after.size() - prefix - suffix > inserted)
+        return false;
+    m_formulas = std::move(formulas);
+    return true;
 }
 
 bool IncrementalPageRender::sameOptions(const MarkdownPageRequest &request) const
@@ -775,9 +799,14 @@ std::optional<QString> IncrementalPageRender::renderIncrementally(const Markdown
     const qsizetype newRegionEnd = oldRegionEnd + (newText.size() - oldText.size());
     const QStringView region = QStringView(newText).mid(regionStart, newRegionEnd - regionStart);
     // Formulas are found by a scan over the whole text whose state (code,
-    // raw HTML, list indentation) runs across blank lines: no window where
-    // one could follow.
-    if (reachesOtherBlocks(region) || newText.indexOf(QLatin1Char('$'), regionStart) >= 0)
+    // raw HTML, list indentation) runs across blank lines: the window holds
+    // none, and the scan finds those after it where it found them before.
+    if (reachesOtherBlocks(region))
+        return std::nullopt;
+    if (newText.indexOf(QLatin1Char('$'), regionStart) < 0)
+        m_formulas.reset();
+    else if (!formulasStay(newText, QStringView(oldText).mid(regionStart, oldRegionEnd - regionStart), region,
+                           removed.size(), inserted.size()))
         return std::nullopt;
 
     const MarkdownParser::ParsedBlocks parsed = parser.parseBlocks(region, startLine);

@@ -5,6 +5,7 @@
 #include "document/HtmlSanitizer.h"
 #include "document/KeptEmbeds.h"
 #include "document/MarkdownAST.h"
+#include "document/MathSpans.h"
 #include "preview/MarkdownPageRender.h"
 #include "preview/PreviewBlockDiff.h"
 
@@ -141,6 +142,10 @@ private:
     const HTMLPageWrapper::ScreenFrame &frameFor(const HTMLPageWrapper::BodyTraits &traits,
                                                  const MarkdownPageRequest &request);
     bool sameOptions(const MarkdownPageRequest &request) const;
+    // Whether the formulas the whole text's scan finds lie where they lay
+    // before the edit, and none lies in the edited window.
+    bool formulasStay(const QString &newText, QStringView oldWindow, QStringView newWindow, qsizetype removed,
+                      qsizetype inserted);
     void forget();
 
     std::unique_ptr<HTMLRenderer> m_renderer;
@@ -148,6 +153,8 @@ private:
     bool m_valid = false;
     MarkdownPageRequest m_request; // of the last render, text included
     QList<qsizetype> m_lineStarts; // of m_request.text
+    // m_request.text with its formulas hidden, once an edit asked.
+    std::optional<MathSpans::Hidden> m_formulas;
     std::vector<Block> m_blocks;
     QString m_page;
     std::optional<PreviewBlockDiff::PageBlocks> m_pageBlocks;

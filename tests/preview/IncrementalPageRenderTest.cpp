@@ -575,3 +575,29 @@ TEST(IncrementalPageRenderTest, EmbedsFollowTheirFiles)
         EXPECT_NE(pages.lastKind(), IncrementalPageRender::Kind::whole);
     }
 }
+
+// Typing in a note with formulas in every section, above most of them:
+// the scan that finds the formulas finds those after the edit where it found
+// them before, so only the blocks around the edit are rendered, and the page
+// is the whole render's.
+TEST(IncrementalPageRenderTest, TypingAboveFormulasRendersOnlyAroundTheEdit)
+{
+    QString text = corpus(6).replace(QLatin1String("Last paragraph of the section."),
+                                     QStringLiteral("Last paragraph of the section.\n\n"
+                                                    "Inline math $a_1 = b^2 + c$ sits in the text.\n\n"
+                                                    "$$\n\\int_0^1 x^2 \\, dx\n$$"));
+    ASSERT_EQ(text.count(QLatin1String("$$")), 12);
+    QRandomGenerator random(168);
+    EditedPages checked;
+    checked.start(text);
+    for (int step = 0; step < 60; ++step) {
+        typeBehindAFirstWord(text, random, step, text.size() / 2);
+        ASSERT_TRUE(checked.renderAndCheck(text, step));
+        EXPECT_EQ(checked.pages.lastKind(), IncrementalPageRender::Kind::incremental) << "edit " << step;
+        EXPECT_LE(checked.pages.lastRenderedBlocks(), 6) << "edit " << step;
+    }
+    // A formula typed there renders the whole text again.
+    text.insert(text.indexOf(QLatin1String("Last paragraph")) + 4, QStringLiteral(" $x$"));
+    ASSERT_TRUE(checked.renderAndCheck(text, 60));
+    EXPECT_EQ(checked.pages.lastKind(), IncrementalPageRender::Kind::whole);
+}
