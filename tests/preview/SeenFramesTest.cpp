@@ -5,29 +5,12 @@
 #include "preview/SeenFrames.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
-namespace {
-
-class PaintCount : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-} // namespace
+#include "RepaintProbe.h"
 
 TEST(SeenFramesTest, AViewAtRestIsNotPaintedAgainToBeTaken)
 {
@@ -44,19 +27,19 @@ TEST(SeenFramesTest, AViewAtRestIsNotPaintedAgainToBeTaken)
     for (int round = 0; round < 20; ++round)
         QCoreApplication::processEvents();
 
-    PaintCount count;
-    view.installEventFilter(&count);
-    inner->installEventFilter(&count);
+    RepaintedRegion painted;
+    view.installEventFilter(&painted);
+    inner->installEventFilter(&painted);
     for (int round = 0; round < 50; ++round)
         QCoreApplication::processEvents();
-    EXPECT_EQ(count.paints, 0) << "the view at rest was painted again";
+    EXPECT_TRUE(painted.region.isEmpty()) << "the view at rest was painted again";
 
     // A change the view paints is still taken, as it came.
     time = 2000;
     inner->setText(QStringLiteral("Another text"));
     for (int round = 0; round < 20; ++round)
         QCoreApplication::processEvents();
-    EXPECT_GT(count.paints, 0);
+    EXPECT_FALSE(painted.region.isEmpty());
     const QList<SeenFrames::Frame> seen = frames.lastMoment(2000 + SeenFrames::MomentMs / 2);
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen.at(1).since, 2000);
