@@ -30,8 +30,10 @@ namespace {
 using namespace UnderWindowManager;
 
 // Reads, through the X server, what the screen shows of a window's area, at
-// every paint in the window and in between as often as the event loop lets
-// it; keeps the share of near-white pixels of each frame read.
+// every paint in the window and once a frame in between; keeps the share of
+// near-white pixels of each frame read. (What the screen shows of the window
+// changes only as the window's paints reach it: reading more often only
+// takes the thread those paints need on a busy machine.)
 class ScreenFrames : public QObject
 {
 public:
@@ -40,7 +42,7 @@ public:
         , m_area(area)
     {
         qApp->installEventFilter(this);
-        m_poll.setInterval(2);
+        m_poll.setInterval(16);
         connect(&m_poll, &QTimer::timeout, this, &ScreenFrames::read);
         m_poll.start();
     }
@@ -87,6 +89,17 @@ private:
     QList<double> m_shares;
 };
 
+// Until `condition` holds, for as long as the web engine gets on with the
+// work (a new tab's page starts a web process of its own, which a busy
+// machine can take minutes to start and load); false after deadlineMs in
+// which it did none. The X server's work is not counted: reading the screen
+// keeps it busy here.
+bool waitForEngine(const std::function<bool()> &condition)
+{
+    ProgramAtWork engine(ProgramAtWork::Parts(ProgramAtWork::startedProcesses) | ProgramAtWork::otherThreads);
+    return waitWhileAtWork(condition, deadlineMs, engine);
+}
+
 // Whether the page has drawn two frames since asked: what it shows now is on
 // screen.
 bool pageDrewTwoFrames(QWebEnginePage *page)
@@ -95,11 +108,11 @@ bool pageDrewTwoFrames(QWebEnginePage *page)
         auto answer = std::make_shared<std::optional<QVariant>>();
         page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
                             [answer](const QVariant &value) { *answer = value; });
-        return waitFor([&] { return answer->has_value(); }) ? **answer : QVariant();
+        return waitForEngine([&] { return answer->has_value(); }) ? **answer : QVariant();
     };
     run(QStringLiteral("window._tpTestFrames = 0; requestAnimationFrame(function () {"
                        " requestAnimationFrame(function () { window._tpTestFrames = 1; }); })"));
-    return waitFor([&] { return run(QStringLiteral("window._tpTestFrames === 1")).toBool(); });
+    return waitForEngine([&] { return run(QStringLiteral("window._tpTestFrames === 1")).toBool(); });
 }
 
 } // namespace
@@ -122,14 +135,17 @@ TEST(NewTabFramesWiringTest, ANewTabsPreviewIsNeverLightOnADarkTheme)
         const QRect preview(w.view->previewPane()->mapTo(w.window, QPoint(0, 0)), w.view->previewPane()->size());
         ScreenFrames frames(w.window, preview);
         press(QStringLiteral("ctrl+t"));
-        ASSERT_TRUE(waitFor([&] { return w.window->tabCount() == tab && w.window->currentView() != w.view; }));
+        ASSERT_TRUE(waitForEngine([&] { return w.window->tabCount() == tab && w.window->currentView() != w.view; }));
         MainWindowView *fresh = w.window->currentView();
-        ASSERT_TRUE(waitFor([&] {
-            PreviewPaneView *pane = fresh->previewPane()->webPreview();
-            PreviewPaneCoordinator *coordinator = pane->coordinator();
+        PreviewPaneView *pane = fresh->previewPane()->webPreview();
+        PreviewPaneCoordinator *coordinator = pane->coordinator();
+        ASSERT_TRUE(waitForEngine([&] {
             return pane->isVisible() && coordinator->isShowingProgramPage() && !coordinator->isLoadingContent()
                 && !coordinator->curtain()->isHeld();
-        })) << "the new tab's preview shows its page";
+        })) << "the new tab's preview shows its page: shown " << pane->isVisible() << ", its page "
+            << coordinator->isShowingProgramPage() << ", loading " << coordinator->isLoadingContent()
+            << ", the last page held over it " << coordinator->curtain()->isHeld() << ", its web process "
+            << coordinator->page()->renderProcessPid();
         ASSERT_TRUE(pageDrewTwoFrames(fresh->previewPane()->webPreview()->coordinator()->page()));
         QCoreApplication::processEvents();
 

@@ -16,6 +16,7 @@
 #include "window/MainWindowView.h"
 #include "window/WindowState.h"
 
+#include "ProgramAtWork.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -34,13 +35,30 @@
 
 namespace UnderWindowManager {
 
-// Generous: the window manager and the preview's web engine take their time
-// on a loaded machine; a passing run waits only as long as it must.
+// How long a wait goes on while nothing it waits on does any work: generous,
+// as a loaded machine can leave the window manager and the preview's web
+// engine without the processor for a while; a passing run waits only as
+// long as it must.
 constexpr int deadlineMs = 30000;
 
+// The program at work on what a test there waits for: its web engine, and
+// the X server and window manager of the test's own display (the session
+// the test runs in; none elsewhere).
+inline ProgramAtWork sessionAtWork()
+{
+    const bool ownSession = qEnvironmentVariableIsSet("TP_UNDER_WINDOW_MANAGER");
+    return ProgramAtWork(ProgramAtWork::startedProcesses | ProgramAtWork::otherThreads | ProgramAtWork::session,
+                         ownSession ? qint64(getppid()) : 0);
+}
+
+// Until `condition` holds, for as long as the program, the X server or the
+// window manager get on with the work (a busy machine can make a page's
+// load or a window's new size take minutes); false after deadlineMs in which
+// none of them did any.
 inline bool waitFor(const std::function<bool()> &condition)
 {
-    return waitUntil(condition, deadlineMs);
+    ProgramAtWork work = sessionAtWork();
+    return waitWhileAtWork(condition, deadlineMs, work);
 }
 
 // Whether the test runs where these keys and clicks reach the program; a

@@ -58,6 +58,8 @@
 
 #include <ostream>
 
+#include <xcb/xcb.h>
+
 namespace {
 
 using namespace UnderWindowManager;
@@ -102,14 +104,6 @@ public:
     }
 };
 
-// Printing the note to PDF is the slowest step here: with many web engines
-// at work beside it, it can take longer than the usual deadline, which is
-// for the window's own steps.
-bool waitForPrint(const std::function<bool()> &condition)
-{
-    return waitUntil(condition, 4 * deadlineMs);
-}
-
 QPdfView *pdfView(const NoteWindow &w)
 {
     return w.view->previewPane()->findChild<QPdfView *>();
@@ -120,7 +114,7 @@ void showPDFPreview(NoteWindow &w, const std::function<void()> &pressKeys)
 {
     PdfPreviewController *pdf = w.view->previewPane()->webPreview()->pdfPreview();
     pressKeys();
-    ASSERT_TRUE(waitForPrint([&] { return pdfView(w) && pdfView(w)->isVisible() && pdf->shownPageCount() > 0; }))
+    ASSERT_TRUE(waitFor([&] { return pdfView(w) && pdfView(w)->isVisible() && pdf->shownPageCount() > 0; }))
         << "the PDF preview asked " << w.view->state()->showPDFPreview() << ", in PDF mode " << pdf->isPDFMode()
         << ", " << pdf->shownPageCount() << " pages shown";
 }
@@ -190,7 +184,7 @@ void showPDFGrid(NoteWindow &w)
     PdfPreviewController *pdf = w.view->previewPane()->webPreview()->pdfPreview();
     QSignalSpy shown(pdf, &PdfPreviewController::gridShown);
     w.view->windowActions()->togglePDFPreview();
-    ASSERT_TRUE(waitForPrint([&] { return shown.count() > 0 && !pdf->isLoadingContent(); }))
+    ASSERT_TRUE(waitFor([&] { return shown.count() > 0 && !pdf->isLoadingContent(); }))
         << "shown " << shown.count() << " loading " << pdf->isLoadingContent() << " pdf mode " << pdf->isPDFMode()
         << " grid " << pdf->pdfGridLayout();
 }
@@ -203,7 +197,7 @@ void showExportDialog(NoteWindow &w)
     ASSERT_NE(host, nullptr);
     ASSERT_TRUE(waitFor([&] { return host->sheet() && host->sheet()->isVisible(); }));
     PDFPreviewViewModel *model = host->sheet()->model();
-    ASSERT_TRUE(waitForPrint([&] { return !model->isGenerating() && !model->thumbnails().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !model->isGenerating() && !model->thumbnails().isEmpty(); }));
 }
 
 void startPresentation(NoteWindow &w, PlayMode mode)
@@ -256,6 +250,34 @@ private:
     }
 
     QWidget &m_window;
+};
+
+// Another program on the X server that asks for a window's size, as a user
+// sizing it asks through the window manager (xdotool's windowsize asks so):
+// the window manager sizes the window's frame and the window. Its own
+// connection, kept for the whole sweep: starting a tool for each of the
+// hundreds of sizes takes longer than the sweep's own work on a busy machine.
+class AnotherProgram
+{
+public:
+    AnotherProgram()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+    }
+    ~AnotherProgram() { xcb_disconnect(m_connection); }
+
+    bool isConnected() const { return !xcb_connection_has_error(m_connection); }
+
+    bool askToSize(WId window, QSize size)
+    {
+        const uint32_t values[] = {uint32_t(size.width()), uint32_t(size.height())};
+        xcb_configure_window(m_connection, xcb_window_t(window), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                             values);
+        return xcb_flush(m_connection) > 0;
+    }
+
+private:
+    xcb_connection_t *m_connection;
 };
 
 enum class Note { twoParagraphs, editorsHeight, manyPages, slides, flashCards };
@@ -408,9 +430,10 @@ TEST(WindowComesToRestWiringTest, AWindowSizedAsAUserDoesGoesOnAnsweringKeysAndC
     NoteWindow w(twoParagraphs);
     ASSERT_NE(w.view, nullptr);
     ASSERT_TRUE(waitFor([&] { return w.window->isActiveWindow(); }));
-    const QString windowId = QString::number(w.window->winId());
+    AnotherProgram sizer;
+    ASSERT_TRUE(sizer.isConnected());
     const auto resizeTo = [&](QSize size) {
-        xdotool({QStringLiteral("windowsize"), windowId, QString::number(size.width()), QString::number(size.height())});
+        ASSERT_TRUE(sizer.askToSize(w.window->winId(), size));
         ASSERT_TRUE(waitFor([&] { return w.window->size() == size; }))
             << "asked for " << size.width() << " × " << size.height() << ", the window is " << w.window->width()
             << " × " << w.window->height();
@@ -447,7 +470,7 @@ TEST(WindowComesToRestWiringTest, AWindowSizedAsAUserDoesGoesOnAnsweringKeysAndC
     const QRect caret = w.text()->cursorRect(QTextCursor(w.text()->document()->firstBlock()));
     const QRect typedLine(0, caret.top(), w.text()->viewport()->width(), caret.height());
     EXPECT_TRUE(waitFor([&] { return drawn.region.intersects(typedLine); })) << "the typed words were never drawn";
-    ASSERT_TRUE(waitForPrint([&] { return madeAgain.count() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return madeAgain.count() > 0; }));
     EXPECT_FALSE(pageWork.exposed) << "the page printed to PDF came on screen";
     EXPECT_FALSE(pageWork.tookTheKeys) << "the page printed to PDF took the keyboard";
 
