@@ -393,12 +393,7 @@ DocumentWindow *AppDelegate::keyWindow() const
 
 QList<DocumentWindow *> AppDelegate::windows() const
 {
-    QList<DocumentWindow *> result;
-    for (const QPointer<DocumentWindow> &window : m_windows) {
-        if (window)
-            result.append(window);
-    }
-    return result;
+    return m_windows.items();
 }
 
 DocumentWindow *AppDelegate::makeWindow()
@@ -415,14 +410,12 @@ DocumentWindow *AppDelegate::makeWindow()
         if (window == m_keyWindow)
             publishKeyActions();
     });
-    connect(window, &QObject::destroyed, this, [this] {
-        m_windows.removeAll(nullptr);
-        publishKeyActions();
-    });
+    // The window has left the list (and is no longer key) by then.
+    connect(window, &QObject::destroyed, this, &AppDelegate::publishKeyActions);
     // A window the user moved or resized is recorded once it rests, so that
     // a maximised window goes back to (and the next start finds) the place
     // it had just before.
-    connect(window, &DocumentWindow::frameChanged, this, [this, watched = QPointer<DocumentWindow>(window)] {
+    connect(window, &DocumentWindow::frameChanged, this, [this, watched = LivePointer<DocumentWindow>(window)] {
         m_frameRecord->schedule([this, watched] {
             if (watched)
                 DocumentWindowFrame::record(m_defaults, *watched);

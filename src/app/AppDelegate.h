@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LiveObjects.h"
 #include "settings/SettingsView.h"
 #include "window/WindowSettings.h"
 
@@ -136,8 +137,8 @@ private:
     AppCommands *m_commands;
     TourInstaller *m_tour;
     std::unique_ptr<RecoveryCopies> m_recovery;
-    QList<QPointer<DocumentWindow>> m_windows;
-    QPointer<DocumentWindow> m_keyWindow;
+    LiveList<DocumentWindow> m_windows;
+    LivePointer<DocumentWindow> m_keyWindow;
     QPointer<SettingsView> m_settingsWindow;
     QPointer<QWidget> m_feedbackWindow;
     QTimer m_recordTimer;

@@ -86,18 +86,12 @@ void DocumentController::track(MainWindowView *view)
     // A Save As records the new file among the recent ones.
     connect(view, &MainWindowView::filePathChanged, this,
             [this, view] { RecentDocuments(m_defaults).noteOpened(view->filePath()); });
-    connect(view, &QObject::destroyed, this, [this] { m_documents.removeAll(nullptr); });
     Q_EMIT documentAdded(view);
 }
 
 QList<MainWindowView *> DocumentController::documents() const
 {
-    QList<MainWindowView *> views;
-    for (const QPointer<MainWindowView> &view : m_documents) {
-        if (view)
-            views.append(view);
-    }
-    return views;
+    return m_documents.items();
 }
 
 MainWindowView *DocumentController::documentForPath(const QString &path) const

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/LiveObjects.h"
 #include "window/MainWindowView.h"
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <variant>
@@ -59,5 +59,5 @@ private:
     void track(MainWindowView *view);
 
     UserDefaults &m_defaults;
-    QList<QPointer<MainWindowView>> m_documents;
+    LiveList<MainWindowView> m_documents;
 };

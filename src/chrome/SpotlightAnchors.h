@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/LiveObjects.h"
+
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
@@ -30,5 +31,5 @@ Q_SIGNALS:
     void anchorsChanged();
 
 private:
-    QHash<QString, QPointer<QWidget>> m_anchors;
+    QHash<QString, LivePointer<QWidget>> m_anchors;
 };

@@ -33,10 +33,8 @@ void ScreenFrameReporter::withdraw()
 
 void ScreenFrameReporter::watchAncestors()
 {
-    for (const QPointer<QWidget> &widget : std::as_const(m_watched)) {
-        if (widget)
-            widget->removeEventFilter(this);
-    }
+    for (QWidget *widget : m_watched.items())
+        widget->removeEventFilter(this);
     m_watched.clear();
     for (QWidget *widget = m_anchor; widget; widget = widget->parentWidget()) {
         widget->installEventFilter(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LiveObjects.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -35,7 +37,7 @@ private:
     QString m_targetID;
     QPointer<QWidget> m_anchor;
     OnboardingManager &m_manager;
-    QList<QPointer<QWidget>> m_watched;
+    LiveList<QWidget> m_watched;
     quintptr m_lastWindow = 0;
     bool m_reportPending = false;
 };

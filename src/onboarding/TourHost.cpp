@@ -21,7 +21,7 @@ TourHost::TourHost(OnboardingManager &manager, std::function<QList<QWidget *>()>
 TourHost::~TourHost()
 {
     qApp->removeEventFilter(this);
-    for (const QPointer<TourPanel> &panel : std::as_const(m_panels))
+    for (const LivePointer<TourPanel> &panel : std::as_const(m_panels))
         delete panel.data();
 }
 

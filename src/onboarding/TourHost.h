@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/LiveObjects.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -42,5 +43,5 @@ private:
     OnboardingManager &m_manager;
     std::function<QList<QWidget *>()> m_documentWindows;
     std::function<void(QWidget *)> m_trackAnchors;
-    QHash<QWidget *, QPointer<TourPanel>> m_panels;
+    QHash<QWidget *, LivePointer<TourPanel>> m_panels;
 };

@@ -87,7 +87,7 @@ void FloatingWindowStacking::sheetGone(QObject *sheet)
 {
     if (!m_sheets.removeAll(sheet) || !m_sheets.isEmpty())
         return;
-    for (const QPointer<QWidget> &top : std::exchange(m_steppedDown, {})) {
+    for (const LivePointer<QWidget> &top : std::exchange(m_steppedDown, {})) {
         if (!top || !top->windowHandle())
             continue;
         top->windowHandle()->setFlags(top->windowFlags());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LiveObjects.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -46,5 +48,5 @@ private:
     void sheetGone(QObject *sheet);
 
     QList<QObject *> m_sheets;
-    QList<QPointer<QWidget>> m_steppedDown;
+    LiveList<QWidget> m_steppedDown;
 };

@@ -62,9 +62,11 @@ void QuickSwitcherHost::show()
     connect(view, &QuickSwitcherView::fileChosen, this, &QuickSwitcherHost::openQuickSwitcherFile);
     connect(view, &QuickSwitcherView::closeRequested, this,
             [this] { m_window.state()->setShowQuickSwitcher(false); });
-    // Replaced or removed by someone else: the flag follows.
-    // (The window's state may be gone already while the window is torn down.)
-    connect(view, &QObject::destroyed, this, [this, state = QPointer<WindowState>(m_window.state())] {
+    // Replaced or removed by someone else: the flag follows. A view on its
+    // way out no longer reads as the switcher, so one removed is told from
+    // one replaced by a fresh one. (The window's state may be gone already
+    // while the window is torn down.)
+    connect(view, &QObject::destroyed, this, [this, state = LivePointer<WindowState>(m_window.state())] {
         if (!m_view && state)
             state->setShowQuickSwitcher(false);
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LiveObjects.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -33,6 +35,6 @@ private:
 
     MainWindowView &m_window;
     VaultManager &m_vault;
-    QPointer<QuickSwitcherView> m_view;
+    LivePointer<QuickSwitcherView> m_view;
     QPointer<QWidget> m_focusBefore;
 };

@@ -4,6 +4,7 @@
 #include "editor/HighlightingTextView.h"
 #include "editor/MarkdownEditorCoordinator.h"
 #include "platform/CommandShortcuts.h"
+#include "platform/LiveObjects.h"
 #include "platform/UserDefaults.h"
 #include "window/MainWindowView.h"
 #include "window/SharedWindowSettings.h"
@@ -199,7 +200,7 @@ void WindowSurfaces::syncQuickActions()
     m_focusBeforeQuickActions = QApplication::focusWidget();
     // Replaced by someone else: the flag follows. (The state may be gone
     // already while the window is torn down.)
-    connect(layer, &QObject::destroyed, this, [this, state = QPointer<WindowState>(state)] {
+    connect(layer, &QObject::destroyed, this, [this, state = LivePointer<WindowState>(state)] {
         if (!m_quickActionsLayer && state)
             state->setShowAIQuickActions(false);
     });
@@ -223,7 +224,7 @@ void WindowSurfaces::syncKeyboardShortcuts()
     if (!m_shortcutsSheet)
         return;
     // The sheet's own dismissal (or a sheet replacing it) lowers the flag.
-    connect(m_shortcutsSheet, &QObject::destroyed, this, [state = QPointer<WindowState>(state)] {
+    connect(m_shortcutsSheet, &QObject::destroyed, this, [state = LivePointer<WindowState>(state)] {
         if (state)
             state->setShowKeyboardShortcuts(false);
     });
@@ -246,7 +247,7 @@ void WindowSurfaces::syncWelcome()
     m_welcome = m_welcomeSheet(state->showWhatsNewSheet(), [this] { completeOnboarding(); });
     if (!m_welcome)
         return;
-    connect(m_welcome, &QObject::destroyed, this, [state = QPointer<WindowState>(state)] {
+    connect(m_welcome, &QObject::destroyed, this, [state = LivePointer<WindowState>(state)] {
         if (state)
             state->setShowWelcome(false);
     });

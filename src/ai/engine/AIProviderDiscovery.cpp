@@ -148,7 +148,7 @@ void AIProviderDiscovery::scan()
     // only list a provider twice.
     const int generation = ++m_generation;
     const auto superseded = std::exchange(m_probes, {});
-    for (const QPointer<QNetworkReply> &reply : superseded) {
+    for (const LivePointer<QNetworkReply> &reply : superseded) {
         if (reply)
             reply->abort();
     }

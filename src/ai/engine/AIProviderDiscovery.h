@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ai/engine/LocalAIProvider.h"
+#include "platform/LiveObjects.h"
 
 #include <QFuture>
 #include <QMap>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -109,7 +109,7 @@ private:
     bool m_isScanning = false;
     int m_generation = 0;
     int m_pendingProbes = 0;
-    QList<QPointer<QNetworkReply>> m_probes;
+    LiveList<QNetworkReply> m_probes;
     QMap<LocalAIProvider, QString> m_probeURLs;
     QString m_anthropicRoot;
     TimeLimits m_limits;

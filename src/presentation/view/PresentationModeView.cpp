@@ -198,10 +198,8 @@ PresentationModeView::PresentationModeView(PresentationInputs inputs, QWidget *p
     });
     connect(m_controlsAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_controlsOpacity = value.toDouble();
-        for (const QPointer<QWidget> &widget : std::as_const(m_controlsWidgets)) {
-            if (widget)
-                static_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect())->setOpacity(m_controlsOpacity);
-        }
+        for (QWidget *widget : m_controlsWidgets.items())
+            static_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect())->setOpacity(m_controlsOpacity);
     });
 
     KeyboardHandler::Actions actions;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LiveObjects.h"
 #include "presentation/PresentationInputs.h"
 
 #include <QPointer>
@@ -75,7 +76,7 @@ private:
     PresentationControlBar *m_controlBar = nullptr;
     QPointer<PresentationHelpOverlay> m_help;
     KeyCaptureView *m_capture;
-    QList<QPointer<QWidget>> m_controlsWidgets;
+    LiveList<QWidget> m_controlsWidgets;
     QVariantAnimation *m_coverAnimation;
     QVariantAnimation *m_controlsAnimation;
     double m_coverOpacity = 0.0;
