@@ -100,6 +100,18 @@ TEST(QuickSwitcherWiringTest, CtrlPOpensTheSwitcherAndReturnOpensTheNote)
         EXPECT_FALSE(view->state()->showQuickSwitcher());
         EXPECT_EQ(delegate.documents().documents().size(), 1);
 
+        // Another overlay taking the window's centre removes the switcher, and
+        // its flag follows: the next Ctrl+P after that overlay shows it again.
+        pressCtrlP(view);
+        ASSERT_NE(shownSwitcher(view), nullptr);
+        view->setCentreOverlay(new QWidget);
+        EXPECT_FALSE(view->state()->showQuickSwitcher());
+        view->setCentreOverlay(nullptr);
+        pressCtrlP(view);
+        EXPECT_NE(shownSwitcher(view), nullptr);
+        pressCtrlP(view);
+        ASSERT_TRUE(waitUntil([&] { return view->centreOverlay() == nullptr; }));
+
         // A fresh switcher each time: empty text, first row; Up and Down stop at the ends.
         pressCtrlP(view);
         QuickSwitcherView *switcher = shownSwitcher(view);
