@@ -1,4 +1,5 @@
 #include "platform/PageContextMenu.h"
+#include "platform/WidgetTreeFilter.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -19,16 +20,7 @@ PageContextMenu::PageContextMenu(QWebEngineView *view, LinkAt linkAt)
     // view then says where, and what the page had selected.
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, &PageContextMenu::showAt);
-    watch(view);
-}
-
-void PageContextMenu::watch(QObject *object)
-{
-    object->installEventFilter(this);
-    for (QObject *child : object->children()) {
-        if (child->isWidgetType())
-            watch(child);
-    }
+    filterWidgetTree(view, this);
 }
 
 bool PageContextMenu::eventFilter(QObject *watched, QEvent *event)
@@ -37,7 +29,7 @@ bool PageContextMenu::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ChildAdded: {
         QObject *child = static_cast<QChildEvent *>(event)->child();
         if (child && child->isWidgetType())
-            watch(child);
+            filterWidgetTree(child, this);
         break;
     }
     case QEvent::ShortcutOverride:

@@ -47,7 +47,6 @@ protected:
 
 private:
     void showAt(QPoint point);
-    void watch(QObject *object);
 
     QPointer<QWebEngineView> m_view;
     LinkAt m_linkAt;

@@ -1,6 +1,7 @@
 #include "preview/PreviewInputGate.h"
 
 #include "platform/Log.h"
+#include "platform/WidgetTreeFilter.h"
 
 #include <QChildEvent>
 #include <QCoreApplication>
@@ -35,7 +36,7 @@ PreviewInputGate::PreviewInputGate(QWidget *view, QObject *parent)
     m_clock = [timer] { return timer->elapsed(); };
     m_steady.start();
     if (view)
-        watch(view);
+        filterWidgetTree(view, this);
 }
 
 bool PreviewInputGate::allowsRequest() const
@@ -255,15 +256,6 @@ QPointF PreviewInputGate::inView(QObject *watched, QPointF point) const
     return point;
 }
 
-void PreviewInputGate::watch(QObject *object)
-{
-    object->installEventFilter(this);
-    for (QObject *child : object->children()) {
-        if (child->isWidgetType())
-            watch(child);
-    }
-}
-
 bool PreviewInputGate::arrive(QObject *receiver, QEvent *event, Held &held)
 {
     switch (event->type()) {
@@ -452,7 +444,7 @@ bool PreviewInputGate::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ChildPolished: {
         QObject *child = static_cast<QChildEvent *>(event)->child();
         if (child && child->isWidgetType())
-            watch(child);
+            filterWidgetTree(child, this);
         break;
     }
     default:

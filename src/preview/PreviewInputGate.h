@@ -180,7 +180,6 @@ private:
         bool valid = false;
     };
 
-    void watch(QObject *object);
     // Counts `event` (given to `receiver`) as the user's input as it comes,
     // and starts judging it on the page as it is now, if it is judged.
     // Whether it must wait before the page hears of it.

@@ -1,5 +1,7 @@
 #include "preview/SeenFrames.h"
 
+#include "platform/WidgetTreeFilter.h"
+
 #include <QChildEvent>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -27,7 +29,7 @@ SeenFrames::SeenFrames(QWidget *view, QObject *parent)
     m_clock = [timer] { return timer->elapsed(); };
     m_painted = now();
     if (view)
-        watch(view);
+        filterWidgetTree(view, this);
 }
 
 qint64 SeenFrames::now()
@@ -45,15 +47,6 @@ qint64 SeenFrames::now()
     return time;
 }
 
-void SeenFrames::watch(QObject *object)
-{
-    object->installEventFilter(this);
-    for (QObject *child : object->children()) {
-        if (child->isWidgetType())
-            watch(child);
-    }
-}
-
 bool SeenFrames::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -61,7 +54,7 @@ bool SeenFrames::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ChildPolished: {
         QObject *child = static_cast<QChildEvent *>(event)->child();
         if (child && child->isWidgetType())
-            watch(child);
+            filterWidgetTree(child, this);
         break;
     }
     case QEvent::Paint:

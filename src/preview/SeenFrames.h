@@ -61,7 +61,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void watch(QObject *object);
     // Takes the frame the view shows now, when it may have changed.
     void take();
     void forgetOlderThan(qint64 start);

@@ -25,9 +25,18 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 constexpr int TimeoutMs = 60000;
+
+// A note's way back from what a press changed, put off for longer than any
+// run of these tests: a way back that came after a fixed time would, on a
+// busy machine, come in the middle of a later click's check, which takes a
+// page changing near the link meanwhile for no link seen, and the link the
+// user sees would open nothing.
+#define WAY_BACK_DELAY "3600s"
 
 struct Row
 {
@@ -45,8 +54,8 @@ const Row Rows[] = {
     {":focus-visible", "%W %T{opacity:0} %W %T:focus-visible{opacity:1}"},
     {":active", "%W %T{opacity:0} %W %T:active{opacity:1}"},
     {":active with a delayed way back",
-     "%W %T{opacity:0;transition:opacity 0s 4s} %W %T:active{opacity:1;transition:none}"},
-    {":hover:active", "%W %T{opacity:0;transition:opacity 0s 4s} %W %T:hover:active{opacity:1;transition:none}"},
+     "%W %T{opacity:0;transition:opacity 0s " WAY_BACK_DELAY "} %W %T:active{opacity:1;transition:none}"},
+    {":hover:active", "%W %T{opacity:0;transition:opacity 0s " WAY_BACK_DELAY "} %W %T:hover:active{opacity:1;transition:none}"},
     // A jump to the box lies over the link; it goes as the box becomes the
     // page's target, and the link shows.
     {":target",
@@ -200,7 +209,7 @@ namespace {
 // leaves the place for it %S (all three within the box; %M: how far). The press
 // focuses the link under it, or the box when nothing under it takes the
 // focus, and makes the box active. Every change lasts: the way back of each
-// is delayed (see boxRules).
+// waits beyond the test (WAY_BACK_DELAY).
 struct Way
 {
     const char *name;
@@ -331,14 +340,16 @@ QString boxRules(const LinkKind &kind, const PressRow &row)
                         .arg(8 + (row.number % Columns) * (BoxWidth + 8))
                         .arg(8 + (row.number / Columns) * (BoxHeight + 8))
                         .arg(before);
-    // The way back of every change comes 4 s late.
+    // The way back of every change waits beyond the test (WAY_BACK_DELAY).
     rules += link + QStringLiteral("{position:absolute;left:12px;top:12px;z-index:2;"
-                                   "transition:opacity 0s 4s, transform 0s 4s}\n");
+                                   "transition:opacity 0s " WAY_BACK_DELAY ", transform 0s " WAY_BACK_DELAY "}\n");
     if (row.saw != Saw::theLinkItself && !linkMoves)
         rules += link + QStringLiteral("{opacity:0}\n");
     if (!mover.isEmpty())
         rules += box + u' ' + mover
-            + QStringLiteral("{transform:translateY(%1px);transition:opacity 0s 4s, transform 0s 4s}\n").arg(MovedBy);
+            + QStringLiteral("{transform:translateY(%1px);transition:opacity 0s " WAY_BACK_DELAY
+                             ", transform 0s " WAY_BACK_DELAY "}\n")
+                  .arg(MovedBy);
     QString change = QString::fromLatin1(row.way->rules);
     change.replace(QLatin1String("%W"), box).replace(QLatin1String("%T"), styled).replace(QLatin1String("%V"), mover);
     change.replace(QLatin1String("%S"), leaves).replace(QLatin1String("%M"), QString::number(MovedBy));
@@ -364,7 +375,8 @@ QString tableNote(const LinkKind &kind, const QList<PressRow> &rows)
     QString rules = QStringLiteral(
         ".box{position:absolute;width:%1px;height:%2px;overflow:hidden;font-size:40px;color:#111}\n"
         ".box p{margin:0}\n.box a{color:#111 !important}\n.box .tp-video-card{width:150px;margin:0}\n"
-        ".box .decoy, .box .mover{position:absolute;left:0;top:0;z-index:1;transition:opacity 0s 4s, transform 0s 4s}\n"
+        ".box .decoy, .box .mover{position:absolute;left:0;top:0;z-index:1;"
+        "transition:opacity 0s " WAY_BACK_DELAY ", transform 0s " WAY_BACK_DELAY "}\n"
         ".box .mover{z-index:3}\n"
         ".box .decoy img, .box .mover img{display:block;width:%1px;height:%2px}\n"
         ".shown{position:absolute;left:8px;top:%3px}\n")
@@ -445,6 +457,41 @@ bool settledOnScreen(PreviewPaneCoordinator &coordinator, QWebEngineView &view)
         TimeoutMs);
 }
 
+// A page of a kind's rows, with the notes its links name, shown whole in a
+// preview that is the active window and logs what it opens.
+struct TablePage
+{
+    WrittenVault files;
+    std::optional<ShownPreviewPane> pane;
+    QStringList opened;
+
+    bool show(const LinkKind &kind, const QList<PressRow> &rows)
+    {
+        for (const PressRow &row : rows)
+            files.write(QStringLiteral("Inner%1.md").arg(row.number),
+                        QStringLiteral("[MMMM](https://example.org/embedded-%1)\n").arg(row.number).toUtf8());
+        files.write(QStringLiteral("Shown.md"), "# Shown\n");
+        files.open(TimeoutMs);
+        pane.emplace();
+        QSignalSpy finished(&pane->coordinator, &PreviewPaneCoordinator::pageLoadFinished);
+        pane->coordinator.loadHTML(notePage(tableNote(kind, rows), files.root));
+        if (!loaded(finished, TimeoutMs))
+            return false;
+        // The whole page in the view.
+        const int height = evaluateInPage(&pane->coordinator,
+                                          "Reflect.get(Document.prototype, 'documentElement', document).scrollHeight",
+                                          TimeoutMs, QWebEngineScript::ApplicationWorld)
+                               .toInt();
+        pane->view.resize(BoxWidth * Columns + 60, std::max(height, 200));
+        pane->coordinator.page()->openExternally = [this](const QUrl &url) { opened << "web " + url.toString(); return true; };
+        pane->coordinator.fileActions.openExternalURL = [this](const QUrl &url) { opened << "card " + url.toString(); };
+        pane->coordinator.onWikilinkClick = [this](const QString &name) { opened << "note " + name; };
+        pane->view.activateWindow();
+        pane->view.setFocus();
+        return settledOnScreen(pane->coordinator, pane->view);
+    }
+};
+
 } // namespace
 
 TEST(PressedLinkTest, AClickOpensOnlyTheLinkTheUserSawThereBeforePressing)
@@ -452,30 +499,11 @@ TEST(PressedLinkTest, AClickOpensOnlyTheLinkTheUserSawThereBeforePressing)
     const QList<PressRow> rows = tableRows();
     for (const LinkKind &kind : LinkKinds) {
         SCOPED_TRACE(kind.name);
-        WrittenVault files;
-        for (const PressRow &row : rows)
-            files.write(QStringLiteral("Inner%1.md").arg(row.number),
-                        QStringLiteral("[MMMM](https://example.org/embedded-%1)\n").arg(row.number).toUtf8());
-        files.write(QStringLiteral("Shown.md"), "# Shown\n");
-        files.open(TimeoutMs);
-        ShownPreviewPane pane;
-        QSignalSpy finished(&pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished);
-        pane.coordinator.loadHTML(notePage(tableNote(kind, rows), files.root));
-        ASSERT_TRUE(loaded(finished, TimeoutMs));
-        // The whole page in the view.
-        const int height = evaluateInPage(&pane.coordinator,
-                                          "Reflect.get(Document.prototype, 'documentElement', document).scrollHeight",
-                                          TimeoutMs, QWebEngineScript::ApplicationWorld)
-                               .toInt();
-        pane.view.resize(BoxWidth * Columns + 60, std::max(height, 200));
-        QStringList opened;
-        pane.coordinator.page()->openExternally = [&](const QUrl &url) { opened << "web " + url.toString(); return true; };
-        pane.coordinator.fileActions.openExternalURL = [&](const QUrl &url) { opened << "card " + url.toString(); };
-        pane.coordinator.onWikilinkClick = [&](const QString &name) { opened << "note " + name; };
+        TablePage table;
+        ASSERT_TRUE(table.show(kind, rows));
+        ShownPreviewPane &pane = *table.pane;
+        QStringList &opened = table.opened;
         QSignalSpy dropped(pane.coordinator.inputGate(), &PreviewInputGate::openDropped);
-        pane.view.activateWindow();
-        pane.view.setFocus();
-        ASSERT_TRUE(settledOnScreen(pane.coordinator, pane.view));
         HeardInput heard(pane.coordinator);
         const bool hasSelector = evaluateInPage(&pane.coordinator, "CSS.supports('selector(:has(a))')", TimeoutMs,
                                                 QWebEngineScript::ApplicationWorld)
@@ -568,29 +596,10 @@ TEST(PressedLinkTest, InputsOnTheHeelsOfAClickOpenOnlyALinkSeenAMomentBefore)
         rows.append({recoloured, Saw::aBox, "a box", int(rows.size())});
     for (const LinkKind &kind : LinkKinds) {
         SCOPED_TRACE(kind.name);
-        WrittenVault files;
-        for (const PressRow &row : rows)
-            files.write(QStringLiteral("Inner%1.md").arg(row.number),
-                        QStringLiteral("[MMMM](https://example.org/embedded-%1)\n").arg(row.number).toUtf8());
-        files.write(QStringLiteral("Shown.md"), "# Shown\n");
-        files.open(TimeoutMs);
-        ShownPreviewPane pane;
-        QSignalSpy finished(&pane.coordinator, &PreviewPaneCoordinator::pageLoadFinished);
-        pane.coordinator.loadHTML(notePage(tableNote(kind, rows), files.root));
-        ASSERT_TRUE(loaded(finished, TimeoutMs));
-        // The whole page in the view.
-        const int height = evaluateInPage(&pane.coordinator,
-                                          "Reflect.get(Document.prototype, 'documentElement', document).scrollHeight",
-                                          TimeoutMs, QWebEngineScript::ApplicationWorld)
-                               .toInt();
-        pane.view.resize(BoxWidth * Columns + 60, std::max(height, 200));
-        QStringList opened;
-        pane.coordinator.page()->openExternally = [&](const QUrl &url) { opened << "web " + url.toString(); return true; };
-        pane.coordinator.fileActions.openExternalURL = [&](const QUrl &url) { opened << "card " + url.toString(); };
-        pane.coordinator.onWikilinkClick = [&](const QString &name) { opened << "note " + name; };
-        pane.view.activateWindow();
-        pane.view.setFocus();
-        ASSERT_TRUE(settledOnScreen(pane.coordinator, pane.view));
+        TablePage table;
+        ASSERT_TRUE(table.show(kind, rows));
+        ShownPreviewPane &pane = *table.pane;
+        QStringList &opened = table.opened;
         HeardInput heard(pane.coordinator);
         QWidget *target = pane.view.focusProxy() ? pane.view.focusProxy() : &pane.view;
         const QString shown = QStringLiteral("note Shown.md");
