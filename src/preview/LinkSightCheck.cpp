@@ -131,7 +131,7 @@ void LinkSightCheck::checkRelease(QWebEnginePage *page, QPointF point, Pressed p
     release->answered = std::move(answered);
     askRelease(release);
     // A page that does not answer has its click given up.
-    QTimer::singleShot(GiveUpAfterMs, this, [release] {
+    QTimer::singleShot(m_giveUpAfterMs, this, [release] {
         Target given;
         given.unanswered = true;
         release->settle(given);
@@ -360,7 +360,7 @@ void LinkSightCheck::poll()
     if (!m_markReady)
         return;
     const bool ready = pageIsTheSame() && m_markReady();
-    if (!ready && pageIsTheSame() && m_waited.elapsed() < GiveUpAfterMs)
+    if (!ready && pageIsTheSame() && m_waited.elapsed() < m_giveUpAfterMs)
         return;
     auto then = std::move(m_afterMark);
     stopWaiting();

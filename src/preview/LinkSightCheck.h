@@ -67,12 +67,15 @@ public:
 
     // A page whose frames do not come this long after a change is judged to
     // show nothing.
-    static constexpr int GiveUpAfterMs = 5000;
+    static constexpr int DefaultGiveUpAfterMs = 5000;
 
     explicit LinkSightCheck(QWebEngineView *view, QObject *parent = nullptr);
 
     // The clock the inputs are timed by, for the frames the view shows.
     void setClock(SeenFrames::Clock clock) { m_frames->setClock(std::move(clock)); }
+    // How long a page may take to answer or show its frames before the
+    // check gives up (and the input opens nothing).
+    void setGiveUpAfter(int ms) { m_giveUpAfterMs = ms; }
 
     // Answers (once, later) what the click released at `point` (in the
     // view's coordinates) or, `focused`, the focused element of `page` (the
@@ -148,12 +151,13 @@ private:
     // view (empty when there is nothing to judge).
     void runStep(Step step, std::function<void(QRect)> then);
     // Waits until the view's pixels show (`shown`) or no longer show the mark
-    // of `colour` at `mark`, then calls `then`; gives up after GiveUpAfterMs.
+    // of `colour` at `mark`, then calls `then`; gives up after the give-up
+    // time (see setGiveUpAfter).
     void waitForMark(QRect mark, QColor colour, bool shown, std::function<void()> then);
-    // Waits for the page's answer to a script, up to GiveUpAfterMs.
+    // Waits for the page's answer to a script, up to the give-up time.
     void waitForAnswer();
     // Calls `then` once `ready` holds (looked at every few milliseconds);
-    // gives up after GiveUpAfterMs.
+    // gives up after the give-up time.
     void waitUntil(std::function<bool()> ready, std::function<void()> then);
     void poll();
     void stopWaiting();
@@ -207,4 +211,5 @@ private:
     bool m_changedPage = false;
     QImage m_shown;
     QImage m_hidden;
+    int m_giveUpAfterMs = DefaultGiveUpAfterMs;
 };

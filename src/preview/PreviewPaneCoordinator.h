@@ -112,6 +112,7 @@ public:
     // document's own HTML, or the program's).
     PreviewWebPage *page() const { return m_page; }
     PreviewInputGate *inputGate() const { return m_inputGate; }
+    LinkSightCheck *linkSightCheck() const { return m_linkSight; }
     // The last frame of the page shown, held over the view while the next
     // page loads in full, until that one is drawn at its place.
     PageCurtain *curtain() const { return m_curtain; }

@@ -11,6 +11,7 @@
 // the page, every kind of link and what the user saw where the press lands:
 // a link opens only where the user saw that very link, and only when the
 // release lands on it.
+#include "preview/LinkSightCheck.h"
 #include "preview/PreviewPaneCoordinator.h"
 #include "preview/PreviewWebPage.h"
 
@@ -486,6 +487,10 @@ struct TablePage
         pane->coordinator.page()->openExternally = [this](const QUrl &url) { opened << "web " + url.toString(); return true; };
         pane->coordinator.fileActions.openExternalURL = [this](const QUrl &url) { opened << "card " + url.toString(); };
         pane->coordinator.onWikilinkClick = [this](const QString &name) { opened << "note " + name; };
+        // The tables judge what the check sees, not how soon: on a busy
+        // machine the page's frames may come later than the program waits
+        // for them before it gives a click up.
+        pane->coordinator.linkSightCheck()->setGiveUpAfter(TimeoutMs);
         pane->view.activateWindow();
         pane->view.setFocus();
         return settledOnScreen(pane->coordinator, pane->view);
