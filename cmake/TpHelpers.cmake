@@ -29,10 +29,12 @@ function(tp_add_area_test area)
   target_link_libraries(${target} PRIVATE tp_test_main ${ARG_DEPENDS})
   tp_test_data_dir(${target} ${CMAKE_CURRENT_SOURCE_DIR}/data)
   add_dependencies(${target} tp_stage_resources)
+  # A test's limit stands for a hang, not for a pace: on a busy machine the
+  # longest tables of the web views take several minutes.
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox"
-               TIMEOUT 300)
+               TIMEOUT 900)
 endfunction()
 
 # tp_add_benchmark(<name> SOURCES ... [DEPENDS ...])
