@@ -2,7 +2,6 @@
 #include "platform/WidgetTreeFilter.h"
 
 #include <QApplication>
-#include <QChildEvent>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -25,13 +24,8 @@ PageContextMenu::PageContextMenu(QWebEngineView *view, LinkAt linkAt)
 
 bool PageContextMenu::eventFilter(QObject *watched, QEvent *event)
 {
+    followChildWidgets(event, this);
     switch (event->type()) {
-    case QEvent::ChildAdded: {
-        QObject *child = static_cast<QChildEvent *>(event)->child();
-        if (child && child->isWidgetType())
-            filterWidgetTree(child, this);
-        break;
-    }
     case QEvent::ShortcutOverride:
         // Ctrl+C is the page's, not a command of the window's that finds no
         // text to copy in it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QChildEvent>
+#include <QEvent>
 #include <QObject>
 
 // Puts `filter` on `object` and on every widget below it. A web view draws
@@ -13,4 +15,15 @@ inline void filterWidgetTree(QObject *object, QObject *filter)
         if (child->isWidgetType())
             filterWidgetTree(child, filter);
     }
+}
+
+// For a filter put on a tree by filterWidgetTree: puts it on the widgets of
+// a child as the child is added to a watched widget.
+inline void followChildWidgets(QEvent *event, QObject *filter)
+{
+    if (event->type() != QEvent::ChildAdded && event->type() != QEvent::ChildPolished)
+        return;
+    QObject *child = static_cast<QChildEvent *>(event)->child();
+    if (child && child->isWidgetType())
+        filterWidgetTree(child, filter);
 }

@@ -3,7 +3,6 @@
 #include "platform/Log.h"
 #include "platform/WidgetTreeFilter.h"
 
-#include <QChildEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -439,16 +438,6 @@ bool PreviewInputGate::eventFilter(QObject *watched, QEvent *event)
         handOn();
         return true;
     }
-    switch (event->type()) {
-    case QEvent::ChildAdded:
-    case QEvent::ChildPolished: {
-        QObject *child = static_cast<QChildEvent *>(event)->child();
-        if (child && child->isWidgetType())
-            filterWidgetTree(child, this);
-        break;
-    }
-    default:
-        break;
-    }
+    followChildWidgets(event, this);
     return QObject::eventFilter(watched, event);
 }

@@ -2,7 +2,6 @@
 
 #include "platform/WidgetTreeFilter.h"
 
-#include <QChildEvent>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QMetaObject>
@@ -49,14 +48,8 @@ qint64 SeenFrames::now()
 
 bool SeenFrames::eventFilter(QObject *watched, QEvent *event)
 {
+    followChildWidgets(event, this);
     switch (event->type()) {
-    case QEvent::ChildAdded:
-    case QEvent::ChildPolished: {
-        QObject *child = static_cast<QChildEvent *>(event)->child();
-        if (child && child->isWidgetType())
-            filterWidgetTree(child, this);
-        break;
-    }
     case QEvent::Paint:
     case QEvent::UpdateRequest:
         // Taking a frame paints the view into the picture: that paint shows
