@@ -67,9 +67,4 @@ planted("a job that calls its object back" 3 [=[QtConcurrent::run([this] {
 planted("a job that signals" 3 [=[QtConcurrent::run(pool, [this] { Q_EMIT done(work()); });]=]
         "a job of QtConcurrent::run calls an object")
 
-file(REMOVE_RECURSE ${WORK})
-if(problems)
-  string(REPLACE ";" "\n" shown "${problems}")
-  message(FATAL_ERROR "The continuation check misses what it is there to catch:\n${shown}")
-endif()
-message(STATUS "The continuation check fails on every planted breach")
+finish_check_test(continuation)

@@ -108,9 +108,4 @@ planted_handler("a captured pointer" 3 [=[connect(window, &QObject::destroyed, [
     });]=]
         "a handler of destroyed reads the QPointer<WindowState> it captures")
 
-file(REMOVE_RECURSE ${WORK})
-if(problems)
-  string(REPLACE ";" "\n" shown "${problems}")
-  message(FATAL_ERROR "The live-list check misses what it is there to catch:\n${shown}")
-endif()
-message(STATUS "The live-list check fails on every planted breach")
+finish_check_test(live-list)

@@ -21,3 +21,14 @@ function(expect_check case expected script)
   endif()
   set(problems ${problems} PARENT_SCOPE)
 endfunction()
+
+# Ends a rule check's test: the planted tree goes, and the test fails with
+# every case the check `name` let through or misreported, if any.
+function(finish_check_test name)
+  file(REMOVE_RECURSE ${WORK})
+  if(problems)
+    string(REPLACE ";" "\n" shown "${problems}")
+    message(FATAL_ERROR "The ${name} check misses what it is there to catch:\n${shown}")
+  endif()
+  message(STATUS "The ${name} check fails on every planted breach")
+endfunction()
